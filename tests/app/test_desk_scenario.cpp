@@ -625,9 +625,13 @@ private slots:
         DO(*desk1, click(QStringLiteral("i_string")));
         DO(*desk1, type(QStringLiteral("mil")));
         DO(*desk1, key(QStringLiteral("Return")));
-        SEES_EXACTLY(*desk1, "cell M_searchgrid1 0 Reservation", "MILLER/1");
-        SEES(*desk1, "cell M_searchgrid1 0 Type", "01");
-        SEES_EXACTLY(*desk1, "cell M_searchgrid1 0 Path", "1/1");
+        // the demo's stays are of type "21", the desk's own bookings of "01"
+        const drive_answer row = desk1->row_showing(QStringLiteral("M_searchgrid1"), QStringLiteral("Reservation"), QStringLiteral("MILLER/1"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString cell = QStringLiteral("cell M_searchgrid1 %1 ").arg(row.text);
+        SEES_EXACTLY(*desk1, cell + QStringLiteral("Reservation"), "MILLER/1");
+        SEES(*desk1, cell + QStringLiteral("Type"), "21");
+        SEES_EXACTLY(*desk1, cell + QStringLiteral("Path"), "1/1");
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "state menu135", "enabled");
         done();

@@ -37,7 +37,7 @@ void stay(house_fixture& h, const QString& org, const QString& firm, const char*
 {
     const QString ident = house_fixture::ident(s(tag));
     h.insert(s("s_reser"), {{s("org"), org}, {s("firm"), firm}, {s("ident"), ident}, {s("reg"), xbase::padl(s(tag).mid(1), 10)},
-                            {s("guest_g"), house_fixture::guest_no(1)}, {s("match1"), s(match1)}, {s("regcode"), s("01")},
+                            {s("guest_g"), house_fixture::guest_no(1)}, {s("match1"), s(match1)}, {s("regcode"), s("21")},
                             {s("count"), dec("1")}});
     h.insert(s("s_reser_p"), {{s("org"), org}, {s("firm"), firm}, {s("ident"), ident}, {s("position"), dec("1")}, {s("count"), dec("1")},
                               {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
@@ -63,12 +63,12 @@ struct two_installations {
         g.inst.g_reseredit = s("N");
         own.house({{s("checkouth"), dec("10")}});
         own.house_of(s("001"), s("003"), {{s("descript"), s("Mountain Lodge")}, {s("fuser12"), other.root()}});
-        own.code(s("regcode"), s("01"), {}, s("Booking"));
+        own.code(s("regcode"), s("21"), {}, s("Booking"));
         own.guest(house_fixture::guest_no(1), s("G1"), {{s("name1"), s("Miller")}, {s("city"), s("Berlin")}});
         stay(own, s("001"), s("001"), "R1", "HARBOUR", "101", ymd(2030, 6, 9), 3);
         stay(own, s("001"), s("001"), "R2", "QUAY", "102", ymd(2030, 6, 12), 2);
         other.house_of(s("001"), s("003"), {{s("descript"), s("Mountain Lodge (remote)")}, {s("checkouth"), dec("10")}});
-        other.code(s("regcode"), s("01"), {}, s("Lodge booking"));
+        other.code(s("regcode"), s("21"), {}, s("Lodge booking"));
         other.insert(s("s_guest"), {{s("org"), s("001")}, {s("firm"), s("003")}, {s("guest"), house_fixture::guest_no(1)},
                                     {s("guestcode"), s("G1")}, {s("name1"), s("Alpine")}, {s("city"), s("Chur")}});
         stay(other, s("001"), s("003"), "R9", "SUMMIT", "301", ymd(2030, 6, 9), 3);
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(bar->corg, s("001"));
         QCOMPARE(bar->cfirm, s("001"));
         QCOMPARE(bar->searches(), 1);
-        QCOMPARE(control(*bar, "i_stype").value().text().trimmed(), s("05"));  // the rule's default
+        QCOMPARE(control(*bar, "i_stype").value().text().trimmed(), s("25"));  // the rule's default
         QCOMPARE(control(*bar, "d_stype").value().text().trimmed(), s("Name"));
         QCOMPARE(control(*bar, "i_moredays").value().logical(), false);
         QCOMPARE(bar->grid()->source(), &bar->result());
@@ -134,7 +134,7 @@ private slots:
         auto bar = open_bar();
         const int before = bar->searches();
         // the moment and the kind wait for a search
-        QVERIFY(forms::input(control(*bar, "i_stype"), s("01")));
+        QVERIFY(forms::input(control(*bar, "i_stype"), s("21")));
         QCOMPARE(bar->searches(), before);
         QCOMPARE(control(*bar, "d_stype").value().text().trimmed(), s("Room"));
         // the text searches when it is entered and again when it is left
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(forms::input(control(*bar, "i_moredays"), false));
         QCOMPARE(found(*bar), QStringList{s("HARBOUR/1")});
         // Enter searches too, with the text as typed so far
-        QVERIFY(forms::input(control(*bar, "i_stype"), s("05")));
+        QVERIFY(forms::input(control(*bar, "i_stype"), s("25")));
         QVERIFY(forms::input(control(*bar, "i_string"), QString()));
         const int enter = bar->searches();
         QTest::keyClick(bar.get(), Qt::Key_Return);
