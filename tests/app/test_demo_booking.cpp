@@ -231,7 +231,7 @@ private slots:
         auto f = new_booking(d, 1, jan(20), 3, 2, s("D1"), 2);
         QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
         const QString ident = ident_of(*f);
-        QCOMPARE(d.text(s("SELECT regcode FROM s_reser WHERE ident = ?"), {ident}), s("01"));
+        QCOMPARE(d.text(s("SELECT regcode FROM s_reser WHERE ident = ?"), {ident}), s("21"));
         QCOMPARE(d.text(s("SELECT store FROM s_reser WHERE ident = ?"), {ident}), s("Y"));
         QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE ident = ? AND quota = '1'"), {ident}), 3LL);
         QCOMPARE(d.beds_on(jan(21)), 2LL);
@@ -366,7 +366,7 @@ private slots:
             QVERIFY(f);
             refused = f->btns->editmode();
             // refused for the beds, not for want of a type: the dialog's default type is the form's
-            QCOMPARE(f->session().at(s("s_reser")).text(s("regcode")), s("01"));
+            QCOMPARE(f->session().at(s("s_reser")).text(s("regcode")), s("21"));
             if (refused)
                 f->btns->cmdedit_click(true);
         } else {

@@ -625,7 +625,7 @@ private slots:
         DO(*desk1, click(QStringLiteral("i_string")));
         DO(*desk1, type(QStringLiteral("mil")));
         DO(*desk1, key(QStringLiteral("Return")));
-        // the demo's stays are of type "21", the desk's own bookings of "01"
+        // the demo books its stays as type "21", confirmed stays
         const drive_answer row = desk1->row_showing(QStringLiteral("M_searchgrid1"), QStringLiteral("Reservation"), QStringLiteral("MILLER/1"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         const QString cell = QStringLiteral("cell M_searchgrid1 %1 ").arg(row.text);
