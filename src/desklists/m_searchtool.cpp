@@ -25,6 +25,7 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
+#include "desk_api/walk_ins.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -200,7 +201,11 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
     });
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(cmdfind, &QPushButton::clicked, this, search_now);
+    // Find takes the cash program's new walk-ins first
+    connect(cmdfind, &QPushButton::clicked, this, [this] {
+        desk_api::import_walk_ins();
+        fillgrid();
+    });
     connect(cmd_inc, &QPushButton::clicked, this, [this] { grow(); });
     connect(cmd_dec, &QPushButton::clicked, this, [this] { shrink(); });
     // the house button's own click asks the picker and switches; the search follows in
@@ -223,6 +228,7 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
 void m_searchtool::start_bar()
 {
     start();
+    desk_api::import_walk_ins();  // the cash program's new walk-ins before the first search
     // now, the rule's search type and more-days, shown before the first search
     db::cursor& row = session().at(bar_alias);
     row.replace(QStringLiteral("date"), xbase::datetime::from_qdatetime(QDateTime::currentDateTime()));

@@ -24,6 +24,7 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "desk_api/walk_ins.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
@@ -741,6 +742,7 @@ void a_calendar::step(const QString& button)
 
 void a_calendar::refreshdata()
 {
+    desk_api::import_walk_ins();
     for (auto& [p, g] : grids_)
         g->cfrom = g->cto = g->cyear = g->crefresh = true;
     if (page_grid* g = active_grid())

@@ -7,13 +7,16 @@
 
 #include <QProcess>
 
+#include "articles/articles_forms.h"
 #include "cash_sim_install.h"
+#include "desk_api/walk_ins.h"
 #include "engines/cash_program.h"
 #include "engines/session_rules.h"
 #include "engines/walkin_import.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "framework/general_procedures.h"
@@ -490,6 +493,26 @@ private slots:
         sim.script(lines);
         QCOMPARE(run(h)[0].taken, 2);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 5LL);
+    }
+
+    // The room plan's refresh and the search bar take new walk-ins through the registered
+    // form "a_pos" while "readpos" begins with "Y", and leave them while it does not.
+    void taken_by_the_desk_while_readpos_says_so()
+    {
+        house_fixture h;
+        setup(h);
+        cash_sim::installed sim(h.root());
+        sim.script({line("N", walk(1, "Ann Byrne"))});
+        articles::register_forms();
+        nelvform::set_installation(h.installation());
+        framework::g().inst.g_readpos = s("N ");
+        desk_api::import_walk_ins();
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
+        framework::g().inst.g_readpos = s("Y ");
+        desk_api::import_walk_ins();
+        nelvform::set_installation({});
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
+        QCOMPARE(invno(h), 1LL);
     }
 };
 
