@@ -48,6 +48,78 @@ sequence_end sequence(cash_program& p, const QString& lib, const QString& params
     return sequence_end::done;
 }
 
+// One section of the import: the cash program's function there, the house's name lock held
+// (one import of a section at a time, whichever desk runs it) and a buffered cursor over the
+// section's table, in `lkey` order; lock and cursor are given back at the end.
+class import_section {
+public:
+    explicit import_section(db::session& s) : s_(s) {}
+    import_section(const import_section&) = delete;
+    import_section& operator=(const import_section&) = delete;
+    ~import_section()
+    {
+        if (cursor_)
+            s_.close(alias_);
+        if (!lock_.isEmpty())
+            s_.unlock_name(q("hqvar"), lock_);
+    }
+    // False, its notice added, when the function is missing or another desk holds the lock.
+    bool open(cash_program& program, const QString& lib, const QString& missing, const QString& lock, const QString& busy,
+              const QString& table, const QString& alias, QStringList& messages)
+    {
+        if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !program.available(lib)) {
+            const QString why = program.refusal(lib);
+            messages << missing + (why.isEmpty() ? QString() : q("\n") + why);
+            return false;
+        }
+        if (!s_.lock_name(q("hqvar"), lock)) {
+            messages << busy;
+            return false;
+        }
+        lock_ = lock;
+        cursor_ = &s_.open(table, alias, db::buffering::table);
+        alias_ = alias;
+        cursor_->set_order(q("lkey"));
+        return true;
+    }
+    db::cursor& cursor() const { return *cursor_; }
+
+private:
+    db::session& s_;
+    QString lock_, alias_;
+    db::cursor* cursor_ = nullptr;
+};
+
+// How a section's read ended, told: false when it did not read to its end. `kind` names the
+// records ("article", "price").
+bool read_to_the_end(sequence_end end, const QString& lib, const QString& kind, const QString& failure, QStringList& messages)
+{
+    if (end == sequence_end::call_failed) {
+        messages << lib + QStringLiteral(": the cash program's answer failed");
+        return false;
+    }
+    if (end == sequence_end::invalid) {
+        framework::run_log::write(log_source, kind + QStringLiteral(" record not taken over: ") + failure);
+        QString told = kind + QStringLiteral(" record not taken over: ") + failure;
+        told[0] = told[0].toUpper();
+        messages << told;
+        return false;
+    }
+    return true;
+}
+
+// The section's rows written in one transaction: false, the store's message added, when not.
+bool save_section(db::session& s, db::cursor& c, QStringList& messages)
+{
+    try {
+        s.save({&c});
+    } catch (const db::error& e) {
+        messages << QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 // The rows of the house already stored, by key, so that a record finds its row without a
 // seek of its own.
 std::unordered_map<QString, long long> stored_rows(db::cursor& c, const QString& house, const std::function<QString(const db::cursor&)>& key)
@@ -98,30 +170,12 @@ article_import_result article_import::run(const QString& org, const QString& fir
 bool article_import::read_articles(article_import_result& r)
 {
     const QString lib = q("qp_article");
-    if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !program_.available(lib)) {
-        const QString why = program_.refusal(lib);
-        r.messages << QStringLiteral("Interface Artikelstamm fehlt!") + (why.isEmpty() ? QString() : q("\n") + why);
+    import_section section(s_);
+    if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + org_ + firm_,
+                      QStringLiteral("Artikelstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_article"),
+                      q("w_import_article"), r.messages))
         return false;
-    }
-    // one import of a house's articles at a time, whichever desk runs it
-    const QString lock = q("article import ") + org_ + firm_;
-    if (!s_.lock_name(q("hqvar"), lock)) {
-        r.messages << QStringLiteral("Artikelstamm wird von anderen Programmen/Benutzern verwendet!");
-        return false;
-    }
-    struct unlock_at_end {
-        db::session& s;
-        QString name;
-        ~unlock_at_end() { s.unlock_name(q("hqvar"), name); }
-    } unlock{s_, lock};
-    const QString alias = q("w_import_article");
-    db::cursor& c = s_.open(q("s_article"), alias, db::buffering::table);
-    c.set_order(q("lkey"));
-    struct close_at_end {
-        db::session& s;
-        QString alias;
-        ~close_at_end() { s.close(alias); }
-    } closer{s_, alias};
+    db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows = stored_rows(c, org_ + firm_, [](const db::cursor& x) { return x.text(q("article")); });
     const QString user = framework::g().user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
@@ -165,19 +219,8 @@ bool article_import::read_articles(article_import_result& r)
         ++r.articles;
         return true;
     });
-    bool ok = true;
-    if (end == sequence_end::call_failed) {
-        ok = false;
-        r.messages << QStringLiteral("qp_article: the cash program's answer failed");
-    } else if (end == sequence_end::invalid) {
-        ok = false;
-        framework::run_log::write(log_source, QStringLiteral("article record not taken over: ") + failure);
-        r.messages << QStringLiteral("Article record not taken over: ") + failure;
-    }
-    try {
-        s_.save({&c});
-    } catch (const db::error& e) {
-        r.messages << QString::fromUtf8(e.what());
+    const bool ok = read_to_the_end(end, lib, q("article"), failure, r.messages);
+    if (!save_section(s_, c, r.messages)) {
         r.articles = r.new_articles = 0;
         return false;
     }
@@ -187,29 +230,12 @@ bool article_import::read_articles(article_import_result& r)
 bool article_import::read_prices(article_import_result& r)
 {
     const QString lib = q("qp_pricelist");
-    if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !program_.available(lib)) {
-        const QString why = program_.refusal(lib);
-        r.messages << QStringLiteral("Interface Preisstamm fehlt!") + (why.isEmpty() ? QString() : q("\n") + why);
+    import_section section(s_);
+    if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + org_ + firm_,
+                      QStringLiteral("Preisstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_pricelist"),
+                      q("w_import_price"), r.messages))
         return false;
-    }
-    const QString lock = q("price import ") + org_ + firm_;
-    if (!s_.lock_name(q("hqvar"), lock)) {
-        r.messages << QStringLiteral("Preisstamm wird von anderen Programmen/Benutzern verwendet!");
-        return false;
-    }
-    struct unlock_at_end {
-        db::session& s;
-        QString name;
-        ~unlock_at_end() { s.unlock_name(q("hqvar"), name); }
-    } unlock{s_, lock};
-    const QString alias = q("w_import_price");
-    db::cursor& c = s_.open(q("s_pricelist"), alias, db::buffering::table);
-    c.set_order(q("lkey"));
-    struct close_at_end {
-        db::session& s;
-        QString alias;
-        ~close_at_end() { s.close(alias); }
-    } closer{s_, alias};
+    db::cursor& c = section.cursor();
     const auto key = [](const QString& article, const xbase::date& d) { return article + xbase::dtos(d); };
     std::unordered_map<QString, long long> rows =
         stored_rows(c, org_ + firm_, [&](const db::cursor& x) { return key(x.text(q("article")), x.day(q("pricedate"))); });
@@ -245,19 +271,8 @@ bool article_import::read_prices(article_import_result& r)
         ++r.prices;
         return true;
     });
-    bool ok = true;
-    if (end == sequence_end::call_failed) {
-        ok = false;
-        r.messages << QStringLiteral("qp_pricelist: the cash program's answer failed");
-    } else if (end == sequence_end::invalid) {
-        ok = false;
-        framework::run_log::write(log_source, QStringLiteral("price record not taken over: ") + failure);
-        r.messages << QStringLiteral("Price record not taken over: ") + failure;
-    }
-    try {
-        s_.save({&c});
-    } catch (const db::error& e) {
-        r.messages << QString::fromUtf8(e.what());
+    const bool ok = read_to_the_end(end, lib, q("price"), failure, r.messages);
+    if (!save_section(s_, c, r.messages)) {
         r.prices = r.new_prices = 0;
         return false;
     }
