@@ -403,8 +403,13 @@ QDockWidget* m_searchtool::open_dock() { return the_dock(); }
 
 m_searchtool* m_searchtool::open_in(QMainWindow* window)
 {
-    if (QDockWidget* d = the_dock())
-        return qobject_cast<m_searchtool*>(d->widget());
+    // the clerk who asks for the bar types the text next: the focus goes to its text box
+    if (QDockWidget* d = the_dock()) {
+        auto* open = qobject_cast<m_searchtool*>(d->widget());
+        if (open && open->i_string)
+            open->i_string->setFocus(Qt::ShortcutFocusReason);
+        return open;
+    }
     auto* bar = new m_searchtool;
     bar->start_bar();
     auto* dock = new QDockWidget(window);
@@ -422,6 +427,8 @@ m_searchtool* m_searchtool::open_in(QMainWindow* window)
     }
     bar->show();
     dock->show();
+    if (bar->i_string)
+        bar->i_string->setFocus(Qt::ShortcutFocusReason);
     return bar;
 }
 

@@ -621,6 +621,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Ctrl+F")));
         SEES(*desk1, "text cmdfirm", "Harbour Hostel");
         SEES(*desk1, "state menu135", "disabled");  // one bar at a time
+        SEES(*desk1, "focus", "i_string");          // the text is typed next
         DO(*desk1, click(QStringLiteral("i_moredays")));
         DO(*desk1, click(QStringLiteral("i_string")));
         DO(*desk1, type(QStringLiteral("mil")));
