@@ -677,6 +677,26 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+
+    // The second desk's room plan, on the same period: its in-house list shows MILLER as the
+    // first desk checked him in, read from the shared data.
+    void second_desk_sees_the_check_in()
+    {
+        NEEDS("arrivals_list_checks_a_guest_in");
+        NEEDS("second_desk_signs_on");
+        DO(*desk2, key(QStringLiteral("F5")));
+        SEES(*desk2, "form", "Room plan @Harbour Hostel");
+        DO(*desk2, click(QStringLiteral("i_arrival")));
+        DO(*desk2, type_over(shown(-1)));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown Ctrl+PgDown")));
+        const drive_answer row = desk2->row_showing(QStringLiteral("a_calendar21"), QStringLiteral("Guest / reservation"),
+                                                    QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk2->report()));
+        SEES(*desk2, QStringLiteral("cell a_calendar21 %1 State").arg(row.text), "in");
+        DO(*desk2, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end stay lists
 
     // --- housekeeping board
