@@ -5,7 +5,9 @@
 #include "config/config_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
+#include "money/money_forms.h"
 #include "plan/plan_forms.h"
+#include "prices/prices_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -21,6 +23,8 @@ void register_every_form()
     plan::register_forms();
     guests::register_forms();
     desklists::register_forms();
+    prices::register_forms();
+    money::register_forms();
 }
 
 }  // namespace app

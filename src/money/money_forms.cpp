@@ -1,0 +1,11 @@
+#include "money/money_forms.h"
+
+#include "framework/forms/form_registry.h"
+
+namespace money {
+
+void register_forms()
+{
+}
+
+}  // namespace money
