@@ -73,4 +73,18 @@ void form_registry::run_start(QMdiArea* area)
         s(area);
 }
 
+std::map<QString, form_registry::page_maker>& form_registry::pages()
+{
+    static std::map<QString, page_maker> p;
+    return p;
+}
+
+void form_registry::add_page(const QString& page_class, page_maker make) { pages()[page_class] = std::move(make); }
+
+QWidget* form_registry::make_page(const QString& page_class, nelvform& form, QWidget* host)
+{
+    const auto it = pages().find(page_class);
+    return it == pages().end() || !it->second ? nullptr : it->second(form, host);
+}
+
 }  // namespace forms

@@ -13,6 +13,7 @@
 #include "platform/xbase/value.h"
 
 class QMdiArea;
+class QWidget;
 class nelvform;
 
 namespace forms {
@@ -47,6 +48,14 @@ public:
     static void add_start(start_step step);
     static void run_start(QMdiArea* area);
 
+    // Pages one form library makes for another's form, by page class (the guest file's
+    // special-price page on the code editors): `make` builds the page into `host`, a page of
+    // `form`, and returns it.
+    using page_maker = std::function<QWidget*(nelvform& form, QWidget* host)>;
+    static void add_page(const QString& page_class, page_maker make);
+    // The page made, nullptr when no library registered `page_class`.
+    static QWidget* make_page(const QString& page_class, nelvform& form, QWidget* host);
+
 private:
     struct entry {
         maker make;
@@ -54,6 +63,7 @@ private:
     };
     static std::map<QString, entry>& forms();
     static std::vector<start_step>& start_steps();
+    static std::map<QString, page_maker>& pages();
 };
 
 }  // namespace forms
