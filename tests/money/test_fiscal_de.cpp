@@ -42,7 +42,9 @@ struct house {
             qFatal("no loopback device");
         fx.house({{QStringLiteral("sigcreate"), xbase::value(QStringLiteral("6"))}});
         fx.code(QStringLiteral("germany1"), desk, config());
-        fx.code(QStringLiteral("germany"), QStringLiteral("exclude"), QStringLiteral("0010, 015;A01"));
+        // The seed has the list's codes with empty controls.
+        fx.raw_sql(QStringLiteral("hqfix"), QStringLiteral("UPDATE c_code SET control = '0010, 015/A01' "
+                                                          "WHERE trim(field) = 'germany' AND trim(code) = 'exclude'"));
         QString problem;
         framework::device_secrets::write(fx.root(), QStringLiteral("tse.TSE1"), QStringLiteral("4711"), problem);
     }
