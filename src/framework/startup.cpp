@@ -247,7 +247,8 @@ void install_device_drivers(const QString& root)
         run_log::write(QStringLiteral("startup"), problem);
         return;
     }
-    for (const QString name : {QStringLiteral("card"), QStringLiteral("card2")}) {
+    for (const char* driver : {"card", "card2"}) {
+        const QString name = QString::fromLatin1(driver);
         const auto it = secrets->find(name);
         if (it == secrets->end())
             continue;
