@@ -287,7 +287,20 @@ bool fiscal_de::export_day(QString& message, const form_state& form, const QStri
             return false;
         }
     }
-    const QString stored = n_.c_number().text(QStringLiteral("anumber")).trimmed();
+    // The row stays locked while the period is exported: a second workstation of the desk
+    // does not export the same period again; it finds the row locked and tries at a later
+    // click, or finds today's start once the first is done.
+    db::cursor& counter = n_.c_number();
+    if (!counter.lock()) {
+        message = s("Zähler %1 ist gesperrt: der TSE-Export läuft an einem anderen Arbeitsplatz").arg(name);
+        return false;
+    }
+    struct unlock_at_end {
+        db::cursor& c;
+        ~unlock_at_end() { c.unlock(); }
+    } held{counter};
+    counter.refresh_row();
+    const QString stored = counter.text(QStringLiteral("anumber")).trimmed();
     QDateTime from = QDateTime::fromString(stored.left(14), k_stamp_format);
     if (!from.isValid())
         from = midnight.addDays(-1);
@@ -315,12 +328,13 @@ bool fiscal_de::export_day(QString& message, const form_state& form, const QStri
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         return device_failed(desk, QStringLiteral("export"), s("Exportdatei %1 nicht schreibbar").arg(file), message);
 
-    // The next export starts today; stored at once, under the row's lock.
-    nelv::draw_request r;
-    r.next_text = [&](const QString&) { return midnight.toString(k_stamp_format); };
-    const auto moved = n_.draw(name, r);
-    if (!moved) {
-        message = s("Zähler %1 nicht fortgeschrieben: %2").arg(name, moved.message);
+    // The next export starts today; stored at once.
+    try {
+        counter.replace(QStringLiteral("anumber"), xbase::value(midnight.toString(k_stamp_format)));
+        counter.save_row();
+    } catch (const db::error& e) {
+        counter.revert_row();
+        message = s("Zähler %1 nicht fortgeschrieben: %2").arg(name, e.message());
         return false;
     }
     return true;

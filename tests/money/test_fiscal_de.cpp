@@ -325,6 +325,57 @@ private slots:
         QCOMPARE(h.error_lines().size(), 1);   // the failed export
     }
 
+    // Two workstations of one desk: while one exports, the other finds the counter row
+    // locked and exports nothing; afterwards it finds today's start. One file, one export.
+    void export_from_two_workstations()
+    {
+        house h;
+        QTemporaryDir out;
+        QVERIFY(framework::general_settings::write(h.fx.session(), QStringLiteral("tseexport"), out.path()));
+        QString message;
+        fiscal_de first(h.n());
+        h.device.fail({QStringLiteral("export"), QStringLiteral("ERROR_EXPORT")});
+        QVERIFY(!first.export_day(message, {}, desk));   // the row is made
+
+        db::session other(h.fx.installation());
+        other.set_lock_timeout(200);
+        nelv n2(other, {QStringLiteral("s_eod"), true, h.fx.org(), h.fx.firm()});
+        n2.init();
+        fiscal_de second(n2);
+        nelv& n1 = h.n();
+        QVERIFY(n1.number(QStringLiteral("tse-001")));
+        QVERIFY(n1.c_number().lock());   // the first workstation's export is running
+        QVERIFY(!second.export_day(message, {}, desk));
+        QVERIFY2(message.contains(QStringLiteral("gesperrt")), qPrintable(message));
+        n1.c_number().unlock();
+        QVERIFY2(second.export_day(message, {}, desk), qPrintable(message));
+        QVERIFY(first.export_day(message, {}, desk));
+        QCOMPARE(h.device.operations().count(QStringLiteral("export")), 2);   // the failed one and one more
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // What the signing sees of the form: the house's own numbering and the current head's
+    // receipt number, from the session's cursors where they stand.
+    void form_state_from_cursors()
+    {
+        house h;
+        h.fx.house_of(QStringLiteral("001"), QStringLiteral("002"), {{QStringLiteral("invno_st"), xbase::value(QStringLiteral("Y"))}});
+        db::session& s = h.fx.session();
+        nelv& n = h.n();
+        QVERIFY(!fiscal_de::form_state::of(n).own_numbering);
+        db::cursor& house = s.open(QStringLiteral("s_firm"), QStringLiteral("s_firm"));
+        house.set_order(QStringLiteral("lkey"));
+        QVERIFY(house.seek(QStringLiteral("001002"), db::seek_mode::exact));
+        h.fx.journal_head(house_fixture::ident(QStringLiteral("R1")), 1, {{QStringLiteral("jinvno"), xbase::value(xbase::decimal(50000003))}});
+        db::cursor& head = s.open(QStringLiteral("s_jhead"), QStringLiteral("s_jhead"));
+        QVERIFY(head.go_top());
+        const auto f = fiscal_de::form_state::of(n);
+        QVERIFY(f.own_numbering);
+        QCOMPARE(f.head_jinvno, xbase::decimal(50000003));
+        QVERIFY(house.seek(QStringLiteral("001001"), db::seek_mode::exact));
+        QVERIFY(!fiscal_de::form_state::of(n).own_numbering);
+    }
+
     // The Z reports: the answer on 200; an empty text and a line in the error file else.
     void z_reports()
     {
