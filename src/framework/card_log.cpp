@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "framework/device_secrets.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -91,31 +92,106 @@ std::optional<card_keys> card_keys::read(const QString& root, bool make, QString
     return keys;
 }
 
-card_outcome card_authorise(devices::card_terminal& t, devices::card_host& host, const card_request& r)
+card_outcome card_call(devices::card_terminal* t, devices::card_host& host, const card_request& r)
 {
-    t.currency = r.currency;
-    t.set_amount(r.cents);
-    int result = t.vxauth(r.message, r.caption, host);
-    if (result == devices::card_terminal::call_made
-        && (t.out_return == devices::card_terminal::asks_sign_on || t.out_error.trimmed() == devices::card_terminal::sign_on_error())) {
-        result = t.vxsign(host);
-        if (result == devices::card_terminal::call_made && t.out_fl == 0 && t.out_return == 0) {
+    using devices::card_terminal;
+    card_outcome o;
+    if (!t) {
+        o.ok = true;
+        o.skipped = true;
+        return o;
+    }
+    t->currency = r.currency;
+    t->set_amount(r.cents);
+    if (r.reversal_sign && r.cents >= 0)
+        t->sign = QStringLiteral("+");
+    t->password = r.password;
+    t->port = r.port;
+    t->inst = r.inst;
+    t->reg = r.reg;
+    t->authid = r.authid;
+    t->transrh = r.transrh;
+    t->newpassword = r.newpassword;
+    auto once = [&]() {
+        switch (r.operation) {
+        case card_operation::eod: return t->vxeod(r.message, r.caption, host);
+        case card_operation::signbox: return t->vxsignbox(r.message, r.caption, host);
+        case card_operation::sign: return t->vxsign(host);
+        case card_operation::auth: return t->vxauth(r.message, r.caption, host);
+        case card_operation::reversal: return t->vxvoid(r.message, r.caption, host);
+        case card_operation::password: return t->vxpw(host);
+        }
+        return card_terminal::call_failed;
+    };
+    const bool may_retry = r.operation == card_operation::eod || r.operation == card_operation::auth
+                           || r.operation == card_operation::reversal;
+    int result = once();
+    if (may_retry && result == card_terminal::call_made
+        && (t->out_return == card_terminal::asks_sign_on || t->out_error.startsWith(card_terminal::sign_on_error()))) {
+        const int signed_on = t->vxsign(host);
+        if (signed_on == card_terminal::call_made && t->out_fl == 0 && t->out_return == 0) {
             if (r.pause)
                 r.pause(1000);
-            result = t.vxauth(r.message, r.caption, host);
+            result = once();
+        } else {
+            result = signed_on;
         }
     }
-    card_outcome o;
-    if (result == devices::card_terminal::currency_not_supported)
+    o.result = result;
+    const bool judges_currency = r.operation != card_operation::password;
+    if (judges_currency && result == card_terminal::currency_not_supported)
         o.message = QStringLiteral("Currency not supported!");
-    else if (result != devices::card_terminal::call_made)
+    else if (result != card_terminal::call_made)
         o.message = QStringLiteral("Interface call failed (dll)!");
-    else if (t.out_return != 0)
-        o.message = QStringLiteral("Communication Error: ") + QString::number(t.out_return);
-    else if (t.out_fl != 0)
-        o.message = t.out_error;
+    else if (t->out_return != 0)
+        o.message = QStringLiteral("Communication Error: ") + QString::number(t->out_return);
+    else if (t->out_fl != 0)
+        o.message = t->out_error;
     else
         o.ok = true;
+    if (!o.ok) {
+        const bool opening_or_end = r.operation == card_operation::eod || r.operation == card_operation::signbox
+                                    || r.operation == card_operation::sign;
+        o.stops = !(judges_currency && result == card_terminal::currency_not_supported && opening_or_end);
+        if (r.report)
+            r.report(o.message);
+    }
+    return o;
+}
+
+card_desk card_desk::of(const QString& control, const QString& desk, const QString& root)
+{
+    card_desk d;
+    const QString digit = control.mid(112, 1);
+    const QString stored = control.mid(113, 6);
+    if (digit.size() != 1 || digit[0] < u'1' || digit[0] > u'9' || stored.trimmed().isEmpty())
+        return d;
+    d.present = true;
+    d.port = QStringLiteral("0000") + digit;
+    const bool marked = stored.trimmed().count(u'*') == stored.trimmed().size();
+    d.password = marked ? device_secrets::value(root, QStringLiteral("card.") + desk.trimmed().toLower()) : stored.trimmed();
+    return d;
+}
+
+card_outcome card_change_password(devices::card_terminal* t, devices::card_host& host, const card_desk& desk,
+                                  const QString& desk_code, const QString& root, const QString& new_password,
+                                  card_request r)
+{
+    r.operation = card_operation::password;
+    r.port = desk.port;
+    r.password = desk.password;
+    r.newpassword = new_password;
+    card_outcome o = card_call(t, host, r);
+    if (!o.ok || o.skipped)
+        return o;
+    QString problem;
+    if (!device_secrets::write(root, QStringLiteral("card.") + desk_code.trimmed().toLower(), new_password, problem)) {
+        o.ok = false;
+        o.stops = true;
+        o.message = QStringLiteral("The terminal has the new password, but it could not be stored: ") + problem;
+        if (r.report)
+            r.report(o.message);
+    }
     return o;
 }
 

@@ -44,22 +44,55 @@ struct card_keys {
     static std::optional<card_keys> read(const QString& root, bool make, QString& problem);
 };
 
-// One authorisation at the terminal: the calls and their answer as one outcome.
+// One operation at a card terminal, as every caller runs it: the request is filled, the
+// operation called; a payment, reversal or end of day that finds the terminal signed off
+// signs it on (vxsign) and, when that worked, waits a second and tries once more; then the
+// answer is judged in one order into one message.
+enum class card_operation { eod, signbox, sign, auth, reversal, password };
+
 struct card_request {
+    card_operation operation = card_operation::auth;
     QString currency;
-    long long cents = 0;
-    QString message, caption;   // the prompt shown while the card is read
-    // The pause before the second authorisation after a sign-on (one second).
+    long long cents = 0;                // the amount; its sign gives the request's sign
+    bool reversal_sign = false;         // a positive reversal: "+" instead of " "
+    QString password, port;             // of the desk's terminal (see card_desk)
+    QString inst, reg, authid, transrh; // authorisation, reversal
+    QString newpassword;                // password change
+    QString message, caption;           // the prompt shown while the terminal works
+    // The pause before the second try after a sign-on (one second).
     std::function<void(int ms)> pause;
+    // The error window (with the bell) that a failure's text goes to; none: the caller
+    // shows the outcome itself.
+    std::function<void(const QString& text)> report;
 };
 
 struct card_outcome {
     bool ok = false;
-    QString message;   // why not, as the user reads it
+    bool skipped = false;   // no driver: the terminal step is left out and the action goes on
+    bool stops = false;     // the action stops (every failure but an unsupported currency at an end of day or sign-on)
+    int result = 0;         // the operation's return
+    QString message;        // why not, as the user reads it
 };
 
-// vxauth; when the terminal asks to be signed on, vxsign, a pause and vxauth once more.
-card_outcome card_authorise(devices::card_terminal& terminal, devices::card_host& host, const card_request& request);
+// Runs `request` on `terminal`; a null terminal (no driver) is skipped.
+card_outcome card_call(devices::card_terminal* terminal, devices::card_host& host, const card_request& request);
+
+// A desk's terminal from its entry of code list "posd": the port digit at 113, the password
+// at 114-119. Positions 114-119 may hold only "*" marks: the password then lies in the
+// installation's device file under "card.<desk>" (device_secrets).
+struct card_desk {
+    QString port;       // "0000" + the digit
+    QString password;
+    bool present = false;
+    static card_desk of(const QString& posd_control, const QString& desk, const QString& root);
+};
+
+// The desk editor's password change: vxpw from `old_password` to `new_password` on the
+// desk's terminal; on success the new password is stored in the device file. False with
+// the message of the failure (already reported through request.report).
+card_outcome card_change_password(devices::card_terminal* terminal, devices::card_host& host, const card_desk& desk,
+                                  const QString& desk_code, const QString& root, const QString& new_password,
+                                  card_request request = {});
 
 // What the caller knows of the row beyond the terminal's answer.
 struct card_log_entry {

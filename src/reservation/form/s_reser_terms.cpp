@@ -1191,7 +1191,7 @@ void terms_page::preauthorise()
         }
         r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
         card_host host(*this);
-        const framework::card_outcome o = framework::card_authorise(*driver, host, r);
+        const framework::card_outcome o = framework::card_call(driver.get(), host, r);
         host.status(QString());
         if (!o.ok) {
             failed = true;
