@@ -19,12 +19,15 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "data/schema_loader.h"
 #include "money/s_cc.h"
 #include "money/s_countca.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/devices/card_terminal_sim.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/report_job.h"
 
 using fixtures::dec;
 using fixtures::form_desk;
@@ -106,6 +109,26 @@ void logged(house_fixture& h, const char* firm, const QDateTime& at, const char*
     answered t(a);
     QString problem;
     QVERIFY2(framework::card_log::append(h.session(), e, t, problem), qPrintable(problem));
+}
+
+// The texts of the list layout `name` shipped with the program, run over `form`'s table as
+// the bar's print runs it.
+QStringList printed(nelvform& form, const QString& root, const char* name)
+{
+    report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), root);
+    auto w_this = std::make_shared<report::exposed_object>(form.form_name());
+    w_this->property_value(QStringLiteral("caption"), xbase::value(form.caption()));
+    form.session().select(QString::fromLatin1(name).mid(2).prepend(QStringLiteral("s_")));  // the bar's table, as its print selects it
+    report::render_request req;
+    req.session = &form.session();
+    req.expose(QStringLiteral("w_this"), w_this);
+    report::report_job job(req, {root + QStringLiteral("/reports/") + QString::fromLatin1(name) + QStringLiteral(".hqr")});
+    QStringList texts;
+    for (const report::page& p : job.collect(report::page_range::all()))
+        for (const report::page_item& it : p.items)
+            if (it.type == report::element_type::text)
+                texts << it.text;
+    return texts;
 }
 
 QString cell(nelvgrid& g, int column)
@@ -213,6 +236,35 @@ private slots:
         QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_countca WHERE artd1 = 'Fifties' AND inp_qu = 'Y'")), flags ? 1LL : 0LL);
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_countca WHERE artd1 = 'Fifties'")), 1LL);
+    }
+
+    // The lists the bars print: the sheet's rows with their values, the log's rows with the
+    // amount masked and a head's posting only where the row has a receipt number.
+    void list_layouts()
+    {
+        form_desk d;
+        d.h.house();
+        d.h.insert(s("s_countca"), {{s("article"), s("N050")}, {s("artd1"), s("50 pound notes")}, {s("pricea"), dec("50")},
+                                    {s("currency"), s("GBP")}, {s("pos"), s("001")}});
+        const QDate day(2030, 6, 1);
+        logged(d.h, "001", QDateTime(day, QTime(9, 0)), "T1", "1234.50", "5501", "1017");
+        logged(d.h, "001", QDateTime(day, QTime(10, 0)), "TOKEN", "0", "0", "1018");
+        d.ready();
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), d.h.root());
+        framework::g().run.g_appdirectory = d.h.root();  // the layouts lie beside the program
+        {
+            money::s_countca f;
+            f.start();
+            QVERIFY(f.bar->button(s("cmdpr2"))->isEnabled());
+            const QStringList texts = printed(f, d.h.root(), "z_countca");
+            QVERIFY2(texts.contains(s("N050")) && texts.contains(s("50 pound notes")) && texts.contains(s("50.00")), qPrintable(texts.join(u'|')));
+        }
+        money::s_cc f;
+        f.start();
+        QVERIFY(f.bar->button(s("cmdpr2"))->isEnabled());
+        const QStringList texts = printed(f, d.h.root(), "z_cc");
+        QVERIFY2(texts.contains(s("1,234.50")) && texts.contains(s("J1 42/1017")) && texts.contains(s("5501")), qPrintable(texts.join(u'|')));
+        QVERIFY2(!texts.contains(s("J1 42/1018")) && texts.contains(s("TOKEN")), qPrintable(texts.join(u'|')));
     }
 
     // The log: read-only, on the house's last row, kept to the house; the list's head
