@@ -1204,7 +1204,7 @@ void terms_page::preauthorise()
             framework::card_log_entry e;
             e.org = h.text(QStringLiteral("org"));
             e.firm = h.text(QStringLiteral("firm"));
-            e.journal = counter.text(QStringLiteral("anumber")).trimmed();
+            e.journal = counter.text(QStringLiteral("anumber")).left(2);
             e.journalno = counter.number(QStringLiteral("nnumber"));
             e.journalpno = counter.number(QStringLiteral("nnumber2"));
             e.jposno = desk;
