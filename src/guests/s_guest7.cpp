@@ -1,6 +1,7 @@
 #include "guests/s_guest7.h"
 
 #include <QComboBox>
+#include <map>
 #include <algorithm>
 #include <tuple>
 #include <QEvent>
@@ -30,6 +31,8 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
@@ -194,67 +197,90 @@ bool s_guest_discount::fillgrid()
     }
     db::cursor& p = page_.prices();
     const QString key_head = page_.owner_house() + page_.owner() + org + firm;
-    const auto stored = [&](const QString& article) {
-        return p.seek(key_head + pad(article, 8) + ymd(day), db::seek_mode::exact);
+    // the entry's stored rows, read in one walk of the owner's rows in the price house
+    struct stored_row {
+        decimal jdiscount;
+        std::array<decimal, 13> variant{};
+        QString guestpr;
     };
-    const auto layout_row = [&](const QString& article, const QString& name, const decimal& base, const QString& mode,
-                                bool from_store) {
-        std::vector<xbase::value> r(size_t(w.field_count()));
-        for (int i = 0; i < w.field_count(); ++i)
-            r[size_t(i)] = w.def().field(i).blank();
-        const auto put = [&](const char* f, xbase::value v) {
-            const int i = w.index_of(s(f));
-            if (i >= 0)
-                r[size_t(i)] = std::move(v);
-        };
-        put("org", xbase::value(page_.owner_house().left(3)));
-        put("firm", xbase::value(page_.owner_house().mid(3, 3)));
-        put("guest", xbase::value(page_.owner()));
-        put("orgc", xbase::value(org));
-        put("firmc", xbase::value(firm));
-        put("article", xbase::value(pad(article, 8)));
-        put("pricedate", xbase::value(day));
-        put("artd1", xbase::value(name));
-        put("pricea", xbase::value(base));
-        put("guestpr", xbase::value(pad(mode, 2)));
-        decimal value;
-        if (from_store) {
-            value = p.number(s("jdiscount"));
-            put("jdiscount", xbase::value(value));
-            for (const char* f : variants)
-                put(f, xbase::value(p.number(s(f))));
-        }
-        put("priced", xbase::value(gp::priced(gp::mode_of(mode, guestpr).kind, base, value, roundd())));
-        return r;
-    };
+    std::map<QString, stored_row> stored;
     {
         db::order_guard order(&p, s("lkey"));
-        if (page_.host() == s_guest7::host_kind::guest && stored(gp::rate_article())) {
-            // an entry that assigns a rate code has no article rows
-            rows.push_back(layout_row(gp::rate_article(), QString(), decimal(), QString(), false));
-        } else {
-            struct article_row {
-                QString article, name, vat;
-            };
-            std::vector<article_row> articles;
-            page_.session().read_rows(
-                s("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
-                  "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
-                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                    articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
-                    return true;
-                });
-            const QString entry_mode = page_.entry_mode();
-            for (const article_row& a : articles) {
-                const bool has = stored(a.article);
-                const QString mode = has ? p.text(s("guestpr")) : entry_mode;
-                const gp::mode m = gp::mode_of(mode, guestpr);
-                const decimal base = priceondate(day, a.article, org, firm, a.vat, m.net);
-                if (has)
-                    rows.push_back(layout_row(a.article, a.name, base, mode, true));
-                else
-                    rows.push_back(layout_row(a.article, a.name, base, entry_mode, false));
+        std::vector<int> fields{p.index_of(s("article")), p.index_of(s("pricedate")), p.index_of(s("jdiscount")),
+                                p.index_of(s("guestpr"))};
+        for (const char* f : variants)
+            fields.push_back(p.index_of(s(f)));
+        db::row_reader read(p, std::move(fields));
+        if (db::seek_range(p, key_head))
+            for (; !p.eof() && p.key_value().text().startsWith(key_head); p.skip()) {
+                read.read();
+                if (read.date(1) != day)
+                    continue;
+                stored_row r;
+                r.jdiscount = read.number(2);
+                r.guestpr = read.text(3);
+                for (size_t i = 0; i < variants.size(); ++i)
+                    r.variant[i] = read.number(int(4 + i));
+                stored.emplace(read.text(0), std::move(r));
             }
+    }
+    // the work row's fields, by place
+    const int f_org = w.index_of(s("org")), f_firm = w.index_of(s("firm")), f_guest = w.index_of(s("guest")),
+              f_orgc = w.index_of(s("orgc")), f_firmc = w.index_of(s("firmc")), f_article = w.index_of(s("article")),
+              f_date = w.index_of(s("pricedate")), f_name = w.index_of(s("artd1")), f_base = w.index_of(s("pricea")),
+              f_mode = w.index_of(s("guestpr")), f_value = w.index_of(s("jdiscount")), f_priced = w.index_of(s("priced"));
+    std::array<int, 13> f_variant{};
+    for (size_t i = 0; i < variants.size(); ++i)
+        f_variant[i] = w.index_of(s(variants[i]));
+    std::vector<xbase::value> blank_row(size_t(w.field_count()));
+    for (int i = 0; i < w.field_count(); ++i)
+        blank_row[size_t(i)] = w.def().field(i).blank();
+    blank_row[size_t(f_org)] = xbase::value(page_.owner_house().left(3));
+    blank_row[size_t(f_firm)] = xbase::value(page_.owner_house().mid(3, 3));
+    blank_row[size_t(f_guest)] = xbase::value(page_.owner());
+    blank_row[size_t(f_orgc)] = xbase::value(org);
+    blank_row[size_t(f_firmc)] = xbase::value(firm);
+    blank_row[size_t(f_date)] = xbase::value(day);
+    const auto layout_row = [&](const QString& article, const QString& name, const decimal& base, const QString& mode,
+                                const stored_row* from_store) {
+        std::vector<xbase::value> r = blank_row;
+        r[size_t(f_article)] = xbase::value(pad(article, 8));
+        r[size_t(f_name)] = xbase::value(name);
+        r[size_t(f_base)] = xbase::value(base);
+        r[size_t(f_mode)] = xbase::value(pad(mode, 2));
+        decimal value;
+        if (from_store) {
+            value = from_store->jdiscount;
+            r[size_t(f_value)] = xbase::value(value);
+            for (size_t i = 0; i < variants.size(); ++i)
+                r[size_t(f_variant[i])] = xbase::value(from_store->variant[i]);
+        }
+        r[size_t(f_priced)] = xbase::value(gp::priced(gp::mode_of(mode, guestpr).kind, base, value, roundd()));
+        return r;
+    };
+    if (page_.host() == s_guest7::host_kind::guest && stored.count(gp::rate_article())) {
+        // an entry that assigns a rate code has no article rows
+        rows.push_back(layout_row(gp::rate_article(), QString(), decimal(), QString(), nullptr));
+    } else {
+        struct article_row {
+            QString article, name, vat;
+        };
+        std::vector<article_row> articles;
+        page_.session().read_rows(
+            s("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
+              "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
+            {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
+                return true;
+            });
+        const QString entry_mode = page_.entry_mode();
+        for (const article_row& a : articles) {
+            const auto it = stored.find(a.article);
+            const stored_row* has = it == stored.end() ? nullptr : &it->second;
+            const QString mode = has ? has->guestpr : entry_mode;
+            const gp::mode m = gp::mode_of(mode, guestpr);
+            const decimal base = priceondate(day, a.article, org, firm, a.vat, m.net);
+            rows.push_back(layout_row(a.article, a.name, base, mode, has));
         }
     }
     w.refill(std::move(rows));
