@@ -1,4 +1,5 @@
 #include "guests/s_guest7.h"
+#include "guests/s_guest.h"
 
 #include <QComboBox>
 #include <map>
@@ -76,6 +77,22 @@ void stamp_new(db::cursor& c)
 class discount_delegate : public QStyledItemDelegate {
 public:
     discount_delegate(s_guest_discount& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QString f = field(i);
+        if (!s_guest_discount::input_field(f))
+            return;
+        // the values show a zero as an empty cell; the input columns in blue while editing
+        if (f != u"guestpr" && xbase::val(o->text).is_zero())
+            o->text.clear();
+        if (i.row() != grid_.currentIndex().row()) {
+            const bool edit = grid_.editTriggers() != QAbstractItemView::NoEditTriggers;
+            o->backgroundBrush = edit ? QColor(255, 255, 255) : QColor(235, 235, 235);
+            o->palette.setColor(QPalette::Text, edit ? QColor(0, 0, 255) : QColor(0, 0, 128));
+        }
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
@@ -292,7 +309,7 @@ bool s_guest_discount::fillgrid()
 void s_guest_discount::inittable()
 {
     // browsing shows the entry and writes nothing: no row is made or stamped
-    if (page_.selected() < 0 || !page_.editing())
+    if (page_.selected() < 0 || !page_.may_edit())
         return;
     db::cursor& w = work();
     db::cursor& p = page_.prices();
@@ -325,7 +342,7 @@ void s_guest_discount::inittable()
 
 void s_guest_discount::guestprupdate()
 {
-    if (page_.selected() < 0 || !page_.editing())
+    if (page_.selected() < 0 || !page_.may_edit())
         return;
     db::cursor& w = work();
     db::cursor& p = page_.prices();
@@ -339,7 +356,7 @@ void s_guest_discount::guestprupdate()
 
 void s_guest_discount::writetable(int row, const QString& field, const xbase::value& v)
 {
-    if (page_.selected() < 0 || !page_.editing() || !input_field(field) || !go(row))
+    if (page_.selected() < 0 || !page_.may_edit() || !input_field(field) || !go(row))
         return;
     db::cursor& w = work();
     const QString article = w.text(s("article"));
@@ -412,7 +429,7 @@ bool s_guest_discount::viewportEvent(QEvent* e)
 void s_guest_discount::refresh_grid()
 {
     fillgrid();
-    const bool edit = page_.editing();
+    const bool edit = page_.may_edit();
     apply_edit_state(true, !edit);
     nelvgridbase::refresh_grid();
     if (model_().rowCount() > 0)
@@ -552,6 +569,8 @@ s_guest7::s_guest7(nelvform& form, QWidget* host) : forms::form_page(form, host,
         const xbase::value d = n.default_value(s("datesel"), xbase::value(QString()));
         if (n.default_st && d.is_text())
             x_datesel->setCurrentIndex(x_datesel->findData(xbase::rtrim(d.text())));
+        if (x_datesel->currentIndex() >= 0)
+            d_datesel->setText(n.code_descript(s("datesel"), xbase::value(x_datesel->currentData().toString())).trimmed());
         connect(x_datesel, &QComboBox::activated, this, [this] { choose_datesel(x_datesel->currentData().toString()); });
     }
     fill_houses(forms::house_pickers::start_org(), forms::house_pickers::start_firm());
@@ -834,7 +853,7 @@ bool s_guest7::new_date()
 {
     const QString org = picked_org(), firm = picked_firm();
     const date d = picked_date();
-    if (!editing() || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() || find_entry(org, firm, d) >= 0)
+    if (!may_edit() || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() || find_entry(org, firm, d) >= 0)
         return false;
     bool rate = false;
     nelv& n = form().nelv1;
@@ -870,7 +889,7 @@ bool s_guest7::copy_date()
 {
     const QString org = picked_org(), firm = picked_firm();
     const date d = picked_date();
-    if (!editing() || selected_ < 0 || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() ||
+    if (!may_edit() || selected_ < 0 || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() ||
         find_entry(org, firm, d) >= 0)
         return false;
     const entry source = entries_[size_t(selected_)];
@@ -920,7 +939,7 @@ bool s_guest7::copy_date()
 
 bool s_guest7::delete_date()
 {
-    if (!editing() || selected_ < 0)
+    if (!may_edit() || selected_ < 0)
         return false;
     const bool updates = form().updatesEnabled();
     form().setUpdatesEnabled(false);
@@ -947,7 +966,7 @@ bool s_guest7::delete_date()
 
 void s_guest7::set_mode(const QString& mode)
 {
-    if (selected_ < 0 || !editing())
+    if (selected_ < 0 || !may_edit())
         return;
     const QString m = pad(mode.toUpper(), 2);
     if (m == entries_[size_t(selected_)].guestpr)
@@ -960,7 +979,7 @@ void s_guest7::set_mode(const QString& mode)
 
 void s_guest7::set_ratecode(const QString& code)
 {
-    if (selected_ < 0 || !editing())
+    if (selected_ < 0 || !may_edit())
         return;
     entry& e = entries_[size_t(selected_)];
     e.ratecode = pad(code, 8);
@@ -995,9 +1014,24 @@ void s_guest7::choose_datesel(const QString& code)
     }
 }
 
+bool s_guest7::may_edit() const
+{
+    if (!editing())
+        return false;
+    // a guest's edit lock closes its prices too
+    const auto* g = host_ == host_kind::guest ? dynamic_cast<const s_guest*>(&form()) : nullptr;
+    return !g || !g->edit_locked();
+}
+
 void s_guest7::enable()
 {
-    const bool edit = editing();
+    const bool edit = may_edit();
+    if (edit != was_editing_) {
+        // an edit starts with the stored rows as read: the grid makes the entry's rows again
+        was_editing_ = edit;
+        if (edit && selected_ >= 0)
+            i_grid1->refresh_grid();
+    }
     const bool free = find_entry(picked_org(), picked_firm(), picked_date()) < 0;
     for (QWidget* w : std::initializer_list<QWidget*>{i_pricedate, i_sdays, i_guestpr, i_ratecode})
         if (w)

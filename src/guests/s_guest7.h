@@ -147,6 +147,8 @@ public:
     void choose_datesel(const QString& code);
 
     void enable();
+    // The host edits and, on the guest form, the guest is not locked.
+    bool may_edit() const;
 
     s_guest_discount* i_grid1 = nullptr;
     QListWidget* i_dates = nullptr;
@@ -182,6 +184,7 @@ private:
     int selected_ = -1;
     std::unique_ptr<f_hq> f_hq1_;
     bool showing_ = false;
+    bool was_editing_ = false;
 };
 
 // Rows of s_guest_p appended for owner `from` of house org+firm (a new guest before its

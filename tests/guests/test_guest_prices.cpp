@@ -340,8 +340,14 @@ void test_guest_prices::price_dates_on_the_guest_form()
                                    s(":ROOM:10:P :65:60:ANNA"));
     QCOMPARE(page->entries(), 1);  // read again from the table
 
-    // copy to the other house, where only ROOM takes guest prices; then delete the first
+    // an article opened to guest prices since gets its row once an edit starts
+    h.article(s("EXTRA"), {{s("guestp"), s("Y")}});
+    f->refresh_later_pages();
+    QCOMPARE(pending_rows(prices), 0);
     f->bar->cmdedit_click();
+    QCOMPARE(g.rows(), 4);
+    QCOMPARE(pending_rows(prices), 1);
+    // copy to the other house, where only ROOM takes guest prices; then delete the first
     page->pick_house(h.org(), s("002"));
     page->pick_date(ymd(2030, 7, 1));
     QVERIFY(page->copy_date());
@@ -401,6 +407,9 @@ void test_guest_prices::browsing_writes_nothing()
     h.insert(s("s_guest_p"), {{s("guest"), no(1)}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s("ROOM")},
                               {s("pricedate"), ymd(2030, 1, 1)}, {s("jdiscount"), dec("10")}, {s("user"), s("OLD")},
                               {s("wdate"), old}});
+    h.guest(no(2), s("ABC"), {{s("editlock"), true}});
+    h.insert(s("s_guest_p"), {{s("guest"), no(2)}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s("ROOM")},
+                              {s("pricedate"), ymd(2030, 1, 1)}, {s("jdiscount"), dec("20")}, {s("user"), s("OLD")}});
     auto f = form_on(h, no(1));
     auto* page = forms::find_page<guests::s_guest7>(*f);
     QVERIFY(page);
@@ -409,10 +418,18 @@ void test_guest_prices::browsing_writes_nothing()
     f->refresh_later_pages();
     db::cursor& prices = f->session().at(s("s_guest_p"));
     QCOMPARE(pending_rows(prices), 0);
-    QCOMPARE(stored_prices(h), no(1).trimmed() + s(":ROOM:1:  :10:0:OLD"));
-    // moving on in browse mode leaves the other guest's rows alone as well
-    h.guest(no(2), s("ABC"));
+    QCOMPARE(stored_prices(h), no(1).trimmed() + s(":ROOM:1:  :10:0:OLD,") + no(2).trimmed() + s(":ROOM:1:  :20:0:OLD"));
+    // moving on in browse mode leaves the other guest's rows alone as well; a guest under
+    // the edit lock keeps its prices while the form edits
     f->bar->cmdnext_click();
+    QCOMPARE(f->session().at(s("s_guest")).text(s("guest")), no(2));
+    QCOMPARE(pending_rows(prices), 0);
+    QCOMPARE(page->entries(), 1);
+    f->bar->cmdedit_click();
+    QVERIFY(f->bar->editmode());
+    QCOMPARE(pending_rows(prices), 0);
+    QVERIFY(!page->cmdDel->isEnabled() && !page->delete_date());
+    page->i_grid1->writetable(0, s("jdiscount"), xbase::value(dec("5")));
     QCOMPARE(pending_rows(prices), 0);
 }
 
