@@ -161,11 +161,9 @@ void test_guest_prices::invoice_and_grid()
     QVERIFY(framework::general_settings::write(d.h.session(), s("guestpr"), fallback));
 
     // the invoice
-    d.h.reservation(R1, s("100"), no(1),
-                    {{s("store"), s("Y")}, {s("regcode"), s("01")}, {s("count"), dec("1")}, {s("guest_i"), no(1)},
-                     {s("guest_g"), no(1)}, {s("arrival"), xbase::datetime::from_parts(arrival1, 14)},
-                     {s("departure"), xbase::datetime::from_parts(arrival1.add_days(1), 10)}, {s("nights"), dec("1")},
-                     {s("number"), dec("1")}});
+    reserve(d, {{s("guest_i"), no(1)}, {s("guest_g"), no(1)}, {s("arrival"), xbase::datetime::from_parts(arrival1, 14)},
+                {s("departure"), xbase::datetime::from_parts(arrival1.add_days(1), 10)}, {s("nights"), dec("1")},
+                {s("number"), dec("1")}});
     d.h.path(R1, 1, arrival1, 1, 1);
     d.h.journal_head(R1, 1, {{s("currency"), s("EUR ")}});
     d.h.journal_line(R1, 1, s("ROOM"), arrival1, 1, decimal(), s("19"), dec("19"));
