@@ -70,6 +70,7 @@ private slots:
     void date_selection_data();
     void date_selection();
     void price_dates_on_the_guest_form();
+    void rate_code_date_on_the_guest_form();
     void new_guest_rows_take_its_number();
     void browsing_writes_nothing();
     void rate_code_editor_as_host();
@@ -367,6 +368,54 @@ void test_guest_prices::price_dates_on_the_guest_form()
     QCOMPARE(page->picked_firm(), h.firm());
     f->bar->cmdadd_click();
     QCOMPARE(stored_prices(h), QString());
+}
+
+void test_guest_prices::rate_code_date_on_the_guest_form()
+{
+    house_fixture h;
+    h.house();
+    h.code(s("ratecode"), s("R1"));
+    h.article(s("ROOM"), {{s("guestp"), s("Y")}});
+    h.guest(no(1), s("ABC"));
+    auto f = form_on(h, no(1));
+    auto* page = forms::find_page<guests::s_guest7>(*f);
+    QVERIFY(page);
+    f->bar->cmdedit_click();
+    page->pick_house(h.org(), h.firm());
+    page->pick_date(ymd(2030, 5, 1));
+    // the question's second button makes the date a rate-code date
+    QStringList asked;
+    const auto before = forms::messages::set_responder([&](const forms::question& q) {
+        asked << q.row;
+        return 2;
+    });
+    QVERIFY(page->new_date());
+    forms::messages::set_responder(before);
+    QCOMPARE(asked, QStringList{s("msgbox91")});
+    QVERIFY(page->rate_entry());
+    QVERIFY(page->i_ratecode->isVisibleTo(page) && !page->i_guestpr->isVisibleTo(page));
+    guests::s_guest_discount& g = *page->i_grid1;
+    QCOMPARE(g.rows(), 1);  // the rate-code row alone, no articles
+    QCOMPARE(g.cell(0, s("article")), s("*rate"));
+    g.writetable(0, s("jdiscount"), xbase::value(dec("5")));  // takes no value
+    page->set_ratecode(s("R1"));
+    // copied with its rate code to a later date
+    page->pick_date(ymd(2030, 9, 1));
+    QVERIFY(page->copy_date());
+    QVERIFY(page->rate_entry());
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QStringList rows;
+    h.session().read_rows(s("SELECT article, ratecode, jdiscount, pricedate FROM s_guest_p ORDER BY pricedate"), {},
+                          [&](const std::vector<xbase::value>& r) {
+                              rows << r[0].text().trimmed() + u':' + r[1].text().trimmed() + u':' + num(r[2].number()) + u':' +
+                                          QString::number(r[3].as_date().month());
+                              return true;
+                          });
+    QCOMPARE(rows.join(u','), s("*rate:R1:0:5,*rate:R1:0:9"));
+    // read back, the entries name their rate code
+    QCOMPARE(page->entries(), 2);
+    QVERIFY(page->entry_text(0).endsWith(s(" R1")));
 }
 
 void test_guest_prices::new_guest_rows_take_its_number()
