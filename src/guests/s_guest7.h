@@ -79,11 +79,6 @@ protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
-    struct shown_row {
-        QString article;
-        QChar kind;
-        xbase::decimal base;
-    };
     bool go(int row) const;
     db::cursor& work() const;
     s_guest7& page_;
