@@ -853,7 +853,8 @@ bool s_guest7::new_date()
 {
     const QString org = picked_org(), firm = picked_firm();
     const date d = picked_date();
-    if (!may_edit() || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() || find_entry(org, firm, d) >= 0)
+    if (!may_edit() || static_cast<nelvcmdbutton*>(cmdNew)->disabled || org.trimmed().isEmpty() || firm.trimmed().isEmpty() ||
+        d.empty() || find_entry(org, firm, d) >= 0)
         return false;
     bool rate = false;
     nelv& n = form().nelv1;
@@ -889,7 +890,8 @@ bool s_guest7::copy_date()
 {
     const QString org = picked_org(), firm = picked_firm();
     const date d = picked_date();
-    if (!may_edit() || selected_ < 0 || org.trimmed().isEmpty() || firm.trimmed().isEmpty() || d.empty() ||
+    if (!may_edit() || static_cast<nelvcmdbutton*>(cmdCpy)->disabled || selected_ < 0 || org.trimmed().isEmpty() ||
+        firm.trimmed().isEmpty() || d.empty() ||
         find_entry(org, firm, d) >= 0)
         return false;
     const entry source = entries_[size_t(selected_)];
@@ -939,7 +941,7 @@ bool s_guest7::copy_date()
 
 bool s_guest7::delete_date()
 {
-    if (!may_edit() || selected_ < 0)
+    if (!may_edit() || static_cast<nelvcmdbutton*>(cmdDel)->disabled || selected_ < 0)
         return false;
     const bool updates = form().updatesEnabled();
     form().setUpdatesEnabled(false);
@@ -1036,9 +1038,11 @@ void s_guest7::enable()
     for (QWidget* w : std::initializer_list<QWidget*>{i_pricedate, i_sdays, i_guestpr, i_ratecode})
         if (w)
             w->setEnabled(edit);
-    cmdNew->setEnabled(edit && !picked_date().empty() && free);
-    cmdCpy->setEnabled(edit && !entries_.empty() && free && !picked_date().empty());
-    cmdDel->setEnabled(edit && !entries_.empty());
+    // a button the text table disables for the user's level stays disabled
+    const auto allowed = [](QPushButton* b) { return !static_cast<nelvcmdbutton*>(b)->disabled; };
+    cmdNew->setEnabled(edit && !picked_date().empty() && free && allowed(cmdNew));
+    cmdCpy->setEnabled(edit && !entries_.empty() && free && !picked_date().empty() && allowed(cmdCpy));
+    cmdDel->setEnabled(edit && !entries_.empty() && allowed(cmdDel));
 }
 
 void s_guest7::start_page()

@@ -73,6 +73,7 @@ private slots:
     void rate_code_date_on_the_guest_form();
     void new_guest_rows_take_its_number();
     void browsing_writes_nothing();
+    void buttons_closed_by_the_text_table();
     void rate_code_editor_as_host();
     void no_row_without_owner();
 
@@ -478,6 +479,34 @@ void test_guest_prices::browsing_writes_nothing()
     QVERIFY(!page->cmdDel->isEnabled() && !page->delete_date());
     page->i_grid1->writetable(0, s("jdiscount"), xbase::value(dec("5")));
     QCOMPARE(pending_rows(prices), 0);
+}
+
+void test_guest_prices::buttons_closed_by_the_text_table()
+{
+    house_fixture h;
+    h.house();
+    h.article(s("ROOM"), {{s("guestp"), s("Y")}});
+    h.guest(no(1), s("ABC"));
+    h.insert(s("s_guest_p"), {{s("guest"), no(1)}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s("ROOM")},
+                              {s("pricedate"), ymd(2030, 1, 1)}});
+    // Delete date closed for every level; New date only for levels below "3"
+    h.insert(s("c_label"), {{s("section"), s("BC")}, {s("form"), s("s_guest")}, {s("field"), s("cmddeldate")}, {s("language"), s("E ")},
+                            {s("label"), s("Delete date")}, {s("applyprops"), s("Y")}, {s("disabled"), s("Y")}});
+    h.insert(s("c_label"), {{s("section"), s("BC")}, {s("form"), s("s_guest")}, {s("field"), s("cmdnewdate")}, {s("language"), s("E ")},
+                            {s("label"), s("New date")}, {s("applyprops"), s("Y")}, {s("disabled"), s("2")}});
+    auto f = form_on(h, no(1));
+    auto* page = forms::find_page<guests::s_guest7>(*f);
+    QVERIFY(page);
+    f->bar->cmdedit_click();
+    QCOMPARE(page->entries(), 1);
+    QVERIFY(!page->cmdDel->isEnabled());
+    QVERIFY(!page->delete_date());
+    page->pick_house(h.org(), h.firm());
+    page->pick_date(ymd(2030, 6, 1));
+    QVERIFY(page->cmdNew->isEnabled());  // level "90"
+    QVERIFY(page->cmdCpy->isEnabled());
+    QVERIFY(page->new_date());
+    QCOMPARE(page->entries(), 2);
 }
 
 // --- the page on a code editor -----------------------------------------------------------------
