@@ -12,6 +12,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/dated_values.h"
+#include "engines/guest_prices.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/db/cursor.h"
@@ -41,9 +42,7 @@ struct f_hq::gp_row {
     std::optional<engines::dated_values::price> list;  // the list-price row of the lookup
     // The special-price row applied last.
     QString owner;
-    xbase::date pricedate;
-    xbase::decimal jdiscount, jdis[7], jdisx[6];
-    QString guestpr, ratecode;
+    engines::guest_prices::price_row row;
 };
 
 // One row of the package split (w_split).
@@ -81,7 +80,7 @@ struct f_hq::invoice_run {
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
-    std::map<QString, std::vector<gp_row>> guest_rows;
+    std::map<QString, std::vector<engines::guest_prices::price_row>> guest_rows;
     std::unique_ptr<engines::dated_values::memo> dated;
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);

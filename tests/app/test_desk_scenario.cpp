@@ -594,6 +594,51 @@ private slots:
     }
     // --- end guest form pages 3 to 8
 
+    // --- guest special prices
+    // The guest file from the menu: on ROSSI's special-prices page the clerk edits, types a
+    // valid-from date, adds the price date (the question's default: a price date), finds the
+    // demo's two articles open to guest prices at their list prices, gives the late
+    // check-out 12.00 for every day in the grid and saves; the stored rows carry ROSSI's
+    // number, one for each article.
+    void guest_special_prices()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Special prices")));
+        SEES(*desk1, "state cmdNewDate", "disabled");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "focus", "i_pricedate");
+        DO(*desk1, type(shown(30)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "state cmdNewDate", "enabled");
+        DO(*desk1, click(QStringLiteral("cmdNewDate")));
+        SEES(*desk1, "text message", "special prices");
+        DO(*desk1, key(QStringLiteral("Return")));  // Price date
+        SEES_EXACTLY(*desk1, "rows i_grid1", "2");
+        const drive_answer late = desk1->row_showing(QStringLiteral("i_grid1"), QStringLiteral("Article"), QStringLiteral("LATEOUT"));
+        QVERIFY2(late && late.text.toInt() >= 0, qPrintable(desk1->report()));
+        const int r = late.text.toInt();
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_grid1 %1 List price").arg(r), "15.00");
+        DO(*desk1, click_cell(QStringLiteral("i_grid1"), r, QStringLiteral("Every day")));
+        DO(*desk1, type(QStringLiteral("12")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_grid1 %1 Every day").arg(r), "12.00");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const QString rossi = xbase::padl(QStringLiteral("4"), 10);
+        STORED(QStringLiteral("SELECT article, jdiscount FROM s_guest_p WHERE guest = ? ORDER BY article"), "LATEOUT 12.00|TOWELS 0.00",
+               xbase::value(rossi));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end guest special prices
+
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
     // packages (the form's own refusals for such a user are tested with the form); Escape
