@@ -66,6 +66,18 @@ struct f_hq::split_batch {
         QString vat, account_j, argr2, st_incl, ar01, text;
     };
     std::map<QString, component> components;  // by house + article
+    // A package row's own fields and its ten component slots, read once per rebuild: a
+    // head's lines come in runs of one package, each line split by the same row.
+    struct package {
+        QString st_incl, pricec, article, account_j, vat;
+        xbase::decimal overnights;
+        struct part {
+            QString article, days;
+            xbase::decimal q, price;
+        };
+        std::vector<part> parts;
+    };
+    std::map<long long, package> packages;  // by the package's record number
 };
 
 struct f_hq::invoice_run {
