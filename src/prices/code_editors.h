@@ -1,0 +1,59 @@
+// The editors of the code lists that carry prices and booking conditions:
+// c_code_b94 rate codes (list "ratecode"), c_code_b92 guest categories ("guestcode") and
+// c_code_b93 guarantee codes ("guarantee").
+#pragma once
+
+#include "prices/code_list_editor.h"
+
+namespace prices {
+
+// Rate codes and guest categories: their prices are guest special prices (s_guest_p) of a
+// pseudo guest made from the code, kept on the guest file's price page (page class
+// "s_guest7", made by the library that keeps the guest file) on page 3, saved with the code.
+class priced_code_editor : public code_list_editor {
+    Q_OBJECT
+
+public:
+    priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
+                       std::span<const engines::control_slot> slot_list, QWidget* parent = nullptr);
+
+    // The pseudo guest of a code: the prefix and the trimmed code, padded to 10.
+    QString owner_of(const QString& code) const;
+    QWidget* price_page = nullptr;  // the page made, nullptr where none is registered
+    QWidget* price_host = nullptr;  // page 3's box the page is made into
+    // Makes the price page on the first activation of page 3.
+    void install_price_page();
+
+protected:
+    // Copies every price row of the code `from` (all houses) to the current code.
+    void copy_prices(const QString& from_code);
+    // Marks every price row of the current code deleted (all houses).
+    void delete_prices();
+    forms::page_item price_page_item();
+
+private:
+    QString prefix_;
+    QString copy_from_;  // the copied code whose prices are still to be taken over
+};
+
+class c_code_b94 : public priced_code_editor {
+    Q_OBJECT
+public:
+    explicit c_code_b94(QWidget* parent = nullptr);
+};
+
+class c_code_b92 : public priced_code_editor {
+    Q_OBJECT
+public:
+    explicit c_code_b92(QWidget* parent = nullptr);
+};
+
+class c_code_b93 : public code_list_editor {
+    Q_OBJECT
+public:
+    explicit c_code_b93(QWidget* parent = nullptr);
+    // The slots the save refuses (findings) and the stored form of the rest.
+    void check_slots();
+};
+
+}  // namespace prices
