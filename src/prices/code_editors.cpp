@@ -145,7 +145,8 @@ c_code_b92::c_code_b92(QWidget* parent)
     build.page(QStringLiteral("Page2"),
                key_page({slot_text(g::summaryorder), slot_text(g::color), slot_text(g::color_plan), slot_text(g::sum),
                          slot_picker(g::regcode), slot_picker(g::boardtype), slot_picker(g::guarantee), slot_text(g::template1),
-                         slot_text(g::template2)}));
+                         slot_text(g::template2)},
+                        false));
     build.page(QStringLiteral("Page3"), price_page_item());
     set_designed_size(760, 680);
 }

@@ -59,7 +59,7 @@ const engines::control_slot* code_list_editor::slot(const QString& name) const
     return nullptr;
 }
 
-forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more)
+forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, bool all_flags)
 {
     using namespace forms;
     std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
@@ -70,16 +70,28 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more)
                                     descriptions->setObjectName(QStringLiteral("c_code_grid2"));
                                     return descriptions;
                                 }),
-                                picker(QStringLiteral("disable")), picker(QStringLiteral("delete")), picker(QStringLiteral("public"))};
+                                picker(QStringLiteral("disable"))};
+    if (all_flags) {
+        rows.push_back(picker(QStringLiteral("delete")));
+        rows.push_back(picker(QStringLiteral("public")));
+    }
     for (page_item& m : more)
         rows.push_back(std::move(m));
     rows.push_back(stamps());
     return column(std::move(rows));
 }
 
+namespace {
+
+// A slot's box as wide as the slot's characters (the work row's fields are as wide as the
+// slots, but a box in a column takes the column's room otherwise).
+int box_width(const engines::control_slot& s) { return 12 + 9 * std::max(s.width, 3); }
+
+}  // namespace
+
 forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
 {
-    return forms::text(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
 }
 
 forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)

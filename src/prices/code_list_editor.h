@@ -33,9 +33,9 @@ public:
     void write_slot(const engines::control_slot& s);
 
 protected:
-    // The key inputs, the descriptions grid and the flag pickers of page 2, with `more`
-    // after them.
-    forms::page_item key_page(std::vector<forms::page_item> more);
+    // The key inputs, the descriptions grid and the flag pickers of page 2 (disable, and with
+    // `all_flags` delete and public), with `more` after them.
+    forms::page_item key_page(std::vector<forms::page_item> more, bool all_flags = true);
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
     forms::page_item slot_text(const engines::control_slot& s);
     forms::page_item slot_picker(const engines::control_slot& s);
