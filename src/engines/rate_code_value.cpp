@@ -26,23 +26,33 @@ rate_code_value::rate_code_value(db::session& s, QString installation_mode, int 
 
 QString rate_code_value::owner(const QString& code) { return xbase::padr(QStringLiteral("X$") + code.trimmed(), 10); }
 
+const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
+{
+    const QString key = code.trimmed();
+    auto it = codes_.find(key);
+    if (it != codes_.end())
+        return it->second;
+    entry e;
+    s_.read_rows(control_sql,
+                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("ratecode"), 10)),
+                  xbase::value(xbase::padr(key, 15))},
+                 [&](const std::vector<xbase::value>& r) {
+                     e.listed = !(r[1].is_text() && r[1].text() == u"Y");
+                     e.control = e.listed && r[0].is_text() ? r[0].text() : QString();
+                     return false;
+                 });
+    return codes_.emplace(key, std::move(e)).first->second;
+}
+
 rate_code_day rate_code_value::on(const QString& org, const QString& firm, const QString& code, const QString& article,
                                   const xbase::date& day)
 {
     rate_code_day out;
     out.standard = dated_values::price_on(s_, org, firm, article, day);
     out.price = out.standard ? out.standard->pricea : xbase::decimal();
-    QString control;
-    s_.read_rows(control_sql,
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("ratecode"), 10)),
-                  xbase::value(xbase::padr(code.trimmed(), 15))},
-                 [&](const std::vector<xbase::value>& r) {
-                     if (r[1].is_text() && r[1].text() == u"Y")
-                         return false;
-                     out.listed = true;
-                     control = r[0].is_text() ? r[0].text() : QString();
-                     return false;
-                 });
+    const entry& e = code_entry(code);
+    out.listed = e.listed;
+    const QString& control = e.control;
     if (!out.listed)
         return out;
     xbase::decimal base, week[7], special[6];

@@ -7,6 +7,7 @@
 // too.
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include <QString>
@@ -36,6 +37,8 @@ struct rate_code_day {
 class rate_code_value {
 public:
     // `installation_mode` the setting "guestpr" (g_guestpr), for rows whose own mode is blank.
+    // A rule object reads each code's entry once (a run over many days and articles); a
+    // change of the list afterwards is seen by a new one.
     rate_code_value(db::session& s, QString installation_mode, int round_decimals);
 
     rate_code_day on(const QString& org, const QString& firm, const QString& code, const QString& article,
@@ -45,6 +48,12 @@ public:
     static QString owner(const QString& code);
 
 private:
+    struct entry {
+        bool listed = false;
+        QString control;
+    };
+    const entry& code_entry(const QString& code);
+    std::map<QString, entry> codes_;
     db::session& s_;
     QString mode_;
     int round_;
