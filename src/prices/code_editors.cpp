@@ -1,11 +1,14 @@
 #include "prices/code_editors.h"
 
+#include <QColorDialog>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -135,6 +138,14 @@ c_code_b94::c_code_b94(QWidget* parent)
 
 // --- guest categories -----------------------------------------------------------------
 
+namespace {
+
+QColor colour_of(long long rgb) { return QColor(int(rgb % 256), int(rgb / 256 % 256), int(rgb / 65536 % 256)); }
+
+}  // namespace
+
+std::function<QColor(const QColor&)> c_code_b92::choose_colour = [](const QColor& start) { return QColorDialog::getColor(start); };
+
 c_code_b92::c_code_b92(QWidget* parent)
     : priced_code_editor(QStringLiteral("c_code_b92"), QStringLiteral("guestcode"), QStringLiteral("X#X"), guestcode_control::all_slots(),
                          parent)
@@ -143,12 +154,75 @@ c_code_b92::c_code_b92(QWidget* parent)
     session().select(edited_alias());
     using g = guestcode_control;
     build.page(QStringLiteral("Page2"),
-               key_page({slot_text(g::summaryorder), slot_text(g::color), slot_text(g::color_plan), slot_text(g::sum),
+               key_page({slot_text(g::summaryorder), colour_row(g::color, "i_button_b", "i_button_f", "x_sample"),
+                         colour_row(g::color_plan, "i_button_bp", "i_button_fp", "x_sample_plan"), slot_text(g::sum),
                          slot_picker(g::regcode), slot_picker(g::boardtype), slot_picker(g::guarantee), slot_text(g::template1),
                          slot_text(g::template2)},
                         false));
     build.page(QStringLiteral("Page3"), price_page_item());
     set_designed_size(760, 680);
+}
+
+forms::page_item c_code_b92::colour_row(const engines::control_slot& s, const char* back, const char* fore, const char* sample)
+{
+    using namespace forms;
+    return row(QString::fromLatin1(s.name),
+               {slot_text(s), widget([this, &s, back](QWidget* page) -> QWidget* {
+                    auto* b = new nelvcmdbutton(QString::fromLatin1(back), page);
+                    connect(b, &QPushButton::clicked, this, [this, &s] { colour_clicked(s, true); });
+                    return b;
+                }),
+                widget([this, &s, fore](QWidget* page) -> QWidget* {
+                    auto* b = new nelvcmdbutton(QString::fromLatin1(fore), page);
+                    connect(b, &QPushButton::clicked, this, [this, &s] { colour_clicked(s, false); });
+                    return b;
+                }),
+                widget([sample](QWidget* page) -> QWidget* {
+                    auto* l = new QLabel(QStringLiteral("AB"), page);
+                    l->setObjectName(QString::fromLatin1(sample));
+                    l->setAutoFillBackground(true);
+                    l->setAlignment(Qt::AlignCenter);
+                    l->setMinimumWidth(40);
+                    return l;
+                })});
+}
+
+void c_code_b92::colour_clicked(const engines::control_slot& s, bool background)
+{
+    db::cursor& c = codes();
+    if (c.eof() || c.bof() || !bar->editmode() || !choose_colour)
+        return;
+    guestcode_control control(c.text(QStringLiteral("control")));
+    const auto pair = control.colour_pair(s);
+    const QColor start = pair ? colour_of(background ? pair->back : pair->fore) : QColor(Qt::white);
+    const QColor chosen = choose_colour(start);
+    if (!chosen.isValid())
+        return;
+    control.set_colour(s, background, chosen.red() + 256LL * chosen.green() + 65536LL * chosen.blue());
+    c.replace(QStringLiteral("control"), xbase::value(control.str()));
+    refresh_form();
+}
+
+void c_code_b92::show_samples()
+{
+    db::cursor& c = codes();
+    const guestcode_control control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
+    for (const auto& [slot, name] : {std::pair{&guestcode_control::color, "x_sample"}, {&guestcode_control::color_plan, "x_sample_plan"}}) {
+        auto* l = findChild<QLabel*>(QString::fromLatin1(name));
+        if (!l)
+            continue;
+        QPalette p = l->palette();
+        const auto pair = control.colour_pair(*slot);
+        p.setColor(QPalette::Window, pair ? colour_of(pair->back) : palette().color(QPalette::Window));
+        p.setColor(QPalette::WindowText, pair ? colour_of(pair->fore) : palette().color(QPalette::WindowText));
+        l->setPalette(p);
+    }
+}
+
+void c_code_b92::refresh_form()
+{
+    priced_code_editor::refresh_form();
+    show_samples();
 }
 
 // --- guarantee codes ------------------------------------------------------------------

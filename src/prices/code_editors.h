@@ -3,6 +3,10 @@
 // c_code_b93 guarantee codes ("guarantee").
 #pragma once
 
+#include <functional>
+
+#include <QColor>
+
 #include "prices/code_list_editor.h"
 
 namespace prices {
@@ -46,6 +50,18 @@ class c_code_b92 : public priced_code_editor {
     Q_OBJECT
 public:
     explicit c_code_b92(QWidget* parent = nullptr);
+    void refresh_form() override;
+    // The colour buttons: i_button_b / i_button_f (background and foreground of `color`),
+    // i_button_bp / i_button_fp (of `color_plan`). The chosen colour is written at once as
+    // nine digits; a cancelled choice changes nothing.
+    void colour_clicked(const engines::control_slot& s, bool background);
+    // The platform's colour dialog; tests put their own choice in its place (an invalid
+    // colour is a cancelled choice).
+    static std::function<QColor(const QColor&)> choose_colour;
+
+private:
+    forms::page_item colour_row(const engines::control_slot& s, const char* back, const char* fore, const char* sample);
+    void show_samples();
 };
 
 class c_code_b93 : public code_list_editor {

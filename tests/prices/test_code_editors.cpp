@@ -265,6 +265,29 @@ private slots:
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR3"), 10))}), 1LL);
     }
 
+    // The colour buttons write the chosen colour's nine digits at once, the other half of the
+    // pair and the rest of the text untouched; a cancelled choice writes nothing.
+    void colour_buttons()
+    {
+        h->code(s("guestcode"), s("RED"), s("01") + QString(18, u' ') + s("X") + s("000000255255255255") + s("Y"));
+        prices::c_code_b92 f;
+        f.start();
+        go_to(f, s("RED"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        const auto before = prices::c_code_b92::choose_colour;
+        QList<QColor> answers{QColor(255, 0, 0), QColor(), QColor(1, 2, 3)};
+        prices::c_code_b92::choose_colour = [&answers](const QColor&) { return answers.takeFirst(); };
+        f.colour_clicked(engines::guestcode_control::color, true);       // background of the list colours
+        f.colour_clicked(engines::guestcode_control::color, false);      // cancelled
+        f.colour_clicked(engines::guestcode_control::color_plan, false);  // foreground of the calendar's
+        prices::c_code_b92::choose_colour = before;
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        const QString after = one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'RED'"));
+        QCOMPARE(after.left(40), s("01") + s("255000000") + QString(9, u' ') + s("X") + s("000000255") + s("001002003") + s("Y"));
+    }
+
     // A copied guest category keeps its control text and descriptions, but no prices.
     void category_copy_without_prices()
     {
