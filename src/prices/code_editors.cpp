@@ -25,8 +25,8 @@ using engines::ratecode_control;
 // --- rate codes and guest categories: the price rows of the pseudo guest ---------------
 
 priced_code_editor::priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                                       std::span<const engines::control_slot> slot_list, QWidget* parent)
-    : code_list_editor(name, list, slot_list, parent), prefix_(owner_prefix)
+                                       std::span<const engines::control_slot> slot_list, int code_length, QWidget* parent)
+    : code_list_editor(name, list, slot_list, code_length, parent), prefix_(owner_prefix)
 {
     // the price rows, saved with the code; the stored ones a copy reads; what the price page
     // shows beside them
@@ -110,7 +110,7 @@ void priced_code_editor::delete_prices()
 // --- rate codes -----------------------------------------------------------------------
 
 c_code_b94::c_code_b94(QWidget* parent)
-    : priced_code_editor(QStringLiteral("c_code_b94"), QStringLiteral("ratecode"), QStringLiteral("X$"), ratecode_control::all_slots(),
+    : priced_code_editor(QStringLiteral("c_code_b94"), QStringLiteral("ratecode"), QStringLiteral("X$"), ratecode_control::all_slots(), 8,
                          parent)
 {
     build.page(QStringLiteral("Page2"), key_page({}));
@@ -147,7 +147,7 @@ QColor colour_of(long long rgb) { return QColor(int(rgb % 256), int(rgb / 256 % 
 std::function<QColor(const QColor&)> c_code_b92::choose_colour = [](const QColor& start) { return QColorDialog::getColor(start); };
 
 c_code_b92::c_code_b92(QWidget* parent)
-    : priced_code_editor(QStringLiteral("c_code_b92"), QStringLiteral("guestcode"), QStringLiteral("X#X"), guestcode_control::all_slots(),
+    : priced_code_editor(QStringLiteral("c_code_b92"), QStringLiteral("guestcode"), QStringLiteral("X#X"), guestcode_control::all_slots(), 4,
                          parent)
 {
     open_table(QStringLiteral("s_roompa"), QStringLiteral("s_roompa"), QStringLiteral("lkey"));
@@ -228,7 +228,7 @@ void c_code_b92::refresh_form()
 // --- guarantee codes ------------------------------------------------------------------
 
 c_code_b93::c_code_b93(QWidget* parent)
-    : code_list_editor(QStringLiteral("c_code_b93"), QStringLiteral("guarantee"), guarantee_control::all_slots(), parent)
+    : code_list_editor(QStringLiteral("c_code_b93"), QStringLiteral("guarantee"), guarantee_control::all_slots(), 0, parent)
 {
     using namespace forms;
     using g = guarantee_control;

@@ -19,7 +19,7 @@ class priced_code_editor : public code_list_editor {
 
 public:
     priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                       std::span<const engines::control_slot> slot_list, QWidget* parent = nullptr);
+                       std::span<const engines::control_slot> slot_list, int code_length, QWidget* parent = nullptr);
 
     // The pseudo guest of a code: the prefix and the trimmed code, padded to 10.
     QString owner_of(const QString& code) const;

@@ -1,6 +1,8 @@
 #include "prices/code_list_editor.h"
 
 #include "framework/forms/c_code_grid.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
 #include "platform/db/cursor.h"
@@ -17,10 +19,11 @@ const QString k_slots = QStringLiteral("w_slots");
 }  // namespace
 
 code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                                   QWidget* parent)
+                                   int code_length, QWidget* parent)
     : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
                     parent),
       list_(list),
+      code_length_(code_length),
       slots_(slot_list)
 {
     // the list's codes only, in code order
@@ -63,7 +66,7 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, 
 {
     using namespace forms;
     std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
-                                text(QStringLiteral("code")),
+                                text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
                                 widget([this](QWidget* page) -> QWidget* {
                                     descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
                                                                    QStringLiteral("c_code_d"), page);
@@ -97,6 +100,20 @@ forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
 forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
 {
     return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
+}
+
+QString code_list_editor::code_refusal() const
+{
+    const auto* box = findChild<nelvtextbox*>(QStringLiteral("i_code"));
+    const QString typed = box ? box->value().text().trimmed() : QString();
+    if (code_length_ <= 0 || typed.size() <= code_length_)
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    QString m = QStringLiteral("A code of this list has at most #1 characters.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcodelen")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            m = row;
+    return m.replace(QStringLiteral("#1"), QString::number(code_length_));
 }
 
 void code_list_editor::load_slots()

@@ -22,8 +22,9 @@ class code_list_editor : public forms::config_editor {
     Q_OBJECT
 
 public:
+    // `code_length`: the longest code the list's readers keep (0: the field's width).
     code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                     QWidget* parent = nullptr);
+                     int code_length = 0, QWidget* parent = nullptr);
 
     const QString& list() const { return list_; }
     forms::c_code_grid* descriptions = nullptr;  // c_code_grid2
@@ -44,7 +45,10 @@ protected:
 
 private:
     void load_slots();
+    // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
+    QString code_refusal() const;
     QString list_;
+    int code_length_ = 0;
     std::span<const engines::control_slot> slots_;
 };
 

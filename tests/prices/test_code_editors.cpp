@@ -148,6 +148,33 @@ private slots:
         }
     }
 
+    // Rate codes take up to 8 characters (the pseudo guest's key), categories 4; guarantee
+    // codes the field's 15.
+    void code_lengths()
+    {
+        answers a;
+        struct length_case {
+            int editor;
+            const char* code;
+            bool taken;
+        } cases[] = {{0, "ABCDEFGH", true}, {0, "ABCDEFGHI", false}, {1, "ABCD", true},
+                     {1, "ABCDE", false}, {2, "ABCDEFGHIJKLMNO", true}};
+        for (const length_case& c : cases) {
+            std::unique_ptr<prices::code_list_editor> f;
+            if (c.editor == 0)
+                f = std::make_unique<prices::c_code_b94>();
+            else if (c.editor == 1)
+                f = std::make_unique<prices::c_code_b92>();
+            else
+                f = std::make_unique<prices::c_code_b93>();
+            f->start();
+            f->bar->cmdadd_click();
+            QVERIFY(f->bar->editmode());
+            QVERIFY2(type(*f, "i_code", s(c.code)) == c.taken, c.code);
+            f->bar->cmdedit_click(true);
+        }
+    }
+
     // A guarantee code added with its slots typed on pages 2 and 3: the control text holds
     // each at its positions in its stored form; a slot out of its range stops the save.
     void guarantee_added_with_its_slots()
