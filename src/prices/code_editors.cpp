@@ -156,8 +156,9 @@ c_code_b92::c_code_b92(QWidget* parent)
     build.page(QStringLiteral("Page2"),
                key_page({slot_text(g::summaryorder), colour_row(g::color, "i_button_b", "i_button_f", "x_sample"),
                          colour_row(g::color_plan, "i_button_bp", "i_button_fp", "x_sample_plan"), slot_text(g::sum),
-                         slot_picker(g::regcode), slot_picker(g::boardtype), slot_picker(g::guarantee), slot_text(g::template1),
-                         slot_text(g::template2)},
+                         slot_picker(g::regcode), slot_picker(g::boardtype), slot_picker(g::guarantee),
+                         slot_list(g::template1, [this] { return room_templates(); }),
+                         slot_list(g::template2, [this] { return room_templates(); })},
                         false));
     build.page(QStringLiteral("Page3"), price_page_item());
     set_designed_size(760, 680);
@@ -203,6 +204,25 @@ void c_code_b92::colour_clicked(const engines::control_slot& s, bool background)
     refresh_form();
 }
 
+QStringList c_code_b92::room_templates()
+{
+    QStringList out;
+    db::cursor& t = *cursor(QStringLiteral("s_roompa"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
+        if (t.text(QStringLiteral("org")) + t.text(QStringLiteral("firm")) != house)
+            break;
+        const QString name = t.text(QStringLiteral("descript")).trimmed();
+        if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > guestcode_control::template1.width)
+            continue;
+        out << name;
+    }
+    if (!out.isEmpty())
+        out.prepend(QString());
+    session().select(edited_alias());
+    return out;
+}
+
 void c_code_b92::show_samples()
 {
     db::cursor& c = codes();
@@ -239,7 +259,7 @@ c_code_b93::c_code_b93(QWidget* parent)
     };
     build.page(QStringLiteral("Page2"),
                key_page({pair(g::tpinad1d, g::termpinad1), pair(g::tpinad2d, g::termpinad2), pair(g::tpinad3d, g::termpinad3),
-                         slot_text(g::jptype), slot_text(g::ccinput), slot_text(g::ruser04), slot_text(g::ruser02)}));
+                         slot_list(g::jptype, [this] { return payment_types(); }), slot_text(g::ccinput), slot_text(g::ruser04), slot_text(g::ruser02)}));
     std::vector<page_item> restrictions{slot_picker(g::ratecode), row(QStringLiteral("minlead"), {slot_text(g::minlead), slot_text(g::maxlead)})};
     for (const engines::control_slot& s : g::restrictions())
         restrictions.push_back(slot_text(s));
@@ -248,6 +268,24 @@ c_code_b93::c_code_b93(QWidget* parent)
     build.page(QStringLiteral("Page3"), column(std::move(restrictions)));
     bar->hooks.checkall = [this] { check_slots(); };
     set_designed_size(760, 700);
+}
+
+QStringList c_code_b93::payment_types()
+{
+    QStringList out{QString()};
+    db::cursor& a = *cursor(QStringLiteral("s_ptype"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    // the order holds the articles with a payment type only
+    for (bool on = a.seek(house); on && !a.eof(); on = a.skip()) {
+        if (a.text(QStringLiteral("org")) + a.text(QStringLiteral("firm")) != house)
+            break;
+        const QString type = a.text(QStringLiteral("ptype"));
+        if (type == u"4" || type == u"5")
+            continue;
+        out << a.text(QStringLiteral("article")).trimmed();
+    }
+    session().select(edited_alias());
+    return out;
 }
 
 void c_code_b93::check_slots()

@@ -58,6 +58,10 @@ public:
     // The platform's colour dialog; tests put their own choice in its place (an invalid
     // colour is a cancelled choice).
     static std::function<QColor(const QColor&)> choose_colour;
+    // The room templates the template boxes offer: an empty entry first (where the house has
+    // any), then the names of the current house's templates in name order, without the
+    // system's own ("#SYSTEM#...") and those longer than the slot's 20 characters.
+    QStringList room_templates();
 
 private:
     forms::page_item colour_row(const engines::control_slot& s, const char* back, const char* fore, const char* sample);
@@ -70,6 +74,9 @@ public:
     explicit c_code_b93(QWidget* parent = nullptr);
     // The slots the save refuses (findings) and the stored form of the rest.
     void check_slots();
+    // The payment types the payment-type box offers: an empty entry, then the current
+    // house's payment articles (s_article in order ptype) whose type is neither "4" nor "5".
+    QStringList payment_types();
 };
 
 }  // namespace prices

@@ -1,6 +1,8 @@
 #include "prices/code_list_editor.h"
 
+#include "framework/forms/bound_combo.h"
 #include "framework/forms/c_code_grid.h"
+#include "framework/forms/hooked.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
@@ -26,6 +28,11 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
       code_length_(code_length),
       slots_(slot_list)
 {
+    // the editor works on a house: the price rows it enters, the payment types and room
+    // templates it offers are that house's
+    lorgfirm = true;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(edited_alias());
     // the list's codes only, in code order
     codes().set_scope(xbase::padr(list_, 10));
     build.add_column(QStringLiteral("pool"));
@@ -114,6 +121,27 @@ QString code_list_editor::code_refusal() const
         if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
             m = row;
     return m.replace(QStringLiteral("#1"), QString::number(code_length_));
+}
+
+forms::page_item code_list_editor::slot_list(const engines::control_slot& s, std::function<QStringList()> fill)
+{
+    using box = forms::hooked<forms::bound_combo>;
+    auto made = std::make_shared<box*>(nullptr);
+    return forms::text(QString::fromLatin1(s.name))
+        .in(k_slots)
+        .width(box_width(s) + 24)
+        .as([](const QString& name, QWidget* parent) -> QWidget* {
+            return new box(name, parent, QString(), forms::bound_combo::pick::on_leaving, forms::bound_combo::entry::picked);
+        })
+        .then([made](QWidget* w) { *made = dynamic_cast<box*>(w); })
+        .entered([made, fill = std::move(fill)] {
+            if (!*made)
+                return;
+            (*made)->clear_list();
+            for (const QString& row : fill())
+                (*made)->addItem(row, QStringList{row});
+        })
+        .valid([this, &s] { write_slot(s); });
 }
 
 void code_list_editor::load_slots()

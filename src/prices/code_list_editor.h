@@ -7,7 +7,10 @@
 // writes its slot back through the list's accessor type, every other position unchanged.
 #pragma once
 
+#include <functional>
 #include <span>
+
+#include <QStringList>
 
 #include "engines/code_slots.h"
 #include "framework/forms/config_editor.h"
@@ -40,6 +43,9 @@ protected:
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
     forms::page_item slot_text(const engines::control_slot& s);
     forms::page_item slot_picker(const engines::control_slot& s);
+    // A slot's box whose list `fill` makes each time the box is entered (a combo of the
+    // page's own: its rows are the texts `fill` returns, the first shown as empty).
+    forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
     const engines::control_slot* slot(const QString& name) const;
     db::cursor& codes() const;
 

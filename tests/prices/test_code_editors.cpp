@@ -6,6 +6,8 @@
 // guest category takes no prices; a deleted rate code's prices go in the same save.
 #include <QtTest>
 
+#include <QComboBox>
+
 #include "engines/code_slots.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/c_code_grid.h"
@@ -180,8 +182,13 @@ private slots:
     void guarantee_added_with_its_slots()
     {
         answers a;
+        // the payment types offered: the house's payment articles but the types 4 and 5
+        h->article(s("CASH"), {{s("ptype"), s("0")}, {s("st_payment"), s("Y")}});
+        h->article(s("VOUCHER"), {{s("ptype"), s("4")}, {s("st_payment"), s("Y")}});
+        h->article(s("ROOM"), {});
         prices::c_code_b93 f;
         f.start();
+        QCOMPARE(f.payment_types(), (QStringList{QString(), s("CASH")}));
         nelvbtns& b = *f.bar;
         b.cmdadd_click();
         QVERIFY(b.editmode());
@@ -189,11 +196,18 @@ private slots:
         struct typed {
             const char* input;
             const char* value;
-        } slots_typed[] = {{"i_tpinad1d", "-5"}, {"i_termpinad1", "30"}, {"i_jptype", "CASH"}, {"i_ccinput", "Y"},
+        } slots_typed[] = {{"i_tpinad1d", "-5"}, {"i_termpinad1", "30"}, {"i_ccinput", "Y"},
                            {"i_canceld1", "30"}, {"i_cancelp1", "10"},   {"i_canceld4", "1"},  {"i_cancelp4", "150"},
                            {"i_ratecode", "BAR"}, {"i_minstay", "\"2\""}, {"i_maxlead", "365"}};
         for (const typed& t : slots_typed)
             QVERIFY2(type(f, t.input, s(t.value)), t.input);
+        // the payment type is picked from its list, which holds the payment articles only
+        auto* jptype = f.findChild<QComboBox*>(s("i_jptype"));
+        forms::form_control& pick = *forms::find_control(&f, s("i_jptype"));
+        QVERIFY(forms::enter(pick));
+        QCOMPARE(jptype->findText(s("ROOM")), -1);
+        jptype->setCurrentIndex(jptype->findText(s("CASH")));
+        QVERIFY(forms::confirm(pick));
         // out of range: refused at the save, nothing stored
         b.cmdadd_click();
         QVERIFY(b.editmode());
@@ -219,6 +233,21 @@ private slots:
         QCOMPARE(c.number(c.maxlead), 365LL);
         QVERIFY(c.blank(c.tpinad2d) && c.blank(c.ruser04) && c.blank(c.canceld3));
         QCOMPARE(one_text(h->session(), s("SELECT field FROM c_code WHERE code = 'FLEX'")).trimmed(), s("guarantee"));
+    }
+
+    // The template boxes offer the house's templates by name: an empty entry first, never the
+    // system's own nor a name longer than the slot; a house without templates offers nothing.
+    void room_templates_offered()
+    {
+        prices::c_code_b92 none;
+        none.start();
+        QVERIFY(none.room_templates().isEmpty());
+        for (const char* name : {"Dorm", "#SYSTEM#_EMPTY", "A template name of 25 chr", "Attic"})
+            h->insert(s("s_roompa"), {{s("descript"), s(name)}});
+        h->insert(s("s_roompa"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("descript"), s("Other house")}});
+        prices::c_code_b92 f;
+        f.start();
+        QCOMPARE(f.room_templates(), (QStringList{QString(), s("Attic"), s("Dorm")}));
     }
 
     // Editing one slot of a stored code changes its positions only.
