@@ -7,6 +7,7 @@
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/dated_values.h"
 #include "engines/guest_prices.h"
 #include "engines/row_fields.h"
@@ -101,7 +102,7 @@ void f_hq::invoicegetrate()
     const auto control = control_of(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
-    const QString candidate = engines::code_control::mid(*control, 55, 62);
+    const QString candidate = engines::guarantee_control(*control).text(engines::guarantee_control::ratecode);
     if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
@@ -254,10 +255,10 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
             if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
-                letters = engines::code_control::mid(*c, 101, 106);
+                letters = engines::guestcode_control(*c).text(engines::guestcode_control::sdays);
         } else if (owner.startsWith(QLatin1String("X$"))) {
             if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
-                letters = engines::code_control::mid(*c, 101, 106);
+                letters = engines::ratecode_control(*c).special_days();
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                          {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},

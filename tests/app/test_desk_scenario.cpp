@@ -561,6 +561,45 @@ private slots:
     }
     // --- end article form
 
+    // --- guarantee codes
+    // Data > Guarantee codes: the clerk adds a code by the keyboard and the mouse, a
+    // prepayment stage of 10 days and 30 percent and a cancellation slot, and saves by key;
+    // the control text holds the slots at their positions, the percent with its sign.
+    void guarantee_code_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Guarantee codes")));
+        SEES(*desk1, "form", "Guarantee codes");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_pool");
+        DO(*desk1, click(QStringLiteral("i_code")));
+        DO(*desk1, type(QStringLiteral("FLEX10")));
+        DO(*desk1, click(QStringLiteral("i_tpinad1d")));
+        DO(*desk1, type(QStringLiteral("10")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_termpinad1");
+        DO(*desk1, type(QStringLiteral("30")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Rate code, restrictions and cancellation")));
+        DO(*desk1, click(QStringLiteral("i_canceld1")));
+        DO(*desk1, type(QStringLiteral("7")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("50")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        // the stage's days right-aligned, its percent with its sign; the slot's days too
+        const xbase::value list(xbase::padr(QStringLiteral("guarantee"), 10)), code(xbase::padr(QStringLiteral("FLEX10"), 15));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 1, 7) = ?"), "1", list, code,
+               xbase::value(QStringLiteral(" 1030% ")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 41, 4) = ?"), "1", list, code,
+               xbase::value(QStringLiteral(" 750")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end guarantee codes
+
     // --- guest form pages 3 to 8
     // The guest file from the menu: ROSSI's notes and stays show the earlier stay of the
     // history and the booking ROSSI holds as guest and customer; the card page shows no card
