@@ -1,6 +1,7 @@
 #include "engines/rate_code_value.h"
 
 #include "engines/code_slots.h"
+#include "engines/guest_prices.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 const QString control_sql = QStringLiteral(
     "SELECT control, delete FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?");
-const QString row_sql = QStringLiteral(
-    "SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, guestpr "
-    "FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? AND pricedate <= ? "
-    "ORDER BY pricedate DESC LIMIT 1");
-
-xbase::decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : xbase::decimal(); }
 
 }  // namespace
 
@@ -55,42 +50,20 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     const QString& control = e.control;
     if (!out.listed)
         return out;
-    xbase::decimal base, week[7], special[6];
-    QString mode;
-    s_.read_rows(row_sql, {xbase::value(owner(code)), xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(day)},
-                 [&](const std::vector<xbase::value>& r) {
-                     out.row = true;
-                     base = number_of(r[0]);
-                     for (int k = 0; k < 7; ++k)
-                         week[k] = number_of(r[size_t(1 + k)]);
-                     for (int k = 0; k < 6; ++k)
-                         special[k] = number_of(r[size_t(8 + k)]);
-                     mode = r[14].is_text() ? r[14].text() : QString();
-                     return false;
-                 });
-    if (!out.row)
+    const auto row = guest_prices::valid_row(s_, owner(code), org, firm, article, day);
+    if (!row)
         return out;
-    out.value = base;
-    const int wd = dated_values::weekday(day);
-    if (wd > 0 && !week[wd - 1].is_zero())
-        out.value = week[wd - 1];
+    out.row = true;
     const ratecode_control rc(control);
-    const bool any_special = std::any_of(std::begin(special), std::end(special), [](const xbase::decimal& d) { return !d.is_zero(); });
-    if (any_special && !rc.blank(rc.sdays)) {
-        const int k = rc.special_day_place(dated_values::marked_day(s_, org, firm, day));
-        if (k >= 0 && !special[k].is_zero())
-            out.value = special[k];
-    }
-    const QString m = mode.trimmed().isEmpty() ? mode_ : mode;
+    const QString marked = guest_prices::has_marked_values(*row) && !rc.blank(rc.sdays)
+                               ? dated_values::marked_day(s_, org, firm, day)
+                               : QString();
+    out.value = guest_prices::value_on(*row, day, rc.special_days(), marked);
+    const QString m = row->guestpr.trimmed().isEmpty() ? mode_ : row->guestpr;
     out.mode = m.isEmpty() ? u' ' : m.at(0);
-    if (out.value.is_zero())
-        return out;
     const xbase::decimal list = out.standard ? out.standard->pricea : xbase::decimal();
-    switch (out.mode.unicode()) {
-    case u'P': out.price = out.value; break;
-    case u'V': out.price = list - out.value; break;
-    default: out.price = (list - list * out.value / xbase::decimal(100)).round(round_); break;
-    }
+    if (!out.value.is_zero())
+        out.price = guest_prices::priced(out.mode.toUpper(), list, out.value, round_);
     return out;
 }
 
