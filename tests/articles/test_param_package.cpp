@@ -367,11 +367,15 @@ private slots:
             QCOMPARE(p.refusal().isEmpty(), c.state == st::usable);
             if (c.state == st::usable)
                 continue;
-            // no action writes there
+            // no action writes there (told by the folders this test owns: others, such as the
+            // machine's temporary folder, change under other programs meanwhile)
+            const QString folder = QDir(p.folder()).absolutePath();
+            const bool owned = folder.startsWith(QDir(root).absolutePath()) || folder.startsWith(QDir(other.path()).absolutePath());
             const QStringList before = QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
             QVERIFY_THROWS_EXCEPTION(db::error, p.export_rows(true, QStringLiteral("001"), QStringLiteral("001"), {}, all_sections, h.session()));
             QVERIFY_THROWS_EXCEPTION(db::error, p.import_rows(QStringLiteral("001"), QStringLiteral("001"), all_sections, h.session()));
-            QCOMPARE(QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+            if (owned)
+                QCOMPARE(QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         }
     }
 
