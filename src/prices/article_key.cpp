@@ -52,8 +52,8 @@ protected:
 
 }  // namespace
 
-article_key::article_key(nelvform& form, nelvbtns*& bar, QString articles)
-    : QObject(&form), form_(form), bar_(bar), articles_(std::move(articles))
+article_key::article_key(nelvform& form, nelvbtns*& bar, QString edited, QString articles)
+    : QObject(&form), form_(form), bar_(bar), edited_(std::move(edited)), articles_(std::move(articles))
 {
 }
 
@@ -81,7 +81,7 @@ void article_key::show_name()
         return;
     QString text;
     db::cursor* a = form_.cursor(articles_);
-    db::cursor* edited = form_.selected();
+    db::cursor* edited = form_.cursor(edited_);
     const QString article = edited && !edited->eof() && !edited->bof() ? edited->text(s("article")) : QString();
     if (a && !article.trimmed().isEmpty()) {
         db::order_guard keep(*a);

@@ -24,8 +24,8 @@ class article_key : public QObject {
     Q_OBJECT
 
 public:
-    // `articles` is the form's cursor over the house's articles in lkey order.
-    article_key(nelvform& form, nelvbtns*& bar, QString articles);
+    // `edited` is the form's edited table, `articles` its cursor over the house's articles.
+    article_key(nelvform& form, nelvbtns*& bar, QString edited, QString articles);
 
     // The row of the page: the input (its Valid shows the name), the name and the find button.
     forms::page_item row();
@@ -49,7 +49,7 @@ private:
     bool may_drop(const QString& house) const;
     nelvform& form_;
     nelvbtns*& bar_;
-    QString articles_;
+    QString edited_, articles_;
 };
 
 }  // namespace prices

@@ -53,7 +53,7 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
     bar = new nelvbtns(*this);
     bar->alias = k_rules;
     bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
-    article = new article_key(*this, bar, k_articles);
+    article = new article_key(*this, bar, k_rules, k_articles);
     std::vector<page_item> days;
     for (int n = 0; n < 7; ++n)
         days.push_back(check(QStringLiteral("dow%1").arg(n + 1)).unbound().into(dow[size_t(n)]).valid([this, n] { set_weekday(n); }));

@@ -43,12 +43,17 @@ s_price::s_price(QWidget* parent)
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        try {
-            if (!db::store_settings::read(installation()->root()).server)
+        if (db::store_settings::read(installation()->root()).server)
+            // a package is a file, which a session on a database server does not open
+            package_refused_ = QStringLiteral("The parameter package in %1 is a file and cannot be edited while this "
+                                              "installation keeps its data on a database server.")
+                                   .arg(folder);
+        else
+            try {
                 package_ = engines::param_package(folder, installation()).edit_store();
-        } catch (const db::error&) {
-            package_.reset();
-        }
+            } catch (const db::error& e) {
+                package_refused_ = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
+            }
     }
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     const struct {
@@ -79,7 +84,7 @@ s_price::s_price(QWidget* parent)
 
     bar = new nelvbtns(*this);
     bar->alias = k_prices;
-    article = new article_key(*this, bar, k_articles);
+    article = new article_key(*this, bar, k_prices, k_articles);
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
                                    forms::text(s("pricea")).width(150), picker(s("pricec")), picker(s("delete")),
                                    memo(s("pfunction")).height(90), stamps()}));
@@ -114,6 +119,12 @@ void s_price::load()
 void s_price::init()
 {
     nelvform::init();
+    if (!package_refused_.isEmpty()) {
+        // the live tables are never edited in the package's place
+        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     if (package_mode() && bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
 }

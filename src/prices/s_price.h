@@ -34,6 +34,8 @@ public:
     explicit s_price(QWidget* parent = nullptr);
 
     bool package_mode() const { return form_name() == u"s_price_c"; }
+    // Why the package cannot be edited (the form then closes); empty when it can.
+    const QString& package_refused() const { return package_refused_; }
 
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;     // NelvGrid1 on the list page
@@ -49,6 +51,7 @@ public:
 
 private:
     std::shared_ptr<db::installation> package_;
+    QString package_refused_;
 };
 
 }  // namespace prices

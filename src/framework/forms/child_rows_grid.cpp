@@ -80,16 +80,17 @@ int child_rows_grid::rows() const { return grid->rowCount(); }
 
 int child_rows_grid::rows_without(const QString& field) const
 {
-    const int column = [&] {
-        for (int i = 0; i < int(shape_.columns.size()); ++i)
-            if (shape_.columns[size_t(i)].field == field)
-                return i;
-        return -1;
-    }();
+    db::cursor& d = rows_cursor();
+    const int i = d.field_index(field);
+    if (i < 0)
+        return 0;
+    const long long here = !d.eof() && !d.bof() ? d.recno() : 0;
     int n = 0;
-    for (int r = 0; column >= 0 && r < grid->rowCount(); ++r)
-        if (const QTableWidgetItem* item = grid->item(r, column); !item || item->text().trimmed().isEmpty())
+    for (long long rec : recnos_)
+        if (d.go_record(rec) && d.get(i).empty())
             ++n;
+    if (here != 0)
+        d.go_record(here);
     return n;
 }
 
