@@ -13,7 +13,9 @@
 // Output:  (a) ...: lookup <ms> ms, raw <ms> ms, ratio <r>, <us> us a lookup
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -36,32 +38,54 @@ namespace {
 constexpr int k_houses = 20;
 constexpr int k_articles = 2000;
 constexpr int k_rows_each = 37;   // every 30 days over three years
-constexpr int k_lookups = 1000000;
-constexpr int k_rounds = 5;
+int k_lookups = 1000000;  // the first argument may give fewer, the second the rounds
+int k_rounds = 3;
 
 QString t(const char* s) { return QString::fromLatin1(s); }
 QString house_of(int n) { return QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0')); }
 QString code_of(int n) { return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0')); }
 
+// Written by the sqlite3 C API in one transaction: a million and a half rows through the
+// fixture's buffers would take minutes and gigabytes before the first round.
 void fill(house_fixture& h)
 {
     h.house();
-    h.hold_rows();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(h.installation()->database_file(t("hqvar")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* add = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, "
+                           "_del, _ver) VALUES (?1, ?2, ?3, ?4, ?5, 'EUR ', ?6, ' ', 'BENCH     ', 0, 1)",
+                           -1, &add, nullptr)
+        != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    const QByteArray org = h.org().toUtf8();
     const xbase::date first = ymd(2030, 1, 1);
-    const xbase::value eur(t("EUR "));
-    const xbase::value org(h.org());
     int n = 0;
-    for (int f = 0; f < k_houses; ++f)
-        for (int a = 0; a < k_articles; ++a)
-            for (int p = 0; p < k_rows_each; ++p, ++n)
-                h.insert(t("s_pricelist"), {{t("org"), org},
-                                            {t("firm"), xbase::value(house_of(f))},
-                                            {t("article"), xbase::value(code_of(a))},
-                                            {t("pricedate"), xbase::value(first.add_days(30 * p))},
-                                            {t("pricea"), xbase::value(decimal(10 + (n % 90)))},
-                                            {t("pricec"), eur},
-                                            {t("pfunction"), xbase::value(n % 10 == 0 ? t("price * 1.1") : QString())}});
-    h.release_rows();
+    for (int f = 0; f < k_houses; ++f) {
+        const QByteArray firm = house_of(f).toUtf8();
+        for (int a = 0; a < k_articles; ++a) {
+            const QByteArray article = xbase::padr(code_of(a), 8).toUtf8();
+            for (int p = 0; p < k_rows_each; ++p, ++n) {
+                sqlite3_reset(add);
+                sqlite3_bind_text(add, 1, org.constData(), int(org.size()), SQLITE_STATIC);
+                sqlite3_bind_text(add, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
+                sqlite3_bind_text(add, 3, article.constData(), int(article.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(add, 4, first.add_days(30 * p).jdn());
+                sqlite3_bind_int64(add, 5, (10 + n % 90) * 100);  // hundredths
+                sqlite3_bind_text(add, 6, n % 10 == 0 ? "price * 1.1" : "", -1, SQLITE_STATIC);
+                if (sqlite3_step(add) != SQLITE_DONE)
+                    qFatal("fill: %s", sqlite3_errmsg(db));
+            }
+        }
+    }
+    sqlite3_finalize(add);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    sqlite3_close(db);
 }
 
 struct lookup {
@@ -90,10 +114,15 @@ std::vector<lookup> lookups()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        k_lookups = std::max(1, atoi(argv[1]));
+    if (argc > 2)
+        k_rounds = std::max(1, atoi(argv[2]));
     house_fixture h;
     std::printf("filling %d houses x %d articles x %d prices ...\n", k_houses, k_articles, k_rows_each);
     std::fflush(stdout);
-    fill(h);
+    std::printf("filled in %.0f ms\n", bench::ms([&] { fill(h); }));
+    std::fflush(stdout);
     bench::raw_db raw(h.installation()->database_file(t("hqvar")));
     const std::vector<lookup> seq = lookups();
     db::session& s = h.session();
@@ -125,8 +154,8 @@ int main(int argc, char** argv)
     code(), floor();  // warm, and the two agree (the store keeps amounts in hundredths)
     if (std::abs(sum_lookup.to_double() * 100 - sum_raw) > 0.5)
         qFatal("the lookup and its floor disagree: %s against %.2f", sum_lookup.to_string().c_str(), sum_raw);
-    const bench::comparison r = bench::compare("(a) price on a day x 1,000,000, 20 houses x 2,000 articles x 37 prices", code,
-                                               floor, k_rounds, {"lookup", "raw", 1});
+    const QByteArray name = QStringLiteral("(a) price on a day x %1, 20 houses x 2,000 articles x 37 prices").arg(k_lookups).toUtf8();
+    const bench::comparison r = bench::compare(name.constData(), code, floor, k_rounds, {"lookup", "raw", 1});
     std::printf("(a) %.2f us a lookup\n", r.code * 1000.0 / k_lookups);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "prices/s_pmeta.h"
 
+#include <QFormLayout>
+
 #include "engines/dated_values.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -54,18 +56,23 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
     bar->alias = k_rules;
     bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
     article = new article_key(*this, bar, k_rules, k_articles);
+    // the weekday ticks side by side under the prompt of `weekly`, each after its day's name
     std::vector<page_item> days;
-    for (int n = 0; n < 7; ++n)
-        days.push_back(check(QStringLiteral("dow%1").arg(n + 1)).unbound().into(dow[size_t(n)]).valid([this, n] { set_weekday(n); }));
+    for (int n = 0; n < 7; ++n) {
+        const QString day = QStringLiteral("dow%1").arg(n + 1);
+        days.push_back(label(day));
+        days.push_back(check(day).unbound().into(dow[size_t(n)]).valid([this, n] { set_weekday(n); }));
+    }
+    days.push_back(stretch());
     build.page(s("Page2"),
-               columns(column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150), picker(s("pricec")),
-                               forms::text(s("from")).width(150), forms::text(s("to")).width(150), forms::text(s("sdays")).width(150),
-                               memo(s("pfunction")).height(90).into(formula).then([this](QWidget* w) {
-                                   // every keystroke decides again whether the overwrite tick shows
-                                   connect(static_cast<nelveditbox*>(w), &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
-                               }),
-                               check(s("priceow")).unbound().into(priceow), stamps()}),
-                       column(std::move(days))));
+               column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150), picker(s("pricec")),
+                       forms::text(s("from")).width(150), forms::text(s("to")).width(150), forms::row(s("weekly"), std::move(days)),
+                       forms::text(s("sdays")).width(150),
+                       memo(s("pfunction")).height(90).into(formula).then([this](QWidget* w) {
+                           // every keystroke decides again whether the overwrite tick shows
+                           connect(static_cast<nelveditbox*>(w), &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
+                       }),
+                       check(s("priceow")).unbound().into(priceow), stamps()}));
     build.place(*this, stack({fill(pages), widget(bar)}));
 
     bar->hooks.ask_save = [this] { return ask_mode(s("msg3box3")); };
@@ -143,6 +150,10 @@ void s_pmeta::show_overwrite()
         priceow->set_value(xbase::value(d.is_logical() ? d.logical() : d.is_numeric() && !d.number().is_zero()));
     }
     priceow->setVisible(shown);
+    // its prompt with it
+    for (QFormLayout* rows : findChildren<QFormLayout*>())
+        if (QWidget* prompt = rows->labelForField(priceow))
+            prompt->setVisible(shown);
 }
 
 bool s_pmeta::ask_mode(const QString& row)

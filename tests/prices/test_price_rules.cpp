@@ -29,7 +29,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 // Days of 2030 written as "mmdd".
 date day(const char* mmdd) { return *mmdd ? date::from_dtos(s("2030") + s(mmdd)) : date(); }
 
-struct rule_spec {
+struct given_rule {
     const char* from;
     const char* to;
     const char* price;
@@ -46,10 +46,10 @@ struct hand_row {
 enum class action { add, edit, edit_with_tick, remove };
 struct rules_case {
     const char* name;
-    std::vector<rule_spec> stored = {};  // rules stored before
+    std::vector<given_rule> stored = {};  // rules stored before
     std::vector<hand_row> rows = {};     // dated prices stored before
     action act = action::add;
-    rule_spec edited{"", "", ""};       // the rule added
+    given_rule edited{"", "", ""};       // the rule added
     int which = 0;                      // the stored rule edited or deleted
     price_rules::superseded mode = price_rules::superseded::remove;
     QStringList expected = {};           // "mmdd price currency [Y] [f]" in date order
@@ -62,7 +62,7 @@ void marked_days(house_fixture& h)
     h.insert(s("s_days"), {{s("dday"), day("0320")}, {s("daytype"), s("F")}});
 }
 
-void fill_rule(db::cursor& c, const rule_spec& r)
+void fill_rule(db::cursor& c, const given_rule& r)
 {
     c.replace(s("article"), xbase::value(s("ROOM")));
     c.replace(s("from"), xbase::value(day(r.from)));
@@ -74,7 +74,7 @@ void fill_rule(db::cursor& c, const rule_spec& r)
     c.replace(s("pfunction"), xbase::value(s(r.formula)));
 }
 
-fixtures::row rule_row(const rule_spec& r)
+fixtures::row rule_row(const given_rule& r)
 {
     return {{s("article"), s("ROOM")},       {s("from"), day(r.from)},         {s("to"), day(r.to)},
             {s("pricea"), dec(r.price)},     {s("pricec"), s(r.currency)},     {s("weekly"), s(r.weekly)},
@@ -230,7 +230,7 @@ void test_price_rules::rules_make_change_days()
     house_fixture h;
     h.house();
     marked_days(h);
-    for (const rule_spec& r : c.stored)
+    for (const given_rule& r : c.stored)
         h.insert(s("s_pmeta"), rule_row(r));
     // hand rows carry the formula of the first stored rule, as its regeneration left them
     for (const hand_row& r : c.rows)
@@ -251,7 +251,7 @@ void test_price_rules::rules_make_change_days()
         pmeta.replace(s("firm"), xbase::value(h.firm()));
         fill_rule(pmeta, c.edited);
     } else {
-        const rule_spec& r = c.stored[size_t(c.which)];
+        const given_rule& r = c.stored[size_t(c.which)];
         bool found = false;
         for (bool on = pmeta.go_top(); on && !pmeta.eof(); on = pmeta.skip())
             if (pmeta.day(s("from")) == day(r.from) && pmeta.number(s("pricea")) == dec(r.price)) {
