@@ -12,11 +12,11 @@
 #include <QTableWidget>
 
 #include "framework/forms/article_drag.h"
-#include "articles/article_rows_grid.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
 #include "engines/article_store.h"
 #include "framework/forms/cell_column.h"
+#include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
@@ -251,10 +251,7 @@ void s_article::build_main_page()
                 stack({widget([this, &parts](QWidget* page) -> QWidget* {
                            price_part_ = new QWidget(page);
                            price_part_->setObjectName(s("s_article1"));
-                           price_grid = new article_rows_grid({s("s_price_grid"), k_prices, {s("org"), s("firm"), s("article")},
-                                                               {{s("pricedate"), 90}, {s("pricea"), 90}, {s("pricec"), 50}},
-                                                               s("pricelist"), s("i_article")},
-                                                              *this, *bar, price_part_);
+                           price_grid = forms::child_rows_grid::price_grid(*this, *bar, k_prices, price_part_);
                            // the tab key passes the price grid by; a click enters it
                            price_grid->grid->setTabKeyNavigation(false);
                            price_grid->grid->setFocusPolicy(Qt::ClickFocus);
@@ -302,7 +299,7 @@ void s_article::build_rules_page()
                                                                })}),
                                       forms::row(s("newcode2"), {picker(s("newcode2")), forms::text(s("newdate")).width(110)}),
                                       widget([this](QWidget* page) -> QWidget* {
-                                          alias_grid = new article_rows_grid(
+                                          alias_grid = new forms::child_rows_grid(
                                               {s("s_article_grid"), k_aliases, {s("org"), s("firm"), s("article"), s("newcode")},
                                                {{s("code"), 70}, {s("article_n"), 100}}, s("article_p"), s("i_newcode")},
                                               *this, *bar, page);
@@ -752,10 +749,6 @@ void s_article::init()
             if (revenue_mark(nelv1.c_code().text(s("control")), second_) && nelv1.c_code().text(s("delete")).trimmed() != u"Y")
                 ac_check = true;
         while (!ac_check && nelv1.code_list(s("NR"), s("account_j")));
-    price_grid->fill_new = [this](db::cursor& row) {
-        row.replace(s("pricedate"), xbase::value(os::clock::today()));
-        row.replace(s("pricec"), xbase::value(text("pricec")));
-    };
     price_grid->current_key = [this] { return text("org") + text("firm") + text("article"); };
     alias_grid->current_key = [this] { return text("org") + text("firm") + text("article") + text("newcode"); };
     position_on_target();

@@ -36,12 +36,11 @@ namespace db {
 class installation;
 }
 namespace forms {
+class child_rows_grid;
 class form_control;
-}
+}  // namespace forms
 
 namespace articles {
-
-class article_rows_grid;
 
 class s_article : public nelvform {
     Q_OBJECT
@@ -68,8 +67,8 @@ public:
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;
     nelvbtns* bar = nullptr;
-    article_rows_grid* price_grid = nullptr;   // page 2, price part
-    article_rows_grid* alias_grid = nullptr;   // page 3
+    forms::child_rows_grid* price_grid = nullptr;   // page 2, price part
+    forms::child_rows_grid* alias_grid = nullptr;   // page 3
 
     // Form properties.
     QString ac_order = QStringLiteral("1");

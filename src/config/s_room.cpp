@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 
+#include "engines/dated_values.h"
 #include "engines/room_master_check.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
@@ -307,13 +308,9 @@ void s_room::refresh_articles()
         QString name, price;
         if (!article.trimmed().isEmpty() && art.seek(house + article, db::seek_mode::exact)) {
             name = xbase::rtrim(art.text(QStringLiteral("artd1")));
-            // the newest price not after the workstation's date
-            session().read_rows(QStringLiteral("SELECT pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                                {corg, cfirm, article, today}, [&](const std::vector<xbase::value>& v) {
-                                    price = xbase::str(v[0].number(), 12, 2).trimmed();
-                                    return false;
-                                });
+            // the price valid on the workstation's date
+            if (const auto p = engines::dated_values::price_on(session(), corg, cfirm, article, today))
+                price = xbase::str(p->pricea, 12, 2).trimmed();
         }
         a.name->set_value(xbase::value(name));
         a.price->set_value(xbase::value(price));

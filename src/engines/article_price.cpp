@@ -50,26 +50,12 @@ decimal article_price::getprice(db::session& s, const QString& org, const QStrin
 decimal article_price::getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const QString house_article = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
-    if (prices.order() != u"lkey")
-        prices.set_order(QStringLiteral("lkey"));
-    const bool exact = prices.seek(house_article + xbase::dtos(day), db::seek_mode::exact);
-    if (!exact && !prices.bof()) {
-        if (prices.eof())
-            prices.go_bottom();
-        else
-            prices.skip(-1);
-    }
-    if (prices.eof() || prices.bof())
+    const auto row = dated_values::price_on(prices, org, firm, article, day);
+    if (!row)
         return decimal();
-    if (prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) != house_article
-        || prices.day(QStringLiteral("pricedate")) > day)
-        return decimal();
-    const decimal amount = prices.number(QStringLiteral("pricea"));
-    const QString from = prices.text(QStringLiteral("pricec"));
-    if (!convert || from.trimmed() == into.trimmed())
-        return amount;
-    return convert(amount, from, into);
+    if (!convert || row->pricec.trimmed() == into.trimmed())
+        return row->pricea;
+    return convert(row->pricea, row->pricec, into);
 }
 
 bool article_price::is_remainder(const decimal& price) { return price >= decimal(999999) && price < decimal(1000000); }

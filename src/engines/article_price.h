@@ -35,10 +35,9 @@ public:
     static xbase::decimal getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 
-    // The same price read through `prices`, a cursor over s_pricelist in `lkey` order (the
-    // article form's own lookup cursor, which may lie in a parameter package): a seek of
-    // house + article + yyyymmdd and, short of an exact hit, the row before. The cursor's
-    // position is not kept.
+    // The same price read through `prices`, a cursor over s_pricelist (the article form's
+    // own lookup cursor, which may lie in a parameter package): dated_values::price_on of the
+    // cursor. The cursor's order and position are kept.
     static xbase::decimal getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 

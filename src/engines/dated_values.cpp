@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
@@ -26,6 +28,30 @@ std::optional<dated_values::price> dated_values::price_on(db::session& s, const 
                     out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
                     return false;
                 });
+    return out;
+}
+
+std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, const QString& org, const QString& firm,
+                                                          const QString& article, const xbase::date& day)
+{
+    if (day.empty())
+        return std::nullopt;
+    const QString house_article = xbase::padr(org, 3).left(3) + xbase::padr(firm, 3).left(3) + xbase::padr(article, 8).left(8);
+    db::order_guard keep(prices);
+    if (prices.order() != u"lkey")
+        prices.set_order(QStringLiteral("lkey"));
+    std::optional<price> out;
+    const bool exact = prices.seek(house_article + xbase::dtos(day), db::seek_mode::exact);
+    if (!exact) {
+        if (prices.eof())
+            prices.go_bottom();  // ran past the last row: the last row is the one before
+        else
+            prices.skip(-1);
+    }
+    if (!prices.eof() && !prices.bof()
+        && prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) == house_article
+        && prices.day(QStringLiteral("pricedate")) <= day)
+        out = price{prices.number(QStringLiteral("pricea")), prices.text(QStringLiteral("pricec")), prices.day(QStringLiteral("pricedate"))};
     return out;
 }
 

@@ -1,6 +1,13 @@
 // dated_values: what is valid on a day, for every caller that prices or classifies a date: the
 // dated price of an article (s_pricelist) and the marked day of a house (s_days). Both
 // read what is stored, through one prepared statement each.
+//
+// The price valid on a day is the row of that house and article with the greatest pricedate
+// not after the day; the withdrawal mark `delete` is not looked at (a marked row still
+// prices). The key house + article + day is unique, so there is exactly one such row or
+// none. Every reader of both programs asks price_on (or the memo of a batch, which answers
+// the same from the rows read once); a form that must see its own unsaved rows, or a
+// parameter package, asks the cursor overload, which seeks the same rule in its cursor.
 #pragma once
 
 #include <map>
@@ -13,8 +20,9 @@
 #include "platform/xbase/decimal.h"
 
 namespace db {
+class cursor;
 class session;
-}
+}  // namespace db
 
 namespace engines {
 
@@ -27,6 +35,13 @@ public:
     };
     // The row of the article in the house with the latest pricedate not after `day`.
     static std::optional<price> price_on(db::session& s, const QString& org, const QString& firm,
+                                         const QString& article, const xbase::date& day);
+    // The same rule through `prices`, a cursor over s_pricelist (its pending rows and
+    // deletions count, as do the rows of a package database it may lie in): a seek of
+    // house + article + yyyymmdd on lkey and, short of an exact hit, the row before (the
+    // last row when the seek ran past the end); that row prices when it is of the house and
+    // article. The cursor's order and position are kept.
+    static std::optional<price> price_on(db::cursor& prices, const QString& org, const QString& firm,
                                          const QString& article, const xbase::date& day);
     // Day type of the marked day of `day`: the marked day that starts on it, else the one
     // with the latest start before it while `day` is not after its last day. Blank when

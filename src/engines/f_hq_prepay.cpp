@@ -225,24 +225,17 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
     return bill;
 }
 
-// The price of `article` valid on `day`: the latest dated row not after it.
+// The price of `article` valid on `day`: the one lookup of dated prices, on the context's
+// cursor (a withdrawn row still prices).
 std::optional<std::pair<decimal, QString>> f_hq::pinad_run::price_of(const QString& article, const date& day)
 {
     db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
     if (!prices || article.trimmed().isEmpty())
         return std::nullopt;
-    const QString key = htext("org") + htext("firm") + xbase::padr(article, 8);
-    prices->seek(key + row_fields::dtos(day) + u'~');
-    if (prices->eof())
-        prices->go_bottom();
-    else
-        prices->skip(-1);
-    for (; on_row(*prices) && prices->key_value().text().startsWith(key); prices->skip(-1)) {
-        if (prices->text(QStringLiteral("delete")) == u"Y" || day < prices->day(QStringLiteral("pricedate")))
-            continue;
-        return std::make_pair(prices->number(QStringLiteral("pricea")), prices->text(QStringLiteral("pricec")));
-    }
-    return std::nullopt;
+    const auto row = engines::dated_values::price_on(*prices, htext("org"), htext("firm"), article, day);
+    if (!row)
+        return std::nullopt;
+    return std::make_pair(row->pricea, row->pricec);
 }
 
 // Range rule: a due date too close to the arrival or to a later due date goes.

@@ -94,6 +94,9 @@ public:
     counts import_rows(const QString& org, const QString& firm, const ticks& t, db::session& live) const;
     // The package's rows of the ticked sections.
     counts contents(const ticks& t) const;
+    // The package's tables for an editor that works on them (the price list of a package):
+    // the package file as it is; throws db::error for a refused folder or a missing package.
+    std::shared_ptr<db::installation> edit_store() const { return open_store(false); }
 
 private:
     void require_usable() const;

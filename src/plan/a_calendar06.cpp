@@ -14,6 +14,7 @@
 
 #include <QLoggingCategory>
 
+#include "engines/dated_values.h"
 #include "engines/f_hq.h"
 #include "engines/housekeeping_board.h"
 #include "framework/forms/export_link.h"
@@ -738,38 +739,22 @@ QString a_calendar06::price_text(const xbase::decimal& price)
 
 void a_calendar06::show_prices()
 {
-    // One read of each article's prices up to the last day cell; empty cells, all 31 of the
-    // window also beyond the period, take the price of the latest row not after their day.
+    // One read of each article's prices (the memo of the one lookup); empty cells, all 31 of
+    // the window also beyond the period, take the price valid on their day.
     auto& rows = model_.rows_mut();
     const xbase::date first = host_.first_day();
     const int days = room_matrix::max_days;
-    std::map<QString, std::vector<std::pair<xbase::date, QString>>> prices;
-    for (const auto& r : rows)
-        prices.try_emplace(xbase::padr(r.articler, 8));
-    for (auto& [article, list] : prices)
-        host_.session().read_rows(
-            QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                           "AND pricedate <= ? ORDER BY pricedate"),
-            {host_.corg, host_.cfirm, article, first.add_days(days - 1)},
-            [&list = list](const std::vector<xbase::value>& v) {
-                list.emplace_back(v[0].as_date(), price_text(v[1].number()));
-                return true;
-            });
+    engines::dated_values::memo prices(host_.session());
     for (auto& r : rows) {
-        const auto& list = prices[xbase::padr(r.articler, 8)];
-        if (list.empty())
+        const QString article = xbase::padr(r.articler, 8).left(8);
+        if (article.trimmed().isEmpty())
             continue;
         for (int n = 0; n < days; ++n) {
             auto& c = r.days[size_t(n)];
             if (!xbase::alltrim(c.ident).isEmpty())
                 continue;
-            const xbase::date d = first.add_days(n);
-            QString price;
-            for (const auto& [from, text] : list)
-                if (from <= d)
-                    price = text;
-            if (!price.isEmpty())
-                c.day = price;
+            if (const auto p = prices.price_on(host_.corg, host_.cfirm, article, first.add_days(n)))
+                c.day = price_text(p->pricea);
         }
     }
 }
@@ -804,16 +789,8 @@ void a_calendar06::day_headers()
         });
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
-    std::vector<std::pair<xbase::date, QString>> header_prices;
-    if (!harticle.trimmed().isEmpty() && host_.showprices())
-        host_.session().read_rows(
-            QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                           "AND pricedate <= ? ORDER BY pricedate"),
-            {host_.corg, host_.cfirm, xbase::padr(harticle, 8).left(8), first.add_days(std::max(days, 1) - 1)},
-            [&](const std::vector<xbase::value>& v) {
-                header_prices.emplace_back(v[0].as_date(), price_text(v[1].number()));
-                return true;
-            });
+    const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();
+    engines::dated_values::memo prices(host_.session());
     std::vector<QString> captions;
     std::vector<long long> colours;
     for (int n = 0; n < room_matrix::max_days; ++n) {
@@ -834,12 +811,9 @@ void a_calendar06::day_headers()
                 break;  // only the nearest row counts
         }
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
-        QString price;
-        for (const auto& [from, text] : header_prices)
-            if (from <= d)
-                price = text;
-        if (!price.isEmpty())
-            caption += QStringLiteral("\r\n") + price;
+        if (header_prices)
+            if (const auto p = prices.price_on(host_.corg, host_.cfirm, xbase::padr(harticle, 8).left(8), d))
+                caption += QStringLiteral("\r\n") + price_text(p->pricea);
         if (const auto note = notes.find(d); note != notes.end())
             caption += QStringLiteral("\r\n") + note->second;
         captions.push_back(caption.left(255));

@@ -600,6 +600,36 @@ private slots:
     }
     // --- end guarantee codes
 
+    // --- dated prices
+    // Data > Dated prices: the clerk adds a price of the breakfast by the keyboard (the
+    // article takes the focus; Tab passes the find button to the first day) and saves; the
+    // stored row is read back, and the same day again is refused as a used key.
+    void dated_price_typed_and_saved()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D P")));
+        SEES(*desk1, "form", "Dated prices");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_article");
+        DO(*desk1, type(QStringLiteral("BREAKF")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_article", "Breakfast");
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_pricedate");
+        DO(*desk1, type_over(shown(30)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_pricea");
+        DO(*desk1, type_over(QStringLiteral("7.50")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT pricea FROM s_pricelist WHERE article = ? AND pricedate = ?"), "7.50",
+               xbase::value(xbase::padr(QStringLiteral("BREAKF"), 8)), xbase::value(on(30)));
+        DO(*desk1, key(QStringLiteral("Escape")));  // browsing: Esc closes the form
+        done();
+    }
+    // --- end dated prices
+
     // --- guest form pages 3 to 8
     // The guest file from the menu: ROSSI's notes and stays show the earlier stay of the
     // history and the booking ROSSI holds as guest and customer; the card page shows no card

@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
-#include "articles/article_rows_grid.h"
+#include "framework/forms/child_rows_grid.h"
 #include "articles/articles_forms.h"
 #include "articles/s_article.h"
 #include "framework/forms/form_registry.h"
@@ -155,6 +155,10 @@ void test_article_form::new_article_with_price_and_alias()
     f->price_grid->add_row();
     QCOMPARE(f->price_grid->rows(), 1);
     f->price_grid->grid->item(0, 1)->setText(s("12.50"));
+    // a price row needs its day: without it the save is refused
+    f->bar->cmdadd_click();
+    QVERIFY(f->bar->editmode());
+    f->price_grid->grid->item(0, 0)->setText(xbase::dtoc(os::clock::today(), h->session().settings()));
     // an alias row under rule 02, then one under rule 07 that hides it
     f->cursor(s("s_article"))->replace(s("newcode"), xbase::value(s("02")));
     f->alias_grid->add_row();

@@ -95,6 +95,10 @@ public:
         // "D" delete; false refuses the action (the hook tells why).
         std::function<bool(const QString&)> allowed;
         std::function<void()> buttonrefresh;                    // after the bar's own refresh
+        // The form's own question before a save or a delete (in place of the delete's
+        // "msgbox01"): false leaves everything as it was (a save stays in edit mode).
+        std::function<bool()> ask_save;
+        std::function<bool()> ask_delete;
         // The cursors the bar saves and reverts, in save order, for a form whose set is not
         // the main table and its child aliases.
         std::function<std::vector<db::cursor*>()> saved_tables;

@@ -459,10 +459,11 @@ void nelvbtns::cmddelete_click()
         return;
     if (!rlock())
         return;
-    if (!ask(QStringLiteral("msgbox01"))) {
+    if (hooks.ask_delete ? !hooks.ask_delete() : !ask(QStringLiteral("msgbox01"))) {
         c.unlock();
         return;
     }
+    form_.session().select(c);
     form_.setUpdatesEnabled(false);
     const long long rec = c.recno();
     bool ok = guarded(QStringLiteral("cmddelete"), [&] {

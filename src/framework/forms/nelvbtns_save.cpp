@@ -145,6 +145,9 @@ void nelvbtns::save()
     db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
     form_.session().select(c);
+    if (hooks.ask_save && !hooks.ask_save())
+        return;
+    form_.session().select(c);
     n.clear_errors();
     last_error_.reset();
     const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };

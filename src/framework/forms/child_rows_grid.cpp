@@ -1,4 +1,4 @@
-#include "articles/article_rows_grid.h"
+#include "framework/forms/child_rows_grid.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -15,7 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace articles {
+namespace forms {
 
 namespace {
 
@@ -33,7 +33,7 @@ QString shown(const db::cursor& c, const QString& field, const xbase::settings& 
 
 }  // namespace
 
-article_rows_grid::article_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWidget* parent)
+child_rows_grid::child_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWidget* parent)
     : QWidget(parent), shape_(std::move(s)), host_(host), bar_(bar)
 {
     setObjectName(shape_.name);
@@ -53,15 +53,15 @@ article_rows_grid::article_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWi
         items.push_back(label(shape_.prompt));
     items.push_back(forms::row(QString(), {widget(grid).stretch(1), stack({widget(cmd_add), widget(cmd_del), stretch()})}).stretch(1));
     form_builder().place(*this, stack(std::move(items)).margins(0, 0, 0, 0));
-    connect(cmd_add, &QPushButton::clicked, this, &article_rows_grid::add_row);
-    connect(cmd_del, &QPushButton::clicked, this, &article_rows_grid::delete_row);
-    connect(grid, &QTableWidget::itemChanged, this, &article_rows_grid::cell_changed);
+    connect(cmd_add, &QPushButton::clicked, this, &child_rows_grid::add_row);
+    connect(cmd_del, &QPushButton::clicked, this, &child_rows_grid::delete_row);
+    connect(grid, &QTableWidget::itemChanged, this, &child_rows_grid::cell_changed);
     host_.on_start([this] {
         for (int i = 0; i < int(shape_.columns.size()); ++i) {
             const column& c = shape_.columns[size_t(i)];
             QString caption = c.field;
             int width = c.width;
-            if (host_.nelv1.readlabel(QStringLiteral("LA"), c.field)) {
+            if (host_.nelv1.readlabel(QStringLiteral("LA"), c.header.isEmpty() ? c.field : c.header)) {
                 caption = xbase::alltrim(forms::label_column(host_.nelv1, "header"));
                 const int w = int(xbase::val(forms::label_column(host_.nelv1, "width")).to_int());
                 if (w > 1)
@@ -74,11 +74,52 @@ article_rows_grid::article_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWi
     });
 }
 
-db::cursor& article_rows_grid::rows_cursor() const { return host_.session().at(shape_.alias); }
+db::cursor& child_rows_grid::rows_cursor() const { return host_.session().at(shape_.alias); }
 
-int article_rows_grid::rows() const { return grid->rowCount(); }
+int child_rows_grid::rows() const { return grid->rowCount(); }
 
-void article_rows_grid::refill()
+int child_rows_grid::rows_without(const QString& field) const
+{
+    db::cursor& d = rows_cursor();
+    const int i = d.field_index(field);
+    if (i < 0)
+        return 0;
+    const long long here = !d.eof() && !d.bof() ? d.recno() : 0;
+    int n = 0;
+    for (long long rec : recnos_)
+        if (d.go_record(rec) && d.get(i).empty())
+            ++n;
+    if (here != 0)
+        d.go_record(here);
+    return n;
+}
+
+child_rows_grid* child_rows_grid::price_grid(nelvform& host, nelvbtns& bar, const QString& alias, QWidget* parent)
+{
+    auto* g = new child_rows_grid({QStringLiteral("s_price_grid"), alias, {QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("article")},
+                                   {{QStringLiteral("pricedate"), 90}, {QStringLiteral("pricea"), 90, QStringLiteral("price")},
+                                    {QStringLiteral("pricec"), 50}},
+                                   QStringLiteral("price"), QStringLiteral("i_article")},
+                                  host, bar, parent);
+    g->fill_new = [](db::cursor& row) { row.replace(QStringLiteral("pricec"), xbase::value(framework::g().inst.g_currency)); };
+    // every row needs its day: the day is part of the rows' unique key. Chained behind the
+    // host's own checks once the host has set them.
+    host.on_start([g, &host, &bar] {
+        bar.hooks.checkall = [g, &host, before = bar.hooks.checkall] {
+            if (before)
+                before();
+            if (g->rows_without(QStringLiteral("pricedate")) == 0)
+                return;
+            const QString message = host.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpricedate"))
+                                        ? xbase::rtrim(host.nelv1.c_label().text(QStringLiteral("errorm")))
+                                        : QStringLiteral("*** msgpricedate");
+            host.nelv1.add_finding(QStringLiteral("pricedate"), message);
+        };
+    });
+    return g;
+}
+
+void child_rows_grid::refill()
 {
     filling_ = true;
     recnos_.clear();
@@ -106,7 +147,7 @@ void article_rows_grid::refill()
     filling_ = false;
 }
 
-void article_rows_grid::cell_changed(QTableWidgetItem* item)
+void child_rows_grid::cell_changed(QTableWidgetItem* item)
 {
     if (filling_ || !bar_.editmode() || item->row() >= int(recnos_.size()))
         return;
@@ -130,7 +171,7 @@ void article_rows_grid::cell_changed(QTableWidgetItem* item)
     filling_ = false;
 }
 
-bool article_rows_grid::enter()
+bool child_rows_grid::enter()
 {
     if (!bar_.editmode() || !bar_.addmode() || !bar_.keymode())
         return true;
@@ -148,7 +189,7 @@ bool article_rows_grid::enter()
     return true;
 }
 
-void article_rows_grid::add_row()
+void child_rows_grid::add_row()
 {
     if (!bar_.editmode() || bar_.keymode())
         return;  // the number is still open: first enter the grid
@@ -181,7 +222,7 @@ void article_rows_grid::add_row()
         host_.session().select(*before);
 }
 
-void article_rows_grid::delete_row()
+void child_rows_grid::delete_row()
 {
     if (!bar_.editmode() || bar_.keymode())
         return;
@@ -197,11 +238,11 @@ void article_rows_grid::delete_row()
     refill();
 }
 
-bool article_rows_grid::eventFilter(QObject* watched, QEvent* e)
+bool child_rows_grid::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == grid && e->type() == QEvent::FocusIn)
         enter();
     return QWidget::eventFilter(watched, e);
 }
 
-}  // namespace articles
+}  // namespace forms

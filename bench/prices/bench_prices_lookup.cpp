@@ -1,0 +1,161 @@
+// bench_prices_lookup: the price valid on a day (engines::dated_values::price_on, the one
+// lookup of every reader) against the raw SQL of the same rule on the same index through the
+// sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios
+// (goal 1.5, and a lookup under 20 us warm).
+//
+// The installation: 20 houses of 2,000 articles each, every article with three years of dated
+// prices (a change every 30 days, 37 rows; a tenth of them formula rows): 1,480,000 rows.
+//
+// Case:
+//   (a) lookup   1,000,000 lookups of a house, an article and a day drawn from a fixed
+//                sequence over the three years and a month before them.
+//
+// Output:  (a) ...: lookup <ms> ms, raw <ms> ms, ratio <r>, <us> us a lookup
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/dated_values.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::decimal;
+
+namespace {
+
+constexpr int k_houses = 20;
+constexpr int k_articles = 2000;
+constexpr int k_rows_each = 37;   // every 30 days over three years
+int k_lookups = 1000000;  // the first argument may give fewer, the second the rounds
+int k_rounds = 3;
+
+QString t(const char* s) { return QString::fromLatin1(s); }
+QString house_of(int n) { return QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0')); }
+QString code_of(int n) { return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0')); }
+
+// Written by the sqlite3 C API in one transaction: a million and a half rows through the
+// fixture's buffers would take minutes and gigabytes before the first round.
+void fill(house_fixture& h)
+{
+    h.house();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(h.installation()->database_file(t("hqvar")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* add = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, "
+                           "_del, _ver) VALUES (?1, ?2, ?3, ?4, ?5, 'EUR ', ?6, ' ', 'BENCH     ', 0, 1)",
+                           -1, &add, nullptr)
+        != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    const QByteArray org = h.org().toUtf8();
+    const xbase::date first = ymd(2030, 1, 1);
+    int n = 0;
+    for (int f = 0; f < k_houses; ++f) {
+        const QByteArray firm = house_of(f).toUtf8();
+        for (int a = 0; a < k_articles; ++a) {
+            const QByteArray article = xbase::padr(code_of(a), 8).toUtf8();
+            for (int p = 0; p < k_rows_each; ++p, ++n) {
+                sqlite3_reset(add);
+                sqlite3_bind_text(add, 1, org.constData(), int(org.size()), SQLITE_STATIC);
+                sqlite3_bind_text(add, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
+                sqlite3_bind_text(add, 3, article.constData(), int(article.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(add, 4, first.add_days(30 * p).jdn());
+                sqlite3_bind_int64(add, 5, (10 + n % 90) * 100);  // hundredths
+                sqlite3_bind_text(add, 6, n % 10 == 0 ? "price * 1.1" : "", -1, SQLITE_STATIC);
+                if (sqlite3_step(add) != SQLITE_DONE)
+                    qFatal("fill: %s", sqlite3_errmsg(db));
+            }
+        }
+    }
+    sqlite3_finalize(add);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("fill: %s", sqlite3_errmsg(db));
+    sqlite3_close(db);
+}
+
+struct lookup {
+    QString firm, article;
+    QByteArray firm8, article8;
+    xbase::date day;
+};
+
+std::vector<lookup> lookups()
+{
+    std::vector<lookup> out;
+    out.reserve(k_lookups);
+    unsigned x = 4711;
+    const auto next = [&x] { return x = x * 1103515245u + 12345u, x >> 8; };
+    const xbase::date start = ymd(2029, 12, 2);
+    for (int i = 0; i < k_lookups; ++i) {
+        const QString firm = house_of(int(next() % k_houses));
+        const QString article = xbase::padr(code_of(int(next() % k_articles)), 8);
+        out.push_back({firm, article, firm.toUtf8(), article.toUtf8(), start.add_days(int(next() % (30 * k_rows_each + 30)))});
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        k_lookups = std::max(1, atoi(argv[1]));
+    if (argc > 2)
+        k_rounds = std::max(1, atoi(argv[2]));
+    house_fixture h;
+    std::printf("filling %d houses x %d articles x %d prices ...\n", k_houses, k_articles, k_rows_each);
+    std::fflush(stdout);
+    std::printf("filled in %.0f ms\n", bench::ms([&] { fill(h); }));
+    std::fflush(stdout);
+    bench::raw_db raw(h.installation()->database_file(t("hqvar")));
+    const std::vector<lookup> seq = lookups();
+    db::session& s = h.session();
+    const QString org = h.org();
+    const QByteArray org8 = org.toUtf8();
+    sqlite3_stmt* seek = raw.prepare(
+        "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
+        "ORDER BY pricedate DESC LIMIT 1");
+    decimal sum_lookup;
+    double sum_raw = 0;
+    auto code = [&] {
+        sum_lookup = decimal();
+        for (const lookup& l : seq)
+            if (const auto p = engines::dated_values::price_on(s, org, l.firm, l.article, l.day))
+                sum_lookup += p->pricea;
+    };
+    auto floor = [&] {
+        sum_raw = 0;
+        for (const lookup& l : seq) {
+            sqlite3_reset(seek);
+            sqlite3_bind_text(seek, 1, org8.constData(), int(org8.size()), SQLITE_STATIC);
+            sqlite3_bind_text(seek, 2, l.firm8.constData(), int(l.firm8.size()), SQLITE_STATIC);
+            sqlite3_bind_text(seek, 3, l.article8.constData(), int(l.article8.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(seek, 4, l.day.jdn());
+            if (sqlite3_step(seek) == SQLITE_ROW)
+                sum_raw += double(sqlite3_column_int64(seek, 0));
+        }
+    };
+    code(), floor();  // warm, and the two agree (the store keeps amounts in hundredths)
+    if (std::abs(sum_lookup.to_double() * 100 - sum_raw) > 0.5)
+        qFatal("the lookup and its floor disagree: %s against %.2f", sum_lookup.to_string().c_str(), sum_raw);
+    const QByteArray name = QStringLiteral("(a) price on a day x %1, 20 houses x 2,000 articles x 37 prices").arg(k_lookups).toUtf8();
+    const bench::comparison r = bench::compare(name.constData(), code, floor, k_rounds, {"lookup", "raw", 1});
+    std::printf("(a) %.2f us a lookup\n", r.code * 1000.0 / k_lookups);
+    return 0;
+}

@@ -1,0 +1,169 @@
+// bench_prices_rules: the save of a price rule, which makes the article's dated prices anew
+// from all its rules (engines::price_rules::save: the work table of the rule range's days, the
+// layers, the change days, the rows written and the rule, in one transaction), against
+// writing the same rule row and the resulting change days in one transaction through the
+// sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios (goal 2).
+//
+// The article: three years of rules: a plain price from the first day with an open end, a
+// seasonal price for every other month, a weekend price over the whole three years, and the
+// rule saved, a summer price of the last year. About 400 change days.
+//
+// Case:
+//   (b) rules   the save of the last rule; between the rounds the rule and the article's
+//               dated prices are deleted again (untimed).
+//
+// Output:  (b) ...: engine <ms> ms, raw <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "bench_timing.h"
+#include "engines/price_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::decimal;
+
+namespace {
+
+constexpr int k_rounds = 9;
+
+QString t(const char* s) { return QString::fromLatin1(s); }
+
+class raw {
+public:
+    explicit raw(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+    }
+    ~raw()
+    {
+        for (auto* st : stmts_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql, err);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
+        stmts_.push_back(st);
+        return st;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> stmts_;
+};
+
+void rule(house_fixture& h, xbase::date from, xbase::date to, const char* price, const char* weekly = "")
+{
+    h.insert(t("s_pmeta"), {{t("article"), t("ROOM")}, {t("from"), from}, {t("to"), to}, {t("pricea"), fixtures::dec(price)},
+                            {t("pricec"), t("EUR ")}, {t("weekly"), t(weekly)}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    framework::g().user.g_user = xbase::padr(t("BENCH"), 10);
+    house_fixture h;
+    h.house();
+    const xbase::date first = ymd(2030, 1, 1);
+    rule(h, first, {}, "40");
+    for (int m = 0; m < 36; m += 2)
+        rule(h, xbase::date::from_ymd(2030 + m / 12, m % 12 + 1, 1), xbase::date::from_ymd(2030 + m / 12, m % 12 + 1, 28), "45");
+    rule(h, first, ymd(2032, 12, 31), "55", "     YY");
+    db::session& s = h.session();
+    db::cursor& pmeta = s.open(t("s_pmeta"), t("b_pmeta"), db::buffering::table);
+    db::cursor& prices = s.open(t("s_pricelist"), t("b_prices"), db::buffering::table);
+    pmeta.set_order(t("lkey"));
+    prices.set_order(t("lkey"));
+    const QString org = h.org(), firm = h.firm();
+
+    engines::price_rules::outcome made;
+    auto engine = [&] {
+        pmeta.append();
+        pmeta.replace(t("org"), xbase::value(org));
+        pmeta.replace(t("firm"), xbase::value(firm));
+        pmeta.replace(t("article"), xbase::value(t("ROOM")));
+        pmeta.replace(t("from"), xbase::value(ymd(2032, 6, 1)));
+        pmeta.replace(t("to"), xbase::value(ymd(2032, 8, 31)));
+        pmeta.replace(t("pricea"), xbase::value(fixtures::dec("70")));
+        pmeta.replace(t("pricec"), xbase::value(t("EUR ")));
+        engines::price_rules::edit e;
+        e.user = framework::g().user.g_user;
+        made = engines::price_rules::save(s, pmeta, prices, e);
+    };
+    auto clear = [&] {
+        s.execute(t("DELETE FROM s_pricelist WHERE article = ?"), {xbase::value(t("ROOM"))});
+        s.execute(t("DELETE FROM s_pmeta WHERE pricea = 70"));
+    };
+    // the change days the engine writes, for the floor to write the same
+    engine();
+    struct change {
+        long long day;
+        long long cents;
+    };
+    std::vector<change> days;
+    s.read_rows(t("SELECT pricedate, pricea FROM s_pricelist WHERE article = ? ORDER BY pricedate"), {xbase::value(t("ROOM"))},
+                [&](const std::vector<xbase::value>& r) {
+                    days.push_back({r[0].as_date().jdn(), (r[1].number() * decimal(100)).round(0).to_int()});
+                    return true;
+                });
+    clear();
+    std::printf("(b) %d change days written by the rule's save\n", int(days.size()));
+
+    raw w(h.installation()->database_file(t("hqvar")));
+    sqlite3_stmt* add_price = w.prepare(
+        "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, _del, _ver) "
+        "VALUES (?1, ?2, 'ROOM    ', ?3, ?4, 'EUR ', '', ' ', 'BENCH     ', 0, 1)");
+    sqlite3_stmt* add_rule = w.prepare(
+        "INSERT INTO s_pmeta (org, firm, article, \"from\", \"to\", pricea, pricec, weekly, sdays, pfunction, user, _del, _ver) "
+        "VALUES (?1, ?2, 'ROOM    ', ?3, ?4, 7000, 'EUR ', '       ', '', '', 'BENCH     ', 0, 1)");
+    const QByteArray o = org.toUtf8(), f = firm.toUtf8();
+    auto floor = [&] {
+        w.exec("BEGIN IMMEDIATE");
+        sqlite3_reset(add_rule);
+        sqlite3_bind_text(add_rule, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+        sqlite3_bind_text(add_rule, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(add_rule, 3, ymd(2032, 6, 1).jdn());
+        sqlite3_bind_int64(add_rule, 4, ymd(2032, 8, 31).jdn());
+        if (sqlite3_step(add_rule) != SQLITE_DONE)
+            qFatal("floor: rule");
+        for (const change& c : days) {
+            sqlite3_reset(add_price);
+            sqlite3_bind_text(add_price, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+            sqlite3_bind_text(add_price, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(add_price, 3, c.day);
+            sqlite3_bind_int64(add_price, 4, c.cents);
+            if (sqlite3_step(add_price) != SQLITE_DONE)
+                qFatal("floor: price");
+        }
+        w.exec("COMMIT");
+    };
+    floor();
+    clear();
+    bench::compare("(b) rule save: regeneration over three years", engine, floor, k_rounds, {"engine", "raw", 2}, clear);
+    if (made.appended != int(days.size()))
+        qFatal("the rounds wrote %d change days, the first %d", made.appended, int(days.size()));
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "prices/article_key.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+
+#include "framework/forms/article_drag.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace prices {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// A form shown again in front: its window restored and made the active one.
+void bring_back(nelvform& f)
+{
+    f.show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
+    if (f.isMinimized())
+        f.showNormal();
+    f.raise();
+    f.activateWindow();
+}
+
+// A name box whose text the editor sets (the article's name is no code of a list).
+class name_box : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+}  // namespace
+
+article_key::article_key(nelvform& form, nelvbtns*& bar, QString edited, QString articles)
+    : QObject(&form), form_(form), bar_(bar), edited_(std::move(edited)), articles_(std::move(articles))
+{
+}
+
+forms::page_item article_key::row()
+{
+    using namespace forms;
+    return forms::row(s("article"),
+                      {forms::text(s("article")).width(110).into(input).valid([this] { show_name(); }).then([this](QWidget* w) {
+                           w->setAcceptDrops(true);
+                           w->installEventFilter(this);
+                       }),
+                       widget([this](QWidget* page) -> QWidget* {
+                           name = new name_box(s("d_article"), page);
+                           name->setFocusPolicy(Qt::NoFocus);  // Tab goes on from the article to the find button
+                           return name;
+                       }).stretch(1),
+                       make<nelvcmdbutton>(s("cmdfind")).into(cmdfind).then([this](QWidget* b) {
+                           connect(static_cast<QPushButton*>(b), &QPushButton::clicked, this, &article_key::find);
+                       })});
+}
+
+void article_key::show_name()
+{
+    if (!name)
+        return;
+    QString text;
+    db::cursor* a = form_.cursor(articles_);
+    db::cursor* edited = form_.cursor(edited_);
+    const QString article = edited && !edited->eof() && !edited->bof() ? edited->text(s("article")) : QString();
+    if (a && !article.trimmed().isEmpty()) {
+        db::order_guard keep(*a);
+        a->set_order(s("lkey"));
+        if (a->seek(xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + xbase::padr(article, 8).left(8), db::seek_mode::exact))
+            text = xbase::rtrim(a->text(s("artd1")));
+    }
+    name->set_value(xbase::value(text));
+}
+
+void article_key::find()
+{
+    if (picker) {
+        bring_back(*picker);
+        return;
+    }
+    const xbase::value args[] = {xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(s("i_article")),
+                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
+    nelvform* f = forms::form_registry::make(s("s_article"), args);
+    if (!f)
+        return;
+    picker = f;
+    f->show_form();
+    bring_back(*f);
+}
+
+bool article_key::may_drop(const QString& house) const
+{
+    return bar_ && bar_->editmode() && bar_->addmode() && bar_->keymode() && input && input->isEnabled()
+           && house == xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+}
+
+bool article_key::take_drop(const QString& house, const QString& article)
+{
+    if (!may_drop(house))
+        return false;
+    forms::input(*input, xbase::value(article));
+    show_name();
+    return true;
+}
+
+bool article_key::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != input)
+        return QObject::eventFilter(watched, e);
+    QString house, article;
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        // the pointer says whether the input takes it: only an article of the same house
+        if (forms::read_article_drag(d->mimeData(), house, article) && may_drop(house))
+            d->acceptProposedAction();
+        else
+            d->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (forms::read_article_drag(d->mimeData(), house, article) && take_drop(house, article))
+            d->acceptProposedAction();
+        else
+            d->ignore();
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, e);
+    }
+}
+
+}  // namespace prices

@@ -1,0 +1,183 @@
+#include "prices/s_pmeta.h"
+
+#include <QFormLayout>
+
+#include "engines/dated_values.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "prices/article_key.h"
+
+using engines::price_rules;
+
+namespace prices {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString k_rules = QStringLiteral("s_pmeta");
+const QString k_prices = QStringLiteral("s_pricelist");
+const QString k_articles = QStringLiteral("s_article");
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+}  // namespace
+
+s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this, *(pages = new nelvpageframe(this)), k_rules)
+{
+    open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    open_table(k_rules, k_rules, s("lkey"));
+    open_table(k_prices, k_prices, s("lkey"));
+    session().open(k_articles, k_articles, db::buffering::none).set_order(s("lkey"));
+    session().select(k_rules);
+
+    using namespace forms;
+    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(s("NelvGrid1"), k_rules, list);
+               })}));
+    build.set_grid(grid);
+    build.add_column(s("article"), s("lkey"));
+    build.add_column(s("from"), s("datefrom")).ctod = true;
+    build.add_column(s("to"), s("dateto")).ctod = true;
+    for (const char* f : {"pricea", "pricec", "weekly", "sdays"})
+        build.add_column(s(f));
+    build.add_stamp_columns();
+
+    bar = new nelvbtns(*this);
+    bar->alias = k_rules;
+    bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
+    article = new article_key(*this, bar, k_rules, k_articles);
+    // the weekday ticks side by side under the prompt of `weekly`, each after its day's name
+    std::vector<page_item> days;
+    for (int n = 0; n < 7; ++n) {
+        const QString day = QStringLiteral("dow%1").arg(n + 1);
+        days.push_back(label(day));
+        days.push_back(check(day).unbound().into(dow[size_t(n)]).valid([this, n] { set_weekday(n); }));
+    }
+    days.push_back(stretch());
+    build.page(s("Page2"),
+               column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150), picker(s("pricec")),
+                       forms::text(s("from")).width(150), forms::text(s("to")).width(150), forms::row(s("weekly"), std::move(days)),
+                       forms::text(s("sdays")).width(150),
+                       memo(s("pfunction")).height(90).into(formula).then([this](QWidget* w) {
+                           // every keystroke decides again whether the overwrite tick shows
+                           connect(static_cast<nelveditbox*>(w), &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
+                       }),
+                       check(s("priceow")).unbound().into(priceow), stamps()}));
+    build.place(*this, stack({fill(pages), widget(bar)}));
+
+    bar->hooks.ask_save = [this] { return ask_mode(s("msg3box3")); };
+    bar->hooks.checkall = [this] {
+        db::cursor& c = *cursor(k_rules);
+        const xbase::date from = c.day(s("from")), to = c.day(s("to"));
+        if (from.empty())
+            nelv1.add_finding(s("from"), nelv1.readlabel(s("FC"), s("msgfrom")) ? xbase::rtrim(nelv1.c_label().text(s("errorm")))
+                                                                               : s("*** msgfrom"));
+        // a rule ending before it starts
+        if (!from.empty() && !to.empty() && to < from)
+            nelv1.check(s("to2"), xbase::value(s("N")));
+    };
+    bar->hooks.children = [this] { regenerate(false); };
+    bar->hooks.ask_delete = [this] {
+        if (!ask_mode(s("msg3box2")))
+            return false;
+        // the last rule of an article takes every dated price of it, also those typed by hand
+        db::cursor& c = *cursor(k_rules);
+        if (price_rules::rules_of(c, c.text(s("org")), c.text(s("firm")), c.text(s("article")), c.recno()).empty())
+            return forms::messages::ask(nelv1, s("msgbox25"), this);
+        return true;
+    };
+    bar->hooks.delete_rows = [this] { regenerate(true); };
+    bar->hooks.added = [this] {
+        db::cursor& c = *cursor(k_rules);
+        if (c.text(s("pricec")).trimmed().isEmpty())
+            c.replace(s("pricec"), xbase::value(framework::g().inst.g_currency));
+    };
+    set_designed_size(760, 480);
+}
+
+void s_pmeta::init()
+{
+    nelvform::init();
+    show_weekdays();
+    show_overwrite();
+}
+
+void s_pmeta::refresh_form()
+{
+    nelvform::refresh_form();
+    if (article)
+        article->show_name();
+    show_weekdays();
+    show_overwrite();
+}
+
+void s_pmeta::show_weekdays()
+{
+    db::cursor* c = cursor(k_rules);
+    const QString weekly = c && on_row(*c) ? xbase::padr(c->text(s("weekly")), 7) : QString(7, u' ');
+    for (int n = 0; n < 7; ++n)
+        if (dow[size_t(n)])
+            dow[size_t(n)]->set_value(xbase::value(weekly.at(n).toUpper() == u'Y'));
+}
+
+void s_pmeta::set_weekday(int n)
+{
+    db::cursor& c = *cursor(k_rules);
+    QString weekly = xbase::padr(c.text(s("weekly")), 7);
+    weekly[n] = dow[size_t(n)]->isChecked() ? u'Y' : u' ';
+    c.replace(s("weekly"), xbase::value(weekly));
+}
+
+void s_pmeta::show_overwrite()
+{
+    if (!priceow || !bar)
+        return;
+    const bool editing = bar->editmode() && !bar->addmode();
+    const bool shown = editing && formula && !formula->toPlainText().trimmed().isEmpty();
+    if (shown && priceow->isHidden()) {
+        // ticked at first when the rule of the field defaults to true
+        const xbase::value d = nelv1.default_value(s("priceow"), xbase::value(xbase::decimal()));
+        priceow->set_value(xbase::value(d.is_logical() ? d.logical() : d.is_numeric() && !d.number().is_zero()));
+    }
+    priceow->setVisible(shown);
+    // its prompt with it
+    for (QFormLayout* rows : findChildren<QFormLayout*>())
+        if (QWidget* prompt = rows->labelForField(priceow))
+            prompt->setVisible(shown);
+}
+
+bool s_pmeta::ask_mode(const QString& row)
+{
+    switch (forms::messages::ask3(nelv1, row, this)) {
+    case 1: mode = price_rules::superseded::remove; return true;
+    case 2: mode = price_rules::superseded::mark; return true;
+    default: return false;
+    }
+}
+
+void s_pmeta::regenerate(bool deleting)
+{
+    db::cursor& rules = *cursor(k_rules);
+    db::cursor& prices = *cursor(k_prices);
+    price_rules::edit e = price_rules::edit_of(rules);
+    e.editing = !deleting && !bar->addmode();
+    e.overwrite = e.editing && priceow && priceow->isVisible() && priceow->isChecked();
+    e.mode = mode;
+    e.user = framework::g().user.g_user;
+    const auto all = price_rules::rules_of(rules, e.org, e.firm, e.article, deleting ? rules.recno() : 0);
+    engines::dated_values::memo marked(session());
+    price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(e.org, e.firm, d); });
+    session().select(rules);
+}
+
+}  // namespace prices

@@ -1,0 +1,56 @@
+// s_pmeta: the price rules of a house. A rule states a price (or a formula) for an article
+// over a period, on some weekdays (the ticks i_dow1..i_dow7 over the positions of `weekly`)
+// and/or on marked days of the types in `sdays`. The save first asks what becomes of the
+// dated prices the rules no longer make (removed, marked withdrawn, or cancel), and then
+// writes the rule and the article's regenerated prices (engines::price_rules) in one
+// transaction of the bar; a refused save leaves neither. Deleting a rule asks the same and
+// regenerates the prices from the remaining rules; deleting the last rule of an article,
+// which removes all its dated prices, hand-entered ones too, asks once more.
+#pragma once
+
+#include <array>
+
+#include "engines/price_rules.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvcheckbox;
+class nelveditbox;
+class nelvgrid;
+class nelvpageframe;
+
+namespace prices {
+
+class article_key;
+
+class s_pmeta : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit s_pmeta(QWidget* parent = nullptr);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;     // NelvGrid1 on the list page
+    nelvbtns* bar = nullptr;      // Nelvbtns1
+    article_key* article = nullptr;
+    std::array<nelvcheckbox*, 7> dow{};
+    nelveditbox* formula = nullptr;
+    nelvcheckbox* priceow = nullptr;
+    forms::form_builder build;
+
+    // The delete mode the last question chose.
+    engines::price_rules::superseded mode = engines::price_rules::superseded::remove;
+
+    void init() override;
+    void refresh_form() override;
+
+private:
+    void show_weekdays();
+    void set_weekday(int n);
+    void show_overwrite();
+    bool ask_mode(const QString& row);
+    void regenerate(bool deleting);
+};
+
+}  // namespace prices

@@ -1,0 +1,153 @@
+#include "prices/s_price.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+#include "engines/param_package.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/db/store_settings.h"
+#include "prices/article_key.h"
+
+namespace prices {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString k_prices = QStringLiteral("s_pricelist");
+const QString k_keycheck = QStringLiteral("s_pricelist1");
+const QString k_articles = QStringLiteral("s_article");
+
+// Opened while the package form left a folder in g_custom, the form is the package's editor.
+QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? s("s_price") : s("s_price_c"); }
+
+}  // namespace
+
+s_price::s_price(QWidget* parent)
+    : nelvform(name_for_mode(), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
+{
+    db::session& ss = session();
+    if (package_mode()) {
+        // g_custom is taken and cleared while the form loads: later forms work on live data
+        auto& custom = framework::g().run.g_custom;
+        const QString folder = custom.trimmed();
+        custom.clear();
+        if (db::store_settings::read(installation()->root()).server)
+            // a package is a file, which a session on a database server does not open
+            package_refused_ = QStringLiteral("The parameter package in %1 is a file and cannot be edited while this "
+                                              "installation keeps its data on a database server.")
+                                   .arg(folder);
+        else
+            try {
+                package_ = engines::param_package(folder, installation()).edit_store();
+            } catch (const db::error& e) {
+                package_refused_ = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
+            }
+    }
+    open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    const struct {
+        QString alias, table, order;
+        db::buffering b;
+    } tables[] = {{k_prices, k_prices, s("lkey"), db::buffering::table},
+                  {k_keycheck, k_prices, s("lkey"), db::buffering::none},
+                  {k_articles, k_articles, s("lkey"), db::buffering::none}};
+    for (const auto& t : tables) {
+        db::cursor& c = package_ ? ss.open(t.table, t.alias, package_) : ss.open(t.table, t.alias, t.b);
+        c.set_order(t.order);
+        if (c.eof())
+            c.go_top();
+    }
+    ss.select(k_prices);
+    KeyCheck = k_keycheck;
+
+    using namespace forms;
+    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(s("NelvGrid1"), k_prices, list);
+               })}));
+    build.set_grid(grid);
+    build.add_column(s("article"), s("lkey"));
+    build.add_column(s("pricedate"), s("pricedate")).ctod = true;
+    for (const char* f : {"pricea", "pricec", "delete"})
+        build.add_column(s(f));
+    build.add_stamp_columns();
+
+    bar = new nelvbtns(*this);
+    bar->alias = k_prices;
+    article = new article_key(*this, bar, k_prices, k_articles);
+    build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
+                                   forms::text(s("pricea")).width(150), picker(s("pricec")), picker(s("delete")),
+                                   memo(s("pfunction")).height(90), stamps()}));
+    build.place(*this, stack({fill(pages), widget(bar)}));
+
+    // rows added on a screen are priced in the installation currency
+    bar->hooks.filldefault = [this] {
+        db::cursor& c = *cursor(k_prices);
+        if (c.text(s("pricec")).trimmed().isEmpty())
+            c.replace(s("pricec"), xbase::value(framework::g().inst.g_currency));
+    };
+    bar->hooks.buttonrefresh = [this] {
+        if (package_mode() && bar->cmdFirm)
+            bar->cmdFirm->setEnabled(false);
+        if (QPushButton* b1 = bar->button(s("cmd1")))
+            b1->setEnabled(!bar->editmode() && !package_mode() && forms::form_registry::has(s("m_price")));
+    };
+    connect(bar->button(s("cmd1")), &QPushButton::clicked, this, &s_price::run_formulas);
+    set_designed_size(700, 460);
+}
+
+void s_price::load()
+{
+    nelvform::load();
+    if (package_mode()) {
+        // the package's rows carry a blank house
+        corg = s("   ");
+        cfirm = s("   ");
+    }
+}
+
+void s_price::init()
+{
+    nelvform::init();
+    if (!package_refused_.isEmpty()) {
+        // the live tables are never edited in the package's place
+        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (package_mode() && bar->cmdFirm)
+        bar->cmdFirm->setEnabled(false);
+}
+
+void s_price::refresh_form()
+{
+    nelvform::refresh_form();
+    if (article)
+        article->show_name();
+}
+
+void s_price::run_formulas()
+{
+    if (bar->editmode() || package_mode() || !forms::form_registry::has(s("m_price")))
+        return;
+    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm)};
+    // it runs at once and closes by itself; what is left of it goes here
+    QPointer<nelvform> run = forms::form_registry::make(s("m_price"), args);
+    if (run)
+        run->deleteLater();
+    if (cursor(k_prices))
+        cursor(k_prices)->refresh();
+    refresh_form();
+}
+
+}  // namespace prices

@@ -1,0 +1,366 @@
+// The price editors over a house, on the files and on the server: the price list takes a
+// row typed by the keyboard's steps, in the installation currency, and refuses a used key
+// with "dupkey"; its article input takes a dropped article only while adding and only from
+// its own house, and its find button opens the article picker once. The price rules' save
+// asks what becomes of superseded prices and stores the rule and its prices together (or,
+// cancelled, nothing), refuses a rule ending before it starts, and deleting an article's last
+// rule asks before all its prices go. The price grid on the article form: nothing is added
+// while the new article's number is open, a used number is refused on entering the grid, a
+// row without its day and two rows of one day are refused at the save.
+#include <QtTest>
+
+#include <deque>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "articles/articles_forms.h"
+#include "articles/s_article.h"
+#include "engines/dated_values.h"
+#include "engines/param_package.h"
+#include "fixtures/test_store.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/child_rows_grid.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "prices/article_key.h"
+#include "prices/prices_forms.h"
+#include "prices/s_pmeta.h"
+#include "prices/s_price.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The questions asked, by their rows, answered from a list (then 1).
+struct answers {
+    QStringList asked;
+    std::deque<int> given;
+    forms::messages::responder before;
+    explicit answers(std::deque<int> a = {}) : given(std::move(a))
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            asked << q.row;
+            if (given.empty())
+                return 1;
+            const int n = given.front();
+            given.pop_front();
+            return n;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+long long count(db::session& ss, const QString& sql)
+{
+    long long n = 0;
+    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+forms::form_control& control(QWidget& f, const char* name)
+{
+    forms::form_control* c = forms::find_control(&f, s(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return *c;
+}
+
+// The dated prices marked withdrawn.
+long long withdrawn_rows(db::session& ss)
+{
+    db::cursor& c = ss.is_open(s("t_read")) ? ss.at(s("t_read")) : ss.open(s("s_pricelist"), s("t_read"), db::buffering::none);
+    long long n = 0;
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+        n += c.text(s("delete")) == u"Y" ? 1 : 0;
+    return n;
+}
+
+QString shown(const xbase::date& d) { return xbase::dtoc(d, xbase::settings::defaults()); }
+
+}  // namespace
+
+class test_price_forms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void price_row_typed_and_its_key_refused_again();
+    void article_dropped_only_while_adding_in_the_house();
+    void find_opens_one_picker();
+    void package_prices_under_the_blank_house();
+    void rule_saved_with_its_prices_or_not_at_all_data();
+    void rule_saved_with_its_prices_or_not_at_all();
+    void rule_ending_before_it_starts_is_refused();
+    void last_rule_asks_before_all_prices_go();
+    void price_grid_key_mode_and_days();
+
+private:
+    std::unique_ptr<house_fixture> h;
+};
+
+void test_price_forms::initTestCase()
+{
+    articles::register_forms();
+    prices::register_forms();
+}
+
+void test_price_forms::init()
+{
+    h.reset();
+    framework::g() = {};
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+    h = std::make_unique<house_fixture>();
+    h->house();
+    h->article(s("BREAKF"), {{s("artd1"), s("Breakfast")}, {s("pricec"), s("EUR ")}});
+    h->article(s("ROOM"), {{s("artd1"), s("Room")}, {s("pricec"), s("EUR ")}});
+    nelvform::set_installation(h->installation());
+}
+
+void test_price_forms::price_row_typed_and_its_key_refused_again()
+{
+    answers a;
+    for (int round = 0; round < 2; ++round) {
+        prices::s_price f;
+        f.start();
+        f.bar->cmdadd_click();
+        QVERIFY(f.bar->editmode());
+        QVERIFY(forms::input(control(f, "i_article"), xbase::value(s("BREAKF"))));
+        QCOMPARE(f.article->name->value().text(), s("Breakfast"));
+        QVERIFY(forms::input(control(f, "i_pricedate"), xbase::value(ymd(2030, 3, 1))));
+        QVERIFY(forms::input(control(f, "i_pricea"), xbase::value(dec("7.50"))));
+        f.bar->cmdadd_click();  // save
+        if (round == 0) {
+            QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+        } else {
+            // the same house, article and day: refused with the "dupkey" message
+            QVERIFY(f.bar->editmode());
+            QVERIFY2(f.bar->last_findings().contains(s("exists already")), qPrintable(f.bar->last_findings()));
+            f.bar->cmdedit_click(true);  // undo
+        }
+    }
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'BREAKF  ' AND pricea = 7.5 "
+                                   "AND pricec = 'EUR '")),
+             1LL);
+}
+
+void test_price_forms::article_dropped_only_while_adding_in_the_house()
+{
+    answers a;
+    prices::s_price f;
+    f.start();
+    const QString house = h->org() + h->firm();
+    QVERIFY(!f.article->take_drop(house, s("BREAKF")));  // browsing
+    f.bar->cmdadd_click();
+    QVERIFY(!f.article->take_drop(s("001999"), s("BREAKF")));  // another house's list
+    QVERIFY(control(f, "i_article").value().text().trimmed().isEmpty());
+    QVERIFY(f.article->take_drop(house, s("BREAKF")));
+    QCOMPARE(control(f, "i_article").value().text().trimmed(), s("BREAKF"));
+    QCOMPARE(f.article->name->value().text(), s("Breakfast"));
+    f.bar->cmdedit_click(true);
+}
+
+void test_price_forms::find_opens_one_picker()
+{
+    answers a;
+    prices::s_price f;
+    f.start();
+    f.bar->cmdadd_click();
+    f.article->find();
+    QPointer<nelvform> first = f.article->picker;
+    QVERIFY(first);
+    QCOMPARE(first->form_name(), s("s_article"));
+    f.article->find();
+    QCOMPARE(f.article->picker.data(), first.data());  // brought back, not opened again
+    delete first.data();
+    f.bar->cmdedit_click(true);
+}
+
+void test_price_forms::package_prices_under_the_blank_house()
+{
+    answers a;
+    QTemporaryDir folder;
+    h->insert(s("s_pricelist"), {{s("article"), s("BREAKF")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("5.00")},
+                                 {s("pricec"), s("EUR ")}});
+    if (!test_store::on_server())
+        engines::param_package(folder.path(), h->installation(), {})
+            .export_rows(true, h->org(), h->firm(), {{}, ymd(2100, 1, 1)}, {true, true, false, false}, h->session());
+    // as the parameter package form opens it: by name, while g_custom names the folder
+    framework::g().run.g_custom = folder.path();
+    std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_price"), {}));
+    auto* f = dynamic_cast<prices::s_price*>(made.get());
+    QVERIFY(f);
+    QCOMPARE(f->form_name(), s("s_price_c"));
+    QVERIFY(framework::g().run.g_custom.isEmpty());
+    if (test_store::on_server()) {
+        // a package is a file: on a database server the editor refuses and closes
+        QVERIFY(!f->package_refused().isEmpty());
+        return;
+    }
+    QVERIFY2(f->package_refused().isEmpty(), qPrintable(f->package_refused()));
+    QCOMPARE(f->corg + f->cfirm, s("      "));
+    QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
+    // the package's row has the blank house, and the lookup finds it only there
+    db::cursor& rows = *f->cursor(s("s_pricelist"));
+    QVERIFY(rows.go_top());
+    QCOMPARE(rows.text(s("org")) + rows.text(s("firm")), s("      "));
+    QCOMPARE(engines::dated_values::price_on(rows, s("   "), s("   "), s("BREAKF"), ymd(2030, 2, 1))->pricea, dec("5.00"));
+    QVERIFY(!engines::dated_values::price_on(rows, h->org(), h->firm(), s("BREAKF"), ymd(2030, 2, 1)));
+    // a row added here lies in the package, not in the house
+    f->bar->cmdadd_click();
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("BREAKF"))));
+    QVERIFY(forms::input(control(*f, "i_pricedate"), xbase::value(ymd(2030, 6, 1))));
+    QVERIFY(forms::input(control(*f, "i_pricea"), xbase::value(dec("6.00"))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QVERIFY(engines::dated_values::price_on(rows, s("   "), s("   "), s("BREAKF"), ymd(2030, 6, 1)));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 1LL);
+}
+
+void test_price_forms::rule_saved_with_its_prices_or_not_at_all_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<long long>("rules");
+    QTest::addColumn<long long>("prices");
+    QTest::addColumn<long long>("withdrawn");
+    // a hand-entered price inside the rule's period that the rule supersedes
+    QTest::newRow("remove superseded prices") << 1 << 1LL << 1LL << 0LL;
+    QTest::newRow("mark them withdrawn") << 2 << 1LL << 2LL << 1LL;
+    QTest::newRow("cancel") << 3 << 0LL << 1LL << 0LL;
+}
+
+void test_price_forms::rule_saved_with_its_prices_or_not_at_all()
+{
+    QFETCH(int, answer);
+    QFETCH(long long, rules);
+    QFETCH(long long, prices);
+    QFETCH(long long, withdrawn);
+    h->insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 5)}, {s("pricea"), dec("33.00")},
+                                 {s("pricec"), s("EUR ")}});
+    answers a({answer});
+    prices::s_pmeta f;
+    f.start();
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_article"), xbase::value(s("ROOM"))));
+    QVERIFY(forms::input(control(f, "i_pricea"), xbase::value(dec("40.00"))));
+    QVERIFY(forms::input(control(f, "i_from"), xbase::value(ymd(2030, 1, 1))));
+    QVERIFY(forms::input(control(f, "i_to"), xbase::value(ymd(2030, 1, 10))));
+    f.bar->cmdadd_click();  // save
+    QCOMPARE(a.asked.value(0), s("msg3box3"));
+    QCOMPARE(f.bar->editmode(), answer == 3);
+    db::session& ss = h->session();
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pmeta")), rules);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist")), prices);
+    if (answer != 3)
+        QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist WHERE pricea = 40 AND pricec = 'EUR '")), 1LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist WHERE pricea = 33")), answer == 1 ? 0LL : 1LL);
+    QCOMPARE(withdrawn_rows(ss), withdrawn);
+    if (answer == 3)
+        f.bar->cmdedit_click(true);
+}
+
+void test_price_forms::rule_ending_before_it_starts_is_refused()
+{
+    answers a({1});
+    prices::s_pmeta f;
+    f.start();
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_article"), xbase::value(s("ROOM"))));
+    QVERIFY(forms::input(control(f, "i_from"), xbase::value(ymd(2030, 1, 10))));
+    QVERIFY(forms::input(control(f, "i_to"), xbase::value(ymd(2030, 1, 1))));
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());
+    QVERIFY2(f.bar->last_findings().contains(s("ends before it starts")), qPrintable(f.bar->last_findings()));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pmeta")), 0LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 0LL);
+    f.bar->cmdedit_click(true);
+}
+
+void test_price_forms::last_rule_asks_before_all_prices_go()
+{
+    h->insert(s("s_pmeta"), {{s("article"), s("ROOM")}, {s("from"), ymd(2030, 1, 1)}, {s("to"), ymd(2030, 1, 10)},
+                             {s("pricea"), dec("40.00")}, {s("pricec"), s("EUR ")}, {s("user"), s("ANNA")},
+                             {s("wdate"), os::clock::now_value()}});
+    for (const char* day : {"20300101", "20300501"})  // the rule's price and one typed by hand
+        h->insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), xbase::date::from_dtos(s(day))},
+                                     {s("pricea"), dec("40.00")}, {s("pricec"), s("EUR ")}});
+    for (int keep : {2, 1}) {
+        answers a({1, keep});  // remove superseded prices; then keep or delete
+        prices::s_pmeta f;
+        f.start();
+        f.bar->cmddelete_click();
+        QCOMPARE(a.asked, (QStringList{s("msg3box2"), s("msgbox25")}));
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pmeta")), keep == 2 ? 1LL : 0LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), keep == 2 ? 2LL : 0LL);
+    }
+}
+
+void test_price_forms::price_grid_key_mode_and_days()
+{
+    answers a;
+    h->article(s("SAUNA"));
+    articles::s_article f;
+    f.start();
+    forms::child_rows_grid& g = *f.price_grid;
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_article"), xbase::value(s("SAUNA"))));
+    g.add_row();
+    QCOMPARE(g.rows(), 0);  // the number is still open
+    QVERIFY(!g.enter());    // and used
+    QVERIFY(f.bar->keymode());
+    QVERIFY(forms::input(control(f, "i_article"), xbase::value(s("SPA"))));
+    QVERIFY(g.enter());
+    QVERIFY(!f.bar->keymode());
+    g.add_row();
+    QCOMPARE(g.rows(), 1);
+    int r = g.grid->currentRow();  // the new row has the focus
+    QVERIFY(g.grid->item(r, 0)->text().remove(u'/').trimmed().isEmpty());  // no day yet
+    QCOMPARE(g.grid->item(r, 2)->text().trimmed(), s("EUR"));
+    g.grid->item(r, 1)->setText(s("12.50"));
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());  // a row without its day
+    QVERIFY2(f.bar->last_findings().contains(s("needs its first day")), qPrintable(f.bar->last_findings()));
+    // the same day twice: the house, article and day are stored once
+    g.grid->item(r, 0)->setText(shown(ymd(2030, 3, 1)));
+    g.add_row();
+    r = g.grid->currentRow();
+    g.grid->item(r, 0)->setText(shown(ymd(2030, 3, 1)));
+    g.grid->item(r, 1)->setText(s("13.00"));
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE article = 'SPA     '")), 0LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 0LL);
+    // the second row deleted before the save leaves no trace
+    g.refill();
+    for (int n = 0; n < g.rows(); ++n)
+        if (g.grid->item(n, 1)->text() == u"13.00")
+            g.grid->setCurrentCell(n, 0);
+    g.delete_row();
+    QCOMPARE(g.rows(), 1);
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'SPA     ' AND pricea = 12.5")), 1LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 1LL);
+}
+
+QTEST_MAIN(test_price_forms)
+#include "test_price_forms.moc"
