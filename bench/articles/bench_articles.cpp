@@ -11,9 +11,12 @@
 //                      from a fixed sequence, a tenth of them before the first price), through
 //                      engines::article_price::getprice. Floor: one prepared, indexed seek
 //                      per lookup (the latest pricedate not after the day).
-//   (b)-(d)            further cases of the article record's readers and writers are added
-//                      below, each as a function of its own called from main.
+//   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
+//                      and with 1,000 new walk-ins, and the article and price import
+//                      (cash_link_cases.cpp, which names their floors and goals).
 //
+// Arguments: none runs every case; a letter runs that case alone ("c 1": the 1,000 walk-ins
+// in one round instead of three).
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
 
@@ -24,6 +27,7 @@
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "cash_link_cases.h"
 #include "bench_timing.h"
 #include "engines/article_price.h"
 #include "fixtures/house_fixture.h"
@@ -129,10 +133,14 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    house_fixture h;
-    fill_house(h);
-    bench::raw_db raw(h.installation()->database_file(t("hqvar")));
-    case_getprice(h, raw);
-    // (b)-(d): further cases here
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == u"a") {
+        house_fixture h;
+        fill_house(h);
+        bench::raw_db raw(h.installation()->database_file(t("hqvar")));
+        case_getprice(h, raw);
+    }
+    if (only != u"a")
+        cash_link_cases(only, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3);
     return 0;
 }

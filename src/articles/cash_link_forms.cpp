@@ -5,6 +5,7 @@
 
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
+#include "desk_api/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 #include "engines/cash_program.h"
 #include "engines/walkin_import.h"
@@ -44,6 +45,9 @@ void run_walkin_import()
     imp.tell = [](const QString& caption, const QString& text) {
         forms::messages::tell(caption, text, forms::notice_icon::warning, nullptr, QStringLiteral("a_pos"));
     };
+    // the blacklist's hits in the alert window; where no window may open they go to the log
+    if (!forms::messages::unattended())
+        imp.blacklist_alert = [](const QString& text) { desk_api::show_blacklist_alert(text); };
     try {
         imp.run();
     } catch (const std::exception& e) {

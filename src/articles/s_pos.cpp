@@ -7,7 +7,9 @@
 #include <QMimeData>
 
 #include "framework/forms/form_control.h"
+#include "desk_api/guest_picker.h"
 #include "framework/forms/guest_drag.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
@@ -73,17 +75,33 @@ s_pos::s_pos(QWidget* parent)
                        row(QStringLiteral("guest"),
                            {text(QStringLiteral("guest")).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
                             widget([this](QWidget* p) -> QWidget* { return d_name = display_box(QStringLiteral("d_name"), p); }).stretch(1),
-                            widget([this](QWidget* p) -> QWidget* { return d_name3 = display_box(QStringLiteral("d_name3"), p); }).stretch(1)}),
+                            widget([this](QWidget* p) -> QWidget* { return d_name3 = display_box(QStringLiteral("d_name3"), p); }).stretch(1),
+                            widget([this](QWidget* p) -> QWidget* { return f_button_g = new nelvcmdbutton(QStringLiteral("f_button_g"), p); })}),
                        stamps()}));
     connect(org, &QComboBox::currentTextChanged, firm_picker, [this] { firm_picker->org_changed(); });
     if (guest) {
         guest->setAcceptDrops(true);
         guest->installEventFilter(this);
     }
+    desk_api::guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
+    // a guest window still open when this form closes stays as an ordinary guest form
+    on_close(nullptr, [this] { desk_api::guest_picker::release(*f_button_g); });
     bar = new nelvbtns(*this);
     bar->alias = alias;
     build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(640, 420);
+}
+
+QString s_pos::guest_file_of(const QString& org, const QString& firm) const
+{
+    QString house;
+    const_cast<s_pos*>(this)->session().read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
+                                                  {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
+                                                  [&](const std::vector<xbase::value>& r) {
+                                                      house = r[0].text() + r[1].text();
+                                                      return false;
+                                                  });
+    return house.trimmed().isEmpty() ? xbase::padr(org, 3) + xbase::padr(firm, 3) : house;
 }
 
 QString s_pos::guest_house() const
@@ -91,14 +109,22 @@ QString s_pos::guest_house() const
     db::cursor* c = const_cast<s_pos*>(this)->session().find(alias);
     if (!c || c->eof() || c->bof())
         return {};
-    QString house;
-    const_cast<s_pos*>(this)->session().read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
-                                                  {c->get(QStringLiteral("org")), c->get(QStringLiteral("firm"))},
-                                                  [&](const std::vector<xbase::value>& r) {
-                                                      house = r[0].text() + r[1].text();
-                                                      return false;
-                                                  });
-    return house.trimmed().isEmpty() ? c->text(QStringLiteral("org")) + c->text(QStringLiteral("firm")) : house;
+    return guest_file_of(c->text(QStringLiteral("org")), c->text(QStringLiteral("firm")));
+}
+
+QString s_pos::corgc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).left(3); }
+
+QString s_pos::cfirmc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).mid(3, 3); }
+
+nelvform* s_pos::guest_button()
+{
+    if (desk_api::guest_picker::kept(*f_button_g))
+        return desk_api::guest_picker::open(*f_button_g, *this, QStringLiteral("i_guest"));
+    if (db::cursor* c = session().find(alias); c && !c->eof() && !c->bof()) {
+        corg = c->text(QStringLiteral("org"));
+        cfirm = c->text(QStringLiteral("firm"));
+    }
+    return desk_api::guest_picker::open(*f_button_g, *this, QStringLiteral("i_guest"));
 }
 
 void s_pos::show_guest()

@@ -10,6 +10,7 @@
 #include "framework/forms/nelvform.h"
 
 class QLineEdit;
+class nelvcmdbutton;
 class nelvbtns;
 class nelvgrid;
 class nelvpageframe;
@@ -33,9 +34,20 @@ public:
     QLineEdit* d_name = nullptr;   // the default guest's name (name1, else name2); city as tooltip
     QLineEdit* d_name3 = nullptr;  // and its name3
 
+    nelvcmdbutton* f_button_g = nullptr;  // the guest button beside the default guest box
+
     // The guest-file house of the link record's house (orgc + firmc, 6 characters), the house
     // whose guests the default guest box takes.
     QString guest_house() const;
+    // What the guest form asks of its caller: the guest-file house of the form's house (the
+    // one the guest button set), so that a guest is pasted only from that guest file.
+    QString corgc() const override;
+    QString cfirmc() const override;
+
+    // The guest button: the form's house becomes the link record's house and the guest form
+    // opens on that house's guest file in paste mode for the default guest box; while that
+    // window is open, it is brought forward instead. Answers the guest window.
+    nelvform* guest_button();
 
     forms::form_builder build;
 
@@ -44,6 +56,7 @@ protected:
 
 private:
     void show_guest();
+    QString guest_file_of(const QString& org, const QString& firm) const;
 };
 
 }  // namespace articles

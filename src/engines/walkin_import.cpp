@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "engines/blacklist_search.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
 #include "engines/code_slots.h"
@@ -263,8 +264,13 @@ struct walkin_import::impl {
         if (key.isEmpty() || key == last_key)
             return;
         last_key = key;
-        if (owner.blacklist)
-            owner.blacklist(key);
+        const std::optional<QString> text = blacklist_texts(s, key);
+        if (!text)
+            return;
+        if (owner.blacklist_alert)
+            owner.blacklist_alert(*text);
+        else
+            framework::run_log::write(log_source, q("Blacklist ") + key + q(": ") + *text);
     }
 
     // Every field of the new row but the house gets its configured default.

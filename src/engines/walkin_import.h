@@ -53,9 +53,11 @@ public:
     walkin_import(const walkin_import&) = delete;
     walkin_import& operator=(const walkin_import&) = delete;
 
-    // The blacklist search of a walk-in's name key (upper case name, organisation and city),
-    // called once per new key; the desk shows matches in its alert window.
-    std::function<void(const QString& key)> blacklist;
+    // The blacklist: the key of a walk-in or check-in (its name, second name line and city,
+    // each without trailing blanks, joined, in upper case) is searched when it is not empty
+    // and not the key searched last in this run. The hits' text goes to `blacklist_alert`
+    // (the desk's alert window m_black); without one (a run without windows) to the run log.
+    std::function<void(const QString& text)> blacklist_alert;
     // A message for the user (caption, text): a refused save, a locked walk-in to cancel.
     std::function<void(const QString& caption, const QString& text)> tell;
     // Draws of the guest counter before a walk-in whose guest gets no number fails.

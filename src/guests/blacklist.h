@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "engines/blacklist_search.h"
 #include "platform/xbase/date.h"
 
 class nelvform;
@@ -23,12 +24,9 @@ class session;
 
 namespace guests {
 
-// Whether `term` (its trailing blanks dropped) occurs anywhere in `key`: "?" stands for
-// any one character, "*" for any run of characters, the comparison is case-sensitive and a
-// blank term occurs in every key. The key is read once from left to right per piece of the
-// term between its stars (bit-parallel), so a term of many stars and "?" costs no more than
-// a plain one: the time grows with the key's length, never with a backtracking search.
-bool blacklist_term_matches(QStringView key, QStringView term);
+// The match of a term in a key and the alert text of the hits (engines/blacklist_search.h).
+using engines::blacklist_term_matches;
+using engines::blacklist_alert_text;
 
 // One entry as the check reads it.
 struct blacklist_entry {
@@ -38,10 +36,6 @@ struct blacklist_entry {
 };
 bool blacklist_hits(const blacklist_entry& e, QStringView key);
 
-// The alert text of the hits of one check (their warning texts, each followed by two line
-// breaks, the last two dropped); nullopt when nothing is to be shown: no hit, or one hit
-// without text.
-std::optional<QString> blacklist_alert_text(const std::vector<QString>& hit_texts);
 // What the alert shows of its text: the part before the first "##".
 QString blacklist_visible_part(const QString& text);
 
@@ -67,8 +61,8 @@ public:
 
     QString lastkey;  // the key of this form's last check, kept by the callers
 
-    // The check of `key` over the session's s_blacklist, in pkey order: the hits' texts
-    // go to the alert. Answers the alert text, or nullopt when none was due.
+    // The check of `key` over the session's s_blacklist (engines::blacklist_texts): the
+    // hits' texts go to the alert. Answers the alert text, or nullopt when none was due.
     std::optional<QString> search(db::session& s, const QString& key);
     // The callers' convention: checks a key that is not empty and not the last one, and
     // keeps it as the last key.

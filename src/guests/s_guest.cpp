@@ -792,7 +792,7 @@ void s_guest::buttons()
 
 bool s_guest::paste_enabled() const
 {
-    if (!target_ || bar->editmode() || !target_->alive())
+    if (!pastemode || !target_ || bar->editmode() || !target_->alive())
         return false;
     if (target_->guest_house() != xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
         return false;

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
@@ -23,6 +24,8 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "guests/guests_forms.h"
+#include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
@@ -128,6 +131,84 @@ private slots:
         QVERIFY(b.editmode());  // refused: the cash number is the key of the whole installation
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos")), 1LL);
         f.close();
+    }
+
+    // The guest button opens the guest form on the guest file of the link record's house, in
+    // paste mode for the default guest box: its paste waits for this form's edit mode and
+    // then fills the box; a second click brings the same window forward; once this form is
+    // closed the guest window stays, out of paste mode.
+    void guest_button_pastes_from_the_house_guest_file_data()
+    {
+        QTest::addColumn<QString>("posno");
+        QTest::addColumn<QString>("file");   // the guest file the window opens on
+        QTest::addColumn<QString>("guest");  // its one guest, the one pasted
+        QTest::newRow("house of its own file") << s("01") << s("001001") << house_fixture::guest_no(900);
+        QTest::newRow("house of another file") << s("02") << s("001002") << house_fixture::guest_no(901);
+    }
+    void guest_button_pastes_from_the_house_guest_file()
+    {
+        QFETCH(QString, posno);
+        QFETCH(QString, file);
+        QFETCH(QString, guest);
+        form_desk d;
+        d.h.house();
+        d.h.house_of(s("001"), s("002"), {{s("orgc"), s("001")}, {s("firmc"), s("002")}});
+        d.h.guest(house_fixture::guest_no(900), s("01"), {{s("name2"), s("Walk-ins")}});
+        d.h.insert(s("s_guest"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("guest"), house_fixture::guest_no(901)},
+                                  {s("name2"), s("Bar Gäste")}});
+        d.h.insert(s("s_pos"), {{s("posno"), s("01")}, {s("org"), s("001")}, {s("firm"), s("001")}});
+        d.h.insert(s("s_pos"), {{s("posno"), s("02")}, {s("org"), s("001")}, {s("firm"), s("002")}});
+        d.ready();
+        guests::register_forms();
+        auto* f = new articles::s_pos;
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        db::cursor& c = f->session().at(s("s_pos"));
+        QVERIFY(c.seek(posno, db::seek_mode::exact));
+        f->refresh_form();
+        QVERIFY(f->f_button_g && f->f_button_g->isEnabled());
+        QPointer<nelvform> picker = f->guest_button();
+        QVERIFY(picker);
+        QVERIFY(picker->pastemode);
+        QCOMPARE(f->corg + f->cfirm, c.text(s("org")) + c.text(s("firm")));
+        QCOMPARE(picker->corg + picker->cfirm, file);
+        QCOMPARE(f->corgc() + f->cfirmc(), file);
+        auto* g = qobject_cast<guests::s_guest*>(picker.data());
+        QVERIFY(g);
+        QVERIFY(!g->paste_enabled());  // the link form is browsing
+        nelvbtns& b = *f->bar;
+        b.cmdedit_click();
+        QVERIFY(b.editmode());
+        g->bar->buttonrefresh();
+        QVERIFY(g->paste_enabled());
+        QVERIFY(g->paste());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!picker);  // the guest window closes after its take-over
+        QCOMPARE(forms::find_control(f, s("i_guest"))->value().text().trimmed(), guest.trimmed());
+        QVERIFY(!f->d_name->text().isEmpty());
+        b.cmdadd_click();  // save
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
+        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos WHERE posno = '%1' AND guest = '%2'").arg(posno, guest)), 1LL);
+
+        // opened again, the window is kept: a second click brings it forward, no second one opens
+        picker = f->guest_button();
+        QVERIFY(picker);
+        QCOMPARE(f->guest_button(), picker.data());
+        const int guest_windows = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                n += qobject_cast<guests::s_guest*>(w) && w->isVisible();
+            return n;
+        }();
+        QCOMPARE(guest_windows, 1);
+        f->close();
+        QCoreApplication::processEvents();
+        QVERIFY(picker);  // stays open, as an ordinary guest form
+        QVERIFY(!picker->pastemode);
+        QVERIFY(!qobject_cast<guests::s_guest*>(picker.data())->paste_enabled());
+        delete picker.data();
     }
 
     // The import needs level 30, asks before it overwrites (naming house and sections) and

@@ -9,6 +9,7 @@
 
 #include "articles/articles_forms.h"
 #include "cash_sim_install.h"
+#include "desk_api/blacklist_alert.h"
 #include "desk_api/walk_ins.h"
 #include "engines/cash_program.h"
 #include "engines/session_rules.h"
@@ -493,6 +494,77 @@ private slots:
         sim.script(lines);
         QCOMPARE(run(h)[0].taken, 2);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 5LL);
+    }
+
+    // The blacklist: the key of a walk-in and of a check-in (name, second name line and
+    // city, each without trailing blanks, joined, in upper case) is searched once per new key
+    // of a run; the hits go to the desk's alert window, or to the run log where none may
+    // open. A hit keeps nothing from being taken.
+    void blacklist()
+    {
+        house_fixture h;
+        setup(h);
+        // hits only the joined key: "MILLER" + "ACME" + "WIEN" with no blank between
+        h.insert(s("s_blacklist"), {{s("search1"), s("MILLERACME")}, {s("search2"), s("ACMEWIEN")},
+                                    {s("blackinfo"), s("Hausverbot Miller")}});
+        h.insert(s("s_blacklist"), {{s("search1"), s("BYRNE")}, {s("blackinfo"), s("old entry")}, {s("delete"), s("Y")}});
+        cash_sim::installed sim(h.root());
+        const auto miller = [](long long doc) { return walk(doc, "tom Miller", "      ").at(69, "Acme"); };  // no room: the walk-ins never meet
+        record checkin = miller(4);
+        checkin.at(34, "99999");  // no such reservation: passed over, but searched
+        sim.script({line("N", miller(1)), line("N", miller(2)), line("N", walk(3, "Ann Byrne", "      ")), line("R", checkin)});
+
+        QStringList shown;
+        db::session_options o;
+        o.triggers = engines::session_rules();
+        {
+            db::session ses(h.installation(), o);
+            engines::cash_library lib(h.root());
+            engines::walkin_import imp(ses, lib);
+            imp.blacklist_alert = [&](const QString& text) { shown << text; };
+            const auto out = imp.run();
+            QCOMPARE(out.size(), size_t(1));
+            QCOMPARE(out[0].taken, 3);
+            QCOMPARE(out[0].passed, 1);
+        }
+        // the first walk-in and the check-in after the other name; never the switched-off entry
+        QCOMPARE(shown, QStringList({s("Hausverbot Miller"), s("Hausverbot Miller")}));
+        QVERIFY(std::none_of(logged_.begin(), logged_.end(), [](const QString& l) { return l.contains(u"Hausverbot"); }));
+
+        // a run of its own searches the key again; without a window the hit is logged
+        sim.script({line("N", miller(5))});
+        {
+            db::session ses(h.installation(), o);
+            engines::cash_library lib(h.root());
+            engines::walkin_import imp(ses, lib);
+            QCOMPARE(imp.run().at(0).taken, 1);
+        }
+        QVERIFY2(std::any_of(logged_.begin(), logged_.end(),
+                             [](const QString& l) { return l.contains(u"TOM MILLERACMEWIEN") && l.contains(u"Hausverbot Miller"); }),
+                 qPrintable(logged_.join(u'\n')));
+
+        // the desk's import shows the hit in the alert; the unattended program logs it
+        articles::register_forms();
+        nelvform::set_installation(h.installation());
+        framework::g().inst.g_readpos = s("Y ");
+        desk_api::set_blacklist_alert([&](const QString& text) {
+            shown << text;
+            return true;
+        });
+        shown.clear();
+        logged_.clear();
+        sim.script({line("N", miller(6))});
+        desk_api::import_walk_ins();
+        QCOMPARE(shown, QStringList({s("Hausverbot Miller")}));
+        framework::g().run.g_autostart = true;
+        sim.script({line("N", miller(7))});
+        desk_api::import_walk_ins();
+        framework::g().run.g_autostart = false;
+        desk_api::set_blacklist_alert({});
+        nelvform::set_installation({});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(std::any_of(logged_.begin(), logged_.end(), [](const QString& l) { return l.contains(u"Hausverbot Miller"); }));
+        QCOMPARE(invno(h), 7LL);
     }
 
     // The room plan's refresh and the search bar take new walk-ins through the registered

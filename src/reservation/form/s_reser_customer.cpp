@@ -23,7 +23,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
-#include "reservation/form/guest_picker.h"
+#include "desk_api/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
@@ -325,21 +325,21 @@ void customer_page::wire_steps()
     // customer, there).
     for (auto [button, box] : {std::pair{c.f_button_g1, "i_guest_g"}, std::pair{c.f_button_g2, "i_guest_i"}}) {
         const QString target = QString::fromLatin1(box);
-        guest_picker::wire(
-            *button, [this, button = button, target] { guest_picker::open(*button, form_, target); },
-            [this, button = button, target] { guest_picker::open_new(*button, form_, target); });
+        desk_api::guest_picker::wire(
+            *button, [this, button = button, target] { desk_api::guest_picker::open(*button, form_, target); },
+            [this, button = button, target] { desk_api::guest_picker::open_new(*button, form_, target); });
     }
-    guest_picker::wire(*c.f_button_c, [this] { contact_button(false); }, [this] { contact_button(true); });
+    desk_api::guest_picker::wire(*c.f_button_c, [this] { contact_button(false); }, [this] { contact_button(true); });
 }
 
 void customer_page::contact_button(bool right_click)
 {
     QPushButton& b = *c_->f_button_c;
     const QString box = QStringLiteral("i_guest_gco");
-    if (guest_picker::kept(b) || (!right_click && !c_->i_guest_gco->value().text().trimmed().isEmpty()))
-        guest_picker::open(b, form_, box);
+    if (desk_api::guest_picker::kept(b) || (!right_click && !c_->i_guest_gco->value().text().trimmed().isEmpty()))
+        desk_api::guest_picker::open(b, form_, box);
     else
-        guest_picker::open_new_contact(b, form_, box, head().text(QStringLiteral("guest_g")));
+        desk_api::guest_picker::open_new_contact(b, form_, box, head().text(QStringLiteral("guest_g")));
 }
 
 // --- display ----------------------------------------------------------------------------------
@@ -481,7 +481,7 @@ void customer_page::by_name(const QString& field, forms::form_control& box, QPus
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
     if (firm && all && on_row(*firm))
-        guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
+        desk_api::guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
                                    button, form_);
 }
 

@@ -28,7 +28,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/guest_picker.h"
+#include "desk_api/guest_picker.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
@@ -459,7 +459,7 @@ void s_reser::build_search_bar(QWidget* host)
     f_button_g->setObjectName(QStringLiteral("f_button_g"));
     f_button_g->setIcon(QIcon(QStringLiteral("iconsnew/family_1.bmp")));
     f_button_g->setText(QStringLiteral("..."));
-    guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
+    desk_api::guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
     using forms::widget;
     page_builder(*this).place(*host, forms::row(QString(), {widget(pos_sort), widget(f_pos_sort), widget(d_pos_sort).stretch(1),
                                                             widget(pos_input), widget(f_pos_input).stretch(1), widget(f_button_g)})
@@ -601,7 +601,7 @@ QString s_reser::guest_file_house() const { return cfirmc().isEmpty() && corgc()
 void s_reser::guest_button()
 {
     // The guest form of the house's guest file, picking into the search input.
-    guest_form = guest_picker::open(*f_button_g, *this, QStringLiteral("f_pos_input"));
+    guest_form = desk_api::guest_picker::open(*f_button_g, *this, QStringLiteral("f_pos_input"));
 }
 
 // --- the selections of the list ---------------------------------------------------------------

@@ -38,7 +38,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
-#include "reservation/form/guest_picker.h"
+#include "desk_api/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
@@ -278,8 +278,8 @@ void stay_page::build()
     // The parked dates are typed before their buttons are reached.
     QWidget::setTabOrder(c_->i_alt_depart, c_->i_button2);
     QWidget::setTabOrder(c_->i_button2, c_->i_button3);
-    guest_picker::wire(*c_->f_button_g1, [this] { guest_button_click(); }, [this] { guest_button_right_click(); });
-    guest_picker::wire(*c_->f_button_c, [this] { contact_button_click(); }, [this] { contact_button_right_click(); });
+    desk_api::guest_picker::wire(*c_->f_button_g1, [this] { guest_button_click(); }, [this] { guest_button_right_click(); });
+    desk_api::guest_picker::wire(*c_->f_button_c, [this] { contact_button_click(); }, [this] { contact_button_right_click(); });
     fill_packages();
     apply_house_mode();
 }
@@ -981,28 +981,28 @@ void stay_page::fill_contacts()
                                *c.f_button_c);
 }
 
-void stay_page::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+void stay_page::guest_button_click() { desk_api::guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
 
-void stay_page::guest_button_right_click() { guest_picker::open_new(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+void stay_page::guest_button_right_click() { desk_api::guest_picker::open_new(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
 
 void stay_page::contact_button_click()
 {
     if (c_->i_guest_rco->value().text().trimmed().isEmpty())
         contact_button_right_click();
     else
-        guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
+        desk_api::guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
 }
 
 // A new contact of the reservation guest: made from the guest in the guest form, handed back
 // by its take-over, which takes only a guest whose master is the reservation guest.
 void stay_page::contact_button_right_click()
 {
-    if (guest_picker::kept(*c_->f_button_c)) {
-        guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
+    if (desk_api::guest_picker::kept(*c_->f_button_c)) {
+        desk_api::guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
         return;
     }
     const QString guest = head().text(QStringLiteral("guest_r"));
-    guest_picker::open_new_contact(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"), guest);
+    desk_api::guest_picker::open_new_contact(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"), guest);
 }
 
 void stay_page::guest_valid()
@@ -1013,7 +1013,7 @@ void stay_page::guest_valid()
     // choose in.
     if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && on_row(*firm))
         if (db::cursor* all = form_.session().find(QStringLiteral("s_guest1")))
-            guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
+            desk_api::guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
     const QString number = c.i_guest_r->value().text().trimmed();
     const QString before = c.guest_comment;
     const bool changed = number != before;

@@ -42,7 +42,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/guest_picker.h"
+#include "desk_api/guest_picker.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
@@ -388,7 +388,7 @@ void m_quickres::build()
     forms::form_builder b(*this, nullptr, k_row);
     b.place(*this, forms::stack({forms::row(QString(), {guest_column(b).stretch(1), forms::space(12), booking_column().stretch(1)}),
                                  notes_rows(), button_row()}));
-    guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
+    desk_api::guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
     connect(i_button_m, &QPushButton::clicked, this, [this] { memo_button(); });
     connect(cmdcreasav, &QPushButton::clicked, this, [this] { create_reser(true); });
     connect(cmdcrea, &QPushButton::clicked, this, [this] { create_reser(false); });
@@ -731,7 +731,7 @@ void m_quickres::guest_confirmed(bool derive)
     db::cursor& g = session().at(QStringLiteral("s_guest"));
     // a name typed in place of the number: the one guest it names, else the guest form
     if (derive)
-        guest_picker::take_by_name(g, guest_house(), w, QStringLiteral("guest"), *i_guest, *i_button_g2, *this);
+        desk_api::guest_picker::take_by_name(g, guest_house(), w, QStringLiteral("guest"), *i_guest, *i_button_g2, *this);
     const QString number = w.text(QStringLiteral("guest")).trimmed();
     const bool found = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact);
     const auto t = [&](const char* f) { return found ? g.text(QString::fromLatin1(f)) : QString(); };
@@ -927,9 +927,9 @@ bool m_quickres::check_all()
 // chosen or the chosen one is locked against edits. The right click shows the guest list.
 void m_quickres::guest_button(bool right_click)
 {
-    nelvform* f = guest_picker::open(*i_button_g2, *this, QStringLiteral("i_guest"));
+    nelvform* f = desk_api::guest_picker::open(*i_button_g2, *this, QStringLiteral("i_guest"));
     guest_form_ = f;
-    if (!f || guest_picker::editing(*f))
+    if (!f || desk_api::guest_picker::editing(*f))
         return;
     if (right_click) {
         f->set_active_page(1);
@@ -954,7 +954,7 @@ void m_quickres::releaseforms()
     for (QPointer<nelvform>* f : {&guest_form_, &text_form_}) {
         if (!*f)
             continue;
-        if (!guest_picker::editing(**f))
+        if (!desk_api::guest_picker::editing(**f))
             (*f)->deleteLater();
         else
             (*f)->pastemode = false;

@@ -1,4 +1,4 @@
-#include "reservation/form/guest_picker.h"
+#include "desk_api/guest_picker.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 
-namespace reservation::guest_picker {
+namespace desk_api::guest_picker {
 
 namespace {
 
@@ -125,6 +125,17 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     return f;
 }
 
+void release(QPushButton& button)
+{
+    nelvform* f = kept(button);
+    if (!f)
+        return;
+    button.setProperty("prop1", QVariant());
+    f->pastemode = false;
+    if (nelvbtns* bar = bar_of(*f))
+        bar->buttonrefresh();
+}
+
 nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box)
 {
     nelvform* f = open(button, caller, box);
@@ -155,4 +166,4 @@ nelvform* open_new_contact(QPushButton& button, nelvform& caller, const QString&
     return f;
 }
 
-}  // namespace reservation::guest_picker
+}  // namespace desk_api::guest_picker

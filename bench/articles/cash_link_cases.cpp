@@ -1,21 +1,22 @@
-// bench_articles_link: the outside cash program's link against the simulator library, loaded
-// from the installation's folder as the program's own would be.
+// The cases (b)-(d) of bench_articles: the outside cash program's link against the simulator
+// library, loaded from the installation's folder as the program's own would be.
 //
-//   walk-in nothing new   the walk-in import over 20 link records whose cash points have no
-//                         new document. Floor: the 20 start calls of vx74 alone, answered
+//   (b) walk-in, nothing new   the walk-in import over 20 link records whose cash points have
+//                         no new document. Floor: the 20 start calls of vx74 alone, answered
 //                         "E" by the simulator. Goal: under 5 ms, ratio 1.5.
-//   walk-in 1000 new      1,000 new walk-ins (guest, head, path, three day rows, board rows,
+//   (c) walk-in, 1000 new 1,000 new walk-ins (guest, head, path, three day rows, board rows,
 //                         room booking), each in its own transaction. Floor: the same rows,
 //                         read back from the import's installation, appended through the
 //                         table layer and saved in one transaction per walk-in with the link
 //                         record. Goal: ratio 1.5.
-//   articles 10000/100000 the article and price import of 10,000 articles and 100,000
+//   (d) article import    the article and price import of 10,000 articles and 100,000
 //                         prices. Floor: the same rows with the same fields appended through
 //                         the table layer and saved in one transaction. Goal: ratio 1.5.
 //
 // Each round works on new installations (made outside the times); the code and its floor take
-// turns going first. Medians of the times and of the per-round ratios. Output:
-// <case>: import <ms> ms, floor <ms> ms, ratio <r>
+// turns going first. Medians of the times and of the per-round ratios.
+#include "cash_link_cases.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -115,10 +116,11 @@ struct figures {
         floor.push_back(f);
         ratio.push_back(f > 0 ? c / f : 0);
     }
-    void print(const char* name, const char* goal) const
+    // the one line of every case of bench_articles: "<case>: engine <ms> ms, floor <ms> ms, ratio <r>"
+    void print(const char* name) const
     {
-        std::printf("%s: import %.2f ms, floor %.2f ms, ratio %.2f (%s)\n", name, bench::median(code), bench::median(floor),
-                    bench::median(ratio), goal);
+        std::printf("%s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", name, bench::median(code), bench::median(floor),
+                    bench::median(ratio));
         std::fflush(stdout);
     }
 };
@@ -157,7 +159,7 @@ void nothing_new(int rounds)
         if (r > 0)  // the first round loads the library
             f.add(c, fl);
     }
-    f.print("walk-in nothing new 20 links", "goal under 5 ms, ratio 1.5");
+    f.print("(b) walk-in import, nothing new on 20 cash points");
 }
 
 // The rows of one walk-in, per table, as read back from an installation.
@@ -244,7 +246,7 @@ void thousand_new(int rounds)
         floor();
         f.add(c, fl);
     }
-    f.print("walk-in 1000 new", "goal ratio 1.5");
+    f.print("(c) walk-in import, 1,000 new walk-ins");
 }
 
 // (d) 10,000 articles and 100,000 prices.
@@ -326,26 +328,26 @@ void article_master(int rounds)
         }
         f.add(c, fl);
     }
-    f.print("articles 10000 prices 100000", "goal ratio 1.5");
+    f.print("(d) article import, 10,000 articles, 100,000 prices");
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+void cash_link_cases(const QString& only, int walkin_rounds)
 {
-    QCoreApplication app(argc, argv);
     framework::g().user.g_user = s("ANNA      ");
     framework::g().user.g_seclevel = s("30");
     framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
     framework::set_session_rules(engines::session_rules());
     framework::run_log::set_sink([](const QString&, const QString&) {});
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 0)));
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == u"b")
         nothing_new(21);
     if (only.isEmpty() || only == u"c")
-        thousand_new(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3);
+        thousand_new(walkin_rounds);
     if (only.isEmpty() || only == u"d")
         article_master(3);
-    return 0;
+    framework::run_log::set_sink({});
+    framework::set_session_rules({});
+    os::clock::reset();
 }

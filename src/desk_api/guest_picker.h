@@ -1,4 +1,5 @@
-// The guest buttons of the reservation form's pages and of the quick reservation. Each opens
+// The guest buttons of the reservation form's pages, of the quick reservation and of the
+// cash program's link settings. Each opens
 // the guest form, through the form registry, as the picker of its guest box on its form (on
 // the guest file of the form's house), keeps that window in its property "prop1", which the
 // form's release closes or frees, and while the window is open brings it back instead of
@@ -19,7 +20,7 @@ class form_control;
 }
 class nelvform;
 
-namespace reservation::guest_picker {
+namespace desk_api::guest_picker {
 
 // The button is usable while the guest form is registered.
 void wire(QPushButton& button, std::function<void()> click, std::function<void()> right_click);
@@ -29,6 +30,9 @@ nelvform* kept(const QPushButton& button);
 // The kept picker shown and restored, else a new one for the box `box` of `caller`; nullptr
 // when the guest form cannot be opened.
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box);
+// The caller closes: the kept picker leaves paste mode and refreshes its buttons; it stays
+// open as an ordinary guest form.
+void release(QPushButton& button);
 // open(); then, unless the picker is editing, a new guest on its address page.
 nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box);
 // open() on the box of a contact of `master`; then, unless the picker is editing, the master
@@ -47,4 +51,4 @@ bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, con
 // The form's record button bar is in edit mode.
 bool editing(const nelvform& f);
 
-}  // namespace reservation::guest_picker
+}  // namespace desk_api::guest_picker

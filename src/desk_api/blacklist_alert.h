@@ -1,0 +1,21 @@
+// The blacklist alert m_black: the one window where the hits of a blacklist search are
+// shown, whichever form or import searched. It opens through the form registry (the guest
+// file registers it) unless a window of that name is already open; tests put their own
+// alert in its place.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+namespace desk_api {
+
+using blacklist_alert_fn = std::function<bool(const QString& text)>;
+// Replaces the alert (empty: the window m_black again).
+void set_blacklist_alert(blacklist_alert_fn f);
+// Shows `text`; answers whether it was shown.
+bool show_blacklist_alert(const QString& text);
+// Whether the window m_black is open.
+bool blacklist_alert_open();
+
+}  // namespace desk_api
