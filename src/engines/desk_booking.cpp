@@ -191,13 +191,21 @@ desk_outcome desk_booking::book(const desk_event& e)
             c.go_record(desk_rec);
             c.refresh_row();
             QString anumber = c.text(s("anumber"));
+            if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber)) {
+                before.restore();
+                return failed(s("desk %1 was opened by another workstation").arg(desk));
+            }
             if (desk_shift::is_closed(anumber)) {
-                if (e.on_closed == desk_event::closed_desk::refuse) {
+                // A desk whose events are signed is opened by its shift form only, never by
+                // a booking path on the way (its start of shift is a signed event of its own).
+                const bool may_reopen = e.process_type.isEmpty();
+                if (e.on_closed == desk_event::closed_desk::refuse ||
+                    (e.on_closed == desk_event::closed_desk::reopen && !may_reopen)) {
                     before.restore();
                     out.why = s("msgbox29");
                     return out;
                 }
-                if (e.on_closed == desk_event::closed_desk::reopen) {
+                if (e.on_closed == desk_event::closed_desk::reopen || e.on_closed == desk_event::closed_desk::open_shift) {
                     anumber = desk_shift::advance(anumber, nb.at, late);
                     c.replace(s("anumber"), anumber);
                 }

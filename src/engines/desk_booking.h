@@ -91,9 +91,11 @@ struct desk_event {
     QString transact;
     // The head's receipt comes from the own-number counter (the house uses own numbering).
     bool own_number = false;
-    // What a closed desk does: refuse ("msgbox29"), re-open it by the shift advance, or book
-    // on it as it is (the shift form's own opening).
-    enum class closed_desk { refuse, reopen, as_is } on_closed = closed_desk::refuse;
+    // What a closed desk does: refuse ("msgbox29"); re-open it by the shift advance on the
+    // way (`reopen`, which a signed event of a German house never does: it refuses); open it
+    // by the shift advance as the shift form's opening does (`open_shift`, which fails when
+    // another workstation opened the desk meanwhile); or book on it as it is.
+    enum class closed_desk { refuse, reopen, open_shift, as_is } on_closed = closed_desk::refuse;
     // Without the journal row: refused when `needs_journal`, else booked with blank posting.
     bool needs_journal = true;
     bool draw_z = false;        // the end of a shift draws the next Z number

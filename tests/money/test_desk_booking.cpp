@@ -60,6 +60,8 @@ struct desk_station {
     }
 };
 
+bool desk_shift_open(const QString& anumber) { return !engines::desk_shift::is_closed(anumber); }
+
 // Stored values, one row per text, columns joined by ":".
 QString stored(db::session& ss, const QString& sql)
 {
@@ -204,26 +206,39 @@ private slots:
     }
 
     // What a closed desk does with a booking: refuse it with nothing written, re-open it by
-    // the shift advance, or book on it as it is.
+    // the shift advance on the way (never in a German house), open it as the shift form's
+    // opening does (which gives up on a desk another workstation opened meanwhile), or book
+    // on it as it is.
     void closed_desk_data()
     {
         QTest::addColumn<int>("policy");
+        QTest::addColumn<QString>("fiscal");
+        QTest::addColumn<QString>("anumber");
         QTest::addColumn<QString>("stored_row");
         QTest::addColumn<QString>("heads");
-        QTest::newRow("refused") << int(desk_event::closed_desk::refuse) << s("2030060905 C:4") << s("");
-        QTest::newRow("re-opened on a later day") << int(desk_event::closed_desk::reopen) << s("2030061001:5")
+        using cd = desk_event::closed_desk;
+        const QString closed = s("2030060905 C");
+        QTest::newRow("refused") << int(cd::refuse) << s(" ") << closed << s("2030060905 C:4") << s("");
+        QTest::newRow("re-opened on a later day") << int(cd::reopen) << s(" ") << closed << s("2030061001:5")
                                                   << s("5:2030061001");
-        QTest::newRow("as it is") << int(desk_event::closed_desk::as_is) << s("2030060905 C:5") << s("5:2030060905");
+        QTest::newRow("German house not re-opened") << int(cd::reopen) << s("6") << closed << s("2030060905 C:4") << s("");
+        QTest::newRow("German house opened by its shift form") << int(cd::open_shift) << s("6") << closed
+                                                               << s("2030061001:5") << s("5:2030061001");
+        QTest::newRow("opening a desk opened meanwhile") << int(cd::open_shift) << s(" ") << s("2030061003")
+                                                         << s("2030061003:4") << s("");
+        QTest::newRow("as it is") << int(cd::as_is) << s(" ") << closed << s("2030060905 C:5") << s("5:2030060905");
     }
     void closed_desk()
     {
         QFETCH(int, policy);
+        QFETCH(QString, fiscal);
+        QFETCH(QString, anumber);
         QFETCH(QString, stored_row);
         QFETCH(QString, heads);
         house_fixture h;
-        h.house();
+        h.house({{s("sigcreate"), fiscal}});
         journal_row(h);
-        h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030060905 C")}, {s("nnumber"), dec("4")}});
+        h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), anumber}, {s("nnumber"), dec("4")}});
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
         shift_events::request r;
@@ -233,7 +248,7 @@ private slots:
         const engines::desk_outcome o = d.events.book(r);
         QCOMPARE(bool(o), !heads.isEmpty());
         if (!o)
-            QCOMPARE(o.why, s("msgbox29"));
+            QCOMPARE(o.why, s(desk_shift_open(anumber) ? "msgbox15" : "msgbox29"));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), stored_row);
         QCOMPARE(stored(ss, s("SELECT jinvno, jdayno FROM s_jhead")), heads);
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), s(o ? "1" : "0"));
