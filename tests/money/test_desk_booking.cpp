@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <map>
+
 #include <QTextStream>
 
 #include "engines/desk_booking.h"
@@ -49,10 +51,11 @@ struct desk_station {
         s.at(s_("s_firm")).seek(s_("001001"));
     }
     static QString s_(const char* t) { return QString::fromLatin1(t); }
+    QString desk = s_("001");
     engines::desk_outcome book(const char* transact, const char* difference = "0")
     {
         shift_events::request r;
-        r.desk = s_("001");
+        r.desk = desk;
         r.transact = s_(transact);
         r.difference = dec(difference);
         r.empty_line = r.transact == u"30" || r.transact == u"40";
@@ -90,9 +93,9 @@ void reset()
     framework::g().inst.g_version = s("7.1");
 }
 
-// A workstation booking `count` drawer heads on desk 001 once let go: "receipt <n> <posting>"
+// A workstation booking `count` drawer heads on `desk` once let go: "receipt <n> <posting>"
 // for each.
-int booking_workstation(const QString& root, int count, const QString& go)
+int booking_workstation(const QString& root, const QString& desk, int count, const QString& go)
 {
     reset();
     os::clock::set(now);
@@ -100,6 +103,7 @@ int booking_workstation(const QString& root, int count, const QString& go)
     db::session ss(inst);
     nelv n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
     desk_station d(ss, n);
+    d.desk = desk;
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
@@ -362,44 +366,103 @@ private slots:
             QVERIFY2(!c->has_pending(), qPrintable(c->alias()));
     }
 
-    // Two workstations book on one desk and one journal at the same moment: every receipt
-    // and posting number once, none skipped.
+    // A row another workstation holds (the shift form counting holds its desk row) stops
+    // the booking after the lock retry: nothing of it is stored, and once the row is free
+    // the same booking goes through with the numbers it would have had.
+    void held_row_stops_the_booking_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("desk row") << s("pos-001");
+        QTest::newRow("Z row") << s("znum-001");
+        QTest::newRow("journal row") << s("journalno");
+    }
+    void held_row_stops_the_booking()
+    {
+        QFETCH(QString, row);
+        house_fixture h;
+        h.house();
+        journal_row(h, 5);
+        h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}});
+        h.insert(s("c_number"), {{s("field"), s("znum-001")}, {s("nnumber"), dec("90000000")}});
+        db::session other(h.installation());
+        db::cursor& held = other.open(s("c_number"));
+        held.set_order(s("field"));
+        QVERIFY(held.seek(xbase::padr(row, 10)));
+        QVERIFY(held.lock());
+
+        db::session& ss = h.session();
+        ss.set_lock_timeout(300);
+        desk_station d(ss, h.config(s("s_eod")));
+        const engines::desk_outcome o = d.book("25", "1");
+        QVERIFY(!o);
+        QVERIFY(o.locked);
+        QCOMPARE(o.why, s("msgbox15"));
+        QVERIFY2(o.detail.contains(row), qPrintable(o.detail));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_eod")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field IN ('pos-001', 'znum-001', 'journalno') "
+                              "ORDER BY field")),
+                 s("3:5 0:0 90000000:0"));
+
+        held.unlock();
+        const engines::desk_outcome again = d.book("25", "1");
+        QVERIFY2(again, qPrintable(again.why + u' ' + again.detail));
+        QCOMPARE(again.numbers.receipt, 1LL);
+        QCOMPARE(again.numbers.posting, 6LL);
+        QCOMPARE(again.numbers.z_row, 90000001LL);
+    }
+
+    // Two workstations book at the same moment on one journal, on one desk or on two: every
+    // posting number once and none skipped, and so every receipt number of a desk.
+    void two_workstations_at_once_data()
+    {
+        QTest::addColumn<QStringList>("desks");
+        QTest::newRow("one desk") << QStringList{s("001"), s("001")};
+        QTest::newRow("two desks") << QStringList{s("001"), s("002")};
+    }
     void two_workstations_at_once()
     {
+        QFETCH(QStringList, desks);
         house_fixture h;
         h.house();
         journal_row(h, 100);
         const int each = 15;
         fixtures::workstations ws(h.root() + s("/go"));
-        for (int k = 0; k < 2; ++k)
-            QVERIFY(ws.start({s("book"), h.root(), QString::number(each), h.root() + s("/go")}));
+        for (const QString& desk : desks)
+            QVERIFY(ws.start({s("book"), h.root(), desk, QString::number(each), h.root() + s("/go")}));
         QVERIFY(ws.ready());
         ws.go();
-        QList<long long> receipts, postings;
+        std::map<QString, QList<long long>> receipts;
+        QList<long long> postings;
+        int k = 0;
         for (const auto& [exit_code, lines] : ws.finish()) {
             QVERIFY2(exit_code == 0, qPrintable(lines.join(u'|')));
             QCOMPARE(lines.size(), each);
             for (const QString& l : lines) {
-                receipts << l.section(u' ', 1, 1).toLongLong();
+                receipts[desks[k]] << l.section(u' ', 1, 1).toLongLong();
                 postings << l.section(u' ', 2, 2).toLongLong();
             }
+            ++k;
         }
-        std::sort(receipts.begin(), receipts.end());
         std::sort(postings.begin(), postings.end());
-        QList<long long> want_r, want_p;
-        for (int k = 1; k <= 2 * each; ++k) {
-            want_r << k;
-            want_p << 100 + k;
-        }
-        QCOMPARE(receipts, want_r);
+        QList<long long> want_p;
+        for (int n = 1; n <= 2 * each; ++n)
+            want_p << 100 + n;
         QCOMPARE(postings, want_p);
+        for (auto& [desk, got] : receipts) {
+            std::sort(got.begin(), got.end());
+            QList<long long> want_r;
+            for (int n = 1; n <= int(got.size()); ++n)
+                want_r << n;
+            QCOMPARE(got, want_r);
+        }
         db::session& ss = h.session();
-        QCOMPARE(stored(ss, s("SELECT COUNT(*), MIN(journalpno), MAX(journalpno), MIN(jinvno), MAX(jinvno) FROM s_jhead")),
-                 s("30:101:130:1:30"));
-        QCOMPARE(stored(ss, s("SELECT jinvno FROM s_jhead GROUP BY jinvno HAVING COUNT(*) > 1")), s(""));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*), MIN(journalpno), MAX(journalpno) FROM s_jhead")), s("30:101:130"));
+        QCOMPARE(stored(ss, s("SELECT jposno, jinvno FROM s_jhead GROUP BY jposno, jinvno HAVING COUNT(*) > 1")), s(""));
         QCOMPARE(stored(ss, s("SELECT journalpno FROM s_jhead GROUP BY journalpno HAVING COUNT(*) > 1")), s(""));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal")), s("30"));
-        QCOMPARE(stored(ss, s("SELECT COUNT(*), MAX(nnumber) FROM c_number WHERE field = 'pos-001'")), s("1:30"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*), SUM(nnumber) FROM c_number WHERE field LIKE 'pos-%'")),
+                 desks[0] == desks[1] ? s("1:30") : s("2:30"));
     }
 
     // A program ended at each step of a closing: before the commit nothing of it is stored
@@ -426,7 +489,7 @@ private slots:
             QVERIFY(d.book("30"));
         }
         QProcess p;
-        p.start(qEnvironmentVariable("HQ_TEST_HELPER"), {s("end"), h.root(), step});
+        p.start(qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath()), {s("end"), h.root(), step});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 9);
 
@@ -448,8 +511,9 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 6 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "book")
-        return booking_workstation(QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]));
+    if (argc == 7 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "book")
+        return booking_workstation(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt(),
+                                   QString::fromLocal8Bit(argv[6]));
     if (argc == 4 && QByteArray(argv[1]) == "end")
         return ended_workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     test_desk_booking t;
