@@ -195,6 +195,26 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT znum, jinvnos, jinvno FROM s_eod ORDER BY znum")), s("1:1:3 2:4:0"));
     }
 
+    // The start of a shift keeps the desk's signature client and the company and location
+    // data that shift reports print: a text as it stands (trimmed), a field of the house
+    // through "s_firm.<field>", nothing for an entry that is missing.
+    void opening_keeps_the_master_data()
+    {
+        house_fixture h;
+        h.house({{s("addr1"), s("Hauptstr. 1")}});
+        journal_row(h);
+        h.code(s("germany1"), s("001"), s("K1-CLIENT,127.0.0.1,10443,N"));
+        h.code(s("germany3"), s("c_name"), s("s_firm.descript"));
+        h.code(s("germany3"), s("c_street"), s("S_FIRM.addr1"));
+        h.code(s("germany3"), s("c_ustid"), s("  DE123456789  "));
+        h.code(s("germany3"), s("l_city"), s("Berlin"));
+        db::session& ss = h.session();
+        desk_station d(ss, h.config(s("s_eod")));
+        QVERIFY(d.book("30"));
+        QCOMPARE(stored(ss, s("SELECT pos_serial, name, street, city, ustid, l_name, l_city FROM s_eod")),
+                 s("K1-CLIENT:House 001001:Hauptstr. 1::DE123456789::Berlin"));
+    }
+
     // Own numbering: receipts above 50000000 from the own counter, the running one untouched.
     void own_numbering()
     {
