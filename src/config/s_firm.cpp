@@ -282,6 +282,13 @@ void s_firm::install_bar_hooks()
         }
     };
     bar->hooks.checkall = [this] {
+        // A house that signs on the German device numbers every receipt from the desks'
+        // running counters: own numbering would leave gaps the device's journal shows.
+        if (text(QStringLiteral("sigcreate")).trimmed() == u"6" && text(QStringLiteral("invno_st")).trimmed() == u"Y")
+            nelv1.add_finding(QStringLiteral("invno_st"),
+                              nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox61"))
+                                  ? xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
+                                  : QStringLiteral("A house that signs on the German signature device cannot use own numbering."));
         const QString bedc = text(QStringLiteral("hostelbedc"));
         if (bedc.trimmed().isEmpty())
             return;

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "framework/device_secrets.h"
 #include "framework/error_handler.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/run_log.h"
 #include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/devices/card_terminal_tcp.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -229,7 +233,32 @@ startup_result startup(db::session& s, const startup_options& o)
     startup_result r;
     r.audit = audit_objects_for(g().inst.g_version);
     find_pos(s, o);
+    install_device_drivers(s.inst().root());
     return r;
+}
+
+void install_device_drivers(const QString& root)
+{
+    // The card drivers are there when the installation's device file names a terminal;
+    // without one the card steps are left out, as without a driver.
+    QString problem;
+    const auto secrets = device_secrets::read(root, problem);
+    if (!secrets) {
+        run_log::write(QStringLiteral("startup"), problem);
+        return;
+    }
+    for (const char* driver : {"card", "card2"}) {
+        const QString name = QString::fromLatin1(driver);
+        const auto it = secrets->find(name);
+        if (it == secrets->end())
+            continue;
+        QString host;
+        int port = 0;
+        if (devices::card_terminal_tcp::parse_address(it->second, host, port))
+            devices::card_terminal_tcp::install(name, host, port);
+        else
+            run_log::write(QStringLiteral("startup"), QStringLiteral("the device file's \"%1\" is no host:port").arg(name));
+    }
 }
 
 }  // namespace framework

@@ -49,6 +49,8 @@ void read_house_settings(db::session& s);
 QString find_pos(db::session& s, const startup_options& o);  // also sets g_pos
 
 startup_result startup(db::session& s, const startup_options& o);
+// Installs the card drivers the installation's device file names (device_secrets).
+void install_device_drivers(const QString& root);
 
 // The current data version.
 inline constexpr const char* current_version = "2.15.0";

@@ -2,10 +2,29 @@
 
 #include "framework/forms/form_registry.h"
 
+// --- count-sheet rows and the card log
+#include "money/s_cc.h"
+#include "money/s_countca.h"
+// --- end count-sheet rows and the card log
+
 namespace money {
 
 void register_forms()
 {
+    // --- count-sheet rows and the card log
+    // s_countca: the count-sheet rows of the installation, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_countca"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_countca();
+        f->start();
+        return f;
+    });
+    // s_cc: the card log of the user's house, read-only, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_cc"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_cc();
+        f->start();
+        return f;
+    });
+    // --- end count-sheet rows and the card log
 }
 
 }  // namespace money

@@ -740,6 +740,58 @@ private slots:
     }
     // --- end housekeeping board
 
+    // --- count-sheet rows and the card log
+    // Data > Count-sheet rows: the demo's sheet in code order; the clerk adds the 5 pound
+    // coins by the keyboard (the code takes the focus after Add), without the input flags,
+    // which a front-desk user below level "30" cannot set; the stored row is read back.
+    void count_sheet_row_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D W")));
+        SEES(*desk1, "form", "Count-sheet rows");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Code", "C001");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_article");
+        DO(*desk1, type(QStringLiteral("C500")));
+        DO(*desk1, click(QStringLiteral("i_artd1")));
+        DO(*desk1, type(QStringLiteral("5 pound coins")));
+        DO(*desk1, click(QStringLiteral("i_pricea")));
+        DO(*desk1, type_over(QStringLiteral("5")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "state i_inp_qu", "disabled");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT artd1, pricea FROM s_countca WHERE article = ? AND inp_qu <> 'Y'"), "5 pound coins 5.00",
+               xbase::value(xbase::padr(QStringLiteral("C500"), 8)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+
+    // Cash desk > Card transactions: the log of the house opens on its last row, the demo's
+    // card token of MILLER's booking (no receipt, so no journal posting shown); it offers no
+    // add or edit; page 2 shows the terminal's time; Escape closes it.
+    void card_log_shows_the_token()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C T")));
+        SEES(*desk1, "form", "Card transactions @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Kind", "2");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Terminal", "T0000001");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Journal", "");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "0");
+        // the bar the clerk sees: moves and exit, no add or edit
+        const drive_answer seen = desk1->send(QStringLiteral("controls"));
+        QVERIFY2(seen && seen.text.contains(QLatin1String("cmdEnd ")) && seen.text.contains(QLatin1String("cmdExit ")), qPrintable(seen.text));
+        QVERIFY2(!seen.text.contains(QLatin1String("cmdAdd ")) && !seen.text.contains(QLatin1String("cmdEdit ")), qPrintable(seen.text));
+        DO(*desk1, send(QStringLiteral("tab Transaction")));
+        SEES(*desk1, "text i_ccdate", "18:00");
+        SEES_EXACTLY(*desk1, "text i_cctransr", "000481");
+        SEES_EXACTLY(*desk1, "text i_amount", "");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end count-sheet rows and the card log
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

@@ -322,6 +322,37 @@ private slots:
             QVERIFY(f.bar->last_findings().contains(QStringLiteral("bed-category")));
     }
 
+    // A house that signs on the German device cannot keep own numbering: refused at its
+    // save, whichever of the two was changed; other fiscal modes may number on their own.
+    void own_numbering_with_german_signing_data()
+    {
+        QTest::addColumn<QString>("sigcreate");
+        QTest::addColumn<QString>("invno_st");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("German, own numbering") << "6" << "Y" << false;
+        QTest::newRow("German, running numbers") << "6" << "N" << true;
+        QTest::newRow("Austrian, own numbering") << "2" << "Y" << true;
+        QTest::newRow("none, own numbering") << " " << "Y" << true;
+    }
+    void own_numbering_with_german_signing()
+    {
+        QFETCH(QString, sigcreate);
+        QFETCH(QString, invno_st);
+        QFETCH(bool, saved);
+        houses h;
+        config::s_firm f;
+        f.start();
+        go_to(f, QStringLiteral("001001"));
+        f.bar->cmdedit_click();
+        f.bar->nworkarea()->replace(QStringLiteral("sigcreate"), xbase::value(sigcreate));
+        f.bar->nworkarea()->replace(QStringLiteral("invno_st"), xbase::value(invno_st));
+        f.bar->cmdadd_click();
+        QCOMPARE(!f.bar->editmode(), saved);
+        QCOMPARE(h.stored(QStringLiteral("001001"), "invno_st") == invno_st, saved);
+        if (!saved)
+            QVERIFY(f.bar->last_findings().contains(QStringLiteral("own numbering")));
+    }
+
     // The picker lists the user's houses of the organisation only (whole keys, any case);
     // a requested house that is not listed gives the first.
     void picker_limited_by_user_houses_data()

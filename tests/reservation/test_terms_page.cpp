@@ -182,7 +182,7 @@ void card_desk(house_fixture& h, bool desk_counter = true, bool journal = true)
 {
     h.code(QStringLiteral("pos"), QStringLiteral("D1"), QStringLiteral("D01"));
     if (desk_counter)
-        h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("pos-d01")}, {QStringLiteral("anumber"), QStringLiteral("S-2030-0042")}});
+        h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("pos-d01")}, {QStringLiteral("anumber"), QStringLiteral("2030060102")}});
     if (journal)
         h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("journalno")},
                                               {QStringLiteral("anumber"), QStringLiteral("J1")},
@@ -669,7 +669,7 @@ private slots:
         QVERIFY(cc.number(QStringLiteral("amount")).is_zero());
         QCOMPARE(cc.text(QStringLiteral("currency")), QStringLiteral("EUR "));
         QCOMPARE(cc.text(QStringLiteral("jposno")), QStringLiteral("D01"));
-        QCOMPARE(cc.text(QStringLiteral("jdayno")).trimmed(), QStringLiteral("S-2030-0042"));
+        QCOMPARE(cc.text(QStringLiteral("jdayno")), QStringLiteral("2030060102"));
         QCOMPARE(cc.text(QStringLiteral("journal")).trimmed(), QStringLiteral("J1"));
         QCOMPARE(cc.number(QStringLiteral("journalno")).to_int(), 42LL);
         QCOMPARE(cc.number(QStringLiteral("journalpno")).to_int(), 7LL);

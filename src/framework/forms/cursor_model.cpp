@@ -635,7 +635,10 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const int f = field_index_[size_t(index.column())];
-        return f < 0 ? QVariant() : QVariant(shown(fetch_field(index.row(), f)->values[size_t(f)]));
+        if (f < 0)
+            return {};
+        const QString text = shown(fetch_field(index.row(), f)->values[size_t(f)]);
+        return cell_text ? QVariant(cell_text(index.row(), index.column(), text)) : QVariant(text);
     }
     case Qt::BackgroundRole:
         return current ? blue : white;

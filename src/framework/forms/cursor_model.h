@@ -87,6 +87,9 @@ public:
     xbase::value field_at(int row, int field) const;
     // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
     std::function<bool(int row)> bold_row;
+    // A cell's text where the form words it otherwise than its field's value shows (a mask,
+    // a blank for the row's state); given the row, the column and the value's own text.
+    std::function<QString(int row, int column, const QString& text)> cell_text;
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.

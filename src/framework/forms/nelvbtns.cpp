@@ -106,8 +106,11 @@ void nelvbtns::read_faces()
     keys_->name_keys();
     // The form's own buttons show only when the form gives them a caption.
     for (const char* n : {"cmd1", "cmd2", "cmd3"})
-        if (QPushButton* b = button(QString::fromLatin1(n)); b && b->text().trimmed().isEmpty())
+        if (QPushButton* b = button(QString::fromLatin1(n)); b && (browse_only || b->text().trimmed().isEmpty()))
             b->hide();
+    if (browse_only)
+        for (const char* n : {"cmdAdd", "cmdEdit", "cmdCopy", "cmdDelete"})
+            button(QString::fromLatin1(n))->hide();
 }
 
 void nelvbtns::show_face(const QString& name, bool second)
@@ -133,7 +136,7 @@ std::vector<db::cursor*> nelvbtns::tables() const
 
 bool nelvbtns::read_only() const
 {
-    return !nworkarea_ || nworkarea_->is_read_only();
+    return browse_only || !nworkarea_ || nworkarea_->is_read_only();
 }
 
 bool nelvbtns::house_bound() const
@@ -207,7 +210,8 @@ void nelvbtns::initvars()
     if (nworkarea_ && alias.isEmpty())
         alias = nworkarea_->alias();
     if (read_only()) {
-        qCInfo(lc_forms) << "Die Tabelle ist schreibgeschützt. Sie werden sie nicht bearbeiten können.";
+        if (!browse_only)
+            qCInfo(lc_forms) << "Die Tabelle ist schreibgeschützt. Sie werden sie nicht bearbeiten können.";
         editmode_ = false;
     }
     const auto& u = framework::g().user;

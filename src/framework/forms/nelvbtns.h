@@ -50,6 +50,10 @@ public:
     // --- properties ---------------------------------------------------------------
     QString alias;                          // main table; the selected cursor at start when blank
     std::array<QString, 15> childalias;     // childalias1..15: saved and reverted with it
+    // A log shown, never edited: add, edit, copy, delete and the form's own buttons are
+    // hidden and their actions refused; navigation, house, print and exit stay. Set before
+    // start.
+    bool browse_only = false;
 
     // --- state (the bar's actions change it; forms read it) -----------------------
     db::cursor* nworkarea() const { return nworkarea_; }  // the main table's cursor

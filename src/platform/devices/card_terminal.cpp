@@ -33,7 +33,8 @@ void card_terminal::clear_answer()
     out_return = 0;
     out_error.clear();
     out_fl = 0;
-    for (QString* s : {&out_inst, &out_transr, &out_transrh, &out_term, &out_aid, &out_time, &out_date})
+    for (QString* s : {&out_inst, &out_transr, &out_transrh, &out_term, &out_aid, &out_time, &out_date,
+                       &out_account_c, &out_artd1})
         s->clear();
     clear_details();
 }

@@ -1,8 +1,10 @@
 // card_terminal: a payment-card terminal as its driver shows it to the program. The caller
-// fills the request (currency, amount in cents as 8 digits, sign), calls vxauth to
-// authorise (and vxsign to sign the terminal on when it asks for it) and reads the answer
-// from the out_ members. The call blocks until the terminal has answered, which includes
-// the time the card holder needs at the terminal.
+// fills the request (currency, amount in cents as 8 digits, sign, the terminal's password
+// and port, and what the operation needs), calls one operation and reads the answer from
+// the out_ members: vxauth pays or authorises, vxvoid reverses, vxeod ends the terminal's
+// day, vxsignbox signs it on at a shift's opening, vxsign signs it on again when it asks
+// for it, vxpw changes its password. A call blocks until the terminal has answered, which
+// includes the time the card holder needs at the terminal.
 //
 // A driver sees its caller only through card_host: a place to show what the terminal asks
 // and whether anyone is there to read it; never the calling form.
@@ -34,9 +36,10 @@ public:
 
 class card_terminal {
 public:
-    // Results of vxauth and vxsign.
+    // Results of the operations.
     static constexpr int call_made = 0;
-    static constexpr int currency_not_supported = 5;   // vxauth only
+    static constexpr int currency_not_supported = 5;
+    static constexpr int call_failed = 1;              // the driver could not make the call
     // out_return asking for a sign-on, and the same as an error text.
     static constexpr int asks_sign_on = 90;
     static QString sign_on_error() { return QStringLiteral("173"); }
@@ -46,15 +49,30 @@ public:
     // --- request ----------------------------------------------------------------------
     QString currency;
     QString amount = QStringLiteral("00000000");   // cents, 8 digits with leading zeros
-    QString sign = QStringLiteral(" ");            // " " positive, "-" negative
+    QString sign = QStringLiteral(" ");            // " " positive, "-" negative, "+" positive reversal
+    QString password;                              // the terminal's password (6 characters)
+    QString port;                                  // "0000" + the desk's port digit
+    QString inst;                                  // empty; "*AUTH" authorisation; reversal: the stored ccinst
+    QString reg, authid;                           // authorisation: reservation, authorisation number
+    QString transrh;                               // reversal: the stored cctransrh
+    QString newpassword;                           // vxpw
     // The amount in cents of a positive or negative sum, as the request takes it.
     void set_amount(long long cents);
 
     // --- calls ------------------------------------------------------------------------
-    // Authorise; `message` and `caption` are the prompt shown while the card is read.
+    // `message` and `caption` are the prompt shown while the terminal works.
+    // Pay or authorise.
     virtual int vxauth(const QString& message, const QString& caption, card_host& host) = 0;
-    // Sign the terminal on.
+    // Reverse the transaction named by inst and transrh.
+    virtual int vxvoid(const QString& message, const QString& caption, card_host& host) = 0;
+    // End of the terminal's day.
+    virtual int vxeod(const QString& message, const QString& caption, card_host& host) = 0;
+    // Sign on at a shift's opening, with a prompt.
+    virtual int vxsignbox(const QString& message, const QString& caption, card_host& host) = 0;
+    // Sign on.
     virtual int vxsign(card_host& host) = 0;
+    // Change the password from `password` to `newpassword`.
+    virtual int vxpw(card_host& host) = 0;
 
     // --- answer -----------------------------------------------------------------------
     int out_return = 0;       // communication status, 0 = no error
@@ -62,6 +80,8 @@ public:
     int out_fl = 0;           // 0 = no error
     QString out_inst, out_transr, out_transrh, out_term, out_aid, out_time, out_date;
     QByteArray out_cardno, out_expire, out_account, out_bankcode, out_detail;
+    // A payment that books on another account than its article's: the account and its text.
+    QString out_account_c, out_artd1;
     // Empties the answer before a call.
     void clear_answer();
     // Overwrites the card details with zeros and empties them.

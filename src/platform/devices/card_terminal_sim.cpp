@@ -36,11 +36,29 @@ int card_terminal_sim::vxauth(const QString& message, const QString& caption, ca
     return answer_next(QStringLiteral("vxauth"), message, caption, host);
 }
 
+int card_terminal_sim::vxvoid(const QString& message, const QString& caption, card_host& host)
+{
+    return answer_next(QStringLiteral("vxvoid"), message, caption, host);
+}
+
+int card_terminal_sim::vxeod(const QString& message, const QString& caption, card_host& host)
+{
+    return answer_next(QStringLiteral("vxeod"), message, caption, host);
+}
+
+int card_terminal_sim::vxsignbox(const QString& message, const QString& caption, card_host& host)
+{
+    return answer_next(QStringLiteral("vxsignbox"), message, caption, host);
+}
+
 int card_terminal_sim::vxsign(card_host& host) { return answer_next(QStringLiteral("vxsign"), {}, {}, host); }
+
+int card_terminal_sim::vxpw(card_host& host) { return answer_next(QStringLiteral("vxpw"), {}, {}, host); }
 
 int card_terminal_sim::answer_next(const QString& kind, const QString& message, const QString& caption, card_host& host)
 {
-    script_->calls.push_back({kind, currency, amount, sign, message, caption});
+    script_->calls.push_back(
+        {kind, currency, amount, sign, message, caption, password, port, inst, reg, authid, transrh, newpassword});
     clear_answer();
     if (script_->answers.empty()) {
         out_fl = 1;
@@ -66,6 +84,8 @@ int card_terminal_sim::answer_next(const QString& kind, const QString& message, 
     out_account = a.out_account;
     out_bankcode = a.out_bankcode;
     out_detail = a.out_detail;
+    out_account_c = a.out_account_c;
+    out_artd1 = a.out_artd1;
     return a.result;
 }
 

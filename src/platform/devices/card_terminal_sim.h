@@ -1,5 +1,5 @@
 // card_terminal_sim: a card terminal that answers from a script, for tests and for trying
-// the card flows on a desk without a terminal. Each call (vxauth or vxsign) takes the next
+// the card flows on a desk without a terminal. Each call (any operation) takes the next
 // scripted answer; a call with no answer left fails (result 1) and says so in out_error.
 // Every call is recorded with the request it saw, so a test can tell what the terminal
 // was asked.
@@ -22,6 +22,7 @@ public:
         int out_fl = 0;
         QString out_inst, out_transr, out_transrh, out_term, out_aid, out_time, out_date;
         QByteArray out_cardno, out_expire, out_account, out_bankcode, out_detail;
+        QString out_account_c, out_artd1;
         QString status;   // shown through the host while the call runs, when not empty
     };
     // An approval with card data, as a terminal answers a good card.
@@ -30,8 +31,9 @@ public:
     static answer status_of(int out_return, const QString& out_error = {}, int out_fl = 0);
 
     struct call {
-        QString kind;   // "vxauth" or "vxsign"
+        QString kind;   // "vxauth", "vxvoid", "vxeod", "vxsignbox", "vxsign" or "vxpw"
         QString currency, amount, sign, message, caption;
+        QString password, port, inst, reg, authid, transrh, newpassword;
     };
 
     // The script, shared so that a test keeps it while the program makes and drops drivers.
@@ -43,7 +45,11 @@ public:
     explicit card_terminal_sim(std::shared_ptr<script> s);
 
     int vxauth(const QString& message, const QString& caption, card_host& host) override;
+    int vxvoid(const QString& message, const QString& caption, card_host& host) override;
+    int vxeod(const QString& message, const QString& caption, card_host& host) override;
+    int vxsignbox(const QString& message, const QString& caption, card_host& host) override;
     int vxsign(card_host& host) override;
+    int vxpw(card_host& host) override;
 
     // Installs a driver of `name` that makes simulators over `s`.
     static void install(const QString& name, std::shared_ptr<script> s);

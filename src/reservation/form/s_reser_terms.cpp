@@ -1191,7 +1191,7 @@ void terms_page::preauthorise()
         }
         r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
         card_host host(*this);
-        const framework::card_outcome o = framework::card_authorise(*driver, host, r);
+        const framework::card_outcome o = framework::card_call(driver.get(), host, r);
         host.status(QString());
         if (!o.ok) {
             failed = true;
@@ -1204,7 +1204,7 @@ void terms_page::preauthorise()
             framework::card_log_entry e;
             e.org = h.text(QStringLiteral("org"));
             e.firm = h.text(QStringLiteral("firm"));
-            e.journal = counter.text(QStringLiteral("anumber")).trimmed();
+            e.journal = counter.text(QStringLiteral("anumber")).left(2);
             e.journalno = counter.number(QStringLiteral("nnumber"));
             e.journalpno = counter.number(QStringLiteral("nnumber2"));
             e.jposno = desk;

@@ -1,0 +1,34 @@
+// s_countca: the count-sheet rows, the positions a money count offers (notes and coins,
+// amounts counted as a whole, fixed amounts) and which cells of the sheet the cashier may
+// fill. The installation's rows, bound to no house: every house's sheet reads them, limited
+// by desk and days (engines::count_sheet). Page 1 the list in article order, page 2 the
+// row, the record button bar below; a second cursor s_countca1 serves the duplicate-key
+// check. The five input flags are open to users of level "30" and above only.
+#pragma once
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvgrid;
+class nelvpageframe;
+
+namespace money {
+
+class s_countca : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit s_countca(QWidget* parent = nullptr);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;   // NelvGrid1
+    nelvbtns* bar = nullptr;    // Nelvbtns1
+
+    // The signed-on user may set the input flags.
+    static bool may_set_flags();
+
+    forms::form_builder build;
+};
+
+}  // namespace money
