@@ -136,6 +136,7 @@ public:
     desk_booking(db::session& s, nelv& n);
 
     void set_signer(desk_signer* signer) { signer_ = signer; }
+    desk_signer* signer() const { return signer_; }
     // Minutes after midnight that still count for the previous shift day (g_jdayno).
     void set_late_minutes(long long m) { late_minutes_ = m; }
 

@@ -1,6 +1,10 @@
 #include "engines/shift_events.h"
 
+#include <memory>
+
 #include "engines/desk_shift.h"
+#include "engines/fiscal_de.h"
+#include "engines/fiscal_de_signer.h"
 #include "engines/journal_codes.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -21,8 +25,6 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 shift_events::shift_events(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
 
-QString shift_events::amount_text(const decimal& amount) { return amount.round(2).rescale(2).to_qstring(); }
-
 QString shift_events::process_type(const QString& transact)
 {
     return transact == tc::opening_difference || transact == tc::closing_difference ? s("Kassenbeleg-V1")
@@ -37,7 +39,7 @@ QString shift_events::process_data(const QString& transact, const decimal& diffe
         return s("OeffnenSchublade");
     // Five gross amounts by VAT class, the difference in the last (not taxable) one, then
     // its payment in cash when there is one.
-    const QString a = amount_text(difference);
+    const QString a = fiscal_de::amount(difference);
     QString data = s("Beleg^0.00_0.00_0.00_0.00_") + a;
     if (!difference.round(2).is_zero())
         data += u'^' + a + s(":Bar");
@@ -92,10 +94,24 @@ desk_outcome shift_events::book(const request& r)
     e.needs_journal = true;
     e.draw_z = end;
     e.shift_record = start || end;
+    std::unique_ptr<fiscal_de_signer> device;
     if (house_field("sigcreate").trimmed() == u"6") {
         e.process_type = process_type(r.transact);
         e.process_data = process_data(r.transact, r.difference);
+        if (!booking_.signer()) {
+            device = std::make_unique<fiscal_de_signer>(n_);
+            booking_.set_signer(device.get());
+        }
     }
+    struct drop_device {
+        desk_booking& b;
+        bool own;
+        ~drop_device()
+        {
+            if (own)
+                b.set_signer(nullptr);
+        }
+    } drop{booking_, device != nullptr};
     e.tables = {&h, &j};
     e.write = [&](const desk_numbers& nb) {
         const xbase::datetime now = xbase::datetime::from_qdatetime(nb.at);

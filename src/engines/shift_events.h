@@ -33,16 +33,13 @@ public:
         bool empty_line = false;
         desk_event::closed_desk on_closed = desk_event::closed_desk::as_is;
     };
-    // Books one head; the head stays current in s_jhead.
+    // Books one head; the head stays current in s_jhead. A German house's head is signed by
+    // the booking's signer, else by the desk's signature device (fiscal_de_signer).
     desk_outcome book(const request& r);
 
     // German signature-device process type and data of a shift event.
     static QString process_type(const QString& transact);
     static QString process_data(const QString& transact, const xbase::decimal& difference);
-    // An amount as the device's process data write it: two decimals, a point, no grouping,
-    // no blanks, a minus in front when negative.
-    static QString amount_text(const xbase::decimal& amount);
-
     // newemptyjournal: one line without amounts on the current head of s_jhead.
     void empty_line();
 

@@ -265,6 +265,8 @@ private slots:
         h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), anumber}, {s("nnumber"), dec("4")}});
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
+        engines::function_signer device;  // signs everything
+        d.booking.set_signer(&device);
         shift_events::request r;
         r.desk = s("001");
         r.transact = s("40");
