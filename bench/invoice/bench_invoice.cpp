@@ -5,20 +5,22 @@
 // tax, and two booked heads of 300 lines each. Cases, each timed in interleaved rounds
 // against its floor (median of the per-round ratios):
 //   save's run            the first run over the reservation: 700 positions written as lines
-//                         of a new open head. Floor: through the sqlite3 C API, read the
-//                         paths, board rows, price records, articles, dated prices and the
-//                         reservation's journal lines, and insert the head and its 700 lines
-//                         in a transaction (rolled back).
+//                         of a new open head. Floor: through the sqlite3 C API, in one
+//                         transaction (rolled back), read the paths, board rows, price
+//                         records, articles and the reservation's journal lines, each
+//                         article's dated prices and the guest's own once, pick each
+//                         night's price, and insert the head and its 700 lines.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
-//                         the same reads.
+//                         the same reads and prices under one read transaction.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
 //                         written as component lines. Floor: read the head's lines, the
 //                         package and its components and their dated prices, and insert the
-//                         grouped component lines in a transaction (rolled back).
+//                         grouped component lines, in one transaction (rolled back).
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
+// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15 (for a profiler).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -49,7 +51,7 @@ using xbase::decimal;
 namespace {
 
 const date arrival = ymd(2030, 6, 10);
-const int rounds = 15;
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
 
 using bench::median;
 using bench::ms;
@@ -222,6 +224,12 @@ int main(int argc, char** argv)
     sqlite3_stmt* guest_price = sql.prepare(
         "SELECT pricedate, jdiscount, jdis1, guestpr, ratecode FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 "
         "AND firmc = ?3 AND article = ?4 AND pricedate <= ?5 ORDER BY pricedate DESC LIMIT 1");
+    sqlite3_stmt* list_prices = sql.prepare(
+        "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
+        "ORDER BY pricedate DESC");
+    sqlite3_stmt* guest_prices = sql.prepare(
+        "SELECT pricedate, jdiscount FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 "
+        "AND pricedate <= ?5 ORDER BY pricedate DESC");
     sqlite3_stmt* add_head = sql.prepare("INSERT INTO s_jhead (org, firm, ident, jnumber, currency, _del, _ver) VALUES (?1, ?2, ?3, 3, 'EUR ', 0, 1)");
     sqlite3_stmt* add_line = sql.prepare(
         "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, room, position, jquantity, pricea, "
@@ -237,17 +245,47 @@ int main(int argc, char** argv)
         run(read_lines, {org, firm, ident});
     };
     const char* articles[] = {"ROOM    ", "HALF    ", "BRK     ", "TAX     ", "PACK    "};
+    constexpr int article_count = 5;
+    // The dated prices of the stay's articles, each article's list and the guest's own
+    // prices read once (latest first, up to the stay's last night) and each night's price
+    // picked from them, as a run prices 700 positions on 23 nights of 5 articles.
+    const QByteArray last_night = QByteArray::number(arrival.add_days(9 + 13).jdn());
+    std::vector<std::pair<long long, long long>> list_rows[article_count], guest_rows[article_count];
+    auto read_dated = [&](sqlite3_stmt* st, const std::vector<QByteArray>& texts, std::vector<std::pair<long long, long long>>& rows) {
+        rows.clear();
+        sqlite3_reset(st);
+        int i = 1;
+        for (const QByteArray& t : texts)
+            sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+    };
+    auto dated = [](const std::vector<std::pair<long long, long long>>& rows, long long day) {
+        for (const auto& [from, v] : rows)
+            if (from <= day)
+                return v;
+        return 0LL;
+    };
+    auto prices = [&] {
+        for (int a = 0; a < article_count; ++a) {
+            read_dated(list_prices, {org, firm, QByteArray(articles[a]), last_night}, list_rows[a]);
+            read_dated(guest_prices, {guest, org, firm, QByteArray(articles[a]), last_night}, guest_rows[a]);
+        }
+    };
+    // Both floors read under one read transaction, as the run does (a statement outside
+    // one takes and drops each file's lock and checks its journal).
     auto floor_first = [&] {
-        reads();
         sql.exec("BEGIN");
+        reads();
+        prices();
         run(add_head, {org, firm, ident});
         for (int p = 1; p <= 10; ++p)
             for (int n = 0; n < 14; ++n) {
-                const QByteArray day = QByteArray::number(arrival.add_days(p - 1 + n).jdn());
-                for (const char* a : articles) {
-                    run(list_price, {org, firm, QByteArray(a), day});
-                    run(guest_price, {guest, org, firm, QByteArray(a), day});
-                    run(add_line, {org, firm, ident, QByteArray(a), day}, {p});
+                const long long jdn = arrival.add_days(p - 1 + n).jdn();
+                const QByteArray day = QByteArray::number(jdn);
+                for (int a = 0; a < article_count; ++a) {
+                    sink += dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
+                    run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
                 }
             }
         sql.exec("ROLLBACK");
@@ -263,7 +301,20 @@ int main(int argc, char** argv)
         s.save(all);
     }
     on_reservation();
-    compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, reads);
+    // An unchanged run still prices every position to find it unchanged: the floor reads
+    // the same rows and the same prices, and picks each night's.
+    compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, [&] {
+        sql.exec("BEGIN");
+        reads();
+        prices();
+        for (int p = 1; p <= 10; ++p)
+            for (int n = 0; n < 14; ++n) {
+                const long long jdn = arrival.add_days(p - 1 + n).jdn();
+                for (int a = 0; a < article_count; ++a)
+                    sink += dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
+            }
+        sql.exec("COMMIT");
+    });
 
     db::cursor& journal = s.at(t("s_journal"));
     s.at(t("s_jhead")).seek(hk + t("   3"));
@@ -334,10 +385,10 @@ int main(int argc, char** argv)
                 s.at(t("s_jhead")).seek(k2 + t("   1"));
             },
             [&] {
+                sql.exec("BEGIN");
                 run(head_lines, {org, firm, ident2});
                 run(package, {org, firm, QByteArray("PKGX    ")});
                 const QByteArray day = QByteArray::number(arrival.jdn());
-                sql.exec("BEGIN");
                 // the components are grouped for the year: one line each, the reversing row
                 // and the rest row
                 for (int n = 0; n <= 11; ++n) {

@@ -3,15 +3,14 @@
 // A hostel of 300 rooms with 2,000 beds in 8 room types, 50,000 guests, 100,000
 // reservations with their paths and 300,000 day rows over two years. The host form stands on
 // a reservation of 14 nights and refreshes the stay page (every control, the free count,
-// the room-type grid with its per-type count, the guest and its contacts); the floor is
-// f_freebeds::calculate alone with the same request on the same session. Interleaved,
+// the room-type grid with its per-type count, the guest and its contacts). Floors, on the
+// same session with the page's requests: for the free count as the page shows it,
+// f_freebeds::calculate alone; for the refresh, both counts the page shows, the free count
+// and the room-type grid's per-type count (`calcrtype`, a second walk of the stay). Interleaved,
 // round by round; the figures are medians, the ratio the median of the rounds' ratios.
 //
 // Output:  stay page free count 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
 //          stay page refresh 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
-//          stay page refresh 14 nights against both counts: page <ms> ms, floor <ms> ms, ratio <r>
-// (the last against the free count and the room-type grid's per-type count, both of which
-// the page shows)
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (for a profiler).
 #include <chrono>
@@ -229,7 +228,6 @@ int main(int argc, char** argv)
     // The free count as the page refreshes it (request, count, display), then the whole
     // page with the room-type grid, whose per-type count is a second walk of the stay.
     compare("stay page free count 14 nights", [&] { page.refresh_free(); }, floor);
-    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, floor);
-    compare("stay page refresh 14 nights against both counts", [&] { page.refresh_page(); }, counts);
+    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, counts);
     return 0;
 }

@@ -7,7 +7,7 @@
 namespace config {
 
 c_check::c_check(QWidget* parent)
-    : config_editor(QStringLiteral("c_check"),
+    : forms::config_editor(QStringLiteral("c_check"),
                     {QStringLiteral("c_check"), QStringLiteral("c_check1"), QStringLiteral("c_check2"), QStringLiteral("lkey"), true}, parent)
 {
     build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
@@ -71,7 +71,7 @@ c_check::c_check(QWidget* parent)
 
 void c_check::refresh_form()
 {
-    config_editor::refresh_form();
+    forms::config_editor::refresh_form();
     messages->refill();
 }
 

@@ -5,13 +5,13 @@
 // the rules through the configuration-access object (nelv) at every save and add.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace config {
 
 class c_check_grid;
 
-class c_check : public config_editor {
+class c_check : public forms::config_editor {
     Q_OBJECT
 
 public:

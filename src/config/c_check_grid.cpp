@@ -4,7 +4,7 @@ namespace config {
 
 namespace {
 
-c_code_grid::shape rule_shape()
+forms::c_code_grid::shape rule_shape()
 {
     return {{{QStringLiteral("pool"), 6}, {QStringLiteral("form"), 10}, {QStringLiteral("field"), 10}},
             {QStringLiteral("language"), QStringLiteral("errorm")},
@@ -17,7 +17,7 @@ c_code_grid::shape rule_shape()
 }  // namespace
 
 c_check_grid::c_check_grid(nelvform& host, nelvbtns& bar, QString rule_alias, QString alias, QString stored, QWidget* parent)
-    : c_code_grid(rule_shape(), host, bar, std::move(rule_alias), std::move(alias), std::move(stored), parent)
+    : forms::c_code_grid(rule_shape(), host, bar, std::move(rule_alias), std::move(alias), std::move(stored), parent)
 {
     setObjectName(QStringLiteral("c_check_grid"));
 }

@@ -3,11 +3,11 @@
 // of the code, with the columns language and message.
 #pragma once
 
-#include "config/c_code_grid.h"
+#include "framework/forms/c_code_grid.h"
 
 namespace config {
 
-class c_check_grid : public c_code_grid {
+class c_check_grid : public forms::c_code_grid {
     Q_OBJECT
 
 public:

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "config/c_code_grid.h"
+#include "framework/forms/c_code_grid.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
@@ -12,7 +12,7 @@
 namespace config {
 
 c_code::c_code(QWidget* parent)
-    : config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2"), QStringLiteral("lkey"), true},
+    : forms::config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2"), QStringLiteral("lkey"), true},
                     parent)
 {
     build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
@@ -45,7 +45,7 @@ c_code::c_code(QWidget* parent)
                                                            return control_pos;
                                                        })}),
                        widget([this](QWidget* page) -> QWidget* {
-                           return descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
+                           return descriptions = new forms::c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
                                                                  QStringLiteral("c_code_d"), page);
                        }),
                        stamps()}));
@@ -61,7 +61,7 @@ c_code::c_code(QWidget* parent)
 
 void c_code::refresh_form()
 {
-    config_editor::refresh_form();
+    forms::config_editor::refresh_form();
     descriptions->refill();
 }
 
@@ -81,7 +81,7 @@ bool c_code::eventFilter(QObject* watched, QEvent* e)
         default: break;
         }
     }
-    return config_editor::eventFilter(watched, e);
+    return forms::config_editor::eventFilter(watched, e);
 }
 
 }  // namespace config

@@ -7,15 +7,17 @@
 
 #include <QTimer>
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 class QLabel;
 
+namespace forms {
+class c_code_grid;
+}
+
 namespace config {
 
-class c_code_grid;
-
-class c_code : public config_editor {
+class c_code : public forms::config_editor {
     Q_OBJECT
 
 public:
@@ -23,7 +25,7 @@ public:
 
     nelvtextbox* control = nullptr;  // i_control
     QLabel* control_pos = nullptr;   // the caret's 1-based position while i_control has the focus
-    c_code_grid* descriptions = nullptr;
+    forms::c_code_grid* descriptions = nullptr;
     void show_control_pos();
 
     void refresh_form() override;

@@ -6,7 +6,7 @@
 namespace config {
 
 c_label::c_label(QWidget* parent)
-    : config_editor(QStringLiteral("c_label"), {QStringLiteral("c_label"), QStringLiteral("c_label1"), QStringLiteral("c_label2"), QStringLiteral("lkey"), true},
+    : forms::config_editor(QStringLiteral("c_label"), {QStringLiteral("c_label"), QStringLiteral("c_label1"), QStringLiteral("c_label2"), QStringLiteral("lkey"), true},
                     parent)
 {
     build.add_column(QStringLiteral("section"), QStringLiteral("lkey"));

@@ -3,11 +3,11 @@
 // form, row name and language; forms read them when they open, the menu at sign-on.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace config {
 
-class c_label : public config_editor {
+class c_label : public forms::config_editor {
     Q_OBJECT
 
 public:

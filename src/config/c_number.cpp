@@ -3,7 +3,7 @@
 namespace config {
 
 c_number::c_number(QWidget* parent)
-    : config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1"), QStringLiteral("lkey"), true},
+    : forms::config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1"), QStringLiteral("lkey"), true},
                     parent)
 {
     build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));

@@ -4,11 +4,11 @@
 // It checks nothing of its own beyond the field rules and the duplicate key.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace config {
 
-class c_number : public config_editor {
+class c_number : public forms::config_editor {
     Q_OBJECT
 
 public:

@@ -9,7 +9,7 @@
 namespace config {
 
 c_pool::c_pool(QWidget* parent)
-    : config_editor(QStringLiteral("c_pool"), {QStringLiteral("c_pool"), QStringLiteral("c_pool1"), QStringLiteral("c_pool2"), QStringLiteral("lkey"), true},
+    : forms::config_editor(QStringLiteral("c_pool"), {QStringLiteral("c_pool"), QStringLiteral("c_pool1"), QStringLiteral("c_pool2"), QStringLiteral("lkey"), true},
                     parent)
 {
     build.add_column(QStringLiteral("org"), QStringLiteral("lkey"));

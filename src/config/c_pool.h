@@ -3,7 +3,7 @@
 // house-bound forms read the rows through nelv when they open and switch house.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace forms {
 class house_code_picker;
@@ -11,7 +11,7 @@ class house_code_picker;
 
 namespace config {
 
-class c_pool : public config_editor {
+class c_pool : public forms::config_editor {
     Q_OBJECT
 
 public:

@@ -35,7 +35,7 @@ QString system_printer_choice()
 std::function<QString()> c_printer::choose_printer = system_printer_choice;
 
 c_printer::c_printer(QWidget* parent)
-    : config_editor(QStringLiteral("c_printer"),
+    : forms::config_editor(QStringLiteral("c_printer"),
                     {QStringLiteral("c_printer"), QStringLiteral("c_printer"), QStringLiteral("c_printer1"), QStringLiteral("porder")},
                     parent)
 {
@@ -95,7 +95,7 @@ c_printer::c_printer(QWidget* parent)
 
 void c_printer::init()
 {
-    config_editor::init();
+    forms::config_editor::init();
     go_to_session_rule();  // the administrator looks first at what this workstation uses
 }
 

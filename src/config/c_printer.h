@@ -8,14 +8,14 @@
 #include <functional>
 #include <optional>
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 #include "framework/printer_rule.h"
 
 class QLabel;
 
 namespace config {
 
-class c_printer : public config_editor {
+class c_printer : public forms::config_editor {
     Q_OBJECT
 
 public:

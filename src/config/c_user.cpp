@@ -61,7 +61,7 @@ QString c_user::threshold()
 }
 
 c_user::c_user(framework::user_replication* mirror, QWidget* parent)
-    : config_editor(QStringLiteral("c_user"), {QStringLiteral("c_user"), QStringLiteral("c_user"), QStringLiteral("c_user1")},
+    : forms::config_editor(QStringLiteral("c_user"), {QStringLiteral("c_user"), QStringLiteral("c_user"), QStringLiteral("c_user1")},
                     parent),
       mirror_(mirror), admin_(admin::signed_on())
 {

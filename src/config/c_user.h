@@ -7,7 +7,7 @@
 // user.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 class QLabel;
 namespace framework {
@@ -16,7 +16,7 @@ class user_replication;
 
 namespace config {
 
-class c_user : public config_editor {
+class c_user : public forms::config_editor {
     Q_OBJECT
 
 public:

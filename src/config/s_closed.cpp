@@ -8,7 +8,7 @@
 namespace config {
 
 s_closed::s_closed(QWidget* parent)
-    : config_editor(QStringLiteral("s_closed"), {QStringLiteral("s_closed"), QStringLiteral("s_closed"), QStringLiteral("s_closed1")}, parent)
+    : forms::config_editor(QStringLiteral("s_closed"), {QStringLiteral("s_closed"), QStringLiteral("s_closed"), QStringLiteral("s_closed1")}, parent)
 {
     lorgfirm = true;
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));

@@ -4,11 +4,11 @@
 // (engines::room_master_check), whoever writes it.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace config {
 
-class s_closed : public config_editor {
+class s_closed : public forms::config_editor {
     Q_OBJECT
 
 public:

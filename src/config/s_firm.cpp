@@ -93,7 +93,7 @@ page_item time_part(const char* f)
 
 }  // namespace
 
-s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house, house, QStringLiteral("s_firm1")}, parent)
+s_firm::s_firm(QWidget* parent) : forms::config_editor(QStringLiteral("s_firm"), {house, house, QStringLiteral("s_firm1")}, parent)
 {
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     session().select(house);
@@ -341,7 +341,7 @@ QStringList s_firm::admin_inputs() const
 
 void s_firm::refresh_form()
 {
-    config_editor::refresh_form();
+    forms::config_editor::refresh_form();
     // the house header, the article names and the guest-file house are the form's own
     // texts: shown after every control showed its field
     refresh_names();
@@ -349,7 +349,7 @@ void s_firm::refresh_form()
 
 void s_firm::init()
 {
-    config_editor::init();
+    forms::config_editor::init();
     refresh_locks();
     refresh_names();
 }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 class QComboBox;
 class i_article;
@@ -19,7 +19,7 @@ class nelvtextbox;
 
 namespace config {
 
-class s_firm : public config_editor {
+class s_firm : public forms::config_editor {
     Q_OBJECT
 
 public:

@@ -59,7 +59,7 @@ QString house_key(const db::cursor& c)
 }  // namespace
 
 s_room::s_room(QWidget* parent)
-    : config_editor(QStringLiteral("s_room"), {rooms, rooms, QStringLiteral("s_room1"), QStringLiteral("room")}, parent)
+    : forms::config_editor(QStringLiteral("s_room"), {rooms, rooms, QStringLiteral("s_room1"), QStringLiteral("room")}, parent)
 {
     lorgfirm = true;
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
@@ -324,7 +324,7 @@ void s_room::refresh_articles()
 
 void s_room::refresh_form()
 {
-    config_editor::refresh_form();
+    forms::config_editor::refresh_form();
     // names, prices and the colour are the form's own: shown after every control showed its field
     refresh_articles();
     show_colour();

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 class QFrame;
 class i_article;
@@ -20,7 +20,7 @@ class nelvtextbox;
 
 namespace config {
 
-class s_room : public config_editor {
+class s_room : public forms::config_editor {
     Q_OBJECT
 
 public:

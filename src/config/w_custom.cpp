@@ -197,7 +197,7 @@ void w_custom::cmdimport_click()
     }
 }
 
-config_editor* w_custom::cmd_cu_click(int group)
+forms::config_editor* w_custom::cmd_cu_click(int group)
 {
     if (refuse_below_level() || !editable_group(group))
         return nullptr;
@@ -206,8 +206,16 @@ config_editor* w_custom::cmd_cu_click(int group)
         missing_files();
         return nullptr;
     }
+    forms::config_editor::set_package_maker([](const QString& folder, std::shared_ptr<const db::installation> live) {
+        struct package : forms::editor_package {
+            custom_package p;
+            package(const QString& f, std::shared_ptr<const db::installation> l) : p(f, std::move(l)) {}
+            std::shared_ptr<const db::installation> store() const override { return p.store(); }
+        };
+        return std::make_shared<package>(folder, std::move(live));
+    });
     framework::g().run.g_custom = p.folder();
-    config_editor* e = nullptr;
+    forms::config_editor* e = nullptr;
     try {
         switch (group) {
         case 2: e = new c_label(); break;

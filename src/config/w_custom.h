@@ -16,9 +16,11 @@ class nelvcmdbutton;
 class nelvcombobox;
 class nelvtextbox;
 
-namespace config {
-
+namespace forms {
 class config_editor;
+}
+
+namespace config {
 
 class w_custom : public nelvform {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     void cmdadd_click();
     void cmdimport_click();
     // Opens the editor of group 2..6 on the package (nullptr when none opened).
-    config_editor* cmd_cu_click(int group);
+    forms::config_editor* cmd_cu_click(int group);
 
     bool administrator() const;  // level "30" or higher
     custom_package package() const;

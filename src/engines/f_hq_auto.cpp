@@ -65,7 +65,28 @@ decimal pax_of(const QString& room)
 
 QString f_hq::invoice_run::key(const date& d, const QString& article, const QString& room, int position)
 {
-    return row_fields::dtos(d) + xbase::padr(article, 8).left(8) + xbase::padr(room, 10).left(10) + row_fields::str(decimal(position), 3);
+    // Made for every position of a run and every line it compares with: written into one
+    // text of its final length (the day, the article in 8, the room in 10, the number in 3).
+    QString k;
+    k.reserve(29);
+    k += row_fields::dtos(d);
+    auto part = [&k](const QString& s, int width) {
+        const int n = int(std::min<qsizetype>(s.size(), width));
+        k.append(s.constData(), n);
+        for (int i = n; i < width; ++i)
+            k += u' ';
+    };
+    part(article, 8);
+    part(room, 10);
+    if (position >= 0 && position <= 999) {
+        const QString digits = QString::number(position);
+        for (int i = int(digits.size()); i < 3; ++i)
+            k += u' ';
+        k += digits;
+    } else {
+        k += row_fields::str(decimal(position), 3);
+    }
+    return k;
 }
 
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
@@ -246,8 +267,16 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     };
     std::map<QString, sums> by_article;
     const long long article_at = on_row(articles) ? articles.recno() : 0;
+    const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm")),
+                  ident = reser.text(QStringLiteral("ident"));
+    const int j_org = journal.field_index(QStringLiteral("org")), j_firm = journal.field_index(QStringLiteral("firm")),
+              j_ident = journal.field_index(QStringLiteral("ident"));
+    // The reservation's lines, compared where their cells are held (no key made per line).
+    auto of_reservation = [&] {
+        return journal.text_equals(j_org, org) && journal.text_equals(j_firm, firm) && journal.text_equals(j_ident, ident);
+    };
     if (db::seek_range(journal, hk)) {
-        while (on_row(journal) && reservation_key(journal) == hk) {
+        while (on_row(journal) && of_reservation()) {
             const QString type = journal.text(QStringLiteral("jtype"));
             const QString art = journal.text(QStringLiteral("article"));
             QString flag;

@@ -10,6 +10,7 @@
 #include "engines/fb_config.h"
 #include "engines/derivation_error.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -1022,7 +1023,7 @@ void f_hq::invoiceptype()
     const QString guarantee = reser.text(QStringLiteral("guarantee"));
     if (!guarantee.trimmed().isEmpty() && head.text(QStringLiteral("jptype1")).trimmed().isEmpty()) {
         if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
-            const QString t = part(*control, 22, 29);
+            const QString t = engines::guarantee_control(*control).text(engines::guarantee_control::jptype);
             if (!t.trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }

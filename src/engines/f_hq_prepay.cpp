@@ -5,6 +5,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/house_rules.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
@@ -29,16 +30,6 @@ const QString placeholder = QStringLiteral("*#*");
 struct terms {
     std::array<decimal, 3> days, pct;
 };
-
-// The number a control text holds at `from`..`to`, up to a "%" behind it.
-decimal number_at(const QString& control, int from, int to)
-{
-    QString t = code_control::mid(control, from, to);
-    const int percent = t.indexOf(u'%');
-    if (percent >= 0)
-        t.truncate(percent);
-    return xbase::val(t);
-}
 
 bool switch_on(const QString& s) { return s == u"Y" || (s.size() == 1 && s.at(0) >= u'1' && s.at(0) <= u'9'); }
 int range_days(const QString& s) { return s.size() == 1 && s.at(0) >= u'1' && s.at(0) <= u'9' ? s.at(0).digitValue() : 0; }
@@ -130,11 +121,10 @@ void f_hq::pinad_run::read_switches()
     sw_[2] = pass_.s3;
     guarantee_terms_ = pass_.guarantee.has_value();
     if (guarantee_terms_) {
-        // each percentage is four characters wide and may carry a "%" behind the number
-        const int at[3] = {1, 8, 15};
+        const engines::guarantee_control g(*pass_.guarantee);
         for (int k = 0; k < 3; ++k) {
-            guarantee_.days[size_t(k)] = number_at(*pass_.guarantee, at[k], at[k] + 2);
-            guarantee_.pct[size_t(k)] = number_at(*pass_.guarantee, at[k] + 3, at[k] + 6);
+            guarantee_.days[size_t(k)] = decimal(g.stage_days(k + 1));
+            guarantee_.pct[size_t(k)] = decimal(g.stage_percent(k + 1));
         }
     }
 }

@@ -7,7 +7,9 @@
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/dated_values.h"
+#include "engines/guest_prices.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -27,16 +29,6 @@ using xbase::decimal;
 namespace {
 
 
-const QString guest_price_sql = QStringLiteral(
-    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
-    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? AND pricedate <= ? "
-    "ORDER BY pricedate DESC LIMIT 1");
-
-const QString guest_rows_sql = QStringLiteral(
-    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
-    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ORDER BY pricedate");
-
-decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 
 }  // namespace
@@ -110,7 +102,7 @@ void f_hq::invoicegetrate()
     const auto control = control_of(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
-    const QString candidate = engines::code_control::mid(*control, 55, 62);
+    const QString candidate = engines::guarantee_control(*control).text(engines::guarantee_control::ratecode);
     if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
@@ -220,71 +212,30 @@ void f_hq::invoicegetprice(const QString& alias_in)
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        const QString guest = reser.text(QStringLiteral("guest_r"));
-        auto read_row = [&](const std::vector<xbase::value>& r) {
-            gp_row g;
-            g.pricedate = r[0].is_date() ? r[0].as_date() : date();
-            g.jdiscount = number_of(r[1]);
-            for (int i = 0; i < 7; ++i)
-                g.jdis[i] = number_of(r[size_t(2 + i)]);
-            for (int i = 0; i < 6; ++i)
-                g.jdisx[i] = number_of(r[size_t(9 + i)]);
-            g.guestpr = text_of(r[15]);
-            g.ratecode = text_of(r[16]);
-            return g;
-        };
+        namespace gp = engines::guest_prices;
         // The owner's row for the article valid on the day; within a run the owner's rows
         // of the article are read once.
-        auto find = [&](const QString& owner_in, const QString& article_in) {
-            const QString owner = xbase::padr(owner_in, 10), article = xbase::padr(article_in, 8);
-            std::optional<gp_row> found;
-            if (run_) {
-                const QString key = owner + org + firm + article;
-                auto it = run_->guest_rows.find(key);
-                if (it == run_->guest_rows.end()) {
-                    std::vector<gp_row> rows;
-                    s_.read_rows(guest_rows_sql, {owner, org, firm, article}, [&](const std::vector<xbase::value>& r) {
-                        rows.push_back(read_row(r));
-                        return true;
-                    });
-                    it = run_->guest_rows.emplace(key, std::move(rows)).first;
-                }
-                for (const gp_row& g : it->second)
-                    if (g.pricedate <= day)
-                        found = g;
-            } else {
-                s_.read_rows(guest_price_sql, {owner, org, firm, article, day}, [&](const std::vector<xbase::value>& r) {
-                    found = read_row(r);
-                    return false;
-                });
-            }
-            if (!found)
-                return false;
-            const auto list = gp_->list;
-            *gp_ = *found;
-            gp_->list = list;
-            gp_->owner = owner;
-            return true;
+        const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
+            const QString article = xbase::padr(article_in, 8);
+            if (!run_)
+                return gp::valid_row(s_, owner, org, firm, article, day);
+            const QString key = owner + org + firm + article;
+            auto it = run_->guest_rows.find(key);
+            if (it == run_->guest_rows.end())
+                it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, org, firm, article)).first;
+            if (const gp::price_row* r = gp::valid_in(it->second, day))
+                return *r;
+            return std::nullopt;
         };
-        QString rate;
-        date rate_from;
-        if (find(guest, QStringLiteral("*rate")) && !blank(gp_->ratecode)) {
-            rate = gp_->ratecode;
-            rate_from = gp_->pricedate;
-        }
-        bool applied = false;
-        if (find(guest, art) && !gp_->jdiscount.is_zero() && (rate.isEmpty() || gp_->pricedate > rate_from))
-            applied = true;
-        else if (!rate.isEmpty() && find(QStringLiteral("X$") + rate, art))
-            applied = true;
-        else if (!blank(rateentry) && find(QStringLiteral("X$") + rateentry, art))
-            applied = true;
-        else if (find(QStringLiteral("X#X") + invoicegetguesttype(), art))
-            applied = true;
-        if (applied)
+        const auto chosen = gp::choose(valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
+                                       invoicegetguesttype());
+        if (chosen) {
+            gp_->owner = chosen->owner;
+            gp_->row = chosen->row;
             price = invoicegetguestdiscount(day, price, alias_in);
-        else if (flag("inp_di") == u"N" && framework::g().inst.g_guestpr.startsWith(u'D'))
+        } else if (flag("inp_di") == u"N" && framework::g().inst.g_guestpr.startsWith(u'D')) {
             put_discount(*ctx_, line, work, decimal());
+        }
     }
     row_fields::put(line, QStringLiteral("pricea"), price);
 }
@@ -297,19 +248,17 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    decimal v = gp_->jdiscount;
-    const int wd = engines::dated_values::weekday(day);
-    if (wd > 0 && !gp_->jdis[wd - 1].is_zero())
-        v = gp_->jdis[wd - 1];
-    if (std::any_of(std::begin(gp_->jdisx), std::end(gp_->jdisx), [](const decimal& d) { return !d.is_zero(); })) {
-        QString letters;
+    namespace gp = engines::guest_prices;
+    const gp::price_row& row = gp_->row;
+    QString letters, marked;
+    if (gp::has_marked_values(row)) {
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
             if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
-                letters = engines::code_control::mid(*c, 101, 106);
+                letters = engines::guestcode_control(*c).text(engines::guestcode_control::sdays);
         } else if (owner.startsWith(QLatin1String("X$"))) {
             if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
-                letters = engines::code_control::mid(*c, 101, 106);
+                letters = engines::ratecode_control(*c).special_days();
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                          {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},
@@ -318,21 +267,12 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                              return false;
                          });
         }
-        if (!blank(letters)) {
-            const QString type = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")),
-                                                                house.text(QStringLiteral("firm")), day)
-                                      : dated_values::marked_day(s_, house.text(QStringLiteral("org")),
-                                                             house.text(QStringLiteral("firm")), day);
-            const int k = type.isEmpty() ? -1 : int(letters.left(6).indexOf(type));
-            if (k >= 0 && !gp_->jdisx[k].is_zero())
-                v = gp_->jdisx[k];
-        }
+        if (!blank(letters))
+            marked = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day)
+                          : dated_values::marked_day(s_, house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day);
     }
-    QChar mode = gp_->guestpr.isEmpty() ? u' ' : gp_->guestpr.at(0);
-    if (mode == u' ') {
-        const QString setting = framework::g().inst.g_guestpr;
-        mode = setting.isEmpty() ? u' ' : setting.at(0);
-    }
+    const decimal v = gp::value_on(row, day, letters, marked);
+    const QChar mode = gp::mode_of(row.guestpr, framework::g().inst.g_guestpr).kind;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (v.is_zero()) {
         if (mode == u'D' && on_row(articles)
@@ -347,18 +287,11 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     auto convert = [&](const decimal& amount) {
         return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, framework::g().inst.g_currency, bill) : amount;
     };
-    static const decimal low = decimal::parse(std::string_view("-9.99")).value();
-    static const decimal high = decimal::parse(std::string_view("99.99")).value();
-    switch (mode.unicode()) {
-    case u'D':
-        if (v >= low && v <= high)
-            put_discount(*ctx_, line, work, v);
+    const gp::line_effect e = gp::on_line(mode, list, v, int(framework::g().inst.g_roundd.to_int()));
+    if (mode == u'D') {
+        if (e.discount)
+            put_discount(*ctx_, line, work, *e.discount);
         return price;
-    case u'P':
-        return convert(v);
-    case u'V':
-        return convert(list - v);
-    default:
-        return convert((list * (decimal(1) - v / decimal(100))).round(int(framework::g().inst.g_roundd.to_int())));
     }
+    return convert(e.price);
 }

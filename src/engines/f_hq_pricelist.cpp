@@ -3,6 +3,7 @@
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/row_fields.h"
 #include "engines/popup013_2.h"
 #include "framework/globals.h"
@@ -12,6 +13,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::code_control;
+using engines::guarantee_control;
 using engines::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -53,23 +55,18 @@ void f_hq::pricelist()
             const xbase::value v = nelv1_->default_value(QStringLiteral("cancelfee"), xbase::value(decimal()));
             pct = v.is_numeric() ? v.number().round(0) : decimal();
         }
-        const auto guarantee = blank(head.text(QStringLiteral("guarantee")))
-                                   ? std::nullopt
-                                   : code_control(QStringLiteral("guarantee"), head.text(QStringLiteral("guarantee")));
-        if (guarantee && !(blank(code_control::mid(*guarantee, 41, 44)) && blank(code_control::mid(*guarantee, 139, 151)))) {
-            struct tier {
-                const char* slot;
-                int days, pct, end;
-            };
-            static const tier tiers[] = {{"4", 147, 149, 151}, {"3", 143, 145, 146}, {"2", 139, 141, 142}, {"1", 41, 43, 44}};
+        const auto control = blank(head.text(QStringLiteral("guarantee")))
+                                 ? std::nullopt
+                                 : code_control(QStringLiteral("guarantee"), head.text(QStringLiteral("guarantee")));
+        const guarantee_control guarantee(control.value_or(QString()));
+        if (control && guarantee.has_cancellation_terms()) {
             slot = QStringLiteral("F");
-            for (const tier& t : tiers) {
-                if (blank(code_control::mid(*guarantee, t.days, t.end)))
+            for (int k = 4; k >= 1; --k) {
+                if (!guarantee.cancel_filled(k))
                     continue;
-                const long long days = xbase::val(code_control::mid(*guarantee, t.days, t.pct - 1)).to_int();
-                if (!arrival.empty() && !(cancelled < arrival.add_days(-days))) {
-                    slot = QString::fromLatin1(t.slot);
-                    pct = xbase::val(code_control::mid(*guarantee, t.pct, t.end));
+                if (!arrival.empty() && !(cancelled < arrival.add_days(-guarantee.cancel_days(k)))) {
+                    slot = QString::number(k);
+                    pct = decimal(guarantee.cancel_percent(k));
                     break;
                 }
             }

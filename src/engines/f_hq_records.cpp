@@ -2,6 +2,7 @@
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/row_fields.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -129,11 +130,11 @@ void f_hq::color(const QString& guestcode)
     if (!guestcode.trimmed().isEmpty()
         && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
         if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
-            const QString c = mid(*control, 3, 20);
-            if (!c.trimmed().isEmpty()) {
+            const engines::guestcode_control gc(*control);
+            if (const auto c = gc.colour_pair(engines::guestcode_control::color)) {
                 row_fields::put(head, QStringLiteral("color"), QStringLiteral("98"));
-                row_fields::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
-                row_fields::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
+                row_fields::put(head, QStringLiteral("bgcolor"), decimal(c->back));
+                row_fields::put(head, QStringLiteral("fgcolor"), decimal(c->fore));
                 set98 = true;
             }
         }

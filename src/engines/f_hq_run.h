@@ -12,6 +12,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/dated_values.h"
+#include "engines/guest_prices.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/db/cursor.h"
@@ -41,9 +42,7 @@ struct f_hq::gp_row {
     std::optional<engines::dated_values::price> list;  // the list-price row of the lookup
     // The special-price row applied last.
     QString owner;
-    xbase::date pricedate;
-    xbase::decimal jdiscount, jdis[7], jdisx[6];
-    QString guestpr, ratecode;
+    engines::guest_prices::price_row row;
 };
 
 // One row of the package split (w_split).
@@ -67,6 +66,18 @@ struct f_hq::split_batch {
         QString vat, account_j, argr2, st_incl, ar01, text;
     };
     std::map<QString, component> components;  // by house + article
+    // A package row's own fields and its ten component slots, read once per rebuild: a
+    // head's lines come in runs of one package, each line split by the same row.
+    struct package {
+        QString st_incl, pricec, article, account_j, vat;
+        xbase::decimal overnights;
+        struct part {
+            QString article, days;
+            xbase::decimal q, price;
+        };
+        std::vector<part> parts;
+    };
+    std::map<long long, package> packages;  // by the package's record number
 };
 
 struct f_hq::invoice_run {
@@ -81,7 +92,7 @@ struct f_hq::invoice_run {
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
-    std::map<QString, std::vector<gp_row>> guest_rows;
+    std::map<QString, std::vector<engines::guest_prices::price_row>> guest_rows;
     std::unique_ptr<engines::dated_values::memo> dated;
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);

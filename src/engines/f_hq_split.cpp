@@ -87,22 +87,39 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
     const int roundd = int(framework::g().inst.g_roundd.to_int());
-    const QString st_incl = articles.text(QStringLiteral("st_incl"));
-    const QString pricec = articles.text(QStringLiteral("pricec"));
-    const QString package = articles.text(QStringLiteral("article"));
-    const QString account = articles.text(QStringLiteral("account_j"));
-    const QString vat = articles.text(QStringLiteral("vat"));
-    const decimal package_nights = articles.number(QStringLiteral("overnights"));
-    struct component {
-        QString article, days;
-        decimal q, price;
+    auto read_package = [&] {
+        split_batch::package pk;
+        pk.st_incl = articles.text(QStringLiteral("st_incl"));
+        pk.pricec = articles.text(QStringLiteral("pricec"));
+        pk.article = articles.text(QStringLiteral("article"));
+        pk.account_j = articles.text(QStringLiteral("account_j"));
+        pk.vat = articles.text(QStringLiteral("vat"));
+        pk.overnights = articles.number(QStringLiteral("overnights"));
+        for (int n = 1; n <= 10; ++n) {
+            const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+            pk.parts.push_back({articles.text(QStringLiteral("ar") + k), articles.text(QStringLiteral("da") + k),
+                                articles.number(QStringLiteral("q") + k), articles.number(QStringLiteral("pr") + k)});
+        }
+        return pk;
     };
-    std::vector<component> parts;
-    for (int n = 1; n <= 10; ++n) {
-        const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-        parts.push_back({articles.text(QStringLiteral("ar") + k), articles.text(QStringLiteral("da") + k),
-                         articles.number(QStringLiteral("q") + k), articles.number(QStringLiteral("pr") + k)});
+    split_batch::package read_now;
+    const split_batch::package* pkg = &read_now;
+    if (split_batch_ && on_row(articles)) {
+        auto it = split_batch_->packages.find(articles.recno());
+        if (it == split_batch_->packages.end())
+            it = split_batch_->packages.emplace(articles.recno(), read_package()).first;
+        pkg = &it->second;
+    } else {
+        read_now = read_package();
     }
+    const QString& st_incl = pkg->st_incl;
+    const QString& pricec = pkg->pricec;
+    const QString& package = pkg->article;
+    const QString& account = pkg->account_j;
+    const QString& vat = pkg->vat;
+    const decimal& package_nights = pkg->overnights;
+    using component = split_batch::package::part;
+    const std::vector<component>& parts = pkg->parts;
     const decimal factor = !eamount_in.is_zero() && !etaxa_in.is_zero() ? eamount_in / etaxa_in : decimal();
     decimal rest_eprice = epricea, rest_price = pricea, rest_eamount = eamount_in, rest_etaxa = etaxa_in, rest_amount = amount_in;
 

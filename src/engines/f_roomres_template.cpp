@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engines/f_roomres.h"
+#include "engines/code_slots.h"
 #include "engines/row_fields.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -42,7 +43,7 @@ bool f_roomres::template_check(QString& name)
         nelv* n = ctx_.config();
         if (!code.isNull() && n && n->code(QStringLiteral("guestcode"), xbase::value(code))) {
             const bool priv = ctx_.s_reser_p().logical(QStringLiteral("private"));
-            by_code = xbase::padr(n->control().mid(priv ? 80 : 60, 20), 20) + QString(10, u' ');
+            by_code = engines::guestcode_control(n->control()).room_template(priv) + QString(10, u' ');
         }
     }
 

@@ -39,7 +39,17 @@ QString row_fields::dtos(const xbase::date& d)
     if (d.empty())
         return QString(8, u' ');
     const QDate q = d.to_qdate();
-    return QStringLiteral("%1%2%3").arg(q.year(), 4, 10, QChar(u'0')).arg(q.month(), 2, 10, QChar(u'0')).arg(q.day(), 2, 10, QChar(u'0'));
+    const int year = q.year();
+    if (year < 0 || year > 9999)
+        return QStringLiteral("%1%2%3").arg(year, 4, 10, QChar(u'0')).arg(q.month(), 2, 10, QChar(u'0')).arg(q.day(), 2, 10, QChar(u'0'));
+    // The keys of the engines' memos are made of it for every row they pass: the digits
+    // are written in place rather than through three formatting passes.
+    QString out(8, Qt::Uninitialized);
+    QChar* c = out.data();
+    const int digits[8] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, q.month() / 10, q.month() % 10, q.day() / 10, q.day() % 10};
+    for (int i = 0; i < 8; ++i)
+        c[i] = QChar(char16_t(u'0' + digits[i]));
+    return out;
 }
 
 }  // namespace engines

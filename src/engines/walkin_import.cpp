@@ -5,6 +5,7 @@
 
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
 #include "framework/globals.h"
@@ -340,12 +341,12 @@ struct walkin_import::impl {
         // 7. colour of the guest code
         db::cursor& house = c("s_firm");
         if (reser_config->code(q("guestcode"), value(w.guestcode))) {
-            const QString control = reser_config->control();
+            const auto colours = guestcode_control(reser_config->control()).colour_pair(guestcode_control::color);
             const QString color = head.text(q("color"));
-            if (house.text(q("colg")) == u"Y" && (color.trimmed().isEmpty() || color == u"98") && !control.mid(2, 18).trimmed().isEmpty()) {
+            if (house.text(q("colg")) == u"Y" && (color.trimmed().isEmpty() || color == u"98") && colours) {
                 head.replace(q("color"), value(q("98")));
-                head.replace(q("bgcolor"), value(xbase::decimal(rgb(control, 3))));
-                head.replace(q("fgcolor"), value(xbase::decimal(rgb(control, 12))));
+                head.replace(q("bgcolor"), value(xbase::decimal(colours->back)));
+                head.replace(q("fgcolor"), value(xbase::decimal(colours->fore)));
             }
         }
         // 8.

@@ -12,6 +12,7 @@
 #include "guests/s_guest.h"
 #include "guests/blacklist.h"
 #include "guests/s_black.h"
+#include "guests/s_guest7.h"
 
 namespace guests {
 
@@ -77,6 +78,12 @@ void register_forms()
         },
         [](QMdiArea*) {});
     install_blacklist_check();
+
+    // The special-prices page, also for the code editors of guest categories and rate
+    // codes, which install it by class name.
+    forms::form_registry::add_page(QString::fromLatin1(s_guest7::page_class), [](nelvform& form, QWidget* host) -> QWidget* {
+        return forms::make_page<s_guest7>(form, host);
+    });
 }
 
 }  // namespace guests

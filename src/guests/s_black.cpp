@@ -19,7 +19,7 @@
 namespace guests {
 
 s_black::s_black(QWidget* parent)
-    : config_editor(QStringLiteral("s_black"),
+    : forms::config_editor(QStringLiteral("s_black"),
                     {QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist1")}, parent)
 {
     // identity and the two indexed terms seek as typed; the terms are held in capitals

@@ -6,11 +6,11 @@
 // other when either box is left.
 #pragma once
 
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
 namespace guests {
 
-class s_black : public config::config_editor {
+class s_black : public forms::config_editor {
     Q_OBJECT
 
 public:

@@ -31,6 +31,7 @@
 #include "guests/mirror_push.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest2.h"
+#include "guests/s_guest7.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -118,6 +119,11 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     pages->set_page_maker(4, [this](QWidget* page) { forms::make_page<card_page>(*this, page); });
     pages->set_page_maker(5, [this](QWidget* page) { forms::make_page<bank_page>(*this, page); });
     pages->set_page_maker(6, [this](QWidget* page) { forms::make_page<user_page>(*this, page); });
+    // page 7: special prices (not on an exchange directory, which holds no prices)
+    pages->set_page_maker(7, [this](QWidget* page) {
+        if (!exchange_mode())
+            forms::make_page<s_guest7>(*this, page);
+    });
     pages->set_page_maker(8, [this](QWidget* page) {
         if (!exchange_mode())
             forms::make_page<links_page>(*this, page);
@@ -478,8 +484,11 @@ void s_guest::checkall()
 {
     db::cursor& c = *cursor(guests_alias);
     // a number drawn for a save that failed goes back for a fresh one
-    if (bar->addmode() && !drawn_.isEmpty() && c.text(QStringLiteral("guest")) == drawn_)
+    if (bar->addmode() && !drawn_.isEmpty() && c.text(QStringLiteral("guest")) == drawn_) {
         c.replace(QStringLiteral("guest"), xbase::value(QString(10, u' ')));
+        move_price_rows(*cursor(QStringLiteral("s_guest_p")), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), drawn_,
+                        QString(10, u' '));
+    }
     drawn_.clear();
     const bool contact = form_name() == u"s_guest" && !c.text(QStringLiteral("guestma")).trimmed().isEmpty();
     if (contact) {
@@ -533,6 +542,9 @@ void s_guest::uniquekey()
     }
     c.replace(QStringLiteral("guest"), xbase::value(n.number));
     drawn_ = n.number;
+    // the special prices entered before the first save take the number
+    move_price_rows(*cursor(QStringLiteral("s_guest_p")), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
+                    QString(10, u' '), n.number);
     if (page2_)
         page2_->i_guest->refresh();
 }

@@ -561,6 +561,45 @@ private slots:
     }
     // --- end article form
 
+    // --- guarantee codes
+    // Data > Guarantee codes: the clerk adds a code by the keyboard and the mouse, a
+    // prepayment stage of 10 days and 30 percent and a cancellation slot, and saves by key;
+    // the control text holds the slots at their positions, the percent with its sign.
+    void guarantee_code_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Guarantee codes")));
+        SEES(*desk1, "form", "Guarantee codes");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_pool");
+        DO(*desk1, click(QStringLiteral("i_code")));
+        DO(*desk1, type(QStringLiteral("FLEX10")));
+        DO(*desk1, click(QStringLiteral("i_tpinad1d")));
+        DO(*desk1, type(QStringLiteral("10")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_termpinad1");
+        DO(*desk1, type(QStringLiteral("30")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Rate code, restrictions and cancellation")));
+        DO(*desk1, click(QStringLiteral("i_canceld1")));
+        DO(*desk1, type(QStringLiteral("7")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("50")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        // the stage's days right-aligned, its percent with its sign; the slot's days too
+        const xbase::value list(xbase::padr(QStringLiteral("guarantee"), 10)), code(xbase::padr(QStringLiteral("FLEX10"), 15));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 1, 7) = ?"), "1", list, code,
+               xbase::value(QStringLiteral(" 1030% ")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 41, 4) = ?"), "1", list, code,
+               xbase::value(QStringLiteral(" 750")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end guarantee codes
+
     // --- guest form pages 3 to 8
     // The guest file from the menu: ROSSI's notes and stays show the earlier stay of the
     // history and the booking ROSSI holds as guest and customer; the card page shows no card
@@ -593,6 +632,51 @@ private slots:
         done();
     }
     // --- end guest form pages 3 to 8
+
+    // --- guest special prices
+    // The guest file from the menu: on ROSSI's special-prices page the clerk edits, types a
+    // valid-from date, adds the price date (the question's default: a price date), finds the
+    // demo's two articles open to guest prices at their list prices, gives the late
+    // check-out 12.00 for every day in the grid and saves; the stored rows carry ROSSI's
+    // number, one for each article.
+    void guest_special_prices()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Special prices")));
+        SEES(*desk1, "state cmdNewDate", "disabled");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "focus", "i_pricedate");
+        DO(*desk1, type(shown(30)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "state cmdNewDate", "enabled");
+        DO(*desk1, click(QStringLiteral("cmdNewDate")));
+        SEES(*desk1, "text message", "special prices");
+        DO(*desk1, key(QStringLiteral("Return")));  // Price date
+        SEES_EXACTLY(*desk1, "rows i_grid1", "2");
+        const drive_answer late = desk1->row_showing(QStringLiteral("i_grid1"), QStringLiteral("Article"), QStringLiteral("LATEOUT"));
+        QVERIFY2(late && late.text.toInt() >= 0, qPrintable(desk1->report()));
+        const int r = late.text.toInt();
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_grid1 %1 List price").arg(r), "15.00");
+        DO(*desk1, click_cell(QStringLiteral("i_grid1"), r, QStringLiteral("Every day")));
+        DO(*desk1, type(QStringLiteral("12")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_grid1 %1 Every day").arg(r), "12.00");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const QString rossi = xbase::padl(QStringLiteral("4"), 10);
+        STORED(QStringLiteral("SELECT article, jdiscount FROM s_guest_p WHERE guest = ? ORDER BY article"), "LATEOUT 12.00|TOWELS 0.00",
+               xbase::value(rossi));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end guest special prices
 
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter

@@ -312,7 +312,7 @@ private slots:
         auto f = open_form(a.inst, pkg.path());
         f->cmdnew_click();
         const long long live = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label"));
-        config::config_editor* e = f->cmd_cu_click(2);
+        forms::config_editor* e = f->cmd_cu_click(2);
         QVERIFY(e);
         QCOMPARE(e->form_name(), QStringLiteral("c_label_c"));
         QVERIFY(e->package());
@@ -343,7 +343,7 @@ private slots:
         const long long messages = package_rows(a.inst, pkg.path(), QStringLiteral("c_check_d"));
         const long long live = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check"));
         const long long live_messages = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check_d"));
-        config::config_editor* e = f->cmd_cu_click(4);
+        forms::config_editor* e = f->cmd_cu_click(4);
         QVERIFY(e);
         QCOMPARE(e->form_name(), QStringLiteral("c_check_c"));
         QVERIFY(e->package());

@@ -9,7 +9,7 @@
 
 #include "../framework/config_fixture.h"
 #include "config/c_code.h"
-#include "config/c_code_grid.h"
+#include "framework/forms/c_code_grid.h"
 #include "config/c_label.h"
 #include "config/c_pool.h"
 #include "framework/forms/house_code_picker.h"
@@ -226,7 +226,7 @@ private slots:
             h.descript(QStringLiteral("board"), QStringLiteral("HB"), QString::fromLatin1(text), QString::fromLatin1(lang));
         config::c_code f;
         f.start();
-        config::c_code_grid& g = *f.descriptions;
+        forms::c_code_grid& g = *f.descriptions;
         QCOMPARE(g.rows(), 3);
         nelvbtns& b = *f.bar;
         b.cmdcopy_click();

@@ -48,6 +48,10 @@ struct answered : devices::card_terminal {
     }
     int vxauth(const QString&, const QString&, devices::card_host&) override { return call_made; }
     int vxsign(devices::card_host&) override { return call_made; }
+    int vxvoid(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxeod(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxsignbox(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxpw(devices::card_host&) override { return call_made; }
 };
 
 // The first driver's payment for bill (R1, 2) of desk 001, before its posting number.

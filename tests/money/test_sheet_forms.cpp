@@ -83,6 +83,10 @@ struct answered : devices::card_terminal {
     }
     int vxauth(const QString&, const QString&, devices::card_host&) override { return call_made; }
     int vxsign(devices::card_host&) override { return call_made; }
+    int vxvoid(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxeod(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxsignbox(const QString&, const QString&, devices::card_host&) override { return call_made; }
+    int vxpw(devices::card_host&) override { return call_made; }
 };
 
 // One row of the log of house `firm`, written at `at`; `jinvno` 0 with a journal posting

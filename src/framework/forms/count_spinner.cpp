@@ -43,7 +43,9 @@ void count_spinner::set_blank_zero(bool on) { setSpecialValueText(on ? QStringLi
 void count_spinner::on_refresh()
 {
     nelvspinner::on_refresh();
-    setRange(0, top);
+    // Setting a range, even the one it has, rounds, bounds and shows the value again.
+    if (minimum() != 0 || maximum() != top)
+        setRange(0, top);
     uservalue = value().number();
 }
 

@@ -41,36 +41,53 @@ nelvform* form_control::form() const
     return nullptr;
 }
 
+const form_control::source_parts& form_control::parts() const
+{
+    if (parts_.from == control_source)  // the first time too: blank parts are an empty binding's
+        return parts_;
+    source_parts p;
+    p.from = control_source;
+    p.bound = !control_source.trimmed().isEmpty();
+    const int dot = int(control_source.indexOf(u'.'));
+    p.has_alias = dot >= 0;
+    if (p.has_alias)
+        p.alias = control_source.left(dot).trimmed();
+    p.field = (dot < 0 ? control_source : control_source.mid(dot + 1)).trimmed().toLower();
+    parts_ = std::move(p);
+    return parts_;
+}
+
 db::cursor* form_control::source_cursor() const
 {
     nelvform* f = form();
-    if (!f || control_source.trimmed().isEmpty())
+    const source_parts& p = parts();
+    if (!f || !p.bound)
         return nullptr;
-    const int dot = control_source.indexOf(u'.');
-    if (dot < 0)
+    if (!p.has_alias)
         return f->selected();
-    return f->cursor(control_source.left(dot).trimmed());
+    return f->cursor(p.alias);
 }
 
-QString form_control::source_field() const
+QString form_control::source_field() const { return parts().field; }
+
+xbase::value form_control::value_in(db::cursor& c) const
 {
-    const int dot = control_source.indexOf(u'.');
-    return (dot < 0 ? control_source : control_source.mid(dot + 1)).trimmed().toLower();
+    if (c.eof() || c.bof())
+        return xbase::value::null();
+    const int f = c.field_index(parts().field);
+    return f < 0 ? xbase::value::null() : c.get(f);
 }
 
 xbase::value form_control::source_value() const
 {
     db::cursor* c = source_cursor();
-    if (!c || c->eof() || c->bof())
-        return xbase::value::null();
-    const int f = c->field_index(source_field());
-    return f < 0 ? xbase::value::null() : c->get(f);
+    return c ? value_in(*c) : xbase::value::null();
 }
 
 void form_control::refresh()
 {
-    if (source_cursor())
-        set_value(source_value());
+    if (db::cursor* c = source_cursor())
+        set_value(value_in(*c));
     on_refresh();
 }
 

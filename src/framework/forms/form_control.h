@@ -132,6 +132,19 @@ protected:
     virtual void on_refresh() {}
 
 private:
+    // control_source taken apart, again only when it changed: a page's refresh reads every
+    // control's binding, and taking the text apart each time was most of an unchanged
+    // control's refresh.
+    struct source_parts {
+        QString from;    // the control_source they were taken from
+        bool bound = false;
+        bool has_alias = false;
+        QString alias;   // as written, trimmed
+        QString field;   // trimmed, lower case
+    };
+    const source_parts& parts() const;
+    xbase::value value_in(db::cursor& c) const;
+    mutable source_parts parts_;
     bool in_error_ = false;
 };
 

@@ -66,7 +66,9 @@ session::~session()
             d_->st->exec("ROLLBACK");
     } catch (...) {
     }
+    d_->cursors_changed();
     d_->cursors.clear();
+    d_->cursors_changed();
     d_->named_locks.clear();
     d_->dbs.clear();
     d_->conn = nullptr;

@@ -113,6 +113,7 @@ cursor& session::open_stored_as(const QString& table, const QString& alias0, buf
     ci.show_deleted = opts_.show_deleted;
     d_->open_stored(*c, from, table);
     d_->cursors.push_back(std::move(c));
+    d_->cursors_changed();
     d_->selected = d_->cursors.back().get();
     return *d_->cursors.back();
 }
@@ -138,7 +139,9 @@ void session::close(const QString& alias)
     if (d_->selected == c)
         d_->selected = nullptr;
     ++d_->names;
+    d_->cursors_changed();
     d_->cursors.erase(it);
+    d_->cursors_changed();
     d_->detach_unused();
 }
 
@@ -160,11 +163,21 @@ cursor* session::find(const QString& alias)
 {
     // Aliases are kept in lower case: a name in lower case (as code writes them) is
     // compared as it stands, which the engines' many lookups by name want fast.
-    const QString folded = alias.isLower() ? alias : alias.toLower();
-    for (auto& c : d_->cursors)
-        if (c->alias() == folded)
-            return c.get();
-    return nullptr;
+    if (cursor* c = d_->find_alias(alias))
+        return c;
+    return alias.isLower() ? nullptr : d_->find_alias(alias.toLower());
+}
+
+cursor* session::impl::find_alias(const QString& folded)
+{
+    if (!by_alias_valid) {
+        by_alias.clear();
+        for (auto& c : cursors)
+            if (!by_alias.contains(c->alias()))  // the first of an alias, as a walk finds it
+                by_alias.insert(c->alias(), c.get());
+        by_alias_valid = true;
+    }
+    return by_alias.value(folded, nullptr);
 }
 
 cursor& session::at(const QString& alias)
@@ -278,8 +291,10 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
         if (!ddl.empty())
             d_->st->exec(ddl, alias);
     }
-    if (made)
+    if (made) {
         d_->cursors.push_back(std::move(made));
+        d_->cursors_changed();
+    }
     d_->selected = c;
     return *c;
 }

@@ -1,6 +1,7 @@
 #include "reservation/form/reser_validation.h"
 
 #include "engines/code_control.h"
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
@@ -130,13 +131,13 @@ bool reser_validation::guarantee_defaults()
     const QString guarantee = head.text(QStringLiteral("guarantee"));
     if (blank(guarantee) || !n->code(QStringLiteral("guarantee"), guarantee))
         return false;
-    const QString control = n->control();
-    const QString r04 = code_control::mid(control, 31, 40), r02 = code_control::mid(control, 45, 54);
+    const engines::guarantee_control control(n->control());
+    const QString r04 = control.text(control.ruser04), r02 = control.text(control.ruser02);
     if (!blank(r04) && blank(head.text(QStringLiteral("ruser04"))))
         head.replace(QStringLiteral("ruser04"), r04);
     if (!blank(r02) && blank(head.text(QStringLiteral("ruser02"))))
         head.replace(QStringLiteral("ruser02"), r02);
-    return code_control::mid(control, 30, 30) == u"Y";
+    return control.card_required();
 }
 
 void reser_validation::same_match_warning()

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "engines/f_hq.h"
+#include "engines/code_slots.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvcombobox.h"
@@ -457,11 +458,11 @@ void customer_page::customer_valid()
         const bool colg = firm && on_row(*firm) && firm->text(QStringLiteral("colg")) == QStringLiteral("Y");
         if (((colg && code.trimmed().isEmpty()) || code == QStringLiteral("98"))
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(g.guestcode))) {
-            const QString ctl = form_.nelv1.control();
-            if (!ctl.mid(2, 18).trimmed().isEmpty()) {
+            const engines::guestcode_control gc(form_.nelv1.control());
+            if (const auto colours = gc.colour_pair(engines::guestcode_control::color)) {
                 h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
-                h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 3, 6, 9)))));
-                h.replace(QStringLiteral("fgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 12, 15, 18)))));
+                h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(colours->back)));
+                h.replace(QStringLiteral("fgcolor"), xbase::value(xbase::decimal(colours->fore)));
                 c.i_color->refresh();
             }
         }

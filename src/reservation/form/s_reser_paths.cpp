@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "engines/f_hq.h"
+#include "engines/code_slots.h"
 #include "engines/reser_rows.h"
 #include "framework/forms/cell_column.h"
 #include "framework/forms/form_builder.h"
@@ -254,7 +255,7 @@ void paths_page::add_path()
         const QString code = guest_names(form_).guestcode;
         if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !code.trimmed().isEmpty()
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(code))) {
-            const QString board = form_.nelv1.control().mid(114, 2);
+            const QString board = engines::guestcode_control(form_.nelv1.control()).text(engines::guestcode_control::boardtype);
             if (!board.trimmed().isEmpty())
                 p.replace(QStringLiteral("boardtype"), xbase::value(board));
         }

@@ -271,9 +271,15 @@ void s_reser_rtype1::fillgrid()
         return m;
     };
     bool changed = false;  // a row of the grid added, changed or gone
+    // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
+    // the types do), in place of a seek per type.
+    const int code_field = w.field_index(QStringLiteral("rtype"));
+    w.go_top();
     for (int t = 1; t <= n; ++t) {
         const QString code = hex_code(t);
-        const bool exists = w.seek(code, db::seek_mode::exact);
+        while (!w.eof() && w.get_text(code_field) < code)
+            w.skip();
+        const bool exists = !w.eof() && w.get_text(code_field) == code;
         const bool has_rooms = size_t(t - 1) < fb.o_rtype.size() && fb.o_rtype[size_t(t - 1)];
         if (has_rooms || (exists && insiderefresh) || units(t) > decimal(0)) {
             if (!exists) {
@@ -297,9 +303,11 @@ void s_reser_rtype1::fillgrid()
             changed |= put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
             const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
             changed |= put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+            w.skip();  // from an added row too: on to the row of the next code
         } else if (exists) {
             changed = true;
             w.mark_deleted();
+            w.skip();
         }
     }
     w.go_top();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "engines/dated_values.h"
+#include "engines/code_slots.h"
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
@@ -1090,10 +1091,12 @@ void stay_page::guest_code_terms(const std::optional<QString>& guestcode)
         return;
     db::cursor& h = head();
     db::cursor& p = paths();
-    if (h.text(QStringLiteral("guarantee")).trimmed().isEmpty() && !guestcode->mid(106, 8).trimmed().isEmpty())
-        h.replace(QStringLiteral("guarantee"), xbase::value(guestcode->mid(106, 8)));
-    if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !guestcode->mid(114, 2).trimmed().isEmpty())
-        p.replace(QStringLiteral("boardtype"), xbase::value(guestcode->mid(114, 2)));
+    using gcs = engines::guestcode_control;
+    const gcs gc(*guestcode);
+    if (h.text(QStringLiteral("guarantee")).trimmed().isEmpty() && !gc.blank(gcs::guarantee))
+        h.replace(QStringLiteral("guarantee"), xbase::value(gc.text(gcs::guarantee)));
+    if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !gc.blank(gcs::boardtype))
+        p.replace(QStringLiteral("boardtype"), xbase::value(gc.text(gcs::boardtype)));
 }
 
 // The customer follows the guest where it is empty or was the previous guest: its contact,
@@ -1119,16 +1122,13 @@ void stay_page::guest_colours(const QString& guestcode)
 {
     db::cursor& h = head();
     const std::optional<QString> cc = code_control(QStringLiteral("guestcode"), guestcode);
-    const QString colours = cc ? cc->mid(2, 18) : QString();
+    const auto colours = cc ? engines::guestcode_control(*cc).colour_pair(engines::guestcode_control::color) : std::nullopt;
     const bool by_code = house().text(QStringLiteral("colg")) == u"Y" && h.text(QStringLiteral("color")).trimmed().isEmpty();
-    if (colours.trimmed().isEmpty() || !(by_code || h.text(QStringLiteral("color")) == u"98"))
+    if (!colours || !(by_code || h.text(QStringLiteral("color")) == u"98"))
         return;
-    auto rgb = [&](int at) {
-        return colours.mid(at, 3).toInt() + 256 * colours.mid(at + 3, 3).toInt() + 65536 * colours.mid(at + 6, 3).toInt();
-    };
     h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
-    h.replace(QStringLiteral("bgcolor"), xbase::value(decimal(rgb(0))));
-    h.replace(QStringLiteral("fgcolor"), xbase::value(decimal(rgb(9))));
+    h.replace(QStringLiteral("bgcolor"), xbase::value(decimal(colours->back)));
+    h.replace(QStringLiteral("fgcolor"), xbase::value(decimal(colours->fore)));
 }
 
 // A house that bills itself: the reservation's open bill takes the new guest's guest code

@@ -12,6 +12,7 @@
 
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
 #include "framework/card_log.h"
@@ -155,27 +156,23 @@ QString two_digits(long long n) { return QString::number(n).rightJustified(2, u'
 
 bool has_cancellation_terms(const QString& control)
 {
-    return !control.mid(40, 4).trimmed().isEmpty() || !control.mid(138, 13).trimmed().isEmpty();
+    return engines::guarantee_control(control).has_cancellation_terms();
 }
 
 std::array<QString, 4> cancellation_terms(const QString& control, const xbase::date& arrival, const xbase::date& booked,
                                           const xbase::settings& set)
 {
-    struct term {
-        int days_at, pct_at, pct_len;
-    };
-    static const term terms[4] = {{41, 43, 2}, {139, 141, 2}, {143, 145, 2}, {147, 149, 3}};
+    const engines::guarantee_control g(control);
     std::array<QString, 4> out;
     bool done = false;
     for (int t = 3; t >= 0; --t) {
-        const term& k = terms[t];
-        const QString days = control.mid(k.days_at - 1, 2);
-        QString pct = control.mid(k.pct_at - 1, k.pct_len);
-        if (done || (days + pct).trimmed().isEmpty())
+        const QString days = g.text(g.cancel_days_slot(t + 1));
+        QString pct = g.text(g.cancel_percent_slot(t + 1));
+        if (done || !g.cancel_filled(t + 1))
             continue;
         if (t == 3)
             pct = pct.trimmed();
-        xbase::date day = arrival.add_days(-days.trimmed().toInt());
+        xbase::date day = arrival.add_days(-g.cancel_days(t + 1));
         if (!booked.empty() && day <= booked) {
             day = booked;
             if (t >= 1)

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include "engines/dated_values.h"
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
@@ -754,8 +755,8 @@ void m_quickres::guest_confirmed(bool derive)
         set_code(i_regcode, nelv1.control().left(2));
     const QString guestcode = t("guestcode");
     if (!guestcode.trimmed().isEmpty() && nelv1.code(QStringLiteral("guestcode"), xbase::value(guestcode))) {
-        const QString control = nelv1.control();
-        const QString type = control.mid(49, 2), board = control.mid(114, 2);
+        const engines::guestcode_control control(nelv1.control());
+        const QString type = control.text(control.regcode), board = control.text(control.boardtype);
         if (!type.trimmed().isEmpty())
             set_code(i_regcode, type);
         if (!board.trimmed().isEmpty())

@@ -1,6 +1,8 @@
 // The inside of a data session, shared with its cursors (not part of the interface).
 #pragma once
 
+#include <QHash>
+
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -46,6 +48,13 @@ struct session::impl {
     int work_seq = 0;
 
     std::vector<std::unique_ptr<cursor>> cursors;
+    // The open cursors by alias (lower case), made again at the first lookup after a cursor
+    // was opened or closed: the engines and forms look up cursors by name thousands of times
+    // per call, which compared the name with every alias of the session (45 on a form).
+    QHash<QString, cursor*> by_alias;
+    bool by_alias_valid = false;
+    void cursors_changed() { by_alias_valid = false; }
+    cursor* find_alias(const QString& folded);
     cursor* selected = nullptr;
     std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
 

@@ -3,9 +3,11 @@
 // the same table that is never edited and serves the duplicate-key check; page 1 the list,
 // pages 2 and on the detail pages with one input per field, the record button bar below.
 // An editor states its table, columns and inputs; the framework runs browse, edit, check
-// and save.
+// and save. The configuration editors and the code-list editors of every form library share
+// this one frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QFormLayout>
@@ -18,9 +20,19 @@ class nelvgrid;
 class nelvpageframe;
 class QWidget;
 
-namespace config {
+namespace db {
+class installation;
+}
 
-class custom_package;
+namespace forms {
+
+// A customisation package an editor can work on: the store that holds its tables. The
+// configuration library makes it (from the folder g_custom names) through the maker it sets.
+class editor_package {
+public:
+    virtual ~editor_package() = default;
+    virtual std::shared_ptr<const db::installation> store() const = 0;
+};
 
 class config_editor : public nelvform {
     Q_OBJECT
@@ -36,6 +48,10 @@ public:
         // (texts and rules found under that name) and empties g_custom.
         bool package = false;
     };
+    using package_maker =
+        std::function<std::shared_ptr<editor_package>(const QString& folder, std::shared_ptr<const db::installation> live)>;
+    // Set by the library that keeps the packages, before it names a folder in g_custom.
+    static void set_package_maker(package_maker make);
     config_editor(const QString& name, const tables& t, QWidget* parent = nullptr);
 
     nelvpageframe* pages = nullptr;
@@ -44,7 +60,7 @@ public:
 
     const QString& edited_alias() const { return alias_; }
     // The package the editor works on; nullptr on the live table.
-    const custom_package* package() const { return package_.get(); }
+    const editor_package* package() const { return package_.get(); }
 
     // The builder of the editor's list columns, pages and inputs, bound to the edited table.
     forms::form_builder build;
@@ -58,8 +74,9 @@ protected:
 
 private:
     static QString form_name_for(const QString& name, const tables& t);
-    std::shared_ptr<custom_package> package_;
+    static package_maker& maker();
+    std::shared_ptr<editor_package> package_;
     QString alias_;
 };
 
-}  // namespace config
+}  // namespace forms

@@ -27,7 +27,7 @@ namespace db {
 class cursor;
 }
 
-namespace config {
+namespace forms {
 
 class c_code_grid : public QWidget {
     Q_OBJECT
@@ -67,6 +67,11 @@ public:
     void delete_row();
     int rows() const;
 
+signals:
+    // The new record's key was checked and closed; `copied_from` the key of the record whose
+    // rows were taken over (empty for an added record), so a host copies its further rows.
+    void key_settled(const QString& copied_from);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -83,4 +88,4 @@ private:
     bool filling_ = false;
 };
 
-}  // namespace config
+}  // namespace forms

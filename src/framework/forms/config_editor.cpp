@@ -1,6 +1,5 @@
-#include "config/config_editor.h"
+#include "framework/forms/config_editor.h"
 
-#include "config/custom_package.h"
 #include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -9,11 +8,19 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 
-namespace config {
+namespace forms {
+
+config_editor::package_maker& config_editor::maker()
+{
+    static package_maker m;
+    return m;
+}
+
+void config_editor::set_package_maker(package_maker make) { maker() = std::move(make); }
 
 QString config_editor::form_name_for(const QString& name, const tables& t)
 {
-    return t.package && !framework::g().run.g_custom.trimmed().isEmpty() ? name + QStringLiteral("_c") : name;
+    return t.package && maker() && !framework::g().run.g_custom.trimmed().isEmpty() ? name + QStringLiteral("_c") : name;
 }
 
 config_editor::config_editor(const QString& name, const tables& t, QWidget* parent)
@@ -25,7 +32,7 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
     if (form_name() != name) {
         // Only the first editor after the package form set the folder works on the package.
         auto& custom = framework::g().run.g_custom;
-        package_ = std::make_shared<custom_package>(custom, installation());
+        package_ = maker()(custom, installation());
         custom.clear();
         session().open(t.table, t.alias, package_->store()).set_order(t.order);
         session().open(t.table, t.keycheck, package_->store()).set_order(QStringLiteral("lkey"));
@@ -60,4 +67,4 @@ db::cursor& config_editor::open_child(const QString& table, const QString& alias
 
 QWidget* config_editor::list_page() const { return grid->parentWidget(); }
 
-}  // namespace config
+}  // namespace forms

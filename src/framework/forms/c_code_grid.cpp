@@ -1,4 +1,4 @@
-#include "config/c_code_grid.h"
+#include "framework/forms/c_code_grid.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace config {
+namespace forms {
 
 c_code_grid::shape c_code_grid::code_shape()
 {
@@ -157,7 +157,8 @@ bool c_code_grid::enter()
             code->setFocus();
         return false;
     }
-    if (!xbase::alltrim(s_key).isEmpty()) {
+    const QString copied_from = xbase::alltrim(s_key).isEmpty() ? QString() : s_key;
+    if (!copied_from.isEmpty()) {
         // the copied record's rows, as stored, under the new key
         const QString key = code_key();
         std::vector<std::vector<std::pair<QString, xbase::value>>> copied;
@@ -184,6 +185,7 @@ bool c_code_grid::enter()
     bar_.close_key();
     bar_.setallprop();
     refill();
+    emit key_settled(copied_from);
     return true;
 }
 
@@ -228,4 +230,4 @@ bool c_code_grid::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-}  // namespace config
+}  // namespace forms

@@ -1,0 +1,173 @@
+// code_slots: the positional control texts of the code lists "ratecode", "guestcode" and
+// "guarantee", read and written by named slot. Each list has one type here and nothing else
+// cuts those texts: a reader asks the type for the slot's text or number, the editors write
+// a slot through it, and every other position of the text stays as it was.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+namespace engines {
+
+// A slot of a control text: its first position (1-based) and its width.
+struct control_slot {
+    const char* name;
+    int from;
+    int width;
+    bool number = false;  // read as a number (a blank slot reads as 0)
+    int to() const { return from + width - 1; }
+};
+
+// A control text and its slots. Reading never fails: positions past the end read as blanks.
+class control_text {
+public:
+    explicit control_text(QString text = {}) : text_(std::move(text)) {}
+
+    const QString& str() const { return text_; }
+
+    // The slot's text, padded with blanks to its width.
+    QString text(const control_slot& s) const;
+    QString trimmed(const control_slot& s) const { return text(s).trimmed(); }
+    bool blank(const control_slot& s) const { return trimmed(s).isEmpty(); }
+    // The whole number at the start of the slot's text (leading blanks skipped, an optional
+    // minus sign, the digits up to the first other character); 0 when there is none.
+    long long number(const control_slot& s) const;
+    // The number of the slot's first `digits` positions (a percent followed by "%").
+    long long number(const control_slot& s, int digits) const;
+    // Writes the slot, padded with blanks or cut to its width; a short text grows with blanks.
+    void set(const control_slot& s, const QString& value);
+
+    // The leading whole number of a text as the slots read it; nullopt when the text holds
+    // something else than blanks around one whole number.
+    static std::optional<long long> whole_number(const QString& value);
+
+private:
+    QString text_;
+};
+
+// List "ratecode": a rate code's special-day letters.
+class ratecode_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot sdays{"sdays", 101, 6};
+    static std::span<const control_slot> all_slots();
+
+    QString special_days() const { return text(sdays); }
+    void set_special_days(const QString& letters) { set(sdays, letters); }
+    // The place (0..5) of a marked-day letter among the special days; -1 when not listed.
+    int special_day_place(const QString& type) const;
+};
+
+// List "guestcode": a guest category's colours, calendar order, meal-plan flag, defaults,
+// templates and special-day letters.
+class guestcode_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot summaryorder{"summaryorder", 1, 2};
+    static constexpr control_slot color{"color", 3, 18};
+    static constexpr control_slot color_plan{"color_plan", 22, 18};
+    static constexpr control_slot sum{"sum", 40, 1};
+    static constexpr control_slot regcode{"regcode", 50, 2};
+    static constexpr control_slot template1{"template1", 61, 20};
+    static constexpr control_slot template2{"template2", 81, 20};
+    static constexpr control_slot sdays{"sdays", 101, 6};
+    static constexpr control_slot guarantee{"guarantee", 107, 8};
+    static constexpr control_slot boardtype{"boardtype", 115, 2};
+    static std::span<const control_slot> all_slots();
+
+    // A colour pair (background, foreground) as red + 256 * green + 65536 * blue, from the
+    // 18 positions of `color` or `color_plan`; nullopt when they are all blank. Unreadable
+    // digits read as 0.
+    struct colours {
+        long long back = 0, fore = 0;
+    };
+    std::optional<colours> colour_pair(const control_slot& s) const;
+    // Writes one colour (background: first nine positions, else the last nine) of a pair.
+    void set_colour(const control_slot& s, bool background, long long rgb);
+    static QString colour_digits(long long rgb);  // nine digits: red, green, blue
+
+    bool sums() const { return text(sum) == u"Y"; }
+    // The room template for a stay: private-room stays take `template2`, others `template1`.
+    QString room_template(bool private_room) const { return text(private_room ? template2 : template1); }
+    int special_day_place(const QString& type) const;
+};
+
+// List "guarantee": prepayment stages, payment type, card flag, user-field defaults,
+// cancellation slots, rate code, lead times and day restrictions.
+class guarantee_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot tpinad1d{"tpinad1d", 1, 3, true};
+    static constexpr control_slot termpinad1{"termpinad1", 4, 4, true};
+    static constexpr control_slot tpinad2d{"tpinad2d", 8, 3, true};
+    static constexpr control_slot termpinad2{"termpinad2", 11, 4, true};
+    static constexpr control_slot tpinad3d{"tpinad3d", 15, 3, true};
+    static constexpr control_slot termpinad3{"termpinad3", 18, 4, true};
+    static constexpr control_slot jptype{"jptype", 22, 8};
+    static constexpr control_slot ccinput{"ccinput", 30, 1};
+    static constexpr control_slot ruser04{"ruser04", 31, 10};
+    static constexpr control_slot canceld1{"canceld1", 41, 2, true};
+    static constexpr control_slot cancelp1{"cancelp1", 43, 2, true};
+    static constexpr control_slot ruser02{"ruser02", 45, 10};
+    static constexpr control_slot ratecode{"ratecode", 55, 8};
+    static constexpr control_slot minlead{"minlead", 63, 3, true};
+    static constexpr control_slot maxlead{"maxlead", 66, 3, true};
+    static constexpr control_slot minstay{"minstay", 69, 7};
+    static constexpr control_slot minstayth{"minstayth", 76, 7};
+    static constexpr control_slot maxstay{"maxstay", 83, 7};
+    static constexpr control_slot maxstayth{"maxstayth", 90, 7};
+    static constexpr control_slot cta{"cta", 97, 7};
+    static constexpr control_slot ctd{"ctd", 104, 7};
+    static constexpr control_slot closedout{"closedout", 111, 7};
+    static constexpr control_slot maxpeople{"maxpeople", 118, 7};
+    static constexpr control_slot minpeople{"minpeople", 125, 7};
+    static constexpr control_slot termscxl{"termscxl", 132, 7};
+    static constexpr control_slot canceld2{"canceld2", 139, 2, true};
+    static constexpr control_slot cancelp2{"cancelp2", 141, 2, true};
+    static constexpr control_slot canceld3{"canceld3", 143, 2, true};
+    static constexpr control_slot cancelp3{"cancelp3", 145, 2, true};
+    static constexpr control_slot canceld4{"canceld4", 147, 2, true};
+    static constexpr control_slot cancelp4{"cancelp4", 149, 3, true};
+    static std::span<const control_slot> all_slots();
+    // The ten day restrictions, in their order in the text.
+    static std::span<const control_slot> restrictions();
+    static const control_slot* find(const QString& name);
+
+    // Prepayment stage k (1..3): days (signed) and percent (the number of its first three
+    // positions, so a "%" behind it never matters).
+    static const control_slot& stage_days_slot(int k);
+    static const control_slot& stage_percent_slot(int k);
+    long long stage_days(int k) const { return number(stage_days_slot(k)); }
+    long long stage_percent(int k) const { return number(stage_percent_slot(k), 3); }
+
+    // Cancellation slot k (1..4).
+    static const control_slot& cancel_days_slot(int k);
+    static const control_slot& cancel_percent_slot(int k);
+    bool cancel_filled(int k) const { return !(blank(cancel_days_slot(k)) && blank(cancel_percent_slot(k))); }
+    long long cancel_days(int k) const { return number(cancel_days_slot(k)); }
+    long long cancel_percent(int k) const { return number(cancel_percent_slot(k)); }
+    // The cancellation terms are filled when slot 1 or any of slots 2 to 4 holds something.
+    bool has_cancellation_terms() const;
+
+    bool card_required() const { return text(ccinput) == u"Y"; }
+
+    // The slots a save refuses: each number slot that is not blank must hold one whole number
+    // in its range (prepayment days -99..999, percents 0..100, cancellation days 0..99,
+    // percents of slots 1-3 0..99 and of slot 4 0..100, lead times 0..999). The names of
+    // the refused slots, in text order.
+    std::vector<const control_slot*> refused() const;
+    // The number slots written in their stored form: a whole number right-aligned in its
+    // width, a prepayment percent left-aligned and followed by "%"; blank slots stay blank.
+    // Call on a text `refused()` found nothing in.
+    void normalise();
+    struct range {
+        long long low, high;
+    };
+    static range range_of(const control_slot& s);
+};
+
+}  // namespace engines

@@ -1,0 +1,174 @@
+#include "prices/code_list_editor.h"
+
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/c_code_grid.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/nelv.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace prices {
+
+namespace {
+
+const QString k_slots = QStringLiteral("w_slots");
+
+}  // namespace
+
+code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
+                                   int code_length, QWidget* parent)
+    : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
+                    parent),
+      list_(list),
+      code_length_(code_length),
+      slots_(slot_list)
+{
+    // the editor works on a house: the price rows it enters, the payment types and room
+    // templates it offers are that house's
+    lorgfirm = true;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(edited_alias());
+    // the list's codes only, in code order
+    codes().set_scope(xbase::padr(list_, 10));
+    build.add_column(QStringLiteral("pool"));
+    build.add_column(QStringLiteral("form"));
+    build.add_column(QStringLiteral("code"));
+    build.add_column(QStringLiteral("public"));
+    build.add_column(QStringLiteral("control"));
+    build.add_stamp_columns();
+
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
+    bar->childalias[0] = QStringLiteral("c_code_d1");
+
+    // one row of the control text's slots, a field per slot
+    QString row = QStringLiteral("table w_slots\n");
+    for (const engines::control_slot& s : slots_)
+        row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
+    session().create_work(k_slots, db::table_def::parse(row, QStringLiteral("hqfix"))).append();
+    session().select(edited_alias());
+
+    bar->hooks.uniquekeybefore = [this] { codes().replace(QStringLiteral("field"), xbase::value(list_)); };
+    bar->hooks.addchildbefore = [this](const QString& mode) {
+        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+    };
+}
+
+db::cursor& code_list_editor::codes() const { return *cursor(edited_alias()); }
+
+const engines::control_slot* code_list_editor::slot(const QString& name) const
+{
+    for (const engines::control_slot& s : slots_)
+        if (name == QLatin1String(s.name))
+            return &s;
+    return nullptr;
+}
+
+forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, bool all_flags)
+{
+    using namespace forms;
+    std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
+                                text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+                                widget([this](QWidget* page) -> QWidget* {
+                                    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
+                                                                   QStringLiteral("c_code_d"), page);
+                                    descriptions->setObjectName(QStringLiteral("c_code_grid2"));
+                                    return descriptions;
+                                }),
+                                picker(QStringLiteral("disable"))};
+    if (all_flags) {
+        rows.push_back(picker(QStringLiteral("delete")));
+        rows.push_back(picker(QStringLiteral("public")));
+    }
+    for (page_item& m : more)
+        rows.push_back(std::move(m));
+    rows.push_back(stamps());
+    return column(std::move(rows));
+}
+
+namespace {
+
+// A slot's box as wide as the slot's characters (the work row's fields are as wide as the
+// slots, but a box in a column takes the column's room otherwise).
+int box_width(const engines::control_slot& s) { return 12 + 9 * std::max(s.width, 3); }
+
+}  // namespace
+
+forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
+{
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
+}
+
+forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
+{
+    return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
+}
+
+QString code_list_editor::code_refusal() const
+{
+    const auto* box = findChild<nelvtextbox*>(QStringLiteral("i_code"));
+    const QString typed = box ? box->value().text().trimmed() : QString();
+    if (code_length_ <= 0 || typed.size() <= code_length_)
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    QString m = QStringLiteral("A code of this list has at most #1 characters.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcodelen")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            m = row;
+    return m.replace(QStringLiteral("#1"), QString::number(code_length_));
+}
+
+forms::page_item code_list_editor::slot_list(const engines::control_slot& s, std::function<QStringList()> fill)
+{
+    using box = forms::hooked<forms::bound_combo>;
+    auto made = std::make_shared<box*>(nullptr);
+    return forms::text(QString::fromLatin1(s.name))
+        .in(k_slots)
+        .width(box_width(s) + 24)
+        .as([](const QString& name, QWidget* parent) -> QWidget* {
+            return new box(name, parent, QString(), forms::bound_combo::pick::on_leaving, forms::bound_combo::entry::picked);
+        })
+        .then([made](QWidget* w) { *made = dynamic_cast<box*>(w); })
+        .entered([made, fill = std::move(fill)] {
+            if (!*made)
+                return;
+            (*made)->clear_list();
+            for (const QString& row : fill())
+                (*made)->addItem(row, QStringList{row});
+        })
+        .valid([this, &s] { write_slot(s); });
+}
+
+void code_list_editor::load_slots()
+{
+    db::cursor& w = *cursor(k_slots);
+    const db::cursor& c = codes();
+    const engines::control_text control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
+    for (const engines::control_slot& s : slots_)
+        w.replace(QString::fromLatin1(s.name), xbase::value(control.text(s)));
+}
+
+void code_list_editor::write_slot(const engines::control_slot& s)
+{
+    db::cursor& c = codes();
+    if (c.eof() || c.bof() || !bar->editmode())
+        return;
+    engines::control_text control(c.text(QStringLiteral("control")));
+    control.set(s, cursor(k_slots)->text(QString::fromLatin1(s.name)));
+    c.replace(QStringLiteral("control"), xbase::value(control.str()));
+}
+
+void code_list_editor::refresh_form()
+{
+    load_slots();
+    config_editor::refresh_form();
+    if (descriptions)
+        descriptions->refill();
+}
+
+}  // namespace prices

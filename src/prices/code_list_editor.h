@@ -1,0 +1,61 @@
+// code_list_editor: the editor of one code list whose entries carry a positional control
+// text (rate codes, guest categories, guarantee codes), on the configuration editor frame.
+// Its list shows the codes of that list only; page 2 takes the key, the descriptions and the
+// flags; the control text's slots are inputs over a one-row work cursor `w_slots` (a field
+// per slot, as wide as the slot), so the framework shows and takes them like any field: the
+// row is filled from the code's control text at each refresh, and an input that takes a value
+// writes its slot back through the list's accessor type, every other position unchanged.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include <QStringList>
+
+#include "engines/code_slots.h"
+#include "framework/forms/config_editor.h"
+
+namespace forms {
+class c_code_grid;
+}
+
+namespace prices {
+
+class code_list_editor : public forms::config_editor {
+    Q_OBJECT
+
+public:
+    // `code_length`: the longest code the list's readers keep (0: the field's width).
+    code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
+                     int code_length = 0, QWidget* parent = nullptr);
+
+    const QString& list() const { return list_; }
+    forms::c_code_grid* descriptions = nullptr;  // c_code_grid2
+
+    void refresh_form() override;
+    // The slots of the work row written into the current code's control text.
+    void write_slot(const engines::control_slot& s);
+
+protected:
+    // The key inputs, the descriptions grid and the flag pickers of page 2 (disable, and with
+    // `all_flags` delete and public), with `more` after them.
+    forms::page_item key_page(std::vector<forms::page_item> more, bool all_flags = true);
+    // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
+    forms::page_item slot_text(const engines::control_slot& s);
+    forms::page_item slot_picker(const engines::control_slot& s);
+    // A slot's box whose list `fill` makes each time the box is entered (a combo of the
+    // page's own: its rows are the texts `fill` returns, the first shown as empty).
+    forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
+    const engines::control_slot* slot(const QString& name) const;
+    db::cursor& codes() const;
+
+private:
+    void load_slots();
+    // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
+    QString code_refusal() const;
+    QString list_;
+    int code_length_ = 0;
+    std::span<const engines::control_slot> slots_;
+};
+
+}  // namespace prices

@@ -1,0 +1,368 @@
+// The editors of rate codes, guest categories and guarantee codes over a house, on the files
+// and on the server: each lists its own list only; a slot typed on a page is written at its
+// positions and nowhere else; a guarantee code's number slots are refused out of range and
+// stored in their form; a copied rate code takes its source's descriptions and prices (in
+// every house) at the save, also when the descriptions grid was never entered, while a copied
+// guest category takes no prices; a deleted rate code's prices go in the same save.
+#include <QtTest>
+
+#include <QComboBox>
+
+#include "engines/code_slots.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/c_code_grid.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "prices/code_editors.h"
+
+using engines::guarantee_control;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+struct answers {
+    QStringList told;
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << q.caption + u'|' + q.message;
+            return 1;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+bool type(QWidget& f, const char* name, const QString& v)
+{
+    forms::form_control* c = forms::find_control(&f, s(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return forms::input(*c, xbase::value(v));
+}
+
+QString one_text(db::session& ss, const QString& sql, std::vector<xbase::value> args = {})
+{
+    QString out;
+    ss.read_rows(sql, std::move(args), [&](const std::vector<xbase::value>& r) {
+        out = r[0].is_text() ? r[0].text() : QString::fromStdString(r[0].number().to_string());
+        return false;
+    });
+    return out;
+}
+
+long long count(db::session& ss, const QString& sql, std::vector<xbase::value> args = {})
+{
+    long long n = 0;
+    ss.read_rows(sql, std::move(args), [&](const std::vector<xbase::value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+// The codes the editor's list holds, in its order, as list:code.
+QStringList listed(prices::code_list_editor& f)
+{
+    QStringList out;
+    db::cursor& c = *f.cursor(f.edited_alias());
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+        out << c.text(s("field")).trimmed() + u':' + c.text(s("code")).trimmed();
+    return out;
+}
+
+// The editor on its code `code`.
+void go_to(prices::code_list_editor& f, const QString& code)
+{
+    db::cursor& c = *f.cursor(f.edited_alias());
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+        if (c.text(s("code")).trimmed() == code) {
+            f.bar->navrefresh();
+            f.refresh_form();
+            return;
+        }
+    QFAIL(qPrintable(s("no code ") + code));
+}
+
+}  // namespace
+
+class test_code_editors : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<house_fixture> h;
+
+    void price_row(const QString& guest, const QString& orgc, const QString& firmc, const QString& article, const char* value)
+    {
+        h->insert(s("s_guest_p"), {{s("org"), h->org()},
+                                   {s("firm"), h->firm()},
+                                   {s("guest"), xbase::padr(guest, 10)},
+                                   {s("orgc"), orgc},
+                                   {s("firmc"), firmc},
+                                   {s("article"), article},
+                                   {s("pricedate"), ymd(2030, 1, 1)},
+                                   {s("jdiscount"), dec(value)}});
+    }
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+        framework::g().user.g_seclevel = s("90");
+        framework::g().inst.g_org = s("001");
+        framework::g().inst.g_firm = s("001");
+        framework::g().inst.g_language = s("E ");
+        h = std::make_unique<house_fixture>();
+        h->house();
+        nelvform::set_installation(h->installation());
+        h->code(s("guarantee"), s("G1"), QString(), s("Card"));
+        h->code(s("ratecode"), s("BAR"), QString(), s("Best rate"));
+        h->code(s("guestcode"), s("VIP"), QString(), s("Very important"));
+    }
+
+    void cleanup() { h.reset(); }
+
+    void each_editor_lists_its_own_list()
+    {
+        // the seed's codes of the list are there as well; no other list's code is
+        struct one {
+            std::unique_ptr<prices::code_list_editor> f;
+            const char* list;
+            const char* code;
+        } editors[] = {{std::make_unique<prices::c_code_b93>(), "guarantee", "G1"},
+                       {std::make_unique<prices::c_code_b94>(), "ratecode", "BAR"},
+                       {std::make_unique<prices::c_code_b92>(), "guestcode", "VIP"}};
+        for (one& e : editors) {
+            e.f->start();
+            const QStringList codes = listed(*e.f);
+            QVERIFY(codes.contains(s(e.list) + u':' + s(e.code)));
+            for (const QString& c : codes)
+                QVERIFY2(c.startsWith(s(e.list) + u':'), qPrintable(c));
+        }
+    }
+
+    // Rate codes take up to 8 characters (the pseudo guest's key), categories 4; guarantee
+    // codes the field's 15.
+    void code_lengths()
+    {
+        answers a;
+        struct length_case {
+            int editor;
+            const char* code;
+            bool taken;
+        } cases[] = {{0, "ABCDEFGH", true}, {0, "ABCDEFGHI", false}, {1, "ABCD", true},
+                     {1, "ABCDE", false}, {2, "ABCDEFGHIJKLMNO", true}};
+        for (const length_case& c : cases) {
+            std::unique_ptr<prices::code_list_editor> f;
+            if (c.editor == 0)
+                f = std::make_unique<prices::c_code_b94>();
+            else if (c.editor == 1)
+                f = std::make_unique<prices::c_code_b92>();
+            else
+                f = std::make_unique<prices::c_code_b93>();
+            f->start();
+            f->bar->cmdadd_click();
+            QVERIFY(f->bar->editmode());
+            QVERIFY2(type(*f, "i_code", s(c.code)) == c.taken, c.code);
+            f->bar->cmdedit_click(true);
+        }
+    }
+
+    // A guarantee code added with its slots typed on pages 2 and 3: the control text holds
+    // each at its positions in its stored form; a slot out of its range stops the save.
+    void guarantee_added_with_its_slots()
+    {
+        answers a;
+        // the payment types offered: the house's payment articles but the types 4 and 5
+        h->article(s("CASH"), {{s("ptype"), s("0")}, {s("st_payment"), s("Y")}});
+        h->article(s("VOUCHER"), {{s("ptype"), s("4")}, {s("st_payment"), s("Y")}});
+        h->article(s("ROOM"), {});
+        prices::c_code_b93 f;
+        f.start();
+        QCOMPARE(f.payment_types(), (QStringList{QString(), s("CASH")}));
+        nelvbtns& b = *f.bar;
+        b.cmdadd_click();
+        QVERIFY(b.editmode());
+        QVERIFY(type(f, "i_code", s("FLEX")));
+        struct typed {
+            const char* input;
+            const char* value;
+        } slots_typed[] = {{"i_tpinad1d", "-5"}, {"i_termpinad1", "30"}, {"i_ccinput", "Y"},
+                           {"i_canceld1", "30"}, {"i_cancelp1", "10"},   {"i_canceld4", "1"},  {"i_cancelp4", "150"},
+                           {"i_ratecode", "BAR"}, {"i_minstay", "\"2\""}, {"i_maxlead", "365"}};
+        for (const typed& t : slots_typed)
+            QVERIFY2(type(f, t.input, s(t.value)), t.input);
+        // the payment type is picked from its list, which holds the payment articles only
+        auto* jptype = f.findChild<QComboBox*>(s("i_jptype"));
+        forms::form_control& pick = *forms::find_control(&f, s("i_jptype"));
+        QVERIFY(forms::enter(pick));
+        QCOMPARE(jptype->findText(s("ROOM")), -1);
+        jptype->setCurrentIndex(jptype->findText(s("CASH")));
+        QVERIFY(forms::confirm(pick));
+        // out of range: refused at the save, nothing stored
+        b.cmdadd_click();
+        QVERIFY(b.editmode());
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM c_code WHERE code = 'FLEX'")), 0LL);
+        QVERIFY(b.last_findings().contains(s("cancellation")));
+        QVERIFY(type(f, "i_cancelp4", s("100")));
+        QVERIFY(type(f, "i_cancelp2", s("50")));
+        QVERIFY(type(f, "i_canceld2", s("14")));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode());
+        const guarantee_control c(one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'FLEX'")));
+        QCOMPARE(c.text(c.tpinad1d), s(" -5"));
+        QCOMPARE(c.text(c.termpinad1), s("30% "));
+        QCOMPARE(c.stage_percent(1), 30LL);
+        QCOMPARE(c.text(c.jptype), s("CASH    "));
+        QVERIFY(c.card_required());
+        QCOMPARE(c.cancel_days(1), 30LL);
+        QCOMPARE(c.cancel_percent(2), 50LL);
+        QCOMPARE(c.text(c.cancelp4), s("100"));
+        QCOMPARE(c.text(c.canceld4), s(" 1"));
+        QCOMPARE(c.trimmed(c.ratecode), s("BAR"));
+        QCOMPARE(c.text(c.minstay), s("\"2\"    "));
+        QCOMPARE(c.number(c.maxlead), 365LL);
+        QVERIFY(c.blank(c.tpinad2d) && c.blank(c.ruser04) && c.blank(c.canceld3));
+        QCOMPARE(one_text(h->session(), s("SELECT field FROM c_code WHERE code = 'FLEX'")).trimmed(), s("guarantee"));
+    }
+
+    // The template boxes offer the house's templates by name: an empty entry first, never the
+    // system's own nor a name longer than the slot; a house without templates offers nothing.
+    void room_templates_offered()
+    {
+        prices::c_code_b92 none;
+        none.start();
+        QVERIFY(none.room_templates().isEmpty());
+        for (const char* name : {"Dorm", "#SYSTEM#_EMPTY", "A template name of 25 chr", "Attic"})
+            h->insert(s("s_roompa"), {{s("descript"), s(name)}});
+        h->insert(s("s_roompa"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("descript"), s("Other house")}});
+        prices::c_code_b92 f;
+        f.start();
+        QCOMPARE(f.room_templates(), (QStringList{QString(), s("Attic"), s("Dorm")}));
+    }
+
+    // Editing one slot of a stored code changes its positions only.
+    void one_slot_written_alone()
+    {
+        const QString before = QString(30, u'#') + QString(60, u'.') + QString(30, u'*');
+        h->code(s("guestcode"), s("GRP"), before);
+        prices::c_code_b92 f;
+        f.start();
+        go_to(f, s("GRP"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        QVERIFY(type(f, "i_regcode", s("07")));
+        QVERIFY(type(f, "i_boardtype", s("")));
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        const QString after = one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'GRP'"));
+        QString want = before;
+        want.replace(49, 2, s("07"));
+        want.replace(114, 2, s("  "));
+        QCOMPARE(xbase::rtrim(after), xbase::rtrim(want));
+    }
+
+    // A copied rate code: descriptions and the prices of both houses come with it at the
+    // save, though the descriptions grid was never entered; deleting it removes its prices
+    // in every house in the same save.
+    void rate_code_copied_and_deleted()
+    {
+        answers a;
+        price_row(s("X$BAR"), s("001"), s("001"), s("ROOM"), "80");
+        price_row(s("X$BAR"), s("001"), s("002"), s("ROOM"), "90");
+        price_row(s("X$BARX"), s("001"), s("001"), s("ROOM"), "70");  // another code
+        prices::c_code_b94 f;
+        f.start();
+        nelvbtns& b = *f.bar;
+        b.cmdcopy_click();
+        QVERIFY(b.editmode() && b.keymode());
+        QVERIFY(type(f, "i_code", s("BAR2")));
+        f.set_active_page(1);  // the focus never entered the descriptions
+        b.cmdadd_click();
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR2"), 10))}), 2LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ? AND firmc = '002' AND jdiscount = 90"),
+                       {xbase::value(xbase::padr(s("X$BAR2"), 10))}),
+                 1LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM c_code_d WHERE code = 'BAR2' AND descript = 'Best rate'")), 1LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR"), 10))}), 2LL);
+
+        // the source deleted: its prices go with it, the other codes' stay
+        go_to(f, s("BAR"));
+        b.cmddelete_click();
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR"), 10))}), 0LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BARX"), 10))}), 1LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR2"), 10))}), 2LL);
+    }
+
+    // Entering the descriptions grid takes the prices over at once, and only once.
+    void rate_code_copy_taken_when_grid_entered()
+    {
+        answers a;
+        price_row(s("X$BAR"), s("001"), s("001"), s("ROOM"), "80");
+        prices::c_code_b94 f;
+        f.start();
+        nelvbtns& b = *f.bar;
+        b.cmdcopy_click();
+        QVERIFY(type(f, "i_code", s("BAR3")));
+        QVERIFY(f.descriptions->enter());
+        QVERIFY(!b.keymode());
+        b.cmdadd_click();
+        QVERIFY(!b.editmode());
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR3"), 10))}), 1LL);
+    }
+
+    // The colour buttons write the chosen colour's nine digits at once, the other half of the
+    // pair and the rest of the text untouched; a cancelled choice writes nothing.
+    void colour_buttons()
+    {
+        h->code(s("guestcode"), s("RED"), s("01") + QString(18, u' ') + s("X") + s("000000255255255255") + s("Y"));
+        prices::c_code_b92 f;
+        f.start();
+        go_to(f, s("RED"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        const auto before = prices::c_code_b92::choose_colour;
+        QList<QColor> answers{QColor(255, 0, 0), QColor(), QColor(1, 2, 3)};
+        prices::c_code_b92::choose_colour = [&answers](const QColor&) { return answers.takeFirst(); };
+        f.colour_clicked(engines::guestcode_control::color, true);       // background of the list colours
+        f.colour_clicked(engines::guestcode_control::color, false);      // cancelled
+        f.colour_clicked(engines::guestcode_control::color_plan, false);  // foreground of the calendar's
+        prices::c_code_b92::choose_colour = before;
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        const QString after = one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'RED'"));
+        QCOMPARE(after.left(40), s("01") + s("255000000") + QString(9, u' ') + s("X") + s("000000255") + s("001002003") + s("Y"));
+    }
+
+    // A copied guest category keeps its control text and descriptions, but no prices.
+    void category_copy_without_prices()
+    {
+        answers a;
+        h->code(s("guestcode"), s("STU"), s("01255000000000000000"), s("Students"));
+        price_row(s("X#XSTU"), s("001"), s("001"), s("ROOM"), "10");
+        prices::c_code_b92 f;
+        f.start();
+        go_to(f, s("STU"));
+        f.bar->cmdcopy_click();
+        QVERIFY(type(f, "i_code", s("ST2")));
+        QVERIFY(f.descriptions->enter());
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'ST2'")).trimmed(), s("01255000000000000000"));
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM c_code_d WHERE code = 'ST2'")), 1LL);
+        QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X#XST2"), 10))}), 0LL);
+    }
+};
+
+QTEST_MAIN(test_code_editors)
+#include "test_code_editors.moc"
