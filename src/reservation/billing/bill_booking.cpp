@@ -29,17 +29,16 @@ void stamp(db::cursor& c)
 
 }  // namespace
 
-void bill_booking::stamp_receipt(db::cursor& c, const receipt& r, const QString& desk, const posting& p, const xbase::date& day,
-                                 const QString& state)
+void bill_booking::stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state)
 {
     c.replace(s("jstate"), state);
-    c.replace(s("jinvno"), decimal(r.number));
+    c.replace(s("jinvno"), decimal(r.receipt));
     c.replace(s("jinv_date"), day);
-    c.replace(s("jposno"), desk);
+    c.replace(s("jposno"), r.desk);
     c.replace(s("jdayno"), r.jdayno);
-    c.replace(s("journal"), p.journal);
-    c.replace(s("journalno"), p.journalno);
-    c.replace(s("journalpno"), p.journalpno);
+    c.replace(s("journal"), r.journal);
+    c.replace(s("journalno"), decimal(r.journalno));
+    c.replace(s("journalpno"), decimal(r.posting));
     stamp(c);
 }
 
@@ -98,65 +97,11 @@ void bill_booking::prepare(const xbase::date& day)
     hq_.invoicetotal(s("s_journal"), true);
 }
 
-bill_booking::receipt bill_booking::draw_receipt(const QString& desk)
-{
-    receipt r;
-    db::cursor& c = n_.c_number();
-    const QString name = s("pos-") + desk.trimmed().toLower();
-    const xbase::date today = os::clock::today();
-    if (!n_.number(name)) {
-        // A desk that never booked: its row begins with today's first shift.
-        c.append();
-        c.replace(s("field"), name);
-        c.replace(s("anumber"), row_fields::dtos(today) + s("01"));
-        c.replace(s("nnumber"), decimal(0));
-        c.replace(s("wdate"), os::clock::now_value());
-    } else {
-        c.refresh_row();  // what another desk stored before this transaction began
-    }
-    QString shift = c.text(s("anumber"));
-    if (shift.size() >= 12 && shift.at(11) == u'C') {
-        if (framework::g().inst.g_aopenpos != u"Y") {
-            r.why = s("msgbox29");
-            return r;
-        }
-        // Re-opened: the next shift of the same day, else today's first.
-        const xbase::date on = xbase::date::from_dtos(shift.left(8));
-        const QString next = !on.empty() && on >= today
-                                 ? shift.left(8) + xbase::padl(QString::number(shift.mid(8, 2).toInt() + 1), 2, u'0')
-                                 : row_fields::dtos(today) + s("01");
-        shift = next + u' ' + u' ' + shift.mid(12);
-        c.replace(s("anumber"), shift);
-    }
-    const decimal number = c.number(s("nnumber")) + decimal(1);
-    c.replace(s("nnumber"), number);
-    stamp(c);
-    r.number = number.to_int();
-    r.jdayno = shift.left(10);
-    return r;
-}
-
-bill_booking::posting bill_booking::draw_posting()
-{
-    posting p;
-    if (!n_.number(s("journalno")))
-        return p;
-    db::cursor& c = n_.c_number();
-    c.refresh_row();
-    p.journal = c.text(s("anumber")).left(2);
-    p.journalno = c.number(s("nnumber"));
-    p.journalpno = c.number(s("nnumber2")) + decimal(1);
-    c.replace(s("nnumber2"), p.journalpno);
-    stamp(c);
-    return p;
-}
-
-void bill_booking::book(const receipt& r, const QString& desk, const QString& transact, const xbase::date& day)
+void bill_booking::book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day)
 {
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* article = s_.find(s("s_article"));
-    const posting p = draw_posting();
     const xbase::date cut = cutoff();
     const xbase::date payday = !cut.empty() && day <= cut ? cut.add_days(1) : day;
     const QString currency = h.text(s("currency"));
@@ -203,7 +148,7 @@ void bill_booking::book(const receipt& r, const QString& desk, const QString& tr
     }
     h.go_record(head_rec);
 
-    const auto stamp_booked = [&](db::cursor& c) { stamp_receipt(c, r, desk, p, day, s("2")); };
+    const auto stamp_booked = [&](db::cursor& c) { stamp_receipt(c, r, day, s("2")); };
     // The guest-ledger article is a payment: its line becomes one, in the house currency
     // with the opposite sign.
     const xbase::value ledger_default = n_.default_value(s("gledger"), xbase::value(QString()));
@@ -224,11 +169,10 @@ void bill_booking::book(const receipt& r, const QString& desk, const QString& tr
     h.replace(s("transact"), transact);
 }
 
-void bill_booking::storno(const receipt& r, const QString& desk, int jnumber, const xbase::date& day)
+void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day)
 {
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
-    const posting p = draw_posting();
     const auto copy_of = [](const db::cursor& c) {
         std::vector<xbase::value> v;
         for (int i = 0; i < c.field_count(); ++i)
@@ -249,7 +193,7 @@ void bill_booking::storno(const receipt& r, const QString& desk, int jnumber, co
     const auto stamp_storno = [&](db::cursor& c) {
         c.replace(s("jnumber"), decimal(jnumber));
         c.replace(s("wdate"), os::clock::now_value());
-        stamp_receipt(c, r, desk, p, day, s("3"));
+        stamp_receipt(c, r, day, s("3"));
     };
 
     const std::vector<long long> voided = lines();

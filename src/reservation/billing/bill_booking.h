@@ -6,11 +6,10 @@
 //              before the guest-ledger cut-off move to the day after it (their date kept in
 //              jreal_date), payments become payment lines of the booking day, the package
 //              lines are split again and the totals recomputed;
-//   book()     inside the booking's transaction: the receipt number drawn from the desk's
-//              counter "pos-<desk>" (so that a booking that fails gives its number back and
-//              two desks never draw the same one), the posting number from "journalno",
-//              and every line and the head stamped booked;
-//   storno()   inside the void's transaction: a storno head of the next bill number with
+//   book()     inside the desk booking step (engines::desk_booking), which drew the receipt
+//              number from the desk's counter "pos-<desk>" and the posting number from
+//              "journalno" in its transaction: every line and the head stamped booked;
+//   storno()   inside the same step for a void: a storno head of the next bill number with
 //              every amount negated and a receipt number of its own; the voided head and
 //              its lines are marked "9".
 #pragma once
@@ -19,6 +18,7 @@
 
 #include <QString>
 
+#include "engines/desk_booking.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -42,38 +42,20 @@ public:
     // The head's lines as booking needs them (see above); `day` is the booking day.
     void prepare(const xbase::date& day);
 
-    // A receipt number drawn on `desk` inside the caller's transaction. `why` names the
-    // notice when there is none ("msgbox29": the desk is closed and may not be opened here).
-    struct receipt {
-        long long number = 0;
-        QString jdayno;   // the desk's shift
-        QString why;
-        explicit operator bool() const { return number > 0; }
-    };
-    receipt draw_receipt(const QString& desk);
-
-    // Stamps the current head and its lines booked under `r` (inside the transaction).
-    void book(const receipt& r, const QString& desk, const QString& transact, const xbase::date& day);
+    // Stamps the current head and its lines booked under the numbers the desk booking drew.
+    void book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day);
 
     // The storno of the current (booked) head under the bill number `jnumber` (inside the
-    // transaction); the storno head is current afterwards.
-    void storno(const receipt& r, const QString& desk, int jnumber, const xbase::date& day);
+    // booking); the storno head is current afterwards.
+    void storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day);
 
     // Lines of the current head in key order, by record number.
     std::vector<long long> lines() const;
 
 private:
     QString head_key() const;
-    // The posting number from the counter "journalno" (journal code, journal number and
-    // the raised posting number); all blank when the installation keeps none.
-    struct posting {
-        QString journal;
-        xbase::decimal journalno, journalpno;
-    };
-    posting draw_posting();
     // A head or line stamped with the receipt, desk, shift, posting and state.
-    static void stamp_receipt(db::cursor& c, const receipt& r, const QString& desk, const posting& p, const xbase::date& day,
-                              const QString& state);
+    static void stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state);
 
     db::session& s_;
     nelv& n_;

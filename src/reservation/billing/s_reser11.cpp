@@ -1000,8 +1000,8 @@ bool billing_page::issue(bool quiet)
     if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &reser()))
         return give_up({});
 
-    const long long receipt = write_bill(head_key, [&](const bill_booking::receipt& r) {
-        c_->booking->book(r, desk(), reser().transact.isEmpty() ? s("05") : reser().transact, day);
+    const long long receipt = write_bill(head_key, [&](const engines::desk_numbers& r) {
+        c_->booking->book(r, reser().transact.isEmpty() ? s("05") : reser().transact, day);
         return head_key;
     }, [&](const QString& why) { return give_up(why); });
     if (receipt == 0)
@@ -1012,59 +1012,49 @@ bool billing_page::issue(bool quiet)
     return true;
 }
 
-long long billing_page::write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
+long long billing_page::write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
                                 const std::function<bool(const QString&)>& refusal)
 {
-    // The bill's own transaction: the receipt number is drawn inside it, so a write that
-    // fails gives its number back, and two desks never draw the same one.
+    // The bill goes through the desk booking step: the receipt and posting numbers are drawn
+    // inside its transaction under the desk's and the journal's locks, so a write that fails
+    // gives its numbers back and two desks never draw the same one.
     db::session& ss = reser().session();
     db::cursor& h = c(s("s_jhead"));
-    nelv& n = reser().nelv1;
-    const QString on_desk = desk();
-    db::cursor& counter = n.c_number();
-    // The counter's row is locked before the transaction: waiting for it inside would hold
-    // the other desk's save back.
-    const bool locked = n.number(s("pos-") + on_desk.toLower()) && counter.lock();
-    const auto unlock = [&] {
-        if (locked)
-            counter.unlock();
-    };
-    bill_booking::receipt r;
+    db::cursor& holder = c(s("s_reser"));
+    engines::desk_booking booking(ss, reser().nelv1);
+    engines::desk_event e;
+    e.desk = desk();
+    e.transact = h.text(s("transact"));
+    e.needs_journal = false;  // an installation without journal row books with blank postings
+    e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? engines::desk_event::closed_desk::reopen
+                                                         : engines::desk_event::closed_desk::refuse;
+    h.seek(head_key, db::seek_mode::exact);
+    e.head = &h;
+    e.head_recno = h.recno();
+    e.reservation = &holder;
+    e.reservation_recno = on_row(holder) ? holder.recno() : 0;
     QString stand_on;
-    // A write that found the files held by another desk past the busy wait is tried again
-    // from the buffers as they were: nothing of it was stored, its number was given back.
-    engines::buffer_guard before(ss);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            db::transaction_guard tx(ss, s("s_jhead"));
-            r = c_->booking->draw_receipt(on_desk);
-            if (!r) {
-                unlock();
-                counter.revert_row();
-                refusal(r.why.isEmpty() ? s("msgbox1105") : r.why);
-                return 0;
-            }
-            h.seek(head_key, db::seek_mode::exact);
-            stand_on = step(r);
-            c(s("s_reser")).replace(s("billed"), reser().save().billing_state(false));
-            ss.save(reser().btns->hooks.saved_tables ? reser().btns->hooks.saved_tables() : std::vector<db::cursor*>{});
-            tx.commit();
-            break;
-        } catch (const db::error& e) {
-            if (e.code() == db::errc::busy && attempt < 3) {
-                before.restore();
-                continue;
-            }
-            unlock();
-            // A failed write undoes the form's changes, as the bar's undo does.
-            reser().btns->cmdedit_click(true);
-            forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
-                                  forms::notice_icon::warning, &reser(), s("s_reser"));
-            refresh_grid();
+    e.write = [&](const engines::desk_numbers& nb) {
+        h.seek(head_key, db::seek_mode::exact);
+        stand_on = step(nb);
+        holder.replace(s("billed"), reser().save().billing_state(false));
+        return QString();
+    };
+    if (reser().btns->hooks.saved_tables)
+        e.tables = reser().btns->hooks.saved_tables();
+    const engines::desk_outcome r = booking.book(e);
+    if (!r) {
+        if (r.why != u"msgbox15") {
+            refusal(r.why);
             return 0;
         }
+        // A failed write undoes the form's changes, as the bar's undo does.
+        reser().btns->cmdedit_click(true);
+        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + r.detail,
+                              forms::notice_icon::warning, &reser(), s("s_reser"));
+        refresh_grid();
+        return 0;
     }
-    unlock();
     c(s("s_reser")).unlock_all();
     // The bill is stored: what follows brings the form and the page up to date. A failure of
     // it (another desk holding the files past the wait) is not a failed write; told as one,
@@ -1077,15 +1067,15 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
         h.seek(stand_on, db::seek_mode::exact);
         fill_heads();
         refresh_grid();
-    } catch (const db::error& e) {
+    } catch (const db::error& err) {
         try {
             end_edit();
         } catch (const db::error&) {
             // the form is left in edit mode with nothing pending; the notice below says why
         }
-        refused(s("msgbox1110"), QString::number(r.number) + s(" (") + e.cause() + u')');
+        refused(s("msgbox1110"), QString::number(r.numbers.receipt) + s(" (") + err.cause() + u')');
     }
-    return r.number;
+    return r.numbers.receipt;
 }
 
 bool billing_page::signs_fiscally() const
@@ -1132,9 +1122,9 @@ bool billing_page::void_bill(bool quiet)
         return give_up(s("msgbox1101"));
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
     reser().voidactive = true;
-    const long long receipt = write_bill(key, [&](const bill_booking::receipt& rc) {
+    const long long receipt = write_bill(key, [&](const engines::desk_numbers& rc) {
         r.replace(s("jnumber"), number);
-        c_->booking->storno(rc, desk(), int(number.to_int()), day);
+        c_->booking->storno(rc, int(number.to_int()), day);
         return head_key();   // the storno receipt
     }, give_up);
     reser().voidactive = false;

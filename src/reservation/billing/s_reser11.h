@@ -126,7 +126,7 @@ private:
     // The bill's own write: receipt drawn, `step` stamps the buffers and names the head to
     // stand on afterwards, the saved set written, the form out of edit mode. The receipt
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
-    long long write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
+    long long write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
                          const std::function<bool(const QString&)>& refusal);
     s_reser& reser() const;
     bool editmode() const;

@@ -1,0 +1,316 @@
+#include "engines/desk_booking.h"
+
+#include <utility>
+
+#include "engines/buffer_guard.h"
+#include "engines/desk_shift.h"
+#include "engines/journal_codes.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/decimal.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+std::function<void(std::string_view)>& step_hook()
+{
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+void step(std::string_view what)
+{
+    if (step_hook())
+        step_hook()(what);
+}
+
+long long whole(const db::cursor& c, const char* field) { return c.number(s(field)).to_int(); }
+
+// The locks a booking took, released together whatever happens; locks the caller held
+// before (the reservation its edit keeps) stay.
+class held_locks {
+public:
+    ~held_locks() { release(); }
+    bool take(db::cursor* c, long long recno)
+    {
+        if (!c || recno <= 0 || c->is_locked(recno))  // a row not yet stored needs none
+            return true;
+        if (!c->lock(recno))
+            return false;
+        taken_.emplace_back(c, recno);
+        return true;
+    }
+    void release()
+    {
+        for (auto& [c, recno] : taken_)
+            c->unlock(recno);
+        taken_.clear();
+    }
+
+private:
+    std::vector<std::pair<db::cursor*, long long>> taken_;
+};
+
+}  // namespace
+
+QString desk_numbers::ident() const { return journal::desk_ident(desk, journal, posting); }
+
+desk_booking::desk_booking(db::session& session, nelv& n) : s_(session), n_(n) {}
+
+void desk_booking::set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
+
+bool desk_booking::ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user)
+{
+    if (n_.number(name))
+        return true;
+    // Two workstations may find the row missing at once: its making is serialised by the
+    // lock every counter's creation takes, and the row is sought again under it.
+    const QString hqvar = s("hqvar"), creation = s("c_number.create");
+    if (!s_.lock_name(hqvar, creation))
+        return false;
+    struct release {
+        db::session& s;
+        const QString &db, &name;
+        ~release() { s.unlock_name(db, name); }
+    } held{s_, hqvar, creation};
+    if (n_.number(name))
+        return true;
+    db::cursor& c = n_.c_number();
+    try {
+        c.append();
+        c.replace(s("field"), name);
+        c.replace(s("anumber"), anumber);
+        c.replace(s("nnumber"), decimal(nnumber));
+        c.replace(s("user"), user);
+        if (nnumber == 0)
+            c.replace(s("wdate"), os::clock::now_value());
+        c.save_row();
+    } catch (const db::error&) {
+        c.revert_row();
+        return false;
+    }
+    return n_.number(name);
+}
+
+bool desk_booking::ensure_desk_row(const QString& desk)
+{
+    if (!desk_shift::is_desk(desk))
+        return false;
+    return ensure(desk_shift::desk_row(desk), desk_shift::first_shift(os::clock::today()), 0,
+                  framework::g().user.g_user);
+}
+
+bool desk_booking::ensure_z_row(const QString& desk)
+{
+    // Made by the system, not by the user who happened to need it first, and undated.
+    return desk_shift::is_desk(desk) && ensure(desk_shift::z_row(desk), QString(), desk_shift::z_base, s("*SYS2017"));
+}
+
+db::cursor& desk_booking::shift_records()
+{
+    db::cursor* c = s_.find(s("s_eod"));
+    if (!c) {
+        c = &s_.open(s("s_eod"));
+        c->set_order(s("lkey"));
+    }
+    return *c;
+}
+
+desk_outcome desk_booking::book(const desk_event& e)
+{
+    desk_outcome out;
+    const QString desk = e.desk.trimmed();
+    if (!desk_shift::is_desk(desk)) {
+        out.why = s("msgbox1105");  // no desk: nothing is booked, and no row "pos-***" made
+        return out;
+    }
+    const auto failed = [&](const QString& detail, bool locked = false) {
+        out.why = s("msgbox15");
+        out.detail = detail;
+        out.locked = locked;
+        return out;
+    };
+    const bool keeps_z = e.draw_z || e.shift_record;
+    if (!ensure_desk_row(desk) || (keeps_z && !ensure_z_row(desk)))
+        return failed(s("the counter rows of desk %1 could not be made").arg(desk));
+
+    db::cursor& c = n_.c_number();
+    n_.number(desk_shift::desk_row(desk));
+    const long long desk_rec = c.recno();
+    long long z_rec = 0, journal_rec = 0;
+    if (keeps_z && n_.number(desk_shift::z_row(desk)))
+        z_rec = c.recno();
+    if (n_.number(desk_shift::journal_row()))
+        journal_rec = c.recno();
+    else if (e.needs_journal)
+        return failed(s("the journal counter \"journalno\" is missing"));
+
+    // One order for every booking path, so that two bookings never wait on each other.
+    held_locks locks;
+    const auto lock_or_fail = [&](db::cursor* cur, long long recno, const QString& what) {
+        return locks.take(cur, recno) ? QString() : what;
+    };
+    QString not_locked;
+    for (const auto& [cur, recno, what] :
+         {std::tuple{e.head, e.head_recno, s("the bill")},
+          std::tuple{e.reservation, e.reservation_recno, s("the reservation")},
+          std::tuple{&c, desk_rec, s("the counter row ") + desk_shift::desk_row(desk)},
+          std::tuple{&c, z_rec, s("the counter row ") + desk_shift::z_row(desk)},
+          std::tuple{&c, journal_rec, s("the counter row journalno")}}) {
+        not_locked = lock_or_fail(cur, recno, what);
+        if (!not_locked.isEmpty())
+            return failed(not_locked + s(" is locked by another workstation"), true);
+    }
+    step("locked");
+
+    const long long late = late_minutes_ >= 0 ? late_minutes_ : framework::g().inst.g_jdayno;
+    db::cursor* head = s_.find(s("s_jhead"));
+    desk_signing signing{desk, e.process_type, e.process_data};
+    const bool signs = signer_ && !e.process_type.isEmpty();
+    buffer_guard before(s_);
+    for (int attempt = 1;; ++attempt) {
+        QString signature;
+        bool signed_now = false;
+        try {
+            db::transaction_guard tx(s_, s("c_number"));
+            desk_numbers nb;
+            nb.desk = desk;
+            nb.at = os::clock::now();
+
+            // Every row read afresh under its lock: what another desk stored before it.
+            c.go_record(desk_rec);
+            c.refresh_row();
+            QString anumber = c.text(s("anumber"));
+            if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber)) {
+                before.restore();
+                return failed(s("desk %1 was opened by another workstation").arg(desk));
+            }
+            if (desk_shift::is_closed(anumber)) {
+                // A desk whose events are signed is opened by its shift form only, never by
+                // a booking path on the way (its start of shift is a signed event of its own).
+                const bool may_reopen = e.process_type.isEmpty();
+                if (e.on_closed == desk_event::closed_desk::refuse ||
+                    (e.on_closed == desk_event::closed_desk::reopen && !may_reopen)) {
+                    before.restore();
+                    out.why = s("msgbox29");
+                    return out;
+                }
+                if (e.on_closed == desk_event::closed_desk::reopen || e.on_closed == desk_event::closed_desk::open_shift) {
+                    anumber = desk_shift::advance(anumber, nb.at, late);
+                    c.replace(s("anumber"), anumber);
+                }
+            }
+            nb.jdayno = desk_shift::jdayno(anumber);
+            if (e.own_number) {
+                const long long own = whole(c, "nnumber2") + 1;
+                c.replace(s("nnumber2"), decimal(own));
+                nb.receipt = desk_shift::own_number_base + own;
+            } else {
+                nb.receipt = whole(c, "nnumber") + 1;
+                c.replace(s("nnumber"), decimal(nb.receipt));
+            }
+
+            if (journal_rec) {
+                c.go_record(journal_rec);
+                c.refresh_row();
+                nb.journal = c.text(s("anumber")).left(2);
+                nb.journalno = whole(c, "nnumber");
+                nb.posting = whole(c, "nnumber2") + 1;
+                c.replace(s("nnumber2"), decimal(nb.posting));
+            }
+
+            db::cursor* eod = nullptr;
+            if (z_rec) {
+                c.go_record(z_rec);
+                c.refresh_row();
+                const long long z_value = whole(c, "nnumber");
+                if (e.shift_record) {
+                    // The record of the shift whose closing draws the next Z number.
+                    eod = &shift_records();
+                    db::order_guard keep(eod);
+                    eod->set_order(s("lkey"));
+                    const QString journal = journal_rec ? nb.journal : s("  ");
+                    nb.shift_z = desk_shift::next_z(z_value);
+                    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padl(QString::number(nb.shift_z), 8);
+                    if (!eod->seek(key, db::seek_mode::exact)) {
+                        eod->append();
+                        eod->replace(s("org"), n_.owner().corg);
+                        eod->replace(s("firm"), n_.owner().cfirm);
+                        eod->replace(s("journal"), journal);
+                        eod->replace(s("jposno"), desk);
+                        eod->replace(s("jdayno"), nb.jdayno);
+                        eod->replace(s("znum"), decimal(nb.shift_z));
+                        eod->replace(s("user"), framework::g().user.g_user);
+                        eod->replace(s("wdate"), os::clock::now_value());
+                    }
+                    nb.shift_record = eod->recno();
+                }
+                if (e.draw_z) {
+                    c.go_record(z_rec);
+                    nb.z_row = z_value + 1;
+                    c.replace(s("nnumber"), decimal(nb.z_row));
+                }
+            }
+            step("numbered");
+
+            if (e.write) {
+                const QString refused = e.write(nb);
+                if (!refused.isEmpty()) {
+                    before.restore();
+                    out.why = refused;
+                    return out;
+                }
+            }
+            step("written");
+
+            // Signed once every lock is held and every number drawn, just before the commit.
+            if (signs) {
+                const desk_signer::result r = signer_->sign(signing);
+                if (!r.ok) {
+                    before.restore();
+                    return failed(r.failure);
+                }
+                signature = r.signature;
+                signed_now = true;
+                if (head && !head->eof() && !head->bof())
+                    head->replace(s("signature"), signature);
+            }
+            step("signed");
+
+            std::vector<db::cursor*> tables = e.tables;
+            if (eod)
+                tables.push_back(eod);
+            tables.push_back(&c);
+            s_.save(tables);
+            step("saved");
+            tx.commit();
+            step("committed");
+            out.ok = true;
+            out.numbers = nb;
+            break;
+        } catch (const db::error& err) {
+            if (signed_now)
+                signer_->unbooked(signing, signature, err.cause());
+            before.restore();
+            // Files held by another desk's write past the wait: nothing was stored and the
+            // numbers went back, so the same booking is tried again from the same buffers.
+            if (err.code() == db::errc::busy && attempt < 3)
+                continue;
+            return failed(err.cause(), err.code() == db::errc::busy || err.code() == db::errc::locked);
+        }
+    }
+    locks.release();
+    return out;
+}
+
+}  // namespace engines

@@ -1,0 +1,164 @@
+// desk_booking: the one step by which every event of a cash desk (sale, bill issue, void,
+// count, movement, shift event, closing) draws its numbers and is written. What it does, in
+// this order:
+//
+//   1. counter rows a desk has never had are made and written at once, outside any
+//      transaction (the desk row open in shift 01 of today, the Z row at 90000000);
+//   2. the locks, always in one order: the head, the reservation, the desk rows by desk
+//      code, the Z row, the journal row (each retried for the session's lock time);
+//   3. in one write transaction: every counter row read afresh and raised in the buffer
+//      (receipt number, own number, Z number, posting number), the shift record selected or
+//      made, the caller's head and lines written through `write`;
+//   4. the signature, after the locks and numbers, just before the commit; a signature whose
+//      booking then failed is handed back to the signer for the device's export;
+//   5. the caller's tables, the shift record and the counter rows saved and committed; the
+//      locks this step took released.
+//
+// A refused or failed booking leaves every buffer as it stood before the step and uses no
+// number; a program killed anywhere in it leaves all of it or none, as the transaction does.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+class nelv;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+// What a desk event asks the fiscal signature device to sign.
+struct desk_signing {
+    QString desk;
+    QString process_type;  // "SonstigerVorgang", "Kassenbeleg-V1", ...
+    QString process_data;
+};
+
+// The signature device as the booking sees it (the device client implements it).
+class desk_signer {
+public:
+    virtual ~desk_signer() = default;
+    struct result {
+        bool ok = false;
+        QString signature;  // the signature record, empty when the desk signs nothing
+        QString failure;    // the device's text when !ok
+    };
+    virtual result sign(const desk_signing& what) = 0;
+    // A signature made for a booking that was then not stored: kept for the export.
+    virtual void unbooked(const desk_signing& what, const QString& signature, const QString& why) = 0;
+};
+
+// A signer made of two functions (a test's, or a device client's bound members).
+class function_signer : public desk_signer {
+public:
+    std::function<result(const desk_signing&)> on_sign;
+    std::function<void(const desk_signing&, const QString&, const QString&)> on_unbooked;
+    result sign(const desk_signing& what) override
+    {
+        return on_sign ? on_sign(what) : result{true, {}, {}};
+    }
+    void unbooked(const desk_signing& what, const QString& signature, const QString& why) override
+    {
+        if (on_unbooked)
+            on_unbooked(what, signature, why);
+    }
+};
+
+// The numbers a booking drew, handed to the caller's `write`.
+struct desk_numbers {
+    QString desk;
+    long long receipt = 0;   // jinvno: the running number, or 50000000 + the own number
+    QString jdayno;          // the desk's shift
+    QString journal;         // journal code (blank without journal row)
+    long long journalno = 0;
+    long long posting = 0;   // journalpno (0 without journal row)
+    long long z_row = 0;     // the Z row after the draw (90000000 + Z); 0 when none was drawn
+    long long shift_record = 0;  // record number of the shift record in s_eod; 0 when none
+    long long shift_z = 0;       // its Z number
+    QDateTime at;            // booking time
+    // desk + journal code + posting number: the identity of a desk event's head.
+    QString ident() const;
+};
+
+struct desk_event {
+    QString desk;
+    QString transact;
+    // The head's receipt comes from the own-number counter (the house uses own numbering).
+    bool own_number = false;
+    // What a closed desk does: refuse ("msgbox29"); re-open it by the shift advance on the
+    // way (`reopen`, which a signed event of a German house never does: it refuses); open it
+    // by the shift advance as the shift form's opening does (`open_shift`, which fails when
+    // another workstation opened the desk meanwhile); or book on it as it is.
+    enum class closed_desk { refuse, reopen, open_shift, as_is } on_closed = closed_desk::refuse;
+    // Without the journal row: refused when `needs_journal`, else booked with blank posting.
+    bool needs_journal = true;
+    bool draw_z = false;        // the end of a shift draws the next Z number
+    bool shift_record = false;  // the start and the end of a shift keep the shift record
+    // Rows locked before the desk rows (0: none): an issued bill's head, its reservation.
+    db::cursor* head = nullptr;
+    long long head_recno = 0;
+    db::cursor* reservation = nullptr;
+    long long reservation_recno = 0;
+    // Signed when the type is not empty and a signer is given; the signature goes into the
+    // field "signature" of s_jhead's current row, which `write` leaves on the head.
+    QString process_type, process_data;
+    // Writes the head and its lines (and whatever else the event changes) into the buffers.
+    // Returns an empty text, or the text row that refuses the booking. A change of a counter
+    // row (the closing mark of the end of a shift) belongs here: the rows are read afresh
+    // before, so a change made before the step would be dropped.
+    std::function<QString(const desk_numbers&)> write;
+    // The caller's tables saved with the counter rows (in this order), all or nothing.
+    std::vector<db::cursor*> tables;
+};
+
+struct desk_outcome {
+    bool ok = false;
+    desk_numbers numbers;
+    // When refused or failed: the text row ("msgbox29" closed desk, "msgbox15" failure,
+    // "msgbox1105" no desk, or the row `write` returned) and what happened (the device's or
+    // the store's text).
+    QString why;
+    QString detail;
+    bool locked = false;  // a row stayed locked by another workstation past the retry
+    explicit operator bool() const { return ok; }
+};
+
+class desk_booking {
+public:
+    // Over the caller's session: its configuration access (whose c_number cursor holds the
+    // counter rows) and its s_jhead; s_eod is opened when a shift record is kept.
+    desk_booking(db::session& s, nelv& n);
+
+    void set_signer(desk_signer* signer) { signer_ = signer; }
+    desk_signer* signer() const { return signer_; }
+    // Minutes after midnight that still count for the previous shift day (g_jdayno).
+    void set_late_minutes(long long m) { late_minutes_ = m; }
+
+    desk_outcome book(const desk_event& e);
+
+    // A booking's progress, for tests that end the program in the middle of one: "locked",
+    // "numbered", "written", "signed", "saved" (inside the transaction), "committed".
+    static void set_step_hook(std::function<void(std::string_view)> hook);
+
+    // The counter rows of a desk, made at once when missing (see above); false when the
+    // workstation has no desk or the row could not be made.
+    bool ensure_desk_row(const QString& desk);
+    bool ensure_z_row(const QString& desk);
+
+private:
+    bool ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user);
+    db::cursor& shift_records();
+
+    db::session& s_;
+    nelv& n_;
+    desk_signer* signer_ = nullptr;
+    long long late_minutes_ = -1;  // -1: the installation's g_jdayno
+};
+
+}  // namespace engines
