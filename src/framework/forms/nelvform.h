@@ -126,8 +126,9 @@ public:
     virtual void refresh_form();
     // Record-navigation keys of the list page; true when the key was consumed.
     bool keypress(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    QString cfirmc() const;
-    QString corgc() const;
+    // The guest-file house of the form's house (a form bound to no house names its row's).
+    virtual QString cfirmc() const;
+    virtual QString corgc() const;
     // Moves every table of the data environment below `folder` (an installation folder);
     // work cursors and, with a separately shared guest file, the guest tables stay.
     void swap_db(const QString& folder);
