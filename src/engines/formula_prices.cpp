@@ -333,8 +333,12 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         } catch (const db::error& e) {
             prices.revert_all();
             out.stopped = true;
-            out.store_error = QStringLiteral("Table: s_pricelist, %1 %2: %3")
-                                  .arg(xbase::alltrim(cur.article), xbase::dtos(cur.pricedate), e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause());
+            // "Error:" and the number right-aligned in five, as every failed store tells it
+            const int number = e.engine_code() ? e.engine_code() : 1000 + int(e.code());
+            out.store_error = QStringLiteral("%1 %2 (%3 %4)")
+                                  .arg(number, 5)
+                                  .arg(e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause(), xbase::alltrim(cur.article),
+                                       xbase::dtos(cur.pricedate));
             break;
         }
     }

@@ -100,7 +100,7 @@ void m_price::run()
         } catch (const std::exception& e) {
             outcome_.ran = true;
             outcome_.stopped = true;
-            outcome_.store_error = QString::fromUtf8(e.what());
+            outcome_.store_error = QStringLiteral("%1 %2").arg(1000, 5).arg(QString::fromUtf8(e.what()));
         }
         bar->update(100);
     }
@@ -123,7 +123,7 @@ QString m_price::failures_text() const
 
 QString m_price::store_text() const
 {
-    return QStringLiteral("Error: %1\nTable: s_pricelist\nPrice update\n").arg(outcome_.store_error);
+    return QStringLiteral("Error:%1\nTable: s_pricelist\nPrice update\n").arg(outcome_.store_error);
 }
 
 }  // namespace prices

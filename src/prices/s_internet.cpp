@@ -90,6 +90,7 @@ s_internet::s_internet(QWidget* parent)
     const auto masked = [](QWidget* w) {
         auto* b = static_cast<nelvtextbox*>(w);
         b->setEchoMode(QLineEdit::Password);
+        b->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // each character an "*"
         b->setMaxLength(200);
     };
     // the id shown on the pages after the first input page
