@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "engines/article_price.h"
 #include "engines/f_freebeds.h"
@@ -285,6 +286,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
     db::cursor& prices = s_.at(k_prices);
     prices.set_order(QStringLiteral("lkey"));
 
+    QHash<QString, expr::program> programs;
     bool user_stop = false;
     const int total = int(work.size());
     for (int i = 0; i < total; ++i) {
@@ -308,7 +310,14 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         v_pricedate = value(cur.pricedate);
         value result;
         try {
-            result = compile_formula(formula).run(ctx);
+            // a rule copies its formula to every day: each text is compiled once a run
+            auto compiled = programs.find(formula);
+            if (compiled == programs.end()) {
+                if (programs.size() >= 4096)
+                    programs.clear();
+                compiled = programs.insert(formula, compile_formula(formula));
+            }
+            result = compiled->run(ctx);
         } catch (const std::exception& e) {
             out.failures.push_back({cur.article, cur.pricedate, QString::fromUtf8(e.what())});
             continue;
