@@ -5,14 +5,17 @@
 // formula (s_pricelist.pricea + 1, so every row changes in every round) and stores each row
 // in a transaction of its own. The floor does the least the same result needs: one constant
 // expression compiled once and run 73,000 times, and 73,000 single-row updates of pricea,
-// each in its own transaction, through the sqlite3 C API on the same file, with the same
-// synchronous setting as the layer. Rounds interleave the two; the ratio is the median of
-// the rounds' ratios.
+// each in its own transaction, as one UPDATE on the run's own connection (the same durability
+// as the run's stores, on the SQLite files and on the server). Rounds interleave the two; the
+// ratio is the median of the rounds' ratios.
 //
-// Output:  formula run 365 x 200: layer <ms> ms, floor <ms> ms, ratio <r>
-#include <sqlite3.h>
-
+// Every changed row is a commit of its own, so a full run is 73,000 commits a side; the first
+// argument gives fewer days (bench_prices_formula 30) for a quicker figure.
+//
+// Output:  formula run <days> x 200: run <ms> ms, floor <ms> ms, ratio <r>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
 
@@ -37,7 +40,7 @@ namespace {
 const date today = ymd(2030, 6, 10);
 constexpr int plain_articles = 1800;
 constexpr int formula_articles = 200;
-constexpr int formula_days = 365;
+int formula_days = 365;  // the first argument, when given
 
 QString article(int i) { return xbase::padr(QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')), 8); }
 
@@ -67,31 +70,22 @@ void fill(house_fixture& h)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        formula_days = std::max(1, std::atoi(argv[1]));
     os::clock::set(QDateTime(today.to_qdate(), QTime(9, 0)));
     house_fixture h;
     fill(h);
     nelv& config = h.config(QStringLiteral("m_price"));
 
-    const QString file = h.installation()->database_file(QStringLiteral("hqvar"));
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "floor: %s (the floor runs on the SQLite files only)\n", sqlite3_errmsg(raw));
-        return 1;
-    }
-    sqlite3_busy_timeout(raw, 10000);
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v3(raw, "UPDATE s_pricelist SET pricea = pricea + ? WHERE org = '001' AND firm = '001' AND article = ? AND pricedate = ?",
-                       -1, SQLITE_PREPARE_PERSISTENT, &update, nullptr);
-    // the stored form of a date and of an article, as the layer keeps them
-    sqlite3_exec(raw, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    std::vector<std::pair<sqlite3_value*, sqlite3_value*>> keys;
-    {
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT article, pricedate FROM s_pricelist WHERE pfunction <> '' ORDER BY article, pricedate", -1, &q, nullptr);
-        while (sqlite3_step(q) == SQLITE_ROW)
-            keys.emplace_back(sqlite3_value_dup(sqlite3_column_value(q, 0)), sqlite3_value_dup(sqlite3_column_value(q, 1)));
-        sqlite3_finalize(q);
-    }
+    // the keys of the formula rows, in the run's order
+    std::vector<std::pair<xbase::value, xbase::value>> keys;
+    h.session().read_rows(QStringLiteral("SELECT article, pricedate, pfunction FROM s_pricelist WHERE org = '001' AND firm = '001' "
+                                         "ORDER BY article, pricedate"),
+                          {}, [&](const std::vector<xbase::value>& r) {
+                              if (r[2].is_text() && !r[2].text().trimmed().isEmpty())
+                                  keys.emplace_back(r[0], r[1]);
+                              return true;
+                          });
     if (keys.size() != size_t(formula_articles * formula_days)) {
         std::fprintf(stderr, "floor: %zu formula rows, not %d\n", keys.size(), formula_articles * formula_days);
         return 1;
@@ -100,8 +94,9 @@ int main(int argc, char** argv)
     engines::formula_prices run(h.session(), config);
     const expr::program constant = expr::program::compile_expression(QStringLiteral("12.5 + 1"));
     expr::context ctx;
+    const QByteArray name = QStringLiteral("formula run %1 x %2").arg(formula_days).arg(formula_articles).toUtf8();
     bench::compare(
-        "formula run 365 x 200",
+        name.constData(),
         [&] {
             const auto o = run.run(h.org(), h.firm(), today);
             if (o.changed != formula_articles * formula_days)
@@ -110,21 +105,13 @@ int main(int argc, char** argv)
         [&] {
             for (const auto& [art, day] : keys) {
                 (void)constant.run(ctx);
-                sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-                sqlite3_bind_int(update, 1, 1);
-                sqlite3_bind_value(update, 2, art);
-                sqlite3_bind_value(update, 3, day);
-                sqlite3_step(update);
-                sqlite3_reset(update);
-                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                db::transaction_guard tx(h.session(), QStringLiteral("s_pricelist"));
+                h.session().execute(QStringLiteral("UPDATE s_pricelist SET pricea = pricea + 1 WHERE org = '001' AND firm = '001' "
+                                                   "AND article = ? AND pricedate = ?"),
+                                    {art, day});
+                tx.commit();
             }
         },
-        3);
-    for (auto& [art, day] : keys) {
-        sqlite3_value_free(art);
-        sqlite3_value_free(day);
-    }
-    sqlite3_finalize(update);
-    sqlite3_close(raw);
+        3, {"run", "floor"});
     return 0;
 }
