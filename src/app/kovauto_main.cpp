@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     shell::auto_program program(shell::start_arguments::parse(QApplication::arguments().mid(1)), QString());
     if (!program.start())
         return 1;
+    program.run_cycle();
     program.shutdown();
     return 0;
 }

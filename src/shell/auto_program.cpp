@@ -3,10 +3,12 @@
 #include <QDir>
 
 #include "data/schema_loader.h"
+#include "engines/formula_prices.h"
 #include "engines/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "framework/startup.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -53,12 +55,35 @@ bool auto_program::start()
         framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();
+        // --- synchronisation run
+        // the unattended program works as its own user
+        framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");
+        // --- end synchronisation run
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("kovauto startup")));
     }
     framework::error_handler::set_end_program({});
     return !ended;
 }
+
+// --- synchronisation run
+void auto_program::run_cycle()
+{
+    if (!session_)
+        return;
+    // the houses whose bookings were downloaded in this run
+    const QStringList downloaded;
+    update_prices(downloaded);
+}
+
+void auto_program::update_prices(const QStringList& houses)
+{
+    if (!session_ || houses.isEmpty())
+        return;
+    nelv config(*session_, nelv::owner_info{QStringLiteral("m_price"), true});
+    engines::update_prices(*session_, config, houses, framework::g().user.g_user, QDir(root_).filePath(QStringLiteral("EXCHANGE")));
+}
+// --- end synchronisation run
 
 void auto_program::shutdown()
 {

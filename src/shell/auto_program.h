@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 #include "shell/start_arguments.h"
 
@@ -24,6 +25,16 @@ public:
 
     bool start();   // false: the run ends (the error record is written)
     void shutdown();  // OnShutdownserver: no notice, no question
+
+    // --- synchronisation run
+    // One run of the synchronisation cycle: the downloads of the enabled channel connections
+    // (none are built yet, so no house receives bookings), then the formula prices of the
+    // houses whose downloads ran, before the uploads.
+    void run_cycle();
+    // The formula prices of `houses` (org + firm each) recalculated after the downloads;
+    // failures and one summary per house go to the run log, nothing waits for an answer.
+    void update_prices(const QStringList& houses);
+    // --- end synchronisation run
     db::session* session() { return session_.get(); }
 
 private:

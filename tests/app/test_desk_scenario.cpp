@@ -906,6 +906,57 @@ private slots:
     }
     // --- end count-sheet rows and the card log
 
+    // --- channel connections
+    // Data > Channel connections: the clerk adds a connection of the own booking server by
+    // the keyboard (the id takes the focus, the family's picker by its code, the channel
+    // house padded to six digits, the password masked), gives it the house on page 3 and
+    // saves with the key, taking the warning that the password travels without TLS; the
+    // stored row holds the sealed password, never the typed one.
+    void channel_connection_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Channel connections")));
+        SEES(*desk1, "form", "Channel connections");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_id");
+        DO(*desk1, type(QStringLiteral("WEB2")));
+        DO(*desk1, click(QStringLiteral("i_descr")));
+        DO(*desk1, type(QStringLiteral("Partner pages")));
+        DO(*desk1, click(QStringLiteral("i_in_stype")));
+        DO(*desk1, type(QStringLiteral("A")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_in_server");
+        DO(*desk1, type(QStringLiteral("partner.example")));
+        DO(*desk1, click(QStringLiteral("i_in_passwd")));
+        DO(*desk1, type(QStringLiteral("Typed-Secret-7")));
+        SEES_EXACTLY(*desk1, "text i_in_passwd", "**************");
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_in_house");
+        DO(*desk1, type(QStringLiteral("77")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_in_house", "000077");
+        DO(*desk1, send(QStringLiteral("tab House and uploads")));
+        DO(*desk1, click(QStringLiteral("i_org")));
+        DO(*desk1, type(QStringLiteral("001")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_firm");
+        DO(*desk1, type(QStringLiteral("002")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        // a password without TLS: the desk warns, Enter takes the notice
+        SEES(*desk1, "message", "sent without TLS");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT in_house, firm FROM s_internet WHERE id = ?"), "000077 002", xbase::value(xbase::padr(QStringLiteral("WEB2"), 6)));
+        const QString sealed = demo->rows(QStringLiteral("SELECT in_passwd FROM s_internet WHERE id = ?"), {xbase::value(xbase::padr(QStringLiteral("WEB2"), 6))}).join(QString());
+        QVERIFY(!sealed.trimmed().isEmpty());
+        QVERIFY(!sealed.contains(QStringLiteral("Typed-Secret")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end channel connections
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

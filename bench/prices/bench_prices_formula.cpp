@@ -1,0 +1,117 @@
+// bench_prices_formula: the formula price run of one house against its floor.
+//
+// A house of 2,000 articles: 1,800 with a monthly price over three years, 200 with a formula
+// price on each of 365 days from today (73,000 formula rows). The run evaluates every
+// formula (s_pricelist.pricea + 1, so every row changes in every round) and stores each row
+// in a transaction of its own. The floor does the least the same result needs: one constant
+// expression compiled once and run 73,000 times, and 73,000 single-row updates of pricea,
+// each in its own transaction, as one UPDATE on the run's own connection (the same durability
+// as the run's stores, on the SQLite files and on the server). Rounds interleave the two; the
+// ratio is the median of the rounds' ratios.
+//
+// Every changed row is a commit of its own, so a full run is 73,000 commits a side; the first
+// argument gives fewer days (bench_prices_formula 30) for a quicker figure.
+//
+// Output:  formula run <days> x 200: run <ms> ms, floor <ms> ms, ratio <r>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCoreApplication>
+
+#include "bench_timing.h"
+#include "engines/formula_prices.h"
+#include "fixtures/house_fixture.h"
+#include "framework/nelv.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const date today = ymd(2030, 6, 10);
+constexpr int plain_articles = 1800;
+constexpr int formula_articles = 200;
+int formula_days = 365;  // the first argument, when given
+
+QString article(int i) { return xbase::padr(QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')), 8); }
+
+void fill(house_fixture& h)
+{
+    h.house();
+    h.room(QStringLiteral("101"), 8, 1);
+    h.hold_rows();
+    for (int i = 0; i < plain_articles; ++i)
+        for (int m = 0; m < 36; ++m)
+            h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), article(i)},
+                                                      {QStringLiteral("pricedate"), date::from_ymd(2029 + m / 12, m % 12 + 1, 1)},
+                                                      {QStringLiteral("pricea"), decimal(20 + m)},
+                                                      {QStringLiteral("pricec"), QStringLiteral("EUR")}});
+    for (int i = 0; i < formula_articles; ++i)
+        for (int d = 0; d < formula_days; ++d)
+            h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), article(plain_articles + i)},
+                                                      {QStringLiteral("pricedate"), today.add_days(d)},
+                                                      {QStringLiteral("pricea"), decimal(30)},
+                                                      {QStringLiteral("pricec"), QStringLiteral("EUR")},
+                                                      {QStringLiteral("pfunction"), xbase::value::memo(QStringLiteral("PRICE= s_pricelist.pricea + 1"))}});
+    h.release_rows();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        formula_days = std::max(1, std::atoi(argv[1]));
+    os::clock::set(QDateTime(today.to_qdate(), QTime(9, 0)));
+    house_fixture h;
+    fill(h);
+    nelv& config = h.config(QStringLiteral("m_price"));
+
+    // the keys of the formula rows, in the run's order
+    std::vector<std::pair<xbase::value, xbase::value>> keys;
+    h.session().read_rows(QStringLiteral("SELECT article, pricedate, pfunction FROM s_pricelist WHERE org = '001' AND firm = '001' "
+                                         "ORDER BY article, pricedate"),
+                          {}, [&](const std::vector<xbase::value>& r) {
+                              if (r[2].is_text() && !r[2].text().trimmed().isEmpty())
+                                  keys.emplace_back(r[0], r[1]);
+                              return true;
+                          });
+    if (keys.size() != size_t(formula_articles * formula_days)) {
+        std::fprintf(stderr, "floor: %zu formula rows, not %d\n", keys.size(), formula_articles * formula_days);
+        return 1;
+    }
+
+    engines::formula_prices run(h.session(), config);
+    const expr::program constant = expr::program::compile_expression(QStringLiteral("12.5 + 1"));
+    expr::context ctx;
+    const QByteArray name = QStringLiteral("formula run %1 x %2").arg(formula_days).arg(formula_articles).toUtf8();
+    bench::compare(
+        name.constData(),
+        [&] {
+            const auto o = run.run(h.org(), h.firm(), today);
+            if (o.changed != formula_articles * formula_days)
+                std::fprintf(stderr, "run: %d changed, %zu failed\n", o.changed, o.failures.size());
+        },
+        [&] {
+            for (const auto& [art, day] : keys) {
+                (void)constant.run(ctx);
+                db::transaction_guard tx(h.session(), QStringLiteral("s_pricelist"));
+                h.session().execute(QStringLiteral("UPDATE s_pricelist SET pricea = pricea + 1 WHERE org = '001' AND firm = '001' "
+                                                   "AND article = ? AND pricedate = ?"),
+                                    {art, day});
+                tx.commit();
+            }
+        },
+        3, {"run", "floor"});
+    return 0;
+}
