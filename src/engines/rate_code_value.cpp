@@ -44,10 +44,10 @@ const std::vector<guest_prices::price_row>& rate_code_value::rows(const QString&
 {
     const QString padded = xbase::padr(article, 8);
     const QString key = owner + org + firm + padded;
-    auto it = rows_.find(key);
-    if (it == rows_.end())
-        it = rows_.emplace(key, guest_prices::rows_of(s_, owner, org, firm, padded)).first;
-    return it->second;
+    auto it = rows_.constFind(key);
+    if (it == rows_.cend())
+        it = rows_.emplace(key, guest_prices::rows_of(s_, owner, org, firm, padded));
+    return *it;
 }
 
 rate_code_day rate_code_value::on(const QString& org, const QString& firm, const QString& code, const QString& article,

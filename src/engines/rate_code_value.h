@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "engines/dated_values.h"
@@ -59,7 +60,7 @@ private:
     const std::vector<guest_prices::price_row>& rows(const QString& owner, const QString& org, const QString& firm,
                                                      const QString& article);
     std::map<QString, entry> codes_;
-    std::map<QString, std::vector<guest_prices::price_row>> rows_;  // by owner + house + article
+    QHash<QString, std::vector<guest_prices::price_row>> rows_;  // by owner + house + article
     db::session& s_;
     dated_values::memo dated_;
     QString mode_;

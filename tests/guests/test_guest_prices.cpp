@@ -2,8 +2,9 @@
 // the invoice (the price of a bill line) and by the special-prices page's grid (the list
 // price, the price of the base value, a variant's hint); the page's date entries on the
 // guest form (New, Copy, Delete, mode, the grid's rows as saved); a new guest's rows take
-// the number drawn at its first save; browsing writes nothing; the grid shows its own entry's rows only; the page on a rate-code
-// editor; the date selection of the summary period.
+// the number drawn at its first save; browsing writes nothing; the grid shows its own
+// entry's rows only; the page on a rate-code editor; the date selection of the summary
+// period.
 #include <tuple>
 
 #include <QtTest>
