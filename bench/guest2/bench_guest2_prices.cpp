@@ -6,6 +6,7 @@
 //                       order, then per article the newest list price not after the date
 //                       and the stored row by its key)
 // Goal: ratio at most 2, the grid under 100 ms.
+// HQ_BENCH_ROUNDS=n runs n rounds in place of 9 (for a profiler).
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    constexpr int rounds = 9;
+    const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
     framework::g().user.g_user = s("BENCH     ");
     house_fixture h;
     h.house();

@@ -10,12 +10,16 @@
 // Case:
 //   (d) rate-code value   20,000 values of (code, article, day) drawn from a fixed sequence
 //                         over the three years, a rule object per round (it reads each code's
-//                         entry once). Floor: the code's entry once per code, then per value
-//                         the row in force, the standard price and, where the code has special
-//                         days, the marked day, each one prepared indexed seek, and the rule in
-//                         C++.
+//                         entry once). Floor: the same reads as the rule's run, each a prepared
+//                         indexed range read once: the code's entry per code, an article's
+//                         dated prices, a code's rows of an article and the house's marked
+//                         days; per value the row in force, the standard price and the marked
+//                         day picked in memory, and the rule in C++.
 //
 // Output:  (d) ...: engine <ms> ms, floor <ms> ms, ratio <r>
+// HQ_BENCH_ROUNDS=n runs n rounds in place of 7 (for a profiler).
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -40,7 +44,7 @@ constexpr int k_articles = 200;
 constexpr int k_codes = 20;
 constexpr int k_days = 3 * 365;
 constexpr int k_lookups = 20000;
-constexpr int k_rounds = 7;
+const int k_rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 7;
 
 QString t(const char* s) { return QString::fromLatin1(s); }
 QString article_of(int n) { return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0')); }
@@ -113,14 +117,16 @@ void case_rate_code_value(house_fixture& h)
     bench::raw_db fix(h.installation()->database_file(t("hqfix")));
     bench::raw_db var(h.installation()->database_file(t("hqvar")));
     sqlite3_stmt* control = fix.prepare("SELECT control, \"delete\" FROM c_code WHERE _del = 0 AND pool = ?1 AND form = ?2 AND field = ?3 AND code = ?4");
+    // A run's reads, as the rule makes them: an article's dated prices, a code's rows of an
+    // article and the house's marked days, each once and oldest first; every value is then
+    // picked from them in memory.
     sqlite3_stmt* list = var.prepare(
-        "SELECT pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* row = var.prepare(
-        "SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, guestpr "
-        "FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 AND pricedate <= ?5 "
-        "ORDER BY pricedate DESC LIMIT 1");
+        "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 ORDER BY pricedate");
+    sqlite3_stmt* rows = var.prepare(
+        "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+        "guestpr FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 ORDER BY pricedate");
     sqlite3_stmt* marked = var.prepare(
-        "SELECT daytype, ddayto FROM s_days WHERE _del = 0 AND org = ?1 AND firm = ?2 AND dday <= ?3 ORDER BY dday DESC LIMIT 1");
+        "SELECT dday, ddayto, daytype FROM s_days WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY dday");
     const QByteArray o = org.toLatin1(), f = firm.toLatin1(), pool(6, ' '), form(10, ' '),
                      field = xbase::padr(t("ratecode"), 10).toLatin1();
     std::vector<QByteArray> codes, owners, articles;
@@ -129,17 +135,43 @@ void case_rate_code_value(house_fixture& h)
         owners.push_back(engines::rate_code_value::owner(l.code).toLatin1());
         articles.push_back(xbase::padr(l.article, 8).toLatin1());
     }
+    struct dated {
+        long long from;
+        double value;
+    };
+    struct code_row {
+        long long from;
+        std::array<double, 14> v;  // base, Monday .. Sunday, types 1..6
+        char mode;
+    };
+    struct marked_day {
+        long long from, to;
+        char type;
+    };
     double floor_sum = 0;
     std::map<QByteArray, std::pair<bool, QByteArray>> entries;
+    std::map<QByteArray, std::vector<dated>> prices;
+    std::map<QByteArray, std::vector<code_row>> code_rows;
+    std::vector<marked_day> days;
+    bool days_read = false;
     auto floor = [&] {
         floor_sum = 0;
-        entries.clear();
+        entries.clear(), prices.clear(), code_rows.clear(), days.clear();
+        days_read = false;
         for (size_t i = 0; i < seq.size(); ++i) {
             const long long day = seq[i].day.jdn();
-            sqlite3_reset(list);
-            bind(list, 1, o), bind(list, 2, f), bind(list, 3, articles[i]);
-            sqlite3_bind_int64(list, 4, day);
-            const double standard = sqlite3_step(list) == SQLITE_ROW ? double(sqlite3_column_int64(list, 0)) / 100 : 0;
+            auto pr = prices.find(articles[i]);
+            if (pr == prices.end()) {
+                std::vector<dated> v;
+                sqlite3_reset(list);
+                bind(list, 1, o), bind(list, 2, f), bind(list, 3, articles[i]);
+                while (sqlite3_step(list) == SQLITE_ROW)
+                    v.push_back({sqlite3_column_int64(list, 0), double(sqlite3_column_int64(list, 1)) / 100});
+                pr = prices.emplace(articles[i], std::move(v)).first;
+            }
+            const auto after = std::upper_bound(pr->second.begin(), pr->second.end(), day,
+                                                [](long long d, const dated& p) { return d < p.from; });
+            const double standard = after == pr->second.begin() ? 0 : (after - 1)->value;
             double price = standard;
             // the code's entry once per code, as the rule reads it
             auto known = entries.find(codes[i]);
@@ -157,33 +189,57 @@ void case_rate_code_value(house_fixture& h)
             }
             const bool listed = known->second.first;
             const QByteArray& letters = known->second.second;
-            sqlite3_reset(row);
-            bind(row, 1, owners[i]), bind(row, 2, o), bind(row, 3, f), bind(row, 4, articles[i]);
-            sqlite3_bind_int64(row, 5, day);
-            if (listed && sqlite3_step(row) == SQLITE_ROW) {
-                auto num = [&](int col) { return double(sqlite3_column_int64(row, col)) / 100; };
-                double v = num(0);
+            if (!listed) {
+                floor_sum += price;
+                continue;
+            }
+            const QByteArray key = owners[i] + articles[i];
+            auto cr = code_rows.find(key);
+            if (cr == code_rows.end()) {
+                std::vector<code_row> v;
+                sqlite3_reset(rows);
+                bind(rows, 1, owners[i]), bind(rows, 2, o), bind(rows, 3, f), bind(rows, 4, articles[i]);
+                while (sqlite3_step(rows) == SQLITE_ROW) {
+                    code_row r{sqlite3_column_int64(rows, 0), {}, ' '};
+                    for (int k = 0; k < 14; ++k)
+                        r.v[size_t(k)] = double(sqlite3_column_int64(rows, 1 + k)) / 100;
+                    const char* m = reinterpret_cast<const char*>(sqlite3_column_text(rows, 15));
+                    r.mode = m && m[0] ? m[0] : ' ';
+                    v.push_back(r);
+                }
+                cr = code_rows.emplace(key, std::move(v)).first;
+            }
+            const auto in_force = std::upper_bound(cr->second.begin(), cr->second.end(), day,
+                                                   [](long long d, const code_row& r) { return d < r.from; });
+            if (in_force != cr->second.begin()) {
+                const code_row& row = *(in_force - 1);
+                double v = row.v[0];
                 const int wd = int((day % 7) + 1);  // the Julian day number's weekday: 1 = Monday
-                if (num(wd) != 0)
-                    v = num(wd);
+                if (row.v[size_t(wd)] != 0)
+                    v = row.v[size_t(wd)];
                 bool any = false;
                 for (int k = 0; k < 6; ++k)
-                    any = any || num(8 + k) != 0;
+                    any = any || row.v[size_t(8 + k)] != 0;
                 if (any && !letters.isEmpty()) {
-                    sqlite3_reset(marked);
-                    bind(marked, 1, o), bind(marked, 2, f);
-                    sqlite3_bind_int64(marked, 3, day);
-                    if (sqlite3_step(marked) == SQLITE_ROW && sqlite3_column_int64(marked, 1) >= day) {
-                        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(marked, 0));
-                        const int k = type ? int(letters.indexOf(type[0])) : -1;
-                        if (k >= 0 && num(8 + k) != 0)
-                            v = num(8 + k);
+                    if (!days_read) {
+                        sqlite3_reset(marked);
+                        bind(marked, 1, o), bind(marked, 2, f);
+                        while (sqlite3_step(marked) == SQLITE_ROW) {
+                            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(marked, 2));
+                            days.push_back({sqlite3_column_int64(marked, 0), sqlite3_column_int64(marked, 1), type ? type[0] : ' '});
+                        }
+                        days_read = true;
+                    }
+                    const auto m = std::upper_bound(days.begin(), days.end(), day,
+                                                    [](long long d, const marked_day& x) { return d < x.from; });
+                    if (m != days.begin() && (m - 1)->to >= day) {
+                        const int k = int(letters.indexOf((m - 1)->type));
+                        if (k >= 0 && row.v[size_t(8 + k)] != 0)
+                            v = row.v[size_t(8 + k)];
                     }
                 }
-                const char* m = reinterpret_cast<const char*>(sqlite3_column_text(row, 14));
-                const char mode = m && m[0] ? m[0] : ' ';
                 if (v != 0)
-                    price = mode == 'P' ? v : mode == 'V' ? standard - v : std::round((standard - standard * v / 100) * 100) / 100;
+                    price = row.mode == 'P' ? v : row.mode == 'V' ? standard - v : std::round((standard - standard * v / 100) * 100) / 100;
             }
             floor_sum += price;
         }

@@ -15,7 +15,7 @@ const QString control_sql = QStringLiteral(
 }  // namespace
 
 rate_code_value::rate_code_value(db::session& s, QString installation_mode, int round_decimals)
-    : s_(s), mode_(std::move(installation_mode)), round_(round_decimals)
+    : s_(s), dated_(s), mode_(std::move(installation_mode)), round_(round_decimals)
 {
 }
 
@@ -39,24 +39,35 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
     return codes_.emplace(key, std::move(e)).first->second;
 }
 
+const std::vector<guest_prices::price_row>& rate_code_value::rows(const QString& owner, const QString& org, const QString& firm,
+                                                                  const QString& article)
+{
+    const QString padded = xbase::padr(article, 8);
+    const QString key = owner + org + firm + padded;
+    auto it = rows_.constFind(key);
+    if (it == rows_.cend())
+        it = rows_.emplace(key, guest_prices::rows_of(s_, owner, org, firm, padded));
+    return *it;
+}
+
 rate_code_day rate_code_value::on(const QString& org, const QString& firm, const QString& code, const QString& article,
                                   const xbase::date& day)
 {
     rate_code_day out;
-    out.standard = dated_values::price_on(s_, org, firm, article, day);
+    out.standard = dated_.price_on(org, firm, article, day);
     out.price = out.standard ? out.standard->pricea : xbase::decimal();
     const entry& e = code_entry(code);
     out.listed = e.listed;
     const QString& control = e.control;
     if (!out.listed)
         return out;
-    const auto row = guest_prices::valid_row(s_, owner(code), org, firm, article, day);
+    const guest_prices::price_row* row = guest_prices::valid_in(rows(owner(code), org, firm, article), day);
     if (!row)
         return out;
     out.row = true;
     const ratecode_control rc(control);
     const QString marked = guest_prices::has_marked_values(*row) && !rc.blank(rc.sdays)
-                               ? dated_values::marked_day(s_, org, firm, day)
+                               ? dated_.marked_day(org, firm, day)
                                : QString();
     out.value = guest_prices::value_on(*row, day, rc.special_days(), marked);
     const QString m = row->guestpr.trimmed().isEmpty() ? mode_ : row->guestpr;

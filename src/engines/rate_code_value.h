@@ -9,10 +9,13 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "engines/dated_values.h"
+#include "engines/guest_prices.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -37,8 +40,9 @@ struct rate_code_day {
 class rate_code_value {
 public:
     // `installation_mode` the setting "guestpr" (g_guestpr), for rows whose own mode is blank.
-    // A rule object reads each code's entry once (a run over many days and articles); a
-    // change of the list afterwards is seen by a new one.
+    // A rule object is one run over many days and articles: it reads each code's entry, a
+    // code's rows of an article, an article's dated prices and the house's marked days once
+    // and picks each day's in memory; what is stored afterwards is seen by a new one.
     rate_code_value(db::session& s, QString installation_mode, int round_decimals);
 
     rate_code_day on(const QString& org, const QString& firm, const QString& code, const QString& article,
@@ -53,8 +57,12 @@ private:
         QString control;
     };
     const entry& code_entry(const QString& code);
+    const std::vector<guest_prices::price_row>& rows(const QString& owner, const QString& org, const QString& firm,
+                                                     const QString& article);
     std::map<QString, entry> codes_;
+    QHash<QString, std::vector<guest_prices::price_row>> rows_;  // by owner + house + article
     db::session& s_;
+    dated_values::memo dated_;
     QString mode_;
     int round_;
 };

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <map>
+#include <optional>
 #include <algorithm>
 #include <tuple>
 #include <QEvent>
@@ -212,6 +213,9 @@ bool s_guest_discount::fillgrid()
         w.refill({});
         return true;
     }
+    // the reads see one state of the files, each locked and checked once, not at every
+    // statement (500 articles, each with its list price)
+    std::optional<db::read_transaction> reading(std::in_place, page_.session());
     db::cursor& p = page_.prices();
     const QString key_head = page_.owner_house() + page_.owner() + org + firm;
     // the entry's stored rows, read in one walk of the owner's rows in the price house
@@ -227,10 +231,24 @@ bool s_guest_discount::fillgrid()
                                 p.index_of(s("guestpr"))};
         for (const char* f : variants)
             fields.push_back(p.index_of(s(f)));
+        // the range ends at the first row of another entry: its key fields, compared where
+        // they stand (the key's text is not made for every row)
+        const int first_key = int(fields.size());
+        const std::array<QString, 5> entry{page_.owner_house().left(3), page_.owner_house().mid(3, 3), page_.owner(), org, firm};
+        for (const char* f : {"org", "firm", "guest", "orgc", "firmc"})
+            fields.push_back(p.index_of(s(f)));
         db::row_reader read(p, std::move(fields));
+        const auto of_entry = [&] {
+            for (size_t i = 0; i < entry.size(); ++i)
+                if (!read.text_equals(first_key + int(i), entry[i], true))
+                    return false;
+            return true;
+        };
         if (db::seek_range(p, key_head))
-            for (; !p.eof() && p.key_value().text().startsWith(key_head); p.skip()) {
+            for (; !p.eof(); p.skip()) {
                 read.read();
+                if (!of_entry())
+                    break;
                 if (read.date(1) != day)
                     continue;
                 stored_row r;
@@ -300,6 +318,7 @@ bool s_guest_discount::fillgrid()
             rows.push_back(layout_row(a.article, a.name, base, mode, has));
         }
     }
+    reading.reset();
     w.refill(std::move(rows));
     inittable();
     w.go_top();

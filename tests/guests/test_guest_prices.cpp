@@ -2,8 +2,11 @@
 // the invoice (the price of a bill line) and by the special-prices page's grid (the list
 // price, the price of the base value, a variant's hint); the page's date entries on the
 // guest form (New, Copy, Delete, mode, the grid's rows as saved); a new guest's rows take
-// the number drawn at its first save; browsing writes nothing; the page on a rate-code
-// editor; the date selection of the summary period.
+// the number drawn at its first save; browsing writes nothing; the grid shows its own
+// entry's rows only; the page on a rate-code editor; the date selection of the summary
+// period.
+#include <tuple>
+
 #include <QtTest>
 
 #include <QComboBox>
@@ -73,6 +76,7 @@ private slots:
     void rate_code_date_on_the_guest_form();
     void new_guest_rows_take_its_number();
     void browsing_writes_nothing();
+    void grid_keeps_to_its_entry();
     void buttons_closed_by_the_text_table();
     void rate_code_editor_as_host();
     void no_row_without_owner();
@@ -479,6 +483,30 @@ void test_guest_prices::browsing_writes_nothing()
     QVERIFY(!page->cmdDel->isEnabled() && !page->delete_date());
     page->i_grid1->writetable(0, s("jdiscount"), xbase::value(dec("5")));
     QCOMPARE(pending_rows(prices), 0);
+}
+
+void test_guest_prices::grid_keeps_to_its_entry()
+{
+    // the next guest in key order has a row of an article this guest has none of, on the
+    // same date: the grid shows this guest's rows only
+    house_fixture h;
+    h.house();
+    h.article(s("ROOM"), {{s("guestp"), s("Y")}});
+    h.article(s("BREAK"), {{s("guestp"), s("Y")}});
+    h.guest(no(1), s("ABC"));
+    h.guest(no(2), s("ABC"));
+    for (const auto& [guest, article, value] : {std::tuple{no(1), "ROOM", "10"}, {no(2), "BREAK", "30"}, {no(2), "ROOM", "20"}})
+        h.insert(s("s_guest_p"), {{s("guest"), guest}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s(article)},
+                                  {s("pricedate"), ymd(2030, 1, 1)}, {s("jdiscount"), dec(value)}});
+    auto f = form_on(h, no(1));
+    auto* page = forms::find_page<guests::s_guest7>(*f);
+    QVERIFY(page);
+    QCOMPARE(page->entries(), 1);
+    QCOMPARE(page->i_grid1->rows(), 2);
+    QCOMPARE(page->i_grid1->cell(0, s("article")), s("BREAK"));
+    QCOMPARE(page->i_grid1->cell(0, s("jdiscount")), s("0.00"));
+    QCOMPARE(page->i_grid1->cell(1, s("article")), s("ROOM"));
+    QCOMPARE(page->i_grid1->cell(1, s("jdiscount")), s("10.00"));
 }
 
 void test_guest_prices::buttons_closed_by_the_text_table()

@@ -44,9 +44,10 @@ private slots:
     {
         h = std::make_unique<house_fixture>();
         h->house();
-        // the standard prices: 100.00 from 2030, 120.00 from June
-        for (const auto& [from, price] : {std::pair{ymd(2030, 1, 1), "100"}, {ymd(2030, 6, 1), "120"}})
-            h->insert(s("s_pricelist"), {{s("org"), h->org()}, {s("firm"), h->firm()}, {s("article"), s("BED")},
+        // the standard prices: 100.00 from 2030, 120.00 from June; breakfast 20.00
+        for (const auto& [article, from, price] :
+             {std::tuple{"BED", ymd(2030, 1, 1), "100"}, {"BED", ymd(2030, 6, 1), "120"}, {"BRKF", ymd(2030, 1, 1), "20"}})
+            h->insert(s("s_pricelist"), {{s("org"), h->org()}, {s("firm"), h->firm()}, {s("article"), s(article)},
                                          {s("pricedate"), from}, {s("pricea"), dec(price)}, {s("pricec"), s("EUR")}});
         // marked days: Tuesday 2030-03-05 type A, 2030-03-12 .. 14 type B, 2030-03-19 type C
         for (const auto& [from, to, type] : {std::tuple{ymd(2030, 3, 5), ymd(2030, 3, 5), "A"}, {ymd(2030, 3, 12), ymd(2030, 3, 14), "B"},
@@ -62,6 +63,8 @@ private slots:
             {{s("jdis7"), dec("20")}, {s("jdis1"), dec("0")}, {s("jdisa"), dec("30")}, {s("jdisb"), dec("40")}});
         // from April a new row of BAR: 5 %, no special days
         row("BAR", "BED", ymd(2030, 4, 1), "5");
+        // breakfast: 50 % off on BAR all year
+        row("BAR", "BRKF", ymd(2030, 1, 1), "50");
         row("FIX", "BED", ymd(2030, 1, 1), "75", {{s("guestpr"), s("P")}});
         row("OFF", "BED", ymd(2030, 1, 1), "12.5", {{s("guestpr"), s("V")}});
         row("GONE", "BED", ymd(2030, 1, 1), "50", {{s("guestpr"), s("P")}});
@@ -73,30 +76,33 @@ private slots:
         struct day_case {
             const char* what;
             const char* code;
+            const char* article;
             xbase::date day;
             bool listed, row;
             const char* value;
             const char* price;
         } cases[] = {
-            {"base value, percent off", "BAR", ymd(2030, 3, 6), true, true, "10", "90.00"},
-            {"Sunday's own value", "BAR", ymd(2030, 3, 10), true, true, "20", "80.00"},
-            {"Monday's 0 keeps the base", "BAR", ymd(2030, 3, 11), true, true, "10", "90.00"},
-            {"marked day A: the first special value", "BAR", ymd(2030, 3, 5), true, true, "30", "70.00"},
-            {"inside the period of B: the second", "BAR", ymd(2030, 3, 13), true, true, "40", "60.00"},
-            {"type C is not listed: the weekday rule", "BAR", ymd(2030, 3, 19), true, true, "10", "90.00"},
-            {"the newer row from April", "BAR", ymd(2030, 4, 2), true, true, "5", "95.00"},
-            {"the newer row on the new standard price", "BAR", ymd(2030, 6, 2), true, true, "5", "114.00"},
-            {"before any row: the standard price", "BAR", ymd(2029, 12, 31), true, false, "0", "0.00"},
-            {"fixed price", "FIX", ymd(2030, 3, 6), true, true, "75", "75.00"},
-            {"amount off", "OFF", ymd(2030, 3, 6), true, true, "12.5", "87.50"},
-            {"a deleted code is no rate code", "GONE", ymd(2030, 3, 6), false, false, "0", "100.00"},
-            {"a code not in the list", "NONE", ymd(2030, 3, 6), false, false, "0", "100.00"},
+            {"base value, percent off", "BAR", "BED", ymd(2030, 3, 6), true, true, "10", "90.00"},
+            {"Sunday's own value", "BAR", "BED", ymd(2030, 3, 10), true, true, "20", "80.00"},
+            {"Monday's 0 keeps the base", "BAR", "BED", ymd(2030, 3, 11), true, true, "10", "90.00"},
+            {"marked day A: the first special value", "BAR", "BED", ymd(2030, 3, 5), true, true, "30", "70.00"},
+            {"inside the period of B: the second", "BAR", "BED", ymd(2030, 3, 13), true, true, "40", "60.00"},
+            {"type C is not listed: the weekday rule", "BAR", "BED", ymd(2030, 3, 19), true, true, "10", "90.00"},
+            {"another article of the code: its own row and price", "BAR", "BRKF", ymd(2030, 3, 6), true, true, "50", "10.00"},
+            {"an article without a row of the code: its standard price", "FIX", "BRKF", ymd(2030, 3, 6), true, false, "0", "20.00"},
+            {"the newer row from April", "BAR", "BED", ymd(2030, 4, 2), true, true, "5", "95.00"},
+            {"the newer row on the new standard price", "BAR", "BED", ymd(2030, 6, 2), true, true, "5", "114.00"},
+            {"before any row: the standard price", "BAR", "BED", ymd(2029, 12, 31), true, false, "0", "0.00"},
+            {"fixed price", "FIX", "BED", ymd(2030, 3, 6), true, true, "75", "75.00"},
+            {"amount off", "OFF", "BED", ymd(2030, 3, 6), true, true, "12.5", "87.50"},
+            {"a deleted code is no rate code", "GONE", "BED", ymd(2030, 3, 6), false, false, "0", "100.00"},
+            {"a code not in the list", "NONE", "BED", ymd(2030, 3, 6), false, false, "0", "100.00"},
         };
         rate_code_value rule(h->session(), s("  "), 2);
         for (const day_case& c : cases) {
             engines::rate_code_day got;
             try {
-                got = rule.on(h->org(), h->firm(), s(c.code), s("BED"), c.day);
+                got = rule.on(h->org(), h->firm(), s(c.code), s(c.article), c.day);
             } catch (const std::exception& e) {
                 QFAIL(e.what());
             }
