@@ -50,10 +50,6 @@ std::optional<QString> pass_phrase(const QString& root, bool make, QString& prob
             return std::nullopt;
         }
     }
-    if (os::secret_file::open_to_others(path)) {
-        problem = QStringLiteral("the file %1 may be read or changed by others than its owner (chmod 600 it)").arg(path);
-        return std::nullopt;
-    }
     auto line = os::secret_file::first_line(path, problem);
     if (!line || line->trimmed().isEmpty()) {
         if (problem.isEmpty())

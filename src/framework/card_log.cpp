@@ -144,18 +144,11 @@ std::optional<card_keys> card_keys::read(const QString& root, bool make, QString
         if (!make_file(path, problem))
             return std::nullopt;
     }
-    if (os::secret_file::open_to_others(path)) {
-        problem = QStringLiteral("the file %1 may be read or changed by others than its owner (chmod 600 it)").arg(path);
+    auto text = os::secret_file::contents(path, problem);
+    if (!text)
         return std::nullopt;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("the file %1 cannot be read").arg(path);
-        return std::nullopt;
-    }
-    QByteArray text = f.readAll();
-    auto keys = parse(text);
-    sealed_text::wipe(text);
+    auto keys = parse(*text);
+    sealed_text::wipe(*text);
     if (!keys)
         problem = QStringLiteral("the file %1 does not hold two pass phrases").arg(path);
     return keys;

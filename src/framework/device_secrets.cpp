@@ -17,24 +17,17 @@ std::optional<std::map<QString, QString>> device_secrets::read(const QString& ro
     std::map<QString, QString> out;
     if (!QFileInfo::exists(path))
         return out;
-    if (os::secret_file::open_to_others(path)) {
-        problem = QStringLiteral("the file %1 may be read or changed by others than its owner (chmod 600 it)").arg(path);
+    auto text = os::secret_file::contents(path, problem);
+    if (!text)
         return std::nullopt;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("the file %1 cannot be read").arg(path);
-        return std::nullopt;
-    }
-    QByteArray text = f.readAll();
-    for (const QByteArray& raw : text.split('\n')) {
+    for (const QByteArray& raw : text->split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         const qsizetype eq = line.indexOf(u'=');
         if (line.isEmpty() || line.startsWith(u'#') || eq <= 0)
             continue;
         out[line.left(eq).trimmed().toLower()] = line.mid(eq + 1).trimmed();
     }
-    sealed_text::wipe(text);
+    sealed_text::wipe(*text);
     return out;
 }
 

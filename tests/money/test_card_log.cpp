@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "fixtures/answered_terminal.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/card_log.h"
@@ -29,31 +30,6 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 
 const QDateTime now(QDate(2031, 1, 1), QTime(0, 10, 5));
 
-// A terminal that has just answered `a`.
-struct answered : devices::card_terminal {
-    explicit answered(const devices::card_terminal_sim::answer& a)
-    {
-        out_inst = a.out_inst;
-        out_transr = a.out_transr;
-        out_transrh = a.out_transrh;
-        out_term = a.out_term;
-        out_aid = a.out_aid;
-        out_time = a.out_time;
-        out_date = a.out_date;
-        out_cardno = a.out_cardno;
-        out_expire = a.out_expire;
-        out_account = a.out_account;
-        out_bankcode = a.out_bankcode;
-        out_detail = a.out_detail;
-    }
-    int vxauth(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxsign(devices::card_host&) override { return call_made; }
-    int vxvoid(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxeod(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxsignbox(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxpw(devices::card_host&) override { return call_made; }
-};
-
 // The first driver's payment for bill (R1, 2) of desk 001, before its posting number.
 framework::card_log_entry payment(const char* amount, const char* ident = "R1", int jnumber = 2, const char* ccvcx = " ")
 {
@@ -73,7 +49,7 @@ framework::card_log_entry payment(const char* amount, const char* ident = "R1", 
 
 bool log(house_fixture& h, const framework::card_log_entry& e, const devices::card_terminal_sim::answer& a)
 {
-    answered t(a);
+    answered_terminal t(a);
     QString problem;
     const bool ok = card_log::append(h.session(), e, t, problem);
     if (!ok)

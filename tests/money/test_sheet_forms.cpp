@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "engines/session_rules.h"
+#include "fixtures/answered_terminal.h"
 #include "fixtures/form_desk.h"
 #include "framework/card_log.h"
 #include "framework/forms/form_control.h"
@@ -65,30 +66,6 @@ long long count(house_fixture& h, const QString& sql)
     return n;
 }
 
-struct answered : devices::card_terminal {
-    explicit answered(const devices::card_terminal_sim::answer& a)
-    {
-        out_inst = a.out_inst;
-        out_transr = a.out_transr;
-        out_transrh = a.out_transrh;
-        out_term = a.out_term;
-        out_aid = a.out_aid;
-        out_time = a.out_time;
-        out_date = a.out_date;
-        out_cardno = a.out_cardno;
-        out_expire = a.out_expire;
-        out_account = a.out_account;
-        out_bankcode = a.out_bankcode;
-        out_detail = a.out_detail;
-    }
-    int vxauth(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxsign(devices::card_host&) override { return call_made; }
-    int vxvoid(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxeod(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxsignbox(const QString&, const QString&, devices::card_host&) override { return call_made; }
-    int vxpw(devices::card_host&) override { return call_made; }
-};
-
 // One row of the log of house `firm`, written at `at`; `jinvno` 0 with a journal posting
 // of its own is a card token, a pending posting an approval whose booking is not done.
 void logged(house_fixture& h, const char* firm, const QDateTime& at, const char* transr, const char* amount, const char* jinvno,
@@ -110,7 +87,7 @@ void logged(house_fixture& h, const char* firm, const QDateTime& at, const char*
     e.user = s("ANNA");
     auto a = devices::card_terminal_sim::approved(s(transr));
     a.out_detail = detail;
-    answered t(a);
+    answered_terminal t(a);
     QString problem;
     QVERIFY2(framework::card_log::append(h.session(), e, t, problem), qPrintable(problem));
 }

@@ -14,30 +14,42 @@ bool secret_file::open_to_others(const QString& path)
     return (QFileInfo(path).permissions() & others) != 0;
 }
 
+std::optional<QByteArray> secret_file::contents(const QString& path, QString& problem)
+{
+    if (!QFileInfo(path).isFile()) {
+        problem = QStringLiteral("the file %1 is not there").arg(path);
+        return std::nullopt;
+    }
+    if (open_to_others(path)) {
+        problem = QStringLiteral("the file %1 may be read or changed by others than its owner (chmod 600 it)").arg(path);
+        return std::nullopt;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("the file %1 cannot be read").arg(path);
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
 std::optional<QString> secret_file::first_line(const QString& path, QString& problem)
 {
-    QFile f;
+    QByteArray line;
     if (path == QLatin1String("-")) {
+        QFile f;
         if (!f.open(stdin, QIODevice::ReadOnly)) {
             problem = QStringLiteral("standard input cannot be read");
             return std::nullopt;
         }
+        line = f.readLine();
     } else {
-        if (!QFileInfo(path).isFile()) {
-            problem = QStringLiteral("the file %1 is not there").arg(path);
+        auto text = contents(path, problem);
+        if (!text)
             return std::nullopt;
-        }
-        if (open_to_others(path)) {
-            problem = QStringLiteral("the file %1 may be read or changed by others than its owner (chmod 600 it)").arg(path);
-            return std::nullopt;
-        }
-        f.setFileName(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            problem = QStringLiteral("the file %1 cannot be read").arg(path);
-            return std::nullopt;
-        }
+        const qsizetype end = text->indexOf('\n');
+        line = end < 0 ? *text : text->left(end + 1);
+        text->fill('\0');
     }
-    QByteArray line = f.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);

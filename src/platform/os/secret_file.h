@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 namespace os {
@@ -17,6 +18,9 @@ public:
     // nothing, with `problem` saying why, when the file is not there, not the owner's
     // alone, or cannot be read.
     static std::optional<QString> first_line(const QString& path, QString& problem);
+    // The whole file, on the same terms as first_line (no standard input); the caller wipes
+    // the bytes once read.
+    static std::optional<QByteArray> contents(const QString& path, QString& problem);
 };
 
 }  // namespace os
