@@ -222,4 +222,43 @@ void guarantee_control::normalise()
     }
 }
 
+// --- posd --------------------------------------------------------------------------------
+
+std::span<const control_slot> posd_control::all_slots()
+{
+    static const control_slot all[] = {safe,  desk1,  desk2,  desk3,   desk4,    desk5, desk6,   desk7, desk8,
+                                       desk9, desk10, desk11, printer, drawer, port,  password, stockwa, pause};
+    return all;
+}
+
+const control_slot& posd_control::further_slot(int k)
+{
+    static const control_slot* const all[] = {&desk1, &desk2, &desk3, &desk4,  &desk5, &desk6,
+                                              &desk7, &desk8, &desk9, &desk10, &desk11};
+    return *all[std::clamp(k, 1, further_count) - 1];
+}
+
+QStringList posd_control::further_desks() const
+{
+    QStringList desks;
+    for (int k = 1; k <= further_count; ++k)
+        if (const QString d = trimmed(further_slot(k)); !d.isEmpty())
+            desks << d;
+    return desks;
+}
+
+QString posd_control::terminal_port() const
+{
+    const QString d = text(port);
+    return d[0] >= u'1' && d[0] <= u'9' ? d : QString();
+}
+
+bool posd_control::writes_pause_marker(const QString& desk) const
+{
+    const QString flag = text(pause);
+    if (desk.trimmed() == u"015")
+        return flag != u"N";
+    return flag == u"Y";
+}
+
 }  // namespace engines

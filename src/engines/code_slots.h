@@ -1,5 +1,5 @@
-// code_slots: the positional control texts of the code lists "ratecode", "guestcode" and
-// "guarantee", read and written by named slot. Each list has one type here and nothing else
+// code_slots: the positional control texts of the code lists "ratecode", "guestcode",
+// "guarantee" and "posd", read and written by named slot. Each list has one type here and nothing else
 // cuts those texts: a reader asks the type for the slot's text or number, the editors write
 // a slot through it, and every other position of the text stays as it was.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace engines {
 
@@ -168,6 +169,52 @@ public:
         long long low, high;
     };
     static range range_of(const control_slot& s);
+};
+
+// List "posd": a cash desk's definition. Its safe desk, the further desks it may move money
+// to, the drawer's printer and opening command, the card terminal's port and password, the
+// goods count of total 0 and the pause-marker flag.
+class posd_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot safe{"safe", 1, 3};
+    // desk1 .. desk11: the further desks, three positions each (4-36)
+    static constexpr control_slot desk1{"desk1", 4, 3};
+    static constexpr control_slot desk2{"desk2", 7, 3};
+    static constexpr control_slot desk3{"desk3", 10, 3};
+    static constexpr control_slot desk4{"desk4", 13, 3};
+    static constexpr control_slot desk5{"desk5", 16, 3};
+    static constexpr control_slot desk6{"desk6", 19, 3};
+    static constexpr control_slot desk7{"desk7", 22, 3};
+    static constexpr control_slot desk8{"desk8", 25, 3};
+    static constexpr control_slot desk9{"desk9", 28, 3};
+    static constexpr control_slot desk10{"desk10", 31, 3};
+    static constexpr control_slot desk11{"desk11", 34, 3};
+    static constexpr control_slot printer{"printer", 37, 30};
+    static constexpr control_slot drawer{"drawer", 67, 46};
+    static constexpr control_slot port{"port", 113, 1};
+    static constexpr control_slot password{"password", 114, 6};
+    static constexpr control_slot stockwa{"stockwa", 120, 1};
+    static constexpr control_slot pause{"pause", 121, 1};
+    static constexpr int further_count = 11;
+    static std::span<const control_slot> all_slots();
+    static const control_slot& further_slot(int k);  // k 1..11
+
+    // The safe desk: empty, or the desk's own code when the desk is a safe.
+    QString safe_desk() const { return trimmed(safe); }
+    // The further desks that are filled, in their order.
+    QStringList further_desks() const;
+    QString drawer_printer() const { return trimmed(printer); }
+    QString drawer_command() const { return trimmed(drawer); }
+    // The terminal's port digit "1".."9"; empty when none is set (any other character).
+    QString terminal_port() const;
+    // The stored password positions as they stand (trimmed): "*" marks when the password
+    // lies in the installation's device file (framework::card_desk reads it from there).
+    QString stored_password() const { return trimmed(password); }
+    // Any character at 120: a goods count of total 0 is booked without question.
+    bool zero_count_without_question() const { return !blank(stockwa); }
+    // The shift form writes the pause marker: "Y" at 121, and for desk "015" anything but "N".
+    bool writes_pause_marker(const QString& desk) const;
 };
 
 }  // namespace engines

@@ -221,11 +221,9 @@ card_outcome card_call(devices::card_terminal* t, devices::card_host& host, cons
     return o;
 }
 
-card_desk card_desk::of(const QString& control, const QString& desk, const QString& root)
+card_desk card_desk::of(const QString& digit, const QString& stored, const QString& desk, const QString& root)
 {
     card_desk d;
-    const QString digit = control.mid(112, 1);
-    const QString stored = control.mid(113, 6);
     if (digit.size() != 1 || digit[0] < u'1' || digit[0] > u'9' || stored.trimmed().isEmpty())
         return d;
     d.present = true;

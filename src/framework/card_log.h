@@ -89,14 +89,14 @@ struct card_outcome {
 // Runs `request` on `terminal`; a null terminal (no driver) is skipped.
 card_outcome card_call(devices::card_terminal* terminal, devices::card_host& host, const card_request& request);
 
-// A desk's terminal from its entry of code list "posd": the port digit at 113, the password
-// at 114-119. Positions 114-119 may hold only "*" marks: the password then lies in the
-// installation's device file under "card.<desk>" (device_secrets).
+// A desk's terminal from its entry of code list "posd" (engines::posd_control): the port
+// digit and the stored password. The stored password may be only "*" marks: the password
+// then lies in the installation's device file under "card.<desk>" (device_secrets).
 struct card_desk {
     QString port;       // "0000" + the digit
     QString password;
     bool present = false;
-    static card_desk of(const QString& posd_control, const QString& desk, const QString& root);
+    static card_desk of(const QString& port_digit, const QString& stored_password, const QString& desk, const QString& root);
 };
 
 // The desk editor's password change: vxpw from `old_password` to `new_password` on the

@@ -7,6 +7,10 @@
 #include "money/s_countca.h"
 // --- end count-sheet rows and the card log
 
+// --- desk definitions
+#include "money/c_code_b8.h"
+// --- end desk definitions
+
 namespace money {
 
 void register_forms()
@@ -25,6 +29,15 @@ void register_forms()
         return f;
     });
     // --- end count-sheet rows and the card log
+
+    // --- desk definitions
+    // c_code_b8: the desk definitions (code list "posd"), opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("c_code_b8"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new c_code_b8();
+        f->start();
+        return f;
+    });
+    // --- end desk definitions
 }
 
 }  // namespace money

@@ -7,9 +7,11 @@
 
 #include <QColor>
 
-#include "prices/code_list_editor.h"
+#include "desk_api/code_list_editor.h"
 
 namespace prices {
+
+using desk_api::code_list_editor;
 
 // Rate codes and guest categories: their prices are guest special prices (s_guest_p) of a
 // pseudo guest made from the code, kept on the guest file's price page (page class

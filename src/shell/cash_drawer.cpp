@@ -1,5 +1,6 @@
 #include "shell/cash_drawer.h"
 
+#include "engines/code_slots.h"
 #include "engines/derivation_error.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
@@ -43,11 +44,11 @@ bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
 {
     if (!n.code(QStringLiteral("posd"), pos))
         return false;
-    const QString control = n.control();
-    const QString printer = control.mid(36, 30).trimmed();
+    const engines::posd_control control(n.control());
+    const QString printer = control.drawer_printer();
     if (printer.isEmpty())
         return false;
-    const QString expression = control.mid(66, 46).trimmed();
+    const QString expression = control.drawer_command();
     QByteArray code;
     if (!expression.isEmpty()) {
         try {

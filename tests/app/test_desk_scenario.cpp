@@ -957,6 +957,33 @@ private slots:
     }
     // --- end channel connections
 
+    // --- desk definitions
+    // Data > Cash-desk devices: the clerk edits the demo's desk 001, gives it the card
+    // terminal's port 3 on the drawer and terminal page by the keyboard and saves by key; the
+    // entry holds the digit at its position.
+    void desk_port_edited()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Cash-desk devices")));
+        SEES(*desk1, "form", "Desk definitions");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Drawer and card terminal")));
+        DO(*desk1, click(QStringLiteral("i_port")));
+        DO(*desk1, type(QStringLiteral("3")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "state cmdpassword", "enabled");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const xbase::value list(xbase::padr(QStringLiteral("posd"), 10)), code(xbase::padr(QStringLiteral("001"), 15));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 113, 1) = ?"), "1", list, code,
+               xbase::value(QStringLiteral("3")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end desk definitions
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

@@ -205,8 +205,7 @@ private slots:
         QTemporaryDir root;
         QString problem;
         QVERIFY(framework::device_secrets::write(root.path(), QStringLiteral("card.015"), QStringLiteral("secret"), problem));
-        const QString control = QString(112, u' ') + at113;
-        const auto d = framework::card_desk::of(control, QStringLiteral("015"), root.path());
+        const auto d = framework::card_desk::of(at113.left(1), at113.mid(1), QStringLiteral("015"), root.path());
         QCOMPARE(d.present, present);
         QCOMPARE(d.port, port);
         QCOMPARE(d.password, password);
@@ -243,8 +242,7 @@ private slots:
         terminal.set_password(QStringLiteral("111111"));
         devices::card_terminal_tcp t(QStringLiteral("127.0.0.1"), terminal.port(), 3000);
         quiet_host host;
-        const QString control = QString(112, u' ') + QStringLiteral("1******");
-        auto desk = framework::card_desk::of(control, QStringLiteral("001"), root.path());
+        auto desk = framework::card_desk::of(QStringLiteral("1"), QStringLiteral("******"), QStringLiteral("001"), root.path());
         auto o = framework::card_change_password(&t, host, desk, QStringLiteral("001"), root.path(), QStringLiteral("222222"));
         QVERIFY2(o.ok, qPrintable(o.message));
         QCOMPARE(terminal.password(), QStringLiteral("222222"));

@@ -71,7 +71,7 @@ long long count(db::session& ss, const QString& sql, std::vector<xbase::value> a
 }
 
 // The codes the editor's list holds, in its order, as list:code.
-QStringList listed(prices::code_list_editor& f)
+QStringList listed(desk_api::code_list_editor& f)
 {
     QStringList out;
     db::cursor& c = *f.cursor(f.edited_alias());
@@ -81,7 +81,7 @@ QStringList listed(prices::code_list_editor& f)
 }
 
 // The editor on its code `code`.
-void go_to(prices::code_list_editor& f, const QString& code)
+void go_to(desk_api::code_list_editor& f, const QString& code)
 {
     db::cursor& c = *f.cursor(f.edited_alias());
     for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
@@ -135,7 +135,7 @@ private slots:
     {
         // the seed's codes of the list are there as well; no other list's code is
         struct one {
-            std::unique_ptr<prices::code_list_editor> f;
+            std::unique_ptr<desk_api::code_list_editor> f;
             const char* list;
             const char* code;
         } editors[] = {{std::make_unique<prices::c_code_b93>(), "guarantee", "G1"},
@@ -162,7 +162,7 @@ private slots:
         } cases[] = {{0, "ABCDEFGH", true}, {0, "ABCDEFGHI", false}, {1, "ABCD", true},
                      {1, "ABCDE", false}, {2, "ABCDEFGHIJKLMNO", true}};
         for (const length_case& c : cases) {
-            std::unique_ptr<prices::code_list_editor> f;
+            std::unique_ptr<desk_api::code_list_editor> f;
             if (c.editor == 0)
                 f = std::make_unique<prices::c_code_b94>();
             else if (c.editor == 1)

@@ -1,5 +1,6 @@
 // code_list_editor: the editor of one code list whose entries carry a positional control
-// text (rate codes, guest categories, guarantee codes), on the configuration editor frame.
+// text (rate codes, guest categories, guarantee codes, desk definitions), on the
+// configuration editor frame; the form libraries build their code-list editors on it.
 // Its list shows the codes of that list only; page 2 takes the key, the descriptions and the
 // flags; the control text's slots are inputs over a one-row work cursor `w_slots` (a field
 // per slot, as wide as the slot), so the framework shows and takes them like any field: the
@@ -19,7 +20,7 @@ namespace forms {
 class c_code_grid;
 }
 
-namespace prices {
+namespace desk_api {
 
 class code_list_editor : public forms::config_editor {
     Q_OBJECT
@@ -43,10 +44,16 @@ protected:
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
     forms::page_item slot_text(const engines::control_slot& s);
     forms::page_item slot_picker(const engines::control_slot& s);
+    // A slot's text box whose value is kept in upper case.
+    forms::page_item slot_upper(const engines::control_slot& s);
     // A slot's box whose list `fill` makes each time the box is entered (a combo of the
     // page's own: its rows are the texts `fill` returns, the first shown as empty).
     forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
     const engines::control_slot* slot(const QString& name) const;
+    // The slot's text on the work row (what its input shows).
+    QString slot_value(const engines::control_slot& s) const;
+    // Puts `value` in the slot's work field and writes it into the control text.
+    void set_slot(const engines::control_slot& s, const QString& value);
     db::cursor& codes() const;
 
 private:
@@ -58,4 +65,4 @@ private:
     std::span<const engines::control_slot> slots_;
 };
 
-}  // namespace prices
+}  // namespace desk_api

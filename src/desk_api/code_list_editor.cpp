@@ -1,7 +1,8 @@
-#include "prices/code_list_editor.h"
+#include "desk_api/code_list_editor.h"
 
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/c_code_grid.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
@@ -12,7 +13,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace prices {
+namespace desk_api {
 
 namespace {
 
@@ -109,6 +110,29 @@ forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
     return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
 }
 
+forms::page_item code_list_editor::slot_upper(const engines::control_slot& s)
+{
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] {
+        db::cursor& w = *cursor(k_slots);
+        const QString field = QString::fromLatin1(s.name);
+        w.replace(field, xbase::value(w.text(field).toUpper()));
+        write_slot(s);
+        if (auto* c = forms::find_control(this, QStringLiteral("i_") + field))
+            c->set_value(xbase::value(w.text(field)));
+    });
+}
+
+QString code_list_editor::slot_value(const engines::control_slot& s) const
+{
+    return cursor(k_slots)->text(QString::fromLatin1(s.name));
+}
+
+void code_list_editor::set_slot(const engines::control_slot& s, const QString& value)
+{
+    cursor(k_slots)->replace(QString::fromLatin1(s.name), xbase::value(value));
+    write_slot(s);
+}
+
 QString code_list_editor::code_refusal() const
 {
     const auto* box = findChild<nelvtextbox*>(QStringLiteral("i_code"));
@@ -171,4 +195,4 @@ void code_list_editor::refresh_form()
         descriptions->refill();
 }
 
-}  // namespace prices
+}  // namespace desk_api

@@ -1,0 +1,185 @@
+#include "money/c_code_b8.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QThread>
+
+#include "engines/code_slots.h"
+#include "framework/card_log.h"
+#include "framework/device_secrets.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/devices/card_terminal.h"
+#include "platform/xbase/convert.h"
+
+namespace money {
+
+using engines::posd_control;
+
+namespace {
+
+const QString k_driver = QStringLiteral("card");
+
+// What the terminal tells while it works goes to the button's tip; nobody watches a hidden
+// editor.
+class editor_host : public devices::card_host {
+public:
+    explicit editor_host(QWidget& form) : form_(form) {}
+    void status(const QString&) override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    bool unattended() const override { return !form_.isVisible(); }
+
+private:
+    QWidget& form_;
+};
+
+}  // namespace
+
+c_code_b8::c_code_b8(QWidget* parent)
+    : code_list_editor(QStringLiteral("c_code_b8"), QStringLiteral("posd"), posd_control::all_slots(), 3, parent)
+{
+    using namespace forms;
+    using p = posd_control;
+    std::vector<page_item> further;
+    for (int k = 1; k <= p::further_count; ++k)
+        further.push_back(slot_picker(p::further_slot(k)).no_description());
+    std::vector<page_item> rows{slot_picker(p::safe)};
+    for (int from = 0; from < p::further_count; from += 4) {
+        std::vector<page_item> part;
+        for (int k = from; k < std::min(from + 4, p::further_count); ++k)
+            part.push_back(std::move(further[size_t(k)]));
+        rows.push_back(row(QStringLiteral("further%1").arg(from + 1), std::move(part)));
+    }
+    build.page(QStringLiteral("Page2"), key_page(std::move(rows)));
+
+    // the bar's edit state never opens the button on its own: only in edit mode with a port
+    auto* button = new forms::hooked<nelvcmdbutton>(QStringLiteral("cmdpassword"), this);
+    button->gate = [this] { return bar->editmode() && !edited_port().isEmpty(); };
+    cmdpassword = button;
+    cmdpassword->setEnabled(false);
+    connect(cmdpassword, &QPushButton::clicked, this, [this] { change_password(); });
+    build.page(QStringLiteral("Page3"),
+               column({slot_text(p::printer), slot_text(p::drawer),
+                       slot_text(p::port).refused([this] {
+                           const auto* box = forms::find_control(this, QStringLiteral("i_port"));
+                           const QString typed = box ? box->value().text().trimmed() : QString();
+                           if (typed.isEmpty() || (typed.size() == 1 && typed[0] >= u'1' && typed[0] <= u'9'))
+                               return QString();
+                           return text_of(QStringLiteral("msgport"), QStringLiteral("The terminal's port is one digit from 1 to 9."));
+                       }).valid([this] {
+                           write_slot(posd_control::port);
+                           update_password_button();
+                       }),
+                       text(QStringLiteral("newpassword")).unbound().width(120).beside(cmdpassword).then([](QWidget* w) {
+                           if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+                               e->setEchoMode(QLineEdit::Password);
+                               e->setMaxLength(6);
+                           }
+                       }),
+                       slot_upper(p::stockwa), slot_picker(p::pause), stamps()}));
+    set_designed_size(760, 560);
+}
+
+QString c_code_b8::text_of(const QString& entry, const QString& otherwise) const
+{
+    auto& n = const_cast<nelv&>(nelv1);
+    if (n.readlabel(QStringLiteral("FC"), entry))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            return row;
+    return otherwise;
+}
+
+QString c_code_b8::edited_port() const
+{
+    return posd_control(QString(112, u' ') + slot_value(posd_control::port)).terminal_port();
+}
+
+std::optional<QString> c_code_b8::stored_control() const
+{
+    const db::cursor& c = codes();
+    if (c.eof() || c.bof())
+        return std::nullopt;
+    std::optional<QString> out;
+    const_cast<c_code_b8*>(this)->session().read_rows(
+        QStringLiteral("SELECT control FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
+        {xbase::value(c.text(QStringLiteral("pool"))), xbase::value(c.text(QStringLiteral("form"))),
+         xbase::value(c.text(QStringLiteral("field"))), xbase::value(c.text(QStringLiteral("code")))},
+        [&](const std::vector<xbase::value>& r) {
+            out = r[0].is_text() ? r[0].text() : QString();
+            return false;
+        });
+    return out;
+}
+
+void c_code_b8::update_password_button()
+{
+    if (cmdpassword)
+        cmdpassword->apply_edit_state(true, false);
+}
+
+void c_code_b8::refresh_form()
+{
+    code_list_editor::refresh_form();
+    update_password_button();
+}
+
+bool c_code_b8::change_password()
+{
+    auto fail = [this](const QString& why) {
+        m_errormsg::show_messages(why, true, QStringLiteral("c_code_b8"), this);
+        return false;
+    };
+    if (!bar->editmode())
+        return false;
+    const QString port = edited_port();
+    if (port.isEmpty())
+        return false;
+    auto* box = forms::find_control(this, QStringLiteral("i_newpassword"));
+    const QString wanted = box ? box->value().text().trimmed() : QString();
+    if (wanted.isEmpty())
+        return fail(text_of(QStringLiteral("msgnewpw"), QStringLiteral("Type the terminal's new password first.")));
+    if (!devices::card_driver_present(k_driver))
+        return fail(text_of(QStringLiteral("msgnodriver"), QStringLiteral("The card terminal driver card was not found.")));
+
+    const QString root = session().inst().root();
+    const QString desk = codes().text(QStringLiteral("code")).trimmed();
+    // the password the terminal has: the stored entry's, else the initial one
+    const std::optional<QString> stored = bar->addmode() ? std::nullopt : stored_control();
+    framework::card_desk terminal;
+    if (stored) {
+        const posd_control before(*stored);
+        terminal = framework::card_desk::of(port, before.stored_password(), desk, root);
+    }
+    if (!terminal.present) {
+        QString problem;
+        terminal.present = true;
+        terminal.port = QStringLiteral("0000") + port;
+        terminal.password = framework::device_secrets::value(root, initial_password_entry(), &problem);
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
+
+    std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(k_driver);
+    editor_host host(*this);
+    framework::card_request r;
+    r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    const framework::card_outcome o = framework::card_change_password(driver.get(), host, terminal, desk, root, wanted, r);
+    if (!o.ok)
+        return fail(o.message);
+    if (box)
+        box->set_value(xbase::value(QString()));
+    // the password lies in the device file now; the entry keeps its marks
+    set_slot(posd_control::password, QString(posd_control::password.width, u'*'));
+    bar->cmdadd_click();
+    if (bar->editmode())
+        return fail(text_of(QStringLiteral("msgpwsave"),
+                            QStringLiteral("The terminal has the new password, but the desk's entry was not saved.")));
+    return true;
+}
+
+}  // namespace money

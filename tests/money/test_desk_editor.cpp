@@ -1,0 +1,348 @@
+// The desk definitions, code list "posd": the slots read from and written to their positions,
+// and the editor over them on the files and on the server. The terminal's password is changed
+// at a terminal on loopback and lies afterwards in the installation's device file only: the
+// entry keeps "*" marks, the old password the terminal is asked with is the stored one (for a
+// new desk, or one without a stored password, the initial one), and a refused change saves
+// nothing and tells why in the error window.
+#include <QtTest>
+
+#include "engines/code_slots.h"
+#include "fixtures/house_fixture.h"
+#include "framework/device_secrets.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/globals.h"
+#include "money/c_code_b8.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/devices/card_terminal_tcp.h"
+#include "platform/xbase/convert.h"
+
+using engines::posd_control;
+using fixtures::house_fixture;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+struct answers {
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([](const forms::question&) { return 1; });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+bool type(QWidget& f, const char* name, const QString& v)
+{
+    forms::form_control* c = forms::find_control(&f, s(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return forms::input(*c, xbase::value(v));
+}
+
+QString stored(db::session& ss, const char* code)
+{
+    QString out;
+    bool found = false;
+    ss.read_rows(s("SELECT control FROM c_code WHERE field = ? AND code = ?"),
+                 {xbase::value(xbase::padr(s("posd"), 10)), xbase::value(s(code))}, [&](const std::vector<xbase::value>& r) {
+                     out = r[0].is_text() ? r[0].text() : QString();
+                     found = true;
+                     return false;
+                 });
+    return found ? out : s("<none>");
+}
+
+void go_to(desk_api::code_list_editor& f, const QString& code)
+{
+    db::cursor& c = *f.cursor(f.edited_alias());
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+        if (c.text(s("code")).trimmed() == code) {
+            f.bar->navrefresh();
+            f.refresh_form();
+            return;
+        }
+    QFAIL(qPrintable(s("no code ") + code));
+}
+
+QString error_text()
+{
+    m_errormsg* w = m_errormsg::find();
+    return w ? w->text() : QString();
+}
+
+// A control text with `text` from position `from` on.
+QString at(int from, const QString& text) { return QString(from - 1, u' ') + text; }
+
+}  // namespace
+
+class test_desk_editor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<house_fixture> h;
+    std::unique_ptr<devices::card_terminal_server> terminal;
+
+    void secret(const char* name, const char* value)
+    {
+        QString problem;
+        QVERIFY2(framework::device_secrets::write(h->root(), s(name), s(value), problem), qPrintable(problem));
+    }
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+        framework::g().user.g_seclevel = s("90");
+        framework::g().inst.g_org = s("001");
+        framework::g().inst.g_firm = s("001");
+        framework::g().inst.g_language = s("E ");
+        h = std::make_unique<house_fixture>();
+        h->house();
+        nelvform::set_installation(h->installation());
+        h->code(s("posd"), s("001"), at(113, s("1******")), s("Front desk"));
+        h->code(s("posd"), s("015"), QString(), s("Safe"));
+        terminal = std::make_unique<devices::card_terminal_server>();
+        QVERIFY(terminal->start());
+        devices::card_terminal_tcp::install(s("card"), s("127.0.0.1"), terminal->port(), 3000);
+    }
+
+    void cleanup()
+    {
+        m_errormsg::release_window();
+        devices::install_card_driver(s("card"), {});
+        terminal.reset();
+        h.reset();
+    }
+
+    // --- the slots -----------------------------------------------------------------------
+
+    void slots_read_their_positions()
+    {
+        QString text = s("015") + s("001002   004") + QString(21, u' ');
+        text += s("Receipts").leftJustified(30, u' ') + s("CHR(27)+\"p\"").leftJustified(46, u' ') + s("3******XY");
+        const posd_control c(text);
+        QCOMPARE(c.safe_desk(), s("015"));
+        QCOMPARE(c.further_desks(), (QStringList{s("001"), s("002"), s("004")}));
+        QCOMPARE(c.drawer_printer(), s("Receipts"));
+        QCOMPARE(c.drawer_command(), s("CHR(27)+\"p\""));
+        QCOMPARE(c.terminal_port(), s("3"));
+        QCOMPARE(c.stored_password(), s("******"));
+        QVERIFY(c.zero_count_without_question());
+        QCOMPARE(c.text(posd_control::pause), s("Y"));
+        // a short text reads blanks past its end
+        const posd_control empty(s("001"));
+        QVERIFY(empty.further_desks().isEmpty());
+        QVERIFY(empty.terminal_port().isEmpty());
+        QVERIFY(!empty.zero_count_without_question());
+    }
+
+    void port_digit_data()
+    {
+        QTest::addColumn<QString>("at113");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("1") << "1" << "1";
+        QTest::newRow("9") << "9" << "9";
+        QTest::newRow("0 is no port") << "0" << "";
+        QTest::newRow("a letter") << "A" << "";
+        QTest::newRow("blank") << " " << "";
+        QTest::newRow("past the end") << "" << "";
+    }
+    void port_digit()
+    {
+        QFETCH(QString, at113);
+        QFETCH(QString, port);
+        QCOMPARE(posd_control(at(113, at113)).terminal_port(), port);
+    }
+
+    void pause_marker_data()
+    {
+        QTest::addColumn<QString>("desk");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("Y") << "001" << "Y" << true;
+        QTest::newRow("blank") << "001" << " " << false;
+        QTest::newRow("N") << "001" << "N" << false;
+        QTest::newRow("lower y is not Y") << "001" << "y" << false;
+        QTest::newRow("015 blank") << "015" << " " << true;
+        QTest::newRow("015 N") << "015" << "N" << false;
+        QTest::newRow("015 no text at 121") << "015" << "" << true;
+    }
+    void pause_marker()
+    {
+        QFETCH(QString, desk);
+        QFETCH(QString, flag);
+        QFETCH(bool, writes);
+        QCOMPARE(posd_control(at(121, flag)).writes_pause_marker(desk), writes);
+    }
+
+    // Every slot written alone changes its positions only, and the slots tile 1-121.
+    void slots_write_alone()
+    {
+        int next = 1;
+        for (const engines::control_slot& sl : posd_control::all_slots()) {
+            QCOMPARE(sl.from, next);
+            next = sl.to() + 1;
+            const QString before = QString(130, u'.');
+            posd_control c(before);
+            c.set(sl, QString(sl.width, u'#'));
+            for (int i = 0; i < before.size(); ++i)
+                QCOMPARE(c.str()[i], i + 1 >= sl.from && i + 1 <= sl.to() ? QChar(u'#') : QChar(u'.'));
+        }
+        QCOMPARE(next, 122);
+    }
+
+    // --- the editor ------------------------------------------------------------------------
+
+    // A desk added with its slots typed: each at its positions, stockwa in upper case, a port
+    // that is no digit 1-9 refused; the password button only in edit mode with a port.
+    void desk_added_with_its_slots()
+    {
+        answers a;
+        money::c_code_b8 f;
+        f.start();
+        QVERIFY(!f.cmdpassword->isEnabled());
+        nelvbtns& b = *f.bar;
+        b.cmdadd_click();
+        QVERIFY(b.editmode());
+        QVERIFY(type(f, "i_code", s("002")));
+        QVERIFY(!type(f, "i_code", s("0021")));  // a desk code has three characters
+        QVERIFY(type(f, "i_code", s("002")));
+        QVERIFY(type(f, "i_safe", s("015")));
+        QVERIFY(type(f, "i_desk1", s("001")));
+        QVERIFY(type(f, "i_desk3", s("015")));
+        QVERIFY(type(f, "i_printer", s("Bar printer")));
+        QVERIFY(type(f, "i_drawer", s("CHR(27)")));
+        QVERIFY(!f.cmdpassword->isEnabled());
+        for (const char* refused : {"0", "A"})
+            QVERIFY2(!type(f, "i_port", s(refused)), refused);
+        QVERIFY(type(f, "i_port", s("4")));
+        QVERIFY(f.cmdpassword->isEnabled());
+        QVERIFY(type(f, "i_stockwa", s("x")));
+        QCOMPARE(forms::find_control(&f, s("i_stockwa"))->value().text().trimmed(), s("X"));
+        QVERIFY(type(f, "i_pause", s("Y")));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode());
+        QVERIFY(!f.cmdpassword->isEnabled());
+        const posd_control c(stored(h->session(), "002"));
+        QCOMPARE(c.safe_desk(), s("015"));
+        QCOMPARE(c.text(posd_control::desk1), s("001"));
+        QVERIFY(c.blank(posd_control::desk2));
+        QCOMPARE(c.further_desks(), (QStringList{s("001"), s("015")}));
+        QCOMPARE(c.drawer_printer(), s("Bar printer"));
+        QCOMPARE(c.drawer_command(), s("CHR(27)"));
+        QCOMPARE(c.terminal_port(), s("4"));
+        QVERIFY(c.stored_password().isEmpty());
+        QCOMPARE(c.text(posd_control::stockwa), s("X"));
+        QVERIFY(c.writes_pause_marker(s("002")));
+    }
+
+    // The password of a stored desk: the terminal is asked with the one in the device file
+    // and takes the new one; the entry is saved with its marks (and the port typed in the
+    // same edit), the file holds the new password, the table never.
+    void password_changed_and_saved()
+    {
+        secret("card.001", "111111");
+        terminal->set_password(s("111111"));
+        money::c_code_b8 f;
+        f.start();
+        go_to(f, s("001"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        QVERIFY(type(f, "i_port", s("2")));
+        QVERIFY(type(f, "i_newpassword", s("222222")));
+        f.cmdpassword->click();
+        QVERIFY2(!f.bar->editmode(), qPrintable(error_text()));
+        QCOMPARE(terminal->password(), s("222222"));
+        QCOMPARE(terminal->calls().back().password, s("111111"));
+        QCOMPARE(terminal->calls().back().port, s("00002"));
+        QCOMPARE(framework::device_secrets::value(h->root(), s("card.001")), s("222222"));
+        const QString control = stored(h->session(), "001");
+        QCOMPARE(posd_control(control).terminal_port(), s("2"));
+        QCOMPARE(posd_control(control).stored_password(), s("******"));
+        QVERIFY(!control.contains(s("222222")));
+        QVERIFY(forms::find_control(&f, s("i_newpassword"))->value().text().trimmed().isEmpty());
+    }
+
+    // Which old password the terminal is asked with, and what a refusal leaves: the file
+    // and the entry as they were, the edit still open, the terminal's text in the error window.
+    void old_password_data()
+    {
+        QTest::addColumn<QString>("code");           // "003": a new desk
+        QTest::addColumn<QString>("terminal_has");
+        QTest::addColumn<QString>("asked_with");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("stored desk") << "001" << "111111" << "111111" << true;
+        QTest::newRow("stored desk, terminal refuses") << "001" << "999999" << "111111" << false;
+        QTest::newRow("desk without password: initial") << "015" << "000000" << "000000" << true;
+        QTest::newRow("new desk: initial") << "003" << "000000" << "000000" << true;
+        QTest::newRow("new desk, terminal refuses") << "003" << "555555" << "000000" << false;
+    }
+    void old_password()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, terminal_has);
+        QFETCH(QString, asked_with);
+        QFETCH(bool, changed);
+        answers a;
+        secret("card.001", "111111");
+        secret("card.initial", "000000");
+        terminal->set_password(terminal_has);
+        const QString before = stored(h->session(), qPrintable(code));
+        money::c_code_b8 f;
+        f.start();
+        if (code == u"003") {
+            f.bar->cmdadd_click();
+            QVERIFY(type(f, "i_code", code));
+        } else {
+            go_to(f, code);
+            f.bar->cmdedit_click();
+        }
+        QVERIFY(f.bar->editmode());
+        QVERIFY(type(f, "i_port", s("1")));
+        QVERIFY(type(f, "i_newpassword", s("424242")));
+        QCOMPARE(f.change_password(), changed);
+        QCOMPARE(terminal->calls().back().password, asked_with);
+        QCOMPARE(terminal->calls().back().newpassword, s("424242"));
+        const QString file = framework::device_secrets::value(h->root(), s("card.") + code);
+        if (changed) {
+            QVERIFY(!f.bar->editmode());
+            QCOMPARE(file, s("424242"));
+            QCOMPARE(posd_control(stored(h->session(), qPrintable(code))).stored_password(), s("******"));
+            QVERIFY(error_text().isEmpty());
+        } else {
+            QVERIFY(f.bar->editmode());
+            QCOMPARE(file, code == u"001" ? s("111111") : QString());
+            QCOMPARE(stored(h->session(), qPrintable(code)), before);
+            QCOMPARE(terminal->password(), terminal_has);
+            QVERIFY2(error_text().contains(s("Wrong terminal password")), qPrintable(error_text()));
+        }
+    }
+
+    // Without the driver, or without a new password, nothing is asked of any terminal.
+    void nothing_asked_without_driver_or_password()
+    {
+        answers a;
+        secret("card.001", "111111");
+        money::c_code_b8 f;
+        f.start();
+        go_to(f, s("001"));
+        f.bar->cmdedit_click();
+        QVERIFY(!f.change_password());
+        QVERIFY(error_text().contains(s("new password")));
+        QVERIFY(type(f, "i_newpassword", s("222222")));
+        devices::install_card_driver(s("card"), {});
+        QVERIFY(!f.change_password());
+        QVERIFY(error_text().contains(s("driver")));
+        QVERIFY(terminal->calls().empty());
+        QVERIFY(f.bar->editmode());
+    }
+};
+
+QTEST_MAIN(test_desk_editor)
+#include "test_desk_editor.moc"
