@@ -154,29 +154,14 @@ void s_pos::show_guest()
 // guest box; one of another guest file is refused.
 bool s_pos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* e = static_cast<QDropEvent*>(event);
-        QString house, guest;
-        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house())
-            e->acceptProposedAction();
-        else
-            e->ignore();
+    const auto take = [&](const QString& guest) {
+        if (auto* c = dynamic_cast<forms::form_control*>(watched))
+            forms::input(*c, xbase::value(guest));
+        activateWindow();
+        raise();
+    };
+    if (forms::handle_guest_drop(event, bar && bar->editmode(), guest_house(), take))
         return true;
-    }
-    if (event->type() == QEvent::Drop) {
-        auto* e = static_cast<QDropEvent*>(event);
-        QString house, guest;
-        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house()) {
-            if (auto* c = dynamic_cast<forms::form_control*>(watched))
-                forms::input(*c, xbase::value(guest));
-            e->acceptProposedAction();
-            activateWindow();
-            raise();
-        } else {
-            e->ignore();
-        }
-        return true;
-    }
     return nelvform::eventFilter(watched, event);
 }
 

@@ -512,29 +512,14 @@ bool s_internet::eventFilter(QObject* watched, QEvent* event)
         }
         return nelvform::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* e = static_cast<QDropEvent*>(event);
-        QString house, guest;
-        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house())
-            e->acceptProposedAction();
-        else
-            e->ignore();
+    const auto take = [&](const QString& guest) {
+        if (auto* c = dynamic_cast<forms::form_control*>(watched))
+            forms::input(*c, value(guest));
+        activateWindow();
+        raise();
+    };
+    if (forms::handle_guest_drop(event, bar && bar->editmode(), guest_house(), take))
         return true;
-    }
-    if (event->type() == QEvent::Drop) {
-        auto* e = static_cast<QDropEvent*>(event);
-        QString house, guest;
-        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house()) {
-            if (auto* c = dynamic_cast<forms::form_control*>(watched))
-                forms::input(*c, value(guest));
-            e->acceptProposedAction();
-            activateWindow();
-            raise();
-        } else {
-            e->ignore();
-        }
-        return true;
-    }
     return nelvform::eventFilter(watched, event);
 }
 
