@@ -1,6 +1,7 @@
 #include "framework/card_log.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -263,7 +264,13 @@ QByteArray card_log::context(const db::cursor& row, const QString& field)
     return c + field.toUtf8();
 }
 
-bool card_log::append(db::session& s, const card_log_entry& e, const devices::card_terminal& t, QString& problem)
+namespace {
+
+// A new row of the log: the head it pays (both kinds of entry carry the same head fields),
+// then `fill` with the rest; the installation's keys read first, the row reverted when any
+// step throws.
+template <class Head>
+bool append_row(db::session& s, const Head& h, QString& problem, const std::function<bool(db::cursor&, const card_keys&)>& fill)
 {
     const auto keys = card_keys::read(s.inst().root(), true, problem);
     if (!keys)
@@ -273,34 +280,21 @@ bool card_log::append(db::session& s, const card_log_entry& e, const devices::ca
         c.append();
         auto text = [&](const char* f, const QString& v) { c.replace(QString::fromLatin1(f), xbase::value(v)); };
         auto number = [&](const char* f, const xbase::decimal& v) { c.replace(QString::fromLatin1(f), xbase::value(v)); };
-        text("org", e.org);
-        text("firm", e.firm);
-        text("journal", e.journal.left(2));
-        number("journalno", e.journalno);
-        number("journalpno", e.journalpno);
-        number("jinvno", e.jinvno);
-        text("jposno", e.jposno);
-        text("jdayno", e.jdayno.left(10));
-        text("ident", e.ident);
-        number("jnumber", xbase::decimal(e.jnumber));
-        text("ccinst", t.out_inst);
-        text("cctransr", t.out_transr);
-        text("cctransrh", t.out_transrh);
-        text("ccterm", t.out_term);
-        text("ccaid", t.out_aid);
-        text("cctime", terminal_hhmmss(t.out_time));
-        text("ccdate", terminal_mmdd(t.out_date));
-        text("ccvcx", e.ccvcx);
-        number("amount", e.amount);
-        text("currency", e.currency);
-        text("user", e.user);
+        text("org", h.org);
+        text("firm", h.firm);
+        text("journal", h.journal.left(2));
+        number("journalno", h.journalno);
+        number("journalpno", h.journalpno);
+        number("jinvno", h.jinvno);
+        text("jposno", h.jposno);
+        text("jdayno", h.jdayno.left(10));
+        text("ident", h.ident);
+        number("jnumber", xbase::decimal(h.jnumber));
+        number("amount", h.amount);
+        text("currency", h.currency);
+        text("user", h.user);
         c.replace(QStringLiteral("wdate"), os::clock::now_value());
-
-        QByteArray detail = t.out_detail;
-        detail.replace('\0', '\xEE');
-        while (detail.endsWith(' '))
-            detail.chop(1);
-        return seal_and_save(c, *keys, joined_details(t), detail, false, problem);
+        return fill(c, *keys);
     } catch (const std::exception& ex) {
         c.revert_all();
         problem = QString::fromUtf8(ex.what());
@@ -308,42 +302,39 @@ bool card_log::append(db::session& s, const card_log_entry& e, const devices::ca
     }
 }
 
+void put(db::cursor& c, const char* field, const QString& v) { c.replace(QString::fromLatin1(field), xbase::value(v)); }
+
+}  // namespace
+
+bool card_log::append(db::session& s, const card_log_entry& e, const devices::card_terminal& t, QString& problem)
+{
+    return append_row(s, e, problem, [&](db::cursor& c, const card_keys& keys) {
+        put(c, "ccinst", t.out_inst);
+        put(c, "cctransr", t.out_transr);
+        put(c, "cctransrh", t.out_transrh);
+        put(c, "ccterm", t.out_term);
+        put(c, "ccaid", t.out_aid);
+        put(c, "cctime", terminal_hhmmss(t.out_time));
+        put(c, "ccdate", terminal_mmdd(t.out_date));
+        put(c, "ccvcx", e.ccvcx);
+        QByteArray detail = t.out_detail;
+        detail.replace('\0', '\xEE');
+        while (detail.endsWith(' '))
+            detail.chop(1);
+        return seal_and_save(c, keys, joined_details(t), detail, false, problem);
+    });
+}
+
 bool card_log::append_web(db::session& s, const card_web_payment& w, QString& problem)
 {
-    const auto keys = card_keys::read(s.inst().root(), true, problem);
-    if (!keys)
-        return false;
-    db::cursor& c = log_cursor(s);
-    try {
-        c.append();
-        auto text = [&](const char* f, const QString& v) { c.replace(QString::fromLatin1(f), xbase::value(v)); };
-        auto number = [&](const char* f, const xbase::decimal& v) { c.replace(QString::fromLatin1(f), xbase::value(v)); };
-        text("org", w.org);
-        text("firm", w.firm);
-        text("journal", w.journal.left(2));
-        number("journalno", w.journalno);
-        number("journalpno", w.journalpno);
-        number("jinvno", w.jinvno);
-        text("jposno", w.jposno);
-        text("jdayno", w.jdayno.left(10));
-        text("ident", w.ident);
-        number("jnumber", xbase::decimal(w.jnumber));
-        text("ccinst", w.provider);
-        text("ccvcx", QStringLiteral("2"));
-        text("cctransr", QStringLiteral("Web"));
-        const QString reg = w.reservation.trimmed();
-        text("ccterm", reg.right(8));
-        number("amount", w.amount);
-        text("currency", w.currency);
-        text("user", w.user);
-        c.replace(QStringLiteral("wdate"), os::clock::now_value());
+    return append_row(s, w, problem, [&](db::cursor& c, const card_keys& keys) {
+        put(c, "ccinst", w.provider);
+        put(c, "ccvcx", QStringLiteral("2"));
+        put(c, "cctransr", QStringLiteral("Web"));
+        put(c, "ccterm", w.reservation.trimmed().right(8));
         const QByteArray detail = "OK\r\nmerchantId=" + w.merchant_id.toUtf8() + "&uppTransactionId=" + w.transaction_id.toUtf8() + '&';
-        return seal_and_save(c, *keys, {}, detail, true, problem);
-    } catch (const std::exception& ex) {
-        c.revert_all();
-        problem = QString::fromUtf8(ex.what());
-        return false;
-    }
+        return seal_and_save(c, keys, {}, detail, true, problem);
+    });
 }
 
 std::vector<card_record> card_log::pending(db::session& s, const QString& org, const QString& firm, const QString& ident, int jnumber)
