@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "engines/code_slots.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/form_control.h"
@@ -96,11 +97,8 @@ class test_desk_editor : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+        fixtures::desk_globals();
         framework::g().user.g_seclevel = s("90");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
         framework::g().inst.g_language = s("E ");
         h = std::make_unique<house_fixture>();
         h->house();

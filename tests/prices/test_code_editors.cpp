@@ -9,6 +9,7 @@
 #include <QComboBox>
 
 #include "engines/code_slots.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_control.h"
@@ -115,11 +116,8 @@ class test_code_editors : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+        fixtures::desk_globals();
         framework::g().user.g_seclevel = s("90");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
         framework::g().inst.g_language = s("E ");
         h = std::make_unique<house_fixture>();
         h->house();
