@@ -30,6 +30,9 @@ main_window::main_window(db::session& s, QWidget* parent)
     setObjectName(QStringLiteral("screen"));
     area_->setObjectName(QStringLiteral("mdi"));
     area_->setViewMode(QMdiArea::SubWindowView);
+    // a window closed (a message list, a picker, a form) hands the focus back to the window
+    // the clerk was in before it, not to the oldest one
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
     menuBar()->setVisible(false);
     resize(1280, 800);

@@ -628,6 +628,42 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));  // browsing: Esc closes the form
         done();
     }
+
+    // The second desk types the same breakfast price for the same day: the row the first desk
+    // saved is in the shared data, so the save is refused as a used key and nothing is stored
+    // twice; Undo drops the refused row.
+    void second_desk_refused_the_same_dated_price()
+    {
+        NEEDS("dated_price_typed_and_saved");
+        NEEDS("second_desk_signs_on");
+        DO(*desk2, key(QStringLiteral("Alt+D P")));
+        SEES(*desk2, "form", "Dated prices");
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "focus", "i_article");
+        DO(*desk2, type(QStringLiteral("BREAKF")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, type_over(shown(30)));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, type_over(QStringLiteral("8.00")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk2, "form", "Please check");
+        SEES(*desk2, "text errorm", "A record with this key exists already.");
+        DO(*desk2, key(QStringLiteral("Return")));
+        SEES(*desk2, "form", "Dated prices");
+        SEES(*desk2, "text cmdAdd", "Save");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_pricelist WHERE article = ? AND pricedate = ?"), "1",
+               xbase::value(xbase::padr(QStringLiteral("BREAKF"), 8)), xbase::value(on(30)));
+        STORED(QStringLiteral("SELECT pricea FROM s_pricelist WHERE article = ? AND pricedate = ?"), "7.50",
+               xbase::value(xbase::padr(QStringLiteral("BREAKF"), 8)), xbase::value(on(30)));
+        DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk2, click(QStringLiteral("command1")));  // the typed row goes
+        SEES(*desk2, "text cmdAdd", "Add");
+        DO(*desk2, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end dated prices
 
     // --- guest form pages 3 to 8
