@@ -27,6 +27,7 @@
 #include "platform/xbase/convert.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "bench_writer.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -37,35 +38,6 @@ using xbase::value;
 namespace {
 
 const date data_first = ymd(2027, 1, 1);
-
-struct writer {
-    house_fixture& h;
-    db::cursor& c;
-    std::vector<int> idx;
-    int pending = 0;
-    long long total = 0;
-    writer(house_fixture& hh, const QString& table, const QString& tag, const std::vector<const char*>& fields)
-        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table + tag))
-    {
-        for (const char* f : fields)
-            idx.push_back(c.field_index(QString::fromLatin1(f)));
-    }
-    void add(const std::vector<value>& v)
-    {
-        c.append();
-        for (size_t i = 0; i < v.size(); ++i)
-            c.replace(idx[i], v[i]);
-        ++total;
-        if (++pending == 20000)
-            flush();
-    }
-    void flush()
-    {
-        if (pending)
-            h.session().save({&c});
-        pending = 0;
-    }
-};
 
 struct built {
     long long heads = 0, paths = 0, days = 0;
@@ -78,10 +50,10 @@ built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_
     for (int i = 0; i < rooms; ++i)
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), firm}, {QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
                                             {QStringLiteral("bed"), decimal(beds)}, {QStringLiteral("rtype"), QString::number(i % 8 + 1)}});
-    writer heads(h, QStringLiteral("s_reser"), firm, {"org", "firm", "ident", "reg", "match1", "regcode", "count", "bgcolor", "billed"});
-    writer paths(h, QStringLiteral("s_reser_p"), firm, {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
-    writer hq(h, QStringLiteral("s_reser_hq"), firm, {"org", "firm", "ident", "position", "room", "beds"});
-    writer dayrows(h, QStringLiteral("s_reser_d"), firm, {"org", "firm", "ident", "position", "regdate", "quota", "reduce_q", "beds"});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "regcode", "count", "bgcolor", "billed"}, firm);
+    bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"}, firm);
+    bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds"}, firm);
+    bench::batch_writer dayrows(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reduce_q", "beds"}, firm);
     std::mt19937 rng(2027);
     std::uniform_int_distribution<int> len(1, 5), room(0, rooms - 1);
     long long n = 0;
@@ -110,7 +82,7 @@ built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_
             }
         }
     }
-    for (writer* w : {&heads, &paths, &hq, &dayrows})
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &dayrows})
         w->flush();
     return {heads.total, paths.total, dayrows.total};
 }

@@ -29,6 +29,7 @@
 #include "platform/xbase/convert.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "bench_writer.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -42,35 +43,6 @@ using bench::ms_since;
 
 const date history_first = ymd(2028, 1, 1);
 const int history_days = 1095;
-
-struct writer {
-    house_fixture& h;
-    db::cursor& c;
-    std::vector<int> idx;
-    int pending = 0;
-    long long total = 0;
-    writer(house_fixture& hh, const QString& table, const std::vector<const char*>& fields)
-        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table))
-    {
-        for (const char* f : fields)
-            idx.push_back(c.field_index(QString::fromLatin1(f)));
-    }
-    void add(const std::vector<value>& v)
-    {
-        c.append();
-        for (size_t i = 0; i < v.size(); ++i)
-            c.replace(idx[i], v[i]);
-        ++total;
-        if (++pending == 20000)
-            flush();
-    }
-    void flush()
-    {
-        if (pending)
-            h.session().save({&c});
-        pending = 0;
-    }
-};
 
 // Rooms with their beds; stays of 1 to 5 nights room after room over the history, about
 // `per_day` arrivals a day in the house; a clean and a check entry most days of every room,
@@ -88,11 +60,11 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
                                             {QStringLiteral("building"), QString(QChar(u'A' + i / 100))},
                                             {QStringLiteral("floor"), QString::number(i / 25 % 8)}});
     }
-    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "arrival", "departure"});
-    writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "beds", "checkio"});
-    writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "checkio"});
-    writer dayrows(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reg", "regcode", "beds"});
-    writer status(h, QStringLiteral("s_rstatus"), {"org", "firm", "rstype", "room", "regdate", "rsinfo", "probtype", "closedate"});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "arrival", "departure"});
+    bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "beds", "checkio"});
+    bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "checkio"});
+    bench::batch_writer dayrows(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reg", "regcode", "beds"});
+    bench::batch_writer status(h, QStringLiteral("s_rstatus"), {"org", "firm", "rstype", "room", "regdate", "rsinfo", "probtype", "closedate"});
     long long n = 0;
     const date end = history_first.add_days(days);
     for (int r = 0; r < rooms; ++r) {
@@ -128,7 +100,7 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
                             QStringLiteral("99"), value(pct(rng) < 70 ? d.add_days(1) : date())});
         }
     }
-    for (writer* w : {&heads, &paths, &hq, &dayrows, &status})
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &dayrows, &status})
         w->flush();
     std::printf("data: %d rooms, %lld paths, %lld day rows, %lld room-status rows\n", rooms, paths.total, dayrows.total,
                 status.total);

@@ -23,6 +23,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "bench_writer.h"
 #include "engines/reser_search.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
@@ -40,34 +41,6 @@ namespace {
 const date data_first = ymd(2029, 1, 1);
 const int data_days = 1095;
 
-// Rows written through the layer in batches.
-struct writer {
-    house_fixture& h;
-    db::cursor& c;
-    std::vector<int> idx;
-    int pending = 0;
-    writer(house_fixture& hh, const QString& table, const std::vector<const char*>& fields)
-        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table))
-    {
-        for (const char* f : fields)
-            idx.push_back(c.field_index(QString::fromLatin1(f)));
-    }
-    void add(const std::vector<value>& v)
-    {
-        c.append();
-        for (size_t i = 0; i < v.size(); ++i)
-            c.replace(idx[i], v[i]);
-        if (++pending == 20000)
-            flush();
-    }
-    void flush()
-    {
-        if (pending)
-            h.session().save({&c});
-        pending = 0;
-    }
-};
-
 const char* const towns[] = {"BERLIN", "HAMBURG", "MUNICH", "COLOGNE", "VIENNA", "ZURICH", "PARIS", "LYON"};
 
 // `paths` stays over three years on `rooms` rooms ("100".."), one path each, a tenth of them
@@ -76,16 +49,16 @@ void build(house_fixture& h, int rooms, int paths)
 {
     h.house({{QStringLiteral("checkouth"), decimal(10)}, {QStringLiteral("checkoutm"), decimal(0)}});
     h.code(QStringLiteral("regcode"), QStringLiteral("01"), {}, QStringLiteral("Booking"));
-    writer guests(h, QStringLiteral("s_guest"), {"org", "firm", "guest", "guestcode", "name1", "name2", "city", "zip_city", "street"});
+    bench::batch_writer guests(h, QStringLiteral("s_guest"), {"org", "firm", "guest", "guestcode", "name1", "name2", "city", "zip_city", "street"});
     const int customers = 20000;
     for (int g = 1; g <= customers; ++g)
         guests.add({h.org(), h.firm(), house_fixture::guest_no(g), QStringLiteral("G"), QStringLiteral("Name%1").arg(g),
                     QString(), QString::fromLatin1(towns[g % 8]), QStringLiteral("%1 ").arg(10000 + g % 90000) + QString::fromLatin1(towns[g % 8]),
                     QStringLiteral("Street %1").arg(g % 300)});
     guests.flush();
-    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "match2", "regcode", "guest_g", "count", "bgcolor"});
-    writer path(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
-    writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room"});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "match2", "regcode", "guest_g", "count", "bgcolor"});
+    bench::batch_writer path(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
+    bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room"});
     std::mt19937 rng(2031);
     std::uniform_int_distribution<int> nights(1, 3), room(0, rooms - 1), cust(1, customers);
     for (int n = 1; n <= paths; ++n) {
@@ -102,7 +75,7 @@ void build(house_fixture& h, int rooms, int paths)
         if (n % 10 == 0)
             hq.add({h.org(), h.firm(), ident, value(decimal(1)), QString::number(100 + (r + 1) % rooms)});
     }
-    for (writer* w : {&heads, &path, &hq})
+    for (bench::batch_writer* w : {&heads, &path, &hq})
         w->flush();
 }
 

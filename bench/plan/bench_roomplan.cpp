@@ -41,6 +41,7 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "bench_timing.h"
+#include "bench_writer.h"
 #include "bench_raw.h"
 
 using fixtures::house_fixture;
@@ -58,36 +59,6 @@ const date data_first = ymd(2030, 1, 1);
 const int data_days = 670;
 const date window = ymd(2030, 6, 1);
 
-// Rows written through the layer in batches.
-struct writer {
-    house_fixture& h;
-    db::cursor& c;
-    std::vector<int> idx;
-    int pending = 0;
-    long long total = 0;
-    writer(house_fixture& hh, const QString& table, const std::vector<const char*>& fields)
-        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table))
-    {
-        for (const char* f : fields)
-            idx.push_back(c.field_index(QString::fromLatin1(f)));
-    }
-    void add(const std::vector<value>& v)
-    {
-        c.append();
-        for (size_t i = 0; i < v.size(); ++i)
-            c.replace(idx[i], v[i]);
-        ++total;
-        if (++pending == 20000)
-            flush();
-    }
-    void flush()
-    {
-        if (pending)
-            h.session().save({&c});
-        pending = 0;
-    }
-};
-
 void build(house_fixture& h, int rooms)
 {
     h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
@@ -101,10 +72,10 @@ void build(house_fixture& h, int rooms)
                                             {QStringLiteral("building"), QString(QChar(u'A' + i / 100))},
                                             {QStringLiteral("floor"), QString::number(i / 25 % 4)}});
     }
-    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "bgcolor", "fgcolor", "st_hqbed", "st_hqrtype", "billed"});
-    writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "number", "checkio"});
-    writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "sex"});
-    writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "match1", "reg", "beds"});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "bgcolor", "fgcolor", "st_hqbed", "st_hqrtype", "billed"});
+    bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "number", "checkio"});
+    bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "sex"});
+    bench::batch_writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "match1", "reg", "beds"});
     // Each room is filled by stays of 1 to 7 nights with a gap now and then, half of them
     // whole rooms and half a share of the beds: about 300,000 day rows.
     std::mt19937 rng(2030);
@@ -132,7 +103,7 @@ void build(house_fixture& h, int rooms)
             }
         }
     }
-    for (writer* w : {&heads, &paths, &hq, &days})
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &days})
         w->flush();
     std::printf("data: %d rooms, %d beds, %lld reservations, %lld day rows\n", rooms, [&] {
         int s = 0;
