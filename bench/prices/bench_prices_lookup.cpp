@@ -123,6 +123,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::printf("filled in %.0f ms\n", bench::ms([&] { fill(h); }));
     std::fflush(stdout);
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        engines::dated_values::price_on(earlier, h.org(), house_of(0), xbase::padr(code_of(0), 8), ymd(2030, 6, 1));
+    }
     bench::raw_db raw(h.installation()->database_file(t("hqvar")));
     const std::vector<lookup> seq = lookups();
     db::session& s = h.session();

@@ -66,6 +66,7 @@ session::~session()
             d_->st->exec("ROLLBACK");
     } catch (...) {
     }
+    d_->keep_statistics();
     d_->cursors_changed();
     d_->cursors.clear();
     d_->cursors_changed();
@@ -195,6 +196,25 @@ QString session::impl::mark_damaged_files()
         }
     }
     return found.join(QStringLiteral("; "));
+}
+
+void session::impl::keep_statistics()
+{
+    // The planner of the files knows nothing of how many rows a key selects until ANALYZE
+    // has run; without that it takes a covering list-order index over the key a seek names
+    // and walks far too many rows. SQLite's own upkeep, run as a connection closes: tables
+    // this connection queried that were never analysed, or that grew or shrank a great deal
+    // since, are analysed on a sample (analysis_limit), which takes milliseconds even on large
+    // tables. Another process holding a file does not keep a closing desk waiting: the step
+    // is given a short wait and left out when the files stay busy. The server keeps its
+    // statistics itself (autovacuum's ANALYZE).
+    if (pg || !conn || level > 0)
+        return;
+    try {
+        conn->set_busy_wait(200);
+        conn->exec("PRAGMA analysis_limit = 400; PRAGMA optimize");
+    } catch (...) {
+    }
 }
 
 void session::impl::detach_unused()

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -123,6 +124,7 @@ private slots:
     void waiter_gets_its_turn();
     void work_files_of_ended_sessions_removed();
     void locked_database_named();
+    void statistics_kept_as_a_session_ends();
 };
 
 void test_db_files::damaged_file_refused_data()
@@ -481,6 +483,74 @@ void test_db_files::locked_database_named()
     e = expect_error([&] { s->save({&c}); });
     QCOMPARE(e.code(), errc::busy);
     QCOMPARE(e.table(), QStringLiteral("t_code"));
+}
+
+// The planner of the files learns how many rows a key selects only from ANALYZE: a session
+// that read a table leaves its statistics behind as it ends; one ending while another program
+// holds the files ends without waiting out the files' busy time and leaves them sound.
+void test_db_files::statistics_kept_as_a_session_ends()
+{
+    if (test_store::on_server())
+        QSKIP("the server gathers its statistics itself");
+    fixture fx;
+    add_days(*fx.open(), 600);
+    add_guest(*fx.open());
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    const auto stat_rows = [&](const char* table) {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return n;  // -1: no statistics in the file at all
+    };
+    const auto read_days = [](session& s) {
+        double beds = 0;
+        s.read_rows(QStringLiteral("SELECT beds FROM t_day WHERE org = ? AND firm = ? AND regdate >= ? AND guest_r = ?"),
+                    {value(QStringLiteral("001")), value(QStringLiteral("001")), value(date::from_ymd(2024, 3, 1)),
+                     value(QStringLiteral("G5"))},
+                    [&](const std::vector<value>& r) {
+                        beds += r[0].number().to_double();
+                        return true;
+                    });
+        return beds;
+    };
+    QCOMPARE(stat_rows("t_day"), -1);
+    {
+        // Another program in the middle of a save holds the files: the ending session skips
+        // the step after a short wait instead of the ten seconds a save would wait.
+        child writer({QStringLiteral("save-and-wait"), fx.dir.path()});
+        QCOMPARE(writer.line(), QStringLiteral("written"));
+        QElapsedTimer waited;
+        {
+            auto s = fx.open();
+            QVERIFY(read_days(*s) > 0);
+            waited.start();
+        }
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        writer.kill();
+    }
+    QVERIFY(stat_rows("t_day") <= 0);
+    {
+        auto s = fx.open();
+        QVERIFY(read_days(*s) > 0);
+    }
+    QVERIFY(stat_rows("t_day") > 0);
+    // The statistics change no result and the file stays sound.
+    auto s = fx.open();
+    cursor& d = s->open("t_day");
+    d.set_order(QStringLiteral("regdate"));
+    long long n = 0;
+    for (bool ok = d.go_top(); ok; ok = d.skip(1))
+        ++n;
+    QCOMPARE(n, 600LL);
+    QCOMPARE(database_health::quick_check(file).state, file_state::sound);
 }
 
 // --- helper roles run in a child process -------------------------------------------------
