@@ -468,8 +468,13 @@ std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QStrin
 }
 
 int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>& work, const merge_request& base,
-             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses)
+             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses,
+             const std::function<void(const QString&)>& progress)
 {
+    const auto tell = [&](const QString& line) {
+        if (progress)
+            progress(line);
+    };
     int merged = 0;
     int counter = 1;
     QString group;
@@ -484,17 +489,21 @@ int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>&
         return true;
     };
     for (const bulk_row& row : work) {
+        tell(QString::number(counter));
         if (row.guest != group) {
             if (counter > limit)
                 break;
             group = row.guest;
             guests.unlock_all();
+            tell(QStringLiteral("Target: ") + row.subguest.trimmed());
             r.tc = row.subguest;
             target_ok = select(r.tc, r.TC);
             r.mode = target_ok && bulk_replaces(row.guestcode, bulkguestd) ? merge_mode::replace : merge_mode::make_contact;
         } else if (target_ok) {
             r.mc = row.subguest;
+            tell(QStringLiteral("Merge: ") + row.subguest.trimmed());
             if (select(r.mc, r.MC)) {
+                tell(QStringLiteral("Processing"));
                 const merge_result res = m.process(r, houses);
                 if (res.refused.isEmpty() && res.merged) {
                     m.remove_link(row.link_pkey);

@@ -116,8 +116,11 @@ std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QStrin
 // skipped reservations or was refused keeps its link for a later run. Both guests of each
 // pair are locked through `guests` (a cursor of s_guest in the guest file's session) for
 // their merge. Returns the pairs merged.
+// `progress`, when given, hears each step as the clerk is shown it: the counter, "Target: "
+// or "Merge: " with the number, "Processing".
 int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>& work, const merge_request& base,
-             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses);
+             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses,
+             const std::function<void(const QString&)>& progress = {});
 
 // Whether a target of guest code `guestcode` is merged by replacing: the code is one of the
 // whole codes of the text `bulkguestd` (separated by blanks, commas or semicolons).

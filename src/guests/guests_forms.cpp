@@ -12,6 +12,7 @@
 #include "guests/s_guest.h"
 #include "guests/blacklist.h"
 #include "guests/s_black.h"
+#include "guests/w_merge.h"
 #include "guests/s_guest7.h"
 
 namespace guests {
@@ -64,6 +65,12 @@ void register_forms()
 
     // The blacklist: its form, the alert of its check (with the text to show), and the
     // check itself as the one check of the forms that take a guest.
+    // w_merge: the merge of duplicate guests, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("w_merge"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_merge;
+        f->start();
+        return f;
+    });
     forms::form_registry::add_form(QStringLiteral("s_black"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new s_black;
         f->start();
