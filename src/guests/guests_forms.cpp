@@ -12,6 +12,7 @@
 #include "guests/s_guest.h"
 #include "guests/blacklist.h"
 #include "guests/s_black.h"
+#include "guests/w_black.h"
 #include "guests/w_merge.h"
 #include "guests/s_guest7.h"
 
@@ -65,6 +66,12 @@ void register_forms()
 
     // The blacklist: its form, the alert of its check (with the text to show), and the
     // check itself as the one check of the forms that take a guest.
+    // w_black: the exchange of blacklist entries and guests, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("w_black"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_black;
+        f->start();
+        return f;
+    });
     // w_merge: the merge of duplicate guests, opened without arguments.
     forms::form_registry::add_form(QStringLiteral("w_merge"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new w_merge;

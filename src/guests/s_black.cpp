@@ -20,7 +20,9 @@ namespace guests {
 
 s_black::s_black(QWidget* parent)
     : forms::config_editor(QStringLiteral("s_black"),
-                    {QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist1")}, parent)
+                    {QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist1"), QStringLiteral("lkey"),
+                     true},
+                    parent)
 {
     // identity and the two indexed terms seek as typed; the terms are held in capitals
     build.add_column(QStringLiteral("blackident"), QStringLiteral("lkey"));

@@ -3,7 +3,8 @@
 // typed (terms in capitals), and one page per entry: identity, the three terms in
 // capitals, the description, the warning text and the switch. A new or copied entry gets
 // a new identity (guests::blacklist_identity); description and warning text fill each
-// other when either box is left.
+// other when either box is left. Opened while g_custom names an exchange directory (from the
+// exchange tool), it edits the directory's package as form s_black_c.
 #pragma once
 
 #include "framework/forms/config_editor.h"

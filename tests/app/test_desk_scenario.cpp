@@ -5,6 +5,8 @@
 // needs an earlier one is skipped when that one did not pass.
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include <QProcess>
 #include <QSet>
 
@@ -776,6 +778,29 @@ private slots:
         done();
     }
     // --- end merge of duplicate guests
+
+    // --- blacklist and guest exchange
+    // Miscellaneous > Blacklist and guest exchange: the clerk names an empty folder, ticks
+    // the blacklist and the guests and makes a new package with Alt+N; the window says what
+    // it wrote and the package file is there; Escape closes the window.
+    void exchange_package_made()
+    {
+        NEEDS("sign_on");
+        QTemporaryDir dir;
+        DO(*desk1, key(QStringLiteral("Alt+M X")));
+        SEES(*desk1, "form", "Blacklist and guest exchange");
+        DO(*desk1, click(QStringLiteral("i_dir")));
+        DO(*desk1, type(dir.path()));
+        DO(*desk1, click(QStringLiteral("i_cub")));
+        DO(*desk1, click(QStringLiteral("i_cug")));
+        DO(*desk1, key(QStringLiteral("Alt+N")));
+        SEES(*desk1, "text d_result", ": blacklist entries");
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/hqpar.db")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end blacklist and guest exchange
 
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter

@@ -1,0 +1,267 @@
+#include "guests/w_black.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "framework/forms/config_editor.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "guests/guest_exchange.h"
+#include "guests/s_black.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/db/store_settings.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)
+{
+    lorgfirm = false;  // one exchange for the installation
+    using namespace forms;
+    const auto day = [](const char* name, nelvtextbox*& out) {
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
+            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        });
+    };
+    const auto tick = [](const char* name, QCheckBox*& out) {
+        return widget([name](QWidget* host) -> QWidget* {
+                   auto* box = new QCheckBox(host);
+                   box->setObjectName(QString::fromLatin1(name));
+                   return box;
+               })
+            .into(out);
+    };
+    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
+    form_builder().place(
+        *this,
+        stack({forms::grid({{label(QStringLiteral("dir")),
+                             make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).then([](QWidget* w) {
+                                 auto* b = static_cast<nelvcombobox*>(w);
+                                 b->alias = QStringLiteral("-");  // writes into no table
+                                 b->setEditable(true);
+                             }).span(2)},
+                            {label(QStringLiteral("cdate")), day("i_cdate", i_cdate), day("i_cdate_t", i_cdate_t)},
+                            {label(QStringLiteral("cub")), tick("i_cub", i_cub), button("cmd_cub", cmd_cub)},
+                            {label(QStringLiteral("cug")), tick("i_cug", i_cug), button("cmd_cug", cmd_cug)}})
+                   .column_stretch({0, 1, 1}),
+               widget([this](QWidget* host) -> QWidget* {
+                   d_result = new QLabel(host);
+                   d_result->setObjectName(QStringLiteral("d_result"));
+                   d_result->setTextFormat(Qt::PlainText);
+                   d_result->setWordWrap(true);
+                   return d_result;
+               }),
+               stretch(),
+               buttons({button("cmdNew", cmdNew), button("cmdAdd", cmdAdd), button("cmdImport", cmdImport), stretch(),
+                        button("cmdClose", cmdClose)})}));
+    connect(cmdNew, &QPushButton::clicked, this, [this] { export_click(true); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { export_click(false); });
+    connect(cmdImport, &QPushButton::clicked, this, [this] { import_click(); });
+    connect(cmd_cub, &QPushButton::clicked, this, [this] { view_blacklist(); });
+    connect(cmd_cug, &QPushButton::clicked, this, [this] { view_guests(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    set_designed_size(520, 300);
+}
+
+void w_black::init()
+{
+    nelvform::init();
+    // each input starts from the default of its field's rule
+    i_dir->fill();
+    const xbase::value dir = nelv1.default_value(QStringLiteral("dir"), xbase::value(QString()));
+    i_dir->set_value(nelv1.default_st && dir.is_text() ? dir : xbase::value(QString()));
+    for (nelvtextbox* d : {i_cdate, i_cdate_t}) {
+        const xbase::value v = nelv1.default_value(d->objectName().mid(2), xbase::value(xbase::date()));
+        d->set_value(nelv1.default_st ? v : xbase::value(xbase::date()));
+    }
+    for (QCheckBox* b : {i_cub, i_cug}) {
+        const xbase::value v = nelv1.default_value(b->objectName().mid(2), xbase::value(false));
+        b->setChecked(nelv1.default_st && v.is_logical() && v.logical());
+    }
+    i_dir->setFocus();
+}
+
+guest_exchange w_black::exchange() const
+{
+    return guest_exchange(i_dir->currentText().trimmed(), const_cast<w_black*>(this)->installation(),
+                          {framework::program_folder()});
+}
+
+void w_black::missing_files() { forms::messages::tell(nelv1, QStringLiteral("msgbox06"), forms::notice_icon::critical, this); }
+
+namespace {
+
+// The package is a file; the forms open their tables in their own session, which on an
+// installation kept on the database server opens no file beside its schemas. Export and
+// import work there (each opens the package in a session of its own); the two views do not.
+bool refused_on_server(w_black& w, const guest_exchange& x)
+{
+    const db::store_settings ss = db::store_settings::read(w.installation()->root());
+    if (!ss.server)
+        return false;
+    forms::messages::tell(w.windowTitle(),
+                          QStringLiteral("The package of the exchange directory is a file (%1). New, Add and Import work with it, "
+                                         "but while this installation keeps its data in the database %2 on the server %3 the "
+                                         "blacklist and guest forms cannot open it. Look at the package on an installation "
+                                         "that keeps its data in files.")
+                              .arg(QDir::toNativeSeparators(x.file()), ss.database, ss.server_name()),
+                          forms::notice_icon::critical, &w, w.form_name());
+    return true;
+}
+
+}  // namespace
+
+// A directory that cannot hold a package is named in words.
+bool w_black::usable(const guest_exchange& x)
+{
+    if (const QString why = x.refusal(); !why.isEmpty()) {
+        forms::messages::tell(windowTitle(), why, forms::notice_icon::critical, this, form_name());
+        return false;
+    }
+    return true;
+}
+
+bool w_black::export_click(bool renew)
+{
+    d_result->clear();
+    const guest_exchange x = exchange();
+    if (!usable(x))
+        return false;
+    if (!renew && !x.has_package()) {
+        missing_files();
+        return false;
+    }
+    const auto day = [](const nelvtextbox* d) {
+        const xbase::value v = d->value();
+        return v.is_null() ? xbase::date() : v.as_date();
+    };
+    try {
+        const guest_exchange::counts n =
+            x.export_rows(renew, {day(i_cdate), day(i_cdate_t)}, i_cub->isChecked(), i_cug->isChecked(), session());
+        d_result->setText(QStringLiteral("Written to %3: blacklist entries %1, guests %2.")
+                              .arg(n.entries)
+                              .arg(n.guests)
+                              .arg(QDir::toNativeSeparators(x.file())));
+    } catch (const db::error& e) {
+        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
+        return false;
+    }
+    return true;
+}
+
+bool w_black::import_click()
+{
+    d_result->clear();
+    const guest_exchange x = exchange();
+    if (!usable(x))
+        return false;
+    if (!x.has_package()) {
+        missing_files();
+        return false;
+    }
+    try {
+        // the import overwrites entries and guests of the same identity: what it will read
+        // is asked first
+        const guest_exchange::counts what = x.summary(i_cub->isChecked(), i_cug->isChecked());
+        forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox07"));
+        q.source = form_name();
+        q.message.replace(QStringLiteral("%s1%"), QString::number(what.entries)).replace(QStringLiteral("%s2%"), QString::number(what.guests));
+        if (!forms::messages::ask(q, this))
+            return false;
+        const guest_exchange::counts n = x.import_rows(i_cub->isChecked(), i_cug->isChecked(), session(), framework::g().user.g_seclevel);
+        d_result->setText(QStringLiteral("Read from %4: blacklist entries %1 (%2 of them removing an entry), guests %3.")
+                              .arg(n.entries)
+                              .arg(n.entries_off)
+                              .arg(n.guests)
+                              .arg(QDir::toNativeSeparators(x.file())));
+    } catch (const db::error& e) {
+        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
+        return false;
+    }
+    return true;
+}
+
+nelvform* w_black::view_blacklist()
+{
+    const guest_exchange x = exchange();
+    if (!usable(x))
+        return nullptr;
+    if (!x.has_package()) {
+        missing_files();
+        return nullptr;
+    }
+    if (refused_on_server(*this, x))
+        return nullptr;
+    forms::config_editor::set_package_maker([](const QString& folder, std::shared_ptr<const db::installation> live) {
+        struct package : forms::editor_package {
+            std::shared_ptr<const db::installation> s;
+            std::shared_ptr<const db::installation> store() const override { return s; }
+        };
+        auto p = std::make_shared<package>();
+        p->s = exchange_store(folder, live->tables());
+        return p;
+    });
+    framework::g().run.g_custom = x.file().section(u'/', 0, -2);
+    nelvform* f = nullptr;
+    try {
+        f = forms::form_registry::make(QStringLiteral("s_black"), {});
+    } catch (const db::error& e) {
+        framework::g().run.g_custom.clear();
+        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
+        return nullptr;
+    }
+    framework::g().run.g_custom.clear();
+    if (f) {
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->show_form();
+    }
+    return f;
+}
+
+nelvform* w_black::view_guests()
+{
+    const guest_exchange x = exchange();
+    if (!usable(x))
+        return nullptr;
+    if (!x.has_package()) {
+        missing_files();
+        return nullptr;
+    }
+    if (refused_on_server(*this, x))
+        return nullptr;
+    // the guest form takes the folder as it opens (its exchange mode) and empties it
+    framework::g().run.g_custom = x.file().section(u'/', 0, -2);
+    nelvform* f = forms::form_registry::make(QStringLiteral("s_guest"), {});
+    framework::g().run.g_custom.clear();
+    if (f) {
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->show_form();
+    }
+    return f;
+}
+
+void w_black::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        // the button that has the focus; elsewhere Enter does nothing of consequence
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
+            b->click();
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace guests

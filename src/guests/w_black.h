@@ -1,0 +1,58 @@
+// w_black: the exchange of blacklist entries and guests with installations that do not share
+// their databases, through an exchange directory's package. New writes the ticked kinds
+// created or changed in the period into a package made afresh, Add adds them to what the
+// package holds, Import reads the package into the installation's own tables by identity,
+// and the two view buttons open the blacklist form or the guest form on the package.
+#pragma once
+
+#include "framework/forms/nelvform.h"
+
+class QCheckBox;
+class QLabel;
+class nelvcmdbutton;
+class nelvcombobox;
+class nelvtextbox;
+
+namespace guests {
+
+class guest_exchange;
+
+class w_black : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit w_black(QWidget* parent = nullptr);
+
+    nelvcombobox* i_dir = nullptr;
+    nelvtextbox* i_cdate = nullptr;
+    nelvtextbox* i_cdate_t = nullptr;
+    QCheckBox* i_cub = nullptr;
+    QCheckBox* i_cug = nullptr;
+    nelvcmdbutton* cmd_cub = nullptr;
+    nelvcmdbutton* cmd_cug = nullptr;
+    nelvcmdbutton* cmdNew = nullptr;
+    nelvcmdbutton* cmdAdd = nullptr;
+    nelvcmdbutton* cmdImport = nullptr;
+    nelvcmdbutton* cmdClose = nullptr;
+    QLabel* d_result = nullptr;  // what the last action wrote or read
+
+    // The actions of the buttons; false when nothing was done.
+    bool export_click(bool renew);
+    bool import_click();
+    // The blacklist form or the guest form opened on the directory's package (nullptr when
+    // the directory holds none).
+    nelvform* view_blacklist();
+    nelvform* view_guests();
+
+    void init() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    guest_exchange exchange() const;
+    bool usable(const guest_exchange& x);
+    void missing_files();
+};
+
+}  // namespace guests
