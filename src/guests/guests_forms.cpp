@@ -14,6 +14,7 @@
 #include "guests/s_black.h"
 #include "guests/w_black.h"
 #include "guests/w_merge.h"
+#include "guests/x_callerid.h"
 #include "guests/s_guest7.h"
 
 namespace guests {
@@ -69,6 +70,12 @@ void register_forms()
     // w_black: the exchange of blacklist entries and guests, opened without arguments.
     forms::form_registry::add_form(QStringLiteral("w_black"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new w_black;
+        f->start();
+        return f;
+    });
+    // x_callerid: caller identification on the workstation's telephone line.
+    forms::form_registry::add_form(QStringLiteral("x_callerid"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new x_callerid;
         f->start();
         return f;
     });

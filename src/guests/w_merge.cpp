@@ -169,15 +169,11 @@ QString w_merge::log_file() { return QDir(framework::program_folder()).filePath(
 void w_merge::fill_houses(bool first)
 {
     if (first) {
-        corg = forms::house_pickers::start_org();
-        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
-        d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    }
-    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : code_of(i_firm));
-    if (first) {
-        i_firm->setEnabled(!framework::g().user.g_r_firm);
+        corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
         house_chosen(code_of(i_firm));
+        return;
     }
+    forms::house_pickers::fill_houses(*i_firm, corg, code_of(i_firm));
 }
 
 void w_merge::organisation_changed(const QString& org)
@@ -201,16 +197,8 @@ void w_merge::house_chosen(const QString& firm)
     nelv1.set_house(corg, cfirm);
     if (!creating_)
         refresh_form();
-    if (found && remote_house() && framework::g().inst.g_mysql.trimmed().isEmpty()) {
-        forms::question q;
-        q.source = form_name();
-        q.caption = QStringLiteral("Error: Remote database selected");
-        q.message = QStringLiteral("Please select local or central Organization/Hostel");
-        q.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
-        q.code = QStringLiteral("2");
-        q.icon = forms::notice_icon::warning;
-        forms::messages::ask(q, this);
-    }
+    if (found && remote_house() && framework::g().inst.g_mysql.trimmed().isEmpty())
+        forms::house_pickers::warn_remote_house(this, form_name());
     refresh_buttons();
 }
 

@@ -24,6 +24,7 @@
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "platform/devices/telephone_line_sim.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/edit_commands.h"
 #include "framework/forms/modal_state.h"
@@ -182,6 +183,10 @@ bool desk_program::start()
             };
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
+        // The demonstration has no telephone system: caller identification listens on a
+        // simulated line there.
+        if (o_.args.demo && !devices::telephone_line::installed())
+            devices::telephone_line::install(std::make_shared<devices::telephone_line_sim>(QStringList{QStringLiteral("Demonstration line")}));
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {

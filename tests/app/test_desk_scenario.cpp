@@ -802,6 +802,27 @@ private slots:
     }
     // --- end blacklist and guest exchange
 
+    // --- caller identification
+    // Reservations > Caller identification: the window opens on the clerk's house with the
+    // demonstration's line in its device list; choosing it opens the line and offers to keep
+    // it as the clerk's default; Escape closes the window and the entry is offered again.
+    void caller_window_opens_the_line()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R C")));
+        SEES(*desk1, "form", "Caller identification");
+        SEES(*desk1, "state cmdDefUser", "disabled");
+        DO(*desk1, click(QStringLiteral("i_device")));
+        DO(*desk1, key(QStringLiteral("Down")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_device", "Demonstration line");
+        SEES(*desk1, "state cmdDefUser", "enabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end caller identification
+
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
     // packages (the form's own refusals for such a user are tested with the form); Escape

@@ -1,10 +1,13 @@
 #include "framework/forms/house_pickers.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -72,6 +75,28 @@ void house_pickers::fill_houses(QComboBox& box, const QString& org, const QStrin
     for (const auto& [code, descript] : own_houses(org))
         box.addItem(code.trimmed() + QStringLiteral(" - ") + descript, code);
     box.setCurrentIndex(box.findData(xbase::padr(keep.left(3), 3)));
+}
+
+QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org)
+{
+    const QString o = start_org();
+    fill_organisations(n, org, o);
+    d_org.setText(n.code_descript(QStringLiteral("org"), xbase::value(o)).trimmed());
+    fill_houses(firm, o, start_firm());
+    firm.setEnabled(!framework::g().user.g_r_firm);
+    return o;
+}
+
+void house_pickers::warn_remote_house(QWidget* owner, const QString& source)
+{
+    question q;
+    q.source = source;
+    q.caption = QStringLiteral("Error: Remote database selected");
+    q.message = QStringLiteral("Please select local or central Organization/Hostel");
+    q.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+    q.code = QStringLiteral("2");
+    q.icon = notice_icon::warning;
+    messages::ask(q, owner);
 }
 
 }  // namespace forms

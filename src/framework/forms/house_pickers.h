@@ -10,6 +10,8 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
+class QWidget;
 class nelv;
 
 namespace forms {
@@ -29,6 +31,13 @@ public:
     static QString code_of(const QComboBox& box);
     // `box` filled with them ("code - description", the code as data), `keep` shown.
     static void fill_houses(QComboBox& box, const QString& org, const QString& keep);
+    // The two boxes as such a window opens: the user's organisation (its name in `d_org`) and
+    // house, both disabled when the user may not switch houses; answers the organisation
+    // (the house is the code of `firm`'s entry shown).
+    static QString start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org);
+    // The warning of a window whose chosen house keeps its data in another installation that
+    // the window cannot reach without the guest mirror; the answer changes nothing.
+    static void warn_remote_house(QWidget* owner, const QString& source);
 };
 
 }  // namespace forms

@@ -6,6 +6,18 @@ namespace devices {
 
 telephone_line::~telephone_line() = default;
 
+namespace {
+std::shared_ptr<telephone_line>& installed_line()
+{
+    static std::shared_ptr<telephone_line> line;
+    return line;
+}
+}  // namespace
+
+telephone_line* telephone_line::installed() { return installed_line().get(); }
+
+void telephone_line::install(std::shared_ptr<telephone_line> line) { installed_line() = std::move(line); }
+
 bool telephone_line_sim::open(int position)
 {
     active_ = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,11 @@ public:
     virtual QDateTime connected_at() const = 0;  // invalid until answered
 
     void set_listener(listener l) { listener_ = std::move(l); }
+
+    // The workstation's line as the program installed it (tests and demonstrations install a
+    // simulator); nullptr while none is installed.
+    static telephone_line* installed();
+    static void install(std::shared_ptr<telephone_line> line);
 
 protected:
     void raise(event e, int call) const

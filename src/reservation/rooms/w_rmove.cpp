@@ -210,15 +210,11 @@ void w_rmove::keyPressEvent(QKeyEvent* e)
 void w_rmove::fill_houses(bool first)
 {
     if (first) {
-        corg = forms::house_pickers::start_org();
-        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
-        d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    }
-    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : code_of(i_firm));
-    if (first) {
-        i_firm->setEnabled(!framework::g().user.g_r_firm);
+        corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
         house_chosen(code_of(i_firm));
+        return;
     }
+    forms::house_pickers::fill_houses(*i_firm, corg, code_of(i_firm));
 }
 
 void w_rmove::organisation_changed(const QString& org)

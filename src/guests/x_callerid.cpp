@@ -1,0 +1,384 @@
+#include "guests/x_callerid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/house_pickers.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/globals.h"
+#include "guests/s_guest.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/devices/telephone_line.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+namespace {
+
+QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
+
+QString device_number(int n) { return xbase::padl(QString::number(n), 3); }
+
+devices::telephone_line* line() { return devices::telephone_line::installed(); }
+
+}  // namespace
+
+x_callerid::x_callerid(QWidget* parent) : nelvform(QStringLiteral("x_callerid"), parent)
+{
+    lorgfirm = false;  // the window has its own house boxes
+    open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_guest_st"), {}, QStringLiteral("lkey"));
+
+    using namespace forms;
+    const auto combo = [](const char* name, QComboBox*& out) {
+        return widget([name](QWidget* p) -> QWidget* {
+                   auto* b = new QComboBox(p);
+                   b->setObjectName(QString::fromLatin1(name));
+                   return b;
+               })
+            .into(out);
+    };
+    const auto description = [](const char* name, QLabel*& out) {
+        return widget([name](QWidget* p) -> QWidget* {
+                   auto* l = new QLabel(p);
+                   l->setObjectName(QString::fromLatin1(name));
+                   l->setTextFormat(Qt::PlainText);
+                   return l;
+               })
+            .min_width(160)
+            .into(out);
+    };
+    form_builder().place(
+        *this, stack({grid({{label(QStringLiteral("org")), combo("i_org", i_org), description("d_org", d_org)},
+                            {label(QStringLiteral("firm")), combo("i_firm", i_firm), description("d_firm", d_firm)},
+                            {label(QStringLiteral("device")), combo("i_device", i_device), description("d_device", d_device)},
+                            {label(QStringLiteral("cidnum")),
+                             widget([this](QWidget* p) -> QWidget* {
+                                 i_cidnum = new QLineEdit(p);
+                                 i_cidnum->setObjectName(QStringLiteral("i_cidnum"));
+                                 i_cidnum->setReadOnly(true);
+                                 return i_cidnum;
+                             }),
+                             stretch()}})
+                          .column_stretch({0, 0, 1}),
+                      stretch(),
+                      row(QString(), {stretch(), make<nelvcmdbutton>(QStringLiteral("cmdDefUser")).into(cmdDefUser),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdDefPos")).into(cmdDefPos)})}));
+    connect(i_org, &QComboBox::activated, this, [this] {
+        corg = xbase::padr(code_of(i_org).left(3), 3);
+        d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
+        forms::house_pickers::fill_houses(*i_firm, corg, QString());
+        i_firm->setCurrentIndex(-1);
+        house_chosen(QString(), false);
+    });
+    connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(code_of(i_firm), false); });
+    connect(i_device, &QComboBox::activated, this, [this] { device_valid(); });
+    connect(cmdDefUser, &QPushButton::clicked, this, [this] { store_default(true); });
+    connect(cmdDefPos, &QPushButton::clicked, this, [this] { store_default(false); });
+    // the number of a call gone quietly is cleared every second; a waiting call is looked
+    // at every half second
+    second_ = new QTimer(this);
+    second_->setInterval(1000);
+    connect(second_, &QTimer::timeout, this, [this] {
+        if (listening_) {
+            listening_->tick();
+            i_cidnum->setText(listening_->shown_number());
+        }
+    });
+    half_ = new QTimer(this);
+    half_->setInterval(500);
+    connect(half_, &QTimer::timeout, this, [this] {
+        if (listening_)
+            listening_->poll();
+    });
+    on_start([this] {
+        corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+        house_chosen(code_of(i_firm), true);
+        creating_ = false;
+        second_->start();
+        half_->start();
+    });
+    set_designed_size(520, 220);
+}
+
+x_callerid::~x_callerid() { stop_listening(true); }
+
+void x_callerid::stop_listening(bool close_line)
+{
+    listening_.reset();
+    if (devices::telephone_line* l = line()) {
+        l->set_listener({});
+        if (close_line)
+            l->close();
+    }
+}
+
+void x_callerid::house_chosen(const QString& firm, bool first)
+{
+    cfirm = xbase::padr(firm.left(3), 3);
+    if (!cfirm.trimmed().isEmpty())
+        work_in_house_folder(corg + cfirm);
+    db::cursor* f = cursor(QStringLiteral("s_firm"));
+    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
+    d_firm->setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
+    nelv1.set_house(corg, cfirm);
+    if (found && !f->text(QStringLiteral("fuser12")).trimmed().isEmpty() && framework::g().inst.g_mysql.trimmed().isEmpty())
+        forms::house_pickers::warn_remote_house(this, form_name());
+    start_listening(first);
+}
+
+void x_callerid::start_listening(bool first)
+{
+    stop_listening(false);
+    if (corg.trimmed().isEmpty() || cfirm.trimmed().isEmpty()) {
+        choice_on_ = false;
+        device_start();
+        return;
+    }
+    set_ = read_caller_settings(session());
+    // the settings name the form in which each telephone field is compared
+    for (const char* field : {"phone", "phone2"})
+        if ((QLatin1String(field) == QLatin1String("phone") ? set_.idxphone : set_.idxphone2).trimmed().isEmpty())
+            msgbox(QStringLiteral("msgbox01"), QStringLiteral("idx") + QString::fromLatin1(field));
+    choice_on_ = !(set_.idxphone.trimmed().isEmpty() && set_.idxphone2.trimmed().isEmpty());
+    if (!choice_on_)
+        msgbox(QStringLiteral("msgbox05"));
+    device_start();
+    if (devices::telephone_line* l = line(); l && choice_on_) {
+        const QString house = guest_house();
+        const bool every_house = set_.all_houses && !framework::g().user.g_r_firm;
+        listening_ = std::make_unique<caller_id>(
+            *l, set_,
+            [this, house, every_house](const QString& field, const QString& number) {
+                const QString expression = field == u"phone" ? set_.idxphone : set_.idxphone2;
+                return find_callers(session(), expression, field, number, house.left(3), house.mid(3, 3), every_house);
+            },
+            *this);
+        if (first && l->active())
+            showMinimized();
+    }
+}
+
+void x_callerid::device_start()
+{
+    i_device->clear();
+    d_device->clear();
+    i_cidnum->clear();
+    devices::telephone_line* l = line();
+    if (l)
+        l->set_enabled(choice_on_);
+    if (l && choice_on_) {
+        const QStringList names = l->devices();
+        for (int i = 0; i < names.size(); ++i)
+            i_device->addItem(device_number(i + 1) + u' ' + names[i], device_number(i + 1));
+        // the user's stored device, else the workstation's
+        QString stored;
+        session().read_rows(QStringLiteral("SELECT field, code, control FROM c_code WHERE pool = ' ' AND form = 'x_callerid' "
+                                           "AND field IN ('deviceuser', 'devicepos')"),
+                            {}, [&](const std::vector<xbase::value>& r) {
+                                const QString field = r[0].text().trimmed(), code = r[1].text().trimmed();
+                                if (field == u"deviceuser" && code == framework::g().user.g_user.trimmed())
+                                    stored = r[2].text().left(3);
+                                else if (field == u"devicepos" && stored.isEmpty() && !code.isEmpty()
+                                         && code == framework::g().run.g_pos.trimmed())
+                                    stored = r[2].text().left(3);
+                                return true;
+                            });
+        i_device->setCurrentIndex(stored.isEmpty() ? -1 : i_device->findData(xbase::padl(stored.trimmed(), 3)));
+    }
+    i_device->setEnabled(choice_on_ && l);
+    device_valid();
+}
+
+void x_callerid::choose_device(int number)
+{
+    i_device->setCurrentIndex(i_device->findData(device_number(number)));
+    device_valid();
+}
+
+void x_callerid::device_valid()
+{
+    devices::telephone_line* l = line();
+    const int at = i_device->currentIndex();
+    const QString name = at < 0 ? QString() : i_device->itemText(at).mid(4);
+    d_device->setText(name);
+    if (l) {
+        l->close();
+        if (at >= 0 && !l->open(i_device->itemData(at).toString().trimmed().toInt() - 1))
+            msgbox(QStringLiteral("msgbox06"), l->error_text(), name);
+    }
+    const bool open = l && l->active();
+    cmdDefUser->setEnabled(open);
+    cmdDefPos->setEnabled(open);
+}
+
+bool x_callerid::store_default(bool for_user)
+{
+    const int at = i_device->currentIndex();
+    if (at < 0)
+        return false;
+    const QString field = for_user ? QStringLiteral("deviceuser") : QStringLiteral("devicepos");
+    const QString code = for_user ? framework::g().user.g_user.trimmed() : framework::g().run.g_pos.trimmed();
+    const QString device = i_device->itemData(at).toString();
+    const QString user = framework::g().user.g_user;
+    const xbase::value now(os::clock::now_value());
+    const std::vector<xbase::value> key{xbase::value(QStringLiteral("x_callerid")), xbase::value(field), xbase::value(code)};
+    bool exists = false;
+    session().read_rows(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE pool = ' ' AND form = ? AND field = ? AND code = ?"), key,
+                        [&](const std::vector<xbase::value>& r) {
+                            exists = r[0].number().to_int() > 0;
+                            return false;
+                        });
+    try {
+        if (exists) {
+            session().execute(QStringLiteral("UPDATE c_code SET control = ?, cdate = ?, user = ? WHERE pool = ' ' AND form = ? AND "
+                                             "field = ? AND code = ?"),
+                              {xbase::value(device), now, xbase::value(user), key[0], key[1], key[2]});
+            return true;
+        }
+    } catch (const std::exception&) {
+        msgbox(QStringLiteral("msgbox07"));
+        return false;
+    }
+    try {
+        session().execute(QStringLiteral("INSERT INTO c_code (pool, form, field, code, control, wdate, user) VALUES (' ', ?, ?, ?, ?, ?, ?)"),
+                          {key[0], key[1], key[2], xbase::value(device), now, xbase::value(user)});
+    } catch (const std::exception&) {
+        msgbox(QStringLiteral("msgbox08"));
+        return false;
+    }
+    const QString text = for_user ? QStringLiteral("Default device for user") : QStringLiteral("Default device for POS");
+    try {
+        for (const auto& [language, cnt] : {std::pair{QStringLiteral("D "), 0}, std::pair{QStringLiteral("E "), 1}})
+            session().execute(QStringLiteral("INSERT INTO c_code_d (pool, form, field, code, language, descript, cnt, wdate, user) "
+                                             "VALUES (' ', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {key[0], key[1], key[2], xbase::value(language), xbase::value(text), xbase::value(cnt), now,
+                               xbase::value(user)});
+    } catch (const std::exception&) {
+        msgbox(QStringLiteral("msgbox09"));
+        return false;
+    }
+    return true;
+}
+
+QString x_callerid::guest_house() const
+{
+    db::cursor* f = const_cast<x_callerid*>(this)->cursor(QStringLiteral("s_firm"));
+    if (f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found()
+        && !f->text(QStringLiteral("orgc")).trimmed().isEmpty())
+        return f->text(QStringLiteral("orgc")) + f->text(QStringLiteral("firmc"));
+    return xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+}
+
+QStringList x_callerid::stay_houses() const
+{
+    const auto& g = framework::g();
+    if (!g.user.g_r_firm)
+        return {};  // every house
+    if (!g.user.g_userorg.trimmed().isEmpty())
+        return {xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3)};
+    return {xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3)};
+}
+
+bool x_callerid::open_guest(const found_guest& g, int page, int shown)
+{
+    const std::vector<xbase::value> args{xbase::value(g.org), xbase::value(g.firm)};
+    nelvform* f = forms::form_registry::make(QStringLiteral("s_guest"), args);
+    auto* form = dynamic_cast<s_guest*>(f);
+    if (!form)
+        return false;
+    db::cursor& c = form->session().at(QStringLiteral("s_guest"));
+    c.set_order(QStringLiteral("lkey"));
+    if (!c.seek(xbase::padr(g.org, 3) + xbase::padr(g.firm, 3) + g.guest, db::seek_mode::exact) || !c.found()) {
+        form->close();
+        form->deleteLater();
+        return false;
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->refresh_form();
+    form->show_page(page);
+    form->show_form();
+    if (QWidget* w = form->parentWidget() ? form->parentWidget() : form)
+        w->move(shown * 40, shown * 40);
+    opened_.push_back(form);
+    last_guest_form_ = form;
+    return true;
+}
+
+bool x_callerid::open_stay(const found_guest& g, int page, bool beside_guest_form, int shown)
+{
+    std::vector<stay_row> rows;
+    session().read_rows(QStringLiteral("SELECT orgc, firmc, ident, position, arrival FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
+                        {xbase::value(g.org), xbase::value(g.firm), xbase::value(g.guest)}, [&](const std::vector<xbase::value>& r) {
+                            rows.push_back({r[0].text() + r[1].text(), r[2].text(), int(r[3].number().to_int()),
+                                            r[4].is_date() ? r[4].as_date() : r[4].is_null() ? xbase::date() : r[4].as_datetime().to_date()});
+                            return true;
+                        });
+    const std::optional<stay_row> stay = choose_stay(rows, os::clock::today(), stay_houses());
+    if (!stay)
+        return false;
+    auto& pool = desk_api::reser_pool::as_reser();
+    const int slot = pool.use_reser_hide(stay->house.left(3), stay->house.mid(3, 3), true);
+    desk_api::reser_operations* ops = slot ? pool.ops(slot) : nullptr;
+    if (!ops)
+        return false;
+    if (ops->ident(stay->ident) == 0) {
+        desk_api::reser_pool::hide(ops->reser_form());
+        return false;
+    }
+    ops->path(stay->position);
+    ops->setmode(0);
+    ops->reser_form()->set_active_page(page);
+    desk_api::reser_pool::show(ops->reser_form());
+    QWidget* w = ops->reser_form()->parentWidget() ? ops->reser_form()->parentWidget() : ops->reser_form();
+    if (beside_guest_form && last_guest_form_) {
+        QWidget* gw = last_guest_form_->parentWidget() ? last_guest_form_->parentWidget() : last_guest_form_.data();
+        w->move(gw->x() + gw->width() + 10, gw->y());
+    } else {
+        w->move(shown * 40, shown * 40);
+    }
+    opened_.push_back(ops->reser_form());
+    return true;
+}
+
+void x_callerid::too_many(int showmax, const QString& number) { msgbox(QStringLiteral("msgbox10"), QString::number(showmax), number); }
+
+bool x_callerid::msgbox(const QString& key, const QString& s1, const QString& s2)
+{
+    forms::question q = forms::messages::msgbox_texts(nelv1, key);
+    q.source = form_name();
+    if (!s1.isNull())
+        q.message.replace(QStringLiteral("%s1%"), s1);
+    if (!s2.isNull())
+        q.message.replace(QStringLiteral("%s2%"), s2);
+    return forms::messages::ask(q, this);
+}
+
+void x_callerid::closeEvent(QCloseEvent* e)
+{
+    nelvform::closeEvent(e);
+    if (e->isAccepted())
+        stop_listening(true);
+}
+
+void x_callerid::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace guests
