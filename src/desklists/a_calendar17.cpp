@@ -23,6 +23,10 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
+#include "plan/page_report.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
 
 namespace desklists {
 
@@ -435,10 +439,57 @@ bool a_calendar17::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void a_calendar17::report(const QString&)
+std::unique_ptr<plan::page_report> a_calendar17::output()
 {
-    // The board's layout is supplied with an installation; none ships, so there is nothing
-    // to print, preview or export.
+    // The layout prints the rows as shown (order and show filter applied), as w_rstat.
+    db::session& s = host_.session();
+    const QString alias = QStringLiteral("w_rstat");
+    if (s.is_open(alias))
+        s.close(alias);
+    db::cursor& c = s.create_work(
+        alias, db::table_def::parse(QStringLiteral("table w_rstat\nfield building C 3\nfield floor C 3\nfield corridor C 3\n"
+                                                   "field room C 9\nfield sel L\nfield beds N 3 0\nfield departs N 3 0\n"
+                                                   "field departsstr C 20\nfield stays N 3 0\nfield arrivals N 3 0\n"
+                                                   "field arrivalsstr C 20\nfield fnights N 3 0\nfield cleaned C 1\n"
+                                                   "field descript C 60\nfield problem L\nfield solved L\nfield checked C 1\n"
+                                                   "field probtype C 2\nfield noroom L\nfield noroomdes C 60\nfield vip C 10\n"),
+                                    QStringLiteral("temp")));
+    const auto number = [](int n) { return xbase::value(xbase::decimal(n)); };
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const engines::board_row& r = model.row(i);
+        c.append();
+        c.replace(QStringLiteral("building"), r.building);
+        c.replace(QStringLiteral("floor"), r.floor);
+        c.replace(QStringLiteral("corridor"), r.corridor);
+        c.replace(QStringLiteral("room"), r.room);
+        c.replace(QStringLiteral("sel"), xbase::value(r.sel));
+        c.replace(QStringLiteral("beds"), number(r.beds));
+        c.replace(QStringLiteral("departs"), number(r.departs));
+        c.replace(QStringLiteral("departsstr"), r.departsstr);
+        c.replace(QStringLiteral("stays"), number(r.stays));
+        c.replace(QStringLiteral("arrivals"), number(r.arrivals));
+        c.replace(QStringLiteral("arrivalsstr"), r.arrivalsstr);
+        c.replace(QStringLiteral("fnights"), number(r.fnights));
+        c.replace(QStringLiteral("cleaned"), r.cleaned);
+        c.replace(QStringLiteral("descript"), r.descript);
+        c.replace(QStringLiteral("problem"), xbase::value(r.problem));
+        c.replace(QStringLiteral("solved"), xbase::value(r.solved));
+        c.replace(QStringLiteral("checked"), r.checked);
+        c.replace(QStringLiteral("probtype"), r.probtype);
+        c.replace(QStringLiteral("noroom"), xbase::value(r.noroom));
+        c.replace(QStringLiteral("noroomdes"), r.noroomdes);
+        c.replace(QStringLiteral("vip"), r.vip);
+    }
+    c.save();
+    auto out = std::make_unique<plan::page_report>(host_, *this, QStringLiteral("r_calendar17"), QStringLiteral("a_calender11"), alias);
+    a_calendar17* me = this;
+    out->self().property(QStringLiteral("order"), [me] { return xbase::value(me->corder); });
+    out->self().property(QStringLiteral("filter"), [me] { return xbase::value(xbase::decimal(me->filter_)); });
+    return out;
 }
+
+void a_calendar17::report(const QString& mode) { output()->run(mode); }
+
+bool a_calendar17::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
 
 }  // namespace desklists

@@ -24,6 +24,7 @@ class nelvoptiongroup;
 
 namespace plan {
 class a_calendar;
+class page_report;
 }
 
 namespace desklists {
@@ -56,6 +57,10 @@ public:
     // page_grid
     void fillgrid() override;
     void report(const QString& mode) override;
+    // The board rendered with its layout into a PDF file; false without a layout.
+    bool print_to(const QString& pdf_file);
+    // The page's output (its print cursor w_rstat filled with the rows as shown).
+    std::unique_ptr<plan::page_report> output();
     QString class_name() const override { return QStringLiteral("a_calendar17"); }
     engines::housekeeping_board* housekeeping() override { return board_.get(); }
 

@@ -7,6 +7,8 @@
 
 #include "desk_api/reser_menu.h"
 #include "desklists/stay_actions.h"
+#include "plan/page_report.h"
+#include "platform/db/table_def.h"
 #include "framework/forms/messages.h"
 #include "engines/housekeeping_board.h"
 #include "framework/error_handler.h"
@@ -363,10 +365,88 @@ void stay_page::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
-void stay_page::report(const QString&)
+QString stay_page::print_alias() const
 {
-    // the report writer's layouts r_calendar08/09/21 are not shipped: nothing to print
+    switch (list_->kind()) {
+    case list_kind::arrivals: return QStringLiteral("w_arrive");
+    case list_kind::departures: return QStringLiteral("w_depart");
+    case list_kind::in_house: return QStringLiteral("w_inhouse");
+    }
+    return {};
 }
+
+// The layouts print a cursor: the list's rows in the order shown, made afresh for each output.
+void stay_page::fill_print_rows()
+{
+    db::session& s = host_.session();
+    const QString alias = print_alias();
+    if (s.is_open(alias))
+        s.close(alias);
+    db::cursor& c = s.create_work(
+        alias, db::table_def::parse(QStringLiteral("table %1\n"
+                                                   "field ident C 17\nfield position N 3 0\nfield match1 C 60\nfield reg C 10\n"
+                                                   "field path C 10\nfield room C 40\nfield rooms C 254\nfield checkio C 10\n"
+                                                   "field billed C 2\nfield arrival T\nfield departure T\nfield nights N 4 0\n"
+                                                   "field number N 4 0\nfield boardtype C 10\nfield st_hqbed C 10\n"
+                                                   "field st_hqrtype C 10\nfield pathinfo C 254\nfield guarantee C 10\n"
+                                                   "field keys N 3 0\nfield ruser C 60\nfield token C 1\nfield auth N 12 0\n"
+                                                   "field bal N 12 0\nfield note1 C 120\nfield note2 C 120\nfield match2 C 60\n"
+                                                   "field connecting C 1\n")
+                                        .arg(alias),
+                                    QStringLiteral("temp")));
+    const auto& rows = list_->rows();
+    for (int i : list_->order_rows()) {
+        const stay_row& r = rows[std::size_t(i)];
+        c.append();
+        c.replace(QStringLiteral("ident"), r.ident);
+        c.replace(QStringLiteral("position"), xbase::value(xbase::decimal(r.position)));
+        c.replace(QStringLiteral("match1"), r.text);
+        c.replace(QStringLiteral("reg"), r.reg);
+        c.replace(QStringLiteral("path"), r.path);
+        c.replace(QStringLiteral("room"), r.room_cell());
+        c.replace(QStringLiteral("rooms"), QString(r.rooms).replace(QStringLiteral("\r\n"), QStringLiteral("; ")).trimmed());
+        c.replace(QStringLiteral("checkio"), state_text(r.checkio));
+        c.replace(QStringLiteral("billed"), r.billed);
+        c.replace(QStringLiteral("arrival"), xbase::value(r.arrival));
+        c.replace(QStringLiteral("departure"), xbase::value(r.departure));
+        c.replace(QStringLiteral("nights"), xbase::value(xbase::decimal(r.nights)));
+        c.replace(QStringLiteral("number"), xbase::value(xbase::decimal(r.number)));
+        c.replace(QStringLiteral("boardtype"), r.boardtype);
+        c.replace(QStringLiteral("st_hqbed"), r.st_hqbed);
+        c.replace(QStringLiteral("st_hqrtype"), r.st_hqrtype);
+        c.replace(QStringLiteral("pathinfo"), r.pathinfo);
+        c.replace(QStringLiteral("guarantee"), r.guarantee);
+        c.replace(QStringLiteral("keys"), xbase::value(xbase::decimal(r.keys)));
+        c.replace(QStringLiteral("ruser"), r.ruser);
+        c.replace(QStringLiteral("token"), r.token);
+        c.replace(QStringLiteral("auth"), xbase::value(xbase::decimal(r.auth)));
+        c.replace(QStringLiteral("bal"), xbase::value(xbase::decimal(r.bal)));
+        c.replace(QStringLiteral("note1"), r.note1);
+        c.replace(QStringLiteral("note2"), r.note2);
+        c.replace(QStringLiteral("match2"), r.match2);
+        c.replace(QStringLiteral("connecting"), r.connecting);
+    }
+    c.save();
+}
+
+std::unique_ptr<plan::page_report> stay_page::output()
+{
+    fill_print_rows();
+    const QString base = QStringLiteral("r_calendar") + class_name().right(2);
+    // the in-house list exports under the arrivals list's id, whose export settings it shares
+    const QString callid = list_->kind() == list_kind::departures ? QStringLiteral("a_calender09") : QStringLiteral("a_calender08");
+    auto r = std::make_unique<plan::page_report>(host_, *this, base, callid, print_alias());
+    stay_list* l = list_.get();
+    r->self().property(QStringLiteral("order"), [l] { return xbase::value(l->order); });
+    r->self().property(QStringLiteral("filter"), [l] { return xbase::value(l->type_st); });
+    r->self().property(QStringLiteral("style"), [l] { return xbase::value(l->style); });
+    r->self().property(QStringLiteral("rows"), [l] { return xbase::value(xbase::decimal(qint64(l->order_rows().size()))); });
+    return r;
+}
+
+void stay_page::report(const QString& mode) { output()->run(mode); }
+
+bool stay_page::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
 
 bool stay_page::may_act() const
 {

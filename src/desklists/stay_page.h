@@ -21,6 +21,7 @@
 
 namespace plan {
 class a_calendar;
+class page_report;
 }
 namespace engines {
 class housekeeping_board;
@@ -56,6 +57,12 @@ public:
 
     void fillgrid() override;
     void report(const QString& mode) override;
+    // The list rendered with its layout into a PDF file; false without a layout.
+    bool print_to(const QString& pdf_file);
+    // The page's output (its print cursor filled with the rows as shown).
+    std::unique_ptr<plan::page_report> output();
+    // The cursor the layouts print: w_arrive, w_depart or w_inhouse.
+    QString print_alias() const;
     QString class_name() const override;
     QString list_menu_kind() const override;
     QString list_filter() const override { return list_->type_st; }
@@ -99,6 +106,7 @@ private:
     void batch_checkout_rows();
 
     void prepare_colours();
+    void fill_print_rows();
 
     plan::a_calendar& host_;
     std::unique_ptr<stay_list> list_;

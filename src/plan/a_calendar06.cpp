@@ -40,6 +40,7 @@
 #include "plan/bed_plan_panel.h"
 #include "plan/m_rtype.h"
 #include "plan/m_bfc.h"
+#include "plan/page_report.h"
 #include "plan/room_moves.h"
 
 namespace plan {
@@ -1131,100 +1132,29 @@ void a_calendar06::focusOutEvent(QFocusEvent* e)
         valid();
 }
 
-QString a_calendar06::layout_file() const
+std::unique_ptr<page_report> a_calendar06::output() const
 {
-    // base + language + variant, base + variant, base + language, base
-    const QString base = QStringLiteral("reports\\r_calendar06");
-    const QString lang = framework::g().inst.g_language.trimmed();
-    const QString var = host_.report_variant();
-    QStringList names;
-    for (const QString& n : {base + lang + var, base + var, base + lang, base})
-        if (!names.contains(n))
-            names << report::layout_finder::with_extension(n);
-    return report::layout_finder(framework::program_folder()).first_existing(names);
-}
-
-QString a_calendar06::page_caption() const
-{
-    const nelvpageframe* f = host_.frame();
-    const int page = f ? f->indexOf(parentWidget()) : -1;
-    const QString t = page >= 0 ? f->tabText(page).trimmed() : QString();
-    return t.isEmpty() ? host_.caption() : t;
-}
-
-QString a_calendar06::export_name() const
-{
-    return report::export_file_name::make(report::export_file_name::stem_of_caption(page_caption()), os::clock::now());
-}
-
-struct a_calendar06::render_setup {
-    report::render_request request;
-    std::shared_ptr<report::exposed_object> host, grid;
-};
-
-a_calendar06::render_setup a_calendar06::report_request()
-{
-    // The layouts read values of the window and the page, never the window itself.
-    render_setup r;
-    r.host = std::make_shared<report::exposed_object>(host_.form_name());
-    const auto value = [](auto v) { return [v] { return xbase::value(v); }; };
-    r.host->property(QStringLiteral("caption"), value(host_.caption()));
-    r.host->property(QStringLiteral("name"), value(host_.form_name()));
-    r.host->property(QStringLiteral("corg"), value(host_.corg));
-    r.host->property(QStringLiteral("cfirm"), value(host_.cfirm));
-    r.host->property(QStringLiteral("dfrom"), value(host_.first_day()));
-    r.host->property(QStringLiteral("dto"), value(host_.last_day()));
-    r.host->property(QStringLiteral("nights"), value(xbase::decimal(host_.nights())));
-    r.host->property(QStringLiteral("guest_r"), value(host_.guest_r()));
-    r.host->property(QStringLiteral("variant"), value(host_.report_variant()));
-    r.grid = std::make_shared<report::exposed_object>(class_name());
-    r.grid->property(QStringLiteral("caption"), value(page_caption()));
-    r.grid->property(QStringLiteral("days"), value(xbase::decimal(model_.days())));
-    r.grid->property(QStringLiteral("order"), value(order));
-    r.grid->property(QStringLiteral("split"), value(split));
-    r.grid->property(QStringLiteral("filter"), value(filter_text()));
+    auto* me = const_cast<a_calendar06*>(this);
+    auto r = std::make_unique<page_report>(host_, *this, QStringLiteral("r_calendar06"), QStringLiteral("a_calender06"),
+                                           me->work_cursor().alias());
+    report::exposed_object& self = r->self();
+    self.property(QStringLiteral("days"), [me] { return xbase::value(xbase::decimal(me->model_.days())); });
+    self.property(QStringLiteral("order"), [me] { return xbase::value(me->order); });
+    self.property(QStringLiteral("split"), [me] { return xbase::value(me->split); });
+    self.property(QStringLiteral("filter"), [me] { return xbase::value(me->filter_text()); });
     for (int n = 1; n <= room_matrix::max_days; ++n)
-        r.grid->property(QStringLiteral("header") + QString::number(n),
-                         value(model_.headerData(bed_plan_model::room_columns + n - 1, Qt::Horizontal, Qt::DisplayRole).toString()));
-    db::cursor& w = work_cursor();
-    w.go_top();
-    r.request.session = &host_.session();
-    r.request.cursor = w.alias();
-    r.request.folder = framework::program_folder();
-    r.request.clock = [] { return os::clock::now(); };
-    r.request.expose(QStringLiteral("w_this"), r.host);
-    r.request.expose(QStringLiteral("p_this"), r.host);
-    r.request.expose(QStringLiteral("p_self"), r.grid);
+        self.property(QStringLiteral("header") + QString::number(n), [me, n] {
+            return xbase::value(me->model_.headerData(bed_plan_model::room_columns + n - 1, Qt::Horizontal, Qt::DisplayRole).toString());
+        });
     return r;
 }
 
-bool a_calendar06::print_to(const QString& pdf_file)
-{
-    const QString file = layout_file();
-    if (file.isEmpty())
-        return false;
-    render_setup r = report_request();
-    report::report_job job(r.request, {file});
-    report::conversion c;
-    c.target = QStringLiteral("PDF");
-    c.file = pdf_file;
-    return report::converter::convert(job, c).accepted;
-}
+QString a_calendar06::layout_file() const { return output()->layout_file(); }
 
-void a_calendar06::report(const QString& mode)
-{
-    const QString file = layout_file();
-    if (file.isEmpty())
-        return;   // no layout, no print and no message
-    render_setup r = report_request();
-    forms::report_output out;
-    out.form = &host_;
-    out.request = r.request;
-    out.layouts = {file};
-    out.caption = page_caption();
-    out.callid = QStringLiteral("a_calender06");
-    out.file_name = export_name();
-    out.run(mode);
-}
+QString a_calendar06::export_name() const { return output()->export_name(); }
+
+bool a_calendar06::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
+
+void a_calendar06::report(const QString& mode) { output()->run(mode); }
 
 }  // namespace plan

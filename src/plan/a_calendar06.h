@@ -31,6 +31,8 @@ class f_hq;
 
 namespace plan {
 
+class page_report;
+
 class a_calendar;
 class bed_plan_panel;
 class room_moves;
@@ -194,9 +196,8 @@ protected:
 private:
     friend class bed_plan_panel;
     void make_panels();
-    QString page_caption() const;
-    struct render_setup;
-    render_setup report_request();
+    // The page's output: its layout, the values it shows the layout, the export's name.
+    std::unique_ptr<page_report> output() const;
     // The cell under a point of the viewport, in whichever panel it lies.
     QModelIndex cell_at(const QPoint& at) const;
     // The mouse paths both panels share: the press (before and after the view's own), the

@@ -3,18 +3,23 @@
 // only on the computer's date with one night, and the same status colours in the bed plan.
 #include <QtTest>
 
+#include <QFile>
 #include <QHeaderView>
+#include <QProcess>
 
 #include "desklists/a_calendar17.h"
+#include "data/schema_loader.h"
 #include "desklists/desklists_forms.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
@@ -148,6 +153,35 @@ private slots:
         b->cmdClean->click();
         QCOMPARE(kinds(h, QStringLiteral("101")), QString());
         QCOMPARE(kinds(h, QStringLiteral("102")), QStringLiteral("C"));
+    }
+
+    // The board prints the rows shown (the show filter in force) with the shipped layout,
+    // in the order shown; without a layout nothing is made.
+    void board_prints_the_rows_shown()
+    {
+        house_fixture h;
+        rooms(h);
+        entry(h, QStringLiteral("D"), QStringLiteral("101"), today);
+        nelvform::set_installation(h.session().inst_ptr());
+        framework::g().run.g_appdirectory = h.root() + u'/';
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        a_calendar17* b = board(host, today, 1);
+        QVERIFY(b);
+        const QString pdf = h.root() + QStringLiteral("/board.pdf");
+        QVERIFY(!b->print_to(pdf));  // no layout yet
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), h.root());
+        b->set_order(QStringLiteral("room"));
+        QVERIFY(b->print_to(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (text.waitForFinished(20000) && text.exitCode() == 0) {
+            const QString out = QString::fromUtf8(text.readAllStandardOutput());
+            const qsizetype r101 = out.indexOf(QStringLiteral("101")), r102 = out.indexOf(QStringLiteral("102")),
+                            r103 = out.indexOf(QStringLiteral("103"));
+            QVERIFY2(out.contains(QStringLiteral("Housekeeping")) && r101 >= 0 && r101 < r102 && r102 < r103, qPrintable(out));
+        }
     }
 
     void refused_write_is_told_and_the_board_read_again()

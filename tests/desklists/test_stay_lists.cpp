@@ -5,13 +5,17 @@
 // the reservations.
 #include <QtTest>
 
+#include <QProcess>
 #include <QTextStream>
 
+#include "data/schema_loader.h"
 #include "desk_api/reser_menu.h"
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "desklists/stay_actions.h"
+#include "desklists/desklists_forms.h"
 #include "desklists/stay_list.h"
+#include "desklists/stay_page.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -19,7 +23,10 @@
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"
 #include "platform/db/session.h"
+#include "platform/db/cursor.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "plan/a_calendar.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reser_desk.h"
@@ -201,6 +208,39 @@ private slots:
         l.fillgrid(h.session(), in);
         QCOMPARE(l.current(), 0);
         QCOMPARE(l.top_line(), 0);
+    }
+
+    // The arrivals page of the day view prints its rows in the order shown with the shipped
+    // layout; without a layout nothing is made.
+    void arrivals_print_in_the_order_shown()
+    {
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("ZANDER"), june10, 2);
+        stay(h, s("R2"), s("ABEL"), june10, 1);
+        nelvform::set_installation(h.session().inst_ptr());
+        framework::g().run.g_appdirectory = h.root() + u'/';
+        plan::a_calendar host(s("a_dayview"));
+        host.start();
+        host.set_first_day(june10);
+        host.set_nights(1);
+        host.activate_page(3);
+        auto* page = dynamic_cast<desklists::stay_page*>(host.active_grid());
+        QVERIFY(page);
+        QCOMPARE(page->list().rows().size(), std::size_t(2));
+        const QString pdf = h.root() + s("/arrivals.pdf");
+        QVERIFY(!page->print_to(pdf));
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), h.root());
+        QVERIFY(page->print_to(pdf));
+        QCOMPARE(page->host().session().at(s("w_arrive")).count(), 2LL);
+        QProcess text;
+        text.start(s("pdftotext"), {s("-layout"), pdf, s("-")});
+        if (text.waitForFinished(20000) && text.exitCode() == 0) {
+            const QString out = QString::fromUtf8(text.readAllStandardOutput());
+            QVERIFY2(out.contains(s("Arrivals")) && out.indexOf(s("ABEL")) >= 0 && out.indexOf(s("ABEL")) < out.indexOf(s("ZANDER")),
+                     qPrintable(out));
+        }
+        nelvform::set_installation({});
     }
 
     // The per-room view: with check-in per room a path of two rooms gives a summary row in
@@ -483,6 +523,7 @@ int main(int argc, char** argv)
         return second_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     framework::set_session_rules(engines::session_rules());
     reservation::register_forms();
+    desklists::register_forms();
     fixtures::desk_globals();
     test_stay_lists t;
     return QTest::qExec(&t, argc, argv);
