@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include "desklists/note_columns.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -111,7 +112,9 @@ QString stay_row::first_room() const
     return p < 0 ? QString() : first.left(p);
 }
 
-stay_list::stay_list(list_kind kind) : kind_(kind) {}
+stay_list::stay_list(list_kind kind) : kind_(kind), notes_(std::make_unique<note_columns>()) {}
+
+stay_list::~stay_list() = default;
 
 const stay_row* stay_list::current_row() const
 {
@@ -532,6 +535,9 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                         });
             ++statements_;
         }
+        // 6. The fields the note conditions name.
+        if (notes_->prepare(config, s.inst().tables()))
+            statements_ += notes_->read(s, in.org, in.firm, idents, params);
     }
 
     // The rows.
@@ -671,6 +677,9 @@ void stay_list::filladd(stay_row& r, bool firstroom, const path_data& p, nelv* c
             r.keys = bit == cit->second.end() ? 0 : int(bit->second.size());
         }
     }
+    const std::array<QString, 2> notes = notes_->notes(p.ident, p.position, r.room);
+    r.note1 = notes[0];
+    r.note2 = notes[1];
     if (firstroom) {
         r.ruser.clear();
         if (config && !p.ruser_value.isEmpty())

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,8 @@ class session;
 class nelv;
 
 namespace desklists {
+
+class note_columns;
 
 inline constexpr long long white = 16777215;
 
@@ -82,7 +85,7 @@ struct house_times {
 class stay_list {
 public:
     explicit stay_list(list_kind kind);
-    virtual ~stay_list() = default;
+    virtual ~stay_list();
 
     list_kind kind() const { return kind_; }
 
@@ -220,6 +223,7 @@ private:
     std::map<QString, std::map<QString, std::vector<int>>> cards_;  // ident -> room -> beds
     std::map<QString, double> journal_;
     bool settings_read_ = false;
+    std::unique_ptr<note_columns> notes_;
     QString search_;
     bool search_moved_ = false;
 };

@@ -22,6 +22,7 @@
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -208,6 +209,43 @@ private slots:
         l.fillgrid(h.session(), in);
         QCOMPARE(l.current(), 0);
         QCOMPARE(l.top_line(), 0);
+    }
+
+    // The note columns: each list's condition over the path (its fields named bare), the
+    // reservation and the room booking gives its description where true; a condition that
+    // fails or names no field gives no note; the notes cost a statement per table named.
+    void note_columns()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("note1"), s(" "), s("nights > 1 .AND. s_reser_hq.room = '101'"), s("Long stay in 101"));
+        h.code(s("note2"), s(" "), s("ALLTRIM(s_reser.match2) == 'VIP'"), s("VIP"));
+        stay(h, s("R1"), s("LONG"), june10, 3, {{s("match2"), s("VIP")}});
+        h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+        stay(h, s("R2"), s("SHORT"), june10, 1);
+        h.booking(s("R2"), 1, s("101"), {{s("beds"), dec("1")}});
+        stay(h, s("R3"), s("OTHER"), june10, 3);
+        h.booking(s("R3"), 1, s("102"), {{s("beds"), dec("1")}});
+        nelv config(h.session(), nelv::owner_info{s("a_dayview"), true, h.org(), h.firm()});
+        desklists::arrivals_list l;
+        QVERIFY(l.fillgrid(h.session(), period(june10, 1), &config));
+        std::map<QString, QString> shown;
+        for (const desklists::stay_row& r : l.rows())
+            shown[r.ident.trimmed()] = r.note1 + u'|' + r.note2;
+        QCOMPARE(shown[s("R1")], s("Long stay in 101|VIP"));
+        QCOMPARE(shown[s("R2")], s("|"));
+        QCOMPARE(shown[s("R3")], s("|"));
+        const int with_notes = l.statements();
+
+        // a condition that names no field or fails: no note, and nothing more read
+        h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = 'NOSUCHFUNC(nights)' WHERE field LIKE 'note1%'"));
+        h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = 'unknownname = 1' WHERE field LIKE 'note2%'"));
+        nelv fresh(h.session(), nelv::owner_info{s("a_dayview"), true, h.org(), h.firm()});
+        desklists::arrivals_list l2;
+        QVERIFY(l2.fillgrid(h.session(), period(june10, 1), &fresh));
+        for (const desklists::stay_row& r : l2.rows())
+            QCOMPARE(r.note1 + r.note2, QString());
+        QVERIFY(l2.statements() < with_notes);
     }
 
     // The arrivals page of the day view prints its rows in the order shown with the shipped
