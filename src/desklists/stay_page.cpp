@@ -7,6 +7,7 @@
 
 #include "desk_api/reser_menu.h"
 #include "desklists/stay_actions.h"
+#include "framework/forms/text_window.h"
 #include "plan/page_report.h"
 #include "platform/db/table_def.h"
 #include "framework/forms/messages.h"
@@ -448,6 +449,28 @@ void stay_page::report(const QString& mode) { output()->run(mode); }
 
 bool stay_page::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
 
+text_window* stay_page::room_window(int line, bool from_room_cell)
+{
+    const stay_row* r = row_at(line);
+    if (!r)
+        return nullptr;
+    const QStringList rooms = QString(r->rooms).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // the room cell shows the first room already: its window is for a second one
+    if (rooms.isEmpty() || (from_room_cell && rooms.size() < 2))
+        return nullptr;
+    auto* w = new text_window(QStringLiteral("m_rooms"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->start();
+    QStringList lines;
+    for (const QString& room : rooms)
+        lines << xbase::rtrim(room);
+    w->set_text(lines.join(u'\n'));
+    w->setWindowTitle(xbase::rtrim(r->text));
+    w->show_form();
+    w->bring_to_front();
+    return w;
+}
+
 bool stay_page::may_act() const
 {
     const auto& u = framework::g().user;
@@ -605,6 +628,8 @@ void stay_page::mousePressEvent(QMouseEvent* e)
             state_menu(idx.row(), e->globalPosition().toPoint());
         else if (key.endsWith(u"list"))
             open_reservation(idx.row());
+        else if (key == u"room" || key == u"st_hqbed" || key == u"st_hqrtype")
+            room_window(idx.row(), key == u"room");
     } else if (e->button() == Qt::RightButton && key.endsWith(u"list")) {
         // the reservation menu, with the extension and without the check-in entries
         const stay_row* r = row_at(idx.row());

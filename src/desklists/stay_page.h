@@ -19,6 +19,8 @@
 #include "framework/forms/form_control.h"
 #include "plan/page_grid.h"
 
+class text_window;
+
 namespace plan {
 class a_calendar;
 class page_report;
@@ -89,6 +91,10 @@ public:
     void write_pathinfo(int line, const QString& text);
     void switch_view();
     bool may_act() const;
+    // The row's whole room list, read-only, in a small window titled with the row's name:
+    // from the bed or room-type allocation cell when the row has rooms, from the room cell
+    // when it has a second one. nullptr when there is nothing more to show.
+    text_window* room_window(int line, bool from_room_cell);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

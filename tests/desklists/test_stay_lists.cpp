@@ -5,6 +5,7 @@
 // the reservations.
 #include <QtTest>
 
+#include <QPointer>
 #include <QProcess>
 #include <QTextStream>
 
@@ -21,6 +22,7 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
@@ -246,6 +248,42 @@ private slots:
         for (const desklists::stay_row& r : l2.rows())
             QCOMPARE(r.note1 + r.note2, QString());
         QVERIFY(l2.statements() < with_notes);
+    }
+
+    // The room window: the whole room list of a row, titled with its name; from the room cell
+    // only when there is a second room, from the allocation cells whenever there are rooms.
+    void room_window_lists_every_room()
+    {
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("TWO ROOMS"), june10, 2);
+        h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+        h.booking(s("R1"), 1, s("102"), {{s("beds"), dec("2")}});
+        stay(h, s("R2"), s("ONE ROOM"), june10, 1);
+        h.booking(s("R2"), 1, s("103"), {{s("beds"), dec("1")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        host.start();
+        host.set_first_day(june10);
+        host.set_nights(1);
+        host.activate_page(3);
+        auto* page = dynamic_cast<desklists::stay_page*>(host.active_grid());
+        QVERIFY(page);
+        int two = -1, one = -1;
+        for (int line = 0; line < 2; ++line)
+            (page->row_at(line)->text.startsWith(s("TWO ROOMS")) ? two : one) = line;
+        QVERIFY(two >= 0 && one >= 0);
+        QPointer<text_window> w = page->room_window(two, true);
+        QVERIFY(w);
+        QVERIFY2(w->windowTitle().startsWith(s("TWO ROOMS")), qPrintable(w->windowTitle()));
+        QCOMPARE(w->text(), s("101(1)\n102(2)"));
+        w->release();
+        QVERIFY(!page->room_window(one, true));
+        QPointer<text_window> bed = page->room_window(one, false);
+        QVERIFY(bed);
+        QCOMPARE(bed->text(), s("103(1)"));
+        bed->release();
+        nelvform::set_installation({});
     }
 
     // The arrivals page of the day view prints its rows in the order shown with the shipped
