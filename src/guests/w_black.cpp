@@ -12,6 +12,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/window_keys.h"
 #include "framework/globals.h"
 #include "guests/guest_exchange.h"
 #include "guests/s_black.h"
@@ -190,16 +191,23 @@ bool w_black::import_click()
     return true;
 }
 
+// A view of the package: the directory usable, holding a package, and the installation on
+// files.
+bool w_black::viewable(const guest_exchange& x)
+{
+    if (!usable(x))
+        return false;
+    if (!x.has_package()) {
+        missing_files();
+        return false;
+    }
+    return !refused_on_server(*this, x);
+}
+
 nelvform* w_black::view_blacklist()
 {
     const guest_exchange x = exchange();
-    if (!usable(x))
-        return nullptr;
-    if (!x.has_package()) {
-        missing_files();
-        return nullptr;
-    }
-    if (refused_on_server(*this, x))
+    if (!viewable(x))
         return nullptr;
     forms::config_editor::set_package_maker([](const QString& folder, std::shared_ptr<const db::installation> live) {
         struct package : forms::editor_package {
@@ -230,13 +238,7 @@ nelvform* w_black::view_blacklist()
 nelvform* w_black::view_guests()
 {
     const guest_exchange x = exchange();
-    if (!usable(x))
-        return nullptr;
-    if (!x.has_package()) {
-        missing_files();
-        return nullptr;
-    }
-    if (refused_on_server(*this, x))
+    if (!viewable(x))
         return nullptr;
     // the guest form takes the folder as it opens (its exchange mode) and empties it
     framework::g().run.g_custom = x.file().section(u'/', 0, -2);
@@ -251,17 +253,9 @@ nelvform* w_black::view_guests()
 
 void w_black::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        // the button that has the focus; elsewhere Enter does nothing of consequence
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    // Enter presses the focused button; no button stands for the others
+    if (!forms::window_keys(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

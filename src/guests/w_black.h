@@ -52,6 +52,7 @@ protected:
 private:
     guest_exchange exchange() const;
     bool usable(const guest_exchange& x);
+    bool viewable(const guest_exchange& x);
     void missing_files();
 };
 

@@ -18,6 +18,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/window_keys.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "framework/run_log.h"
@@ -67,24 +68,6 @@ w_merge::w_merge(QWidget* parent) : nelvform(QStringLiteral("w_merge"), parent)
     set.save();
 
     using namespace forms;
-    const auto house_box = [](const char* name, QComboBox*& out) {
-        return widget([name](QWidget* p) -> QWidget* {
-                   auto* b = new QComboBox(p);
-                   b->setObjectName(QString::fromLatin1(name));
-                   return b;
-               })
-            .into(out);
-    };
-    const auto description = [](const char* name, QLabel*& out) {
-        return widget([name](QWidget* p) -> QWidget* {
-                   auto* l = new QLabel(p);
-                   l->setObjectName(QString::fromLatin1(name));
-                   l->setTextFormat(Qt::PlainText);
-                   return l;
-               })
-            .min_width(160)
-            .into(out);
-    };
     const auto side_column = [&](side_of s) {
         const QString suffix = QString::fromLatin1(k_side_suffix[s]);
         std::vector<page_item> items;
@@ -113,9 +96,7 @@ w_merge::w_merge(QWidget* parent) : nelvform(QStringLiteral("w_merge"), parent)
     };
     form_builder(*this, nullptr, k_set).place(
         *this,
-        stack({grid({{label(QStringLiteral("org")), house_box("i_org", i_org), description("d_org", d_org)},
-                     {label(QStringLiteral("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)}})
-                   .column_stretch({0, 0, 1}),
+        stack({grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm)).column_stretch({0, 0, 1}),
                columns(side_column(m_side), side_column(t_side)),
                column({row(QStringLiteral("proccust"), {options("proccust", i_proccust)}),
                        row(QStringLiteral("procinv"), {options("procinv", i_procinv)}),
@@ -188,13 +169,7 @@ void w_merge::organisation_changed(const QString& org)
 
 void w_merge::house_chosen(const QString& firm)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
-    if (!cfirm.trimmed().isEmpty())
-        work_in_house_folder(corg + cfirm);
-    db::cursor* f = cursor(QStringLiteral("s_firm"));
-    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
-    d_firm->setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
-    nelv1.set_house(corg, cfirm);
+    const bool found = forms::house_pickers::choose(*this, firm, *d_firm);
     if (!creating_)
         refresh_form();
     if (found && remote_house() && framework::g().inst.g_mysql.trimmed().isEmpty())
@@ -494,19 +469,9 @@ int w_merge::bulk_run()
 
 void w_merge::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        // the button that has the focus, else Start
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        else if (cmdStart->isEnabled())
-            cmdStart->click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    // Enter presses the focused button, else Start
+    if (!forms::window_keys(*this, e, cmdStart))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

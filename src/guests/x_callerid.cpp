@@ -14,6 +14,7 @@
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/window_keys.h"
 #include "framework/globals.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
@@ -49,32 +50,24 @@ x_callerid::x_callerid(QWidget* parent) : nelvform(QStringLiteral("x_callerid"),
                })
             .into(out);
     };
-    const auto description = [](const char* name, QLabel*& out) {
-        return widget([name](QWidget* p) -> QWidget* {
-                   auto* l = new QLabel(p);
-                   l->setObjectName(QString::fromLatin1(name));
-                   l->setTextFormat(Qt::PlainText);
-                   return l;
-               })
-            .min_width(160)
-            .into(out);
-    };
-    form_builder().place(
-        *this, stack({grid({{label(QStringLiteral("org")), combo("i_org", i_org), description("d_org", d_org)},
-                            {label(QStringLiteral("firm")), combo("i_firm", i_firm), description("d_firm", d_firm)},
-                            {label(QStringLiteral("device")), combo("i_device", i_device), description("d_device", d_device)},
-                            {label(QStringLiteral("cidnum")),
-                             widget([this](QWidget* p) -> QWidget* {
-                                 i_cidnum = new QLineEdit(p);
-                                 i_cidnum->setObjectName(QStringLiteral("i_cidnum"));
-                                 i_cidnum->setReadOnly(true);
-                                 return i_cidnum;
-                             }),
-                             stretch()}})
-                          .column_stretch({0, 0, 1}),
-                      stretch(),
-                      row(QString(), {stretch(), make<nelvcmdbutton>(QStringLiteral("cmdDefUser")).into(cmdDefUser),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdDefPos")).into(cmdDefPos)})}));
+    std::vector<std::vector<page_item>> cells = forms::house_pickers::rows(i_org, i_firm, d_org, d_firm);
+    cells.push_back({label(QStringLiteral("device")), combo("i_device", i_device), widget([this](QWidget* p) -> QWidget* {
+                         d_device = new QLabel(p);
+                         d_device->setObjectName(QStringLiteral("d_device"));
+                         d_device->setTextFormat(Qt::PlainText);
+                         return d_device;
+                     })});
+    cells.push_back({label(QStringLiteral("cidnum")),
+                     widget([this](QWidget* p) -> QWidget* {
+                         i_cidnum = new QLineEdit(p);
+                         i_cidnum->setObjectName(QStringLiteral("i_cidnum"));
+                         i_cidnum->setReadOnly(true);
+                         return i_cidnum;
+                     }),
+                     stretch()});
+    form_builder().place(*this, stack({grid(std::move(cells)).column_stretch({0, 0, 1}), stretch(),
+                                       row(QString(), {stretch(), make<nelvcmdbutton>(QStringLiteral("cmdDefUser")).into(cmdDefUser),
+                                                       make<nelvcmdbutton>(QStringLiteral("cmdDefPos")).into(cmdDefPos)})}));
     connect(i_org, &QComboBox::activated, this, [this] {
         corg = xbase::padr(code_of(i_org).left(3), 3);
         d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
@@ -126,13 +119,8 @@ void x_callerid::stop_listening(bool close_line)
 
 void x_callerid::house_chosen(const QString& firm, bool first)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
-    if (!cfirm.trimmed().isEmpty())
-        work_in_house_folder(corg + cfirm);
+    const bool found = forms::house_pickers::choose(*this, firm, *d_firm);
     db::cursor* f = cursor(QStringLiteral("s_firm"));
-    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
-    d_firm->setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
-    nelv1.set_house(corg, cfirm);
     if (found && !f->text(QStringLiteral("fuser12")).trimmed().isEmpty() && framework::g().inst.g_mysql.trimmed().isEmpty())
         forms::house_pickers::warn_remote_house(this, form_name());
     start_listening(first);
@@ -374,11 +362,8 @@ void x_callerid::closeEvent(QCloseEvent* e)
 
 void x_callerid::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::window_keys(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

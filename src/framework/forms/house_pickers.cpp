@@ -87,6 +87,43 @@ QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLa
     return o;
 }
 
+std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm)
+{
+    const auto box = [](const char* name, QComboBox*& out) {
+        return widget([name](QWidget* p) -> QWidget* {
+                   auto* b = new QComboBox(p);
+                   b->setObjectName(QString::fromLatin1(name));
+                   return b;
+               })
+            .into(out);
+    };
+    const auto description = [](const char* name, QLabel*& out) {
+        return widget([name](QWidget* p) -> QWidget* {
+                   auto* l = new QLabel(p);
+                   l->setObjectName(QString::fromLatin1(name));
+                   l->setTextFormat(Qt::PlainText);
+                   return l;
+               })
+            .min_width(160)
+            .into(out);
+    };
+    return {{label(QStringLiteral("org")), box("i_org", org), description("d_org", d_org)},
+            {label(QStringLiteral("firm")), box("i_firm", firm), description("d_firm", d_firm)}};
+}
+
+bool house_pickers::choose(nelvform& form, const QString& firm, QLabel& d_firm)
+{
+    form.cfirm = xbase::padr(firm.left(3), 3);
+    const QString house = form.corg + form.cfirm;
+    if (!form.cfirm.trimmed().isEmpty())
+        form.work_in_house_folder(house);
+    db::cursor* f = form.cursor(QStringLiteral("s_firm"));
+    const bool found = f && !form.cfirm.trimmed().isEmpty() && f->seek(house, db::seek_mode::exact) && f->found();
+    d_firm.setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
+    form.nelv1.set_house(form.corg, form.cfirm);
+    return found;
+}
+
 void house_pickers::warn_remote_house(QWidget* owner, const QString& source)
 {
     question q;

@@ -9,10 +9,13 @@
 
 #include <QString>
 
+#include "framework/forms/form_builder.h"
+
 class QComboBox;
 class QLabel;
 class QWidget;
 class nelv;
+class nelvform;
 
 namespace forms {
 
@@ -35,6 +38,13 @@ public:
     // house, both disabled when the user may not switch houses; answers the organisation
     // (the house is the code of `firm`'s entry shown).
     static QString start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org);
+    // The rows of such a window's grid for the organisation and the house: the prompts "org"
+    // and "firm", the boxes i_org and i_firm, their names d_org and d_firm.
+    static std::vector<std::vector<page_item>> rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm);
+    // The house `firm` chosen in such a window: the form's house set, its tables moved to the
+    // house's own installation when it has one (back to the program's own when not), the
+    // house's name in `d_firm`. True when the house is in the house table now in use.
+    static bool choose(nelvform& form, const QString& firm, QLabel& d_firm);
     // The warning of a window whose chosen house keeps its data in another installation that
     // the window cannot reach without the guest mirror; the answer changes nothing.
     static void warn_remote_house(QWidget* owner, const QString& source);

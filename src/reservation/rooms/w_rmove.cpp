@@ -10,6 +10,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
+#include "framework/forms/window_keys.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -123,14 +124,6 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
             .min_width(160)
             .into(out);
     };
-    const auto house_box = [](const char* name, QComboBox*& out) {
-        return forms::widget([name](QWidget* parent) -> QWidget* {
-                   auto* b = new QComboBox(parent);
-                   b->setObjectName(QString::fromLatin1(name));
-                   return b;
-               })
-            .into(out);
-    };
     const auto room = [this](const char* field, bool source) {
         return forms::text(QString::fromLatin1(field)).as<forms::hooked<room_box>>().valid([this, source] {
             room_chosen(source, forms::control_of(source ? i_room_s : i_room_t)->value().text());
@@ -141,18 +134,16 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
     };
     const auto button = [](const char* name, nelvcmdbutton*& out) { return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
     using forms::label;
-    forms::form_builder(*this, nullptr, k_set)
-        .place(*this, forms::grid({{label(QStringLiteral("org")), house_box("i_org", i_org), description("d_org", d_org)},
-                                   {label(QStringLiteral("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
-                                   {label(QStringLiteral("room_s")), room("room_s", true).into(i_room_s), description("d_room_s", d_room_s)},
-                                   {label(QStringLiteral("room_t")), room("room_t", false).into(i_room_t), description("d_room_t", d_room_t)},
-                                   {label(QStringLiteral("dfrom")), range("dfrom", i_dfrom)},
-                                   {label(QStringLiteral("dto")), range("dto", i_dto)},
-                                   {label(QStringLiteral("omit_fix")), forms::check(QStringLiteral("omit_fix")).into(i_omit_fix)},
-                                   {forms::row(QString(), {button("cmdPrint", cmdPrint), button("cmdPreview", cmdPreview),
-                                                           button("cmdMove", cmdMove), button("cmdClose", cmdClose)})
-                                        .span(3)}})
-                          .column_stretch({0, 0, 1}));
+    std::vector<std::vector<forms::page_item>> cells = forms::house_pickers::rows(i_org, i_firm, d_org, d_firm);
+    cells.push_back({label(QStringLiteral("room_s")), room("room_s", true).into(i_room_s), description("d_room_s", d_room_s)});
+    cells.push_back({label(QStringLiteral("room_t")), room("room_t", false).into(i_room_t), description("d_room_t", d_room_t)});
+    cells.push_back({label(QStringLiteral("dfrom")), range("dfrom", i_dfrom)});
+    cells.push_back({label(QStringLiteral("dto")), range("dto", i_dto)});
+    cells.push_back({label(QStringLiteral("omit_fix")), forms::check(QStringLiteral("omit_fix")).into(i_omit_fix)});
+    cells.push_back({forms::row(QString(), {button("cmdPrint", cmdPrint), button("cmdPreview", cmdPreview), button("cmdMove", cmdMove),
+                                            button("cmdClose", cmdClose)})
+                         .span(3)});
+    forms::form_builder(*this, nullptr, k_set).place(*this, forms::grid(std::move(cells)).column_stretch({0, 0, 1}));
     // its houses change with the organisation: the box follows the longest "code - name"
     i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmdPrint->setDefault(true);
@@ -190,19 +181,9 @@ void w_rmove::refresh_form()
 
 void w_rmove::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        // the button that has the focus, else Print
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        else if (cmdPrint->isEnabled())
-            cmdPrint->click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    // Enter presses the focused button, else Print
+    if (!forms::window_keys(*this, e, cmdPrint))
+        nelvform::keyPressEvent(e);
 }
 
 // --- house ------------------------------------------------------------------------------
@@ -235,15 +216,7 @@ void w_rmove::swap_database(const QString& orgfirm)
 
 void w_rmove::house_chosen(const QString& firm)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
-    db::cursor* f = cursor(QStringLiteral("s_firm"));
-    if (!cfirm.trimmed().isEmpty()) {
-        swap_database(corg + cfirm);
-        f = cursor(QStringLiteral("s_firm"));
-    }
-    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
-    d_firm->setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
-    nelv1.set_house(corg, cfirm);
+    forms::house_pickers::choose(*this, firm, *d_firm);
     if (!creating_)
         show_house_change([this] { refresh_form(); });
     db::cursor& set = session().at(k_set);

@@ -1012,6 +1012,7 @@ void test_report::odt_texts_span_the_columns_they_cover()
     w_this->property_value(QStringLiteral("caption"), xbase::value(QStringLiteral("Rooms")));
     render_request room_req;
     room_req.session = &rooms_house.session();
+    room_req.clock = [] { return os::clock::now(); };  // the fixed day above, whatever day it runs
     room_req.expose(QStringLiteral("w_this"), w_this);
     const QString room_list = data::schema_loader::data_dir() + QStringLiteral("/layouts/reports/z_room.hqr");
 
@@ -1019,6 +1020,7 @@ void test_report::odt_texts_span_the_columns_they_cover()
     const QString odt = dir.filePath(QStringLiteral("list.odt")), rooms_odt = dir.filePath(QStringLiteral("rooms.odt"));
     render_request req;
     req.session = &h.session();
+    req.clock = [] { return os::clock::now(); };
     {
         report_job job(req, {shared(l)});
         QVERIFY(converter::convert(job, {QStringLiteral("DOC"), odt, {}, false, false, false}).file.written);
