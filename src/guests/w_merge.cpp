@@ -334,13 +334,7 @@ void w_merge::refresh_form()
 
 bool w_merge::msgbox(const QString& key, const QString& s1, const QString& s2)
 {
-    forms::question q = forms::messages::msgbox_texts(nelv1, key);
-    q.source = form_name();
-    if (!s1.isNull())
-        q.message.replace(QStringLiteral("%s1%"), s1);
-    if (!s2.isNull())
-        q.message.replace(QStringLiteral("%s2%"), s2);
-    return forms::messages::ask(q, this);
+    return forms::messages::ask_filled(nelv1, key, s1, s2, this, form_name());
 }
 
 merge_request w_merge::request() const

@@ -344,13 +344,7 @@ void x_callerid::too_many(int showmax, const QString& number) { msgbox(QStringLi
 
 bool x_callerid::msgbox(const QString& key, const QString& s1, const QString& s2)
 {
-    forms::question q = forms::messages::msgbox_texts(nelv1, key);
-    q.source = form_name();
-    if (!s1.isNull())
-        q.message.replace(QStringLiteral("%s1%"), s1);
-    if (!s2.isNull())
-        q.message.replace(QStringLiteral("%s2%"), s2);
-    return forms::messages::ask(q, this);
+    return forms::messages::ask_filled(nelv1, key, s1, s2, this, form_name());
 }
 
 void x_callerid::closeEvent(QCloseEvent* e)

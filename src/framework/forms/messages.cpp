@@ -124,6 +124,18 @@ bool messages::ask(nelv& n, const QString& row, QWidget* parent, const QString& 
     return ask(msgbox_texts(n, row, fallback_code), parent, true);
 }
 
+bool messages::ask_filled(nelv& n, const QString& row, const QString& s1, const QString& s2, QWidget* parent,
+                          const QString& source)
+{
+    question q = msgbox_texts(n, row);
+    q.source = source;
+    if (!s1.isNull())
+        q.message.replace(QStringLiteral("%s1%"), s1);
+    if (!s2.isNull())
+        q.message.replace(QStringLiteral("%s2%"), s2);
+    return ask(q, parent, true);
+}
+
 int messages::ask3(const question& q, QWidget* parent, bool release_toolbar)
 {
     question three = q;

@@ -53,6 +53,10 @@ public:
     static bool ask(const question& q, QWidget* parent = nullptr, bool release_toolbar = true);
     static bool ask(nelv& n, const QString& row, QWidget* parent = nullptr,
                     const QString& fallback_code = QStringLiteral("1"));
+    // The two-button row with "%s1%" and "%s2%" of its message replaced by `s1` and `s2`
+    // (a null text leaves its mark), asked over `parent` for the form `source`.
+    static bool ask_filled(nelv& n, const QString& row, const QString& s1, const QString& s2, QWidget* parent,
+                           const QString& source);
     static int ask3(const question& q, QWidget* parent = nullptr, bool release_toolbar = true);
     static int ask3(nelv& n, const QString& row, QWidget* parent = nullptr,
                     const QString& fallback_code = QStringLiteral("1"));
