@@ -17,6 +17,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
@@ -42,7 +43,14 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // Amounts shown with two decimals and grouped thousands.
 QString money_text(const decimal& d)
 {
-    return QLocale(QLocale::English).toString(d.round(2).to_double(), 'f', 2);
+    const QString plain = d.rescale(2).to_qstring();  // "-1234.50"
+    const bool negative = plain.startsWith(u'-');
+    const QString digits = plain.mid(negative ? 1 : 0);
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = digits.left(point);
+    for (qsizetype k = whole.size() - 3; k > 0; k -= 3)
+        whole.insert(k, u',');
+    return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
 }
 
 // The grid of a sheet: only the columns the page names may be typed, and each typed value
@@ -129,6 +137,16 @@ stock_page_base::stock_page_base(count_host& host, QWidget* parent, const QStrin
 
 stock_page_base::~stock_page_base() = default;
 
+void stock_page_base::show_texts()
+{
+    // A page made after its host started: its prompts read their texts now.
+    forms::walk_controls(footer_, [](forms::form_control& c) {
+        if (dynamic_cast<nelvprompt*>(&c))
+            c.refresh();
+        return true;
+    });
+}
+
 db::cursor& stock_page_base::rows() const { return host_.host_form().session().at(cursor_); }
 
 int stock_page_base::seconds_now() { return os::clock::now().time().msecsSinceStartOfDay() / 1000; }
@@ -201,9 +219,11 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
     connect(cmdrecash, &QPushButton::clicked, this, [this] { cashread(); });
 
     form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, row(QString(), {label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                          stretch(), forms::widget(cmdcash), forms::widget(cmddelcash), forms::widget(cmdrecash)}));
+    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
+                                 space(0), forms::widget(cmdcash), forms::widget(cmddelcash), forms::widget(cmdrecash)}})
+                              .column_stretch({0, 0, 0, 1, 0, 0, 0}));
     build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
     setTabOrder(grid_, cmdcash);
     setTabOrder(cmdcash, cmddelcash);
     setTabOrder(cmddelcash, cmdrecash);
@@ -419,9 +439,11 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
     });
 
     form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, row(QString(), {label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                          stretch(), forms::widget(cmdcash)}));
+    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
+                                 space(0), forms::widget(cmdcash)}})
+                              .column_stretch({0, 0, 0, 1, 0}));
     build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
     setTabOrder(grid_, cmdcash);
     grid_->start();
     totalsum({});

@@ -53,6 +53,7 @@ protected:
     // A failed booking: "msgbox15" with the device's text after it.
     void tell_failure(const engines::desk_outcome& o);
     static int seconds_now();
+    void show_texts();
 
     count_host& host_;
     QString cursor_;
