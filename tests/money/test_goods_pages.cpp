@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "data/schema_loader.h"
 #include "engines/desk_booking.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
@@ -21,6 +22,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/report_job.h"
 
 using fixtures::dec;
 using fixtures::form_desk;
@@ -113,6 +116,22 @@ bool type_count(nelvgridbase& grid, const QString& article, const QString& text)
             return true;
         }
     return false;
+}
+
+// The texts the stock report prints over the stock sheet of `form`'s session.
+QStringList stock_report(nelvform& form, const QString& root)
+{
+    report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), root);
+    report::render_request req;
+    req.session = &form.session();
+    req.cursor = QStringLiteral("w_journal2");
+    report::report_job job(req, {root + QStringLiteral("/reports/s_eodstock.hqr")});
+    QStringList texts;
+    for (const report::page& p : job.collect(report::page_range::all()))
+        for (const report::page_item& it : p.items)
+            if (it.type == report::element_type::text)
+                texts << it.text.trimmed();
+    return texts;
 }
 
 QString cell(nelvgridbase& grid, int row, int column) { return grid.model()->index(row, column).data().toString().trimmed(); }
@@ -268,6 +287,12 @@ private slots:
         QCOMPARE(cell(*grid, 0, 8), s("-3"));   // consumption
         QCOMPARE(cell(*grid, 0, 10), s("-6.60"));
         QCOMPARE(sale->total(), dec("-6.6"));
+        // The stock report lists the sheet: the article, its end stock and shortfall, the total.
+        const QStringList printed = stock_report(host.form, d.h.root());
+        const qsizetype cola = printed.indexOf(s("COLA"));
+        QVERIFY2(cola >= 0, qPrintable(printed.join(u'|')));
+        QVERIFY2(printed.mid(cola, 12).join(u'|').contains(s("2.20|EUR||||3|-3||-3|-6.60")), qPrintable(printed.join(u'|')));
+        QCOMPARE(printed.mid(printed.indexOf(s("Total"))).join(u'|'), s("Total|-6.60"));
 
         QVERIFY(!sale->book());
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '12'")), 0LL);
