@@ -1,18 +1,24 @@
 // bench_stock_sheet: the stock sheet of a shift (engines::stock_count::stock_sheet: the
 // beginning stock of the shift before, the goods moved in and out and the pieces sold in the
-// shift) against one grouped query of the same shift's lines by article and line type.
+// shift) against one grouped query of the same shift's lines by article (moved out, moved in,
+// sold).
 //
 // The house has 500 counted stock articles; desk 001's shift before holds a goods count of
 // all of them, its current shift 10,000 lines (sales, split rows and movements of those
 // articles, in heads of four lines); desk 002 fills the journal to the size asked for:
 // `bench_stock_sheet [lines]`, 200,000 lines unless told (the full run: 2,000,000).
-// Goal: ratio at most 1.5.
+// The floor is that query on the file through the sqlite3 C API; the same query through the
+// table layer is printed beside it. Goal: ratio at most 1.5.
 //
 // Output:  stock sheet: sheet <ms> ms, grouped query <ms> ms, ratio <r>
+//          stock sheet (layer's grouped query): ...
 #include <cstdio>
 
 #include <QCoreApplication>
 
+#include <QDir>
+
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/desk_booking.h"
@@ -140,25 +146,49 @@ int main(int argc, char** argv)
     }
     const QString shift = stock.current_shift(s("001"));
 
-    long long sheet_check = 0, query_check = 0;
-    bench::compare("stock sheet",
+    long long sheet_check = 0, query_check = 0, raw_check = 0;
+    const auto sheet = [&] {
+        const std::vector<engines::stock_row> rows = stock.stock_sheet(goods, s("001"), s("07"), shift);
+        sheet_check = 0;
+        for (const engines::stock_row& r : rows)
+            sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
+    };
+    // The floor: the shift's lines by article (moved out, moved in, sold) in one statement
+    // on the file, through its index of journal code, desk and shift (named: without it
+    // SQLite walks the covering index of every line instead).
+    bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
+    sqlite3_stmt* grouped = raw.prepare(
+        "SELECT article, SUM(CASE WHEN jtype = 'M' AND jquantity < 0 THEN -jquantity ELSE 0 END),"
+        " SUM(CASE WHEN jtype = 'M' AND jquantity >= 0 THEN jquantity ELSE 0 END),"
+        " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
+        " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article");
+    const QByteArray shift_bytes = shift.toLatin1();
+    bench::compare("stock sheet", sheet,
                    [&] {
-                       const std::vector<engines::stock_row> sheet = stock.stock_sheet(goods, s("001"), s("07"), shift);
-                       sheet_check = 0;
-                       for (const engines::stock_row& r : sheet)
-                           sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
+                       sqlite3_reset(grouped);
+                       sqlite3_bind_text(grouped, 1, "07", 2, SQLITE_STATIC);
+                       sqlite3_bind_text(grouped, 2, "001", 3, SQLITE_STATIC);
+                       sqlite3_bind_text(grouped, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
+                       long long rows = 0;
+                       raw_check = bench::raw_db::read_all(grouped, rows);
+                       raw_check = rows;
                    },
+                   9, {"sheet", "grouped query"});
+    // The same grouped query through the table layer, as a form would run it.
+    bench::compare("stock sheet (layer's grouped query)", sheet,
                    [&] {
                        query_check = 0;
-                       ss.read_rows(s("SELECT article, jtype, SUM(jquantity) FROM s_journal WHERE journal = ? AND jposno = ? "
-                                      "AND jdayno = ? GROUP BY article, jtype"),
+                       ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
+                                      "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
+                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_journal j "
+                                      "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
                                     {value(s("07")), value(s("001")), value(shift)}, [&](const std::vector<value>& r) {
-                                        query_check += r[2].number().abs().to_int();
+                                        query_check += r[1].number().to_int() + r[2].number().to_int() + r[3].number().to_int();
                                         return true;
                                     });
                    },
                    9, {"sheet", "grouped query"});
-    if (sheet_check == 0 || query_check == 0) {
+    if (sheet_check == 0 || query_check == 0 || raw_check == 0) {
         std::fprintf(stderr, "the sheet or the query found nothing\n");
         return 1;
     }

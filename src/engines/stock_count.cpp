@@ -215,26 +215,23 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
             out[it->second].stockbeg = count;
 
     const value j(journal), d(desk), shift(jdayno);
-    // Goods moved in and out in the shift: movements, receipts and returns.
-    s_.read_rows(s("SELECT article, SUM(CASE WHEN jquantity < 0 THEN 0 - jquantity ELSE 0 END), "
-                   "SUM(CASE WHEN jquantity < 0 THEN 0 ELSE jquantity END) FROM s_journal "
-                   "WHERE journal = ? AND jposno = ? AND jdayno = ? AND jtype = 'M' GROUP BY article"),
+    // One pass over the shift's lines: goods moved in and out (movements, receipts and
+    // returns: type "M") and pieces sold (article and split lines of counted stock
+    // articles, the article looked up in the line's house).
+    s_.read_rows(s("SELECT j.article, "
+                   "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
+                   "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
+                   "SUM(CASE WHEN (j.jtype = ' ' OR j.jtype = 'S') AND a.stock = '1' AND a.st_payment <> 'Y' "
+                   "AND a.ar01 = '' AND a.disable <> 'Y' THEN j.jquantity ELSE 0 END) FROM s_journal j "
+                   "LEFT JOIN s_article a ON a.org = j.org AND a.firm = j.firm AND a.article = j.article "
+                   "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
                  {j, d, shift}, [&](const std::vector<value>& r) {
                      if (const auto it = at.find(xbase::rtrim(r[0].text())); it != at.end()) {
-                         out[it->second].stocksub += whole(r[1].number());
-                         out[it->second].stockadd += whole(r[2].number());
+                         stock_row& row = out[it->second];
+                         row.stocksub += whole(r[1].number());
+                         row.stockadd += whole(r[2].number());
+                         row.stocksales += whole(r[3].number());
                      }
-                     return true;
-                 });
-    // Pieces sold in the shift: article and split lines of counted stock articles, the
-    // article looked up in the line's house.
-    s_.read_rows(s("SELECT j.article, SUM(j.jquantity) FROM s_journal j "
-                   "JOIN s_article a ON a.org = j.org AND a.firm = j.firm AND a.article = j.article "
-                   "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? AND (j.jtype = ' ' OR j.jtype = 'S') "
-                   "AND a.stock = '1' AND a.st_payment <> 'Y' AND a.ar01 = '' AND a.disable <> 'Y' GROUP BY j.article"),
-                 {j, d, shift}, [&](const std::vector<value>& r) {
-                     if (const auto it = at.find(xbase::rtrim(r[0].text())); it != at.end())
-                         out[it->second].stocksales += whole(r[1].number());
                      return true;
                  });
     for (stock_row& r : out) {
