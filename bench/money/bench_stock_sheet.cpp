@@ -180,7 +180,7 @@ int main(int argc, char** argv)
                        query_check = 0;
                        ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
                                       "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
-                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_journal j "
+                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_firm f JOIN s_journal j ON j.org = f.org AND j.firm = f.firm "
                                       "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
                                     {value(s("07")), value(s("001")), value(shift)}, [&](const std::vector<value>& r) {
                                         query_check += r[1].number().to_int() + r[2].number().to_int() + r[3].number().to_int();

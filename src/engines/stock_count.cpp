@@ -215,25 +215,46 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
             out[it->second].stockbeg = count;
 
     const value j(journal), d(desk), shift(jdayno);
-    // One pass over the shift's lines: goods moved in and out (movements, receipts and
-    // returns: type "M") and pieces sold (article and split lines of counted stock
-    // articles, the article looked up in the line's house).
-    s_.read_rows(s("SELECT j.article, "
+    // One pass over the shift's lines, by house and article: goods moved in and out
+    // (movements, receipts and returns: type "M") and the pieces on article and split
+    // lines. The houses lead the join, so each house's lines of the shift are one range of
+    // the index of journal code, desk and shift.
+    struct sold {
+        QString org, firm;
+        size_t row;
+        long long pieces;
+    };
+    std::vector<sold> sales;
+    s_.read_rows(s("SELECT j.org, j.firm, j.article, "
                    "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
                    "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
-                   "SUM(CASE WHEN (j.jtype = ' ' OR j.jtype = 'S') AND a.stock = '1' AND a.st_payment <> 'Y' "
-                   "AND a.ar01 = '' AND a.disable <> 'Y' THEN j.jquantity ELSE 0 END) FROM s_journal j "
-                   "LEFT JOIN s_article a ON a.org = j.org AND a.firm = j.firm AND a.article = j.article "
-                   "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
+                   "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) "
+                   "FROM s_firm f JOIN s_journal j ON j.org = f.org AND j.firm = f.firm "
+                   "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article, j.org, j.firm"),
                  {j, d, shift}, [&](const std::vector<value>& r) {
-                     if (const auto it = at.find(xbase::rtrim(r[0].text())); it != at.end()) {
+                     if (const auto it = at.find(xbase::rtrim(r[2].text())); it != at.end()) {
                          stock_row& row = out[it->second];
-                         row.stocksub += whole(r[1].number());
-                         row.stockadd += whole(r[2].number());
-                         row.stocksales += whole(r[3].number());
+                         row.stocksub += whole(r[3].number());
+                         row.stockadd += whole(r[4].number());
+                         if (const long long pieces = whole(r[5].number()))
+                             sales.push_back({r[0].text(), r[1].text(), it->second, pieces});
                      }
                      return true;
                  });
+    // The pieces sold count where the article is a counted stock article of the line's
+    // house: the sheet's articles are the form's house's; a line of another house asks.
+    const QString org = xbase::rtrim(n_.owner().corg), firm = xbase::rtrim(n_.owner().cfirm);
+    for (const sold& x : sales) {
+        bool counted_there = xbase::rtrim(x.org) == org && xbase::rtrim(x.firm) == firm;
+        if (!counted_there)
+            s_.read_rows(s("SELECT stock, st_payment, ar01, disable FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
+                         {value(x.org), value(x.firm), value(out[x.row].article)}, [&](const std::vector<value>& r) {
+                             counted_there = counted(r[0].text(), r[1].text(), r[2].text(), r[3].text());
+                             return false;
+                         });
+        if (counted_there)
+            out[x.row].stocksales += x.pieces;
+    }
     for (stock_row& r : out) {
         r.stockcalc = r.stockbeg + r.stockadd - r.stocksub - r.stockend;
         r.jquantity = decimal(r.stockcalc - r.stocksales);

@@ -352,6 +352,33 @@ private slots:
         QCOMPARE(figures(st.sheet(st.counted({}), "002")), s("A:0:0:0:0:0:5:-5:-12.5 B:0:7:0:0:7:0:7:28 C:0:0:0:0:0:0:0:0 D:0:0:0:0:0:0:0:0"));
     }
 
+    // A line of another house counts as a sale where its article is a counted stock article
+    // of that house, whatever the article is in the form's house.
+    void sales_of_another_house_data()
+    {
+        QTest::addColumn<QString>("stock");   // of article B in house 001003
+        QTest::addColumn<QString>("row");
+        QTest::newRow("counted there") << s("1") << s("B:0:0:0:0:0:2:-2:-8");
+        QTest::newRow("not counted there") << s(" ") << s("B:0:0:0:0:0:0:0:0");
+    }
+    void sales_of_another_house()
+    {
+        QFETCH(QString, stock);
+        QFETCH(QString, row);
+        house_fixture h;
+        h.house();
+        h.house_of(s("001"), s("003"));
+        articles(h);
+        h.insert(s("s_article"), {{s("firm"), s("003")}, {s("article"), s("B")}, {s("stock"), stock}});
+        desk_rows(h, 40);
+        journal_writer w{h};
+        w.head(1, current, "30");
+        w.line(2, current, " ", "B", 2, "001", "07", "2", "003");
+        station st(h.session(), h.config(s("s_eod")));
+        const std::vector<stock_row> sheet = st.sheet(st.counted({}));
+        QCOMPARE(figures(std::vector<stock_row>{sheet[1]}), row);
+    }
+
     // The sheet's figures agree with one grouped query over the stored lines of the shift,
     // for every article: what the benchmark compares the fill with.
     void sheet_agrees_with_the_stored_lines()
