@@ -174,7 +174,8 @@ int main(int argc, char** argv)
                        raw_check = rows;
                    },
                    9, {"sheet", "grouped query"});
-    // The same grouped query through the table layer, as a form would run it.
+    // The same grouped query through the table layer, the houses leading the join as the
+    // sheet's read has them (else the store walks every line of the journal).
     bench::compare("stock sheet (layer's grouped query)", sheet,
                    [&] {
                        query_check = 0;
