@@ -8,7 +8,9 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "data/schema_loader.h"
 #include "engines/desk_booking.h"
@@ -80,6 +82,19 @@ void globals()
     framework::g().inst.g_roundd = dec("2");
     framework::g().inst.g_org = s("001");
     framework::g().inst.g_firm = s("001");
+}
+
+// Every caption of a page: its buttons, its prompts and its grid's column headers.
+QStringList captions(QWidget& page, nelvgridbase& grid)
+{
+    QStringList out;
+    for (QPushButton* b : page.findChildren<QPushButton*>())
+        out << b->text();
+    for (QLabel* l : page.findChildren<QLabel*>())
+        out << l->text();
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        out << grid.model()->headerData(c, Qt::Horizontal).toString();
+    return out;
 }
 
 // The rows the grid shows, every one made known.
@@ -176,6 +191,7 @@ private slots:
         QVERIFY(w->findChild<QWidget*>(s("footer")));
         grid->apply_edit_state(true, false);
         QCOMPARE(shown_rows(*grid), 2);
+        QCOMPARE(captions(*w, *grid).join(u'|'), s("Book count|Clear|Last count|Total|Pieces|Article|Description|List price|Cur.|Amount"));
 
         QVERIFY(type_count(*grid, s("COLA"), s("4")));
         QVERIFY(type_count(*grid, s("WATER"), s("-3")));
@@ -283,6 +299,8 @@ private slots:
         sale->refresh();
         auto* grid = static_cast<nelvgridbase*>(forms::find_control(sale->widget(), s("i_stockgrid"))->widget());
         QCOMPARE(shown_rows(*grid), 2);
+        QCOMPARE(captions(*sale->widget(), *grid).join(u'|'),
+                 s("Book stock sale|Total|Article|Description|List price|Cur.|Begin|In|Out|End|Used|Sold|Shortfall"));
         QCOMPARE(cell(*grid, 0, 7), s("3"));    // end stock
         QCOMPARE(cell(*grid, 0, 8), s("-3"));   // consumption
         QCOMPARE(cell(*grid, 0, 10), s("-6.60"));
