@@ -11,6 +11,11 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- goods count and stock sale
+#include "money/count_host.h"
+#include "money/stock_pages.h"
+// --- end goods count and stock sale
+
 namespace money {
 
 void register_forms()
@@ -38,6 +43,17 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- goods count and stock sale
+    // The count pages "stock" (goods count) and "stocksale" (stock sheet and stock sale) of
+    // a count's host.
+    add_count_page(QStringLiteral("stock"), [](count_host& host, QWidget* parent) -> count_page* {
+        return new goods_count_page(host, parent);
+    });
+    add_count_page(QStringLiteral("stocksale"), [](count_host& host, QWidget* parent) -> count_page* {
+        return new stock_sale_page(host, parent);
+    });
+    // --- end goods count and stock sale
 }
 
 }  // namespace money

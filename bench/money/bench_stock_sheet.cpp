@@ -1,0 +1,197 @@
+// bench_stock_sheet: the stock sheet of a shift (engines::stock_count::stock_sheet: the
+// beginning stock of the shift before, the goods moved in and out and the pieces sold in the
+// shift) against one grouped query of the same shift's lines by article (moved out, moved in,
+// sold).
+//
+// The house has 500 counted stock articles; desk 001's shift before holds a goods count of
+// all of them, its current shift 10,000 lines (sales, split rows and movements of those
+// articles, in heads of four lines); desk 002 fills the journal to the size asked for:
+// `bench_stock_sheet [lines]`, 200,000 lines unless told (the full run: 2,000,000).
+// The floor is that query on the file through the sqlite3 C API; the same query through the
+// table layer is printed beside it. Goal: ratio at most 1.5.
+//
+// Output:  stock sheet: sheet <ms> ms, grouped query <ms> ms, ratio <r>
+//          stock sheet (layer's grouped query): ...
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/desk_booking.h"
+#include "engines/f_hq.h"
+#include "engines/journal_codes.h"
+#include "engines/stock_count.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+const int articles = 500;
+const int shift_lines = 10000;
+const char* const current = "2030061001";
+
+QString article(int k) { return s("ST") + xbase::padl(QString::number(k), 4, u'0'); }
+
+void fill(house_fixture& h, long long journal_lines)
+{
+    h.house();
+    bench::batch_writer art(h, s("s_article"), {"org", "firm", "article", "artd1", "stock", "vat", "account_j"});
+    bench::batch_writer price(h, s("s_pricelist"), {"org", "firm", "article", "pricedate", "pricea", "pricec"});
+    for (int k = 1; k <= articles; ++k) {
+        art.add({s("001"), s("001"), article(k), s("Stock article ") + QString::number(k), s("1"), s("1"), s("4200")});
+        price.add({s("001"), s("001"), article(k), fixtures::ymd(2030, 1, 1), decimal(100 + k) / decimal(100), s("EUR")});
+    }
+    // Other articles sold at the desk besides: not counted.
+    for (int k = 1; k <= 50; ++k)
+        art.add({s("001"), s("001"), s("OT") + xbase::padl(QString::number(k), 4, u'0'), s("Other"), s(" "), s("1"), s("4000")});
+    art.flush();
+    price.flush();
+
+    const std::vector<const char*> head_fields{"org", "firm", "ident", "jnumber", "transact", "jstate", "jposno", "jdayno",
+                                               "journal", "journalno", "journalpno"};
+    const std::vector<const char*> line_fields{"org", "firm", "ident", "jnumber", "jtype", "article", "jquantity", "jposno",
+                                               "jdayno", "journal", "journalno", "journalpno", "jstate", "amount"};
+    bench::batch_writer heads(h, s("s_jhead"), head_fields);
+    bench::batch_writer lines(h, s("s_journal"), line_fields);
+    long long posting = 0;
+    const auto head = [&](const char* desk, const QString& shift, const char* transact) {
+        ++posting;
+        const QString ident = engines::journal::desk_ident(s(desk), s("07"), posting);
+        heads.add({s("001"), s("001"), ident, dec("1"), s(transact), s("2"), s(desk), shift, s("07"), dec("3"), decimal(posting)});
+        return ident;
+    };
+    const auto line = [&](const QString& ident, const char* desk, const QString& shift, const char* jtype, const QString& art_code,
+                          long long quantity) {
+        lines.add({s("001"), s("001"), ident, dec("1"), s(jtype), art_code, decimal(quantity), s(desk), shift, s("07"), dec("3"),
+                   decimal(posting), s("2"), dec("2.50")});
+    };
+    // Desk 002 fills the journal, its shifts spread over the month.
+    const long long other_heads = std::max<long long>(0, (journal_lines - shift_lines - articles) / 4);
+    for (long long k = 0; k < other_heads; ++k) {
+        const QString shift = s("203006") + xbase::padl(QString::number(1 + k % 28), 2, u'0') + s("01");
+        const QString ident = head("002", shift, "10");
+        for (int l = 0; l < 4; ++l)
+            line(ident, "002", shift, l == 3 ? "P" : " ", article(1 + int((k + l) % articles)), 1);
+        if (k == other_heads / 2) {
+            // Desk 001's shift before, in the middle of the journal: its start and its count.
+            head("001", s("2030060901"), "30");
+            const QString count = head("001", s("2030060901"), "21");
+            for (int a = 1; a <= articles; ++a)
+                line(count, "001", s("2030060901"), "C", article(a), 40);
+        }
+    }
+    if (other_heads == 0) {
+        head("001", s("2030060901"), "30");
+        const QString count = head("001", s("2030060901"), "21");
+        for (int a = 1; a <= articles; ++a)
+            line(count, "001", s("2030060901"), "C", article(a), 40);
+    }
+    // The current shift: its start, then sales, split rows, other articles and movements.
+    head("001", s(current), "30");
+    const char* kinds[] = {" ", "S", " ", "M"};
+    for (int k = 0; k < shift_lines / 4; ++k) {
+        const QString ident = head("001", s(current), k % 10 == 9 ? "16" : "10");
+        for (int l = 0; l < 4; ++l) {
+            const bool move = k % 10 == 9;
+            const QString code = l == 2 && !move ? s("OT") + xbase::padl(QString::number(1 + k % 50), 4, u'0')
+                                                 : article(1 + (k * 4 + l) % articles);
+            line(ident, "001", s(current), move ? "M" : kinds[l], code, move && l % 2 ? -2 : 1 + l % 3);
+        }
+    }
+    heads.flush();
+    lines.flush();
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
+                            {s("nnumber2"), decimal(posting)}});
+    h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s(current)}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const long long journal_lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200000;
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_roundd = dec("2");
+    os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(22, 0)));
+
+    house_fixture h;
+    const double filled = bench::ms([&] { fill(h, journal_lines); });
+    std::printf("journal of %lld lines (%d in the shift, %d stock articles) filled in %.0f ms\n", journal_lines, shift_lines,
+                articles, filled);
+
+    db::session& ss = h.session();
+    nelv& n = h.config(s("s_eod"));
+    f_hq hq(ss, &n);
+    engines::desk_booking booking(ss, n);
+    engines::stock_count stock(ss, n, hq, booking);
+    std::vector<engines::goods_row> goods = stock.goods_sheet(fixtures::ymd(2030, 6, 10));
+    for (engines::goods_row& g : goods) {
+        g.jquantity = dec("30");
+        g.recompute();
+    }
+    const QString shift = stock.current_shift(s("001"));
+
+    long long sheet_check = 0, query_check = 0, raw_check = 0;
+    const auto sheet = [&] {
+        const std::vector<engines::stock_row> rows = stock.stock_sheet(goods, s("001"), s("07"), shift);
+        sheet_check = 0;
+        for (const engines::stock_row& r : rows)
+            sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
+    };
+    // The floor: the shift's lines by article (moved out, moved in, sold) in one statement
+    // on the file, through its index of journal code, desk and shift (named: without it
+    // SQLite walks the covering index of every line instead).
+    bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
+    sqlite3_stmt* grouped = raw.prepare(
+        "SELECT article, SUM(CASE WHEN jtype = 'M' AND jquantity < 0 THEN -jquantity ELSE 0 END),"
+        " SUM(CASE WHEN jtype = 'M' AND jquantity >= 0 THEN jquantity ELSE 0 END),"
+        " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
+        " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article");
+    const QByteArray shift_bytes = shift.toLatin1();
+    bench::compare("stock sheet", sheet,
+                   [&] {
+                       sqlite3_reset(grouped);
+                       sqlite3_bind_text(grouped, 1, "07", 2, SQLITE_STATIC);
+                       sqlite3_bind_text(grouped, 2, "001", 3, SQLITE_STATIC);
+                       sqlite3_bind_text(grouped, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
+                       long long rows = 0;
+                       raw_check = bench::raw_db::read_all(grouped, rows);
+                       raw_check = rows;
+                   },
+                   9, {"sheet", "grouped query"});
+    // The same grouped query through the table layer, the houses leading the join as the
+    // sheet's read has them (else the store walks every line of the journal).
+    bench::compare("stock sheet (layer's grouped query)", sheet,
+                   [&] {
+                       query_check = 0;
+                       ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
+                                      "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
+                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_firm f JOIN s_journal j ON j.org = f.org AND j.firm = f.firm "
+                                      "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
+                                    {value(s("07")), value(s("001")), value(shift)}, [&](const std::vector<value>& r) {
+                                        query_check += r[1].number().to_int() + r[2].number().to_int() + r[3].number().to_int();
+                                        return true;
+                                    });
+                   },
+                   9, {"sheet", "grouped query"});
+    if (sheet_check == 0 || query_check == 0 || raw_check == 0) {
+        std::fprintf(stderr, "the sheet or the query found nothing\n");
+        return 1;
+    }
+    return 0;
+}

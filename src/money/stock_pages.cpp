@@ -1,0 +1,578 @@
+#include "money/stock_pages.h"
+
+#include <map>
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTime>
+#include <QTimer>
+
+#include "engines/f_hq.h"
+#include "engines/journal_codes.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/output_menu.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "platform/xbase/convert.h"
+
+namespace money {
+
+using engines::goods_row;
+using engines::stock_row;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+// Amounts shown with two decimals and grouped thousands.
+QString money_text(const decimal& d)
+{
+    const QString plain = d.rescale(2).to_qstring();  // "-1234.50"
+    const bool negative = plain.startsWith(u'-');
+    const QString digits = plain.mid(negative ? 1 : 0);
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = digits.left(point);
+    for (qsizetype k = whole.size() - 3; k > 0; k -= 3)
+        whole.insert(k, u',');
+    return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
+}
+
+// The grid of a sheet: only the columns the page names may be typed, and each typed value
+// goes to the page; zero values show blank; some columns wear their own colour.
+class sheet_grid : public nelvgridbase {
+public:
+    sheet_grid(const QString& name, const QString& source, QWidget* parent, const QString& class_name)
+        : nelvgridbase(name, source, parent, class_name)
+    {
+        model_().cell_text = [](int, int, const QString& text) {
+            const QString t = text.trimmed();
+            const auto d = decimal::parse(t);
+            return d && d->is_zero() ? QString() : text;
+        };
+    }
+    using nelvgridbase::edit;
+    std::vector<int> typed;             // columns that may be typed
+    std::function<void(int)> on_cell;   // after a typed value is in the cursor
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (std::find(typed.begin(), typed.end(), index.column()) == typed.end())
+            return false;
+        return nelvgridbase::edit(index, trigger, event);
+    }
+    void commitData(QWidget* editor) override
+    {
+        const int column = currentIndex().column();
+        nelvgridbase::commitData(editor);
+        if (on_cell)
+            on_cell(column);
+    }
+};
+
+// A column's text colour on the rows that are not current (the current row keeps white).
+class colour_cells : public QStyledItemDelegate {
+public:
+    colour_cells(QColor colour, QObject* parent) : QStyledItemDelegate(parent), colour_(colour) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (index.data(Qt::BackgroundRole).value<QBrush>().color() != QColor(0, 0, 255))
+            o->palette.setColor(QPalette::Text, colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
+const QColor blue(0, 0, 255), red(255, 0, 0);
+
+}  // namespace
+
+// A display the page writes into.
+class stock_display : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+// --- both pages
+
+stock_page_base::stock_page_base(count_host& host, QWidget* parent, const QString& cursor)
+    : QWidget(parent), host_(host), cursor_(cursor)
+{
+    nelvform& f = host.host_form();
+    db::session& ss = f.session();
+    for (const char* t : {"s_jhead", "s_journal", "s_article"})
+        if (!ss.find(s(t)))
+            ss.open(s(t));
+    if (!ss.find(s("s_firm"))) {
+        db::cursor& house = ss.open(s("s_firm"));
+        house.set_order(s("lkey"));
+        house.seek(f.nelv1.owner().corg + f.nelv1.owner().cfirm);
+    }
+    hq_ = std::make_unique<f_hq>(ss, &f.nelv1);
+    stock_ = std::make_unique<engines::stock_count>(ss, f.nelv1, *hq_, host.booking());
+}
+
+stock_page_base::~stock_page_base() = default;
+
+void stock_page_base::show_texts()
+{
+    // A page made after its host started: its prompts read their texts now.
+    forms::walk_controls(footer_, [](forms::form_control& c) {
+        if (dynamic_cast<nelvprompt*>(&c))
+            c.refresh();
+        return true;
+    });
+}
+
+db::cursor& stock_page_base::rows() const { return host_.host_form().session().at(cursor_); }
+
+int stock_page_base::seconds_now() { return os::clock::now().time().msecsSinceStartOfDay() / 1000; }
+
+void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_amount>& amounts)
+{
+    const engines::desk_count::total t = engines::desk_count::sum(host_.host_form().nelv1, amounts);
+    if (t.amount != total_)
+        timelastchanged = seconds_now();
+    total_ = t.amount;
+    diff_ = t.diff;
+    d_total->set_value(value(money_text(total_)));
+    d_currency->set_value(value(xbase::rtrim(framework::g().inst.g_currency)));
+}
+
+void stock_page_base::tell_failure(const engines::desk_outcome& o)
+{
+    nelv& n = host_.host_form().nelv1;
+    forms::question q = forms::messages::notice_texts(n, s("msgbox15"));
+    // The device's or the store's text after the row's message.
+    q.message = q.message.trimmed() + u' ' + o.detail;
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &host_.host_form(), host_.host_form().form_name());
+}
+
+// --- the goods count
+
+goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_page_base(host, parent, s("w_journal1"))
+{
+    nelvform& f = host.host_form();
+    db::session& ss = f.session();
+    if (!ss.find(cursor_))
+        ss.create_work(cursor_, s("s_journal"), {}, {db::tag_def{s("article"), s("article"), {}, false, {}}}).set_order(s("article"));
+
+    using namespace forms;
+    auto* g = new sheet_grid(s("i_stockgrid"), cursor_, this, s("s_eod_stockgrid1"));
+    const auto right = [](nelvingridchild& c, const char* header) {
+        c.header = QString::fromLatin1(header);
+        c.alignright = 1;
+    };
+    right(g->add(s("Column1"), cursor_ + s(".jquantity"), 70), "jquantity");
+    g->add(s("Column2"), cursor_ + s(".article"), 80).header = s("article");
+    g->add(s("Column3"), cursor_ + s(".artd1"), 240).header = s("artd1");
+    right(g->add(s("Column4"), cursor_ + s(".pricea"), 80), "pricea");
+    g->add(s("Column5"), cursor_ + s(".currency"), 50).header = s("currency2");
+    right(g->add(s("Column6"), cursor_ + s(".amount"), 90), "amount");
+    g->typed = {0};
+    g->setItemDelegateForColumn(0, new colour_cells(blue, g));
+    // The row is summed once the cell's editor is closed: the sum rewrites the row the
+    // editor stands on.
+    g->on_cell = [this](int column) {
+        if (column == 0)
+            QTimer::singleShot(0, this, [this] { rowsum(); });
+    };
+    grid_ = g;
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName(s("footer"));
+    d_total = new stock_display(s("d_total"), footer_);
+    d_total->setAlignment(Qt::AlignRight);
+    d_currency = new stock_display(s("d_currency"), footer_);
+    cmdcash = new nelvcmdbutton(s("cmdcash"), footer_);
+    cmddelcash = new nelvcmdbutton(s("cmddelcash"), footer_);
+    cmdrecash = new nelvcmdbutton(s("cmdrecash"), footer_);
+    for (nelvcmdbutton* b : {cmdcash, cmddelcash, cmdrecash}) {
+        b->init_texts(f.nelv1);
+        b->setAutoDefault(false);
+    }
+    connect(cmdcash, &QPushButton::clicked, this, [this] { book(); });
+    connect(cmddelcash, &QPushButton::clicked, this, [this] { cashdel(); });
+    connect(cmdrecash, &QPushButton::clicked, this, [this] { cashread(); });
+
+    form_builder build(f, nullptr, cursor_);
+    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
+                                 space(0), forms::widget(cmdcash), forms::widget(cmddelcash), forms::widget(cmdrecash)}})
+                              .column_stretch({0, 0, 0, 1, 0, 0, 0}));
+    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
+    setTabOrder(grid_, cmdcash);
+    setTabOrder(cmdcash, cmddelcash);
+    setTabOrder(cmddelcash, cmdrecash);
+    grid_->start();
+    totalsum({});
+}
+
+void goods_count_page::refresh()
+{
+    if (firstcall)
+        fillgrid();
+    else
+        rows().go_top();
+    grid_->refresh_grid();
+}
+
+void goods_count_page::fillgrid()
+{
+    if (!firstcall) {
+        rows().go_top();
+        return;
+    }
+    sheet_ = stock().goods_sheet(os::clock::today());
+    firstcall = false;
+    if (host_.mode().trimmed() == u"C")
+        stock().read_back(sheet_, host_.formpos(), host_.journal());
+    show_rows();
+    totals();
+}
+
+void goods_count_page::show_rows()
+{
+    db::cursor& w = rows();
+    std::vector<std::vector<value>> rows_in;
+    const int n = w.field_count();
+    for (const goods_row& g : sheet_) {
+        std::vector<value> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = w.def().field(i).blank();
+        const auto put = [&](const char* field, const value& x) { v[size_t(w.index_of(s(field)))] = x; };
+        put("org", host_.host_form().nelv1.owner().corg);
+        put("firm", host_.host_form().nelv1.owner().cfirm);
+        put("article", g.article);
+        put("artd1", g.artd1);
+        put("jquantity", g.jquantity);
+        put("pricea", g.pricea);
+        put("currency", g.currency);
+        put("amount", g.amount);
+        put("overnights", g.overnights);
+        put("account_j", g.account_j);
+        put("vat", g.vat);
+        put("jtax", g.jtax);
+        put("jsubtype", g.jsubtype);
+        rows_in.push_back(std::move(v));
+    }
+    w.refill(std::move(rows_in));
+    w.go_top();
+    grid_->refresh_grid();
+}
+
+void goods_count_page::take_rows()
+{
+    // Every row of the sheet against the cursor: a count typed (or set) that differs from
+    // the sheet's is taken, below 0 as 0, and the row's amount follows.
+    db::cursor& w = rows();
+    const long long at = on_row(w) ? w.recno() : 0;
+    std::map<QString, goods_row*> by_article;
+    for (goods_row& g : sheet_)
+        by_article.emplace(xbase::rtrim(g.article), &g);
+    for (bool more = w.go_top(); more && on_row(w); more = w.skip()) {
+        const auto it = by_article.find(xbase::rtrim(w.text(s("article"))));
+        if (it == by_article.end())
+            continue;
+        goods_row& g = *it->second;
+        decimal pieces = w.number(s("jquantity")).round(0);
+        if (pieces < decimal())
+            pieces = decimal();
+        if (pieces != g.jquantity || w.number(s("jquantity")) != pieces) {
+            g.jquantity = pieces;
+            g.recompute();
+            w.replace(s("jquantity"), g.jquantity);
+            w.replace(s("amount"), g.amount);
+        }
+    }
+    if (at)
+        w.go_record(at);
+}
+
+void goods_count_page::rowsum()
+{
+    take_rows();
+    grid_->viewport()->update();
+    totals();
+}
+
+void goods_count_page::set_count(const QString& article, long long pieces)
+{
+    db::cursor& w = rows();
+    for (bool more = w.go_top(); more && on_row(w); more = w.skip())
+        if (xbase::rtrim(w.text(s("article"))) == xbase::rtrim(article)) {
+            w.replace(s("jquantity"), decimal(pieces));
+            rowsum();
+            return;
+        }
+}
+
+void goods_count_page::totals()
+{
+    std::vector<engines::desk_count::currency_amount> amounts;
+    for (const goods_row& g : sheet_)
+        amounts.push_back({g.currency, g.amount});
+    totalsum(amounts);
+}
+
+void goods_count_page::cashdel()
+{
+    for (goods_row& g : sheet_) {
+        g.jquantity = decimal();
+        g.amount = decimal();
+    }
+    show_rows();
+    totals();
+}
+
+void goods_count_page::cashread()
+{
+    stock().read_back(sheet_, host_.formpos(), host_.journal());
+    show_rows();
+    totals();
+}
+
+void goods_count_page::reset()
+{
+    sheet_.clear();
+    rows().refill({});
+    firstcall = true;
+    total_ = decimal();
+    diff_ = false;
+    timelastchanged = timelaststored = 0;
+    amountlaststored = decimal();
+    totalsum({});
+}
+
+bool goods_count_page::book()
+{
+    nelvform& f = host_.host_form();
+    const QString desk = host_.formpos().trimmed();
+    if (total_.is_zero() && !stock().zero_count_without_question(desk)) {
+        forms::messages::bell();
+        if (!forms::messages::ask(f.nelv1, s("msgbox321"), &f))
+            return false;
+    }
+    // Booked before and nothing changed since: not booked again.
+    if (timelaststored != 0 && timelastchanged == timelaststored && total_ == amountlaststored)
+        return true;
+    const engines::desk_outcome o = stock().book_goods_count(desk, sheet_);
+    if (!o) {
+        tell_failure(o);
+        return false;
+    }
+    amountlaststored = total_;
+    timelaststored = timelastchanged = seconds_now();
+    return true;
+}
+
+// --- the stock sheet and its sale
+
+stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page_base(host, parent, s("w_journal2"))
+{
+    nelvform& f = host.host_form();
+    db::session& ss = f.session();
+    if (!ss.find(cursor_)) {
+        std::vector<db::field_def> counts;
+        for (const char* name : {"stockbeg", "stockadd", "stocksub", "stockend", "stockcalc", "stocksales"})
+            counts.push_back(db::field_def{s(name), xbase::kind::number, 7, 0});
+        ss.create_work(cursor_, s("s_journal"), counts, {db::tag_def{s("article"), s("article"), {}, false, {}}}).set_order(s("article"));
+    }
+
+    using namespace forms;
+    auto* g = new sheet_grid(s("i_stockgrid"), cursor_, this, s("s_eod_stockgrid2"));
+    const auto right = [](nelvingridchild& c, const char* header) {
+        c.header = QString::fromLatin1(header);
+        c.alignright = 1;
+    };
+    g->add(s("Column1"), cursor_ + s(".article"), 80).header = s("article");
+    g->add(s("Column2"), cursor_ + s(".artd1"), 200).header = s("artd1");
+    right(g->add(s("Column3"), cursor_ + s(".pricea"), 70), "pricea");
+    g->add(s("Column4"), cursor_ + s(".currency"), 50).header = s("currency2");
+    int k = 5;
+    for (const char* name : {"stockbeg", "stockadd", "stocksub", "stockend", "stockcalc", "stocksales"})
+        right(g->add(QStringLiteral("Column%1").arg(k++), cursor_ + u'.' + s(name), 60), name);
+    right(g->add(s("Column11"), cursor_ + s(".amount"), 90), "stockdiff");
+    g->setItemDelegateForColumn(7, new colour_cells(blue, g));
+    g->setItemDelegateForColumn(10, new colour_cells(red, g));
+    grid_ = g;
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName(s("footer"));
+    d_total = new stock_display(s("d_total"), footer_);
+    d_total->setAlignment(Qt::AlignRight);
+    d_currency = new stock_display(s("d_currency"), footer_);
+    cmdcash = new nelvcmdbutton(s("cmdcash"), footer_, s("cmdcash3"));
+    cmdcash->init_texts(f.nelv1);
+    cmdcash->show_face(2);
+    cmdcash->setAutoDefault(false);
+    connect(cmdcash, &QPushButton::clicked, this, [this] { book(); });
+    // The right click offers the printer menu: the default printer or the printer dialog.
+    cmdcash->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cmdcash, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int chosen = output_menu::popup004(host_.host_form().nelv1, cmdcash->mapToGlobal(at));
+        if (chosen == 1 || chosen == 2)
+            book_with(s(chosen == 1 ? "N" : "Y"));
+    });
+
+    form_builder build(f, nullptr, cursor_);
+    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
+                                 space(0), forms::widget(cmdcash)}})
+                              .column_stretch({0, 0, 0, 1, 0}));
+    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
+    setTabOrder(grid_, cmdcash);
+    grid_->start();
+    totalsum({});
+}
+
+std::vector<goods_row> stock_sale_page::goods() const
+{
+    std::vector<goods_row> out;
+    db::cursor* w = host_.host_form().session().find(s("w_journal1"));
+    if (!w)
+        return out;
+    db::order_guard keep(w);
+    w->set_order(s("article"));
+    for (bool more = w->go_top(); more && on_row(*w); more = w->skip()) {
+        goods_row g;
+        g.article = w->text(s("article"));
+        g.artd1 = w->text(s("artd1"));
+        g.pricea = w->number(s("pricea"));
+        g.currency = w->text(s("currency"));
+        g.overnights = w->number(s("overnights"));
+        g.jtax = w->number(s("jtax"));
+        g.account_j = w->text(s("account_j"));
+        g.vat = w->text(s("vat"));
+        g.jsubtype = w->text(s("jsubtype"));
+        g.jquantity = w->number(s("jquantity"));
+        g.recompute();
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+void stock_sale_page::refresh()
+{
+    fillgrid();
+}
+
+void stock_sale_page::fillgrid()
+{
+    const QString desk = host_.formpos().trimmed();
+    sheet_ = stock().stock_sheet(goods(), desk, host_.journal(), stock().current_shift(desk));
+    firstcall = false;
+    show_rows();
+    std::vector<engines::desk_count::currency_amount> amounts;
+    for (const stock_row& r : sheet_)
+        amounts.push_back({r.currency, r.amount});
+    totalsum(amounts);
+}
+
+void stock_sale_page::show_rows()
+{
+    db::cursor& w = rows();
+    std::vector<std::vector<value>> rows_in;
+    const int n = w.field_count();
+    for (const stock_row& r : sheet_) {
+        std::vector<value> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = w.def().field(i).blank();
+        const auto put = [&](const char* field, const value& x) { v[size_t(w.index_of(s(field)))] = x; };
+        put("article", r.article);
+        put("artd1", r.artd1);
+        put("pricea", r.pricea);
+        put("currency", r.currency);
+        put("overnights", r.overnights);
+        put("jtax", r.jtax);
+        put("account_j", r.account_j);
+        put("vat", r.vat);
+        put("jsubtype", r.jsubtype);
+        put("stockbeg", decimal(r.stockbeg));
+        put("stockadd", decimal(r.stockadd));
+        put("stocksub", decimal(r.stocksub));
+        put("stockend", decimal(r.stockend));
+        put("stockcalc", decimal(r.stockcalc));
+        put("stocksales", decimal(r.stocksales));
+        put("jquantity", r.jquantity);
+        put("amount", r.amount);
+        rows_in.push_back(std::move(v));
+    }
+    w.refill(std::move(rows_in));
+    w.go_top();
+    grid_->refresh_grid();
+}
+
+void stock_sale_page::reset()
+{
+    sheet_.clear();
+    rows().refill({});
+    firstcall = true;
+    total_ = decimal();
+    diff_ = false;
+    timelastchanged = 0;
+    totalsum({});
+}
+
+bool stock_sale_page::book_with(const QString& print_mode)
+{
+    nelvform& f = host_.host_form();
+    if (total_.is_zero() && !diff_)
+        return true;  // nothing to sell: on to the balance
+    forms::messages::bell();
+    if (!forms::messages::ask(f.nelv1, s("msgbox322"), &f))
+        return false;
+    const engines::desk_outcome o = stock().book_stock_sale(host_.formpos().trimmed(), sheet_);
+    if (!o) {
+        tell_failure(o);
+        return false;
+    }
+    print(print_mode.isEmpty() ? framework::g().inst.g_printer : print_mode);
+    return true;
+}
+
+bool stock_sale_page::print(const QString& print_mode)
+{
+    // The workstation's desk and language first, then the form's desk, then the language
+    // alone, then the plain layout.
+    const QString language = framework::g().inst.g_language.trimmed();
+    const QString base = s("s_eodstock");
+    QStringList names;
+    names << report::layout_finder::candidates(s("reports"), base + framework::g().run.g_pos.trimmed(), language).first()
+          << report::layout_finder::candidates(s("reports"), base + host_.formpos().trimmed(), language).first()
+          << report::layout_finder::candidates(s("reports"), base, language);
+    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    if (file.isEmpty())
+        return false;
+    forms::report_output out;
+    out.form = &host_.host_form();
+    out.request.session = &host_.host_form().session();
+    out.request.cursor = cursor_;
+    out.layouts = {file};
+    return out.run(print_mode.trimmed() == u"N" ? s("N") : s("Y"));
+}
+
+}  // namespace money
