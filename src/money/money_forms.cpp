@@ -11,6 +11,10 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- cash-desk sale
+#include "money/s_cash.h"
+// --- end cash-desk sale
+
 namespace money {
 
 void register_forms()
@@ -38,6 +42,14 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- cash-desk sale
+    // s_cash: the cash desk's sale form; one logical argument true starts a sale at once.
+    forms::form_registry::add_form(QStringLiteral("s_cash"), [](std::span<const xbase::value> args) -> nelvform* {
+        const bool quick = !args.empty() && args[0].is_logical() && args[0].logical();
+        return s_cash::make(quick);
+    });
+    // --- end cash-desk sale
 }
 
 }  // namespace money
