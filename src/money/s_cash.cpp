@@ -129,7 +129,7 @@ s_cash::s_cash(QWidget* parent)
     }
     build.page(QStringLiteral("Page2"),
                grid({{stack({fill(bill_host_widget = new QWidget(this)),
-                             row(s("d_lasttransaction"), {forms::make<shown_text>(s("d_lasttransaction")).into(d_lasttransaction).min_width(260)})}),
+                             row(s("b_lasttransaction"), {forms::make<shown_text>(s("d_lasttransaction")).into(d_lasttransaction).min_width(260)})}),
                       stack({grid(std::move(large)).spacing(4, 4), grid(std::move(small)).spacing(2, 2), stretch()})}})
                    .column_stretch({1, 0}));
 
@@ -169,6 +169,8 @@ s_cash::s_cash(QWidget* parent)
             page->show();
         }
         configure_buttons();
+        // the holder may be new: the bar's buttons follow it
+        bar->navrefresh();
     });
 }
 
@@ -181,6 +183,12 @@ s_cash* s_cash::make(bool quick)
     if (quick)
         f->start_sale();
     return f;
+}
+
+void s_cash::init()
+{
+    nelvform::init();
+    configure_buttons();
 }
 
 bool s_cash::editing() const { return bar && bar->editmode(); }

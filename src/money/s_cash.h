@@ -98,6 +98,8 @@ public:
     void bill_issued(const QString& last) override;
 
     forms::form_builder build;
+    // The form's texts, then the buttons' captions from their rows (over the button texts).
+    void init() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

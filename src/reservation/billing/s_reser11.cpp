@@ -542,7 +542,8 @@ void billing_page::read_bills(bool with_invoice)
     // In edit mode the stay's own positions come first: the automatic invoice brings the
     // open bill up to the reservation as it stands (a new open bill when there is none),
     // and the page shows what it wrote.
-    if (with_invoice && editmode() && !reservation_key().isEmpty()) {
+    // The cash desk's holder has no stay: no automatic invoice there.
+    if (with_invoice && !cash_mode() && editmode() && !reservation_key().isEmpty()) {
         host_->bill_engine().invoicecall();
         shown_key_.clear();
     }
