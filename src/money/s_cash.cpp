@@ -128,7 +128,7 @@ s_cash::s_cash(QWidget* parent)
         small.push_back(std::move(small_row));
     }
     build.page(QStringLiteral("Page2"),
-               grid({{stack({fill(bill_host_widget = new QWidget(this)),
+               grid({{stack({fill(bill_host_widget = new QWidget(this)).min_width(720),
                              row(s("b_lasttransaction"), {forms::make<shown_text>(s("d_lasttransaction")).into(d_lasttransaction).min_width(260)})}),
                       stack({grid(std::move(large)).spacing(4, 4), grid(std::move(small)).spacing(2, 2), stretch()})}})
                    .column_stretch({1, 0}));
