@@ -12,6 +12,7 @@
 // --- end desk definitions
 
 // --- cash-desk sale
+#include "money/c_code_b7.h"
 #include "money/s_cash.h"
 // --- end cash-desk sale
 
@@ -48,6 +49,14 @@ void register_forms()
     forms::form_registry::add_form(QStringLiteral("s_cash"), [](std::span<const xbase::value> args) -> nelvform* {
         const bool quick = !args.empty() && args[0].is_logical() && args[0].logical();
         return s_cash::make(quick);
+    });
+    // c_code_b7: the cash buttons (code list "cmdcash"); a code as argument positions it.
+    forms::form_registry::add_form(QStringLiteral("c_code_b7"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new c_code_b7();
+        f->start();
+        if (!args.empty() && args[0].is_text())
+            f->go_to(args[0].text());
+        return f;
     });
     // --- end cash-desk sale
 }

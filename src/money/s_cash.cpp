@@ -1,5 +1,7 @@
 #include "money/s_cash.h"
 
+#include "money/c_code_b7.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QKeyEvent>
@@ -111,6 +113,9 @@ s_cash::s_cash(QWidget* parent)
             btn->setAutoDefault(false);
             btn->setFocusPolicy(Qt::NoFocus);   // a touch never takes the focus from the lines
             connect(btn, &QPushButton::clicked, this, [this, n] { click_button(n); });
+            // a right click opens the button's row in the editor
+            btn->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(btn, &QWidget::customContextMenuRequested, this, [this, n] { edit_button(n); });
         });
         if (n <= 20)
             large[size_t((n - 1) / 4)].push_back(std::move(b));
@@ -599,6 +604,19 @@ bool s_cash::drawer()
     std::unique_ptr<nelvform> count(forms::form_registry::make(s("s_count"), {}));
     auto* op = count ? dynamic_cast<desk_api::drawer_operation*>(count.get()) : nullptr;
     return op && op->open_drawer();
+}
+
+nelvform* s_cash::edit_button(int number)
+{
+    // Where the user may see the editor's menu entry, and from level "30" on.
+    if (nelv1.popup(s("MU"), s("menu686")).isEmpty() || framework::g().user.g_seclevel.left(2) < QLatin1String("30"))
+        return nullptr;
+    auto* f = dynamic_cast<c_code_b7*>(forms::form_registry::make(s("c_code_b7"), {}));
+    if (f) {
+        f->show_form();
+        f->go_to(button(number).buttoncode);
+    }
+    return f;
 }
 
 void s_cash::click_button(int number)

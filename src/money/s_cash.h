@@ -74,6 +74,9 @@ public:
     const engines::cash_buttons::button& button(int number) const;
     nelvcmdbutton* button_widget(int number) const;
     void click_button(int number);
+    // The right click: the editor of the button's row (c_code_b7), for users who may see its
+    // menu entry and have level "30"; nullptr when refused.
+    nelvform* edit_button(int number);
     // Every button configured again (a house or set switch).
     void configure_buttons();
     // Clock of the happy hour (tests).

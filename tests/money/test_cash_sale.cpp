@@ -527,6 +527,33 @@ private slots:
         nelvform::set_installation({});
     }
 
+    // The button editor: below level "30" the rows are only shown (no edit, no right click
+    // from the desk); from "30" the right click opens the button's own row.
+    void button_editor_needs_level_30()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.ready();
+        for (const char* level : {"20", "30"}) {
+            framework::g().user.g_seclevel = s(level);
+            const bool may = QByteArray(level) == "30";
+            std::unique_ptr<nelvform> editor(forms::form_registry::make(s("c_code_b7"), {}));
+            QVERIFY(editor);
+            auto* bar = editor->findChild<nelvbtns*>(s("Nelvbtns1"));
+            QVERIFY(bar);
+            bar->cmdedit_click();
+            QCOMPARE(bar->editmode(), may);
+            if (bar->editmode())
+                bar->cmdedit_click(true);
+            std::unique_ptr<money::s_cash> f = open_desk(false);
+            std::unique_ptr<nelvform> opened(f->edit_button(3));
+            QCOMPARE(bool(opened), may);
+            if (opened)
+                QCOMPARE(xbase::rtrim(opened->findChild<nelvbtns*>(s("Nelvbtns1"))->nworkarea()->text(s("code"))), s("03"));
+        }
+    }
+
 private:
     QTemporaryDir spool;
     os::raw_printer::config printer_before;
