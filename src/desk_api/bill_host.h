@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "engines/cash_buttons.h"
 #include "platform/xbase/decimal.h"
 
 class f_hq;
@@ -46,6 +47,13 @@ public:
     // prints, then the host starts its next bill. `last` is the page's LastTransaction.
     virtual void bill_open_drawer() {}
     virtual void bill_issued(const QString& last) { (void)last; }
+    // One of the page's cash buttons clicked on a host that runs them itself (the cash desk);
+    // false where the page runs it.
+    virtual bool bill_cash_button(const engines::cash_buttons::button& b)
+    {
+        (void)b;
+        return false;
+    }
 };
 
 // The billing page as its host drives it (the page made by forms::form_registry::make_page

@@ -99,6 +99,11 @@ public:
     void bill_voiding(bool) override {}
     void bill_open_drawer() override;
     void bill_issued(const QString& last) override;
+    bool bill_cash_button(const engines::cash_buttons::button& b) override
+    {
+        run_click(b);
+        return true;
+    }
 
     forms::form_builder build;
     // The form's texts, then the buttons' captions from their rows (over the button texts).

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "desk_api/cash_drawer_hook.h"
@@ -460,6 +461,7 @@ private slots:
         fixtures::form_desk d;
         make_house(d.h);
         d.h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), s("s_cash")}, {s("field"), s("barbill")}, {s("adefault"), s("999")}});
+        d.h.code(s("cmdcash"), s("55"), control_of("COLA"), s("Cola"));
         desk_globals();
         d.ready();
         std::unique_ptr<money::s_cash> f = open_desk(false);
@@ -478,9 +480,14 @@ private slots:
         QCOMPARE(head_text(*f, "amount"), s("0"));
         scan(s("4006381333931"));
         QCOMPARE(head_text(*f, "amount"), s("1.5"));
+        // a cash button of the hosted billing page sells on the cash desk too
+        auto* page_button = f->findChild<QPushButton*>(s("cmdcash55"));
+        QVERIFY(page_button && page_button->isEnabled());
+        page_button->click();
+        QCOMPARE(head_text(*f, "amount"), s("4"));
         f->bill->choose_payment(s("CASH"));
         scan(s("999"));
-        QCOMPARE(stored(d.h.session(), s("SELECT jinvno, amount FROM s_jhead WHERE jstate = '2'")), s("1:1.5"));
+        QCOMPARE(stored(d.h.session(), s("SELECT jinvno, amount FROM s_jhead WHERE jstate = '2'")), s("1:4"));
     }
 
     // A program ended in the middle of an issue: before the commit the open bill stays as

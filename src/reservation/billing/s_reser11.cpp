@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "engines/buffer_guard.h"
+#include "engines/cash_buttons.h"
 #include "engines/cash_sale.h"
 #include "engines/journal_codes.h"
 #include "engines/f_hq.h"
@@ -342,8 +343,20 @@ void billing_page::build()
                              label(s("jpamount4")), display("d_jpamount4", k.d_jpamount4), space(0), button("i_button_t", k.i_button_t),
                              button("cmdpr", k.cmdpr)}})
                           .column_stretch({0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    // The page's cash buttons 51-57 and 61-70, under the payments.
+    std::vector<page_item> cash;
+    for (int n : cash_numbers())
+        cash.push_back(make<nelvcmdbutton>(QStringLiteral("cmdcash%1").arg(n, 2, 10, QLatin1Char('0')))
+                           .into(cash_buttons_[size_t(n)])
+                           .then([this, n](QWidget* w) {
+                               auto* b = static_cast<nelvcmdbutton*>(w);
+                               b->setAutoDefault(false);
+                               b->setFocusPolicy(Qt::NoFocus);
+                               connect(b, &QPushButton::clicked, this, [this, n] { cash_button_click(n); });
+                           }));
+    cash.push_back(stretch());
     forms::form_builder(form_, nullptr, s("s_jhead"))
-        .place(*this, grid({{bills.tall(3), top}, {space(0), lines}, {space(0), below}})
+        .place(*this, grid({{bills.tall(4), top}, {space(0), lines}, {space(0), below}, {space(0), row(QString(), std::move(cash))}})
                           .row_stretch({0, 1})
                           .column_stretch({0, 1})
                           .margins(6, 6, 6, 6)
@@ -532,6 +545,73 @@ void billing_page::refresh_jstate(const QString& arg)
                                    static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2)})
         b->refresh();
     k.d_pos1->refresh();
+    configure_cash_buttons();
+}
+
+// --- the page's cash buttons -------------------------------------------------------------------
+
+std::vector<int> billing_page::cash_numbers()
+{
+    std::vector<int> out;
+    for (int n = 51; n <= 70; ++n)
+        if (engines::cash_buttons::range_of(n) == engines::cash_buttons::range::billing)
+            out.push_back(n);
+    return out;
+}
+
+void billing_page::configure_cash_buttons()
+{
+    // Configured for the desk the desk display shows (again when it or the house changes).
+    const QString key = desk() + u'|' + form_.corg + form_.cfirm;
+    if (key != cash_key_) {
+        cash_key_ = key;
+        const engines::cash_buttons::code_reader read = engines::cash_buttons::reader_of(form_.nelv1);
+        for (int n : cash_numbers()) {
+            cash_config_[size_t(n)] = engines::cash_buttons::configure(n, cash_mode(), u' ', desk(), read);
+            const engines::cash_buttons::button& b = cash_config_[size_t(n)];
+            nelvcmdbutton* w = cash_buttons_[size_t(n)];
+            w->setToolTip(b.tooltip);
+            w->setIcon(b.picture.isEmpty() ? QIcon() : QIcon(b.picture));
+            w->setText(b.picture_only(w->height()) ? QString() : b.caption);
+            w->setVisible(b.visible);
+        }
+    }
+    for (int n : cash_numbers())
+        cash_buttons_[size_t(n)]->setEnabled(editmode() && cash_config_[size_t(n)].usable());
+}
+
+void billing_page::cash_button_click(int number)
+{
+    const engines::cash_buttons::button& b = cash_config_[size_t(number)];
+    // On the cash desk the desk runs it (tables, sets, happy hour, second function).
+    if (cash_mode()) {
+        host_->bill_cash_button(b);
+        return;
+    }
+    using step = engines::cash_buttons::step;
+    for (const step& st : engines::cash_buttons::click_steps(b, false, os::clock::now().time())) {
+        if (st.kind == step::first_bill) {
+            if (editmode() && !head_of_reservation() && c_->i_jcmdhadd->isEnabled())
+                jcmdhadd();
+            continue;
+        }
+        if (!editmode() || b.article.isEmpty() || !head_open())
+            return;
+        switch (st.kind) {
+        case step::pay:
+            if (c_->cmdbill->isEnabled()) {
+                choose_payment(st.code);
+                cmdbill_click();
+            }
+            break;
+        case step::line:
+            add_article(st.code, st.quantity);
+            break;
+        default:
+            // a price agreement waits for the price page's own step (not offered here yet)
+            break;
+        }
+    }
 }
 
 void billing_page::read_bills(bool with_invoice)

@@ -15,17 +15,21 @@
 // drive the page by its public steps, which run the checks a user's click meets.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "framework/forms/form_page.h"
 #include "platform/xbase/value.h"
 #include "desk_api/bill_host.h"
+#include "engines/cash_buttons.h"
 #include "reservation/billing/bill_booking.h"
 #include "reservation/form/s_reser_terms.h"
 
+class nelvcmdbutton;
 class nelvgridbase;
 namespace db {
 class cursor;
@@ -150,6 +154,12 @@ private:
     bool cash_mode() const;
     // After a sale is issued in cash mode: drawer, receipt, the next bill (the host's).
     void after_sale();
+    // The cash buttons of the page (51-57, 61-70): configured for the shown desk, enabled
+    // in edit mode with a function; a click runs the button's steps (on the cash desk the
+    // desk's own run).
+    static std::vector<int> cash_numbers();
+    void configure_cash_buttons();
+    void cash_button_click(int number);
     bool enter_edit();
     void end_edit();
     QString reservation_key() const;
@@ -176,6 +186,9 @@ private:
     QString shown_reservation_;
     desk_api::bill_host* host_ = nullptr;
     QString issued_key_;   // the sale being printed after its issue
+    std::array<nelvcmdbutton*, 100> cash_buttons_{};
+    std::array<engines::cash_buttons::button, 100> cash_config_{};
+    QString cash_key_;     // desk and house the buttons were configured for
     std::unique_ptr<desk_api::bill_host> owned_;   // the reservation form's, made by the page
 };
 
