@@ -150,6 +150,11 @@ QString article_of_code(db::session& s, const QString& org, const QString& firm,
     return article;
 }
 
+bool chargeable(const bill_line& line)
+{
+    return line.jtype == u" " && line.jbuilder != u"2" && !line.article.trimmed().isEmpty() && !line.zero_quantity;
+}
+
 bool sold_at_desk(const db::cursor& a, const QString& account_p)
 {
     const auto blank = [&](const char* f) { return a.text(s(f)).trimmed().isEmpty(); };

@@ -84,6 +84,19 @@ bool is_bill_code(const QString& barbill, const QString& code);
 // "ean": house + code padded to 13); empty when none.
 QString article_of_code(db::session& s, const QString& org, const QString& firm, const QString& code);
 
+// --- the charge to a room --------------------------------------------------------------
+// A line of the bill that a charge to a reservation turns into a price agreement: an article
+// line (never a payment, split or counted row), with quantity and article, not a VAT line.
+// The payment rows the page shows beside the articles are left out, so that a deposit taken
+// at the desk is never charged to the guest a second time.
+struct bill_line {
+    QString jtype;      // " " article, "P" payment ...
+    QString jbuilder;   // "2" VAT line
+    QString article;
+    bool zero_quantity = false;
+};
+bool chargeable(const bill_line& line);
+
 // --- the cash desk's articles ----------------------------------------------------------
 // An article the cash desk sells: no payment type, not disabled, without overnights, no
 // activity, without balance and not on the house's prepayment account.

@@ -196,6 +196,17 @@ void s_cash::init()
     configure_buttons();
 }
 
+void s_cash::refresh_form()
+{
+    db::cursor* h = cursor(holder_alias);
+    if (h && bar && !editing() && !corg.isEmpty() && (!on_row(*h) || h->text(s("org")) + h->text(s("firm")) != corg + cfirm)) {
+        find_desk();
+        open_holder();
+        configure_buttons();
+    }
+    nelvform::refresh_form();
+}
+
 bool s_cash::editing() const { return bar && bar->editmode(); }
 
 bool s_cash::bill_page_shown() const { return active_page() == 2; }

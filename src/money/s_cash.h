@@ -108,6 +108,8 @@ public:
     forms::form_builder build;
     // The form's texts, then the buttons' captions from their rows (over the button texts).
     void init() override;
+    // After a switch of house: the desk and its holder in the new house, the buttons again.
+    void refresh_form() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

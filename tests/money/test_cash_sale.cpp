@@ -293,6 +293,33 @@ private slots:
         QCOMPARE(cs::article_of_code(h.session(), s("002"), s("001"), s("77")), s("OTHER"));
     }
 
+    // What a charge to a room takes of the bill: article lines with quantity, never a
+    // payment row, a VAT line or a line without article.
+    void chargeable_lines_data()
+    {
+        QTest::addColumn<QString>("jtype");
+        QTest::addColumn<QString>("jbuilder");
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<bool>("charged");
+        QTest::newRow("article line") << " " << "6" << "COLA" << false << true;
+        QTest::newRow("generated article line") << " " << "1" << "COLA" << false << true;
+        QTest::newRow("payment row") << "P" << "6" << "CASH" << false << false;
+        QTest::newRow("split row") << "S" << "1" << "COLA" << false << false;
+        QTest::newRow("VAT line") << " " << "2" << "VAT19" << false << false;
+        QTest::newRow("no article") << " " << "6" << "" << false << false;
+        QTest::newRow("quantity 0") << " " << "6" << "COLA" << true << false;
+    }
+    void chargeable_lines()
+    {
+        QFETCH(QString, jtype);
+        QFETCH(QString, jbuilder);
+        QFETCH(QString, article);
+        QFETCH(bool, zero);
+        QFETCH(bool, charged);
+        QCOMPARE(cs::chargeable({jtype, jbuilder, article, zero}), charged);
+    }
+
     // A holder is made once, with the defaults, and found again; its open bills are the
     // open heads under its identity only.
     void holder_made_once_and_its_open_bills()
