@@ -331,7 +331,6 @@ void s_cash::after_edit()
             bill->new_bill();
         bill->reread(true);
     }
-    configure_buttons();
 }
 
 bool s_cash::start_sale()
