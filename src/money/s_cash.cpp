@@ -623,6 +623,7 @@ nelvform* s_cash::edit_button(int number)
         return nullptr;
     auto* f = dynamic_cast<c_code_b7*>(forms::form_registry::make(s("c_code_b7"), {}));
     if (f) {
+        f->setAttribute(Qt::WA_DeleteOnClose);
         f->show_form();
         f->go_to(button(number).buttoncode);
     }

@@ -353,6 +353,15 @@ void desk_program::run_action(const QString& action)
             desk_api::reser_pool::as_reser().release_reser_hide();
         else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
             run_designer(action);
+        // --- cash-desk sale
+        else if (action == QLatin1String("#quick_cash")) {
+            const xbase::value quick[] = {xbase::value(true)};
+            if (nelvform* f = form_registry::make(QStringLiteral("s_cash"), quick)) {
+                f->setAttribute(Qt::WA_DeleteOnClose);
+                f->show_form(&area);
+            }
+        }
+        // --- end cash-desk sale
         else if (action == QLatin1String("#cascade"))
             area.cascadeSubWindows();
         else if (action == QLatin1String("#tile"))

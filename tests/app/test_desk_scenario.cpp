@@ -1025,7 +1025,7 @@ private slots:
     // sale (bill 1 of the desk's holder), the coffee button adds its line at the list price,
     // the cash button pays and issues: receipt "10" under the desk's posting with its line and
     // cash payment, the receipt's text shown and the next bill started; Escape undoes the new
-    // empty bill, a second Escape closes the form.
+    // empty bill, a second Escape closes the form. The toolbar's button opens it on a sale.
     void cash_sale_by_keys()
     {
         NEEDS("sign_on");
@@ -1042,6 +1042,13 @@ private slots:
         STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' '"), "COFFEE 2.20");
         SEES(*desk1, "text cmdAdd", "Save");
         SEES_EXACTLY(*desk1, "text d_amount", "0.00");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        // the toolbar's cash-desk button opens the desk with a sale started
+        DO(*desk1, click(QStringLiteral("menu010")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        SEES(*desk1, "text cmdAdd", "Save");
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "text cmdEdit", "Edit");
         DO(*desk1, key(QStringLiteral("Escape")));
