@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -384,14 +385,20 @@ private slots:
         QVERIFY(!f->button_widget(21)->isVisibleTo(f.get()));
 
         f->click_button(1);
-        // the scanner: prefix, code, Enter; the focused control never sees the digits
+        // the scanner types into the focused box: prefix, code, Enter; the box never sees them
         f->show();
-        QWidget* focus = QApplication::focusWidget();
-        const QString typed = QString(QChar(254)) + s("4006381333931");
-        for (const QChar c : typed)
-            QVERIFY(f->scan_key(c.unicode(), 0));
-        QVERIFY(f->scan_key(13, 0));
-        QCOMPARE(QApplication::focusWidget(), focus);
+        QApplication::setActiveWindow(f.get());
+        auto* box = f->findChild<QLineEdit*>(s("i_jpamount2"));
+        QVERIFY(box && box->isEnabled());
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        const QString before = box->text();
+        // the prefix is the key of character 254, as the scanner's keyboard sends it
+        QTest::sendKeyEvent(QTest::Press, box, Qt::Key_THORN, QString(QChar(254)), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, box, Qt::Key_THORN, QString(QChar(254)), Qt::NoModifier);
+        QTest::keyClicks(box, s("4006381333931"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->text(), before);
         QCOMPARE(head_text(*f, "amount"), s("6.5"));
 
         f->click_button(2);
