@@ -261,4 +261,13 @@ bool posd_control::writes_pause_marker(const QString& desk) const
     return flag == u"Y";
 }
 
+// --- cash buttons
+std::span<const control_slot> cmdcash_control::all_slots()
+{
+    static const control_slot all[] = {article, picture, quantity, tabprice, hidden, width, height,
+                                       left,    top,     article2, happyhour, happyhourt};
+    return all;
+}
+// --- end cash buttons
+
 }  // namespace engines

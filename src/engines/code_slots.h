@@ -217,4 +217,27 @@ public:
     bool writes_pause_marker(const QString& desk) const;
 };
 
+// --- cash buttons
+// List "cmdcash": one cash button of a set and desk (code: button number, set character,
+// desk). The function at 1-8 is an article, "#" + a table, "*" + a set, "*drawer" or "$" +
+// a payment type; numbers are written right-aligned by the editor.
+class cmdcash_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot article{"article", 1, 8};
+    static constexpr control_slot picture{"picture", 9, 80};
+    static constexpr control_slot quantity{"quantity", 91, 4, true};
+    static constexpr control_slot tabprice{"tabprice", 95, 1};
+    static constexpr control_slot hidden{"hidden", 96, 1};
+    static constexpr control_slot width{"width", 97, 3, true};
+    static constexpr control_slot height{"height", 100, 3, true};
+    static constexpr control_slot left{"left", 103, 4, true};
+    static constexpr control_slot top{"top", 107, 4, true};
+    static constexpr control_slot article2{"article2", 111, 8};
+    static constexpr control_slot happyhour{"happyhour", 119, 8};
+    static constexpr control_slot happyhourt{"happyhourt", 127, 8};
+    static std::span<const control_slot> all_slots();
+};
+// --- end cash buttons
+
 }  // namespace engines

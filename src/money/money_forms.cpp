@@ -15,6 +15,10 @@
 #include "money/count_host.h"
 #include "money/stock_pages.h"
 // --- end goods count and stock sale
+// --- cash-desk sale
+#include "money/c_code_b7.h"
+#include "money/s_cash.h"
+// --- end cash-desk sale
 
 namespace money {
 
@@ -54,6 +58,21 @@ void register_forms()
         return new stock_sale_page(host, parent);
     });
     // --- end goods count and stock sale
+    // --- cash-desk sale
+    // s_cash: the cash desk's sale form; one logical argument true starts a sale at once.
+    forms::form_registry::add_form(QStringLiteral("s_cash"), [](std::span<const xbase::value> args) -> nelvform* {
+        const bool quick = !args.empty() && args[0].is_logical() && args[0].logical();
+        return s_cash::make(quick);
+    });
+    // c_code_b7: the cash buttons (code list "cmdcash"); a code as argument positions it.
+    forms::form_registry::add_form(QStringLiteral("c_code_b7"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new c_code_b7();
+        f->start();
+        if (!args.empty() && args[0].is_text())
+            f->go_to(args[0].text());
+        return f;
+    });
+    // --- end cash-desk sale
 }
 
 }  // namespace money

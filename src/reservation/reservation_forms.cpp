@@ -43,6 +43,18 @@ void register_forms()
         forms::make_page<rooms_page>(form, host, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); });
     });
     install<billing_page>();
+    // --- cash-desk sale
+    // The billing page on another form that hosts it (the cash desk): the form is its host.
+    forms::form_registry::add_page(QString::fromLatin1(billing_page::page_class), [](nelvform& form, QWidget* host) -> QWidget* {
+        auto* bill = dynamic_cast<desk_api::bill_host*>(&form);
+        if (!bill)
+            return nullptr;
+        auto* page = new billing_page(form, *bill, host);
+        forms::stand_on_host(*page);
+        page->start_page();
+        return page;
+    });
+    // --- end cash-desk sale
     s_reser::set_room_check([](s_reser& form) {
         rooms_page* rooms = forms::find_page<rooms_page>(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};

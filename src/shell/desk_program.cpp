@@ -48,6 +48,10 @@
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
 #include "desk_api/reser_pool.h"
+// --- cash-desk sale
+#include "desk_api/cash_drawer_hook.h"
+#include "shell/cash_drawer.h"
+// --- end cash-desk sale
 #include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
@@ -220,6 +224,10 @@ bool desk_program::start()
             window_->statusBar()->clearMessage();
     };
     forms::modal_state::set_hooks(std::move(hooks));
+    // --- cash-desk sale
+    // the forms open a desk's drawer through the shell's printer job
+    desk_api::cash_drawer_hook::set([](nelv& n, const QString& desk) { return cash_drawer::open_for_desk(n, desk); });
+    // --- end cash-desk sale
     window_->on_close_request = [this] { on_shutdown(); };
     if (o_.args.has_macro())
         window_->set_macro_appearance();
@@ -350,6 +358,15 @@ void desk_program::run_action(const QString& action)
             desk_api::reser_pool::as_reser().release_reser_hide();
         else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
             run_designer(action);
+        // --- cash-desk sale
+        else if (action == QLatin1String("#quick_cash")) {
+            const xbase::value quick[] = {xbase::value(true)};
+            if (nelvform* f = form_registry::make(QStringLiteral("s_cash"), quick)) {
+                f->setAttribute(Qt::WA_DeleteOnClose);
+                f->show_form(&area);
+            }
+        }
+        // --- end cash-desk sale
         else if (action == QLatin1String("#cascade"))
             area.cascadeSubWindows();
         else if (action == QLatin1String("#tile"))

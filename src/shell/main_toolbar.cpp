@@ -90,8 +90,12 @@ main_toolbar::main_toolbar(QMainWindow& w, nelv& config, const menu_actions& act
         a->setProperty("hq_available", available);
         a->setProperty("hq_action", action);
         a->setEnabled(available);
+        // --- cash-desk sale
+        // the cash-desk button starts a sale at once (the menu entry opens the desk idle)
+        const QString run_as = key == QLatin1String("menu010") ? QStringLiteral("#quick_cash") : action;
+        // --- end cash-desk sale
         if (available)
-            connect(a, &QAction::triggered, this, [run = actions.run, action] { run(action); });
+            connect(a, &QAction::triggered, this, [run = actions.run, run_as] { run(run_as); });
         if (QWidget* b = widgetForAction(a))
             b->setObjectName(key);
     }

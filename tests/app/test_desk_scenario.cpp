@@ -1099,6 +1099,42 @@ private slots:
     }
     // --- end desk definitions
 
+    // --- cash-desk sale
+    // Cash desk > Cash desk by its key: the sale form of the demo's desk 001; Edit starts a
+    // sale (bill 1 of the desk's holder), the coffee button adds its line at the list price,
+    // the cash button pays and issues: receipt "10" under the desk's posting with its line and
+    // cash payment, the receipt's text shown and the next bill started; Escape undoes the new
+    // empty bill, a second Escape closes the form. The toolbar's button opens it on a sale.
+    void cash_sale_by_keys()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk1, "text d_pos", "001");
+        DO(*desk1, click(QStringLiteral("cmdcash01")));
+        SEES_EXACTLY(*desk1, "text d_amount", "2.20");
+        DO(*desk1, click(QStringLiteral("cmdcash05")));
+        SEES(*desk1, "text d_lasttransaction", "001/00000001 GBP 2.20");
+        STORED(QStringLiteral("SELECT transact, jstate, jinvno, jptype1, jpamount1 FROM s_jhead WHERE transact = '10'"), "10 2 1 CASH 2.20");
+        STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' '"), "COFFEE 2.20");
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk1, "text d_amount", "0.00");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        // the toolbar's cash-desk button opens the desk with a sale started
+        DO(*desk1, click(QStringLiteral("menu010")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end cash-desk sale
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

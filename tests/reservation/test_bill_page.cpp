@@ -3,9 +3,11 @@
 // refusals, and desks issuing at the same moment; on the files and on the server.
 #include <QtTest>
 
+#include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
 
+#include "engines/code_slots.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
@@ -251,6 +253,41 @@ private slots:
 
     // The bill's guest code: the customer's shown while the bill has none; a typed one goes
     // to the reservation too (a hidden form asks nothing). No new bill past number 9980.
+    // --- cash-desk sale
+    // The page's cash buttons on a reservation: without a row shown and disabled; with one,
+    // enabled in edit mode, a click starts the first bill when there is none and adds the
+    // article with the button's quantity.
+    void cash_button_on_the_reservation()
+    {
+        house_fixture h;
+        make_house(h);
+        engines::cmdcash_control c;
+        c.set(engines::cmdcash_control::article, s("ROOM"));
+        c.set(engines::cmdcash_control::quantity, s("   2"));
+        h.code(s("cmdcash"), s("61"), c.str(), s("Room x 2"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        auto* configured = d.page->findChild<QPushButton*>(s("cmdcash61"));
+        auto* free = d.page->findChild<QPushButton*>(s("cmdcash62"));
+        QVERIFY(configured && free);
+        QVERIFY(!configured->isEnabled());
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.form->btns->editmode());
+        d.page->refresh_jstate();
+        QVERIFY(configured->isEnabled());
+        QVERIFY(!free->isEnabled() && !free->isHidden());
+        QCOMPARE(configured->text(), s("Room x 2"));
+        configured->click();
+        QCOMPARE(d.head("jnumber"), s("1"));
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(w.text(s("article")).trimmed(), s("ROOM"));
+        QCOMPARE(d.num(w, "jquantity"), s("2.00"));
+        QCOMPARE(d.num(w, "amount"), s("160.00"));
+        d.form->btns->cmdedit_click(true);
+    }
+    // --- end cash-desk sale
+
     void guest_code_and_bill_limit()
     {
         house_fixture h;

@@ -65,6 +65,18 @@ std::vector<long long> bill_booking::lines() const
     return out;
 }
 
+QString bill_booking::rekey(const QString& ident)
+{
+    db::cursor& h = s_.at(s("s_jhead"));
+    db::cursor& j = s_.at(s("s_journal"));
+    const std::vector<long long> own = lines();
+    for (const long long rec : own)
+        if (j.go_record(rec))
+            j.replace(s("ident"), xbase::value(ident));
+    h.replace(s("ident"), xbase::value(ident));
+    return head_key();
+}
+
 xbase::date bill_booking::cutoff() const
 {
     if (!n_.number(s("gledger")))

@@ -49,6 +49,11 @@ public:
     // booking); the storno head is current afterwards.
     void storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day);
 
+    // Re-keys the current head and its lines to `ident` (a cash sale leaving its holder for
+    // the desk's posting), keeping the bill number; the head's new key (org + firm + ident +
+    // bill number in 4).
+    QString rekey(const QString& ident);
+
     // Lines of the current head in key order, by record number.
     std::vector<long long> lines() const;
 

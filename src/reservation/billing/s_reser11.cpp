@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 
 #include "engines/buffer_guard.h"
+#include "engines/cash_buttons.h"
+#include "engines/cash_sale.h"
+#include "engines/journal_codes.h"
 #include "engines/f_hq.h"
 #include "engines/row_fields.h"
 #include "framework/forms/d_pos.h"
@@ -40,6 +43,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"
+#include "desk_api/bill_host.h"
 
 namespace reservation {
 
@@ -187,25 +191,60 @@ struct billing_page::controls {
     std::unique_ptr<bill_booking> booking;
 };
 
-billing_page::billing_page(s_reser& form, QWidget* host)
-    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>())
+namespace {
+
+// The reservation form as the page's host.
+class reser_host : public desk_api::bill_host {
+public:
+    explicit reser_host(s_reser& f) : f_(f) {}
+    f_hq& bill_engine() override { return f_.hq(); }
+    nelvbtns& bill_bar() override { return *f_.btns; }
+    bool bill_editing() const override { return f_.reser_editmode(); }
+    bool bill_page_shown() const override { return f_.active_page() == 11; }
+    QString bill_transact() const override { return f_.transact.isEmpty() ? QStringLiteral("05") : f_.transact; }
+    void bill_head_moved(long long recno) override { f_.rec_jhead = recno; }
+    bool bill_derive() override { return f_.save().children(); }
+    std::optional<QString> bill_state() override { return f_.save().billing_state(false); }
+    void bill_voiding(bool on) override { f_.voidactive = on; }
+
+private:
+    s_reser& f_;
+};
+
+}  // namespace
+
+billing_page::billing_page(s_reser& form, QWidget* host) : billing_page(std::make_unique<reser_host>(form), form, host) {}
+
+billing_page::billing_page(std::unique_ptr<desk_api::bill_host> owned, nelvform& form, QWidget* host)
+    : billing_page(form, *owned, host)
+{
+    owned_ = std::move(owned);
+}
+
+billing_page::billing_page(nelvform& form, desk_api::bill_host& bill, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>()), host_(&bill)
 {
     db::session& ss = form.session();
     if (!ss.find(s("w_journal")))
         ss.create_work(s("w_journal"), s("w_journal")).set_order(s("jtype"));
     if (!ss.find(s("w_jhead")))
         ss.create_work(s("w_jhead"), db::table_def::parse(QString::fromLatin1(heads_layout), s("hqfix")));
-    c_->booking = std::make_unique<bill_booking>(ss, form.nelv1, form.hq());
+    c_->booking = std::make_unique<bill_booking>(ss, form.nelv1, host_->bill_engine());
     build();
+    if (cash_mode())
+        // the cash desk's holder has no guest: its code and nationality stay hidden
+        for (const char* name : {"i_guestcode", "i_nation2", "guestcode", "nation2"})
+            if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)))
+                w->hide();
 }
 
 billing_page::~billing_page() = default;
 
-db::cursor& billing_page::c(const QString& alias) const { return reser().session().at(alias); }
+db::cursor& billing_page::c(const QString& alias) const { return form_.session().at(alias); }
 
-s_reser& billing_page::reser() const { return static_cast<s_reser&>(form_); }
+bool billing_page::editmode() const { return host_->bill_editing(); }
 
-bool billing_page::editmode() const { return reser().reser_editmode(); }
+bool billing_page::cash_mode() const { return form_.form_name() == u"s_cash"; }
 
 QString billing_page::reservation_key() const
 {
@@ -235,7 +274,7 @@ decimal billing_page::remaining() const
 
 QString billing_page::desk() const
 {
-    const QString shown_desk = reser().property("formpos").toString().trimmed();
+    const QString shown_desk = form_.property("formpos").toString().trimmed();
     return shown_desk == u"***" ? QString() : shown_desk;
 }
 
@@ -268,7 +307,7 @@ void billing_page::build()
         right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
         k.i_grid2->setMinimumWidth(240);
         k.i_grid2->on_row = [this] {
-            if (db::cursor* w = reser().session().find(s("w_jhead")); w && on_row(*w) && !filling_)
+            if (db::cursor* w = form_.session().find(s("w_jhead")); w && on_row(*w) && !filling_)
                 choose_head(w->number(s("hrecno")).to_int());
         };
         return k.i_grid2;
@@ -304,8 +343,20 @@ void billing_page::build()
                              label(s("jpamount4")), display("d_jpamount4", k.d_jpamount4), space(0), button("i_button_t", k.i_button_t),
                              button("cmdpr", k.cmdpr)}})
                           .column_stretch({0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-    forms::form_builder(reser(), nullptr, s("s_jhead"))
-        .place(*this, grid({{bills.tall(3), top}, {space(0), lines}, {space(0), below}})
+    // The page's cash buttons 51-57 and 61-70, under the payments.
+    std::vector<page_item> cash;
+    for (int n : cash_numbers())
+        cash.push_back(make<nelvcmdbutton>(QStringLiteral("cmdcash%1").arg(n, 2, 10, QLatin1Char('0')))
+                           .into(cash_buttons_[size_t(n)])
+                           .then([this, n](QWidget* w) {
+                               auto* b = static_cast<nelvcmdbutton*>(w);
+                               b->setAutoDefault(false);
+                               b->setFocusPolicy(Qt::NoFocus);
+                               connect(b, &QPushButton::clicked, this, [this, n] { cash_button_click(n); });
+                           }));
+    cash.push_back(stretch());
+    forms::form_builder(form_, nullptr, s("s_jhead"))
+        .place(*this, grid({{bills.tall(4), top}, {space(0), lines}, {space(0), below}, {space(0), row(QString(), std::move(cash))}})
                           .row_stretch({0, 1})
                           .column_stretch({0, 1})
                           .margins(6, 6, 6, 6)
@@ -314,7 +365,7 @@ void billing_page::build()
     // The form's refresh walks every page made; the bill is rebuilt only while it is shown.
     new page_refresh(this, [this] {
         if (!busy_)
-            read_bills(reser().active_page() == 11);
+            read_bills(host_->bill_page_shown());
     });
     // The keyboard road: bills, bill fields, lines, line buttons, payments, issue, print.
     QWidget* const road[] = {k.i_grid2, k.i_guestcode, k.i_nation2, k.i_grid1, k.i_jcmdadd, k.i_jcmddel, k.i_jptype1,
@@ -327,7 +378,7 @@ void billing_page::connect_steps()
 {
     controls& k = *c_;
     for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdhdel, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
-        b->init_texts(reser().nelv1);
+        b->init_texts(form_.nelv1);
     connect(k.i_jcmdhadd, &QPushButton::clicked, this, [this] { jcmdhadd(); });
     connect(k.i_jcmdhdel, &QPushButton::clicked, this, [this] { jcmdhdel(); });
     connect(k.i_jcmdadd, &QPushButton::clicked, this, [this] { jcmdadd(); });
@@ -339,7 +390,7 @@ void billing_page::connect_steps()
     k.cmdpr->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(k.cmdpr, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (c_->cmdpr->isEnabled())
-            print(output_menu::mode_of(output_menu::popup004_export(reser().nelv1, c_->cmdpr->mapToGlobal(at))));
+            print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(at))));
     });
     // The child form of i_button_t (the bill's text library) opens through the registry
     // once it exists; until then the button stays off.
@@ -372,13 +423,13 @@ QString billing_page::state_text(const QString& state) const
 {
     // The state's name from the code list "jstate", else the code itself.
     const QString code = state.trimmed().isEmpty() ? s(" ") : state.trimmed();
-    const QString text = reser().nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
+    const QString text = form_.nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
     return text.isEmpty() ? code.trimmed() : text;
 }
 
 void billing_page::fill_heads()
 {
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     db::cursor& w = ss.at(s("w_jhead"));
     db::cursor& h = ss.at(s("s_jhead"));
     const QString key = reservation_key();
@@ -410,7 +461,7 @@ void billing_page::fill_heads()
 
 void billing_page::fill_lines()
 {
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     db::cursor& w = ss.at(s("w_journal"));
     db::cursor& j = ss.at(s("s_journal"));
     db::cursor& h = ss.at(s("s_jhead"));
@@ -494,6 +545,73 @@ void billing_page::refresh_jstate(const QString& arg)
                                    static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2)})
         b->refresh();
     k.d_pos1->refresh();
+    configure_cash_buttons();
+}
+
+// --- the page's cash buttons -------------------------------------------------------------------
+
+std::vector<int> billing_page::cash_numbers()
+{
+    std::vector<int> out;
+    for (int n = 51; n <= 70; ++n)
+        if (engines::cash_buttons::range_of(n) == engines::cash_buttons::range::billing)
+            out.push_back(n);
+    return out;
+}
+
+void billing_page::configure_cash_buttons()
+{
+    // Configured for the desk the desk display shows (again when it or the house changes).
+    const QString key = desk() + u'|' + form_.corg + form_.cfirm;
+    if (key != cash_key_) {
+        cash_key_ = key;
+        const engines::cash_buttons::code_reader read = engines::cash_buttons::reader_of(form_.nelv1);
+        for (int n : cash_numbers()) {
+            cash_config_[size_t(n)] = engines::cash_buttons::configure(n, cash_mode(), u' ', desk(), read);
+            const engines::cash_buttons::button& b = cash_config_[size_t(n)];
+            nelvcmdbutton* w = cash_buttons_[size_t(n)];
+            w->setToolTip(b.tooltip);
+            w->setIcon(b.picture.isEmpty() ? QIcon() : QIcon(b.picture));
+            w->setText(b.picture_only(w->height()) ? QString() : b.caption);
+            w->setVisible(b.visible);
+        }
+    }
+    for (int n : cash_numbers())
+        cash_buttons_[size_t(n)]->setEnabled(editmode() && cash_config_[size_t(n)].usable());
+}
+
+void billing_page::cash_button_click(int number)
+{
+    const engines::cash_buttons::button& b = cash_config_[size_t(number)];
+    // On the cash desk the desk runs it (tables, sets, happy hour, second function).
+    if (cash_mode()) {
+        host_->bill_cash_button(b);
+        return;
+    }
+    using step = engines::cash_buttons::step;
+    for (const step& st : engines::cash_buttons::click_steps(b, false, os::clock::now().time())) {
+        if (st.kind == step::first_bill) {
+            if (editmode() && !head_of_reservation() && c_->i_jcmdhadd->isEnabled())
+                jcmdhadd();
+            continue;
+        }
+        if (!editmode() || b.article.isEmpty() || !head_open())
+            return;
+        switch (st.kind) {
+        case step::pay:
+            if (c_->cmdbill->isEnabled()) {
+                choose_payment(st.code);
+                cmdbill_click();
+            }
+            break;
+        case step::line:
+            add_article(st.code, st.quantity);
+            break;
+        default:
+            // a price agreement waits for the price page's own step (not offered here yet)
+            break;
+        }
+    }
 }
 
 void billing_page::read_bills(bool with_invoice)
@@ -504,8 +622,9 @@ void billing_page::read_bills(bool with_invoice)
     // In edit mode the stay's own positions come first: the automatic invoice brings the
     // open bill up to the reservation as it stands (a new open bill when there is none),
     // and the page shows what it wrote.
-    if (with_invoice && editmode() && !reservation_key().isEmpty()) {
-        reser().hq().invoicecall();
+    // The cash desk's holder has no stay: no automatic invoice there.
+    if (with_invoice && !cash_mode() && editmode() && !reservation_key().isEmpty()) {
+        host_->bill_engine().invoicecall();
         shown_key_.clear();
     }
     const QString key = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
@@ -535,7 +654,7 @@ void billing_page::choose_head(long long recno)
     db::cursor& h = c(s("s_jhead"));
     if (recno != 0 && (!on_row(h) || h.recno() != recno))
         h.go_record(recno);
-    reser().rec_jhead = on_row(h) ? h.recno() : 0;
+    host_->bill_head_moved(on_row(h) ? h.recno() : 0);
     fill_lines();
     c_->i_grid1->refresh_grid();
     refresh_jstate();
@@ -545,8 +664,8 @@ void billing_page::choose_head(long long recno)
 
 QString billing_page::customer_field(const QString& field) const
 {
-    db::cursor* firm = reser().session().find(s("s_firm"));
-    db::cursor* guests = reser().session().find(s("s_guest1"));
+    db::cursor* firm = form_.session().find(s("s_firm"));
+    db::cursor* guests = form_.session().find(s("s_guest1"));
     db::cursor& r = c(s("s_reser"));
     if (!firm || !guests || !on_row(*firm) || !on_row(r) || r.text(s("guest_g")).trimmed().isEmpty())
         return {};
@@ -563,8 +682,16 @@ bool billing_page::jcmdhadd()
         return false;
     db::cursor& r = c(s("s_reser"));
     db::cursor& h = c(s("s_jhead"));
-    const decimal number = r.number(s("jnumber"));
-    if (number > decimal(9980))
+    decimal number = r.number(s("jnumber"));
+    if (cash_mode()) {
+        // The holder's next bill: past the numbers its open bills (tables) carry, from 1
+        // again once none is open.
+        const std::optional<int> free = engines::cash_sale::next_bill(
+            int(number.to_int()), engines::cash_sale::open_bills(h, r.text(s("org")), r.text(s("firm")), r.text(s("ident"))));
+        if (!free)
+            return refused(s("msgbox1101"));
+        number = decimal(*free - 1);
+    } else if (number > decimal(9980))
         return refused(s("msgbox1101"));
     // What the new bill takes from the current one, when it is the reservation's.
     const bool mine = head_of_reservation();
@@ -590,11 +717,11 @@ bool billing_page::jcmdhadd()
     h.replace(s("jmatch"), QStringLiteral("*%1").arg(next.to_int()));
     h.replace(s("guestcode"), guestcode);
     h.replace(s("nation2"), nation);
-    h.replace(s("transact"), reser().transact.isEmpty() ? s("05") : reser().transact);
+    h.replace(s("transact"), host_->bill_transact());
     h.replace(s("user"), framework::g().user.g_user);
     h.replace(s("wdate"), os::clock::now_value());
-    reser().hq().invoiceptype();
-    reser().rec_jhead = h.recno();
+    host_->bill_engine().invoiceptype();
+    host_->bill_head_moved(h.recno());
     fill_heads();
     choose_head(h.recno());
     return true;
@@ -610,7 +737,7 @@ bool billing_page::jcmdhdel()
         return refused(s("msgbox12"));
     db::cursor& h = c(s("s_jhead"));
     const QString key = head_key();
-    reser().hq().splitrecords();
+    host_->bill_engine().splitrecords();
     h.seek(key, db::seek_mode::exact);
     if (!c_->booking->lines().empty())
         return refused(s("msgbox12"));
@@ -728,7 +855,7 @@ void billing_page::add_line(const QString& article, const xbase::decimal& price)
     w.replace(s("jben_date"), xbase::date());
     w.replace(s("pricea"), price);
     writetable();
-    reser().hq().invoicetotal(s("w_journal"));
+    host_->bill_engine().invoicetotal(s("w_journal"));
     writetable();
     refresh_grid(s("N"));
 }
@@ -760,7 +887,7 @@ bool billing_page::jcmddel()
     }
     w.mark_deleted();
     w.go_top();
-    reser().hq().invoicetotal(s("w_journal"));
+    host_->bill_engine().invoicetotal(s("w_journal"));
     c_->i_grid1->refresh_grid();
     refresh_jstate(s("NOPINAD"));
     return true;
@@ -782,7 +909,7 @@ bool billing_page::cell_confirmed(const QString& field_in)
     if (!editmode() || !head_open() || !on_row(w))
         return false;
     db::cursor& j = c(s("s_journal"));
-    f_hq& hq = reser().hq();
+    f_hq& hq = host_->bill_engine();
     const long long rec = w.number(s("jrecno")).to_int();
     if (rec == 0 || !j.go_record(rec) || !j.text(s("jstate")).trimmed().isEmpty())
         return false;
@@ -827,6 +954,58 @@ bool billing_page::cell_confirmed(const QString& field_in)
     return true;
 }
 
+// --- what a host drives ----------------------------------------------------------------------
+
+bool billing_page::new_bill_enabled() const { return c_->i_jcmdhadd->isEnabled(); }
+
+bool billing_page::issue_enabled() const { return c_->cmdbill->isEnabled(); }
+
+bool billing_page::add_article(const QString& article, const xbase::decimal& quantity)
+{
+    // A new line, its quantity and article set, then the article cell confirmed as the
+    // user's typing would: the line never had this article, so it is filled from it.
+    if (!jcmdadd())
+        return false;
+    db::cursor& w = c(s("w_journal"));
+    if (!on_row(w))
+        return false;
+    w.replace(s("jquantity"), quantity);
+    w.replace(s("squantity"), quantity);
+    w.replace(s("article"), xbase::value(article));
+    return cell_confirmed(s("article"));
+}
+
+void billing_page::choose_payment(const QString& type)
+{
+    if (!head_open())
+        return;
+    forms::form_control& box = *c_->i_jptype1;
+    if (!forms::enter(box))
+        return;
+    forms::set(box, xbase::value(type));
+    forms::confirm(box);
+}
+
+void billing_page::reread(bool keep_payments)
+{
+    fill_heads();
+    fill_lines();
+    c_->i_grid1->refresh_grid();
+    refresh_jstate(keep_payments ? s("NOPINAD") : QString());
+}
+
+void billing_page::rebuild_split()
+{
+    if (!head_open())
+        return;
+    const QString key = head_key();
+    host_->bill_engine().splitrecords();
+    c(s("s_jhead")).seek(key, db::seek_mode::exact);
+    refresh_grid();
+    c(s("w_journal")).go_bottom();
+    c_->i_grid1->show_current();
+}
+
 // --- payments and guest code ---------------------------------------------------------------
 
 void billing_page::payment2_before() { payment2_before_ = c(s("s_jhead")).number(s("jpamount2")); }
@@ -861,7 +1040,7 @@ void billing_page::guestcode_valid()
     const QString code = h.text(s("guestcode"));
     if (code.trimmed().isEmpty() || code == r.text(s("guestcodep")))
         return;
-    if (!reser().isVisible() || forms::messages::ask(reser().nelv1, s("msgbox45"), &reser()))
+    if (!form_.isVisible() || forms::messages::ask(form_.nelv1, s("msgbox45"), &form_))
         r.replace(s("guestcodep"), code);
 }
 
@@ -869,10 +1048,10 @@ void billing_page::guestcode_valid()
 
 bool billing_page::refused(const QString& row, const QString& detail)
 {
-    forms::question q = forms::messages::notice_texts(reser().nelv1, row);
+    forms::question q = forms::messages::notice_texts(form_.nelv1, row);
     if (!detail.isEmpty())
         q.message = q.message.trimmed() + u' ' + detail;
-    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &reser(), s("s_reser"));
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, s("s_reser"));
     return false;
 }
 
@@ -880,7 +1059,7 @@ bool billing_page::enter_edit()
 {
     if (editmode())
         return true;
-    reser().btns->cmdedit_click(true);
+    host_->bill_bar().cmdedit_click(true);
     return editmode();
 }
 
@@ -888,7 +1067,7 @@ void billing_page::end_edit()
 {
     // Nothing is pending after the bill's own write: undo only leaves edit mode.
     if (editmode())
-        reser().btns->cmdedit_click(true);
+        host_->bill_bar().cmdedit_click(true);
 }
 
 bool billing_page::cmdbill_click(const QString& quiet)
@@ -904,11 +1083,11 @@ bool billing_page::cmdbill_click(const QString& quiet)
     } catch (const db::error& e) {
         // A table the steps before the write could not read (another desk's long write):
         // nothing was written; the form is undone as after a failed write.
-        reser().voidactive = false;
+        host_->bill_voiding(false);
         if (editmode())
-            reser().btns->cmdedit_click(true);
+            host_->bill_bar().cmdedit_click(true);
         forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
-                              forms::notice_icon::warning, &reser(), s("s_reser"));
+                              forms::notice_icon::warning, &form_, s("s_reser"));
         refresh_grid();
     }
     return false;
@@ -925,7 +1104,7 @@ struct busy_scope {
 bool billing_page::issue(bool quiet)
 {
     const busy_scope busy(busy_);
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
     // Fiscal signing of receipts belongs to the cash desk, which this page does not run.
     if (signs_fiscally())
@@ -955,16 +1134,16 @@ bool billing_page::issue(bool quiet)
         return give_up({});
 
     // What the reservation's own save derives comes first: the bill is issued as stored.
-    nelv& n = reser().nelv1;
+    nelv& n = form_.nelv1;
     n.clear_errors();
-    if (reser().btns->hooks.checkall)
-        reser().btns->hooks.checkall();
+    if (host_->bill_bar().hooks.checkall)
+        host_->bill_bar().hooks.checkall();
     if (!n.errorm.trimmed().isEmpty()) {
         m_errormsg::show_messages(n.errorm);
         return give_up({});
     }
-    if (!reser().save().children()) {
-        forms::messages::tell(s("Nelv"), reser().hq().last_error(), forms::notice_icon::warning, &reser(), s("s_reser"));
+    if (!host_->bill_derive()) {
+        forms::messages::tell(s("Nelv"), host_->bill_engine().last_error(), forms::notice_icon::warning, &form_, s("s_reser"));
         return give_up({});
     }
     go_head();
@@ -978,6 +1157,10 @@ bool billing_page::issue(bool quiet)
         any_payment = any_payment || !h.number(QStringLiteral("jpamount%1").arg(k)).is_zero();
     if (h.number(s("amount")).is_zero() && !any_payment && c_->booking->lines().empty())
         return give_up({});
+    // A cash sale without payments entered is paid whole with payment type 1.
+    if (cash_mode() && !h.text(s("jptype1")).trimmed().isEmpty() && h.number(s("jpamount1")).is_zero() &&
+        h.number(s("jpamount2")).is_zero() && h.number(s("jpamount3")).is_zero())
+        h.replace(s("jpamount1"), h.number(s("amount")));
     if (!remaining().is_zero() && h.text(s("jptype4")).trimmed().isEmpty())
         return give_up(s("msgbox1103"));
     // Card payments wait for the card driver.
@@ -997,18 +1180,25 @@ bool billing_page::issue(bool quiet)
                 return give_up(s("msgbox1106"), type.trimmed());
         }
     }
-    if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &reser()))
+    // A sale leaves its holder under the desk's posting number: without the journal row it
+    // would have none, and every sale of the desk the same identity.
+    if (cash_mode() && !n.number(s("journalno")))
+        return give_up(s("msgbox1111"));
+    if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &form_))
         return give_up({});
 
     const long long receipt = write_bill(head_key, [&](const engines::desk_numbers& r) {
-        c_->booking->book(r, reser().transact.isEmpty() ? s("05") : reser().transact, day);
-        return head_key;
+        c_->booking->book(r, host_->bill_transact(), day);
+        // A cash sale leaves the holder: head and lines under desk, journal and posting.
+        return cash_mode() ? c_->booking->rekey(engines::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
     }, [&](const QString& why) { return give_up(why); });
     if (receipt == 0)
         return false;
     LastTransaction = xbase::padr(desk(), 3) + u'/' + xbase::padl(QString::number(receipt), 8, u'0') + u' ' +
                       h.text(s("currency")).trimmed() + u' ' + xbase::alltrim(xbase::str(h.number(s("amount")), 15, 2));
-    framework::run_log::write(s("s_reser"), s("receipt ") + LastTransaction);
+    framework::run_log::write(form_.form_name(), s("receipt ") + LastTransaction);
+    if (cash_mode())
+        after_sale();
     return true;
 }
 
@@ -1018,14 +1208,15 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     // The bill goes through the desk booking step: the receipt and posting numbers are drawn
     // inside its transaction under the desk's and the journal's locks, so a write that fails
     // gives its numbers back and two desks never draw the same one.
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
     db::cursor& holder = c(s("s_reser"));
-    engines::desk_booking booking(ss, reser().nelv1);
+    engines::desk_booking booking(ss, form_.nelv1);
     engines::desk_event e;
     e.desk = desk();
     e.transact = h.text(s("transact"));
-    e.needs_journal = false;  // an installation without journal row books with blank postings
+    // an installation without journal row books its reservation bills with blank postings
+    e.needs_journal = cash_mode();
     e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? engines::desk_event::closed_desk::reopen
                                                          : engines::desk_event::closed_desk::refuse;
     h.seek(head_key, db::seek_mode::exact);
@@ -1037,11 +1228,12 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     e.write = [&](const engines::desk_numbers& nb) {
         h.seek(head_key, db::seek_mode::exact);
         stand_on = step(nb);
-        holder.replace(s("billed"), reser().save().billing_state(false));
+        if (const std::optional<QString> state = host_->bill_state())
+            holder.replace(s("billed"), *state);
         return QString();
     };
-    if (reser().btns->hooks.saved_tables)
-        e.tables = reser().btns->hooks.saved_tables();
+    if (host_->bill_bar().hooks.saved_tables)
+        e.tables = host_->bill_bar().hooks.saved_tables();
     const engines::desk_outcome r = booking.book(e);
     if (!r) {
         if (r.why != u"msgbox15") {
@@ -1049,9 +1241,9 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
             return 0;
         }
         // A failed write undoes the form's changes, as the bar's undo does.
-        reser().btns->cmdedit_click(true);
+        host_->bill_bar().cmdedit_click(true);
         forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + r.detail,
-                              forms::notice_icon::warning, &reser(), s("s_reser"));
+                              forms::notice_icon::warning, &form_, s("s_reser"));
         refresh_grid();
         return 0;
     }
@@ -1060,8 +1252,8 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     // it (another desk holding the files past the wait) is not a failed write; told as one,
     // the desk would issue again, and a second issue of a booked bill voids it.
     try {
-        if (reser().btns->hooks.afterupdaterows)
-            reser().btns->hooks.afterupdaterows(s("P"));
+        if (host_->bill_bar().hooks.afterupdaterows)
+            host_->bill_bar().hooks.afterupdaterows(s("P"));
         end_edit();
         // By key: a head appended in this edit has another record number since the save.
         h.seek(stand_on, db::seek_mode::exact);
@@ -1080,7 +1272,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
 
 bool billing_page::signs_fiscally() const
 {
-    db::cursor* house = reser().session().find(s("s_firm"));
+    db::cursor* house = form_.session().find(s("s_firm"));
     const QString mode = house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
     return !mode.isEmpty() && mode != u"0";
 }
@@ -1102,7 +1294,7 @@ bool billing_page::void_bill(bool quiet)
         return false;
     if (desk().isEmpty())
         return refused(s("msgbox1105"));
-    if (!quiet && !forms::messages::ask(reser().nelv1, s("msgbox1108"), &reser()))
+    if (!quiet && !forms::messages::ask(form_.nelv1, s("msgbox1108"), &form_))
         return false;
     const QString key = head_key();
     const bool was_editing = editmode();
@@ -1121,13 +1313,13 @@ bool billing_page::void_bill(bool quiet)
     if (number > decimal(9981))
         return give_up(s("msgbox1101"));
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
-    reser().voidactive = true;
+    host_->bill_voiding(true);
     const long long receipt = write_bill(key, [&](const engines::desk_numbers& rc) {
         r.replace(s("jnumber"), number);
         c_->booking->storno(rc, int(number.to_int()), day);
         return head_key();   // the storno receipt
     }, give_up);
-    reser().voidactive = false;
+    host_->bill_voiding(false);
     return receipt != 0;
 }
 
@@ -1151,7 +1343,7 @@ void billing_page::fill_print_lines()
 {
     // The bill's own lines in the order the page shows them: article, net-tax and component
     // lines; the payments are the head's and print below the totals.
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     if (!ss.find(s("w_jprint")))
         ss.create_work(s("w_jprint"), s("w_journal"));
     db::cursor& out = ss.at(s("w_jprint"));
@@ -1178,8 +1370,8 @@ QStringList billing_page::recipient_lines() const
     // The invoice recipient, else the customer, else the reservation guest, as the address
     // block prints it: name, addition, street, post code and city, country.
     db::cursor& r = c(s("s_reser"));
-    db::cursor* firm = reser().session().find(s("s_firm"));
-    db::cursor* guests = reser().session().find(s("s_guest1"));
+    db::cursor* firm = form_.session().find(s("s_firm"));
+    db::cursor* guests = form_.session().find(s("s_guest1"));
     if (!firm || !guests || !on_row(*firm) || !on_row(r))
         return {};
     for (const char* role : {"guest_i", "guest_g", "guest_r"}) {
@@ -1198,14 +1390,30 @@ QStringList billing_page::recipient_lines() const
     return {};
 }
 
+void billing_page::after_sale()
+{
+    // The receipt just issued, as the cash desk hands it over: the drawer, the print in the
+    // form's receipt mode (check default "printer": "N", "Y", "V", "E", "A"; other values
+    // print nothing), then the host starts the next bill.
+    issued_key_ = head_key();
+    host_->bill_open_drawer();
+    const QString mode = form_.nelv1.default_value(s("printer"), xbase::value(QString())).text().trimmed().toUpper();
+    if (mode == u"N" || mode == u"Y" || mode == u"V" || mode == u"E" || mode == u"A")
+        print(mode);
+    issued_key_.clear();
+    host_->bill_issued(LastTransaction);
+}
+
 bool billing_page::print(const QString& mode)
 {
-    if (!head_of_reservation() || mode.isEmpty())
+    // The current bill of the reservation, or on the cash desk the receipt just issued.
+    const bool issued = cash_mode() && !issued_key_.isEmpty() && head_key() == issued_key_;
+    if ((!head_of_reservation() && !issued) || mode.isEmpty())
         return false;
     const busy_scope busy(busy_);
-    db::session& ss = reser().session();
+    db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
-    f_hq& hq = reser().hq();
+    f_hq& hq = host_->bill_engine();
     QString last;
     const QString file = invoice_layout(&last);
     if (file.isEmpty())
@@ -1230,10 +1438,10 @@ bool billing_page::print(const QString& mode)
     const QStringList address = recipient_lines();
 
     auto self = std::make_shared<report::exposed_object>(s("s_reser11"));
-    self->property_value(s("caption"), xbase::value(reser().caption()));
+    self->property_value(s("caption"), xbase::value(form_.caption()));
     self->property_value(s("name"), xbase::value(s("s_reser11")));
-    self->property_value(s("corg"), xbase::value(reser().corg));
-    self->property_value(s("cfirm"), xbase::value(reser().cfirm));
+    self->property_value(s("corg"), xbase::value(form_.corg));
+    self->property_value(s("cfirm"), xbase::value(form_.cfirm));
     for (int n = 1; n <= 5; ++n)
         self->property_value(QStringLiteral("recipient%1").arg(n), xbase::value(n <= address.size() ? address.at(n - 1) : QString()));
     for (int n = 1; n <= 4; ++n) {
@@ -1244,7 +1452,7 @@ bool billing_page::print(const QString& mode)
     self->property_value(s("remaining"), xbase::value(remaining()));
 
     forms::report_output out;
-    out.form = &reser();
+    out.form = &form_;
     out.request.session = &ss;
     out.request.cursor = s("w_jprint");
     out.request.folder = framework::program_folder();

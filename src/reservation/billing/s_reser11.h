@@ -15,16 +15,21 @@
 // drive the page by its public steps, which run the checks a user's click meets.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "framework/forms/form_page.h"
 #include "platform/xbase/value.h"
+#include "desk_api/bill_host.h"
+#include "engines/cash_buttons.h"
 #include "reservation/billing/bill_booking.h"
 #include "reservation/form/s_reser_terms.h"
 
+class nelvcmdbutton;
 class nelvgridbase;
 namespace db {
 class cursor;
@@ -34,11 +39,14 @@ namespace reservation {
 
 class s_reser;
 
-class billing_page : public forms::form_page, public terms_billing {
+class billing_page : public forms::form_page, public terms_billing, public desk_api::bill_page {
     Q_OBJECT
 public:
     static constexpr const char* page_class = "s_reser11";
+    // On the reservation form's page 11.
     billing_page(s_reser& form, QWidget* host);
+    // On another form that hosts it (the cash desk, form "s_cash": cash mode).
+    billing_page(nelvform& form, desk_api::bill_host& bill, QWidget* host);
     ~billing_page() override;
 
     // Its grids started; the bills are read at the first refresh, once the form has put its
@@ -101,6 +109,18 @@ public:
     void set_payment(int which, const xbase::decimal& amount) override;
     void focus_issue() override;
 
+    // --- what a host drives (desk_api::bill_page) -------------------------------------
+    bool new_bill() override { return jcmdhadd(); }
+    bool new_bill_enabled() const override;
+    bool add_article(const QString& article, const xbase::decimal& quantity) override;
+    void choose_payment(const QString& type) override;
+    bool issue_bill(const QString& quiet = {}) override { return cmdbill_click(quiet); }
+    bool issue_enabled() const override;
+    bool bill_open() const override { return head_open(); }
+    void reread(bool keep_payments) override;
+    void rebuild_split() override;
+    QString last_transaction() const override { return LastTransaction; }
+
     // Text of the last issued receipt: desk, "/", receipt number in 8 digits, a blank,
     // currency, a blank, amount.
     QString LastTransaction;
@@ -128,8 +148,18 @@ private:
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
     long long write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
                          const std::function<bool(const QString&)>& refusal);
-    s_reser& reser() const;
+    billing_page(std::unique_ptr<desk_api::bill_host> owned, nelvform& form, QWidget* host);
     bool editmode() const;
+    // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.
+    bool cash_mode() const;
+    // After a sale is issued in cash mode: drawer, receipt, the next bill (the host's).
+    void after_sale();
+    // The cash buttons of the page (51-57, 61-70): configured for the shown desk, enabled
+    // in edit mode with a function; a click runs the button's steps (on the cash desk the
+    // desk's own run).
+    static std::vector<int> cash_numbers();
+    void configure_cash_buttons();
+    void cash_button_click(int number);
     bool enter_edit();
     void end_edit();
     QString reservation_key() const;
@@ -154,6 +184,12 @@ private:
     bool busy_ = false;        // the page's own step runs: the form's refresh leaves it be
     QString shown_key_;        // reservation, bill and mode the page was filled for
     QString shown_reservation_;
+    desk_api::bill_host* host_ = nullptr;
+    QString issued_key_;   // the sale being printed after its issue
+    std::array<nelvcmdbutton*, 100> cash_buttons_{};
+    std::array<engines::cash_buttons::button, 100> cash_config_{};
+    QString cash_key_;     // desk and house the buttons were configured for
+    std::unique_ptr<desk_api::bill_host> owned_;   // the reservation form's, made by the page
 };
 
 }  // namespace reservation

@@ -1,0 +1,192 @@
+// bench_cash: the cash desk's sale form over a filled journal.
+//
+// The journal is filled first with issued sales of another desk (four lines each) to the size
+// asked for: `bench_cash [lines]`, 20,000 lines unless told (the full run: 2,000,000).
+// Cases:
+//   sale issue   a sale of 10 article lines paid by the pay button: the issue through the
+//                billing page and the desk booking step, from the click to the booking's
+//                commit (the whole click, with the drawer and the next bill, is shown beside).
+//                Floor: one bare transaction raising the desk's receipt and the journal's
+//                posting number by UPDATE and appending the head, its 10 lines and its payment
+//                line. The lines are entered before each round, untimed. Goal: ratio at most 2.
+//   painted      the form made, shown and painted once (its page with the billing page and
+//                the buttons), a quick start included. Goal: under 300 ms.
+//
+// Output:  <case>: sale <ms> ms, bare <ms> ms, ratio <r>   /   painted: <ms> ms
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "bench_timing.h"
+#include "engines/code_slots.h"
+#include "engines/desk_booking.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/globals.h"
+#include "money/money_forms.h"
+#include "money/s_cash.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/reservation_forms.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+void fill_journal(house_fixture& h, long long lines)
+{
+    const long long heads = lines / 4;
+    const long long batch = 5000;
+    for (long long first = 1; first <= heads; first += batch) {
+        h.hold_rows();
+        for (long long k = first; k < first + batch && k <= heads; ++k) {
+            const QString ident = s("00207") + xbase::padl(QString::number(k), 12);
+            h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("10")}, {s("jstate"), s("2")},
+                                    {s("jposno"), s("002")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                                    {s("journalpno"), decimal(k)}, {s("jinvno"), decimal(k)}, {s("amount"), dec("12.50")}});
+            for (int l = 1; l <= 4; ++l)
+                h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), s(l == 4 ? "P" : " ")},
+                                          {s("article"), QString::number(l)}, {s("jposno"), s("002")}, {s("journal"), s("07")},
+                                          {s("journalno"), dec("3")}, {s("journalpno"), decimal(k)}, {s("amount"), dec("3.125")}});
+        }
+        h.release_rows();
+    }
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), decimal(heads)}});
+}
+
+void make_desk(house_fixture& h)
+{
+    h.house();
+    h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+    h.code(s("pos"), s("WS1"), s("001     Front desk"));
+    h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
+    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+    h.insert(s("s_pricelist"), {{s("article"), s("COLA")}, {s("pricedate"), fixtures::ymd(2020, 1, 1)}, {s("pricea"), dec("2.5")}, {s("pricec"), s("EUR ")}});
+    engines::cmdcash_control pay;
+    pay.set(engines::cmdcash_control::article, s("$CASH"));
+    h.code(s("cmdcash"), s("02"), pay.str(), s("Cash"));
+}
+
+// The sale's rows in one bare transaction.
+void bare_sale(db::session& ss)
+{
+    db::cursor& h = ss.at(s("s_jhead"));
+    db::cursor& j = ss.at(s("s_journal"));
+    db::transaction_guard tx(ss);
+    ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
+    ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
+    long long posting = 0;
+    ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {}, [&](const std::vector<xbase::value>& v) {
+        posting = v[0].number().to_int();
+        return false;
+    });
+    const QString ident = s("00107") + xbase::padl(QString::number(posting), 12);
+    h.append();
+    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, xbase::value>>{
+             {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"transact", s("10")},
+             {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")}, {"journalpno", decimal(posting)}, {"amount", dec("25")}})
+        h.replace(s(f), v);
+    for (int l = 0; l <= 10; ++l) {
+        j.append();
+        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, xbase::value>>{
+                 {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"jtype", s(l == 10 ? "P" : " ")},
+                 {"article", s(l == 10 ? "CASH" : "COLA")}, {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")},
+                 {"journalpno", decimal(posting)}, {"amount", dec("2.5")}})
+            j.replace(s(f), v);
+    }
+    ss.save({&h, &j});
+    tx.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20000;
+    framework::g() = {};
+    framework::g().user.g_user = s("ANNA      ");
+    framework::g().user.g_userorg = s("001");
+    framework::g().user.g_userfirm = s("001");
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_language = s("E ");
+    framework::g().run.g_pos = s("WS1");
+    reservation::register_forms();
+    money::register_forms();
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+
+    house_fixture h;
+    make_desk(h);
+    const double filled = bench::ms([&] { fill_journal(h, lines); });
+    std::printf("journal of %lld lines filled in %.0f ms\n", lines, filled);
+    std::fflush(stdout);
+    nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+
+    // painted: made, started with a sale, shown and painted
+    std::vector<double> painted;
+    for (int round = 0; round < 5; ++round) {
+        const double t = bench::ms([&] {
+            const xbase::value args[] = {xbase::value(true)};
+            std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_cash"), args));
+            f->resize(1100, 640);
+            f->show();
+            QApplication::processEvents();
+            (void)f->grab();
+            auto* cash = static_cast<money::s_cash*>(f.get());
+            cash->undo_sale();
+        });
+        painted.push_back(t);
+    }
+    std::printf("painted: %.1f ms (goal under 300 ms)\n", bench::median(painted));
+
+    const xbase::value args[] = {xbase::value(true)};
+    std::unique_ptr<money::s_cash> f(static_cast<money::s_cash*>(forms::form_registry::make(s("s_cash"), args)));
+    db::session bare(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+    bare.open(s("s_jhead"), s("s_jhead"), db::buffering::table);
+    bare.open(s("s_journal"), s("s_journal"), db::buffering::table);
+    // the issue ends with the booking's commit; the click goes on to the drawer, the print
+    // and the next bill
+    std::chrono::steady_clock::time_point committed;
+    engines::desk_booking::set_step_hook([&](std::string_view step) {
+        if (step == "committed")
+            committed = std::chrono::steady_clock::now();
+    });
+    std::vector<double> sale, click, floor, ratio;
+    for (int round = 0; round < 9; ++round) {
+        for (int l = 0; l < 10; ++l)
+            f->bill->add_article(s("COLA"), dec("1"));
+        double a = 0, b = 0;
+        const auto code = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            f->click_button(2);
+            click.push_back(bench::ms_since(t0));
+            a = std::chrono::duration<double, std::milli>(committed - t0).count();
+        };
+        const auto raw = [&] { b = bench::ms([&] { bare_sale(bare); }); };
+        if (round % 2) {
+            raw();
+            code();
+        } else {
+            code();
+            raw();
+        }
+        sale.push_back(a);
+        floor.push_back(b);
+        ratio.push_back(b > 0 ? a / b : 0);
+    }
+    std::printf("sale issue, 10 lines: sale %.1f ms, bare %.1f ms, ratio %.2f (goal at most 2); the whole click with the next bill %.1f ms\n",
+                bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
+    f->undo_sale();
+    return 0;
+}

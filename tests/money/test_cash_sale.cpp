@@ -1,0 +1,614 @@
+// The cash desk's sale: bill holders and their bill numbers, the scanner typed into the
+// keyboard, the article of a scanned code; then the form on a house of its own: a sale by
+// button, scan and pay button issued as receipt "10" with its lines, payment, posting and
+// drawer, two desks selling at once, table bills, and a program ended in the middle of an
+// issue, on the files and on the server.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "desk_api/cash_drawer_hook.h"
+#include "engines/cash_sale.h"
+#include "engines/code_slots.h"
+#include "engines/desk_booking.h"
+#include "engines/journal_codes.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/globals.h"
+#include "money/money_forms.h"
+#include "money/s_cash.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/os/raw_printer.h"
+#include "platform/xbase/convert.h"
+#include "reservation/reservation_forms.h"
+#include "shell/cash_drawer.h"
+
+namespace cs = engines::cash_sale;
+using fixtures::dec;
+using fixtures::house_fixture;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+std::set<int> numbers(const QString& text)
+{
+    std::set<int> out;
+    for (const QString& n : text.split(u',', Qt::SkipEmptyParts))
+        out.insert(n.toInt());
+    return out;
+}
+
+const QDateTime now(QDate(2030, 6, 15), QTime(17, 30));
+
+void desk_globals()
+{
+    fixtures::sign_on();
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_language = s("E ");
+    framework::g().run.g_pos = s("WS1");
+}
+
+QString control_of(const char* article, const char* quantity = "")
+{
+    engines::cmdcash_control c;
+    c.set(engines::cmdcash_control::article, s(article));
+    if (*quantity)
+        c.set(engines::cmdcash_control::quantity, s(quantity).rightJustified(4, u' '));
+    return c.str();
+}
+
+// A desk's house: cola at 2.50 and crisps at 1.50 (EAN 4006381333931), 19 % VAT, cash as
+// payment type 0, desk 001 of workstation WS1 with its drawer on printer "drawer1", the
+// journal counter, and the buttons 01 (cola x 2), 02 (pay cash), 03 (table T5).
+void make_house(fixtures::house_fixture& h)
+{
+    h.house();
+    h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+    h.code(s("pos"), s("WS1"), s("001     Front desk"));
+    engines::posd_control posd;
+    posd.set(engines::posd_control::printer, s("drawer1"));
+    h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
+    h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
+    h.article(s("CRISPS"), {{s("artd1"), s("Crisps")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}, {s("ean"), s("4006381333931")}});
+    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+    h.insert(s("s_pricelist"), {{s("article"), s("COLA")}, {s("pricedate"), fixtures::ymd(2030, 1, 1)}, {s("pricea"), dec("2.5")}, {s("pricec"), s("EUR ")}});
+    h.insert(s("s_pricelist"), {{s("article"), s("CRISPS")}, {s("pricedate"), fixtures::ymd(2030, 1, 1)}, {s("pricea"), dec("1.5")}, {s("pricec"), s("EUR ")}});
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("100")}});
+    h.code(s("cmdcash"), s("01"), control_of("COLA", "2"), s("Cola"));
+    h.code(s("cmdcash"), s("02"), control_of("$CASH"), s("Cash"));
+    h.code(s("cmdcash"), s("03"), control_of("#T5"), s("Table 5"));
+}
+
+QString stored(db::session& ss, const QString& sql)
+{
+    QStringList out;
+    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        QStringList cells;
+        for (const xbase::value& v : r)
+            cells << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::alltrim(xbase::to_text(v)));
+        out << cells.join(u':');
+        return true;
+    });
+    return out.join(u' ');
+}
+
+std::unique_ptr<money::s_cash> open_desk(bool quick = true)
+{
+    const xbase::value args[] = {xbase::value(quick)};
+    return std::unique_ptr<money::s_cash>(dynamic_cast<money::s_cash*>(forms::form_registry::make(s("s_cash"), args)));
+}
+
+QString head_text(money::s_cash& f, const char* field)
+{
+    const xbase::value v = f.session().at(s("s_jhead")).get(s(field));
+    return v.is_numeric() ? v.number().normalized().to_qstring() : xbase::alltrim(xbase::to_text(v));
+}
+
+// A desk that saves a sale of cola, adds crisps and is ended at `step` of the issue.
+int ended_desk(const QString& root, const QString& step)
+{
+    os::clock::set(now);
+    desk_globals();
+    reservation::register_forms();
+    money::register_forms();
+    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+    std::unique_ptr<money::s_cash> f = open_desk();
+    if (!f || !f->editing())
+        return 2;
+    f->click_button(1);
+    if (!f->save_sale() || !f->start_sale())
+        return 3;
+    f->bill->add_article(s("CRISPS"), dec("1"));
+    engines::desk_booking::set_step_hook([step](std::string_view at) {
+        if (QLatin1String(at.data(), qsizetype(at.size())) == step)
+            ::_exit(9);
+    });
+    f->click_button(2);
+    return 0;
+}
+
+}  // namespace
+
+class test_cash_sale : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        reservation::register_forms();
+        money::register_forms();
+        printer_before = os::raw_printer::configuration();
+        os::raw_printer::config c;
+        c.kind = os::raw_printer::backend::folder;
+        c.folder = spool.path();
+        os::raw_printer::configure(c);
+        QDir(spool.path()).mkpath(s("drawer1"));
+        desk_api::cash_drawer_hook::set([](nelv& n, const QString& desk) { return shell::cash_drawer::open_for_desk(n, desk); });
+    }
+    void cleanupTestCase()
+    {
+        os::raw_printer::configure(printer_before);
+        desk_api::cash_drawer_hook::set({});
+    }
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = s("ANNA");
+        os::clock::set(now);
+    }
+    void cleanup()
+    {
+        os::clock::reset();
+        engines::desk_booking::set_step_hook({});
+        money::s_cash::set_clock({});
+    }
+
+    // The holders of a desk: shared, the user's own, then the user's further windows.
+    void holder_identities()
+    {
+        QCOMPARE(cs::shared_holder(s("001")), s("001"));
+        QCOMPARE(cs::user_holder(s("001"), s("ANNA")), s("001ANNA      "));
+        const std::vector<QString> further = cs::further_holders(s("001"), s("ANNA"));
+        QCOMPARE(int(further.size()), 10);
+        QCOMPARE(further.front(), s("001ANNA      "));
+        QCOMPARE(further.at(1), s("001ANNA      1"));
+        QCOMPARE(further.back(), s("001ANNA      9"));
+        QCOMPARE(cs::shared_holder(s("***")), s("***"));
+    }
+
+    // A holder's next bill: from 1 again once nothing is open, past the numbers of open
+    // bills (tables), from the bottom again near the top, none when all are taken.
+    void next_bill_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("next");   // 0: none
+        QTest::newRow("first bill of a holder") << 0 << "" << 1;
+        QTest::newRow("restart once nothing is open") << 57 << "" << 1;
+        QTest::newRow("after an issued bill, a table open") << 1 << "2" << 3;
+        QTest::newRow("restarted counter meets a table") << 0 << "1,2,4" << 3;
+        QTest::newRow("counter beside open bills") << 5 << "1,2" << 6;
+        QTest::newRow("near the top skips to free ones") << 9980 << "9981" << 1;
+        QTest::newRow("top free") << 9980 << "3" << 9981;
+        QTest::newRow("from the bottom past tables") << 9981 << "1,2,9981" << 3;
+    }
+    void next_bill()
+    {
+        QFETCH(int, counter);
+        QFETCH(QString, open);
+        QFETCH(int, next);
+        const std::optional<int> got = cs::next_bill(counter, numbers(open));
+        QCOMPARE(got.value_or(0), next);
+    }
+    void no_bill_number_left()
+    {
+        std::set<int> all;
+        for (int n = 1; n <= cs::last_bill; ++n)
+            all.insert(n);
+        QVERIFY(!cs::next_bill(10, all));
+    }
+
+    // The scanner: a prefix (with its modifiers) starts a scan afresh, keys go no further
+    // while collecting, Enter ends it; the code is at most 13 characters after the prefix;
+    // an empty scan gives nothing; keys outside a scan pass.
+    void scanner_data()
+    {
+        QTest::addColumn<int>("prefix");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("keys");      // "~" the prefix, "|" Enter, "^x" x with ctrl
+        QTest::addColumn<QString>("codes");     // codes given, joined by ","
+        QTest::addColumn<QString>("passed");    // keys that went on to the control
+        QTest::newRow("one scan") << 254 << 0 << "~4006381333931|" << "4006381333931" << "";
+        QTest::newRow("typing around a scan") << 254 << 0 << "ab~123|cd" << "123" << "abcd";
+        QTest::newRow("cut to 13") << 254 << 0 << "~12345678901234567|" << "1234567890123" << "";
+        QTest::newRow("empty scan does nothing") << 254 << 0 << "~|" << "" << "";
+        QTest::newRow("blank scan does nothing") << 254 << 0 << "~   |" << "" << "";
+        QTest::newRow("prefix restarts the scan") << 254 << 0 << "~12~34|" << "34" << "";
+        QTest::newRow("Enter outside a scan passes") << 254 << 0 << "1|" << "" << "1|";
+        QTest::newRow("0 counts as 254") << 0 << 0 << "~77|" << "77" << "";
+        QTest::newRow("prefix needs its modifiers") << 254 << 2 << "~5|^~6|" << "6" << "~5|";
+    }
+    void scanner()
+    {
+        QFETCH(int, prefix);
+        QFETCH(int, modifiers);
+        QFETCH(QString, keys);
+        QFETCH(QString, codes);
+        QFETCH(QString, passed);
+        cs::scan_reader r(prefix, modifiers);
+        QStringList got;
+        QString went;
+        int mods = 0;
+        for (const QChar k : keys) {
+            if (k == u'^') {
+                mods = 2;
+                continue;
+            }
+            const int code = k == u'~' ? 254 : k == u'|' ? 13 : k.unicode();
+            const cs::scan_reader::outcome o = r.key(code, mods);
+            mods = 0;
+            if (o.code)
+                got << *o.code;
+            if (!o.consumed)
+                went += k;
+        }
+        QCOMPARE(got.join(u','), codes);
+        QCOMPARE(went, passed);
+        QVERIFY(!r.collecting());
+    }
+
+    void bill_code()
+    {
+        QVERIFY(cs::is_bill_code(s("999   "), s("999")));
+        QVERIFY(!cs::is_bill_code(s("999"), s("9990")));
+        QVERIFY(!cs::is_bill_code(s("   "), s(" ")));
+        QVERIFY(!cs::is_bill_code({}, {}));
+    }
+
+    // The article of a scanned code in the store: by house and EAN, never an article without
+    // one, never another house's.
+    void article_of_a_code()
+    {
+        house_fixture h;
+        h.article(s("COLA"), {{s("ean"), s("4006381333931")}});
+        h.article(s("NOEAN"), {});
+        h.insert(s("s_article"), {{s("org"), s("002")}, {s("firm"), s("001")}, {s("article"), s("OTHER")}, {s("ean"), s("77")}});
+        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("4006381333931")), s("COLA"));
+        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("400638133393")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("77")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), s("002"), s("001"), s("77")), s("OTHER"));
+    }
+
+    // What a charge to a room takes of the bill: article lines with quantity, never a
+    // payment row, a VAT line or a line without article.
+    void chargeable_lines_data()
+    {
+        QTest::addColumn<QString>("jtype");
+        QTest::addColumn<QString>("jbuilder");
+        QTest::addColumn<QString>("article");
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<bool>("charged");
+        QTest::newRow("article line") << " " << "6" << "COLA" << false << true;
+        QTest::newRow("generated article line") << " " << "1" << "COLA" << false << true;
+        QTest::newRow("payment row") << "P" << "6" << "CASH" << false << false;
+        QTest::newRow("split row") << "S" << "1" << "COLA" << false << false;
+        QTest::newRow("VAT line") << " " << "2" << "VAT19" << false << false;
+        QTest::newRow("no article") << " " << "6" << "" << false << false;
+        QTest::newRow("quantity 0") << " " << "6" << "COLA" << true << false;
+    }
+    void chargeable_lines()
+    {
+        QFETCH(QString, jtype);
+        QFETCH(QString, jbuilder);
+        QFETCH(QString, article);
+        QFETCH(bool, zero);
+        QFETCH(bool, charged);
+        QCOMPARE(cs::chargeable({jtype, jbuilder, article, zero}), charged);
+    }
+
+    // A holder is made once, with the defaults, and found again; its open bills are the
+    // open heads under its identity only.
+    void holder_made_once_and_its_open_bills()
+    {
+        house_fixture h;
+        db::session& ss = h.session();
+        db::cursor& holders = ss.open(s("s_cash"));
+        int filled = 0;
+        const auto fill = [&] {
+            ++filled;
+            holders.replace(s("jauto"), xbase::value(s("A")));
+        };
+        QVERIFY(cs::find_or_make(holders, s("001"), s("001"), s("001"), fill));
+        QVERIFY(cs::find_or_make(holders, s("001"), s("001"), s("001"), fill));
+        QCOMPARE(filled, 1);
+        QCOMPARE(holders.text(s("jauto")), s("A"));
+        long long stored = 0;
+        ss.read_rows(s("SELECT COUNT(*) FROM s_cash WHERE ident = ?"), {xbase::value(s("001"))},
+                     [&](const std::vector<xbase::value>& r) {
+                         stored = r[0].number().to_int();
+                         return false;
+                     });
+        QCOMPARE(stored, 1LL);
+
+        const QString holder = xbase::padr(s("001"), 17);
+        h.journal_head(holder, 1);
+        h.journal_head(holder, 3, {{s("jmatch"), s("#T5")}});
+        h.journal_head(holder, 2, {{s("jstate"), s("2")}});
+        h.journal_head(xbase::padr(s("001ANNA"), 17), 4);
+        db::cursor& heads = ss.open(s("s_jhead"));
+        QCOMPARE(cs::open_bills(heads, s("001"), s("001"), s("001")), numbers(s("1,3")));
+        // a bill only buffered counts too
+        heads.append();
+        for (const auto& [f, v] : fixtures::row{{s("org"), s("001")}, {s("firm"), s("001")}, {s("ident"), holder},
+                                                {s("jnumber"), dec("5")}, {s("jstate"), s(" ")}})
+            heads.replace(f, v);
+        QCOMPARE(cs::open_bills(heads, s("001"), s("001"), s("001")), numbers(s("1,3,5")));
+    }
+
+    // --- the form -------------------------------------------------------------------------
+
+    // Quick start on a free desk, a button line, a scan, the pay button: receipt "10" under
+    // the desk's posting with its lines and cash payment, the drawer's job, the receipt text,
+    // and the next bill number 1 already open on the holder.
+    void sale_issued_end_to_end()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.ready();
+        const qsizetype drawer_jobs = QDir(spool.path() + s("/drawer1")).entryList({s("*.raw")}, QDir::Files).size();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f);
+        QVERIFY(f->editing());
+        QCOMPARE(f->pos, s("001"));
+        QCOMPARE(f->active_page(), 2);
+        QCOMPARE(head_text(*f, "jnumber"), s("1"));
+        QCOMPARE(head_text(*f, "transact"), s("10"));
+        QVERIFY(f->button_widget(1)->isEnabled());
+        QVERIFY(!f->button_widget(4)->isEnabled());   // no row: shown, disabled
+        QVERIFY(f->button_widget(4)->isVisibleTo(f.get()));
+        QVERIFY(!f->button_widget(21)->isVisibleTo(f.get()));
+
+        f->click_button(1);
+        // the scanner types into the focused box: prefix, code, Enter; the box never sees them
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        auto* box = f->findChild<QLineEdit*>(s("i_jpamount2"));
+        QVERIFY(box && box->isEnabled());
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        const QString before = box->text();
+        // the prefix is the key of character 254, as the scanner's keyboard sends it
+        QTest::sendKeyEvent(QTest::Press, box, Qt::Key_THORN, QString(QChar(254)), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, box, Qt::Key_THORN, QString(QChar(254)), Qt::NoModifier);
+        QTest::keyClicks(box, s("4006381333931"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->text(), before);
+        QCOMPARE(head_text(*f, "amount"), s("6.5"));
+
+        f->click_button(2);
+        QCOMPARE(d.told, QStringList());
+        db::session& ss = d.h.session();
+        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101);
+        QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jstate, jinvno, jposno, journal, journalpno, amount, jptype1, jpamount1 "
+                              "FROM s_jhead")),
+                 QStringLiteral("%1:1:10:2:1:001:07:101:6.5:CASH:6.5").arg(ident.trimmed()));
+        QCOMPARE(stored(ss, s("SELECT article, jquantity, amount, jtype, jstate, jinvno FROM s_journal WHERE ident = '") + ident +
+                                s("' AND jtype IN (' ', 'P') ORDER BY jtype, article")),
+                 s("COLA:2:5::2:1 CRISPS:1:1.5::2:1 CASH:1:6.5:P:2:1"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal WHERE ident <> '") + ident + u'\''), s("0"));
+        QCOMPARE(QDir(spool.path() + s("/drawer1")).entryList({s("*.raw")}, QDir::Files).size() - drawer_jobs, 1);
+        auto* last = f->findChild<nelvdescript*>(s("d_lasttransaction"));
+        QVERIFY(last);
+        QCOMPARE(last->value().text().trimmed(), s("001/00000001 EUR 6.50"));
+        // the next bill is open at once, number 1 again on the holder
+        QVERIFY(f->editing());
+        QVERIFY(f->bill_of_holder());
+        QCOMPARE(head_text(*f, "jnumber"), s("1"));
+        QCOMPARE(xbase::rtrim(f->session().at(s("s_jhead")).text(s("ident"))), s("001"));
+    }
+
+    // Two workstations on one desk: the second is offered a sale of its own, works on the
+    // user's holder, and both receipts get their own numbers, none skipped.
+    void two_desks_sell_at_once()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.ready();
+        std::unique_ptr<money::s_cash> a = open_desk();
+        std::unique_ptr<money::s_cash> b = open_desk();
+        QVERIFY(a && b && a->editing() && b->editing());
+        QCOMPARE(xbase::rtrim(a->holder_ident()), s("001"));
+        QCOMPARE(xbase::rtrim(b->holder_ident()), s("001ANNA"));
+        QCOMPARE(d.told.size(), 1);   // the further-instance question
+        a->click_button(1);
+        b->click_button(1);
+        b->click_button(1);
+        b->click_button(2);
+        a->click_button(2);
+        db::session& ss = d.h.session();
+        QCOMPARE(stored(ss, s("SELECT jinvno, journalpno, amount FROM s_jhead WHERE jstate = '2' ORDER BY jinvno")),
+                 s("1:101:10 2:102:5"));
+        QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("2"));
+        // a third window of the same user gets the first further instance
+        std::unique_ptr<money::s_cash> c = open_desk();
+        QVERIFY(c && c->editing());
+        QCOMPARE(xbase::rtrim(c->holder_ident()), s("001ANNA      1"));
+    }
+
+    // Tables: a table button opens its bill or makes it; while a table is open the next bills
+    // count on past its number; a saved table comes back when the desk is opened again.
+    void table_bills_keep_their_numbers()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.ready();
+        {
+            std::unique_ptr<money::s_cash> f = open_desk();
+            QVERIFY(f && f->editing());
+            f->click_button(3);                 // table T5 as bill 2
+            QCOMPARE(head_text(*f, "jmatch"), s("#T5"));
+            QCOMPARE(head_text(*f, "jnumber"), s("2"));
+            f->click_button(1);
+            f->close_form();
+        }
+        db::session& ss = d.h.session();
+        QCOMPARE(stored(ss, s("SELECT jnumber, jmatch, amount FROM s_jhead WHERE jstate = ' ' ORDER BY jnumber")), s("1:*1:0 2:#T5:5"));
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        QCOMPARE(head_text(*f, "jnumber"), s("1"));   // the lowest open bill
+        f->click_button(1);
+        f->click_button(2);                     // bill 1 issued
+        QCOMPARE(head_text(*f, "jnumber"), s("3"));   // not the table's 2
+        f->click_button(3);
+        QCOMPARE(head_text(*f, "jnumber"), s("2"));
+        QCOMPARE(head_text(*f, "amount"), s("5"));
+        f->click_button(2);                     // the table paid: the next bill starts
+        QCOMPARE(head_text(*f, "jnumber"), s("4"));
+        f->click_button(3);                     // no T5 any more: a new one
+        QCOMPARE(head_text(*f, "jnumber"), s("5"));
+        QCOMPARE(head_text(*f, "amount"), s("0"));
+        QCOMPARE(stored(ss, s("SELECT jinvno, amount FROM s_jhead WHERE jstate = '2' ORDER BY jinvno")), s("1:5 2:5"));
+    }
+
+    // The scanner on the form: an empty scan and an unknown code do nothing, the bill code
+    // issues the bill, a scan while idle is dropped.
+    void scans_on_the_form()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        d.h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), s("s_cash")}, {s("field"), s("barbill")}, {s("adefault"), s("999")}});
+        d.h.code(s("cmdcash"), s("55"), control_of("COLA"), s("Cola"));
+        desk_globals();
+        d.ready();
+        std::unique_ptr<money::s_cash> f = open_desk(false);
+        QVERIFY(f && !f->editing());
+        const auto scan = [&](const QString& code) {
+            f->scan_key(254, 0);
+            for (const QChar c : code)
+                f->scan_key(c.unicode(), 0);
+            f->scan_key(13, 0);
+        };
+        scan(s("4006381333931"));   // idle: dropped
+        QVERIFY(f->start_sale());
+        QCOMPARE(head_text(*f, "amount"), s("0"));
+        scan(QString());
+        scan(s("0000000000000"));
+        QCOMPARE(head_text(*f, "amount"), s("0"));
+        scan(s("4006381333931"));
+        QCOMPARE(head_text(*f, "amount"), s("1.5"));
+        // a cash button of the hosted billing page sells on the cash desk too
+        auto* page_button = f->findChild<QPushButton*>(s("cmdcash55"));
+        QVERIFY(page_button && page_button->isEnabled());
+        page_button->click();
+        QCOMPARE(head_text(*f, "amount"), s("4"));
+        f->bill->choose_payment(s("CASH"));
+        scan(s("999"));
+        QCOMPARE(stored(d.h.session(), s("SELECT jinvno, amount FROM s_jhead WHERE jstate = '2'")), s("1:4"));
+    }
+
+    // A program ended in the middle of an issue: before the commit the open bill stays as
+    // it was last saved (the cola, not the crisps added after), with no receipt and no
+    // number used; after the commit the receipt is whole.
+    void ended_issue_keeps_the_saved_bill_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("committed");
+        for (const char* st : {"locked", "numbered", "written", "saved"})
+            QTest::newRow(st) << s(st) << false;
+        QTest::newRow("committed") << s("committed") << true;
+    }
+    void ended_issue_keeps_the_saved_bill()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, committed);
+        fixtures::house_fixture h;
+        make_house(h);
+        QProcess p;
+        p.start(qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath()), {s("end"), h.root(), step});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 9);
+        db::session& ss = h.session();
+        if (committed) {
+            QCOMPARE(stored(ss, s("SELECT jinvno, amount FROM s_jhead WHERE jstate = '2'")), s("1:6.5"));
+            return;
+        }
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate, jinvno, amount FROM s_jhead")), s("1::0:5"));
+        QCOMPARE(stored(ss, s("SELECT article, jquantity FROM s_journal WHERE jtype = ' '")), s("COLA:2"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-001' AND nnumber > 1")), s("0"));
+        // the desk opened again shows the bill as saved
+        desk_globals();
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+        {
+            std::unique_ptr<money::s_cash> f = open_desk();
+            QVERIFY(f && f->editing());
+            QCOMPARE(head_text(*f, "jnumber"), s("1"));
+            QCOMPARE(head_text(*f, "amount"), s("5"));
+            f->undo_sale();
+        }
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+    }
+
+    // The button editor: below level "30" the rows are only shown (no edit, no right click
+    // from the desk); from "30" the right click opens the button's own row.
+    void button_editor_needs_level_30()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.ready();
+        for (const char* level : {"20", "30"}) {
+            framework::g().user.g_seclevel = s(level);
+            const bool may = QByteArray(level) == "30";
+            std::unique_ptr<nelvform> editor(forms::form_registry::make(s("c_code_b7"), {}));
+            QVERIFY(editor);
+            auto* bar = editor->findChild<nelvbtns*>(s("Nelvbtns1"));
+            QVERIFY(bar);
+            bar->cmdedit_click();
+            QCOMPARE(bar->editmode(), may);
+            if (bar->editmode())
+                bar->cmdedit_click(true);
+            std::unique_ptr<money::s_cash> f = open_desk(false);
+            std::unique_ptr<nelvform> opened(f->edit_button(3));
+            QCOMPARE(bool(opened), may);
+            if (opened)
+                QCOMPARE(xbase::rtrim(opened->findChild<nelvbtns*>(s("Nelvbtns1"))->nworkarea()->text(s("code"))), s("03"));
+        }
+    }
+
+private:
+    QTemporaryDir spool;
+    os::raw_printer::config printer_before;
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "end") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return ended_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    test_cash_sale t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_cash_sale.moc"
