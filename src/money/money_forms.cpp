@@ -11,6 +11,11 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- desk day and journal window
+#include "money/a_journal.h"
+#include "money/a_jpos.h"
+// --- end desk day and journal window
+
 namespace money {
 
 void register_forms()
@@ -38,6 +43,17 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- desk day and journal window
+    // a_jpos: the desk day, without arguments or with organisation, house and desk (fixed).
+    forms::form_registry::add_form(QStringLiteral("a_jpos"), [](std::span<const xbase::value> args) -> nelvform* {
+        return a_jpos::make(args);
+    });
+    // a_journal: the journal window of the user's house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("a_journal"), [](std::span<const xbase::value> args) -> nelvform* {
+        return a_journal::make(args);
+    });
+    // --- end desk day and journal window
 }
 
 }  // namespace money
