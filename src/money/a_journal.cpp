@@ -77,7 +77,7 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
         .place(*this,
                forms::stack({forms::grid({{label(s("org")), house_box("i_org", i_org), description("d_org", d_org)},
                                           {label(s("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
-                                          {label(s("jreport")), forms::picker(s("jreport")).valid([this] { report_changed(); }).span(2)},
+                                          {label(s("jreport")), forms::row(QString(), {forms::picker(s("jreport")).width(90).valid([this] { report_changed(); })}).span(2)},
                                           {selection_prompt(), selection_list().span(2)},
                                           {label(s("journal")), forms::text(s("journal")).into(i_journal).width(40)},
                                           {label(s("journalno")),

@@ -71,7 +71,7 @@ a_jpos::a_jpos(QWidget* parent) : journal_report_form(QStringLiteral("a_jpos"), 
                                           {label(s("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
                                           {label(s("posd")), desk_box(), forms::row(QString(), {description("d_posd", d_posd), description("posd_stat", posd_stat, 30)})},
                                           {label(s("jdayno")), forms::text(s("jdayno")).into(i_jdayno).width(120)},
-                                          {label(s("jreportp")), forms::picker(s("jreportp")).valid([this] { report_changed(); }).span(2)},
+                                          {label(s("jreportp")), forms::row(QString(), {forms::picker(s("jreportp")).width(90).valid([this] { report_changed(); })}).span(2)},
                                           {selection_prompt(), selection_list().span(2)}})
                                  .column_stretch({0, 0, 1}),
                              forms::stretch(),
@@ -134,7 +134,8 @@ void a_jpos::fill_desks()
     const QSignalBlocker quiet(x_posd);
     x_posd->clear();
     const auto add = [this](const QString& desk) {
-        x_posd->addItem(desk + s(" - ") + xbase::rtrim(nelv1.code_descript(s("posd"), xbase::value(desk))).trimmed(), desk);
+        const QString name = nelv1.code_descript(s("posd"), xbase::value(desk)).trimmed();
+        x_posd->addItem(name.isEmpty() ? desk : desk + s(" - ") + name, desk);
     };
     add(own);
     if (nelv1.code(s("posd"), xbase::value(own))) {

@@ -188,6 +188,8 @@ void journal_report_form::report_changed()
     choice_ = !code.isEmpty() && nelv1.code(report_field_, xbase::value(xbase::padr(code, report_field_ == u"jreport" ? 4 : 3)))
                   ? engines::desk_day::report_code::of(nelv1.control())
                   : engines::desk_day::report_code{};
+    if (forms::form_control* d = forms::find_control(this, s("d_") + report_field_))
+        d->refresh();
     const bool shown = !choice_.selection.isEmpty();
     selection->setVisible(shown);
     selitems->setVisible(shown);

@@ -1020,6 +1020,31 @@ private slots:
     }
     // --- end desk definitions
 
+    // --- desk day and journal window
+    // View > Cash desk day report: the desk day opens on the workstation's desk with the
+    // shift report chosen; the clerk previews nothing yet and closes it by Escape. View >
+    // Journal reports: the journal window lists the report choice and the journal number
+    // box takes the focus; Escape closes it.
+    void desk_day_and_journal_window()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Cash desk day report")));
+        SEES(*desk1, "form", "Cash desk day report");
+        SEES(*desk1, "text i_jreportp", "S1");
+        SEES_EXACTLY(*desk1, "state cmdjpos", "enabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal reports and closing")));
+        SEES(*desk1, "form", "Journal reports and closing");
+        SEES(*desk1, "text i_jreport", "J1");
+        SEES(*desk1, "focus", "i_journalno");
+        SEES_EXACTLY(*desk1, "state cmdjournal", "disabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end desk day and journal window
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {
