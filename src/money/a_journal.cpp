@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -49,7 +51,9 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
         return forms::widget([](QWidget* parent) -> QWidget* {
                    auto* b = new QComboBox(parent);
                    b->setObjectName(QStringLiteral("i_journalno2"));
-                   b->setMaxVisibleItems(15);
+                   // 20 lines where the screen has room for them
+                   const QScreen* screen = QGuiApplication::primaryScreen();
+                   b->setMaxVisibleItems(screen && screen->size().height() > 620 ? 20 : 15);
                    b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
                    return b;
                })

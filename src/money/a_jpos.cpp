@@ -242,19 +242,18 @@ bool a_jpos::terminal_end_of_day()
         r.caption = nelv1.label();
     }
     r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    r.report = [this](const QString& text) {
-        forms::messages::bell(true);
-        framework::error_handler::report(caption(), text);
-    };
     day_card_host host(*this);
+    // reported here rather than by the call: an end of day that answers 5 counts as done
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);
     raise();
     activateWindow();
-    if (!o.ok && o.result != 5 && o.stops)
+    if (!o.ok && o.result != 5 && o.stops) {
+        forms::messages::bell(true);
+        framework::error_handler::report(caption(), o.message);
         return false;
+    }
     framework::card_request sign = r;
     sign.operation = framework::card_operation::sign;
-    sign.report = {};
     framework::card_call(driver.get(), host, sign);  // signed on again; its answer is not looked at
     return true;
 }

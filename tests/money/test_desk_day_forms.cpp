@@ -20,6 +20,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 #include "money/a_journal.h"
+#include "platform/devices/card_terminal_sim.h"
 #include "money/a_jpos.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -224,6 +225,47 @@ private slots:
         QCOMPARE(xbase::rtrim(f.counter_text), s("2030061002 C"));
         f.cmdjpos->click();
         QCOMPARE(d.told.last(), s("closed already"));
+    }
+
+    // A desk with a card terminal runs the terminal's end of day first and signs it on
+    // again; a terminal that fails leaves the desk open, one that answers 5 counts as done.
+    void terminal_end_of_day_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("out_return");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("done") << 0 << 0 << s("vxeod:00003:654321 vxsign") << true;
+        QTest::newRow("result 5") << 5 << 0 << s("vxeod:00003:654321 vxsign") << true;
+        QTest::newRow("no line") << 0 << 2 << s("vxeod:00003:654321") << false;
+    }
+    void terminal_end_of_day()
+    {
+        QFETCH(int, result);
+        QFETCH(int, out_return);
+        QFETCH(QString, calls);
+        QFETCH(bool, closed);
+        form_desk d;
+        cash_house(d, "2030061002");
+        d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                    .arg(QString(112, u' ') + s("3654321")));
+        auto script = std::make_shared<devices::card_terminal_sim::script>();
+        devices::card_terminal_sim::answer a = devices::card_terminal_sim::status_of(out_return);
+        a.result = result;
+        script->answers = {a, devices::card_terminal_sim::status_of(0)};
+        devices::card_terminal_sim::install(s("card"), script);
+        d.ready();
+        {
+            money::a_jpos f;
+            f.start();
+            f.cmdjpos->click();
+        }
+        devices::install_card_driver(s("card"), {});
+        QStringList made;
+        for (const devices::card_terminal_sim::call& c : script->calls)
+            made << (c.kind == u"vxeod" ? c.kind + u':' + c.port + u':' + c.password : c.kind);
+        QCOMPARE(made.join(u' '), calls);
+        QCOMPARE(stored(d.h, s("SELECT anumber FROM c_number WHERE field = 'pos-001'")), s(closed ? "2030061002 C" : "2030061002"));
     }
 
     // A German house offers the closing only for desks that work without the device.
