@@ -11,6 +11,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/i_selitems.h"
+#include "framework/forms/modal_state.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
@@ -270,6 +271,20 @@ void journal_report_form::output(const QString& mode)
 {
     if (mode.isEmpty() || !guard())
         return;
+    // The main toolbar stays off while a report runs, except on the default printer.
+    struct toolbar_off {
+        bool on;
+        explicit toolbar_off(bool o) : on(o)
+        {
+            if (on)
+                forms::modal_state::opening();
+        }
+        ~toolbar_off()
+        {
+            if (on)
+                forms::modal_state::closing(true);
+        }
+    } quiet(mode != u"N");
     const QStringList files = layouts(choice_.name, choice_.folder);
     const bool exports = mode == u"E" || mode == u"A";
     if (exports) {
