@@ -201,6 +201,46 @@ private slots:
         QCOMPARE(param(rec.requests.front(), "p_jdayno"), s("2030061001"));
     }
 
+    // A report choice naming a folder: its layouts in the order of their names, exported in
+    // one request; the language's folder first when it exists.
+    void folder_of_layouts_data()
+    {
+        QTest::addColumn<bool>("language_folder");
+        QTest::newRow("folder") << false;
+        QTest::newRow("folder of the language") << true;
+    }
+    void folder_of_layouts()
+    {
+        QFETCH(bool, language_folder);
+        form_desk d;
+        cash_house(d, "2030061002 C");
+        d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = 'eodset    X' WHERE trim(field) = 'jreportp' AND trim(code) = 'S1'"));
+        d.ready();
+        const QString folder = language_folder ? s("eodsetE/") : s("eodset/");
+        for (const char* f : {"b_cash.hqr", "a_sums.hqr", "c_cards.hqr"})
+            layout(program_.path(), folder + s(f));
+        layout(program_.path(), s("eodset/z_other.hqr"));  // beside the language's folder: not taken from it
+        framework::g().inst.g_language = s("E ");
+        export_recorder rec;
+        money::a_jpos f;
+        f.start();
+        QVERIFY(enter(f, "i_jreportp", s("S1")));
+        QVERIFY(enter(f, "i_jdayno", s("2030061001")));
+        framework::g().inst.g_export = s("Y");
+        framework::g().inst.g_printer = s("N");
+        f.cmdPrint->click();
+        QCOMPARE(int(rec.requests.size()), 1);
+        QVERIFY(!rec.requests.front().automatic);
+        QStringList names;
+        for (const QString& l : rec.requests.front().layouts)
+            names << QFileInfo(QFileInfo(l).absolutePath()).fileName() + u'/' + QFileInfo(l).fileName();
+        const QString in = language_folder ? s("eodsetE/") : s("eodset/");
+        QStringList want{in + s("a_sums.hqr"), in + s("b_cash.hqr"), in + s("c_cards.hqr")};
+        if (!language_folder)
+            want << s("eodset/z_other.hqr");
+        QCOMPARE(names, want);
+    }
+
     // The closing by its button: asked, closed, the shift's last head numbered; the field
     // shows the closed text. Declined, nothing changes.
     void closing_by_the_button()
