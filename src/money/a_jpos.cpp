@@ -179,11 +179,16 @@ void a_jpos::read_shift()
 
 void a_jpos::closing_button()
 {
-    bool shown = true;
-    if (german())
-        shown = engines::fiscal_de(nelv1).excluded(formpos);
+    // the text table's rules for the user first, then the house's fiscal mode
+    bool shown = true, enabled = true;
+    if (nelv1.readlabel(s("BC"), s("cmdjpos"))) {
+        shown = !nelv1.label_rule_applies(s("invisible"));
+        enabled = !nelv1.label_rule_applies(s("disabled"));
+    }
+    if (german() && !engines::fiscal_de(nelv1).excluded(formpos))
+        shown = enabled = false;
     cmdjpos->setVisible(shown);
-    cmdjpos->setEnabled(shown);
+    cmdjpos->setEnabled(shown && enabled);
 }
 
 QString a_jpos::typed_shift() const { return xbase::padr(session().at(work).text(s("jdayno")).left(10), 10); }

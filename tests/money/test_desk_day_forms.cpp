@@ -308,26 +308,43 @@ private slots:
         QCOMPARE(stored(d.h, s("SELECT anumber FROM c_number WHERE field = 'pos-001'")), s(closed ? "2030061002 C" : "2030061002"));
     }
 
-    // A German house offers the closing only for desks that work without the device.
-    void german_closing_button_data()
+    // The closing button: the text table's rules for the user's level first; a German house
+    // offers it only for desks that work without the device (whole codes of its list).
+    void closing_button_data()
     {
+        QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("exclude");
+        QTest::addColumn<QString>("disabled");  // the button's rule in the text table
+        QTest::addColumn<QString>("level");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("excluded") << s("002,001") << true;
-        QTest::newRow("not excluded") << s("0010,002") << false;
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("German, excluded") << true << s("002,001") << QString() << s("30") << true << true;
+        QTest::newRow("German, not excluded") << true << s("0010,002") << QString() << s("30") << false << false;
+        QTest::newRow("below the rule's level") << false << QString() << s("2") << s("20") << true << false;
+        QTest::newRow("above the rule's level") << false << QString() << s("2") << s("30") << true << true;
+        QTest::newRow("German, excluded, below") << true << s("001") << s("2") << s("20") << true << false;
     }
-    void german_closing_button()
+    void closing_button()
     {
+        QFETCH(bool, german);
         QFETCH(QString, exclude);
+        QFETCH(QString, disabled);
+        QFETCH(QString, level);
         QFETCH(bool, shown);
+        QFETCH(bool, enabled);
         form_desk d;
-        cash_house(d, "2030061002", {{s("sigcreate"), s("6")}});
+        cash_house(d, "2030061002", german ? fixtures::row{{s("sigcreate"), s("6")}} : fixtures::row{});
         d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'germany' AND trim(code) = 'exclude'").arg(exclude));
+        if (!disabled.isEmpty())
+            d.h.raw_sql(s("hqfix"), s("UPDATE c_label SET applyprops = 'Y', disabled = '%1' WHERE trim(section) = 'BC' AND "
+                                      "trim(form) = 'a_jpos' AND trim(field) = 'cmdjpos'")
+                                        .arg(disabled));
         d.ready();
+        framework::g().user.g_seclevel = level;
         money::a_jpos f;
         f.start();
-        QCOMPARE(f.cmdjpos->isEnabled(), shown);
         QCOMPARE(f.cmdjpos->isVisibleTo(&f), shown);
+        QCOMPARE(f.cmdjpos->isEnabled(), enabled);
     }
 
     // The journal window: every desk of the journal with its state, the current number
