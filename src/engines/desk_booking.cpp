@@ -150,7 +150,9 @@ desk_outcome desk_booking::book(const desk_event& e)
     long long z_rec = 0, journal_rec = 0;
     if (keeps_z && n_.number(desk_shift::z_row(desk)))
         z_rec = c.recno();
-    if (n_.number(desk_shift::journal_row()))
+    if (!e.draws_numbers)
+        ;  // no posting: the journal row is left alone
+    else if (n_.number(desk_shift::journal_row()))
         journal_rec = c.recno();
     else if (e.needs_journal)
         return failed(s("the journal counter \"journalno\" is missing"));
@@ -211,7 +213,9 @@ desk_outcome desk_booking::book(const desk_event& e)
                 }
             }
             nb.jdayno = desk_shift::jdayno(anumber);
-            if (e.own_number) {
+            if (!e.draws_numbers)
+                ;  // the event takes no receipt number
+            else if (e.own_number) {
                 const long long own = whole(c, "nnumber2") + 1;
                 c.replace(s("nnumber2"), decimal(own));
                 nb.receipt = desk_shift::own_number_base + own;

@@ -99,6 +99,10 @@ struct desk_event {
     // Without the journal row: refused when `needs_journal`, else booked with blank posting.
     bool needs_journal = true;
     bool draw_z = false;        // the end of a shift draws the next Z number
+    // False for an event that writes no head of its own (the day closing of a desk, which
+    // marks the desk closed and gives the Z number to the shift's last head): no receipt and
+    // no posting number is drawn, and the journal row is neither required nor locked.
+    bool draws_numbers = true;
     bool shift_record = false;  // the start and the end of a shift keep the shift record
     // Rows locked before the desk rows (0: none): an issued bill's head, its reservation.
     db::cursor* head = nullptr;

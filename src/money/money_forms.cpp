@@ -19,6 +19,10 @@
 #include "money/c_code_b7.h"
 #include "money/s_cash.h"
 // --- end cash-desk sale
+// --- desk day and journal window
+#include "money/a_journal.h"
+#include "money/a_jpos.h"
+// --- end desk day and journal window
 
 namespace money {
 
@@ -73,6 +77,16 @@ void register_forms()
         return f;
     });
     // --- end cash-desk sale
+    // --- desk day and journal window
+    // a_jpos: the desk day, without arguments or with organisation, house and desk (fixed).
+    forms::form_registry::add_form(QStringLiteral("a_jpos"), [](std::span<const xbase::value> args) -> nelvform* {
+        return a_jpos::make(args);
+    });
+    // a_journal: the journal window of the user's house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("a_journal"), [](std::span<const xbase::value> args) -> nelvform* {
+        return a_journal::make(args);
+    });
+    // --- end desk day and journal window
 }
 
 }  // namespace money

@@ -1134,6 +1134,41 @@ private slots:
         done();
     }
     // --- end cash-desk sale
+    // --- desk day and journal window
+    // View > Cash desk day report: the desk day opens on the workstation's desk with the
+    // shift report chosen; a shift later than the desk's is typed and Enter prints: the
+    // desk refuses it (its reports print once a shift is closed), Enter takes the notice,
+    // Escape closes. View > Journal reports: the journal number takes the focus; Enter on
+    // the current number is refused the same way; Escape closes.
+    void desk_day_and_journal_window()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Cash desk day report")));
+        SEES(*desk1, "form", "Cash desk day report");
+        SEES(*desk1, "text i_jreportp", "S1");
+        SEES(*desk1, "text d_jreportp", "Shift report");
+        SEES_EXACTLY(*desk1, "state cmdjpos", "enabled");
+        DO(*desk1, click(QStringLiteral("i_jdayno")));
+        DO(*desk1, type_over(QStringLiteral("2099123199")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "print once it is closed");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "form", "Cash desk day report");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal reports and closing")));
+        SEES(*desk1, "form", "Journal reports and closing");
+        SEES(*desk1, "text i_jreport", "J1");
+        SEES(*desk1, "focus", "i_journalno");
+        SEES_EXACTLY(*desk1, "state cmdjournal", "disabled");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "current one or has no postings");
+        DO(*desk1, key(QStringLiteral("Return")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end desk day and journal window
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()
