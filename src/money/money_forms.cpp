@@ -11,6 +11,10 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- journal browser and void
+#include "money/s_journal.h"
+// --- end journal browser and void
+
 namespace money {
 
 void register_forms()
@@ -38,6 +42,15 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- journal browser and void
+    // s_journal: the journal browser of the workstation's desk, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_journal"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_journal();
+        f->start();
+        return f;
+    });
+    // --- end journal browser and void
 }
 
 }  // namespace money
