@@ -1,6 +1,7 @@
 #include "money/s_journal.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyleOptionViewItem>
 
@@ -127,7 +128,6 @@ s_journal::s_journal(QWidget* parent)
     x_amount2->setInputMask(s("99.99"));
     csearch = new nelvcmdbutton(s("csearch"), nullptr, s("csearch2"));
     cvoid = new nelvcmdbutton(s("cvoid"));
-    cvoid->setShortcut(QKeySequence(Qt::Key_F8));
     csearch->setDefault(false);
 
     build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
@@ -243,9 +243,10 @@ s_journal::s_journal(QWidget* parent)
         show_lines();
         refresh_state();
     };
-    build.place(*this, stack({row(s("x_posd"), {widget(x_posd), widget(posd_stat)}),
-                              row(s("f_search"), {widget(f_search), widget(samount), widget(x_amount), widget(x_amount2),
-                                                  widget(csearch), widget(cvoid)}),
+    build.place(*this, stack({column({row(s("x_posd"), {widget(x_posd).fixed_width(260), widget(posd_stat).width(20), stretch()}),
+                                      row(s("f_search"), {widget(f_search).fixed_width(230), widget(samount).min_width(120),
+                                                          widget(x_amount).width(140), widget(x_amount2).width(60),
+                                                          widget(csearch), stretch(), widget(cvoid)})}),
                               fill(pages), widget(bar)}));
     set_designed_size(900, 560);
 
@@ -281,11 +282,13 @@ void s_journal::read_scope()
     fill_desks();
     // the search types, the initial one from the field's rule
     f_search->clear();
+    QStringList types;
     if (nelv1.code_list(s("SR"), s("search")))
         do
-            f_search->addItem(nelv1.c_code().text(s("code")).trimmed() + s("  ") + nelv1.code_descript(s("search"), nelv1.c_code().get(s("code"))).trimmed(),
-                              nelv1.c_code().text(s("code")).trimmed());
+            types << nelv1.c_code().text(s("code")).trimmed();
         while (nelv1.code_list(s("NR"), s("search")));
+    for (const QString& code : types)
+        f_search->addItem(code + s("  ") + nelv1.code_descript(s("search"), xbase::value(code)).trimmed(), code);
     const xbase::value initial = nelv1.default_value(s("search"), xbase::value(s("1")));
     const int at = f_search->findData(initial.is_text() ? initial.text().trimmed() : s("1"));
     f_search->setCurrentIndex(at < 0 ? 0 : at);
@@ -424,6 +427,18 @@ bool s_journal::void_click()
     bar->navrefresh();
     refresh_form();
     return o.ok;
+}
+
+void s_journal::keyPressEvent(QKeyEvent* e)
+{
+    // F8 presses the void button wherever the focus is on the form.
+    if (e->key() == Qt::Key_F8 && e->modifiers() == Qt::NoModifier && cvoid->isEnabled() && cvoid->isVisible()) {
+        e->accept();
+        cvoid->setFocus();
+        void_click();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 QString s_journal::shown_text(const QString& field) const

@@ -68,6 +68,9 @@ public:
     forms::form_builder build;
     forms::form_builder lines_build;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void read_scope();
     void fill_desks();
