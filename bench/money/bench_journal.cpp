@@ -95,6 +95,8 @@ class floor_reader {
 public:
     explicit floor_reader(const QString& file) : db_(file)
     {
+        top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
+                           "ORDER BY journalpno DESC LIMIT 1");
         last_ = db_.prepare("SELECT pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, journalpno, "
                             "reg, user, org, firm FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
                             "ORDER BY journalpno DESC LIMIT 40");
@@ -104,6 +106,12 @@ public:
                            "reg = ?2 ORDER BY jdayno, journalpno LIMIT 1");
     }
     long long rows = 0;
+    // The scope's last head, as the browser stands on it before a search.
+    long long last_head()
+    {
+        sqlite3_reset(top_);
+        return bench::raw_db::read_all(top_, rows);
+    }
     long long last()
     {
         sqlite3_reset(last_);
@@ -127,6 +135,7 @@ public:
 
 private:
     bench::raw_db db_;
+    sqlite3_stmt* top_ = nullptr;
     sqlite3_stmt* last_ = nullptr;
     sqlite3_stmt* amount_ = nullptr;
     sqlite3_stmt* reg_ = nullptr;
@@ -201,10 +210,13 @@ int main(int argc, char** argv)
         browse.set_scope(s("07"), s("001"));
         browse.last();
         model.reload();
-        const int n = model.rowCount();
-        for (int r = std::max(0, n - 40); r < n; ++r)
+        const int at = model.row_of_current();
+        for (int r = std::max(0, at - 39); r <= at; ++r)
             (void)model.value_at(r, 0);
-    }, [&] { raw.last(); });
+    }, [&] {
+        raw.last_head();
+        raw.last();
+    });
 
     const auto from_last = [&] {
         browse.set_scope(s("07"), s("001"));
@@ -214,12 +226,23 @@ int main(int argc, char** argv)
         from_last();
         if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}))
             qFatal("amount not found");
-    }, [&] { raw.amount(shift.toLatin1(), cents); });
+    }, [&] {
+        raw.last_head();
+        raw.amount(shift.toLatin1(), cents);
+    });
     bench::compare("reserv", [&] {
         from_last();
         if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}))
             qFatal("reservation not found");
-    }, [&] { raw.reg(shift.toLatin1(), "   9999999"); });
+    }, [&] {
+        raw.last_head();
+        raw.reg(shift.toLatin1(), "   9999999");
+    });
+    // the floor finds what the layer finds
+    raw.rows = 0;
+    raw.amount(shift.toLatin1(), cents);
+    raw.reg(shift.toLatin1(), "   9999999");
+    std::printf("floor rows found: %lld of 2\n", raw.rows);
 
     // The form painted on the last head.
     money::register_forms();
