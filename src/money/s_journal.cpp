@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStyleOptionViewItem>
 
+#include "desk_api/cash_drawer_call.h"
 #include "engines/code_slots.h"
 #include "engines/journal_codes.h"
 #include "framework/forms/form_control.h"
@@ -12,6 +13,7 @@
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/report_output.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
@@ -20,6 +22,9 @@
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 
 namespace money {
@@ -420,13 +425,64 @@ bool s_journal::void_click()
         }
         if (o.reversal_kept)
             forms::messages::tell(nelv1, s("msgbox48"), forms::notice_icon::warning, this);
-    } else if (m_errormsg* w = m_errormsg::find()) {
-        (void)w;
-        m_errormsg::release_window();
+    } else {
+        if (m_errormsg::find())
+            m_errormsg::release_window();
+        // the desk's drawer opens for the storno's money, then the void receipt prints
+        desk_api::open_drawer(nelv1, formpos);
+        print_receipt();
     }
     bar->navrefresh();
     refresh_form();
     return o.ok;
+}
+
+QString s_journal::receipt_layout() const
+{
+    // reports\s_journal with the workstation, then with the desk, then alone; each in the
+    // user's language first
+    const framework::globals& g = framework::g();
+    const QString base = QStringLiteral("reports\\s_journal");
+    const QString lang = g.inst.g_language.trimmed();
+    QStringList names;
+    QStringList middles;
+    for (const QString& m : {g.run.g_pos.trimmed(), formpos.trimmed()})
+        if (!m.isEmpty() && !middles.contains(m))
+            middles << m;
+    middles << QString();
+    for (const QString& middle : middles) {
+        if (!lang.isEmpty())
+            names << report::layout_finder::with_extension(base + middle + lang);
+        names << report::layout_finder::with_extension(base + middle);
+    }
+    return report::layout_finder(framework::program_folder()).first_existing(names);
+}
+
+void s_journal::print_receipt()
+{
+    const QString file = receipt_layout();
+    if (file.isEmpty())
+        return;  // no layout: nothing is printed
+    db::session& ss = session();
+    // made afresh at every void: the voided head's lines as they were
+    if (ss.is_open(s("w_journal")))
+        ss.close(s("w_journal"));
+    db::cursor& w = ss.create_work(s("w_journal"), s("s_journal"));
+    for (const engines::storno_rows::values& v : void_->voided_lines())
+        engines::storno_rows::paste(w, v);
+    w.go_top();
+    auto self = std::make_shared<report::exposed_object>(form_name());
+    self->property_value(s("formpos"), xbase::value(formpos));
+    self->property_value(s("journal"), xbase::value(journal));
+    forms::report_output out;
+    out.form = this;
+    out.request.session = &ss;
+    out.request.cursor = s("w_journal");
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.expose(s("p_this"), self);
+    out.layouts = {file};
+    out.run(framework::g().inst.g_printer == u"N" ? s("N") : s("Y"));
 }
 
 void s_journal::keyPressEvent(QKeyEvent* e)

@@ -78,6 +78,9 @@ private:
     void search_type_changed();
     void put(const QString& field);
     void show_lines();
+    // The void receipt's layout (empty when none exists) and its print over the voided lines.
+    QString receipt_layout() const;
+    void print_receipt();
 
     std::unique_ptr<engines::journal_browse> browse_;
     std::unique_ptr<engines::desk_booking> booking_;
