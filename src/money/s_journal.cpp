@@ -267,14 +267,20 @@ s_journal::s_journal(QWidget* parent)
         again_ = false;
         csearch->show_face(1);
     });
+    // The scope is set before the bar starts, so the list reads its rows once, and opens on
+    // the scope's last head after the bar's own start.
+    workstation_scope();
+    browse_->set_scope(journal, formpos);
     on_start([this] {
         csearch->init_texts(nelv1);
         cvoid->init_texts(nelv1);
         read_scope();
+        bar->cmdend_click();
+        refresh_state();
     });
 }
 
-void s_journal::read_scope()
+void s_journal::workstation_scope()
 {
     // The workstation's desk (the framework's desk display) and the journal code.
     const framework::globals& g = framework::g();
@@ -284,6 +290,10 @@ void s_journal::read_scope()
             break;
     formpos = found ? nelv1.control().left(3) : s("***");
     journal = nelv1.number(s("journalno")) ? nelv1.c_number().text(s("anumber")).left(2) : s("  ");
+}
+
+void s_journal::read_scope()
+{
     fill_desks();
     // the search types, the initial one from the field's rule
     f_search->clear();
@@ -298,7 +308,9 @@ void s_journal::read_scope()
     const int at = f_search->findData(initial.is_text() ? initial.text().trimmed() : s("1"));
     f_search->setCurrentIndex(at < 0 ? 0 : at);
     search_type_changed();
-    choose_desk(formpos);
+    const int k = desks_.indexOf(formpos);
+    if (k >= 0)
+        x_posd->setCurrentIndex(k);
 }
 
 void s_journal::fill_desks()

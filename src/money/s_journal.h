@@ -72,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void workstation_scope();
     void read_scope();
     void fill_desks();
     void refresh_state();
