@@ -495,6 +495,18 @@ private slots:
         d.fx.insert(s("s_dta"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jinvno"), dec("1002")}, {s("jrefno"), s("")},
                                  {s("amount"), dec("5")}});
         QCOMPARE(d.run(item, 1).why, s("msgbox42"));
+        // the settled head held by another workstation: the void fails and leaves nothing
+        {
+            db::session other(d.fx.installation());
+            db::cursor& h = other.open(s("s_jhead"));
+            h.go_record(d.recno(item, 1));
+            QVERIFY(h.lock());
+            d.ss.set_lock_timeout(200);
+            const QString before = d.everything();
+            const void_outcome held = d.run(follow, 1);
+            QCOMPARE(held.why, s("msgbox15"));
+            QCOMPARE(d.everything(), before);
+        }
         const void_outcome o = d.run(follow, 1);
         QVERIFY2(o, qPrintable(why(o)));
         QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE journalpno = 80")), s("100"));
