@@ -113,7 +113,8 @@ bool journal_browse::go(long long recno)
     if (recno <= 0)
         return false;
     const long long was = on_row(h_) ? h_.recno() : 0;
-    if (h_.go_record(recno) && h_.in_scope())
+    if (h_.go_record(recno) && h_.in_scope() &&
+        (house_.trimmed().isEmpty() || h_.text(s("org")) + h_.text(s("firm")) == house_))
         return true;
     if (was)
         h_.go_record(was);

@@ -43,6 +43,9 @@ public:
 
     // The scope: journal code and desk; the cursor switches to tag lkey and keeps to it.
     void set_scope(const QString& journal, const QString& desk);
+    // The browser's house: a search whose first hit is a head of another house finds
+    // nothing (the head stays). Empty: any house.
+    void set_house(const QString& org, const QString& firm) { house_ = org + firm; }
     const QString& journal() const { return journal_; }
     const QString& desk() const { return desk_; }
     // The scope's first and last heads; false when it holds none.
@@ -70,7 +73,7 @@ private:
 
     db::session& s_;
     db::cursor& h_;
-    QString journal_, desk_;
+    QString journal_, desk_, house_;
     search last_;
     long long last_hit_ = 0;
 };

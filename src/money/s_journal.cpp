@@ -271,6 +271,8 @@ s_journal::s_journal(QWidget* parent)
     // the scope's last head after the bar's own start.
     workstation_scope();
     browse_->set_scope(journal, formpos);
+    browse_->set_house(xbase::padr(corg.isEmpty() ? framework::g().inst.g_org : corg, 3),
+                       xbase::padr(cfirm.isEmpty() ? framework::g().inst.g_firm : cfirm, 3));
     on_start([this] {
         csearch->init_texts(nelv1);
         cvoid->init_texts(nelv1);

@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("receipt above the current: from here") << 10 << 1 << s("4") << s("0") << 14;
         QTest::newRow("receipt behind the current not there") << 12 << 1 << s("6") << s("0") << 12;
         QTest::newRow("own number from a running one: from the first") << 12 << 1 << s("50000001") << s("0") << 13;
-        QTest::newRow("receipt of another house") << 13 << 1 << s("6") << s("0") << 9;
+        QTest::newRow("receipt of another house: not there") << 13 << 1 << s("6") << s("0") << 13;
         QTest::newRow("receipt not there") << 12 << 1 << s("77") << s("0") << 12;
         QTest::newRow("amount with tolerance, negative head") << 10 << 2 << s("100") << s("0.50") << 11;
         QTest::newRow("amount on the first payment") << 12 << 2 << s("100") << s("0.50") << 12;
@@ -128,13 +128,15 @@ private slots:
         QTest::newRow("reservation typed left") << 10 << 3 << s("4711") << s("0") << 12;
         QTest::newRow("reservation from the last head: its shift's first") << 14 << 3 << s("4711") << s("0") << 12;
         QTest::newRow("posting") << 10 << 4 << s("13") << s("0") << 13;
-        QTest::newRow("posting missing: the next") << 9 << 4 << s("8") << s("0") << 9;
+        QTest::newRow("posting missing: the next, another house's: not there") << 12 << 4 << s("8") << s("0") << 12;
         QTest::newRow("posting beyond the scope") << 10 << 4 << s("15") << s("0") << 10;
         QTest::newRow("shift above the current: from here") << 10 << 5 << s("2030060901") << s("0") << 12;
-        QTest::newRow("shift not above the current: from the first") << 14 << 5 << s("2030060801") << s("0") << 9;
+        QTest::newRow("shift not above the current: from the first") << 13 << 5 << s("2030060901") << s("0") << 12;
+        QTest::newRow("shift reached in another house: not there") << 14 << 5 << s("2030060801") << s("0") << 14;
         QTest::newRow("date") << 14 << 6 << s("2030-06-09") << s("0") << 12;
         QTest::newRow("journal number from the first") << 14 << 7 << s("4") << s("0") << 13;
-        QTest::newRow("journal number from here") << 9 << 7 << s("3") << s("0") << 9;
+        QTest::newRow("journal number from the first, the first is another house's: not there") << 9 << 7 << s("3") << s("0") << 9;
+        QTest::newRow("journal number above the current: from here") << 12 << 7 << s("4") << s("0") << 13;
         QTest::newRow("journal number not there") << 12 << 7 << s("9") << s("0") << 12;
     }
     void searches()
@@ -150,6 +152,7 @@ private slots:
         db::cursor& c = h.session().open(s("s_jhead"));
         journal_browse b(h.session(), c);
         b.set_scope(s("07"), s("001"));
+        b.set_house(s("001"), s("001"));
         QVERIFY(go_posting(c, from));
         journal_browse::search q;
         q.type = journal_browse::search_type(type);
