@@ -6,9 +6,9 @@
 // amounts and reservation numbers drawn from a fixed sequence.
 // Cases, each interleaved with its floor, median of the per-round ratios (goal 1.5):
 //   open      the browser's list on the scope's last head: the scope set, the last head
-//             reached and the list's last page of rows read through the grid's model. Floor:
-//             the last 40 heads of journal code and desk read by one indexed range read,
-//             raw sqlite3 on the same file.
+//             reached and the list's last page of rows read through the grid's model (which
+//             counts the scope to place its last row). Floor: the scope counted and its last
+//             40 heads read, two indexed range reads, raw sqlite3 on the same file.
 //   amount    an amount search from the last head (it starts at the first head of that
 //             head's shift) for an amount only the shift's first head carries. Floor: the
 //             same condition as one indexed range read, raw.
@@ -97,6 +97,7 @@ public:
     {
         top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
                            "ORDER BY journalpno DESC LIMIT 1");
+        count_ = db_.prepare("SELECT COUNT(*) FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001'");
         last_ = db_.prepare("SELECT pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, journalpno, "
                             "reg, user, org, firm FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
                             "ORDER BY journalpno DESC LIMIT 40");
@@ -114,6 +115,8 @@ public:
     }
     long long last()
     {
+        sqlite3_reset(count_);
+        bench::raw_db::read_all(count_, rows);
         sqlite3_reset(last_);
         return bench::raw_db::read_all(last_, rows);
     }
@@ -136,6 +139,7 @@ public:
 private:
     bench::raw_db db_;
     sqlite3_stmt* top_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* last_ = nullptr;
     sqlite3_stmt* amount_ = nullptr;
     sqlite3_stmt* reg_ = nullptr;

@@ -19,6 +19,10 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "data/schema_loader.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/report_job.h"
 
 using engines::journal_browse;
 using fixtures::dec;
@@ -240,6 +244,38 @@ private slots:
         // navigation keeps to the desk
         j->bar->cmdtop_click();
         QCOMPARE(posting_of(c), 15LL);
+    }
+
+    // The bar's list print (reports\\z_journal, shipped with the program) over the desk's
+    // heads: each head's receipt and shown amount, a payment head's half of its payments.
+    void list_print()
+    {
+        form_desk d;
+        d.h.house();
+        journal(d.h);
+        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("4")}});
+        d.h.code(s("pos"), s("WS1"), s("001"));
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), d.h.root());
+        d.ready();
+        framework::g().run.g_pos = s("WS1");
+        framework::g().run.g_appdirectory = d.h.root();  // the layouts lie beside the program
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+        auto* j = qobject_cast<money::s_journal*>(f.get());
+        QVERIFY(j->bar->button(s("cmdpr2"))->isEnabled());
+        auto w_this = std::make_shared<report::exposed_object>(j->form_name());
+        w_this->property_value(s("caption"), xbase::value(j->caption()));
+        j->session().select(s("s_jhead"));
+        report::render_request req;
+        req.session = &j->session();
+        req.expose(s("w_this"), w_this);
+        report::report_job job(req, {d.h.root() + s("/reports/z_journal.hqr")});
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text;
+        QVERIFY2(texts.contains(s("-100.40")) && texts.contains(s("99.60")) && texts.contains(s("50000001")), qPrintable(texts.join(u'|')));
+        QVERIFY2(!texts.contains(s("15")), qPrintable(texts.join(u'|')));  // desk 002's posting
     }
 
     // The void button voids the current head on the form's desk: the storno becomes current
