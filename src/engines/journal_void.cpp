@@ -538,7 +538,11 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         h.replace(s("jstate"), journal::state::storno.toString());
         h.replace(s("jinv_date"), today);
         storno_rows::negate_head(h);
-        h.replace(s("jmatch"), u'*' + QString::number(storno_jnumber) + u'/' + voided_jmatch.trimmed());
+        {
+            // the label as long as the field holds it
+            const int width = h.def().field(h.field_index(s("jmatch"))).width;
+            h.replace(s("jmatch"), (u'*' + QString::number(storno_jnumber) + u'/' + voided_jmatch.trimmed()).left(width));
+        }
         h.replace(s("jvposno"), voided_jposno);
         h.replace(s("jvinvno"), jinvno);
         h.replace(s("jvinv_date"), voided_time);

@@ -432,12 +432,13 @@ private slots:
     }
 
     // A reservation bill is voided once its reservation is gone, a house with the German
-    // mode or none only; the storno number is then the negated one.
+    // mode or none only; the storno number is then the negated one, its label cut to the
+    // field.
     void reservation_bill_after_its_reservation()
     {
         void_desk d;
         const QString id = s("RES1");
-        d.head(id, 3, 40, 60, {{s("transact"), s("05")}, {s("amount"), dec("80")}, {s("eamount"), dec("80")}});
+        d.head(id, 3, 40, 60, {{s("transact"), s("05")}, {s("amount"), dec("80")}, {s("eamount"), dec("80")}, {s("jmatch"), s("#TABLE0001")}});
         d.line(id, 3, {{s("article"), s("BED")}, {s("amount"), dec("80")}, {s("eamount"), dec("80")}, {s("jben_date"), ymd(2030, 6, 8)}});
         d.fx.reservation(id, s("4711"), s("G1"));
         QCOMPARE(d.run(id, 3).why, s("msgbox40"));
@@ -445,7 +446,9 @@ private slots:
         const void_outcome o = d.run(id, 3);
         QVERIFY2(o, qPrintable(why(o)));
         QCOMPARE(o.storno_jnumber, -3);
-        QCOMPARE(stored(d.ss, s("SELECT jnumber, jstate, amount FROM s_jhead ORDER BY jnumber")), s("-3:3:-80 3:9:80"));
+        // the label as long as its field holds it
+        QCOMPARE(stored(d.ss, s("SELECT jnumber, jstate, amount, jmatch FROM s_jhead ORDER BY jnumber")),
+                 s("-3:3:-80:*-3/#TABLE 3:9:80:#TABLE0001"));
     }
 
     // An accounting transaction against a reservation: the storno takes the reservation's
