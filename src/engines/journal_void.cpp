@@ -527,7 +527,6 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         storno_rows::paste(h, head_before);
         storno_recno = h.recno();
         h.replace(s("jnumber"), decimal(storno_jnumber));
-        h.replace(s("journal"), nb.journal.isEmpty() ? journal_code : nb.journal);
         h.replace(s("journalno"), decimal(nb.journalno));
         h.replace(s("journalpno"), decimal(nb.posting));
         h.replace(s("jposno"), desk);
