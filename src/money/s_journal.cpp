@@ -75,10 +75,9 @@ public:
             return v.is_text() ? v.text() : QString();
         };
         const QColor colour = s_journal::amount_colour(text("jstate"));
-        if (colour.isValid()) {
+        // the current row stays white on blue, readable
+        if (colour.isValid())
             o->palette.setColor(QPalette::Text, colour);
-            o->palette.setColor(QPalette::HighlightedText, colour);
-        }
         (void)form_;
     }
 
