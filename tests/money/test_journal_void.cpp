@@ -394,6 +394,29 @@ private slots:
         }
     }
 
+    // The fiscal mode is that of the head's own house, not of the house the browser stands
+    // on: another house's sale in the Italian mode is refused, in a house without mode voided.
+    void the_heads_own_house()
+    {
+        void_desk d;
+        d.fx.house_of(s("001"), s("002"), {{s("sigcreate"), s("1")}});
+        d.fx.house_of(s("001"), s("003"));
+        for (const char* firm : {"002", "003"})
+            d.fx.insert(s("s_jhead"), {{s("org"), s("001")}, {s("firm"), s(firm)}, {s("ident"), sale}, {s("jnumber"), dec("1")},
+                                       {s("transact"), s("10")}, {s("jstate"), s("2")}, {s("journal"), s("07")},
+                                       {s("jposno"), s("001")}, {s("journalpno"), dec("50")}, {s("jinvno"), dec("12")},
+                                       {s("currency"), s("EUR ")}, {s("ecurrency"), s("EUR ")}, {s("amount"), dec("5")}});
+        const auto head_of = [&](const char* firm) {
+            db::cursor& h = d.ss.at(s("s_jhead"));
+            h.set_order(s("ident"));
+            return h.seek(s("001") + s(firm) + sale + s("   1"), db::seek_mode::exact) ? h.recno() : 0;
+        };
+        QCOMPARE(d.engine.run(s("001"), head_of("002")).why, s("msgbox41"));
+        const void_outcome o = d.engine.run(s("001"), head_of("003"));
+        QVERIFY2(o, qPrintable(why(o)));
+        QCOMPARE(stored(d.ss, s("SELECT firm, jnumber, jstate FROM s_jhead ORDER BY firm, jnumber")), s("002:1:2 003:-1:3 003:1:9"));
+    }
+
     // --- voids -------------------------------------------------------------------------
 
     // A cash sale: the head and its lines "9", the storno head "3" under the next receipt
