@@ -10,8 +10,9 @@
 //             counts the scope to place its last row). Floor: the scope counted and its last
 //             40 heads read, two indexed range reads, raw sqlite3 on the same file.
 //   amount    an amount search from the last head (it starts at the first head of that
-//             head's shift) for an amount only the shift's first head carries. Floor: the
-//             same condition as one indexed range read, raw.
+//             head's shift) for an amount only the shift's first head carries; the list
+//             knows it stands on its last head, as the browser's navigation does. Floor: the
+//             same condition as one indexed range read and the head found read whole, raw.
 //   reserv    a reservation search from the last head, likewise.
 // And with their own figures:
 //   painted   the form s_journal made, shown and painted on the last head (goal: under 200 ms).
@@ -97,6 +98,7 @@ public:
     {
         top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
                            "ORDER BY journalpno DESC LIMIT 1");
+        row_ = db_.prepare("SELECT * FROM s_jhead WHERE rowid = ?1");
         count_ = db_.prepare("SELECT COUNT(*) FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001'");
         last_ = db_.prepare("SELECT pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, journalpno, "
                             "reg, user, org, firm FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
@@ -120,6 +122,22 @@ public:
         sqlite3_reset(last_);
         return bench::raw_db::read_all(last_, rows);
     }
+    // The posting number of the row `pkey` names (the floor reads the row the layer reads).
+    long long posting_of(long long pkey)
+    {
+        sqlite3_stmt* st = db_.prepare("SELECT journalpno FROM s_jhead WHERE rowid = ?1");
+        sqlite3_bind_int64(st, 1, pkey);
+        const long long posting = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_reset(st);
+        return posting;
+    }
+    // The head found, read whole as the browser shows it.
+    long long head(long long pkey)
+    {
+        sqlite3_reset(row_);
+        sqlite3_bind_int64(row_, 1, pkey);
+        return bench::raw_db::read_all(row_, rows);
+    }
     long long amount(const QByteArray& shift, long long cents)
     {
         sqlite3_reset(amount_);
@@ -140,6 +158,7 @@ private:
     bench::raw_db db_;
     sqlite3_stmt* top_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* row_ = nullptr;
     sqlite3_stmt* last_ = nullptr;
     sqlite3_stmt* amount_ = nullptr;
     sqlite3_stmt* reg_ = nullptr;
@@ -225,27 +244,35 @@ int main(int argc, char** argv)
     // The browser stands on the scope's last head when the clerk searches.
     browse.set_scope(s("07"), s("001"));
     const auto from_last = [&] { browse.last(); };
+    long long target_pkey = 0;
+    ss.read_rows(s("SELECT pkey FROM s_jhead WHERE journalpno = ?"), {value(decimal(target))}, [&](const std::vector<value>& r) {
+        target_pkey = r.front().number().to_int();
+        return false;
+    });
     bench::compare("amount", [&] {
         from_last();
-        if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}))
+        if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true))
             qFatal("amount not found");
     }, [&] {
         raw.last_head();
         raw.amount(shift.toLatin1(), cents);
+        raw.head(target_pkey);
     });
     bench::compare("reserv", [&] {
         from_last();
-        if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}))
+        if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}, false, true))
             qFatal("reservation not found");
     }, [&] {
         raw.last_head();
         raw.reg(shift.toLatin1(), "   9999999");
+        raw.head(target_pkey);
     });
     // the floor finds what the layer finds
     raw.rows = 0;
     raw.amount(shift.toLatin1(), cents);
     raw.reg(shift.toLatin1(), "   9999999");
-    std::printf("floor rows found: %lld of 2\n", raw.rows);
+    std::printf("floor rows found: %lld of 2, the found head's posting %lld (of %lld)\n", raw.rows, raw.posting_of(target_pkey),
+                target);
 
     // The form painted on the last head.
     money::register_forms();

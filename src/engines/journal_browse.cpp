@@ -121,7 +121,7 @@ bool journal_browse::go(long long recno)
     return false;
 }
 
-bool journal_browse::find(const search& q, bool again)
+bool journal_browse::find(const search& q, bool again, std::optional<bool> on_last)
 {
     const bool here = on_row(h_) && h_.in_scope();
     const decimal posting = here ? h_.number(s("journalpno")) : decimal(0);
@@ -163,7 +163,7 @@ bool journal_browse::find(const search& q, bool again)
         if (continues) {
             p.push_back(xbase::value(posting));
             hit = first_of(cond + s(" AND journalpno > ?"), p, by_posting);
-        } else if (here && at_last()) {
+        } else if (here && (on_last ? *on_last : at_last())) {
             // From the last head the search starts at the first head of its shift.
             p.push_back(xbase::value(h_.text(s("jdayno"))));
             hit = first_of(cond + s(" AND jdayno >= ?"), p, s("jdayno, journalpno"));

@@ -5,6 +5,7 @@
 // browser searches in browse mode, when nothing is pending).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -56,9 +57,10 @@ public:
     bool empty() const;
 
     // Runs a search from the current head; `again` continues after the last hit of an
-    // amount or reservation search. True when a head was found (it is current), false when
-    // the current head stays.
-    bool find(const search& q, bool again = false);
+    // amount or reservation search. `on_last` tells whether the current head is the scope's
+    // last, as the caller's list shows it (its navigation knows); unset, it is read. True when
+    // a head was found (it is current), false when the current head stays.
+    bool find(const search& q, bool again = false, std::optional<bool> on_last = std::nullopt);
 
     // A value as the search takes it: a reservation or shift right-aligned in 10 characters
     // when typed left-aligned.

@@ -411,7 +411,7 @@ bool s_journal::search_click()
     q.tolerance = decimal::parse(x_amount2->text().trimmed()).value_or(decimal());
     const bool repeats = q.type == engines::journal_browse::search_type::amount ||
                          q.type == engines::journal_browse::search_type::reservation;
-    const bool found = browse_->find(q, again_ && repeats);
+    const bool found = browse_->find(q, again_ && repeats, bar->endfile());
     if (found) {
         if (repeats) {
             again_ = true;
