@@ -188,6 +188,13 @@ private slots:
         QCOMPARE(posting_of(c), 14LL);
         QVERIFY(!b.find(q, true));
         QCOMPARE(posting_of(c), 14LL);
+        // the list telling it stands on its last head: from that head's shift, as read
+        QVERIFY(go_posting(c, 14));
+        QVERIFY(b.find(q, false, true));
+        QCOMPARE(posting_of(c), 12LL);
+        QVERIFY(go_posting(c, 13));
+        QVERIFY(b.find(q, false, false));
+        QCOMPARE(posting_of(c), 14LL);
         journal_browse::search r{journal_browse::search_type::reservation, s("4711"), {}};
         QVERIFY(go_posting(c, 10));
         QVERIFY(b.find(r, true));  // a new condition starts from the head
