@@ -4,8 +4,8 @@
 // payments, a further receipt counter, own numbering), the card reversal on the loopback
 // terminal (also kept when the storno then fails, and finished by the next void), the
 // counter-signature on the loopback signature device, a failure at each step of the booking
-// leaving nothing, two workstations on one desk, the storno numbers and the heads with a
-// negative number in the tags over STR(jnumber,4,0).
+// leaving nothing, two workstations on one desk and two processes voiding on it at once, the
+// storno numbers and the heads with a negative number in the tags over STR(jnumber,4,0).
 #include <QtTest>
 
 #include <QSysInfo>
@@ -17,6 +17,7 @@
 #include "engines/journal_void.h"
 #include "fixtures/answered_terminal.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
 #include "framework/card_log.h"
 #include "framework/device_secrets.h"
 #include "framework/globals.h"
@@ -181,6 +182,43 @@ void cash_sale(void_desk& d, const fixtures::row& extra = {})
     d.line(sale, 1, {{s("jtype"), s("P")}, {s("article"), s("CASH")}, {s("jquantity"), dec("1")}, {s("amount"), dec("26")},
                      {s("eamount"), dec("26")}, {s("jben_date"), ymd(2030, 6, 9)}, {s("jinvno"), dec("12")},
                      {s("journalpno"), dec("50")}, {s("account_j"), s("1000")}});
+}
+
+// A workstation voiding the heads of postings first, first + 2, ... (count of them) on desk
+// 001 once let go: "receipt <n> <posting>" for each.
+int voiding_workstation(const QString& root, int first, int count, const QString& go)
+{
+    reset();
+    os::clock::set(now);
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    nelv n(ss, nelv::owner_info{s("s_journal"), true, s("001"), s("001")});
+    for (const char* t : {"s_jhead", "s_journal", "s_reser", "s_dta"})
+        ss.open(s(t));
+    ss.open(s("s_firm")).set_order(s("lkey"));
+    desk_booking booking(ss, n);
+    journal_void engine(ss, n, booking);
+    db::cursor& h = ss.at(s("s_jhead"));
+    h.set_order(s("ident"));
+    std::vector<long long> heads;
+    for (int k = 0; k < count; ++k) {
+        const int posting = first + 2 * k;
+        if (!h.seek(s("001001") + s("00107") + QString::number(posting).rightJustified(12) + s("   1"), db::seek_mode::exact))
+            return 2;
+        heads.push_back(h.recno());
+    }
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    for (long long recno : heads) {
+        const void_outcome o = engine.run(s("001"), recno);
+        if (!o) {
+            out << "failed " << o.why << ' ' << o.detail << Qt::endl;
+            return 1;
+        }
+        out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -674,6 +712,45 @@ private slots:
         QCOMPARE(v2.run(s("001"), d.recno(sale, 1)).why, s("msgbox41"));
     }
 
+    // Two processes voiding on one desk at once: every storno gets its own receipt and
+    // posting number, none skipped, and every head is voided once.
+    void two_processes_at_once()
+    {
+        void_desk d;
+        const int each = 8;
+        for (int k = 0; k < 2 * each; ++k) {
+            const int posting = 50 + k;
+            const QString id = s("00107") + QString::number(posting).rightJustified(12);
+            d.head(id, 1, 12 + k, posting, {{s("amount"), dec("5")}, {s("eamount"), dec("5")}});
+            d.line(id, 1, {{s("article"), s("TEA")}, {s("amount"), dec("5")}, {s("eamount"), dec("5")}, {s("jben_date"), ymd(2030, 6, 9)}});
+        }
+        fixtures::workstations ws(d.fx.root() + s("/go"));
+        for (int first : {50, 51})
+            QVERIFY(ws.start({s("void"), d.fx.root(), QString::number(first), QString::number(each), d.fx.root() + s("/go")}));
+        QVERIFY(ws.ready());
+        ws.go();
+        QList<long long> receipts, postings;
+        for (const auto& [exit_code, lines] : ws.finish()) {
+            QVERIFY2(exit_code == 0, qPrintable(lines.join(u'|')));
+            QCOMPARE(lines.size(), each);
+            for (const QString& l : lines) {
+                receipts << l.section(u' ', 1, 1).toLongLong();
+                postings << l.section(u' ', 2, 2).toLongLong();
+            }
+        }
+        std::sort(receipts.begin(), receipts.end());
+        std::sort(postings.begin(), postings.end());
+        QList<long long> want_r, want_p;
+        for (int k = 1; k <= 2 * each; ++k) {
+            want_r << 20 + k;
+            want_p << 100 + k;
+        }
+        QCOMPARE(receipts, want_r);
+        QCOMPARE(postings, want_p);
+        QCOMPARE(stored(d.ss, s("SELECT jstate, COUNT(*) FROM s_jhead GROUP BY jstate ORDER BY jstate")), s("3:16 9:16"));
+        QCOMPARE(stored(d.ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("36"));
+    }
+
     // --- card reversal -----------------------------------------------------------------
 
     // A card-paid head is reversed at the desk's terminal (the loopback terminal): the
@@ -800,5 +877,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(test_journal_void)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 7 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "void")
+        return voiding_workstation(QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),
+                                   QString::fromLocal8Bit(argv[6]));
+    test_journal_void t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_journal_void.moc"
