@@ -637,15 +637,6 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         if (!card)
             return {};
         if (!reversed) {
-            if (signs) {
-                QString text;
-                const bool ok = device_time ? device_time(device_config, text) : device.set_time(device_config, text, desk);
-                if (!ok) {
-                    out.errors << s("TSE Fehler. Verbindung (VPN, Drucker) prüfen. Lokale TSE ggf. ein-/ausstecken. "
-                                    "Ein-/Ausschalten TSE. Fehlertext: ") + text;
-                    return s("device");
-                }
-            }
             terminal = devices::make_card_driver(s("card"));
             if (!terminal)
                 return {};  // no driver: no reversal and no card-log row
@@ -693,6 +684,18 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         return {};
     };
 
+    // A German desk's device has its clock set before a terminal reverses, and before the
+    // booking signs: a device that refuses stops the void before anything is signed.
+    if (card && signs && devices::card_driver_present(s("card"))) {
+        QString text;
+        const bool ok = device_time ? device_time(device_config, text) : device.set_time(device_config, text, desk);
+        if (!ok) {
+            out.errors << s("TSE Fehler. Verbindung (VPN, Drucker) prüfen. Lokale TSE ggf. ein-/ausstecken. "
+                            "Ein-/Ausschalten TSE. Fehlertext: ") + text;
+            h.go_record(head_recno);
+            return out;
+        }
+    }
     const desk_outcome booked = booking_.book(e);
     if (!booked) {
         h.go_record(head_recno);
@@ -701,7 +704,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
             out.why = booked.why;
         if (booked.why == u"msgbox15" || booked.why == u"msgbox29" || booked.why == u"msgbox1105")
             out.why = booked.why;
-        else if (booked.why == u"device" || booked.why == u"terminal")
+        else if (booked.why == u"terminal")
             out.why.clear();
         out.detail = booked.detail.isEmpty() ? out.detail : booked.detail;
         if (reversed && terminal_answer) {

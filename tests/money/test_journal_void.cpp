@@ -861,6 +861,49 @@ private slots:
                  journal_void::old_receipt_signature());
     }
 
+    // A German desk sets its device's clock before the terminal reverses: a device that
+    // refuses stops the void with the device error's text before the terminal is asked, and
+    // leaves nothing.
+    void device_clock_before_the_reversal()
+    {
+        framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
+        void_desk d({{s("sigcreate"), s("6")}});
+        devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
+        QVERIFY(device.start());
+        d.fx.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(device.port()));
+        QString problem;
+        framework::device_secrets::write(d.fx.root(), s("tse.TSE1"), s("4711"), problem);
+        devices::card_terminal_server terminal;
+        QVERIFY(terminal.start());
+        devices::card_terminal_tcp::install(s("card"), s("127.0.0.1"), terminal.port(), 3000);
+        d.fx.code(s("posd"), s("001"), QString(112, u' ') + s("1123456"));
+        cash_sale(d, {{s("signature"), s("V0;KASSE1;Kassenbeleg-V1;Beleg^19.00_7.00_0.00_0.00_0.00^26.00:Bar;17;30;a;b;c;unixTime;S;K")}});
+        framework::card_log_entry e;
+        e.org = s("001"), e.firm = s("001"), e.journal = s("07"), e.journalno = dec("3"), e.journalpno = dec("50");
+        e.jinvno = dec("12"), e.jposno = s("001"), e.ident = sale, e.jnumber = 1, e.ccvcx = s(" ");
+        e.amount = dec("26"), e.currency = s("EUR ");
+        QVERIFY(framework::card_log::append(d.ss, e, answered_terminal(devices::card_terminal_sim::approved()), problem));
+        d.engine.device_time = [](const QString&, QString& text) {
+            text = s("clock refused");
+            return false;
+        };
+        const QString before = d.everything();
+        const void_outcome o = d.run(sale, 1);
+        QVERIFY(!o);
+        QCOMPARE(o.errors.join(u'|'), s("TSE Fehler. Verbindung (VPN, Drucker) prüfen. Lokale TSE ggf. ein-/ausstecken. "
+                                        "Ein-/Ausschalten TSE. Fehlertext: clock refused"));
+        QVERIFY(!o.reversal_kept);
+        QVERIFY(terminal.calls().empty());
+        QCOMPARE(d.everything(), before);
+        // with the clock set the reversal and the counter-signature go through
+        d.engine.device_time = {};
+        d.engine.pause = [](int) {};
+        const void_outcome done = d.run(sale, 1);
+        QVERIFY2(done, qPrintable(why(done)));
+        QCOMPARE(terminal.calls().size(), size_t(1));
+        QCOMPARE(device.signed_records().size(), size_t(1));
+    }
+
     // A device that fails the signature stops the void with its text and leaves nothing.
     void counter_signature_fails()
     {
