@@ -169,7 +169,12 @@ desk_outcome desk_booking::book(const desk_event& e)
           std::tuple{&c, desk_rec, s("the counter row ") + desk_shift::desk_row(desk)},
           std::tuple{&c, z_rec, s("the counter row ") + desk_shift::z_row(desk)},
           std::tuple{&c, journal_rec, s("the counter row journalno")}}) {
+        const bool journal_row = cur == &c && recno == journal_rec && recno > 0;
+        const int session_wait = s_.lock_timeout();
+        if (journal_row && e.journal_wait_ms > 0)
+            s_.set_lock_timeout(e.journal_wait_ms);
         not_locked = lock_or_fail(cur, recno, what);
+        s_.set_lock_timeout(session_wait);
         if (!not_locked.isEmpty())
             return failed(not_locked + s(" is locked by another workstation"), true);
     }
@@ -215,7 +220,11 @@ desk_outcome desk_booking::book(const desk_event& e)
             nb.jdayno = desk_shift::jdayno(anumber);
             if (!e.draws_numbers)
                 ;  // the event takes no receipt number
-            else if (e.own_number) {
+            else if (e.receipt_counter >= 3 && e.receipt_counter <= 6) {
+                const QString counter = QStringLiteral("nnumber%1").arg(e.receipt_counter);
+                nb.receipt = c.number(counter).to_int() + 1;
+                c.replace(counter, decimal(nb.receipt));
+            } else if (e.own_number) {
                 const long long own = whole(c, "nnumber2") + 1;
                 c.replace(s("nnumber2"), decimal(own));
                 nb.receipt = desk_shift::own_number_base + own;
@@ -290,6 +299,17 @@ desk_outcome desk_booking::book(const desk_event& e)
                     head->replace(s("signature"), signature);
             }
             step("signed");
+
+            if (e.last) {
+                const QString refused = e.last(nb);
+                if (!refused.isEmpty()) {
+                    if (signed_now)
+                        signer_->unbooked(signing, signature, s("refused: ") + refused);
+                    before.restore();
+                    out.why = refused;
+                    return out;
+                }
+            }
 
             std::vector<db::cursor*> tables = e.tables;
             if (eod)

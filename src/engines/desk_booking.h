@@ -91,6 +91,9 @@ struct desk_event {
     QString transact;
     // The head's receipt comes from the own-number counter (the house uses own numbering).
     bool own_number = false;
+    // The receipt from one of the desk row's further counters 3 to 6 (nnumber3..nnumber6,
+    // named by an accounting type); 0: the running or the own number as above.
+    int receipt_counter = 0;
     // What a closed desk does: refuse ("msgbox29"); re-open it by the shift advance on the
     // way (`reopen`, which a signed event of a German house never does: it refuses); open it
     // by the shift advance as the shift form's opening does (`open_shift`, which fails when
@@ -117,6 +120,14 @@ struct desk_event {
     // row (the closing mark of the end of a shift) belongs here: the rows are read afresh
     // before, so a change made before the step would be dropped.
     std::function<QString(const desk_numbers&)> write;
+    // The last step before the save, after the signature: what cannot be taken back once
+    // done (a card terminal's reversal) comes here, so that no refusal of the booking's own
+    // follows it. Returns an empty text or the text row that refuses the booking (a
+    // signature made for it is then handed back as unbooked). Runs again when the write is
+    // tried again after busy files: it must do its outside work once.
+    std::function<QString(const desk_numbers&)> last;
+    // Wait for the journal row's lock in milliseconds (0: the session's lock time).
+    int journal_wait_ms = 0;
     // The caller's tables saved with the counter rows (in this order), all or nothing.
     std::vector<db::cursor*> tables;
 };

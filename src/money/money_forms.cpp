@@ -23,6 +23,9 @@
 #include "money/a_journal.h"
 #include "money/a_jpos.h"
 // --- end desk day and journal window
+// --- journal browser and void
+#include "money/s_journal.h"
+// --- end journal browser and void
 
 namespace money {
 
@@ -87,6 +90,14 @@ void register_forms()
         return a_journal::make(args);
     });
     // --- end desk day and journal window
+    // --- journal browser and void
+    // s_journal: the journal browser of the workstation's desk, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_journal"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_journal();
+        f->start();
+        return f;
+    });
+    // --- end journal browser and void
 }
 
 }  // namespace money

@@ -1169,6 +1169,34 @@ private slots:
         done();
     }
     // --- end desk day and journal window
+    // --- journal browser and void
+    // Cash desk > Journal: the browser of the workstation's desk opens on its last head, the
+    // demo's cash receipt 1 of 12.00; the clerk finds it by its receipt number, voids it with
+    // the void button's key and takes the question with Enter; the list shows the storno in
+    // red under it, and the store holds the voided head and its negated copy.
+    void journal_void_of_the_demo_receipt()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C J")));
+        SEES(*desk1, "form", "Journal");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Amount", "12.00");
+        DO(*desk1, click(QStringLiteral("x_amount")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, click(QStringLiteral("csearch")));
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
+        DO(*desk1, key(QStringLiteral("F8")));
+        SEES(*desk1, "message", "Void this receipt?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Amount", "-12.00");
+        STORED(QStringLiteral("SELECT jstate, jinvno, amount, jposno FROM s_jhead WHERE journal = ? ORDER BY journalpno"),
+               "9 1 12.00 001|3 1 -12.00 001", xbase::value(QStringLiteral("01")));
+        STORED(QStringLiteral("SELECT jstate, jquantity, amount FROM s_journal WHERE jnumber = ? ORDER BY article"),
+               "3 -2 -12.00|3 -1 -12.00", xbase::value(xbase::decimal(-1)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end journal browser and void
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engines/f_hq.h"
+#include "engines/journal_void.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -183,25 +184,11 @@ void bill_booking::book(const engines::desk_numbers& r, const QString& transact,
 
 void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day)
 {
+    // The rows of a storno are those of the journal's void (engines::storno_rows): every
+    // field but the record number copied, the same amounts negated.
+    using engines::storno_rows;
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
-    const auto copy_of = [](const db::cursor& c) {
-        std::vector<xbase::value> v;
-        for (int i = 0; i < c.field_count(); ++i)
-            v.push_back(c.get(i));
-        return v;
-    };
-    const auto negate = [](db::cursor& c, std::initializer_list<const char*> fields) {
-        for (const char* f : fields)
-            if (c.field_index(QString::fromLatin1(f)) >= 0)
-                c.replace(QString::fromLatin1(f), -c.number(QString::fromLatin1(f)));
-    };
-    const auto paste = [](db::cursor& c, const std::vector<xbase::value>& v) {
-        c.append();
-        for (int i = 0; i < c.field_count(); ++i)
-            if (c.def().field(i).name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) != 0)
-                c.replace(i, v[size_t(i)]);
-    };
     const auto stamp_storno = [&](db::cursor& c) {
         c.replace(s("jnumber"), decimal(jnumber));
         c.replace(s("wdate"), os::clock::now_value());
@@ -209,27 +196,26 @@ void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xba
     };
 
     const std::vector<long long> voided = lines();
-    std::vector<std::vector<xbase::value>> rows;
+    std::vector<storno_rows::values> rows;
     for (long long rec : voided)
         if (j.go_record(rec))
-            rows.push_back(copy_of(j));
+            rows.push_back(storno_rows::copy(j));
     for (long long rec : voided)
         if (j.go_record(rec)) {
             j.replace(s("jstate"), s("9"));
             stamp(j);
         }
     for (const auto& v : rows) {
-        paste(j, v);
-        negate(j, {"jquantity", "amount", "eamount", "etaxa", "eround"});
+        storno_rows::paste(j, v);
+        storno_rows::negate_line(j);
         stamp_storno(j);
     }
 
-    const std::vector<xbase::value> head = copy_of(h);
+    const storno_rows::values head = storno_rows::copy(h);
     h.replace(s("jstate"), s("9"));
     stamp(h);
-    paste(h, head);
-    negate(h, {"amount", "eamount", "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1", "jgross2", "jgross3",
-               "jgross4", "etaxa1", "etaxa2", "etaxa3", "etaxa4"});
+    storno_rows::paste(h, head);
+    storno_rows::negate_head(h);
     h.replace(s("jmatch"), QStringLiteral("*%1").arg(jnumber));
     stamp_storno(h);
 }

@@ -122,7 +122,7 @@ std::optional<long long> exact_number(const QString& seg, int width)
         return std::nullopt;
     bool ok = false;
     long long n = seg.trimmed().toLongLong(&ok);
-    if (!ok || n < 0 || str_whole(n, width) != seg)
+    if (!ok || str_whole(n, width) != seg)
         return std::nullopt;
     return n;
 }
@@ -212,7 +212,9 @@ key_plan::key_plan(const table_def& def, const tag_def& tag) : tag_(tag)
                        || (def.field(field_of(m.captured(1))).type == kind::number
                            && def.field(field_of(m.captured(1))).decimals == 0))
                    && m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 18) {
-            // Whole non-negative numbers: STR keeps their order.
+            // Whole numbers, ordered by their value: STR's text keeps that order for the
+            // numbers from 0 up; a negative one (a storno head's jnumber) comes before 0 and
+            // is sought by its exact text.
             p.field = field_of(m.captured(1));
             p.k = key_part::kind::str_number;
             p.width = m.captured(2).toInt();

@@ -41,7 +41,8 @@ struct key_part {
         text,       // C field as stored
         date,       // DTOC(d,1) / DTOS(d): 8 characters, INTEGER day number
         datetime,   // TTOC(t,1): 14 characters, INTEGER seconds
-        str_number, // STR(n,w[,0]) of a whole non-negative number: w characters, INTEGER
+        str_number, // STR(n,w[,0]) of a whole number: w characters, INTEGER; ordered by the value
+                    // (negative numbers first), sought exactly by a full text of either sign
         literal,    // a text constant, not stored
         computed,   // evaluated by the layer into a maintained TEXT column
         value,      // the whole key is one non-text field (D, T, N, I, Y, L)

@@ -1,0 +1,314 @@
+// bench_journal: the journal browser over a large journal, and the void of an accounting head
+// with twenty settlements.
+//
+// The journal: `bench_journal [heads]` heads of one journal code and desk (20,000 unless
+// told; the full run: 500,000, with four lines each, 2,000,000 lines), 250 heads a shift,
+// amounts and reservation numbers drawn from a fixed sequence.
+// Cases, each interleaved with its floor, median of the per-round ratios (goal 1.5):
+//   open      the browser's list on the scope's last head: the scope set, the last head
+//             reached and the list's last page of rows read through the grid's model (which
+//             counts the scope to place its last row). Floor: the scope counted and its last
+//             40 heads read, two indexed range reads, raw sqlite3 on the same file.
+//   amount    an amount search from the last head (it starts at the first head of that
+//             head's shift) for an amount only the shift's first head carries; the list
+//             knows it stands on its last head, as the browser's navigation does. Floor: the
+//             same condition as one indexed range read and the head found read whole, raw.
+//   reserv    a reservation search from the last head, likewise.
+// And with their own figures:
+//   painted   the form s_journal made, shown and painted on the last head (goal: under 200 ms).
+//   void      a void of an accounting head with 20 settlements (its 20 settled heads given
+//             back), one a round.
+//
+// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/desk_booking.h"
+#include "engines/journal_browse.h"
+#include "engines/journal_codes.h"
+#include "engines/journal_void.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/cursor_model.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "money/money_forms.h"
+#include "money/s_journal.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+constexpr int per_shift = 250;
+
+QString ident_of(long long k) { return s("00107") + xbase::padl(QString::number(k), 12); }
+QString shift_of(long long k) { return QStringLiteral("2030%1").arg(100000 + k / per_shift, 6, 10, QLatin1Char('0')); }
+decimal amount_of(long long k) { return decimal((k * 7919) % 90000 + 1000) / decimal(100); }   // 10.00 .. 909.99
+QString reg_of(long long k) { return xbase::padl(QString::number(100000 + (k * 131) % 50000), 10); }
+
+void fill(house_fixture& h, long long heads)
+{
+    h.house({{s("account_c"), s("1600")}});
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
+                            {s("nnumber2"), decimal(heads + 100)}});
+    h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), decimal(heads + 100)}});
+    bench::batch_writer hw(h, s("s_jhead"), {"org", "firm", "ident", "jnumber", "transact", "jstate", "jposno", "jdayno", "journal",
+                                             "journalno", "journalpno", "jinvno", "amount", "eamount", "jpamount1", "reg",
+                                             "currency", "ecurrency", "jinv_date"});
+    bench::batch_writer lw(h, s("s_journal"), {"org", "firm", "ident", "jnumber", "jtype", "jstate", "jposno", "jdayno", "journal",
+                                               "journalno", "journalpno", "jinvno", "article", "amount", "eamount", "account_j"});
+    const xbase::date day(xbase::date::from_dtos(s("20300610")));
+    for (long long k = 1; k <= heads; ++k) {
+        const decimal a = amount_of(k);
+        const QString shift = shift_of(k);
+        hw.add({value(s("001")), value(s("001")), value(ident_of(k)), value(dec("1")), value(s("10")), value(s("2")), value(s("001")),
+                value(shift), value(s("07")), value(dec("3")), value(decimal(k)), value(decimal(k)), value(a), value(a),
+                value(a), value(reg_of(k)), value(s("EUR ")), value(s("EUR ")), value(day)});
+        for (int l = 0; l < 4; ++l)
+            lw.add({value(s("001")), value(s("001")), value(ident_of(k)), value(dec("1")), value(l == 3 ? s("P") : s(" ")),
+                    value(s("2")), value(s("001")), value(shift), value(s("07")), value(dec("3")), value(decimal(k)),
+                    value(decimal(k)), value(QStringLiteral("A%1").arg(l)), value(a), value(a), value(s("8000"))});
+    }
+    hw.flush();
+    lw.flush();
+    std::printf("data: %lld heads, %lld lines in one desk's scope\n", hw.total, lw.total);
+}
+
+// The floor: one indexed range read of the heads on the file, every column looked at.
+class floor_reader {
+public:
+    explicit floor_reader(const QString& file) : db_(file)
+    {
+        top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
+                           "ORDER BY journalpno DESC LIMIT 1");
+        row_ = db_.prepare("SELECT * FROM s_jhead WHERE rowid = ?1");
+        count_ = db_.prepare("SELECT COUNT(*) FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001'");
+        last_ = db_.prepare("SELECT pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, journalpno, "
+                            "reg, user, org, firm FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
+                            "ORDER BY journalpno DESC LIMIT 40");
+        amount_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
+                              "(ABS(amount) BETWEEN ?2 AND ?3 OR ABS(jpamount1) BETWEEN ?2 AND ?3) ORDER BY jdayno, journalpno LIMIT 1");
+        reg_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
+                           "reg = ?2 ORDER BY jdayno, journalpno LIMIT 1");
+    }
+    long long rows = 0;
+    // The scope's last head, as the browser stands on it before a search.
+    long long last_head()
+    {
+        sqlite3_reset(top_);
+        return bench::raw_db::read_all(top_, rows);
+    }
+    long long last()
+    {
+        sqlite3_reset(count_);
+        bench::raw_db::read_all(count_, rows);
+        sqlite3_reset(last_);
+        return bench::raw_db::read_all(last_, rows);
+    }
+    // The posting number of the row `pkey` names (the floor reads the row the layer reads).
+    long long posting_of(long long pkey)
+    {
+        sqlite3_stmt* st = db_.prepare("SELECT journalpno FROM s_jhead WHERE rowid = ?1");
+        sqlite3_bind_int64(st, 1, pkey);
+        const long long posting = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_reset(st);
+        return posting;
+    }
+    // The head found, read whole as the browser shows it.
+    long long head(long long pkey)
+    {
+        sqlite3_reset(row_);
+        sqlite3_bind_int64(row_, 1, pkey);
+        return bench::raw_db::read_all(row_, rows);
+    }
+    long long amount(const QByteArray& shift, long long cents)
+    {
+        sqlite3_reset(amount_);
+        sqlite3_bind_text(amount_, 1, shift.constData(), int(shift.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(amount_, 2, cents);
+        sqlite3_bind_int64(amount_, 3, cents);
+        return bench::raw_db::read_all(amount_, rows);
+    }
+    long long reg(const QByteArray& shift, const QByteArray& reg)
+    {
+        sqlite3_reset(reg_);
+        sqlite3_bind_text(reg_, 1, shift.constData(), int(shift.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(reg_, 2, reg.constData(), int(reg.size()), SQLITE_TRANSIENT);
+        return bench::raw_db::read_all(reg_, rows);
+    }
+
+private:
+    bench::raw_db db_;
+    sqlite3_stmt* top_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* row_ = nullptr;
+    sqlite3_stmt* last_ = nullptr;
+    sqlite3_stmt* amount_ = nullptr;
+    sqlite3_stmt* reg_ = nullptr;
+};
+
+// An accounting head settling 20 open items, each of its own head; `round` keeps them apart.
+QString settling_head(house_fixture& h, int round)
+{
+    QString jtext;
+    const long long base = 10000000 + round * 100;
+    for (int k = 0; k < 20; ++k) {
+        const long long posting = base + k;
+        h.insert(s("s_jhead"), {{s("ident"), ident_of(posting)}, {s("jnumber"), dec("1")}, {s("transact"), s("35")},
+                                {s("jstate"), s("2")}, {s("jposno"), s("001")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                                {s("journalpno"), decimal(posting)}, {s("jinvno"), decimal(posting)}, {s("eopenstatus"), s("N")},
+                                {s("currency"), s("EUR ")}, {s("ecurrency"), s("EUR ")}, {s("jdayno"), s("2030061001")}});
+        h.insert(s("s_journal"), {{s("ident"), ident_of(posting)}, {s("jnumber"), dec("1")}, {s("jtype"), s("P")}, {s("jstate"), s("2")},
+                                  {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), decimal(posting)},
+                                  {s("account_j"), s("14000")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")},
+                                  {s("eopen"), dec("90")}, {s("jposno"), s("001")}});
+        jtext += engines::journal::settlement_line({s("07"), 3, s("14000"), posting, dec("10")}) + s("\r\n");
+    }
+    const long long posting = base + 50;
+    h.insert(s("s_jhead"), {{s("ident"), ident_of(posting)}, {s("jnumber"), dec("1")}, {s("transact"), s("35")}, {s("jstate"), s("2")},
+                            {s("jposno"), s("001")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                            {s("journalpno"), decimal(posting)}, {s("jinvno"), decimal(posting)}, {s("jtext"), jtext},
+                            {s("jpamount1"), dec("-200")}, {s("jpamount2"), dec("200")}, {s("currency"), s("EUR ")},
+                            {s("ecurrency"), s("EUR ")}, {s("jdayno"), s("2030061001")}});
+    h.insert(s("s_journal"), {{s("ident"), ident_of(posting)}, {s("jnumber"), dec("1")}, {s("jtype"), s("P")}, {s("jstate"), s("2")},
+                              {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), decimal(posting)},
+                              {s("account_j"), s("14000")}, {s("amount"), dec("-200")}, {s("eamount"), dec("-200")},
+                              {s("jposno"), s("001")}, {s("jben_date"), xbase::date::from_dtos(s("20300610"))}});
+    return ident_of(posting);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 20000;
+    os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(10, 0)));
+    framework::g() = {};
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().user.g_user = s("BENCH");
+    framework::g().user.g_void = s("Y");
+    framework::g().run.g_pos = s("WS1");
+    house_fixture h;
+    fill(h, heads);
+    h.code(s("pos"), s("WS1"), s("001"));
+    db::session& ss = h.session();
+    floor_reader raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+
+    // The searched values: those of the last shift's first head, found nowhere else in it.
+    const long long first_of_last_shift = (heads / per_shift) * per_shift;
+    const long long target = std::max<long long>(1, first_of_last_shift);
+    const QString shift = shift_of(heads);
+    // the amount and reservation of the target made unique within the last shift
+    ss.execute(s("UPDATE s_jhead SET amount = 999.99, jpamount1 = 999.99, reg = '   9999999' WHERE journalpno = ?"),
+               {value(decimal(target))});
+    const long long cents = 99999;
+
+    db::cursor& c = ss.open(s("s_jhead"), s("b_jhead"));
+    engines::journal_browse browse(ss, c);
+
+    forms::cursor_model model;
+    model.set_cursor(&c);
+    model.set_fields({s("jposno"), s("jinvno"), s("transact"), s("amount"), s("currency"), s("wdate"), s("jdayno"), s("journal"),
+                      s("journalno"), s("journalpno"), s("reg"), s("user"), s("org"), s("firm")});
+    bench::compare("open", [&] {
+        browse.set_scope(s("07"), s("001"));
+        browse.last();
+        model.reload();
+        const int at = model.row_of_current();
+        for (int r = std::max(0, at - 39); r <= at; ++r)
+            (void)model.value_at(r, 0);
+    }, [&] {
+        raw.last_head();
+        raw.last();
+    });
+
+    // The browser stands on the scope's last head when the clerk searches.
+    browse.set_scope(s("07"), s("001"));
+    const auto from_last = [&] { browse.last(); };
+    long long target_pkey = 0;
+    ss.read_rows(s("SELECT pkey FROM s_jhead WHERE journalpno = ?"), {value(decimal(target))}, [&](const std::vector<value>& r) {
+        target_pkey = r.front().number().to_int();
+        return false;
+    });
+    bench::compare("amount", [&] {
+        from_last();
+        if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true))
+            qFatal("amount not found");
+    }, [&] {
+        raw.last_head();
+        raw.amount(shift.toLatin1(), cents);
+        raw.head(target_pkey);
+    });
+    bench::compare("reserv", [&] {
+        from_last();
+        if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}, false, true))
+            qFatal("reservation not found");
+    }, [&] {
+        raw.last_head();
+        raw.reg(shift.toLatin1(), "   9999999");
+        raw.head(target_pkey);
+    });
+    // the floor finds what the layer finds
+    raw.rows = 0;
+    raw.amount(shift.toLatin1(), cents);
+    raw.reg(shift.toLatin1(), "   9999999");
+    std::printf("floor rows found: %lld of 2, the found head's posting %lld (of %lld)\n", raw.rows, raw.posting_of(target_pkey),
+                target);
+
+    // The form painted on the last head.
+    money::register_forms();
+    nelvform::set_installation(h.installation());
+    std::vector<double> painted;
+    for (int r = 0; r < 5; ++r)
+        painted.push_back(bench::ms([&] {
+            std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+            f->resize(900, 560);
+            f->show();
+            f->grab();
+        }));
+    std::printf("painted: %.1f ms (median of 5)\n", bench::median(painted));
+
+    // A void of an accounting head with 20 settlements, one a round.
+    nelv& n = h.config(s("s_journal"));
+    for (const char* t : {"s_jhead", "s_journal", "s_reser", "s_dta", "s_firm"})
+        if (!ss.find(s(t)))
+            ss.open(s(t));
+    ss.at(s("s_firm")).set_order(s("lkey"));
+    engines::desk_booking booking(ss, n);
+    engines::journal_void voids(ss, n, booking);
+    std::vector<double> voided;
+    for (int r = 0; r < 5; ++r) {
+        const QString ident = settling_head(h, r);
+        db::cursor& jh = ss.at(s("s_jhead"));
+        jh.set_order(s("ident"));
+        jh.seek(s("001001") + ident + s("   1"), db::seek_mode::exact);
+        const long long recno = jh.recno();
+        voided.push_back(bench::ms([&] {
+            const engines::void_outcome o = voids.run(s("001"), recno);
+            if (!o)
+                qFatal("void failed: %s %s", qPrintable(o.why), qPrintable(o.detail));
+        }));
+    }
+    std::printf("void: %.1f ms (median of 5, 20 settlements each)\n", bench::median(voided));
+    nelvform::set_installation({});
+    return 0;
+}

@@ -1,0 +1,749 @@
+#include "engines/journal_void.h"
+
+#include <memory>
+
+#include "engines/code_slots.h"
+#include "engines/desk_shift.h"
+#include "engines/fiscal_de.h"
+#include "engines/fiscal_de_signer.h"
+#include "engines/journal_codes.h"
+#include "engines/row_fields.h"
+#include "framework/card_log.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/devices/card_terminal.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+bool has(const db::cursor& c, const char* f) { return c.field_index(s(f)) >= 0; }
+
+const char* const head_amounts[] = {"amount",   "eamount",  "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1",
+                                    "jgross2",  "jgross3",  "jgross4",   "etaxa1",    "etaxa2",    "etaxa3",    "etaxa4"};
+const char* const line_amounts[] = {"amount", "eamount", "eround", "etaxa", "jquantity", "arrivals"};
+
+struct quiet_host : devices::card_host {
+    void status(const QString&) override {}
+    bool unattended() const override { return true; }
+};
+
+// A record lock taken by the void and let go at its end, whatever happens.
+class lock_hold {
+public:
+    ~lock_hold()
+    {
+        for (auto& [c, recno] : held_)
+            c->unlock(recno);
+    }
+    bool take(db::cursor& c, long long recno)
+    {
+        if (c.is_locked(recno))
+            return true;
+        if (!c.lock(recno))
+            return false;
+        held_.emplace_back(&c, recno);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<db::cursor*, long long>> held_;
+};
+
+QString amount_13_2(const decimal& v) { return xbase::str(v, 13, 2); }
+
+}  // namespace
+
+// --- storno rows ---------------------------------------------------------------------------
+
+storno_rows::values storno_rows::copy(const db::cursor& c)
+{
+    values v;
+    v.reserve(size_t(c.field_count()));
+    for (int i = 0; i < c.field_count(); ++i)
+        v.push_back(c.get(i));
+    return v;
+}
+
+void storno_rows::paste(db::cursor& c, const values& v)
+{
+    c.append();
+    for (int i = 0; i < c.field_count() && size_t(i) < v.size(); ++i)
+        if (c.def().field(i).name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) != 0)
+            c.replace(i, v[size_t(i)]);
+}
+
+void storno_rows::negate_head(db::cursor& h)
+{
+    for (const char* f : head_amounts)
+        if (has(h, f))
+            h.replace(s(f), -h.number(s(f)));
+}
+
+void storno_rows::negate_line(db::cursor& j)
+{
+    for (const char* f : line_amounts)
+        if (has(j, f))
+            j.replace(s(f), -j.number(s(f)));
+}
+
+QString storno_rows::head_key(const db::cursor& h)
+{
+    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+}
+
+std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& head)
+{
+    db::cursor& j = ss.at(s("s_journal"));
+    db::order_guard keep(&j);
+    j.set_order(s("ident"));
+    const QString key = head_key(head);
+    std::vector<long long> out;
+    if (j.seek(key))
+        while (on_row(j) && j.key_value().text().startsWith(key)) {
+            out.push_back(j.recno());
+            j.skip();
+        }
+    return out;
+}
+
+// --- rules ---------------------------------------------------------------------------------
+
+QString journal_void::negated_text(const QString& amount)
+{
+    if (amount.isEmpty() || amount.startsWith(QLatin1String("0.00")))
+        return amount;
+    if (amount.contains(u'-')) {
+        QString t = amount;
+        return t.remove(u'-');
+    }
+    return u'-' + amount;
+}
+
+std::optional<QString> journal_void::storno_process_data(const QString& signature)
+{
+    if (signature.count(u';') <= 6)
+        return std::nullopt;
+    const QString data = signature.section(u';', 3, 3);
+    const QStringList parts = data.split(u'^');
+    const QStringList vat = parts.value(1).split(u'_');
+    const QStringList pay = parts.value(2).split(u'_');
+    const QString v1 = negated_text(vat.value(0)), v2 = negated_text(vat.value(1)), v5 = negated_text(vat.value(4));
+    const QString p1 = negated_text(pay.value(0)), p2 = negated_text(pay.value(1));
+    QString out = QStringLiteral("Beleg^") + v1 + u'_' + v2 + QStringLiteral("_0.00_0.00_") + v5;
+    if (!p1.isEmpty() || !p2.isEmpty()) {
+        out += u'^';
+        if (!p1.isEmpty())
+            out += p1;
+        if (!p2.isEmpty())
+            out += u'_' + p2;
+    }
+    return out;
+}
+
+std::optional<int> journal_void::free_storno_number(int jnumber, const std::function<bool(int)>& in_use)
+{
+    const std::optional<int> n = journal::storno_number(jnumber);
+    if (n && *n != 0 && *n >= journal::jnumber_min && *n <= journal::jnumber_max && !in_use(*n))
+        return n;
+    for (int k = -1; k >= journal::jnumber_min; --k)
+        if (!in_use(k))
+            return k;
+    return std::nullopt;
+}
+
+// --- the void ------------------------------------------------------------------------------
+
+journal_void::journal_void(db::session& ss, nelv& n, desk_booking& booking) : s_(ss), n_(n), booking_(booking) {}
+
+db::cursor& journal_void::table(const char* name, const char* order)
+{
+    db::cursor* c = s_.find(s(name));
+    if (!c)
+        c = &s_.open(s(name));
+    if (order)
+        c->set_order(s(order));
+    return *c;
+}
+
+void_outcome journal_void::run(const QString& desk_in, long long head_recno)
+{
+    void_outcome out;
+    const QString desk = desk_in.trimmed();
+    db::cursor& h = table("s_jhead", nullptr);
+    db::cursor& j = table("s_journal", nullptr);
+    db::cursor& firm = table("s_firm", nullptr);
+    db::cursor& reser = table("s_reser", nullptr);
+    db::cursor& dta = table("s_dta", nullptr);
+    voided_.clear();
+    const auto refuse = [&](const char* row) {
+        out.why = s(row);
+        return out;
+    };
+    if (head_recno <= 0 || !h.go_record(head_recno))
+        return refuse("msgbox41");
+
+    // The head's own house gives the fiscal mode, the numbering and the accounts.
+    const QString org = h.text(s("org")), hfirm = h.text(s("firm"));
+    QString sigcreate, account_c, account_p;
+    bool own_numbering_house = false;
+    {
+        db::order_guard keep(&firm);
+        firm.set_order(s("lkey"));
+        if (firm.seek(org + hfirm, db::seek_mode::exact)) {
+            sigcreate = firm.text(s("sigcreate")).trimmed();
+            own_numbering_house = firm.text(s("invno_st")) == u"Y";
+            account_c = firm.text(s("account_c"));
+            account_p = firm.text(s("account_p"));
+        }
+    }
+    const bool german = sigcreate == u"6";
+
+    const QString transact = h.text(s("transact"));
+    const bool bill = transact == journal::transact::reservation_bill || transact == journal::transact::cash_sale;
+    if (bill && !sigcreate.isEmpty() && !german)
+        return refuse("msgbox41");  // such receipts are voided on the billing page
+
+    lock_hold locks;
+    if (!locks.take(h, head_recno)) {
+        out.detail = s("the head is locked by another workstation");
+        return refuse("msgbox15");
+    }
+    h.go_record(head_recno);
+    h.refresh_row();
+    if (h.text(s("jstate")) != journal::state::booked)
+        return refuse("msgbox41");
+    if (!journal::voidable(transact))
+        return refuse("msgbox39");
+    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
+        return refuse("msgbox38");
+    const bool accounting = transact == journal::transact::accounting;
+    const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
+    if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
+        return refuse("msgbox42");
+    if (!h.text(s("eopenstatus")).trimmed().isEmpty())
+        return refuse("msgbox42");
+
+    const QString ident = h.text(s("ident"));
+    const int jnumber = int(h.number(s("jnumber")).to_int());
+    long long reser_recno = 0;
+    {
+        db::order_guard keep(&reser);
+        reser.set_order(s("lkey"));
+        if (reser.seek(org + hfirm + ident, db::seek_mode::exact))
+            reser_recno = reser.recno();
+    }
+    if (transact == journal::transact::reservation_bill && reser_recno)
+        return refuse("msgbox40");
+    if (ask && !ask(s("msgbox131"))) {
+        out.cancelled = true;
+        return out;
+    }
+
+    // --- validation: the installation's own rules, collected and shown together
+    const std::vector<long long> lines = storno_rows::lines_of(s_, h);
+    xbase::date cutoff;
+    {
+        db::order_guard keep(&n_.c_number());
+        if (n_.number(desk_shift::ledger_row())) {
+            const QString t = n_.c_number().text(s("anumber")).left(8);
+            if (!t.trimmed().isEmpty())
+                cutoff = xbase::date::from_dtos(t);
+        }
+    }
+    n_.clear_errors();
+    n_.check(s("valvoidt"), xbase::value(s(" ")));
+    const xbase::value minutes_default = n_.default_value(s("jdayno"), xbase::value(decimal(0)));
+    const long long next_day_minutes =
+        n_.default_st && minutes_default.is_numeric() ? minutes_default.number().to_int() : 0;
+    QString desk_anumber;
+    bool desk_row = false;
+    {
+        db::order_guard keep(&n_.c_number());
+        if (n_.number(desk_shift::desk_row(desk))) {
+            desk_row = true;
+            desk_anumber = n_.c_number().text(s("anumber"));
+        }
+    }
+    const QDateTime now = os::clock::now();
+    if (next_day_minutes > 0 && desk_row) {
+        const xbase::date shift = xbase::date::from_dtos(desk_anumber.left(8));
+        if (!shift.empty()) {
+            const QDateTime start(shift.to_qdate(), QTime(0, 0));
+            if (now > start.addSecs(24 * 3600 + next_day_minutes * 60))
+                n_.check(s("jdayno"), xbase::value(s("N")));
+            else if (!cutoff.empty() && shift <= cutoff)
+                n_.check(s("jdayno"), xbase::value(s("N")));
+        }
+    }
+    if (!bill && !cutoff.empty()) {
+        bool early = false;
+        for (long long rec : lines)
+            if (j.go_record(rec)) {
+                const xbase::date d = j.day(s("jben_date"));
+                early = early || d.empty() || d <= cutoff;
+            }
+        if (early)
+            n_.check(s("jben_date2"), xbase::value(s("N")));
+    }
+    if (!n_.errorm.isEmpty()) {
+        QString text = n_.errorm;
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        out.errors << text;
+        return out;
+    }
+
+    // --- the German signature device of the desk
+    fiscal_de device(n_);
+    const bool excluded = german && device.excluded(desk);
+    const QString device_config = german ? device.config_of(desk) : QString();
+    const bool signs = german && !excluded;
+    if (signs && device_config.isEmpty()) {
+        out.errors << fiscal_de::not_configured();
+        return out;
+    }
+
+    // --- the card payment: the terminal of the desk, or a reversal kept from an earlier try
+    const QString journal_code = h.text(s("journal"));
+    const decimal journalno = h.number(s("journalno")), journalpno = h.number(s("journalpno"));
+    const std::vector<framework::card_record> paid =
+        framework::card_log::of_head(s_, journal_code, journalno, journalpno, std::nullopt);
+    bool kept_reversal = false;
+    for (const framework::card_record& r : framework::card_log::pending(s_, org, hfirm, ident, jnumber))
+        kept_reversal = kept_reversal || r.amount.sign() < 0;
+    std::optional<framework::card_record> card;
+    framework::card_desk terminal_desk;
+    if (!paid.empty() && !kept_reversal) {
+        QString posd;
+        if (n_.code(s("posd"), xbase::value(desk)))
+            posd = n_.control();
+        const posd_control p(posd);
+        const QString port = p.terminal_port();
+        if (port.isEmpty() || p.stored_password().isEmpty()) {
+            n_.clear_errors();
+            n_.check(s("jptypecc"), xbase::value(s("N")));
+            if (!n_.errorm.isEmpty()) {
+                QString text = n_.errorm;
+                while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+                    text.chop(1);
+                out.errors << text;
+                return out;
+            }
+        } else {
+            terminal_desk = framework::card_desk::of(port, p.stored_password(), desk, s_.inst().root());
+            card = paid.front();
+        }
+    }
+
+    // --- the receipt counter
+    int counter = 0;
+    const QString atransact = h.text(s("atransact"));
+    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact))) {
+        const QChar c60 = n_.control().size() >= 60 ? n_.control().at(59) : QChar(u' ');
+        if (c60 >= u'3' && c60 <= u'6')
+            counter = c60.digitValue();
+    }
+    bool own = false;
+    if (counter == 0 && own_numbering_house && h.number(s("amount")).is_zero()) {
+        bool payments = false;
+        for (int k = 1; k <= 4; ++k)
+            payments = payments || !h.number(QStringLiteral("jpamount%1").arg(k)).is_zero();
+        own = payments || transact > QStringLiteral("10");
+    }
+
+    // --- the counter-signature
+    std::optional<QString> process_data;
+    if (signs)
+        process_data = storno_process_data(h.text(s("signature")));
+    std::unique_ptr<fiscal_de_signer> own_signer;
+    desk_signer* const caller_signer = booking_.signer();
+    if (signs && process_data && !caller_signer) {
+        own_signer = std::make_unique<fiscal_de_signer>(n_);
+        booking_.set_signer(own_signer.get());
+    }
+    struct signer_back {
+        desk_booking& b;
+        desk_signer* was;
+        ~signer_back() { b.set_signer(was); }
+    } put_back{booking_, caller_signer};
+
+    // --- what the head holds before the void
+    const storno_rows::values head_before = storno_rows::copy(h);
+    const QString voided_jmatch = h.text(s("jmatch"));
+    const QString voided_jposno = h.text(s("jposno"));
+    const xbase::datetime voided_time = !h.stamp(s("wdate")).empty() ? h.stamp(s("wdate")) : h.stamp(s("jinv_date"));
+    const QString voided_user = h.text(s("user"));
+    const QString jtext = h.text(s("jtext"));
+    bool only_payments = true;
+    for (long long rec : lines)
+        if (j.go_record(rec))
+            only_payments = only_payments && (j.text(s("jtype")) == journal::line_type::payment ||
+                                              j.text(s("jtype")) == journal::line_type::split);
+    const QString installation_currency = framework::g().inst.g_currency;
+
+    // The card reversal, done once even when the write is tried again.
+    bool reversed = false;
+    devices::card_terminal* terminal_answer = nullptr;
+    std::unique_ptr<devices::card_terminal> terminal;
+    quiet_host nobody;
+    devices::card_host& host = card_host ? *card_host : static_cast<devices::card_host&>(nobody);
+
+    desk_event e;
+    e.desk = desk;
+    e.transact = transact;
+    e.own_number = own;
+    e.receipt_counter = counter;
+    e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
+    e.needs_journal = true;
+    e.journal_wait_ms = 30000;
+    e.reservation = reser_recno ? &reser : nullptr;
+    e.reservation_recno = reser_recno;
+    if (signs && process_data) {
+        e.process_type = s("Kassenbeleg-V1");
+        e.process_data = *process_data;
+    }
+    e.tables = {&h, &j, &reser, &dta};
+    int storno_jnumber = 0;
+    long long storno_recno = 0;
+
+    e.write = [&](const desk_numbers& nb) -> QString {
+        const xbase::value stamp_now = os::clock::now_value();
+        const xbase::date today = os::clock::today();
+        // The storno number: the reservation's next bill, else the negated number or the
+        // first free one below 0.
+        if (reser_recno) {
+            reser.go_record(reser_recno);
+            const decimal next = reser.number(s("jnumber")) + decimal(1);
+            if (next > decimal(journal::jnumber_max))
+                return s("msgbox15");
+            reser.replace(s("jnumber"), next);
+            storno_jnumber = int(next.to_int());
+        } else {
+            db::order_guard keep(&h);
+            h.set_order(s("ident"));
+            const QString base = org + hfirm + ident;
+            const std::optional<int> n = free_storno_number(jnumber, [&](int k) {
+                return h.seek(base + row_fields::str(decimal(k), 4), db::seek_mode::exact);
+            });
+            if (!n)
+                return s("msgbox15");
+            storno_jnumber = *n;
+        }
+
+        // Payment orders of an accounting head that are not paid yet go.
+        if (accounting) {
+            db::order_guard keep(&dta);
+            dta.set_order(s("jinvno"));
+            const QString key = xbase::padr(journal_code, 2) + xbase::padr(voided_jposno, 3) + row_fields::str(jinvno, 8);
+            std::vector<long long> orders;
+            if (dta.seek(key, db::seek_mode::exact))
+                for (; on_row(dta) && dta.key_value().text() == key; dta.skip())
+                    if (dta.text(s("jrefno")).trimmed().isEmpty())
+                        orders.push_back(dta.recno());
+            for (long long rec : orders)
+                if (dta.go_record(rec))
+                    dta.mark_deleted();
+        }
+
+        // The voided lines: kept as they were, then "9" without open amounts.
+        voided_.clear();
+        for (long long rec : lines)
+            if (j.go_record(rec)) {
+                storno_rows::values v = storno_rows::copy(j);
+                const int eopen = j.field_index(s("eopen"));
+                if (eopen >= 0)
+                    v[size_t(eopen)] = xbase::value(decimal(0));
+                voided_.push_back(std::move(v));
+                if (eopen >= 0)
+                    j.replace(s("eopen"), decimal(0));
+                j.replace(s("jstate"), journal::state::voided.toString());
+            }
+
+        h.go_record(head_recno);
+        h.replace(s("jstate"), journal::state::voided.toString());
+        h.replace(s("jvposno"), desk);
+        h.replace(s("jvinvno"), decimal(nb.receipt));
+        h.replace(s("jvinv_date"), stamp_now);
+        h.replace(s("user"), voided_user);
+        h.replace(s("cdate"), stamp_now);
+
+        // An accounting block closed by this head opens again.
+        if (accounting && !jblockno.is_zero() && jinvno != jblockno) {
+            db::order_guard keep(&h);
+            h.set_order(s("jblockno"));
+            const QString key = xbase::padr(journal_code, 2) + xbase::padr(voided_jposno, 3) + row_fields::str(jblockno, 8);
+            if (h.seek(key, db::seek_mode::exact) && h.text(s("jstate")) == journal::state::booked &&
+                h.text(s("openstatus")) != u"O")
+                h.replace(s("openstatus"), s("O"));
+        }
+
+        // Settlements of open items are given back.
+        if (accounting && !jtext.isEmpty()) {
+            const QStringList rows = QString(jtext).replace(s("\r\n"), s("\n")).split(u'\n');
+            for (const QString& row : rows) {
+                if (row.isEmpty())
+                    break;
+                const std::optional<journal::settlement> st = journal::parse_settlement(row);
+                if (!st)
+                    continue;
+                long long line_rec = 0;
+                QString settled_key;
+                {
+                    db::order_guard keep(&j);
+                    j.set_order(s("account"));
+                    const QString key = xbase::padr(st->journal, 2) + row_fields::str(decimal(st->journalno), 8) +
+                                        xbase::padr(st->account, 15) + row_fields::str(decimal(st->journalpno), 12);
+                    if (!j.seek(key, db::seek_mode::exact))
+                        continue;
+                    line_rec = j.recno();
+                    settled_key = j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
+                }
+                j.go_record(line_rec);
+                const decimal eopen = j.number(s("eopen")) + st->amount;
+                j.replace(s("eopen"), eopen);
+                const bool still_settled = eopen != j.number(s("eamount"));
+                db::order_guard keep(&h);
+                h.set_order(s("ident"));
+                if (!h.seek(settled_key, db::seek_mode::exact) || !locks.take(h, h.recno()))
+                    return s("msgbox15");
+                h.replace(s("jtext"), h.text(s("jtext")) + s("\r\n") + desk + u'/' + QString::number(nb.receipt) + s(": ") +
+                                          amount_13_2(-st->amount));
+                h.replace(s("cdate"), stamp_now);
+                h.replace(s("eopenstatus"), still_settled ? s("N") : s(" "));
+            }
+        }
+
+        // The storno head.
+        storno_rows::paste(h, head_before);
+        storno_recno = h.recno();
+        h.replace(s("jnumber"), decimal(storno_jnumber));
+        h.replace(s("journalno"), decimal(nb.journalno));
+        h.replace(s("journalpno"), decimal(nb.posting));
+        h.replace(s("jposno"), desk);
+        h.replace(s("jinvno"), decimal(nb.receipt));
+        h.replace(s("message"), QString());
+        h.replace(s("signature"), signs && !process_data ? old_receipt_signature() : QString());
+        h.replace(s("jdayno"), nb.jdayno);
+        h.replace(s("jstate"), journal::state::storno.toString());
+        h.replace(s("jinv_date"), today);
+        storno_rows::negate_head(h);
+        {
+            // the label as long as the field holds it
+            const int width = h.def().field(h.field_index(s("jmatch"))).width;
+            h.replace(s("jmatch"), (u'*' + QString::number(storno_jnumber) + u'/' + voided_jmatch.trimmed()).left(width));
+        }
+        h.replace(s("jvposno"), voided_jposno);
+        h.replace(s("jvinvno"), jinvno);
+        h.replace(s("jvinv_date"), voided_time);
+        h.replace(s("user"), framework::g().user.g_user);
+        h.replace(s("cdate"), xbase::value(xbase::datetime()));
+        h.replace(s("wdate"), stamp_now);
+        // The guest-ledger cut-off: a bill's storno lines are dated after it.
+        const xbase::date payday = [&] {
+            const xbase::date shift = xbase::date::from_dtos(nb.jdayno.left(8));
+            return next_day_minutes > 0 && !shift.empty() ? shift : today;
+        }();
+        const auto after_cutoff = [&](const xbase::date& d) { return cutoff.empty() || d > cutoff; };
+        // The reservation's open credit and advance payment follow the storno.
+        decimal creditopen, pinad;
+        QString pinadc, creditc;
+        if (reser_recno) {
+            reser.go_record(reser_recno);
+            creditopen = reser.number(s("creditopen"));
+            pinad = reser.number(s("pinad"));
+            pinadc = reser.text(s("pinadc"));
+            creditc = reser.text(s("creditc"));
+        }
+        const QString head_currency = xbase::padr(h.text(s("currency")), 4);
+        const auto convert = [&](const decimal& v, const QString& to) {
+            if (xbase::rtrim(to).isEmpty() || xbase::padr(to, 4) == head_currency)
+                return v;
+            return n_.exchangedouble(v, head_currency, installation_currency, to);
+        };
+        const xbase::value fields_now = stamp_now;
+        for (const storno_rows::values& v : voided_) {
+            storno_rows::paste(j, v);
+            j.replace(s("jnumber"), decimal(storno_jnumber));
+            j.replace(s("journal"), h.text(s("journal")));
+            j.replace(s("journalno"), decimal(nb.journalno));
+            j.replace(s("journalpno"), decimal(nb.posting));
+            j.replace(s("jposno"), desk);
+            j.replace(s("jinvno"), decimal(nb.receipt));
+            j.replace(s("jdayno"), nb.jdayno);
+            j.replace(s("jstate"), journal::state::storno.toString());
+            j.replace(s("jinv_date"), today);
+            const decimal before = j.number(s("amount"));
+            storno_rows::negate_line(j);
+            j.replace(s("user"), framework::g().user.g_user);
+            j.replace(s("cdate"), xbase::value(xbase::datetime()));
+            j.replace(s("wdate"), fields_now);
+            xbase::date b = j.day(s("jben_date"));
+            if (b.empty())
+                b = j.day(s("jinv_date"));
+            xbase::date r = j.day(s("jreal_date"));
+            if (bill) {
+                r = b.empty() || after_cutoff(b) ? xbase::date() : b;
+                if (!b.empty() && !after_cutoff(b))
+                    b = cutoff.add_days(1);
+                const QString account = j.text(s("account_j"));
+                if (j.text(s("jtype")) == journal::line_type::payment && account != account_c && account != account_p &&
+                    j.day(s("jben_date")) != payday)
+                    b = after_cutoff(payday) ? payday : cutoff.add_days(1);
+            }
+            j.replace(s("jben_date"), b);
+            j.replace(s("jreal_date"), r);
+            if (reser_recno && j.text(s("jtype")) == journal::line_type::payment) {
+                const QString account = j.text(s("account_j"));
+                if (!account_c.trimmed().isEmpty() && account == account_c)
+                    creditopen = creditopen - convert(before, creditc);
+                else if (!account_p.trimmed().isEmpty() && account == account_p && only_payments) {
+                    if (pinad.is_zero() && pinadc.trimmed().isEmpty())
+                        pinadc = head_currency;
+                    pinad = pinad - convert(-before, pinadc);
+                    if (pinad.is_zero())
+                        pinadc = QString(4, u' ');
+                }
+            }
+        }
+        if (reser_recno) {
+            reser.go_record(reser_recno);
+            reser.replace(s("creditopen"), creditopen);
+            reser.replace(s("pinad"), pinad);
+            reser.replace(s("pinadc"), pinadc);
+        }
+        // The storno head stays current: the booking's signature goes there.
+        h.go_record(storno_recno);
+        return {};
+    };
+
+    // The terminal's reversal: the last step before the commit.
+    e.last = [&](const desk_numbers& nb) -> QString {
+        const framework::card_booked_head booked{h.text(s("journal")), decimal(nb.journalno), decimal(nb.posting),
+                                                 decimal(nb.receipt), desk, nb.jdayno};
+        if (kept_reversal) {
+            framework::card_log::settle(s_, org, hfirm, ident, jnumber, booked);
+            return {};
+        }
+        if (!card)
+            return {};
+        if (!reversed) {
+            terminal = devices::make_card_driver(s("card"));
+            if (!terminal)
+                return {};  // no driver: no reversal and no card-log row
+            framework::card_request rq;
+            rq.operation = framework::card_operation::reversal;
+            rq.currency = h.text(s("currency"));
+            rq.cents = (card->amount * decimal(100)).round(0).to_int();
+            rq.reversal_sign = card->amount.sign() >= 0;
+            rq.password = terminal_desk.password;
+            rq.port = terminal_desk.port;
+            rq.inst = card->ccinst.trimmed();
+            rq.transrh = card->cctransrh.trimmed();
+            n_.readlabel(s("FC"), s("msgbox47"));
+            rq.message = n_.label();
+            rq.caption = n_.label();
+            rq.pause = pause;
+            const framework::card_outcome co = framework::card_call(terminal.get(), host, rq);
+            if (!co.ok) {
+                out.errors << co.message;
+                return s("terminal");
+            }
+            reversed = true;
+            terminal_answer = terminal.get();
+        }
+        framework::card_log_entry entry;
+        entry.org = org;
+        entry.firm = hfirm;
+        entry.journal = h.text(s("journal"));
+        entry.journalno = decimal(nb.journalno);
+        entry.journalpno = decimal(nb.posting);
+        entry.jinvno = decimal(nb.receipt);
+        entry.jposno = desk;
+        entry.jdayno = nb.jdayno;
+        entry.ident = ident;
+        entry.jnumber = storno_jnumber;
+        entry.ccvcx = card->ccvcx.isEmpty() ? s(" ") : card->ccvcx;
+        entry.amount = -card->amount;
+        entry.currency = h.text(s("currency"));
+        entry.user = framework::g().user.g_user;
+        QString problem;
+        if (!framework::card_log::append(s_, entry, *terminal_answer, problem)) {
+            out.detail = problem;
+            return s("msgbox15");
+        }
+        return {};
+    };
+
+    // A German desk's device has its clock set before a terminal reverses, and before the
+    // booking signs: a device that refuses stops the void before anything is signed.
+    if (card && signs && devices::card_driver_present(s("card"))) {
+        QString text;
+        const bool ok = device_time ? device_time(device_config, text) : device.set_time(device_config, text, desk);
+        if (!ok) {
+            out.errors << s("TSE Fehler. Verbindung (VPN, Drucker) prüfen. Lokale TSE ggf. ein-/ausstecken. "
+                            "Ein-/Ausschalten TSE. Fehlertext: ") + text;
+            h.go_record(head_recno);
+            return out;
+        }
+    }
+    const desk_outcome booked = booking_.book(e);
+    if (!booked) {
+        h.go_record(head_recno);
+        voided_.clear();
+        if (out.why.isEmpty() && out.errors.isEmpty())
+            out.why = booked.why;
+        if (booked.why == u"msgbox15" || booked.why == u"msgbox29" || booked.why == u"msgbox1105")
+            out.why = booked.why;
+        else if (booked.why == u"terminal")
+            out.why.clear();
+        out.detail = booked.detail.isEmpty() ? out.detail : booked.detail;
+        if (reversed && terminal_answer) {
+            // The terminal has reversed the payment; the void is not stored. The reversal is
+            // kept, pending on the voided head, so that voiding it again finishes the storno.
+            framework::card_log_entry entry;
+            entry.org = org;
+            entry.firm = hfirm;
+            entry.journal = journal_code;
+            entry.journalno = decimal(0);
+            entry.jinvno = decimal(0);
+            entry.jposno = desk;
+            entry.ident = ident;
+            entry.jnumber = jnumber;
+            entry.ccvcx = card->ccvcx.isEmpty() ? s(" ") : card->ccvcx;
+            entry.amount = -card->amount;
+            entry.currency = h.text(s("currency"));
+            entry.user = framework::g().user.g_user;
+            QString problem;
+            if (framework::card_log::append(s_, entry, *terminal_answer, problem))
+                out.reversal_kept = true;
+            else
+                out.detail += s(" (the reversal could not be logged: ") + problem + u')';
+        }
+        return out;
+    }
+    out.ok = true;
+    out.numbers = booked.numbers;
+    out.storno_jnumber = storno_jnumber;
+    // The storno head under its stored record number, current in the caller's order.
+    {
+        db::order_guard keep(&h);
+        h.set_order(s("ident"));
+        if (h.seek(org + hfirm + ident + row_fields::str(decimal(storno_jnumber), 4), db::seek_mode::exact))
+            out.storno_recno = h.recno();
+    }
+    if (out.storno_recno)
+        h.go_record(out.storno_recno);
+    return out;
+}
+
+}  // namespace engines
