@@ -1116,9 +1116,11 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmdcash01")));
         SEES_EXACTLY(*desk1, "text d_amount", "2.20");
         DO(*desk1, click(QStringLiteral("cmdcash05")));
-        SEES(*desk1, "text d_lasttransaction", "001/00000001 GBP 2.20");
-        STORED(QStringLiteral("SELECT transact, jstate, jinvno, jptype1, jpamount1 FROM s_jhead WHERE transact = '10'"), "10 2 1 CASH 2.20");
-        STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' '"), "COFFEE 2.20");
+        // the demo's desk booked receipt 1: the sale is receipt 2
+        SEES(*desk1, "text d_lasttransaction", "001/00000002 GBP 2.20");
+        STORED(QStringLiteral("SELECT transact, jstate, jinvno, jptype1, jpamount1 FROM s_jhead WHERE transact = '10' AND jinvno = 2"),
+               "10 2 2 CASH 2.20");
+        STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' ' AND jinvno = 2"), "COFFEE 2.20");
         SEES(*desk1, "text cmdAdd", "Save");
         SEES_EXACTLY(*desk1, "text d_amount", "0.00");
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -1179,18 +1181,28 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+C J")));
         SEES(*desk1, "form", "Journal");
+        // the desk's heads in posting order: the demo's receipt first, the desk's later
+        // bookings of this road after it
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Amount", "12.00");
         DO(*desk1, click(QStringLiteral("x_amount")));
         DO(*desk1, type(QStringLiteral("1")));
         DO(*desk1, click(QStringLiteral("csearch")));
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
+        // the road's later receipts follow it: the clerk takes the demo's receipt by a click
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 0, QStringLiteral("Receipt")));
         DO(*desk1, key(QStringLiteral("F8")));
         SEES(*desk1, "message", "Void this receipt?");
         DO(*desk1, key(QStringLiteral("Return")));
-        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Amount", "-12.00");
-        STORED(QStringLiteral("SELECT jstate, jinvno, amount, jposno FROM s_jhead WHERE journal = ? ORDER BY journalpno"),
-               "9 1 12.00 001|3 1 -12.00 001", xbase::value(QStringLiteral("01")));
+        STORED(QStringLiteral("SELECT jstate, amount, jposno FROM s_jhead WHERE journal = ? AND ABS(amount) = 12 ORDER BY journalpno"),
+               "9 12.00 001|3 -12.00 001", xbase::value(QStringLiteral("01")));
+        // the list, read again after the void, shows the storno below the receipt
+        drive_answer storno;
+        for (int tries = 0; tries < 50 && !(storno && storno.text.toInt() > 0); ++tries) {
+            QTest::qWait(100);
+            storno = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Amount"), QStringLiteral("-12.00"));
+        }
+        QVERIFY2(storno && storno.text.toInt() > 0, qPrintable(storno.text + u'\n' + desk1->report()));
         STORED(QStringLiteral("SELECT jstate, jquantity, amount FROM s_journal WHERE jnumber = ? ORDER BY article"),
                "3 -2 -12.00|3 -1 -12.00", xbase::value(xbase::decimal(-1)));
         DO(*desk1, key(QStringLiteral("Escape")));
