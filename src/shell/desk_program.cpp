@@ -47,6 +47,10 @@
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
 #include "desk_api/reser_pool.h"
+// --- money count
+#include "desk_api/desk_drawer.h"
+#include "shell/cash_drawer.h"
+// --- end money count
 #include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
@@ -94,6 +98,10 @@ desk_program::desk_program(options o) : o_(std::move(o))
     root_ = QDir(o_.root.isEmpty() ? QDir::currentPath() : o_.root).absolutePath();
     folder_ = o_.program_folder.isEmpty() ? root_ : QDir(o_.program_folder).absolutePath();
     dialogs_ = o_.dialogs ? std::move(o_.dialogs) : std::make_unique<qt_desk_dialogs>(*this);
+    // --- money count
+    // The form libraries open a desk's cash drawer through desk_api.
+    desk_api::desk_drawer::set([](nelv& n, const QString& desk) { return cash_drawer::open_for_desk(n, desk); });
+    // --- end money count
     // the shell's own dialogs; the form libraries add theirs in their register_forms()
     form_registry::add_form(
         QStringLiteral("m_password"),
