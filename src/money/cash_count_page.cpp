@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/grid_delegate.h"
@@ -84,6 +85,8 @@ s_eod_cashgrid::s_eod_cashgrid(cash_count_page& page, QWidget* parent)
         const xbase::value v = model_().value_at(row, column);
         return v.is_numeric() && v.number().is_zero() ? QString() : text;
     };
+    // Typed whenever it is shown (no bar opens it): its cells open by their rows' flags.
+    model_().set_editable(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::SelectedClicked);
 }
@@ -117,15 +120,40 @@ void s_eod_cashgrid::commitData(QWidget* editor)
 {
     const QModelIndex at = currentIndex();
     nelvgridbase::commitData(editor);
-    if (!at.isValid() || at.column() >= int(std::size(sheet_columns)) || !page_.count().built())
+    if (!at.isValid() || at.column() >= int(std::size(sheet_columns)))
         return;
-    db::cursor& w = page_.count().sheet();
+    // The value as the cell wrote it is taken again by the count's rule (below 0 is 0, the
+    // row and the total follow) once the view has closed the cell's editor: the row's new
+    // amount and the walk over the sheet for the total must not meet an editor still open.
     const QString field = s(sheet_columns[at.column()][0]);
-    // The value as the cell wrote it, taken again by the count's rule (below 0 is 0, the
-    // row and the total follow).
-    page_.count().enter(field, w.get(field));
-    Refresh(s("C"));
-    page_.footer->show_total();
+    const long long row = page_.count().built() ? page_.count().sheet().recno() : 0;
+    QTimer::singleShot(0, this, [this, field, row] {
+        if (!page_.count().built())
+            return;
+        db::cursor& w = page_.count().sheet();
+        const QModelIndex shown = currentIndex();
+        if (!w.go_record(row))
+            return;
+        page_.count().enter(field, w.get(field));
+        // The count walked the sheet for its total: the cashier's cell stays where it was.
+        if (shown.isValid()) {
+            model_().go_row(shown.row());
+            setCurrentIndex(shown);
+        }
+        viewport()->update();
+        page_.footer->show_total();
+    });
+}
+
+void s_eod_cashgrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter goes down to the next position of the same column: the cashier counts down the
+    // sheet.
+    const bool down = hint == QAbstractItemDelegate::EditNextItem;
+    nelvgridbase::closeEditor(editor, down ? QAbstractItemDelegate::NoHint : hint);
+    const QModelIndex at = currentIndex();
+    if (down && at.isValid() && at.row() + 1 < model()->rowCount())
+        setCurrentIndex(model()->index(at.row() + 1, at.column()));
 }
 
 void s_eod_cashgrid::Refresh(const QString& mode)
@@ -200,7 +228,7 @@ s_eod_footer::s_eod_footer(cash_count_page& page, QWidget* parent) : QWidget(par
     };
     nelvform& form = page.host().host_form();
     forms::form_builder(form, nullptr, s("s_jhead"))
-        .place(*this, row(QString(), {label(s("d_total")), make<shown>(s("d_total")).min_width(120).into(d_total),
+        .place(*this, row(QString(), {label(s("b_total")), make<shown>(s("d_total")).min_width(120).into(d_total),
                                       make<shown>(s("d_currency")).width(50).into(d_currency), stretch(),
                                       button("cmdrecash", cmdrecash), button("cmddelcash", cmddelcash), button("cmdcash", cmdcash)}));
     d_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,7 +1,9 @@
 #include "money/s_count.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "desk_api/desk_drawer.h"
 #include "engines/code_slots.h"
@@ -110,7 +112,7 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
         set_pos(chosen);
     });
     on_close([] { return true; }, [this] { hand_back(); });
-    set_designed_size(640, 480);
+    set_designed_size(660, 600);
     on_start([this] {
         corg = forms::house_pickers::start_org();
         forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
@@ -121,9 +123,15 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
         i_firm->setEnabled(may_switch);
         house_chosen(code_of(i_firm), false);
         creating_ = false;
-        // The sheet is built at once, for the workstation's desk.
-        if (cash)
+        // The sheet is built at once, for the workstation's desk; the count begins in its
+        // first row.
+        if (cash) {
             cash->refresh();
+            if (auto* grid = findChild<QAbstractItemView*>(s("i_cashgrid"))) {
+                grid->setCurrentIndex(grid->model()->index(0, 0));
+                set_focusobject(grid);
+            }
+        }
     });
 }
 
@@ -368,6 +376,19 @@ void s_count::hand_back()
     forms::input(*amount, xbase::value(cash->total()));
     if (forms::form_control* currency = forms::find_control(pasteform, s("i_currency")))
         forms::input(*currency, xbase::value(framework::g().inst.g_currency));
+}
+
+void s_count::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    // The count is typed at once: the grid takes the focus once the window stands.
+    if (!shown_) {
+        shown_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* grid = focusobject())
+                grid->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void s_count::keyPressEvent(QKeyEvent* e)

@@ -72,6 +72,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void house_chosen(const QString& firm, bool by_user);
@@ -86,6 +87,7 @@ private:
     QString pos_, formpos_, journal_;
     long long locked_row_ = 0;
     bool creating_ = true;
+    bool shown_ = false;
 };
 
 }  // namespace money

@@ -182,6 +182,46 @@ private slots:
         QVERIFY(!f.isVisible());
     }
 
+    // Typed into the grid as the cashier types: a count in an open cell makes the row's
+    // amount and the total; below 0 it is 0; a value the row does not open cannot be typed;
+    // open cells are drawn in blue, zeros blank.
+    void typed_into_the_grid()
+    {
+        form_desk d;
+        desk_house(d);
+        std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_count"), {}));
+        auto& f = dynamic_cast<money::s_count&>(*made);
+        f.show();
+        money::s_eod_cashgrid& g = *page_of(f).i_cashgrid;
+        const auto type_at = [&](int row, int column, const char* text) {
+            g.setFocus();
+            g.setCurrentIndex(g.model()->index(row, column));
+            QTest::keyClicks(&g, s(text).left(1));
+            // The cell's editor, when the cell opened one, takes the rest and the Return.
+            QWidget* editor = g.viewport()->findChild<QLineEdit*>();
+            QWidget* to = editor && editor->isVisible() ? editor : static_cast<QWidget*>(&g);
+            QTest::keyClicks(to, s(text).mid(1));
+            QTest::keyClick(to, Qt::Key_Return);
+            // The cell commits after the key, and the count takes it after that.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        const auto cell = [&](int row, int column) { return g.model()->index(row, column).data().toString().trimmed(); };
+        QCOMPARE(cell(1, 1).trimmed(), s("E050"));
+        type_at(1, 0, "3");  // E050
+        QCOMPARE(cell(1, 4), s("150.00"));
+        QCOMPARE(page_of(f).footer->d_total->value().text(), s("150.00"));
+        type_at(0, 0, "-2");  // E010
+        QCOMPARE(cell(0, 0), QString());
+        QCOMPARE(page_of(f).total(), dec("150"));
+        // The value of a note is not open: nothing is typed there.
+        type_at(1, 2, "20");
+        QCOMPARE(cell(1, 2), s("50.00"));
+        QVERIFY(g.cell_open(1, 0));
+        QVERIFY(!g.cell_open(1, 2));
+        QVERIFY(!g.cell_open(1, 4));
+    }
+
     // The count sheet's layout over the count's rows: each position with pieces, value and
     // amount, and the total.
     void count_sheet_printed()
