@@ -1,5 +1,6 @@
 #include "engines/money_count.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -154,14 +155,12 @@ decimal money_count::compute_total()
 {
     if (!built())
         return decimal();
+    // Read without moving the sheet's cursor: a grid over it may have a cell open.
     db::cursor& w = sheet();
-    place at(w);
+    const int currency = w.field_index(s("currency")), amount = w.field_index(s("amount"));
     std::map<QString, decimal> per_currency;
-    w.scan({}, [&](db::cursor& r) {
-        per_currency[currency4(r.text(s("currency")))] += r.number(s("amount"));
-        return true;
-    });
-    at.back();
+    for (const db::row_view& r : w.read_page(db::bookmark{}, std::numeric_limits<int>::max() / 2))
+        per_currency[currency4(r.values[size_t(currency)].text())] += r.values[size_t(amount)].number();
     const QString house = currency4(framework::g().inst.g_currency);
     decimal sum;
     for (const auto& [currency, amount] : per_currency)

@@ -145,17 +145,6 @@ void s_eod_cashgrid::commitData(QWidget* editor)
     });
 }
 
-void s_eod_cashgrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    // Enter goes down to the next position of the same column: the cashier counts down the
-    // sheet.
-    const bool down = hint == QAbstractItemDelegate::EditNextItem;
-    nelvgridbase::closeEditor(editor, down ? QAbstractItemDelegate::NoHint : hint);
-    const QModelIndex at = currentIndex();
-    if (down && at.isValid() && at.row() + 1 < model()->rowCount())
-        setCurrentIndex(model()->index(at.row() + 1, at.column()));
-}
-
 void s_eod_cashgrid::Refresh(const QString& mode)
 {
     if (mode.isEmpty()) {
