@@ -48,6 +48,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
     {
         forms::grid_delegate::initStyleOption(o, index);
+        if (o->state & QStyle::State_Selected)
+            return;  // the current row in the highlight's own colours
         const QColor ink = grid_.cell_open(index.row(), index.column()) ? QColor(Qt::blue) : QColor(Qt::black);
         o->palette.setColor(QPalette::Text, ink);
         o->palette.setColor(QPalette::WindowText, ink);
