@@ -222,6 +222,37 @@ private slots:
         QVERIFY(!g.cell_open(1, 4));
     }
 
+    // The desk picker offers the desk's safe to a user with safe rights, not to others;
+    // switching to the safe clears what was counted, and the count is the safe's.
+    void switching_to_the_safe_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("safe rights") << s("Y") << true;
+        QTest::newRow("no safe rights") << s(" ") << false;
+    }
+    void switching_to_the_safe()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, offered);
+        form_desk d;
+        desk_house(d);
+        framework::g().user.g_possafe = rights;
+        std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_count"), {}));
+        auto& f = dynamic_cast<money::s_count&>(*made);
+        QCOMPARE(f.i_posd->isEnabled(), offered);
+        if (!offered)
+            return;
+        count(f, "E050", 2);
+        f.i_posd->setCurrentIndex(1);
+        emit f.i_posd->activated(1);
+        QCOMPARE(f.formpos(), s("009"));
+        QCOMPARE(page_of(f).total(), dec("0"));
+        count(f, "E010", 1);
+        QVERIFY(f.cmdprint_click());
+        QCOMPARE(stored(d.h.session(), s("SELECT jposno, amount FROM s_jhead")), s("009:10"));
+    }
+
     // The count sheet's layout over the count's rows: each position with pieces, value and
     // amount, and the total.
     void count_sheet_printed()
