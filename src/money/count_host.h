@@ -9,14 +9,11 @@
 
 #include <QString>
 
+#include "engines/desk_booking.h"
 #include "platform/xbase/decimal.h"
 
 class nelvform;
 class QWidget;
-
-namespace engines {
-class desk_booking;
-}
 
 namespace money {
 
@@ -39,6 +36,13 @@ public:
     virtual bool holds_desk_lock() const = 0;
     // Counted stock articles of the house (the shift form only; 0 elsewhere).
     virtual int astock() const { return 0; }
+    // What a count's booking does when it finds the desk closed: the shift form books on
+    // the desk as it stands (it opens the shift itself); the stand-alone count re-opens it
+    // with automatic opening on and refuses it otherwise.
+    virtual engines::desk_event::closed_desk on_closed() const { return engines::desk_event::closed_desk::as_is; }
+    // A count page's book button went through (booked, or nothing had to be booked): the
+    // shift form moves on to its next page here.
+    virtual void count_booked() {}
 };
 
 // A count as its host drives it: a grid and its footer in one container.

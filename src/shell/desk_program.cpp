@@ -52,6 +52,10 @@
 #include "desk_api/cash_drawer_hook.h"
 #include "shell/cash_drawer.h"
 // --- end cash-desk sale
+// --- money count
+#include "desk_api/desk_drawer.h"
+#include "shell/cash_drawer.h"
+// --- end money count
 #include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
@@ -99,6 +103,10 @@ desk_program::desk_program(options o) : o_(std::move(o))
     root_ = QDir(o_.root.isEmpty() ? QDir::currentPath() : o_.root).absolutePath();
     folder_ = o_.program_folder.isEmpty() ? root_ : QDir(o_.program_folder).absolutePath();
     dialogs_ = o_.dialogs ? std::move(o_.dialogs) : std::make_unique<qt_desk_dialogs>(*this);
+    // --- money count
+    // The form libraries open a desk's cash drawer through desk_api.
+    desk_api::desk_drawer::set([](nelv& n, const QString& desk) { return cash_drawer::open_for_desk(n, desk); });
+    // --- end money count
     // the shell's own dialogs; the form libraries add theirs in their register_forms()
     form_registry::add_form(
         QStringLiteral("m_password"),

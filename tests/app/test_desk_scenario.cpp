@@ -1209,6 +1209,39 @@ private slots:
         done();
     }
     // --- end journal browser and void
+    // --- money count
+    // Cash desk > Money count: the sheet of the front desk in code order; the clerk types the
+    // pieces into the grid (2 one pound coins, 3 two pound coins), the amounts and the total
+    // follow; Ctrl+S books the count as "20" on desk 001, one line per counted position, and
+    // prints the count sheet on the workstation's printer (the demo machine has none, which
+    // the desk says before it goes on); the form closes.
+    void money_count_booked()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Money count")));
+        SEES(*desk1, "form", "Money count @Harbour Hostel");
+        SEES(*desk1, "focus", "i_cashgrid");
+        SEES_EXACTLY(*desk1, "cell i_cashgrid 0 Text", "1 penny");
+        DO(*desk1, click_cell(QStringLiteral("i_cashgrid"), 6, QStringLiteral("Pieces")));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell i_cashgrid 6 Amount", "2.00");
+        DO(*desk1, click_cell(QStringLiteral("i_cashgrid"), 7, QStringLiteral("Pieces")));
+        DO(*desk1, type(QStringLiteral("3")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell i_cashgrid 7 Amount", "6.00");
+        SEES_EXACTLY(*desk1, "text d_total", "8.00");
+        SEES_EXACTLY(*desk1, "text d_currency", "GBP");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "message", "No printer");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20'"), "20 001 8.00");
+        STORED(QStringLiteral("SELECT article, jquantity, amount FROM s_journal WHERE jtype = 'C' ORDER BY article"),
+               "C100 2 2.00|C200 3 6.00");
+        done();
+    }
+    // --- end money count
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

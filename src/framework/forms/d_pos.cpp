@@ -2,6 +2,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/xbase/convert.h"
 
 d_pos::d_pos(QWidget* parent) : nelvdescript(QStringLiteral("d_pos"), parent)
@@ -9,21 +10,29 @@ d_pos::d_pos(QWidget* parent) : nelvdescript(QStringLiteral("d_pos"), parent)
     noautowidth = true;
 }
 
-void d_pos::on_refresh()
+QString d_pos::workstation_desk(nelv& n, QString* tooltip)
 {
-    nelvform* f = form();
-    if (!f)
-        return;
     const framework::globals& g = framework::g();
     const QString pos = g.run.g_pos;
     const QString user = g.user.g_userpos;
     bool found = false;
     for (const QString& code : {pos + u' ' + user, pos, QStringLiteral("    ") + user})
-        if ((found = f->nelv1.code(QStringLiteral("pos"), xbase::value(code))))
+        if ((found = n.code(QStringLiteral("pos"), xbase::value(code))))
             break;
-    const QString control = found ? f->nelv1.control() : QString();
-    const QString shown = found ? control.left(3) : QStringLiteral("***");
+    const QString control = found ? n.control() : QString();
+    if (tooltip)
+        *tooltip = found ? xbase::rtrim(control.mid(8, 40)) : QString();
+    return found ? control.left(3) : QStringLiteral("***");
+}
+
+void d_pos::on_refresh()
+{
+    nelvform* f = form();
+    if (!f)
+        return;
+    QString tip;
+    const QString shown = workstation_desk(f->nelv1, &tip);
     set_value(xbase::value(shown));
-    setToolTip(found ? xbase::rtrim(control.mid(8, 40)) : QString());
+    setToolTip(tip);
     f->setProperty("formpos", shown);
 }

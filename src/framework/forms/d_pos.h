@@ -8,10 +8,16 @@
 
 #include "framework/forms/nelvdescript.h"
 
+class nelv;
+
 class d_pos : public nelvdescript {
     Q_OBJECT
 public:
     explicit d_pos(QWidget* parent = nullptr);
+
+    // The desk of this workstation and user by the rule above, "***" when no code fits;
+    // `tooltip` gets characters 9 to 48 of the code's control.
+    static QString workstation_desk(nelv& n, QString* tooltip = nullptr);
 
 protected:
     void on_refresh() override;
