@@ -11,6 +11,10 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- movements between desks
+#include "money/s_move.h"
+// --- end movements between desks
+
 namespace money {
 
 void register_forms()
@@ -38,6 +42,15 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- movements between desks
+    // s_move: movements of money and goods between the desks of a house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_move"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_move();
+        f->start();
+        return f;
+    });
+    // --- end movements between desks
 }
 
 }  // namespace money
