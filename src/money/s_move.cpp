@@ -48,6 +48,16 @@ const char* const k_layout =
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
+// A display the form fills itself (a desk's description and state, the last booking): the
+// form's refresh leaves it as the form set it.
+class form_display : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
 }  // namespace
 
 s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
@@ -80,10 +90,10 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
         });
     };
     const auto shown = [](const char* name, nelvdescript*& out) {
-        return make<nelvdescript>(QString::fromLatin1(name)).into(out).stretch(1);
+        return make<form_display>(QString::fromLatin1(name)).into(out).stretch(1);
     };
     const auto state = [](const char* name, nelvdescript*& out) {
-        return make<nelvdescript>(QString::fromLatin1(name)).into(out).fixed_width(28);
+        return make<form_display>(QString::fromLatin1(name)).into(out).fixed_width(28);
     };
     form_builder b(*this, nullptr, k_row);
     b.place(*this,
