@@ -17,10 +17,13 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "data/schema_loader.h"
 #include "money/s_move.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/report_job.h"
 
 using fixtures::dec;
 using fixtures::form_desk;
@@ -55,6 +58,22 @@ QString stored(house_fixture& h, const QString& sql)
     return rows.join(u' ');
 }
 
+
+// The texts of the movement sheet `name` (the shipped layout) over the form's print cursor.
+QStringList sheet(money::s_move& f, const char* name)
+{
+    report::render_request req;
+    req.session = &f.session();
+    req.cursor = s("w_journal");
+    req.expose(s("p_this"), std::make_shared<report::exposed_object>(s("s_move")));
+    report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/") + s(name) + s(".hqr")});
+    QStringList texts;
+    for (const report::page& p : job.collect(report::page_range::all()))
+        for (const report::page_item& it : p.items)
+            if (it.type == report::element_type::text)
+                texts << it.text;
+    return texts;
+}
 
 // Desk 001 of workstation K1 gives to its safe 009 only; 009 is a safe of its own that gives
 // to 001. The journal is at posting 10; articles 77 (counted stock) and 78 (a package). The
@@ -176,6 +195,11 @@ private slots:
                  s("001:77:Cola 0.3:-3:0 009:77:Cola 0.3:3:0"));
         QCOMPARE(shown(f, "d_lastjquantity"), s("3"));
         QCOMPARE(shown(f, "d_lastarticle"), s("77 Cola 0.3"));
+        // the goods sheet: both lines of the movement just booked
+        const QStringList texts = sheet(f, "s_moveitems");
+        QVERIFY2(texts.contains(s("Goods movement")), qPrintable(texts.join(u'|')));
+        QCOMPARE(texts.count(s("Cola 0.3")), 2);
+        QVERIFY(texts.contains(s("-3")) && texts.contains(s("009       1")));
         QCOMPARE(shown(f, "d_lastamount"), s(""));
         QCOMPARE(shown(f, "i_article"), s(""));
         f.close();
