@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 
 #include "engines/desk_booking.h"
@@ -162,11 +163,19 @@ db::cursor& s_move::row() const { return session().at(k_row); }
 void s_move::init()
 {
     nelvform::init();
-    if (i_transact->isVisible())
-        i_transact->setFocus();
-    else
-        i_transact2->setFocus();
     entered_code_ = trans;
+}
+
+void s_move::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    // the clerk starts with the kind of movement, once the window is up
+    QTimer::singleShot(0, this, [this] {
+        if (i_transact2->isVisible())
+            i_transact2->setFocus();
+        else
+            i_transact->setFocus();
+    });
 }
 
 QString s_move::text_of(const char* field) const { return xbase::rtrim(row().text(s(field))); }

@@ -61,6 +61,7 @@ public:
 protected:
     void init() override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     db::cursor& row() const;

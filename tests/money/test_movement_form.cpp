@@ -90,10 +90,6 @@ void house(form_desk& d)
     h.code(s("posd"), s("009"), s("009001"), s("Safe"));
     h.code(s("posc"), s("001"), {}, s("Front desk"));
     h.code(s("posc"), s("009"), {}, s("Safe"));
-    for (const char* c : {"15", "21"})
-        h.code(s("transact"), s(c), {}, s(c[0] == '1' ? "Money moved" : "Goods moved"));
-    for (const char* c : {"15", "17", "18", "21"})
-        h.code(s("transact2"), s(c), {}, s("Movement ") + s(c));
     h.code(s("currency"), s("EUR "), {}, s("Euro"));
     h.article(s("77"), {{s("artd1"), s("Cola 0.3")}, {s("stock"), s("1")}});
     h.article(s("78"), {{s("artd1"), s("Cola crate")}, {s("stock"), s("1")}, {s("ar01"), s("00000077")}});
@@ -146,6 +142,7 @@ private slots:
         QCOMPARE(shown(f, "d_posc"), s("Safe"));
 
         QVERIFY(enter(f, "i_transact", s("15")));
+        QCOMPARE(shown(f, "d_transact"), s("Money moved"));
         QVERIFY(!f.items && f.i_amount->isVisible() && !f.i_jquantity->isVisible());
         QVERIFY(enter(f, "i_amount", s("120")));
         d.answers = {2};  // "msgbox31": cancel
@@ -176,7 +173,7 @@ private slots:
         f.start();
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        QVERIFY(enter(f, "i_transact", s("21")));
+        QVERIFY(enter(f, "i_transact", s("16")));
         QVERIFY(f.items && f.i_jquantity->isVisible() && !f.i_amount->isVisible());
         QCOMPARE(f.i_article1->count(), 1);  // the package is not offered
         QVERIFY(enter(f, "i_article", s("78")));
