@@ -12,6 +12,7 @@
 #include "engines/stock_articles.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/m_errormsg.h"
@@ -21,6 +22,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -132,6 +134,16 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
                             make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
 
     connect(cmdPrint, &QPushButton::clicked, this, [this] { book_and_print(); });
+    // a right click: the printer menu books without asking and prints with or without the
+    // printer dialog
+    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (cfirm.trimmed().isEmpty())
+            return;
+        const int choice = output_menu::popup004(nelv1, cmdPrint->mapToGlobal(at));
+        if ((choice == 1 || choice == 2) && check())
+            print(choice == 1 ? s("N") : s("Y"));
+    });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(); });
@@ -552,13 +564,12 @@ void s_move::count_button()
 {
     if (cfirm.trimmed().isEmpty() || !forms::form_registry::can_make(s("s_count")))
         return;
-    // the stand-alone count of the giving desk; a counted total comes back as the amount
-    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos)};
-    nelvform* count = forms::form_registry::make(s("s_count"), args);
-    if (!count)
-        return;
-    count->setAttribute(Qt::WA_DeleteOnClose);
-    count->show_form();
+    // the stand-alone count of the giving desk; when it closes with a counted total, that
+    // total is put into this form's amount and the currency becomes the house's
+    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos),
+                                 xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
+    if (nelvform* count = forms::form_registry::make(s("s_count"), args))
+        count->show_form();
 }
 
 void s_move::keyPressEvent(QKeyEvent* e)
