@@ -106,9 +106,9 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
                                  forms::row(QString(), {picker(s("transact")).into(i_transact).valid([this] { code_changed(false); }),
                                                         picker(s("transact2")).into(i_transact2).valid([this] { code_changed(true); })})
                                      .span(2)},
-                                {forms::label(s("posd")), combo("i_posd", i_posd),
+                                {forms::label(s("posd")), combo("i_posd", i_posd).width(90),
                                  forms::row(QString(), {shown("d_posd", d_posd), state("posd_stat", posd_stat)})},
-                                {forms::label(s("posc")), combo("i_posc", i_posc),
+                                {forms::label(s("posc")), combo("i_posc", i_posc).width(90),
                                  forms::row(QString(), {shown("d_posc", d_posc), state("posc_stat", posc_stat)})},
                                 {forms::label(s("amount")),
                                  forms::row(QString(), {forms::text(s("amount")).width(120).into(i_amount),
@@ -249,7 +249,7 @@ void s_move::house_setup(bool refresh)
     }
     i_posd->clear();
     for (const QString& d : giving_)
-        i_posd->addItem(d.isEmpty() ? QString() : d + s(" - ") + nelv1.code_descript(s("posd"), xbase::value(d)).trimmed(), d);
+        i_posd->addItem(d, d);
     i_posd->setCurrentIndex(0);
     i_posd->setEnabled(giving_.size() == 2 && g.user.g_possafe == u"Y");
     set_giving(desk);
@@ -261,7 +261,7 @@ void s_move::house_setup(bool refresh)
         i_posd->setEnabled(false);
         d_posd->set_value(xbase::value(QString()));
         i_posc->clear();
-        i_posc->addItem(safe + s(" - ") + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(), safe);
+        i_posc->addItem(safe, safe);
         i_posc->setEnabled(false);
         pos2 = safe;
         d_posc->set_value(xbase::value(nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed()));
@@ -271,7 +271,7 @@ void s_move::house_setup(bool refresh)
         i_posc->setEnabled(false);
         d_posc->set_value(xbase::value(QString()));
         i_posd->clear();
-        i_posd->addItem(safe + s(" - ") + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(), safe);
+        i_posd->addItem(safe, safe);
         i_posd->setEnabled(false);
         pos = safe;
         d_posd->set_value(xbase::value(nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed()));
@@ -315,7 +315,7 @@ void s_move::fill_receiving()
     const QStringList desks = desk_movement::receiving_desks(nelv1, pos, list);
     i_posc->clear();
     for (const QString& d : desks)
-        i_posc->addItem(d + s(" - ") + nelv1.code_descript(list, xbase::value(d)).trimmed(), d);
+        i_posc->addItem(d, d);
     if (desks.size() <= 1) {
         i_posc->setCurrentIndex(desks.isEmpty() ? -1 : 0);
         i_posc->setEnabled(false);

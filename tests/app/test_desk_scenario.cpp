@@ -1035,7 +1035,8 @@ private slots:
         DO(*desk1, type(QStringLiteral("15")));
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "text d_transact", "Money moved");
-        SEES_EXACTLY(*desk1, "text i_posc", "009 - Safe");
+        SEES_EXACTLY(*desk1, "text i_posc", "009");
+        SEES_EXACTLY(*desk1, "text d_posc", "Safe");
         DO(*desk1, click(QStringLiteral("i_amount")));
         DO(*desk1, type_over(QStringLiteral("25")));
         DO(*desk1, key(QStringLiteral("Tab")));
