@@ -1,5 +1,6 @@
 #include "money/s_move.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
@@ -119,7 +120,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
                                      .span(2)},
                                 {forms::label(s("article")),
                                  forms::row(QString(), {forms::text(s("article")).width(90).valid([this] { article_typed(); }).into(i_article),
-                                                        combo("i_article1", i_article1), shown("d_article", d_article)})
+                                                        combo("i_article1", i_article1).min_width(160), shown("d_article", d_article)})
                                      .span(2)},
                                 {forms::label(s("jquantity")), forms::text(s("jquantity")).width(90).into(i_jquantity)},
                                 {forms::label(s("lastposd")), shown("d_lastposd", d_lastposd)},
@@ -375,6 +376,13 @@ void s_move::code_changed(bool extended)
         house_setup(false);
     else
         input_mode();
+    // the focus goes on to the first input of the new mode, not to a control it hid
+    QTimer::singleShot(0, this, [this] {
+        QWidget* next = items ? static_cast<QWidget*>(i_article) : static_cast<QWidget*>(i_amount);
+        QWidget* at = QApplication::focusWidget();
+        if (next->isVisible() && (!at || !at->isVisible() || at == cmdPrint || at == cmdClose))
+            next->setFocus();
+    });
 }
 
 void s_move::fill_articles()

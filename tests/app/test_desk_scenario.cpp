@@ -1037,7 +1037,7 @@ private slots:
         SEES(*desk1, "text d_transact", "Money moved");
         SEES_EXACTLY(*desk1, "text i_posc", "009");
         SEES_EXACTLY(*desk1, "text d_posc", "Safe");
-        DO(*desk1, click(QStringLiteral("i_amount")));
+        SEES(*desk1, "focus", "i_amount");
         DO(*desk1, type_over(QStringLiteral("25")));
         DO(*desk1, key(QStringLiteral("Tab")));
         DO(*desk1, key(QStringLiteral("Ctrl+S")));

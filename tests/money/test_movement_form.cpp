@@ -173,8 +173,14 @@ private slots:
         f.start();
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        QVERIFY(enter(f, "i_transact", s("16")));
-        QVERIFY(f.items && f.i_jquantity->isVisible() && !f.i_amount->isVisible());
+        // the code typed and left by Tab: the focus goes on to the article, not to a control
+        // the goods mode hid
+        QTRY_VERIFY(f.i_transact->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), s("16"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(f.items);
+        QVERIFY(f.i_jquantity->isVisible() && !f.i_amount->isVisible());
+        QTRY_VERIFY(f.i_article->hasFocus());
         QCOMPARE(f.i_article1->count(), 1);  // the package is not offered
         QVERIFY(enter(f, "i_article", s("78")));
         QVERIFY(enter(f, "i_jquantity", s("3")));
