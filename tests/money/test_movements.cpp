@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include <QSysInfo>
 #include <QTextStream>
 
 #include "engines/desk_booking.h"
@@ -16,11 +17,13 @@
 #include "engines/stock_articles.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "framework/device_secrets.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/devices/signature_device.h"
 #include "platform/os/clock.h"
 
 using engines::desk_booking;
@@ -372,6 +375,56 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), s("44"));
         QCOMPARE(stored(ss, s("SELECT field, nnumber FROM c_number WHERE field LIKE 'pos-%' ORDER BY field")),
                  s("pos-001:6 pos-009:2"));
+    }
+
+    // On the desks' signature device (the loopback device; each desk its own client): both
+    // sides signed, each head with its own record. The signing refuses in a house whose
+    // bookings may open desks or which numbers on its own, and then nothing is booked.
+    void signed_on_the_device_data()
+    {
+        QTest::addColumn<QString>("aopenpos");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("signed") << s("N") << s(" ") << true;
+        QTest::newRow("desks opened by bookings") << s("Y") << s(" ") << false;
+        QTest::newRow("own numbering") << s("N") << s("Y") << false;
+    }
+    void signed_on_the_device()
+    {
+        QFETCH(QString, aopenpos);
+        QFETCH(QString, own);
+        QFETCH(bool, booked);
+        devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
+        QVERIFY(device.start());
+        house_fixture h;
+        desks(h, {{s("sigcreate"), s("6")}, {s("invno_st"), own}});
+        framework::g().inst.g_aopenpos = aopenpos;
+        framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
+        h.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(device.port()));
+        h.code(s("germany1"), s("009"), s("KASSE9,127.0.0.1,%1,0,TSE1").arg(device.port()));
+        QString problem;
+        QVERIFY(framework::device_secrets::write(h.root(), s("tse.TSE1"), s("4711"), problem));
+        db::session& ss = h.session();
+        move_station m(ss, h.config(s("s_move")));
+        const desk_movement::booked b = m.move("15", "001", "009", "80");
+        QCOMPARE(bool(b), booked);
+        if (!booked) {
+            QCOMPARE(b.outcome.why, s("msgbox15"));
+            QVERIFY(!b.outcome.detail.isEmpty());
+            QCOMPARE(device.signed_records().size(), size_t(0));
+            QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+            return;
+        }
+        const auto rec = device.signed_records();
+        QCOMPARE(rec.size(), size_t(2));
+        QCOMPARE(rec[0].process_data, s("Beleg^0.00_0.00_0.00_0.00_-80.00^-80.00:Bar"));
+        QCOMPARE(rec[1].process_data, s("Beleg^0.00_0.00_0.00_0.00_80.00^80.00:Bar"));
+        const QStringList heads = stored(ss, s("SELECT signature FROM s_jhead ORDER BY journalpno")).split(u' ');
+        QCOMPARE(heads.size(), 2);
+        QVERIFY2(heads[0].startsWith(s("V0;KASSE1;Kassenbeleg-V1;Beleg^0.00_0.00_0.00_0.00_-80.00^-80.00:Bar;")), qPrintable(heads[0]));
+        QVERIFY2(heads[1].startsWith(s("V0;KASSE9;Kassenbeleg-V1;Beleg^0.00_0.00_0.00_0.00_80.00^80.00:Bar;")), qPrintable(heads[1]));
+        QCOMPARE(heads[0].section(u';', 10, 10), device.signature_of(rec[0]));
+        QCOMPARE(heads[1].section(u';', 10, 10), device.signature_of(rec[1]));
     }
 
     // The desks a desk may give to are its twelve slots in order, codes of the receiving
