@@ -16,6 +16,7 @@
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
+#include "framework/forms/i_article.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -120,7 +121,8 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
                                      .span(2)},
                                 {forms::label(s("article")),
                                  forms::row(QString(), {forms::text(s("article")).width(90).valid([this] { article_typed(); }).into(i_article),
-                                                        combo("i_article1", i_article1).min_width(160), shown("d_article", d_article)})
+                                                        make<::i_article>(s("i_article1")).fixed_width(160).into(i_article1),
+                                                        shown("d_article", d_article), make<nelvcmdbutton>(s("cmdorderar")).into(cmdorderar)})
                                      .span(2)},
                                 {forms::label(s("jquantity")), forms::text(s("jquantity")).width(90).into(i_jquantity)},
                                 {forms::label(s("lastposd")), shown("d_lastposd", d_lastposd)},
@@ -155,7 +157,9 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
         d_posc->set_value(xbase::value(nelv1.code_descript(s("posc"), xbase::value(pos2)).trimmed()));
         desk_states();
     });
+    i_article1->usestock = true;  // counted stock articles only
     connect(i_article1, &QComboBox::activated, this, [this] { article_picked(); });
+    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
     on_start([this] {
         corg = forms::house_pickers::start_org();
         forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
@@ -353,7 +357,7 @@ void s_move::input_mode()
     };
     for (QWidget* w : std::initializer_list<QWidget*>{i_amount, i_currency, cmdcount})
         show(w, !items);
-    for (QWidget* w : std::initializer_list<QWidget*>{i_jquantity, i_article, i_article1, d_article})
+    for (QWidget* w : std::initializer_list<QWidget*>{i_jquantity, i_article, i_article1, d_article, cmdorderar})
         show(w, items);
     for (nelvprompt* p : findChildren<nelvprompt*>()) {
         if (p->objectName() == u"amount")
@@ -387,33 +391,35 @@ void s_move::code_changed(bool extended)
 
 void s_move::fill_articles()
 {
-    i_article1->clear();
-    if (cfirm.trimmed().isEmpty())
+    if (cfirm.trimmed().isEmpty()) {
+        i_article1->clear();
         return;
-    const bool by_match = framework::g().inst.g_ar_order == u"2";
-    session().read_rows(s("SELECT article, artd1, stock, st_payment, ar01, disable, match FROM s_article WHERE org = ? AND firm = ? "
-                          "ORDER BY ") + (by_match ? s("match") : s("article")),
-                        {xbase::value(corg), xbase::value(cfirm)}, [&](const std::vector<xbase::value>& r) {
-                            const auto t = [&](int k) { return r[k].is_text() ? r[k].text() : QString(); };
-                            if (engines::stock_articles::counted(t(2), t(3), t(4), t(5)))
-                                i_article1->addItem(xbase::rtrim(t(0)) + s(" - ") + xbase::rtrim(t(1)), xbase::padr(t(0), 8));
-                            return true;
-                        });
-    i_article1->setCurrentIndex(-1);
+    }
+    i_article1->order(framework::g().inst.g_ar_order);
+    i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
+}
+
+void s_move::toggle_article_order()
+{
+    // by article number or by match code, keeping the chosen article
+    QString& order = framework::g().inst.g_ar_order;
+    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    i_article1->order(order);
+    i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
 }
 
 void s_move::article_typed()
 {
     const QString number = xbase::padr(text_of("article"), 8).left(8);
     row().replace(s("article"), number);
-    i_article1->setCurrentIndex(i_article1->findData(number));
+    i_article1->set_article(number);
     const std::optional<QString> found = engines::stock_articles::find(session(), corg, cfirm, number);
     d_article->set_value(xbase::value(found.value_or(QString())));
 }
 
 void s_move::article_picked()
 {
-    row().replace(s("article"), i_article1->currentData().toString());
+    row().replace(s("article"), i_article1->article());
     i_article->refresh();
     article_typed();
 }

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class i_article;
 class nelvcmdbutton;
 class nelvcombobox;
 class nelvdescript;
@@ -49,14 +50,15 @@ public:
     // The book button: asks "msgbox31", books and prints.
     void book_and_print();
 
-    QComboBox *i_org = nullptr, *i_firm = nullptr, *i_posd = nullptr, *i_posc = nullptr, *i_article1 = nullptr;
+    QComboBox *i_org = nullptr, *i_firm = nullptr, *i_posd = nullptr, *i_posc = nullptr;
+    ::i_article* i_article1 = nullptr;  // the picker of counted stock articles
     QLabel *d_org = nullptr, *d_firm = nullptr;
     nelvcombobox *i_transact = nullptr, *i_transact2 = nullptr, *i_currency = nullptr;
     nelvtextbox *i_amount = nullptr, *i_article = nullptr, *i_jquantity = nullptr;
     nelvdescript *d_posd = nullptr, *d_posc = nullptr, *posd_stat = nullptr, *posc_stat = nullptr, *d_article = nullptr;
     nelvdescript *d_lastposd = nullptr, *d_lastposc = nullptr, *d_lastamount = nullptr, *d_lastjquantity = nullptr,
                  *d_lastarticle = nullptr;
-    nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr, *cmdcount = nullptr;
+    nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr, *cmdcount = nullptr, *cmdorderar = nullptr;
 
 protected:
     void init() override;
@@ -75,6 +77,7 @@ private:
     void article_typed();
     void article_picked();
     void fill_articles();
+    void toggle_article_order();
     void desk_states();
     QString receiving_list();
     QString text_of(const char* field) const;

@@ -11,6 +11,7 @@
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/i_article.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -182,6 +183,7 @@ private slots:
         QVERIFY(f.i_jquantity->isVisible() && !f.i_amount->isVisible());
         QTRY_VERIFY(f.i_article->hasFocus());
         QCOMPARE(f.i_article1->count(), 1);  // the package is not offered
+        QVERIFY(f.cmdorderar->isVisible());
         QVERIFY(enter(f, "i_article", s("78")));
         QVERIFY(enter(f, "i_jquantity", s("3")));
         QVERIFY(!f.check());
