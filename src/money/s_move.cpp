@@ -518,6 +518,10 @@ bool s_move::check()
     }
     refresh_form();
     desk_states();
+    // ready for the next movement of the same kind
+    QWidget* next = items ? static_cast<QWidget*>(i_article) : static_cast<QWidget*>(i_amount);
+    if (next->isVisible())
+        next->setFocus();
     return true;
 }
 

@@ -157,6 +157,7 @@ private slots:
         QCOMPARE(shown(f, "d_lastposc"), s("009/00000001"));
         QCOMPARE(shown(f, "d_lastamount"), s("120.00 EUR"));
         QCOMPARE(shown(f, "i_amount"), s("0.00"));
+        QTRY_VERIFY(f.i_amount->hasFocus());  // ready for the next amount
         // code and desks stay for the next movement
         QCOMPARE(f.trans, s("15"));
         QCOMPARE(f.pos2, s("009"));
