@@ -177,12 +177,6 @@ s_move::~s_move() = default;
 
 db::cursor& s_move::row() const { return session().at(k_row); }
 
-void s_move::init()
-{
-    nelvform::init();
-    entered_code_ = trans;
-}
-
 void s_move::showEvent(QShowEvent* e)
 {
     nelvform::showEvent(e);

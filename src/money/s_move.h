@@ -61,7 +61,6 @@ public:
     nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr, *cmdcount = nullptr, *cmdorderar = nullptr;
 
 protected:
-    void init() override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -84,7 +83,6 @@ private:
     void show_failure(const QString& why, const QString& detail);
     void count_button();
 
-    QString entered_code_;          // the code shown on entering the code field
     QStringList giving_;            // the giving-desk list
     QString printed_giving_;        // the desk of the movement booked last, for the layout name
     bool booked_ = false;
