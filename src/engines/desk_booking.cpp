@@ -65,6 +65,11 @@ private:
 
 QString desk_numbers::ident() const { return journal::desk_ident(desk, journal, posting); }
 
+QString desk_numbers::other_desk::ident(const QString& journal_code) const
+{
+    return journal::desk_ident(desk, journal_code, posting);
+}
+
 desk_booking::desk_booking(db::session& session, nelv& n) : s_(session), n_(n) {}
 
 void desk_booking::set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
@@ -129,8 +134,9 @@ db::cursor& desk_booking::shift_records()
 desk_outcome desk_booking::book(const desk_event& e)
 {
     desk_outcome out;
-    const QString desk = e.desk.trimmed();
-    if (!desk_shift::is_desk(desk)) {
+    const QString desk = e.desk.trimmed(), desk2 = e.second_desk.trimmed();
+    const bool two = !e.second_desk.isEmpty();
+    if (!desk_shift::is_desk(desk) || (two && !desk_shift::is_desk(desk2))) {
         out.why = s("msgbox1105");  // no desk: nothing is booked, and no row "pos-***" made
         return out;
     }
@@ -140,14 +146,18 @@ desk_outcome desk_booking::book(const desk_event& e)
         out.locked = locked;
         return out;
     };
+    if (two && desk2 == desk)
+        return failed(s("desk %1 cannot book on itself").arg(desk));
     const bool keeps_z = e.draw_z || e.shift_record;
-    if (!ensure_desk_row(desk) || (keeps_z && !ensure_z_row(desk)))
+    if (!ensure_desk_row(desk) || (two && !ensure_desk_row(desk2)) || (keeps_z && !ensure_z_row(desk)))
         return failed(s("the counter rows of desk %1 could not be made").arg(desk));
 
     db::cursor& c = n_.c_number();
     n_.number(desk_shift::desk_row(desk));
     const long long desk_rec = c.recno();
-    long long z_rec = 0, journal_rec = 0;
+    long long desk2_rec = 0, z_rec = 0, journal_rec = 0;
+    if (two && n_.number(desk_shift::desk_row(desk2)))
+        desk2_rec = c.recno();
     if (keeps_z && n_.number(desk_shift::z_row(desk)))
         z_rec = c.recno();
     if (!e.draws_numbers)
@@ -157,81 +167,107 @@ desk_outcome desk_booking::book(const desk_event& e)
     else if (e.needs_journal)
         return failed(s("the journal counter \"journalno\" is missing"));
 
-    // One order for every booking path, so that two bookings never wait on each other.
-    held_locks locks;
-    const auto lock_or_fail = [&](db::cursor* cur, long long recno, const QString& what) {
-        return locks.take(cur, recno) ? QString() : what;
+    // One order for every booking path, so that two bookings never wait on each other: the
+    // desk rows by desk code, whichever desk the event names first.
+    struct desk_lock {
+        QString desk;
+        long long recno;
     };
-    QString not_locked;
-    for (const auto& [cur, recno, what] :
-         {std::tuple{e.head, e.head_recno, s("the bill")},
-          std::tuple{e.reservation, e.reservation_recno, s("the reservation")},
-          std::tuple{&c, desk_rec, s("the counter row ") + desk_shift::desk_row(desk)},
-          std::tuple{&c, z_rec, s("the counter row ") + desk_shift::z_row(desk)},
-          std::tuple{&c, journal_rec, s("the counter row journalno")}}) {
+    std::vector<desk_lock> desk_rows{{desk, desk_rec}};
+    if (two)
+        desk_rows.insert(desk2 < desk ? desk_rows.begin() : desk_rows.end(), desk_lock{desk2, desk2_rec});
+    held_locks locks;
+    std::vector<std::tuple<db::cursor*, long long, QString>> order{
+        {e.head, e.head_recno, s("the bill")}, {e.reservation, e.reservation_recno, s("the reservation")}};
+    for (const desk_lock& d : desk_rows)
+        order.emplace_back(&c, d.recno, s("the counter row ") + desk_shift::desk_row(d.desk));
+    order.emplace_back(&c, z_rec, s("the counter row ") + desk_shift::z_row(desk));
+    order.emplace_back(&c, journal_rec, s("the counter row journalno"));
+    for (const auto& [cur, recno, what] : order) {
+        // the void waits longer for the journal row than the session's lock time
         const bool journal_row = cur == &c && recno == journal_rec && recno > 0;
         const int session_wait = s_.lock_timeout();
         if (journal_row && e.journal_wait_ms > 0)
             s_.set_lock_timeout(e.journal_wait_ms);
-        not_locked = lock_or_fail(cur, recno, what);
+        const bool taken = locks.take(cur, recno);
         s_.set_lock_timeout(session_wait);
-        if (!not_locked.isEmpty())
-            return failed(not_locked + s(" is locked by another workstation"), true);
+        if (!taken)
+            return failed(what + s(" is locked by another workstation"), true);
     }
     step("locked");
 
     const long long late = late_minutes_ >= 0 ? late_minutes_ : framework::g().inst.g_jdayno;
     db::cursor* head = s_.find(s("s_jhead"));
-    desk_signing signing{desk, e.process_type, e.process_data};
+    const desk_signing signing{desk, e.process_type, e.process_data};
+    const desk_signing signing2{desk2, e.second_process_type, e.second_process_data};
     const bool signs = signer_ && !e.process_type.isEmpty();
+    const bool signs2 = two && signer_ && !e.second_process_type.isEmpty();
     buffer_guard before(s_);
     for (int attempt = 1;; ++attempt) {
-        QString signature;
-        bool signed_now = false;
+        QString signature, signature2;
+        bool signed_now = false, signed2_now = false;
         try {
             db::transaction_guard tx(s_, s("c_number"));
             desk_numbers nb;
             nb.desk = desk;
             nb.at = os::clock::now();
 
-            // Every row read afresh under its lock: what another desk stored before it.
-            c.go_record(desk_rec);
-            c.refresh_row();
-            QString anumber = c.text(s("anumber"));
-            if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber)) {
-                before.restore();
-                return failed(s("desk %1 was opened by another workstation").arg(desk));
-            }
-            if (desk_shift::is_closed(anumber)) {
-                // A desk whose events are signed is opened by its shift form only, never by
-                // a booking path on the way (its start of shift is a signed event of its own).
-                const bool may_reopen = e.process_type.isEmpty();
-                if (e.on_closed == desk_event::closed_desk::refuse ||
-                    (e.on_closed == desk_event::closed_desk::reopen && !may_reopen)) {
+            // A desk's receipt drawn from its row, read afresh under its lock: what another
+            // desk stored before it. Empty when drawn, else the text row that refuses.
+            const auto draw = [&](long long rec, const QString& which, QString& jdayno, long long& receipt) -> QString {
+                c.go_record(rec);
+                c.refresh_row();
+                QString anumber = c.text(s("anumber"));
+                if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber))
+                    return s("open:") + which;
+                if (desk_shift::is_closed(anumber)) {
+                    // A desk whose events are signed is opened by its shift form only, never by
+                    // a booking path on the way (its start of shift is a signed event of its own).
+                    const bool may_reopen = e.process_type.isEmpty() && e.second_process_type.isEmpty();
+                    if (e.on_closed == desk_event::closed_desk::refuse ||
+                        (e.on_closed == desk_event::closed_desk::reopen && !may_reopen))
+                        return s("msgbox29");
+                    if (e.on_closed == desk_event::closed_desk::reopen ||
+                        e.on_closed == desk_event::closed_desk::open_shift) {
+                        anumber = desk_shift::advance(anumber, nb.at, late);
+                        c.replace(s("anumber"), anumber);
+                    }
+                }
+                jdayno = desk_shift::jdayno(anumber);
+                if (!e.draws_numbers)
+                    ;  // the event takes no receipt number
+                else if (e.receipt_counter >= 3 && e.receipt_counter <= 6) {
+                    const QString counter = QStringLiteral("nnumber%1").arg(e.receipt_counter);
+                    receipt = c.number(counter).to_int() + 1;
+                    c.replace(counter, decimal(receipt));
+                } else if (e.own_number) {
+                    const long long own = whole(c, "nnumber2") + 1;
+                    c.replace(s("nnumber2"), decimal(own));
+                    receipt = desk_shift::own_number_base + own;
+                } else {
+                    receipt = whole(c, "nnumber") + 1;
+                    c.replace(s("nnumber"), decimal(receipt));
+                }
+                return QString();
+            };
+            for (const auto& [rec, which, jdayno, receipt] :
+                 {std::tuple{desk_rec, desk, &nb.jdayno, &nb.receipt},
+                  std::tuple{desk2_rec, desk2, &nb.second.jdayno, &nb.second.receipt}}) {
+                if (!rec)
+                    continue;
+                const QString refused = draw(rec, which, *jdayno, *receipt);
+                if (refused.startsWith(u"open:")) {
                     before.restore();
-                    out.why = s("msgbox29");
+                    return failed(s("desk %1 was opened by another workstation").arg(which));
+                }
+                if (!refused.isEmpty()) {
+                    before.restore();
+                    out.why = refused;
                     return out;
                 }
-                if (e.on_closed == desk_event::closed_desk::reopen || e.on_closed == desk_event::closed_desk::open_shift) {
-                    anumber = desk_shift::advance(anumber, nb.at, late);
-                    c.replace(s("anumber"), anumber);
-                }
             }
-            nb.jdayno = desk_shift::jdayno(anumber);
-            if (!e.draws_numbers)
-                ;  // the event takes no receipt number
-            else if (e.receipt_counter >= 3 && e.receipt_counter <= 6) {
-                const QString counter = QStringLiteral("nnumber%1").arg(e.receipt_counter);
-                nb.receipt = c.number(counter).to_int() + 1;
-                c.replace(counter, decimal(nb.receipt));
-            } else if (e.own_number) {
-                const long long own = whole(c, "nnumber2") + 1;
-                c.replace(s("nnumber2"), decimal(own));
-                nb.receipt = desk_shift::own_number_base + own;
-            } else {
-                nb.receipt = whole(c, "nnumber") + 1;
-                c.replace(s("nnumber"), decimal(nb.receipt));
-            }
+            if (two)
+                nb.second.desk = desk2;
 
             if (journal_rec) {
                 c.go_record(journal_rec);
@@ -239,9 +275,10 @@ desk_outcome desk_booking::book(const desk_event& e)
                 nb.journal = c.text(s("anumber")).left(2);
                 nb.journalno = whole(c, "nnumber");
                 nb.posting = whole(c, "nnumber2") + 1;
-                c.replace(s("nnumber2"), decimal(nb.posting));
+                if (two)
+                    nb.second.posting = nb.posting + 1;
+                c.replace(s("nnumber2"), decimal(two ? nb.second.posting : nb.posting));
             }
-
             db::cursor* eod = nullptr;
             if (z_rec) {
                 c.go_record(z_rec);
@@ -286,7 +323,9 @@ desk_outcome desk_booking::book(const desk_event& e)
             }
             step("written");
 
-            // Signed once every lock is held and every number drawn, just before the commit.
+            // Signed once every lock is held and every number drawn, just before the commit:
+            // the first desk, then the second. When the second refuses, the first desk's
+            // signature is one the device made for nothing booked.
             if (signs) {
                 const desk_signer::result r = signer_->sign(signing);
                 if (!r.ok) {
@@ -295,8 +334,23 @@ desk_outcome desk_booking::book(const desk_event& e)
                 }
                 signature = r.signature;
                 signed_now = true;
-                if (head && !head->eof() && !head->bof())
+                if (e.place_signature)
+                    e.place_signature(0, signature);
+                else if (head && !head->eof() && !head->bof())
                     head->replace(s("signature"), signature);
+            }
+            if (signs2) {
+                const desk_signer::result r = signer_->sign(signing2);
+                if (!r.ok) {
+                    if (signed_now)
+                        signer_->unbooked(signing, signature, r.failure);
+                    before.restore();
+                    return failed(r.failure);
+                }
+                signature2 = r.signature;
+                signed2_now = true;
+                if (e.place_signature)
+                    e.place_signature(1, signature2);
             }
             step("signed");
 
@@ -325,6 +379,8 @@ desk_outcome desk_booking::book(const desk_event& e)
         } catch (const db::error& err) {
             if (signed_now)
                 signer_->unbooked(signing, signature, err.cause());
+            if (signed2_now)
+                signer_->unbooked(signing2, signature2, err.cause());
             before.restore();
             // Files held by another desk's write past the wait: nothing was stored and the
             // numbers went back, so the same booking is tried again from the same buffers.

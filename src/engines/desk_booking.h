@@ -6,6 +6,8 @@
 //      transaction (the desk row open in shift 01 of today, the Z row at 90000000);
 //   2. the locks, always in one order: the head, the reservation, the desk rows by desk
 //      code, the Z row, the journal row (each retried for the session's lock time);
+//      a movement between two desks books both desks in one step, their rows locked in
+//      desk-code order whichever of them gives;
 //   3. in one write transaction: every counter row read afresh and raised in the buffer
 //      (receipt number, own number, Z number, posting number), the shift record selected or
 //      made, the caller's head and lines written through `write`;
@@ -84,6 +86,15 @@ struct desk_numbers {
     QDateTime at;            // booking time
     // desk + journal code + posting number: the identity of a desk event's head.
     QString ident() const;
+    // The second desk of a booking on two desks (a movement's receiving desk): its receipt
+    // and shift, and its posting number, the one after the first desk's. Empty desk: none.
+    struct other_desk {
+        QString desk;
+        long long receipt = 0;
+        QString jdayno;
+        long long posting = 0;
+        QString ident(const QString& journal) const;
+    } second;
 };
 
 struct desk_event {
@@ -115,6 +126,16 @@ struct desk_event {
     // Signed when the type is not empty and a signer is given; the signature goes into the
     // field "signature" of s_jhead's current row, which `write` leaves on the head.
     QString process_type, process_data;
+    // A second desk booked in the same step (empty: one desk): its row locked with the first
+    // one's in desk-code order, its receipt drawn under the same closed-desk rule and own
+    // numbering, the next posting number after the first desk's; signed after the first desk
+    // when its process type is not empty. Both are written or neither.
+    QString second_desk;
+    QString second_process_type, second_process_data;
+    // Where each desk's signature goes (0 the first desk, 1 the second); without it the
+    // first desk's goes to s_jhead's current row as above. A booking on two desks that signs
+    // gives it, as its heads are two rows.
+    std::function<void(int desk, const QString& signature)> place_signature;
     // Writes the head and its lines (and whatever else the event changes) into the buffers.
     // Returns an empty text, or the text row that refuses the booking. A change of a counter
     // row (the closing mark of the end of a shift) belongs here: the rows are read afresh

@@ -31,6 +31,9 @@
 #include "money/cash_count_page.h"
 #include "money/s_count.h"
 // --- end money count
+// --- movements between desks
+#include "money/s_move.h"
+// --- end movements between desks
 
 namespace money {
 
@@ -123,6 +126,14 @@ void register_forms()
         return f;
     });
     // --- end journal browser and void
+    // --- movements between desks
+    // s_move: movements of money and goods between the desks of a house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_move"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_move();
+        f->start();
+        return f;
+    });
+    // --- end movements between desks
 }
 
 }  // namespace money

@@ -1242,6 +1242,43 @@ private slots:
         done();
     }
     // --- end money count
+    // --- movements between desks
+    // Cash desk > Money and goods movements: the clerk moves 25 pounds from the front desk to
+    // its safe by the keyboard. The safe is the one desk the front desk gives to, so it is
+    // preset; the book key asks first and Enter books; the movement sheet goes to the printer;
+    // the last booking shows both receipts, and the two heads are stored, the amount out of
+    // the front desk and into the safe.
+    void money_moved_to_the_safe()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C M")));
+        SEES(*desk1, "form", "Money and goods movements");
+        SEES(*desk1, "focus", "i_transact");
+        DO(*desk1, type(QStringLiteral("15")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_transact", "Money moved");
+        SEES_EXACTLY(*desk1, "text i_posc", "009");
+        SEES_EXACTLY(*desk1, "text d_posc", "Safe");
+        SEES(*desk1, "focus", "i_amount");
+        DO(*desk1, type_over(QStringLiteral("25")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "message", "Book this movement");
+        DO(*desk1, key(QStringLiteral("Return")));
+        // booked, then the sheet goes to the default printer, which the test's machine lacks
+        SEES(*desk1, "message", "No printer is installed");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text d_lastposd", "001/");
+        SEES(*desk1, "text d_lastposc", "009/");
+        SEES_EXACTLY(*desk1, "text d_lastamount", "25.00 GBP");
+        STORED(QStringLiteral("SELECT jposno, amount, currency FROM s_jhead WHERE transact = ? ORDER BY journalpno"),
+               "001 -25.00 GBP|009 25.00 GBP", xbase::value(QStringLiteral("15")));
+        STORED(QStringLiteral("SELECT jposno, jtype, amount FROM s_journal WHERE jtype = ? ORDER BY journalpno"),
+               "001 M -25.00|009 M 25.00", xbase::value(QStringLiteral("M")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end movements between desks
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

@@ -1,0 +1,29 @@
+// stock_articles: the one test of a counted stock article, the goods that desks count, sell
+// from stock and move between them: an article of the house with stock flag "1", no payment
+// type (`st_payment` not "Y"), no package component (`ar01` empty) and not disabled. The
+// goods pages, the stock sale, the movements and the article picker's stock mode all ask here.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class stock_articles {
+public:
+    // The test on the current row of a cursor over s_article.
+    static bool counted(const db::cursor& article);
+    // The test on an article's fields as stored.
+    static bool counted(const QString& stock, const QString& st_payment, const QString& ar01, const QString& disable);
+    // The house's article (number padded to 8 characters) when it is a counted stock
+    // article: its description (artd1, trimmed); nothing otherwise.
+    static std::optional<QString> find(db::session& s, const QString& org, const QString& firm, const QString& article);
+};
+
+}  // namespace engines
