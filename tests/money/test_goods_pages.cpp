@@ -191,7 +191,7 @@ private slots:
         QVERIFY(w->findChild<QWidget*>(s("footer")));
         grid->apply_edit_state(true, false);
         QCOMPARE(shown_rows(*grid), 2);
-        QCOMPARE(captions(*w, *grid).join(u'|'), s("Book count|Clear|Last count|Total|Pieces|Article|Description|List price|Cur.|Amount"));
+        QCOMPARE(captions(*w, *grid).join(u'|'), s("Book count|Clear|Last count|Total|Pieces|Article|Description|Value|Cur.|Amount"));
 
         QVERIFY(type_count(*grid, s("COLA"), s("4")));
         QVERIFY(type_count(*grid, s("WATER"), s("-3")));
@@ -300,7 +300,7 @@ private slots:
         auto* grid = static_cast<nelvgridbase*>(forms::find_control(sale->widget(), s("i_stockgrid"))->widget());
         QCOMPARE(shown_rows(*grid), 2);
         QCOMPARE(captions(*sale->widget(), *grid).join(u'|'),
-                 s("Book stock sale|Total|Article|Description|List price|Cur.|Begin|In|Out|End|Used|Sold|Shortfall"));
+                 s("Book stock sale|Total|Article|Description|Value|Cur.|Begin|In|Out|End|Used|Sold|Shortfall"));
         QCOMPARE(cell(*grid, 0, 7), s("3"));    // end stock
         QCOMPARE(cell(*grid, 0, 8), s("-3"));   // consumption
         QCOMPARE(cell(*grid, 0, 10), s("-6.60"));

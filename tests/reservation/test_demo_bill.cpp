@@ -186,12 +186,13 @@ private slots:
                  s("8.49 8.50 2.32 8.50 2.32 2.32"));
         QCOMPARE(stored(ss, s("SELECT billed FROM s_reser WHERE ") + ident), s("O"));
 
-        // issued at the desk: receipt 1 of desk 001, the cash paying it all
+        // issued at the desk: receipt 2 of desk 001 (the demo's desk issued receipt 1), the
+        // cash paying it all
         b.form->reser_pages()->set_active_page(11);
         b.page->refresh_page();
         QVERIFY2(b.page->cmdbill_click(s("Y")), qPrintable(told.join(u'|')));
-        QCOMPARE(stored(ss, s("SELECT jstate, jinvno, jposno, amount FROM s_jhead WHERE ") + ident), s("2:1.00:001:194.70"));
-        QCOMPARE(b.page->LastTransaction, s("001/00000001 GBP 194.70"));
+        QCOMPARE(stored(ss, s("SELECT jstate, jinvno, jposno, amount FROM s_jhead WHERE ") + ident), s("2:2.00:001:194.70"));
+        QCOMPARE(b.page->LastTransaction, s("001/00000002 GBP 194.70"));
 
         // the preview shows the bill on its first page
         int previewed = 0;
@@ -213,12 +214,12 @@ private slots:
         for (QDirIterator it(d.dir.path(), {s("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             pdfs << it.next();
         QCOMPARE(pdfs.size(), 1);
-        QVERIFY2(QFileInfo(pdfs[0]).fileName().startsWith(s("invoice-1-1-")), qPrintable(pdfs[0]));
+        QVERIFY2(QFileInfo(pdfs[0]).fileName().startsWith(s("invoice-1-2-")), qPrintable(pdfs[0]));  // receipt 2
         QProcess text;
         text.start(s("pdftotext"), {s("-layout"), pdfs[0], s("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString t = QString::fromUtf8(text.readAllStandardOutput()).simplified();
-        for (const char* expected : {"Harbour Hostel", "Anna Miller", "Invoice", "001/00000001", "Bed in an 8-bed dormitory",
+        for (const char* expected : {"Harbour Hostel", "Anna Miller", "Invoice", "001/00000002", "Bed in an 8-bed dormitory",
                                      "01/05/2027", "Breakfast", "25.50", "13.90", "Total 194.70", "VAT 20.00 % of 194.70 32.45",
                                      "Net amount 162.25", "Cash 194.70", "Amounts in GBP"})
             QVERIFY2(t.contains(QString::fromLatin1(expected)), qPrintable(QString::fromLatin1(expected) + s(" not in: ") + t));
