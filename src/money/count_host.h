@@ -39,6 +39,11 @@ public:
     virtual bool holds_desk_lock() const = 0;
     // Counted stock articles of the house (the shift form only; 0 elsewhere).
     virtual int astock() const { return 0; }
+    // --- shift form
+    // The page's own book button booked (or found nothing to book): a host with pages moves
+    // on to its next page. `page` is the name the page was made by.
+    virtual void count_booked(const QString& page) { (void)page; }
+    // --- end shift form
 };
 
 // A count as its host drives it: a grid and its footer in one container.

@@ -11,6 +11,10 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- shift form
+#include "money/s_eod.h"
+// --- end shift form
+
 namespace money {
 
 void register_forms()
@@ -38,6 +42,15 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- shift form
+    // s_eod: the shift form of the workstation's desk, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_eod"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_eod();
+        f->start();
+        return f;
+    });
+    // --- end shift form
 }
 
 }  // namespace money

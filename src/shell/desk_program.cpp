@@ -41,6 +41,10 @@
 #include "platform/os/secret_file.h"
 #include "platform/xbase/convert.h"
 #include "shell/backup_watchdog.h"
+// --- shift form
+#include "desk_api/desk_drawer.h"
+#include "shell/cash_drawer.h"
+// --- end shift form
 #include "shell/desk_dialogs.h"
 #include "shell/input_driver.h"
 #include "shell/installation_setup.h"
@@ -159,6 +163,10 @@ bool desk_program::start()
     // first one on (the set-up of a new installation too).
     framework::set_session_rules(engines::session_rules());
     install_error_reports();
+    // --- shift form
+    // The form libraries open a desk's drawer through the desk service.
+    desk_api::desk_drawer::install([](nelv& n, const QString& desk) { return cash_drawer::open_for_desk(n, desk); });
+    // --- end shift form
     // first of all, so that the starter can answer every window, the first password's too
     if (o_.args.driven && !o_.args.prepare)
         input_driver::start();
