@@ -601,6 +601,11 @@ void s_eod::refresh_balance()
     engines::shift_balance b(session(), nelv1);
     const decimal counted = counts_[0] ? counts_[0]->total() : decimal();
     figures_ = b.figures(journal_, formpos_, shift::jdayno(anumber_), counted, b.cash_condition());
+    show_balance();
+}
+
+void s_eod::show_balance()
+{
     const QString currency = framework::g().inst.g_currency.trimmed();
     const decimal values[] = {figures_.cashbeg, figures_.diffst, figures_.credit, figures_.debit,  figures_.sales,
                               figures_.calc(),  figures_.counted, figures_.plus(), figures_.minus()};
@@ -741,6 +746,16 @@ void s_eod::send_z_report(const engines::desk_numbers& nb)
     else
         engines::fiscal_z::fiscal_pl(engines::shift_balance::z_report_pl(cfirm, formpos_, nb.receipt), service.address, root,
                                      formpos_.trimmed());
+}
+
+// The displays show what the form computed, not a code's description.
+void s_eod::refresh_form()
+{
+    nelvform::refresh_form();
+    if (!d_posd)
+        return;
+    refresh_header();
+    show_balance();
 }
 
 void s_eod::cexit_click()

@@ -88,12 +88,15 @@ public:
     nelvpageframe* pages = nullptr;
     forms::form_builder build;
 
+    void refresh_form() override;
+
 protected:
     void init() override;
 
 private:
     void make_controls();
     void refresh_header();
+    void show_balance();
     void show_page(int page);
     bool open_shift();
     bool drawer();
