@@ -280,8 +280,15 @@ void s_eod::getnumberopen()
             gledger_ = xbase::date::from_ymd(ymd.left(4).toInt(), ymd.mid(4, 2).toInt(), ymd.mid(6, 2).toInt());
     }
     booking_->ensure_desk_row(formpos_.trimmed());
-    anumber_ = nelv1.number(shift::desk_row(formpos_.trimmed())) ? c.text(s("anumber")) : QString();
-    desk_rec_ = nelv1.read_number ? c.recno() : 0;
+    anumber_.clear();
+    desk_rec_ = 0;
+    if (nelv1.number(shift::desk_row(formpos_.trimmed()))) {
+        // as another workstation may have stored it since
+        if (!c.has_pending())
+            c.refresh_row();
+        anumber_ = c.text(s("anumber"));
+        desk_rec_ = c.recno();
+    }
     jdayno_date_ = jdayno_default_ > 0 ? shift::shift_day(shift::jdayno(anumber_)) : xbase::date();
 }
 

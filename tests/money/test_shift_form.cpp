@@ -86,8 +86,7 @@ void click(QWidget& f, const char* name)
 QString error_window()
 {
     m_errormsg* w = m_errormsg::find();
-    forms::form_control* box = w ? forms::find_control(w, s("errorm")) : nullptr;
-    return box ? box->value().text().trimmed() : QString();
+    return w ? w->text().trimmed() : QString();
 }
 
 // House 001/001 with desk 001 (workstation WS1), the journal row, accounts, and desk 001 in
@@ -145,7 +144,7 @@ struct shift_desk {
     }
     db::session& ss() { return d.h.session(); }
     QString desk_row() { return stored(ss(), s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")); }
-    QString heads() { return stored(ss(), s("SELECT transact, jinvno, jdayno, amount FROM s_jhead WHERE journalpno > 400 ORDER BY journalpno")); }
+    QString heads() { return stored(ss(), s("SELECT transact, jinvno, jdayno, amount FROM s_jhead WHERE journalpno > 450 ORDER BY journalpno")); }
 };
 
 // Opened and started as the menu opens it.
@@ -236,6 +235,225 @@ private slots:
         QVERIFY(k.day_reports.empty());
         QVERIFY(!f->isVisible());
         QVERIFY(!f->counting());
+    }
+
+    // Back from the money count of an opening: asked first ("no" stays), then the shift
+    // stays open without opening difference, the lock goes, the form shows the open desk.
+    void going_back_from_the_opening_count()
+    {
+        shift_desk k;
+        auto f = opened(k);
+        click(*f, "cEdit");
+        QCOMPARE(f->page(), 2);
+        k.d.answers = {2};
+        click(*f, "cEdit");
+        QCOMPARE(k.d.told.size(), 1);
+        QVERIFY(f->counting());
+        QCOMPARE(f->page(), 2);
+        k.d.answers = {1};
+        click(*f, "cEdit");
+        QVERIFY(!f->counting());
+        QCOMPARE(f->page(), 1);
+        QCOMPARE(f->mode(), s(" "));
+        QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-10/02"));
+        QVERIFY(control(*f, "jdaynoe")->widget()->isVisibleTo(f.get()));
+        QCOMPARE(k.heads(), s("30:41:2030061002:0 40:42:2030061002:0"));
+        QVERIFY(control(*f, "cExit")->widget()->isEnabled());
+        // the desk row is free again
+        auto inst = std::make_shared<db::installation>(k.d.h.root(), house_fixture::schema());
+        db::session other(inst);
+        other.set_lock_timeout(200);
+        nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
+        QVERIFY(n2.number(s("pos-001")));
+        QVERIFY(n2.c_number().lock());
+    }
+
+    // An open desk without drawer printer: no "40", the count at once; the closing books
+    // "25" with the Z number, closes the desk, completes the shift record, closes the
+    // terminal's day first, and opens the desk day report for house and desk.
+    void end_of_shift()
+    {
+        shift_desk k(true, QString());
+        k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                      .arg(posd(QString(), s("1"), s("123456"))));
+        auto script = std::make_shared<devices::card_terminal_sim::script>();
+        script->answers.push_back(devices::card_terminal_sim::approved());
+        devices::card_terminal_sim::install(s("card"), script);
+        k.counted_before("50");
+        k.d.h.journal_head(s("00107         450"), 1,
+                           {{s("transact"), s("10")}, {s("jposno"), s("001")}, {s("jdayno"), s("2030061001")},
+                            {s("journal"), s("07")}, {s("journalpno"), dec("450")}, {s("jstate"), s("2")}});
+        k.d.h.insert(s("s_journal"), {{s("ident"), s("00107         450")}, {s("jnumber"), dec("1")}, {s("jtype"), s("P")},
+                                      {s("account_j"), s("1000")}, {s("eamount"), dec("25.50")}, {s("jposno"), s("001")},
+                                      {s("jdayno"), s("2030061001")}, {s("journal"), s("07")}});
+        auto f = opened(k);
+        QCOMPARE(f->mode(), s(" "));
+        click(*f, "cEdit");
+        QCOMPARE(f->page(), 2);
+        QVERIFY(k.drawers.empty());
+        QCOMPARE(k.heads(), QString());
+        click(*f, "cmdnext");
+        QCOMPARE(shown(*f, "d_cashbeg"), s("50.00"));
+        QCOMPARE(shown(*f, "d_cashsales"), s("25.50"));
+        QCOMPARE(shown(*f, "d_cashcalc"), s("75.50"));
+        QCOMPARE(shown(*f, "d_currency_cashcalc"), s("EUR"));
+        k.d.told.clear();
+        k.d.answers = {1, 1};
+        QVERIFY(f->cmdcashd_click());
+        QCOMPARE(k.d.told.size(), 2);
+        QCOMPARE(script->calls.size(), size_t(1));
+        QCOMPARE(script->calls[0].kind, s("vxeod"));
+        QCOMPARE(script->calls[0].port, s("00001"));
+        QCOMPARE(k.heads(), s("25:41:2030061001:-75.5"));
+        QCOMPARE(stored(k.ss(), s("SELECT jblockno FROM s_jhead WHERE transact = '25'")), s("90000001"));
+        QCOMPARE(k.desk_row(), s("2030061001 C:41"));
+        QCOMPARE(stored(k.ss(), s("SELECT nnumber FROM c_number WHERE field = 'znum-001'")), s("90000001"));
+        QCOMPARE(stored(k.ss(), s("SELECT znum, jinvno, payall FROM s_eod")), s("1:41:-50"));
+        QCOMPARE(k.day_reports.size(), size_t(1));
+        QCOMPARE(k.day_reports[0], (QStringList{s("001"), s("001"), s("001")}));
+        QVERIFY(!f->isVisible());
+    }
+
+    // The booking by the printer menu asks nothing and leaves the terminal alone; a
+    // difference of exactly 10 asks no warning, 10.01 does.
+    void questions_before_the_booking_data()
+    {
+        QTest::addColumn<QString>("counted_before");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("exactly 10") << s("10") << false << 1;
+        QTest::newRow("10.01") << s("10.01") << false << 2;
+        QTest::newRow("printer menu") << s("10.01") << true << 0;
+    }
+    void questions_before_the_booking()
+    {
+        QFETCH(QString, counted_before);
+        QFETCH(bool, menu);
+        QFETCH(int, questions);
+        shift_desk k(true, QString());
+        k.counted_before(counted_before.toLatin1().constData());
+        auto f = opened(k);
+        click(*f, "cEdit");
+        click(*f, "cmdnext");
+        k.d.told.clear();
+        k.d.answers = {1, 1};
+        QVERIFY(menu ? f->cmdcashd_click(false, s("N")) : f->cmdcashd_click());
+        QCOMPARE(int(k.d.told.size()), questions);
+        QCOMPARE(k.desk_row(), s("2030061001 C:41"));
+    }
+
+    // Cases where the opening books nothing: the desk opened meanwhile elsewhere (the
+    // display is refreshed), its row held by another workstation, a workstation without
+    // desk, a terminal that does not answer, the German house without device configuration.
+    void openings_that_book_nothing_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("opened elsewhere") << s("opened elsewhere");
+        QTest::newRow("row held elsewhere") << s("row held elsewhere");
+        QTest::newRow("no desk") << s("no desk");
+        QTest::newRow("terminal unreachable") << s("terminal unreachable");
+        QTest::newRow("no signature device") << s("no signature device");
+    }
+    void openings_that_book_nothing()
+    {
+        QFETCH(QString, why);
+        shift_desk k(false, s("receipt1"), why == u"no desk" ? QString() : s("001"));
+        auto script = std::make_shared<devices::card_terminal_sim::script>();
+        if (why == u"terminal unreachable") {
+            k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                          .arg(posd(s("receipt1"), s("2"), s("123456"))));
+            script->answers.push_back(devices::card_terminal_sim::status_of(3));
+            devices::card_terminal_sim::install(s("card"), script);
+        }
+        if (why == u"no signature device")
+            k.d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '6'"));
+        auto f = opened(k);
+        f->session().set_lock_timeout(200);
+        auto inst = std::make_shared<db::installation>(k.d.h.root(), house_fixture::schema());
+        db::session other(inst);
+        nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
+        if (why == u"opened elsewhere") {
+            QVERIFY(n2.number(s("pos-001")));
+            n2.c_number().replace(s("anumber"), s("2030061002"));
+            n2.c_number().save_row();
+        }
+        if (why == u"row held elsewhere") {
+            QVERIFY(n2.number(s("pos-001")));
+            QVERIFY(n2.c_number().lock());
+        }
+        m_errormsg::release_window();
+        k.d.told.clear();
+        click(*f, "cEdit");
+        QVERIFY(!f->counting());
+        QCOMPARE(f->page(), 1);
+        QCOMPARE(k.heads(), QString());
+        QCOMPARE(stored(k.ss(), s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-***'")), s("0"));
+        if (why == u"opened elsewhere") {
+            QCOMPARE(f->mode(), s(" "));
+            QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-10/02"));
+            QVERIFY(k.d.told.isEmpty());
+        } else {
+            QCOMPARE(k.desk_row(), s("2030061001 C:40"));
+        }
+        if (why == u"row held elsewhere" || why == u"no desk")
+            QCOMPARE(k.d.told.size(), 1);
+        if (why == u"no desk")
+            QCOMPARE(f->formpos(), s("***"));
+        if (why == u"terminal unreachable") {
+            QCOMPARE(error_window(), s("Communication Error: 3"));
+            QCOMPARE(script->calls.size(), size_t(1));
+            QCOMPARE(script->calls[0].kind, s("vxsignbox"));
+        }
+        if (why == u"no signature device")
+            QCOMPARE(error_window(), s("TSE nicht konfiguriert!"));
+    }
+
+    // A German house's opening on the loopback device: the device's row is stored with the
+    // opening, the start of shift is signed.
+    void german_opening_on_the_device()
+    {
+        shift_desk k(false, QString());
+        devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
+        QVERIFY(device.start());
+        framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
+        k.d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '6'"));
+        k.d.h.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(device.port()));
+        QString problem;
+        QVERIFY(framework::device_secrets::write(k.d.h.root(), s("tse.TSE1"), s("4711"), problem));
+        auto f = opened(k);
+        click(*f, "cEdit");
+        QVERIFY2(f->counting(), qPrintable(error_window() + k.d.told.join(u'|')));
+        QCOMPARE(stored(k.ss(), s("SELECT COUNT(*) FROM s_tse")), s("1"));
+        const QString signature = stored(k.ss(), s("SELECT signature FROM s_jhead WHERE transact = '30'"));
+        QVERIFY2(signature.startsWith(s("V0;KASSE1;SonstigerVorgang;Kasseneroeffnung;")), qPrintable(signature));
+    }
+
+    // The pause flag: the marker is made at the click; while the synchronisation program
+    // runs nothing happens; the click goes through once it has ended, and leaving the
+    // opening count drops the marker.
+    void pause_marker()
+    {
+        shift_desk k(false, QString());
+        k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                      .arg(posd(QString(), QString(), QString(), s("Y"))));
+        const QDir root(k.d.h.root());
+        QFile running(root.filePath(s("kovauto.txt")));
+        QVERIFY(running.open(QIODevice::WriteOnly));
+        running.close();
+        auto f = opened(k);
+        QCOMPARE(f->nokovauto(), s("Y"));
+        click(*f, "cEdit");
+        QCOMPARE(k.d.told.size(), 1);
+        QVERIFY2(k.d.told[0].endsWith(s(" Kovauto is running.")), qPrintable(k.d.told[0]));
+        QVERIFY(QFile::exists(root.filePath(s("no-kovauto.txt"))));
+        QCOMPARE(k.heads(), QString());
+        QVERIFY(QFile::remove(root.filePath(s("kovauto.txt"))));
+        click(*f, "cEdit");
+        QVERIFY(f->counting());
+        k.d.answers = {1};
+        click(*f, "cEdit");
+        QVERIFY(!f->counting());
+        QVERIFY(!QFile::exists(root.filePath(s("no-kovauto.txt"))));
     }
 };
 
