@@ -1,5 +1,6 @@
 #include "money/s_eod.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -128,7 +129,20 @@ void s_eod::make_controls()
                                  buttons({widget(cEdit), widget(cExit), stretch(), widget(ccFirm)})}));
     connect(cEdit, &QPushButton::clicked, this, [this] { cedit_click(); });
     connect(cExit, &QPushButton::clicked, this, [this] { cexit_click(); });
-    cEdit->setShortcut(QKeySequence(Qt::Key_F2));
+    // The keys of the form: F2 is the main button (the caption's mnemonic stays its own),
+    // Escape closes the form while nothing is counted.
+    const auto on_key = [this](QKeySequence key, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    on_key(QKeySequence(Qt::Key_F2), [this] {
+        if (cEdit->isEnabled())
+            cEdit->click();
+    });
+    on_key(QKeySequence(Qt::Key_Escape), [this] { cexit_click(); });
     cEdit->keys1 = {QKeySequence(Qt::Key_F2)};
 
     // Page 1: the desk selector and the export's notice.
@@ -352,11 +366,9 @@ void s_eod::show_page(int p)
     for (int k = 1; k <= 5; ++k)
         if (QWidget* w = pages->QTabWidget::widget(k - 1))
             w->setEnabled(k == p);
-    if (count_page* c = count(p)) {
+    // The count page's refresh builds its sheet (or, for the stock sale, computes it anew).
+    if (count_page* c = count(p))
         c->refresh();
-        if (p == 4)
-            c->refresh();
-    }
     if (p == 5)
         refresh_balance();
     // The page's first control takes the focus: the count's booking button, the balance's

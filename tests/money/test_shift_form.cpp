@@ -17,6 +17,7 @@
 #include "engines/desk_booking.h"
 #include "engines/session_rules.h"
 #include "engines/shift_balance.h"
+#include "fixtures/fake_http.h"
 #include "fixtures/form_desk.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/form_control.h"
@@ -454,6 +455,54 @@ private slots:
         click(*f, "cEdit");
         QVERIFY(!f->counting());
         QVERIFY(!QFile::exists(root.filePath(s("no-kovauto.txt"))));
+    }
+
+    // The end of a shift in Italy and Poland posts the Z report to the desk's fiscal printer
+    // or service (a loopback web server here): after the question in mode "A", without one
+    // otherwise, nothing in mode "N".
+    void z_report_at_the_end_of_a_shift_data()
+    {
+        QTest::addColumn<QString>("fiscal_mode");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("Poland, asked") << s("5") << s("poland") << s("http://127.0.0.1:%1/z,A") << 2 << s("/z")
+                                       << s("<Tra><ESR TL=\"001\" TT=\"001\" TN=\"001/41\" NFS=\"Z\"/></Tra>");
+        QTest::newRow("Italy") << s("4") << s("italy") << s("127.0.0.1:%1,X") << 1 << s("/cgi-bin/fpmate.cgi")
+                               << s("<printerFiscalReport><printZReport /></printerFiscalReport>");
+        QTest::newRow("Italy, off") << s("4") << s("italy") << s("127.0.0.1:%1,N") << 1 << QString() << QString();
+    }
+    void z_report_at_the_end_of_a_shift()
+    {
+        QFETCH(QString, fiscal_mode);
+        QFETCH(QString, list);
+        QFETCH(QString, control);
+        QFETCH(int, questions);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        shift_desk k(true, QString());
+        fixtures::fake_http web;
+        web.script({200, "<ok/>"});
+        k.d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '%1'").arg(fiscal_mode));
+        k.d.h.code(list, s("001"), control.arg(web.port()));
+        auto f = opened(k);
+        click(*f, "cEdit");
+        click(*f, "cmdnext");
+        k.d.told.clear();
+        k.d.answers = {1, 1};
+        QVERIFY(f->cmdcashd_click());
+        QCOMPARE(int(k.d.told.size()), questions);
+        QCOMPARE(k.desk_row(), s("2030061001 C:41"));
+        const auto sent = web.requests();
+        if (path.isEmpty()) {
+            QVERIFY(sent.empty());
+            return;
+        }
+        QCOMPARE(sent.size(), size_t(1));
+        QVERIFY2(sent[0].head.contains(path.toUtf8()), sent[0].head.constData());
+        QVERIFY2(sent[0].body.contains(body.toUtf8()), sent[0].body.constData());
     }
 };
 
