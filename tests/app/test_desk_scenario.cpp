@@ -1036,7 +1036,7 @@ private slots:
             return false;
         if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
             return false;
-        return d.key(QStringLiteral("Alt+B")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
+        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
                d.key(QStringLiteral("Return"));
     }
     // What the desk committed, asked again for a while: the booking runs after the answer.

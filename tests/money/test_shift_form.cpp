@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
@@ -503,6 +504,57 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QVERIFY2(sent[0].head.contains(path.toUtf8()), sent[0].head.constData());
         QVERIFY2(sent[0].body.contains(body.toUtf8()), sent[0].body.constData());
+    }
+
+    // The safe in the desk selector: offered to a user who may use it; the form, its
+    // opening and its count then work on the safe's counter row; a user who may not use it
+    // finds the selector closed.
+    void the_safe_chosen_in_the_selector()
+    {
+        shift_desk k;
+        k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                      .arg(s("900") + posd(QString()).mid(3)));
+        k.d.h.code(s("posd"), s("900"), posd(QString()), s("Safe"));
+        k.d.h.insert(s("c_number"), {{s("field"), s("pos-900")}, {s("anumber"), s("2030060903 C")}, {s("nnumber"), dec("7")}});
+        framework::g().user.g_possafe = s("N");
+        {
+            auto f = opened(k);
+            QVERIFY(!control(*f, "x_posd")->widget()->isEnabled());
+        }
+        framework::g().user.g_possafe = s("Y");
+        auto f = opened(k);
+        auto* selector = qobject_cast<QComboBox*>(control(*f, "x_posd")->widget());
+        QVERIFY(selector && selector->isEnabled());
+        QCOMPARE(selector->count(), 2);
+        emit selector->activated(1);
+        QCOMPARE(f->formpos(), s("900"));
+        QCOMPARE(shown(*f, "d_posd"), s("Safe"));
+        QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-09/03  C"));
+        click(*f, "cEdit");
+        QVERIFY(f->counting());
+        QCOMPARE(stored(k.ss(), s("SELECT transact, jposno, jinvno, jdayno FROM s_jhead")), s("30:900:8:2030061001"));
+        QCOMPARE(k.desk_row(), s("2030061001 C:40"));  // the desk itself untouched
+    }
+
+    // A card terminal on the desk: the opening signs on first (the port and password of the
+    // desk's entry), and the shift opens when the terminal accepts.
+    void opening_signs_on_at_the_terminal()
+    {
+        shift_desk k(false, QString());
+        k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                      .arg(posd(QString(), s("4"), s("246810"))));
+        auto script = std::make_shared<devices::card_terminal_sim::script>();
+        script->answers.push_back(devices::card_terminal_sim::approved());
+        devices::card_terminal_sim::install(s("card"), script);
+        auto f = opened(k);
+        click(*f, "cEdit");
+        QVERIFY2(f->counting(), qPrintable(error_window()));
+        QCOMPARE(script->calls.size(), size_t(1));
+        QCOMPARE(script->calls[0].kind, s("vxsignbox"));
+        QCOMPARE(script->calls[0].port, s("00004"));
+        QCOMPARE(script->calls[0].password, s("246810"));
+        QCOMPARE(script->calls[0].message, s("Signing on at the card terminal ..."));
+        QCOMPARE(k.heads(), s("30:41:2030061002:0"));
     }
 };
 
