@@ -425,6 +425,9 @@ private slots:
         auto f = opened(k);
         click(*f, "cEdit");
         QVERIFY2(f->counting(), qPrintable(error_window() + k.d.told.join(u'|')));
+        // the daily export of the first click after 03:00 fails without its folder, is told
+        // and the opening goes on
+        QCOMPARE(k.d.told, QStringList{s("TSE Backup ist fehlgeschlagen und wird nächstes Mal erneut versucht.")});
         QCOMPARE(stored(k.ss(), s("SELECT COUNT(*) FROM s_tse")), s("1"));
         const QString signature = stored(k.ss(), s("SELECT signature FROM s_jhead WHERE transact = '30'"));
         QVERIFY2(signature.startsWith(s("V0;KASSE1;SonstigerVorgang;Kasseneroeffnung;")), qPrintable(signature));
