@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -63,6 +61,7 @@ const char* const balance_fields[] = {"cashbeg", "cashdiffst", "cashcredit", "ca
 const char* const count_names[] = {"cash", "stock", "stocksale"};
 
 const QString pause_marker = QStringLiteral("no-kovauto.txt");
+constexpr int comment_length = 512;  // of the balance's comment
 const QString running_marker = QStringLiteral("kovauto.txt");
 
 // What the driver asks of the cashier while the terminal works, shown on the form's status.
@@ -215,7 +214,12 @@ void s_eod::init()
     for (nelvcmdbutton* b : cmdnext)
         if (b)
             b->init_texts(nelv1);
-    i_cashtext->setMaximumBlockCount(0);
+    // A German house signs every desk event of the form, the counts' too, on the desk's device.
+    db::cursor* house = session().find(s("s_firm"));
+    const bool german = house && on_row(*house) && house->text(s("sigcreate")).trimmed() == u"6";
+    if (german && !signer_)
+        signer_ = std::make_unique<engines::fiscal_de_signer>(nelv1);
+    booking_->set_signer(german ? signer_.get() : nullptr);
     // Start: the stock articles, the desk of the workstation and its safe, the journal and
     // the desk's state.
     getstock();
@@ -665,7 +669,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
     c.desk = formpos_.trimmed();
     c.end_of_shift = end;
     c.figures = figures_;
-    const QString comment = i_cashtext->value().text();
+    const QString comment = i_cashtext->value().text().left(comment_length);
     c.text = engines::shift_balance::balance_text(prompts, figures_, framework::g().inst.g_currency.trimmed(), comment,
                                                   framework::g().inst.g_point, framework::g().inst.g_separator);
     c.jdayno_default = jdayno_default_;

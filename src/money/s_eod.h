@@ -33,6 +33,7 @@ class QLabel;
 
 namespace engines {
 class desk_booking;
+class fiscal_de_signer;
 }
 namespace forms {
 class bound_combo;
@@ -131,6 +132,7 @@ private:
     engines::shift_figures figures_;
 
     std::unique_ptr<engines::desk_booking> booking_;
+    std::unique_ptr<engines::fiscal_de_signer> signer_;
     std::unique_ptr<f_hq> hq_;
     count_page* counts_[3] = {nullptr, nullptr, nullptr};
 
