@@ -399,8 +399,10 @@ private slots:
         }
         if (why == u"row held elsewhere" || why == u"no desk")
             QCOMPARE(k.d.told.size(), 1);
-        if (why == u"no desk")
+        if (why == u"no desk") {
             QCOMPARE(f->formpos(), s("***"));
+            QVERIFY2(k.d.told[0].contains(s("has no cash desk")), qPrintable(k.d.told[0]));
+        }
         if (why == u"terminal unreachable") {
             QCOMPARE(error_window(), s("Communication Error: 3"));
             QCOMPARE(script->calls.size(), size_t(1));
