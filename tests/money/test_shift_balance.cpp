@@ -6,7 +6,10 @@
 // for its count staying held through the booking. On the files and on the server.
 #include <QtTest>
 
+#include <QProcess>
 #include <QRandomGenerator>
+
+#include <unistd.h>
 
 #include "engines/desk_booking.h"
 #include "engines/desk_shift.h"
@@ -129,6 +132,33 @@ shift_figures sums_of(db::session& ss, const QString& day, const decimal& counte
     f.payall += f.difference();
     f.paycash += f.difference();
     return f;
+}
+
+// A workstation that books the end of the shift of desk 001 and ends at `step` of it, as a
+// program killed there.
+int closing_workstation(const QString& root, const QString& at)
+{
+    reset();
+    os::clock::set(now);
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    nelv n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
+    for (const char* t : {"s_jhead", "s_journal", "s_firm"})
+        ss.open(s(t));
+    ss.at(s("s_firm")).set_order(s("lkey"));
+    ss.at(s("s_firm")).seek(s("001001"));
+    engines::desk_booking booking(ss, n);
+    engines::desk_booking::set_step_hook([at](std::string_view step) {
+        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
+            ::_exit(9);
+    });
+    shift_balance b(ss, n);
+    shift_balance::closing c;
+    c.desk = s("001");
+    c.end_of_shift = true;
+    c.figures = b.figures(s("07"), s("001"), shift, dec("12.34"), QString());
+    c.text = s("closing");
+    return b.book(booking, c) ? 0 : 1;
 }
 
 }  // namespace
@@ -372,7 +402,45 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), s("2030061002:40"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
     }
+
+    // The end of a shift killed at each step of its booking leaves all of it (head, both
+    // lines, closed mark, Z number, shift record) or none of it.
+    void closing_killed_at_each_step_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("stored_all");
+        QTest::newRow("numbered") << s("numbered") << false;
+        QTest::newRow("written") << s("written") << false;
+        QTest::newRow("saved") << s("saved") << false;
+        QTest::newRow("committed") << s("committed") << true;
+    }
+    void closing_killed_at_each_step()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, stored_all);
+        desk_house d;
+        QProcess p;
+        p.start(qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath()), {s("end"), d.h.root(), step});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 9);
+        db::session& ss = d.h.session();
+        QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")),
+                 s(stored_all ? "2030061002 C:41" : "2030061002:40"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '25'")), s(stored_all ? "1" : "0"));
+        QCOMPARE(stored(ss, s("SELECT jtype, account_j, amount FROM s_journal ORDER BY jtype")),
+                 s(stored_all ? ":8800:12.34 P:1000:12.34" : ""));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'znum-001' AND nnumber = 90000001")),
+                 s(stored_all ? "1" : "0"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_eod WHERE jinvno = 41")), s(stored_all ? "1" : "0"));
+    }
 };
 
-QTEST_GUILESS_MAIN(test_shift_balance)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "end")
+        return closing_workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    test_shift_balance t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_shift_balance.moc"
