@@ -123,7 +123,7 @@ void s_eod::make_controls()
     form_builder().place(*header,
                          column({row(QStringLiteral("pos"), {widget([this](QWidget* p) -> QWidget* { return d_pos_ = new d_pos(p); })
                                                                  .width(60),
-                                                             widget(d_posd)}),
+                                                             widget(d_posd).min_width(300)}),
                                  row(QStringLiteral("jdayno"), {widget(jdaynob), widget(jdaynoe), widget(d_jdayno).width(170)}),
                                  buttons({widget(cEdit), widget(cExit), stretch(), widget(ccFirm)})}));
     connect(cEdit, &QPushButton::clicked, this, [this] { cedit_click(); });
@@ -367,9 +367,9 @@ count_page* s_eod::count(int p) const { return p >= 2 && p <= 4 ? counts_[p - 2]
 void s_eod::show_page(int p)
 {
     pages->set_active_page(p);
-    for (int k = 1; k <= 5; ++k)
-        if (QWidget* w = pages->QTabWidget::widget(k - 1))
-            w->setEnabled(k == p);
+    // While counting, the desk page is closed.
+    if (QWidget* w = pages->QTabWidget::widget(0))
+        w->setEnabled(!counting_);
     // The count page's refresh builds its sheet (or, for the stock sale, computes it anew).
     if (count_page* c = count(p))
         c->refresh();
