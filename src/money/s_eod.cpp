@@ -381,6 +381,8 @@ void s_eod::show_page(int p)
         (x_posd->isEnabled() ? static_cast<QWidget*>(x_posd) : static_cast<QWidget*>(cEdit))->setFocus();
     else if (p == 5)
         cmdcashd->setFocus();
+    else if (!count(p) && cmdnext[p - 2])
+        cmdnext[p - 2]->setFocus();
     else if (QWidget* w = pages->QTabWidget::widget(p - 1))
         w->setFocus();
 }
