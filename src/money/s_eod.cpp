@@ -708,8 +708,9 @@ void s_eod::after_closing(const engines::desk_numbers& nb, const QString& printe
     print_shift_report(printer);
     if (end)
         send_z_report(nb);
+    // The form closes in the state it counted in: after an opening count `mode` is still
+    // "C", so its pause marker goes with it.
     const QString org = corg, firm = cfirm, desk = formpos_;
-    getnumber();
     close();
     // At the end of a shift the desk day report follows, when this desk has one.
     if (end && forms::form_registry::has(s("a_jpos"))) {

@@ -28,6 +28,7 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/pause_markers.h"
 #include "framework/run_log.h"
 #include "money/s_eod.h"
 #include "platform/db/cursor.h"
@@ -560,6 +561,34 @@ private slots:
         QCOMPARE(script->calls[0].password, s("246810"));
         QCOMPARE(script->calls[0].message, s("Signing on at the card terminal ..."));
         QCOMPARE(k.heads(), s("30:41:2030061002:0"));
+    }
+
+    // The pause marker after a booked count: the form left after an opening count drops
+    // it; after the end of a shift it stays for the form's next use.
+    void pause_marker_after_the_booking_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("marker_stays");
+        QTest::newRow("opening count") << false << false;
+        QTest::newRow("closing count") << true << true;
+    }
+    void pause_marker_after_the_booking()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, marker_stays);
+        shift_desk k(open, QString());
+        k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
+                                      .arg(posd(QString(), QString(), QString(), s("Y"))));
+        const QDir root(k.d.h.root());
+        auto f = opened(k);
+        click(*f, "cEdit");
+        QVERIFY(QFile::exists(root.filePath(s("no-kovauto.txt"))));
+        click(*f, "cmdnext");
+        k.d.answers = {1, 1};
+        QVERIFY(f->cmdcashd_click());
+        QVERIFY(!f->isVisible());
+        QCOMPARE(QFile::exists(root.filePath(s("no-kovauto.txt"))), marker_stays);
+        framework::pause_markers::remove(k.d.h.root(), s("no-kovauto.txt"));
     }
 };
 
