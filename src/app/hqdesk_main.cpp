@@ -16,8 +16,6 @@
 
 #include "app/every_form.h"
 // --- journal browser and void
-#include "desk_api/cash_drawer_call.h"
-#include "shell/cash_drawer.h"
 // --- end journal browser and void
 #include "framework/forms/form_builder.h"
 #include "reports/report_services.h"
@@ -126,10 +124,6 @@ int main(int argc, char* argv[])
         return prepare ? std::nullopt : ask_in_window();
     };
     app::register_every_form();
-    // --- journal browser and void
-    // The form libraries open a desk's drawer through the shell's.
-    desk_api::set_drawer_opener([](nelv& n, const QString& desk) { return shell::cash_drawer::open_for_desk(n, desk); });
-    // --- end journal browser and void
     shell::desk_program program(std::move(o));
     return program.run();
 }

@@ -20,4 +20,13 @@ public:
     static bool open(nelv& n, const QString& desk);
 };
 
+// A form that opens its desk's drawer as a desk event of its own (the stand-alone count:
+// the drawer-opened head "40" and the drawer), run on a hidden instance by the cash button
+// "*drawer".
+class drawer_operation {
+public:
+    virtual ~drawer_operation() = default;
+    virtual bool open_drawer() = 0;
+};
+
 }  // namespace desk_api

@@ -113,6 +113,7 @@ desk_outcome shift_events::book(const request& r)
         }
     } drop{booking_, device != nullptr};
     e.tables = {&h, &j};
+    e.tables.insert(e.tables.end(), r.tables.begin(), r.tables.end());
     e.write = [&](const desk_numbers& nb) {
         const xbase::datetime now = xbase::datetime::from_qdatetime(nb.at);
         h.append();
@@ -155,7 +156,7 @@ desk_outcome shift_events::book(const request& r)
                 }
             }
         }
-        return QString();
+        return r.more ? r.more(nb) : QString();
     };
     return booking_.book(e);
 }

@@ -5,6 +5,9 @@
 // the house asks for it, numbered, written with the shift record, committed.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QString>
 
 #include "engines/desk_booking.h"
@@ -32,6 +35,11 @@ public:
         // The head gets its single line without amounts (the opening's "30" and "40").
         bool empty_line = false;
         desk_event::closed_desk on_closed = desk_event::closed_desk::as_is;
+        // What the event writes besides the head (the head current in s_jhead): its lines,
+        // its texts, a change of the desk row. Runs inside the booking step; a text refuses.
+        std::function<QString(const desk_numbers&)> more;
+        // Further buffered tables stored with the event (the signature device's row).
+        std::vector<db::cursor*> tables;
     };
     // Books one head; the head stays current in s_jhead. A German house's head is signed by
     // the booking's signer, else by the desk's signature device (fiscal_de_signer).

@@ -265,7 +265,7 @@ bool s_eod_footer::cmdcash_click()
             return false;
         }
     }
-    host.count_booked();
+    host.count_booked(QStringLiteral("cash"));
     return true;
 }
 

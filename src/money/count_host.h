@@ -40,9 +40,9 @@ public:
     // the desk as it stands (it opens the shift itself); the stand-alone count re-opens it
     // with automatic opening on and refuses it otherwise.
     virtual engines::desk_event::closed_desk on_closed() const { return engines::desk_event::closed_desk::as_is; }
-    // A count page's book button went through (booked, or nothing had to be booked): the
-    // shift form moves on to its next page here.
-    virtual void count_booked() {}
+    // The page's own book button booked (or found nothing to book): a host with pages moves
+    // on to its next page. `page` is the name the page was made by.
+    virtual void count_booked(const QString& page) { (void)page; }
 };
 
 // A count as its host drives it: a grid and its footer in one container.

@@ -34,6 +34,9 @@
 // --- movements between desks
 #include "money/s_move.h"
 // --- end movements between desks
+// --- shift form
+#include "money/s_eod.h"
+// --- end shift form
 
 namespace money {
 
@@ -134,6 +137,14 @@ void register_forms()
         return f;
     });
     // --- end movements between desks
+    // --- shift form
+    // s_eod: the shift form of the workstation's desk, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("s_eod"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_eod();
+        f->start();
+        return f;
+    });
+    // --- end shift form
 }
 
 }  // namespace money

@@ -10,7 +10,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include "desk_api/cash_drawer_hook.h"
+#include "desk_api/desk_drawer.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
 #include "framework/forms/form_registry.h"
@@ -465,7 +465,7 @@ void s_cash::refresh_buttons()
 
 // --- the drawer and the issue -------------------------------------------------------------------
 
-void s_cash::bill_open_drawer() { desk_api::cash_drawer_hook::open(nelv1, pos); }
+void s_cash::bill_open_drawer() { desk_api::desk_drawer::open(nelv1, pos); }
 
 void s_cash::bill_issued(const QString& last)
 {

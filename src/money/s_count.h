@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "desk_api/desk_drawer.h"
 #include "engines/desk_booking.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"
@@ -24,7 +25,7 @@ class nelvdescript;
 
 namespace money {
 
-class s_count : public nelvform, public count_host {
+class s_count : public nelvform, public count_host, public desk_api::drawer_operation {
     Q_OBJECT
 public:
     explicit s_count(QWidget* parent = nullptr);
@@ -52,6 +53,8 @@ public:
     bool cmdprint_click(bool printer_dialog = false);
     // cmddrawer: the drawer event "40" and the drawer opened.
     bool cmddrawer_click();
+    // The cash button "*drawer" of the sale form runs the drawer on a hidden count.
+    bool open_drawer() override { return cmddrawer_click(); }
     // The first existing layout of the count sheet, empty when none is installed.
     QString sheet_layout() const;
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QStyleOptionViewItem>
 
-#include "desk_api/cash_drawer_call.h"
+#include "desk_api/desk_drawer.h"
 #include "engines/code_slots.h"
 #include "engines/journal_codes.h"
 #include "framework/forms/form_control.h"
@@ -442,7 +442,7 @@ bool s_journal::void_click()
         if (m_errormsg::find())
             m_errormsg::release_window();
         // the desk's drawer opens for the storno's money, then the void receipt prints
-        desk_api::open_drawer(nelv1, formpos);
+        desk_api::desk_drawer::open(nelv1, formpos);
         print_receipt();
     }
     bar->navrefresh();

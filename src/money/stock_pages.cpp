@@ -214,7 +214,11 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
         b->init_texts(f.nelv1);
         b->setAutoDefault(false);
     }
-    connect(cmdcash, &QPushButton::clicked, this, [this] { book(); });
+    // the page's own button: a host with pages moves on once it went through
+    connect(cmdcash, &QPushButton::clicked, this, [this] {
+        if (book())
+            host_.count_booked(QStringLiteral("stock"));
+    });
     connect(cmddelcash, &QPushButton::clicked, this, [this] { cashdel(); });
     connect(cmdrecash, &QPushButton::clicked, this, [this] { cashread(); });
 
@@ -429,7 +433,10 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
     cmdcash->init_texts(f.nelv1);
     cmdcash->show_face(2);
     cmdcash->setAutoDefault(false);
-    connect(cmdcash, &QPushButton::clicked, this, [this] { book(); });
+    connect(cmdcash, &QPushButton::clicked, this, [this] {
+        if (book())
+            host_.count_booked(QStringLiteral("stocksale"));
+    });
     // The right click offers the printer menu: the default printer or the printer dialog.
     cmdcash->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cmdcash, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -48,14 +48,9 @@
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
 #include "desk_api/reser_pool.h"
-// --- cash-desk sale
-#include "desk_api/cash_drawer_hook.h"
-#include "shell/cash_drawer.h"
-// --- end cash-desk sale
-// --- money count
+// the cash drawer the form libraries open
 #include "desk_api/desk_drawer.h"
 #include "shell/cash_drawer.h"
-// --- end money count
 #include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
@@ -233,8 +228,6 @@ bool desk_program::start()
     };
     forms::modal_state::set_hooks(std::move(hooks));
     // --- cash-desk sale
-    // the forms open a desk's drawer through the shell's printer job
-    desk_api::cash_drawer_hook::set([](nelv& n, const QString& desk) { return cash_drawer::open_for_desk(n, desk); });
     // --- end cash-desk sale
     window_->on_close_request = [this] { on_shutdown(); };
     if (o_.args.has_macro())

@@ -1279,6 +1279,68 @@ private slots:
         done();
     }
     // --- end movements between desks
+    // --- shift form
+    // Cash desk > Shift opening and end of shift: the demo's desk 001 is closed; the cashier
+    // opens the shift with F2 (the start of shift is booked), counts on page 2 (what the
+    // page gives), books the opening difference on the balance with Enter on the question,
+    // and the form closes; later the same road ends the shift: the closing difference is
+    // booked with the desk's first Z number and the desk is closed.
+    bool shift_count_and_balance(driven_desk& d)
+    {
+        // the money count's own book button leads on; without a count page the page's Next
+        const drive_answer seen = d.send(QStringLiteral("controls"));
+        if (!seen)
+            return false;
+        if (!d.click(seen.text.contains(QLatin1String("cmdnext ")) ? QStringLiteral("cmdnext") : QStringLiteral("cmdcash")))
+            return false;
+        if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
+            return false;
+        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
+               d.key(QStringLiteral("Return"));
+    }
+    // What the desk committed, asked again for a while: the booking runs after the answer.
+    bool stored_soon(const QString& sql, const QString& expected, const std::vector<xbase::value>& params)
+    {
+        for (int k = 0; k < 250; ++k) {
+            if (demo->rows(sql, params).join(u'|') == expected)
+                return true;
+            QTest::qWait(40);
+        }
+        qWarning("stored: %s", qPrintable(demo->rows(sql, params).join(u'|')));
+        return false;
+    }
+    void shift_opened_and_counted()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C S")));
+        SEES(*desk1, "form", "Shift opening and end of shift @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "text d_pos", "001");
+        SEES(*desk1, "text cEdit", "Open shift");
+        DO(*desk1, key(QStringLiteral("F2")));
+        SEES(*desk1, "text cEdit", "Back");
+        STORED(QStringLiteral("SELECT transact, jposno FROM s_jhead WHERE jposno = ? ORDER BY journalpno"), "30 001",
+               xbase::value(QStringLiteral("001")));
+        QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
+        QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
+                            QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
+        done();
+    }
+    void shift_ended()
+    {
+        NEEDS("shift_opened_and_counted");
+        DO(*desk1, key(QStringLiteral("Alt+C S")));
+        SEES(*desk1, "form", "Shift opening and end of shift @Harbour Hostel");
+        SEES(*desk1, "text cEdit", "End of shift");
+        DO(*desk1, key(QStringLiteral("F2")));
+        SEES(*desk1, "text cEdit", "Back");
+        QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
+        QVERIFY(stored_soon(QStringLiteral("SELECT transact, jblockno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
+                            QStringLiteral("25 90000001"), {xbase::value(QStringLiteral("001"))}));
+        STORED(QStringLiteral("SELECT SUBSTR(anumber, 12, 1) FROM c_number WHERE field = ?"), "C",
+               xbase::value(xbase::padr(QStringLiteral("pos-001"), 10)));
+        done();
+    }
+    // --- end shift form
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

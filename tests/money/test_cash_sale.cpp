@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "desk_api/cash_drawer_hook.h"
+#include "desk_api/desk_drawer.h"
 #include "engines/cash_sale.h"
 #include "engines/code_slots.h"
 #include "engines/desk_booking.h"
@@ -157,12 +157,12 @@ private slots:
         c.folder = spool.path();
         os::raw_printer::configure(c);
         QDir(spool.path()).mkpath(s("drawer1"));
-        desk_api::cash_drawer_hook::set([](nelv& n, const QString& desk) { return shell::cash_drawer::open_for_desk(n, desk); });
+        desk_api::desk_drawer::set([](nelv& n, const QString& desk) { return shell::cash_drawer::open_for_desk(n, desk); });
     }
     void cleanupTestCase()
     {
         os::raw_printer::configure(printer_before);
-        desk_api::cash_drawer_hook::set({});
+        desk_api::desk_drawer::set({});
     }
     void init()
     {

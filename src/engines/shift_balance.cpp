@@ -1,0 +1,298 @@
+#include "engines/shift_balance.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "engines/desk_shift.h"
+#include "engines/f_hq.h"
+#include "engines/journal_codes.h"
+#include "engines/shift_events.h"
+#include "framework/config_names.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+using xbase::decimal;
+namespace tc = journal::transact;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+// A cursor of the session under an alias of its own, opened once.
+db::cursor& own(db::session& ss, const char* table, const char* alias, const char* order)
+{
+    db::cursor* c = ss.find(s(alias));
+    if (!c)
+        c = &ss.open(s(table), s(alias));
+    c->set_order(s(order));
+    return *c;
+}
+
+QString key12(long long n) { return xbase::padl(QString::number(n), 12); }
+
+}  // namespace
+
+decimal shift_figures::plus() const
+{
+    const decimal d = difference();
+    return d >= decimal() ? d : decimal();
+}
+
+decimal shift_figures::minus() const
+{
+    const decimal d = difference();
+    return d < decimal() ? d : decimal();
+}
+
+shift_balance::shift_balance(db::session& session, nelv& n) : s_(session), n_(n) {}
+
+decimal shift_balance::opening_balance(const QString& journal, const QString& desk, const QString& jdayno)
+{
+    db::cursor& h = own(s_, "s_jhead", "s_jhead_balance", "jdayno");
+    h.clear_scopes();
+    const QString prefix = xbase::padr(journal, 2) + xbase::padr(desk, 3);
+    const QString current = xbase::padr(jdayno, 10);
+    // The first head of the current shift; without one every head of the desk lies before.
+    long long first = 999999999999LL;
+    if (h.seek(prefix + current) && h.text(s("jposno")) == xbase::padr(desk, 3) && h.text(s("jdayno")) == current)
+        first = h.number(s("journalpno")).to_int();
+    h.set_order(s("lkey"));
+    if (first <= 0)
+        return decimal();
+    h.set_scope(xbase::value(prefix + key12(0)), xbase::value(prefix + key12(first - 1)));
+    decimal out;
+    QString shift = current;
+    for (bool at = h.go_bottom(); at && on_row(h); at = h.skip(-1)) {
+        const QString here = h.text(s("jdayno"));
+        // Only the previous shift is searched: stepping from a shift that is not the
+        // current one into yet another ends the search.
+        if (shift != current && here != shift)
+            break;
+        shift = here;
+        if (h.text(s("transact")) == tc::money_count) {
+            out = n_.exchange(h.number(s("eamount")), h.text(s("ecurrency")), framework::g().inst.g_currency);
+            break;
+        }
+    }
+    h.clear_scopes();
+    return out.round(2);
+}
+
+QString shift_balance::cash_condition()
+{
+    return n_.code(s("germany"), xbase::value(s("bar2"))) ? n_.control().trimmed() : QString();
+}
+
+shift_figures shift_balance::figures(const QString& journal, const QString& desk, const QString& jdayno,
+                                     const decimal& counted, const QString& cash_condition)
+{
+    shift_figures f;
+    f.counted = counted;
+    f.cashbeg = opening_balance(journal, desk, jdayno);
+
+    db::cursor& lines = own(s_, "s_journal", "s_journal_balance", "jdayno");
+    db::cursor& heads = own(s_, "s_jhead", "s_jhead_balance", "ident");
+    heads.clear_scopes();
+    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
+    lines.set_scope(xbase::value(key), xbase::value(key));
+
+    // The cash condition reads the line's fields by their bare names or as s_journal.<field>,
+    // and the head's as s_jhead.<field>.
+    std::unique_ptr<expr::context> eval;
+    std::unique_ptr<expr::program> is_cash;
+    if (!cash_condition.isEmpty()) {
+        eval = std::make_unique<expr::context>(s_.settings());
+        eval->set_clock([] { return os::clock::now(); });
+        eval->add_resolver([&](const expr::name_ref& nr) -> expr::binding_ptr {
+            db::cursor* c = nullptr;
+            QString field;
+            if (nr.parts.size() == 1) {
+                c = &lines;
+                field = nr.parts[0];
+            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_journal"), Qt::CaseInsensitive) == 0) {
+                c = &lines;
+                field = nr.parts[1];
+            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_jhead"), Qt::CaseInsensitive) == 0) {
+                c = &heads;
+                field = nr.parts[1];
+            }
+            if (!c || c->field_index(field) < 0)
+                return nullptr;
+            return expr::make_binding([c, field] { return c->get(field); });
+        });
+        eval->add_resolver(framework::globals_resolver());
+        is_cash = std::make_unique<expr::program>(expr::program::compile_expression(cash_condition));
+    }
+
+    db::cursor* house = s_.find(s("s_firm"));
+    const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
+    std::unordered_map<QString, QString> transact_of;  // head key -> transact
+    for (bool at = lines.go_top(); at && on_row(lines); at = lines.skip(1)) {
+        const QString head_key = lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) +
+                                 xbase::padl(QString::number(lines.number(s("jnumber")).to_int()), 4);
+        auto it = transact_of.find(head_key);
+        if (it == transact_of.end()) {
+            const QString t = heads.seek(head_key, db::seek_mode::exact) ? heads.text(s("transact")) : QString();
+            it = transact_of.emplace(head_key, t).first;
+        } else if (is_cash) {
+            heads.seek(head_key, db::seek_mode::exact);
+        }
+        const decimal amount = lines.number(s("eamount"));
+        if (lines.text(s("jtype")) == journal::line_type::payment)
+            f.payall += amount;
+        if (is_cash && is_cash->run(*eval).logical())
+            f.paycash += amount;
+        if (cash_account.isEmpty() || xbase::rtrim(lines.text(s("account_j"))) != cash_account)
+            continue;
+        const QString& t = it->second;
+        if (t == tc::opening_difference || t == tc::closing_difference)
+            f.diffst += amount;
+        else if (t >= QLatin1String("15")) {
+            if (amount >= decimal())
+                f.credit += amount;
+            else
+                f.debit -= amount;
+        } else
+            f.sales += amount;
+    }
+    lines.clear_scopes();
+    const decimal d = f.difference();
+    f.payall += d;
+    f.paycash += d;
+    return f;
+}
+
+QString shift_balance::amount_text(const decimal& a, const QString& point, const QString& separator)
+{
+    const decimal r = a.round(2).abs();
+    const QString plain = r.rescale(2).to_qstring();  // "1234.50"
+    const qsizetype dot = plain.indexOf(u'.');
+    const QString whole = dot < 0 ? plain : plain.left(dot);
+    const QString cents = dot < 0 ? s("00") : plain.mid(dot + 1).leftJustified(2, u'0');
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += separator;
+        grouped += whole[i];
+    }
+    QString text = (a.round(2) < decimal() ? s("-") : QString()) + grouped + point + cents;
+    return text.rightJustified(15, u' ');
+}
+
+QString shift_balance::balance_text(const QStringList& prompts, const shift_figures& f, const QString& currency,
+                                    const QString& comment, const QString& point, const QString& separator)
+{
+    const QString crlf = s("\r\n");
+    const auto line = [&](int prompt, const decimal& amount) {
+        const QString p = prompt < prompts.size() ? prompts[prompt] : QString();
+        return p.leftJustified(20, u' ', true) + amount_text(amount, point, separator) + u' ' + currency + crlf;
+    };
+    QString t = line(0, f.cashbeg) + line(1, f.diffst) + line(2, f.credit) + line(3, f.debit) + line(4, f.sales) + crlf +
+                line(5, f.calc()) + line(6, f.counted) + crlf;
+    t += f.difference() >= decimal() ? line(7, f.difference()) : line(8, f.difference());
+    if (!comment.isEmpty())
+        t += crlf + comment + crlf;
+    return t;
+}
+
+QString shift_balance::z_report_it() { return s("<printerFiscalReport><printZReport /></printerFiscalReport>"); }
+
+QString shift_balance::z_report_pl(const QString& firm, const QString& desk, long long receipt)
+{
+    const auto attr = [](const QString& v) { return v.toHtmlEscaped(); };
+    return s("<Tra><ESR TL=\"%1\" TT=\"%2\" TN=\"%3\" NFS=\"Z\"/></Tra>")
+        .arg(attr(firm.trimmed()), attr(desk.trimmed()), attr(desk.trimmed() + u'/' + QString::number(receipt)));
+}
+
+decimal shift_balance::contained_tax(const decimal& gross, const decimal& rate)
+{
+    return (gross / (decimal(100) + rate) * rate).round(2);
+}
+
+desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
+{
+    db::cursor& h = s_.at(s("s_jhead"));
+    db::cursor& j = s_.at(s("s_journal"));
+    db::cursor* house = s_.find(s("s_firm"));
+    const auto house_text = [&](const char* f) {
+        return house && on_row(*house) ? xbase::rtrim(house->text(s(f))) : QString();
+    };
+    const decimal diff = c.figures.difference().round(2);
+    const QString diff_account = diff >= decimal() ? house_text("account_s") : house_text("account_d");
+    const QString cash_account = house_text("account_ca");
+    const QString desk = c.desk.trimmed();
+    difference_line.clear();
+
+    shift_events events(s_, n_, booking);
+    shift_events::request r;
+    r.desk = desk;
+    r.transact = (c.end_of_shift ? tc::closing_difference : tc::opening_difference).toString();
+    r.difference = diff;
+    r.payall = c.figures.payall;
+    r.paycash = c.figures.paycash;
+    r.on_closed = desk_event::closed_desk::as_is;
+    r.more = [&](const desk_numbers& nb) -> QString {
+        h.replace(s("amount"), diff);
+        h.replace(s("eamount"), diff);
+        h.replace(s("jtext"), xbase::value::memo(c.text));
+        if (c.end_of_shift) {
+            // The closed mark goes into the desk row as the booking read it afresh.
+            db::cursor& counters = n_.c_number();
+            if (!n_.number(desk_shift::desk_row(desk)))
+                return s("msgbox15");
+            counters.replace(s("anumber"), desk_shift::closed(counters.text(s("anumber"))));
+        }
+        const xbase::date benefit = desk_shift::benefit_date(c.jdayno_default, nb.jdayno, c.cutoff, nb.at);
+        const auto line = [&](const QString& type, const QString& account) {
+            j.append();
+            j.replace(s("org"), n_.owner().corg);
+            j.replace(s("firm"), n_.owner().cfirm);
+            for (const char* f : {"ident", "jinvno", "jposno", "jdayno", "currency", "jinv_date", "jnumber", "journal",
+                                  "journalno", "journalpno", "amount", "eamount", "ecurrency", "jstate"})
+                j.replace(s(f), h.get(s(f)));
+            j.replace(s("jtype"), type);
+            j.replace(s("jben_date"), benefit);
+            j.replace(s("jreal_date"), xbase::date());
+            j.replace(s("jbuilder"), journal::origin::generated.toString());
+            j.replace(s("account_j"), account);
+            j.replace(s("artd1"), xbase::rtrim(n_.code_descript(s("account"), xbase::value(account))).trimmed());
+            j.replace(s("user"), framework::g().user.g_user);
+            j.replace(s("wdate"), os::clock::now_value());
+        };
+        line(journal::line_type::article.toString(), diff_account);
+        // The VAT of the difference: the code at 79-80 of the account's entry.
+        if (n_.code(s("account"), xbase::value(diff_account))) {
+            const QString vat = n_.control().mid(78, 2);
+            if (!vat.trimmed().isEmpty() && c.rates) {
+                const decimal rate = c.rates->getjtax(benefit, vat);
+                const decimal gross =
+                    n_.exchange(h.number(s("amount")), h.text(s("currency")), framework::g().inst.g_currency);
+                j.replace(s("etaxa"), contained_tax(gross, rate));
+                j.replace(s("jtax"), rate);
+                j.replace(s("vat"), vat);
+            }
+        }
+        for (int i = 0; i < j.field_count(); ++i) {
+            // every field but the record number, for the report's work cursor
+            const QString& name = j.def().field(i).name;
+            if (!j.def().field(i).autoinc)
+                difference_line.emplace_back(name, j.get(i));
+        }
+        line(journal::line_type::payment.toString(), cash_account);
+        return QString();
+    };
+    return events.book(r);
+}
+
+}  // namespace engines
