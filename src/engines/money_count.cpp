@@ -60,7 +60,26 @@ db::cursor& opened(db::session& ss, const char* table, const char* alias = nullp
 
 money_count::money_count(db::session& session, nelv& n, QString alias) : s_(session), n_(n), alias_(std::move(alias)) {}
 
-bool money_count::built() const { return s_.find(alias_) != nullptr; }
+bool money_count::built() const { return built_ && s_.find(alias_) != nullptr; }
+
+db::cursor& money_count::make_sheet()
+{
+    if (s_.find(alias_))
+        s_.close(alias_);
+    std::vector<db::field_def> extra;
+    for (const char* f : flags)
+        extra.push_back(db::field_def{s(f), xbase::kind::text, 1});
+    db::cursor& w = s_.create_work(alias_, s("s_journal"), extra, {db::tag_def{s("article"), s("article"), {}, false, {}}});
+    w.set_order(s("article"));
+    return w;
+}
+
+void money_count::prepare()
+{
+    // the grid's columns name the sheet's fields from the start: an empty sheet until built
+    if (!s_.find(alias_))
+        make_sheet();
+}
 
 db::cursor& money_count::sheet() { return s_.at(alias_); }
 
@@ -68,8 +87,9 @@ long long money_count::seconds_now() { return os::clock::now().time().msecsSince
 
 void money_count::discard()
 {
-    if (built())
-        s_.close(alias_);
+    if (s_.find(alias_))
+        make_sheet();  // empty again
+    built_ = false;
     total_ = decimal();
     timelastchanged = timelaststored = 0;
     amountlaststored = decimal();
@@ -78,13 +98,8 @@ void money_count::discard()
 
 void money_count::build(const QString& desk, const xbase::date& day)
 {
-    if (built())
-        s_.close(alias_);
-    std::vector<db::field_def> extra;
-    for (const char* f : flags)
-        extra.push_back(db::field_def{s(f), xbase::kind::text, 1});
-    db::cursor& w = s_.create_work(alias_, s("s_journal"), extra, {db::tag_def{s("article"), s("article"), {}, false, {}}});
-    w.set_order(s("article"));
+    db::cursor& w = make_sheet();
+    built_ = true;
     for (const count_sheet_row& r : count_sheet::rows(s_, xbase::padr(desk, 3), day)) {
         w.append();
         w.replace(s("article"), r.article);

@@ -35,6 +35,9 @@ public:
     // the work cursor made anew and filled in article order, positioned on its first row.
     void build(const QString& desk, const xbase::date& day);
     bool built() const;
+    // The sheet's cursor made empty, when it is not there yet (a grid over it binds its
+    // columns before the sheet is built).
+    void prepare();
     // The host drops the sheet (a new desk, the count abandoned): the cursor goes, the
     // total and the booking state are 0.
     void discard();
@@ -85,6 +88,8 @@ public:
                       desk_event::closed_desk on_closed = desk_event::closed_desk::as_is);
 
 private:
+    db::cursor& make_sheet();
+    bool built_ = false;
     void fill_row(db::cursor& w);
     QString house_field(const char* field) const;
     static long long seconds_now();

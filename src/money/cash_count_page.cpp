@@ -276,6 +276,7 @@ cash_count_page::cash_count_page(count_host& host, QWidget* parent)
       count_(std::make_unique<engines::money_count>(host.host_form().session(), host.host_form().nelv1))
 {
     setObjectName(s("cash"));
+    count_->prepare();
     using namespace forms;
     forms::form_builder(host.host_form(), nullptr, s("s_jhead"))
         .place(*this, stack({forms::widget([this](QWidget* p) -> QWidget* { return i_cashgrid = new s_eod_cashgrid(*this, p); }).stretch(1),

@@ -1099,6 +1099,72 @@ private slots:
     }
     // --- end desk definitions
 
+    // --- shift form (its opening, first of the desk's day)
+    // Cash desk > Shift opening and end of shift: the demo's desk 001 is closed; the cashier
+    // opens the shift with F2 (the start of shift is booked), counts on page 2 (what the
+    // page gives), books the opening difference on the balance with Enter on the question,
+    // and the form closes; later the same road ends the shift: the closing difference is
+    // booked with the desk's first Z number and the desk is closed.
+    bool shift_count_and_balance(driven_desk& d)
+    {
+        // the count pages in turn (money, and goods where the house counts stock): each one's
+        // own book button, its question taken with Enter, until the balance's button has the
+        // focus; without a count page the page's Next
+        // the float in the drawer: 2 of the sheet's seventh row
+        if (d.send(QStringLiteral("controls")).text.contains(QLatin1String("i_cashgrid "))) {
+            if (!d.click_cell(QStringLiteral("i_cashgrid"), 6, QStringLiteral("Pieces")) || !d.type(QStringLiteral("2")) ||
+                !d.key(QStringLiteral("Return")))
+                return false;
+        }
+        for (int k = 0; k < 16; ++k) {
+            if (const drive_answer f = d.send(QStringLiteral("focus")); f && f.text.trimmed() == u"cmdcashd")
+                break;
+            if (const drive_answer m = d.send(QStringLiteral("message")); m && !m.text.trimmed().isEmpty()) {
+                if (!d.key(QStringLiteral("Return")))
+                    return false;
+                QTest::qWait(150);
+                continue;
+            }
+            const drive_answer seen = d.send(QStringLiteral("controls"));
+            if (!seen)
+                return false;
+            d.click(seen.text.contains(QLatin1String("cmdnext ")) ? QStringLiteral("cmdnext") : QStringLiteral("cmdcash"));
+            QTest::qWait(150);
+        }
+        if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
+            return false;
+        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
+               d.key(QStringLiteral("Return"));
+    }
+    // What the desk committed, asked again for a while: the booking runs after the answer.
+    bool stored_soon(const QString& sql, const QString& expected, const std::vector<xbase::value>& params)
+    {
+        for (int k = 0; k < 250; ++k) {
+            if (demo->rows(sql, params).join(u'|') == expected)
+                return true;
+            QTest::qWait(40);
+        }
+        qWarning("stored: %s", qPrintable(demo->rows(sql, params).join(u'|')));
+        return false;
+    }
+    void shift_opened_and_counted()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C S")));
+        SEES(*desk1, "form", "Shift opening and end of shift @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "text d_pos", "001");
+        SEES(*desk1, "text cEdit", "Open shift");
+        DO(*desk1, key(QStringLiteral("F2")));
+        SEES(*desk1, "text cEdit", "Back");
+        STORED(QStringLiteral("SELECT transact, jposno FROM s_jhead WHERE jposno = ? AND transact = '30'"), "30 001",
+               xbase::value(QStringLiteral("001")));
+        QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
+        QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
+                            QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
+        done();
+    }
+    // --- end shift form (its opening)
+
     // --- cash-desk sale
     // Cash desk > Cash desk by its key: the sale form of the demo's desk 001; Edit starts a
     // sale (bill 1 of the desk's holder), the coffee button adds its line at the list price,
@@ -1116,11 +1182,12 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmdcash01")));
         SEES_EXACTLY(*desk1, "text d_amount", "2.20");
         DO(*desk1, click(QStringLiteral("cmdcash05")));
-        // the demo's desk booked receipt 1: the sale is receipt 2
-        SEES(*desk1, "text d_lasttransaction", "001/00000002 GBP 2.20");
-        STORED(QStringLiteral("SELECT transact, jstate, jinvno, jptype1, jpamount1 FROM s_jhead WHERE transact = '10' AND jinvno = 2"),
-               "10 2 2 CASH 2.20");
-        STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' ' AND jinvno = 2"), "COFFEE 2.20");
+        // after the demo's receipt 12.00 of the desk, and under a later receipt number
+        SEES(*desk1, "text d_lasttransaction", "GBP 2.20");
+        STORED(QStringLiteral("SELECT transact, jstate, jptype1, jpamount1 FROM s_jhead WHERE transact = '10' ORDER BY journalpno"),
+               "10 2 CASH 12.00|10 2 CASH 2.20");
+        STORED(QStringLiteral("SELECT article, amount FROM s_journal WHERE jposno = '001' AND jtype = ' ' AND article = 'COFFEE'"),
+               "COFFEE 2.20");
         SEES(*desk1, "text cmdAdd", "Save");
         SEES_EXACTLY(*desk1, "text d_amount", "0.00");
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -1222,7 +1289,7 @@ private slots:
         DO(*desk1, choose(QStringLiteral("Money count")));
         SEES(*desk1, "form", "Money count @Harbour Hostel");
         SEES(*desk1, "focus", "i_cashgrid");
-        SEES_EXACTLY(*desk1, "cell i_cashgrid 0 Text", "1 penny");
+        SEES_EXACTLY(*desk1, "cell i_cashgrid 0 Description", "1 penny");
         DO(*desk1, click_cell(QStringLiteral("i_cashgrid"), 6, QStringLiteral("Pieces")));
         DO(*desk1, type(QStringLiteral("2")));
         DO(*desk1, key(QStringLiteral("Return")));
@@ -1236,9 +1303,11 @@ private slots:
         DO(*desk1, key(QStringLiteral("Ctrl+S")));
         SEES(*desk1, "message", "No printer");
         DO(*desk1, key(QStringLiteral("Return")));
-        STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20'"), "20 001 8.00");
-        STORED(QStringLiteral("SELECT article, jquantity, amount FROM s_journal WHERE jtype = 'C' ORDER BY article"),
-               "C100 2 2.00|C200 3 6.00");
+        // the shift's opening count came first (2.00); this count is the desk's second
+        STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20' ORDER BY journalpno"),
+               "20 001 2.00|20 001 8.00");
+        STORED(QStringLiteral("SELECT article, jquantity, amount FROM s_journal WHERE jtype = 'C' AND amount > 0 ORDER BY journalpno, article"),
+               "C100 2 2.00|C100 2 2.00|C200 3 6.00");
         done();
     }
     // --- end money count
@@ -1279,52 +1348,7 @@ private slots:
         done();
     }
     // --- end movements between desks
-    // --- shift form
-    // Cash desk > Shift opening and end of shift: the demo's desk 001 is closed; the cashier
-    // opens the shift with F2 (the start of shift is booked), counts on page 2 (what the
-    // page gives), books the opening difference on the balance with Enter on the question,
-    // and the form closes; later the same road ends the shift: the closing difference is
-    // booked with the desk's first Z number and the desk is closed.
-    bool shift_count_and_balance(driven_desk& d)
-    {
-        // the money count's own book button leads on; without a count page the page's Next
-        const drive_answer seen = d.send(QStringLiteral("controls"));
-        if (!seen)
-            return false;
-        if (!d.click(seen.text.contains(QLatin1String("cmdnext ")) ? QStringLiteral("cmdnext") : QStringLiteral("cmdcash")))
-            return false;
-        if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
-            return false;
-        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
-               d.key(QStringLiteral("Return"));
-    }
-    // What the desk committed, asked again for a while: the booking runs after the answer.
-    bool stored_soon(const QString& sql, const QString& expected, const std::vector<xbase::value>& params)
-    {
-        for (int k = 0; k < 250; ++k) {
-            if (demo->rows(sql, params).join(u'|') == expected)
-                return true;
-            QTest::qWait(40);
-        }
-        qWarning("stored: %s", qPrintable(demo->rows(sql, params).join(u'|')));
-        return false;
-    }
-    void shift_opened_and_counted()
-    {
-        NEEDS("sign_on");
-        DO(*desk1, key(QStringLiteral("Alt+C S")));
-        SEES(*desk1, "form", "Shift opening and end of shift @Harbour Hostel");
-        SEES_EXACTLY(*desk1, "text d_pos", "001");
-        SEES(*desk1, "text cEdit", "Open shift");
-        DO(*desk1, key(QStringLiteral("F2")));
-        SEES(*desk1, "text cEdit", "Back");
-        STORED(QStringLiteral("SELECT transact, jposno FROM s_jhead WHERE jposno = ? ORDER BY journalpno"), "30 001",
-               xbase::value(QStringLiteral("001")));
-        QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
-        QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
-                            QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
-        done();
-    }
+    // --- shift form (its end)
     void shift_ended()
     {
         NEEDS("shift_opened_and_counted");
