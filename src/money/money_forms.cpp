@@ -11,6 +11,10 @@
 #include "money/c_code_b8.h"
 // --- end desk definitions
 
+// --- guest-ledger cut-off
+#include "money/s_gledger.h"
+// --- end guest-ledger cut-off
+
 namespace money {
 
 void register_forms()
@@ -38,6 +42,21 @@ void register_forms()
         return f;
     });
     // --- end desk definitions
+
+    // --- guest-ledger cut-off
+    // s_gledger: the guest-ledger cut-off of the user's house, opened without arguments; it
+    // does not open ("msgbox83" told) when the house's counter row "gledger" is missing,
+    // holds no date or is held by another workstation.
+    forms::form_registry::add_form(QStringLiteral("s_gledger"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_gledger();
+        f->start();
+        if (!f->opened()) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    });
+    // --- end guest-ledger cut-off
 }
 
 }  // namespace money
