@@ -97,8 +97,15 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
     const auto progress = [](const char* name, nelvtextbox*& out) {
         return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(90).then(shown_only);
     };
+    // the done mark, hidden until its step has run to its end
     const auto done_mark = [](const char* name, QLabel*& out) {
-        return forms::label(QString::fromLatin1(name)).into(out).then([](QWidget* w) { w->hide(); });
+        return widget([name, &out](QWidget* host) -> QWidget* {
+            out = new QLabel(host);
+            out->setObjectName(QString::fromLatin1(name));
+            out->setTextFormat(Qt::PlainText);
+            out->hide();
+            return out;
+        });
     };
     const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
     build_.place(
@@ -154,6 +161,9 @@ void s_gledger::init()
     nelvform::init();
     for (nelvcmdbutton* b : {cmdcutupd, cmdcutex, cmdPrint, cmdPreview, cmdClose})
         b->init_texts(nelv1);
+    for (QLabel* mark : {cutoffupdimg, cutoffeximg})
+        if (nelv1.readlabel(s("LA"), mark->objectName()))
+            mark->setText(nelv1.label());
     i_jreportg->fill();
     // the default report of the rule "jreportg"
     const xbase::value v = nelv1.default_value(s("jreportg"), xbase::value(QString()));

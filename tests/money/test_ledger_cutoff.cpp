@@ -15,6 +15,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -85,7 +86,7 @@ void make_house(house_fixture& h)
     for (const auto& st : stays) {
         const QString tag = s(st.tag);
         h.reservation(tag, QString::number(++reg), g(1),
-                      {{s("store"), s("Y")}, {s("guest_g"), g(1)}, {s("user"), s("BEN")}, {s("cdate"), xbase::datetime(stamped)}});
+                      {{s("store"), s("Y")}, {s("guest_g"), g(1)}, {s("user"), s("BEN")}, {s("cdate"), xbase::datetime::from_qdatetime(stamped)}});
         h.path(tag, 1, ymd(2030, 6, st.day), st.nights, 1);
         h.days(night_of(tag), ymd(2030, 6, st.day), st.nights);
     }
@@ -110,7 +111,7 @@ QString stored(db::session& ss, const QString& sql, const std::vector<xbase::val
     ss.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
         QStringList cells;
         for (const xbase::value& v : r)
-            cells << (v.is_numeric() ? xbase::alltrim(xbase::str(v.number(), 15, 2))
+            cells << (v.is_numeric() ? v.number().normalized().to_qstring()
                       : v.is_date()  ? xbase::dtos(v.as_date()).trimmed()
                                      : xbase::alltrim(xbase::to_text(v)));
         out << cells.join(u':');
@@ -225,7 +226,7 @@ private slots:
         QFETCH(QString, idents);
         house_fixture h;
         make_house(h);
-        const auto day = [](const QDate& d) { return d.isValid() ? xbase::date(d) : xbase::date(); };
+        const auto day = [](const QDate& d) { return xbase::date::from_qdate(d); };
         QStringList got;
         for (const QString& i : engines::ledger_cutoff::period(h.session(), h.org(), h.firm(), day(after), day(upto)))
             got << i.trimmed();
@@ -275,19 +276,21 @@ private slots:
         QVERIFY(!f->cmdcutupd->isEnabled());
         QVERIFY(!f->cmdcutex->isEnabled());
 
-        // R1: the nights of 10 and 11 June in bill 2, booked, each day balanced by the
-        // guest-ledger article (a payment once booked); 13 June stays open in bill 1
+        // R1: the nights of 10 and 11 June in bill 2, booked, each day balanced by one line
+        // of the guest-ledger article, which the issue makes a payment of the booking day;
+        // 13 June stays open in bill 1
         QCOMPARE(heads(ss, "R1"), s("1: 2:2"));
-        QCOMPARE(lines(ss, "R1", 2), s("20300610:LEDGER:P:-80.00 20300611:LEDGER:P:-80.00 20300610:ROOM::80.00 20300611:ROOM::80.00"));
-        QCOMPARE(lines(ss, "R1", 1), s("20300613:ROOM::80.00"));
+        QCOMPARE(lines(ss, "R1", 2), s("20300620:LEDGER:P:-80 20300620:LEDGER:P:-80 20300610:ROOM::80 20300611:ROOM::80"));
+        QCOMPARE(stored(ss, s("SELECT sum(amount) FROM s_journal WHERE ident = ? AND jnumber = 2"), {id("R1")}), s("0"));
+        QCOMPARE(lines(ss, "R1", 1), s("20300613:ROOM::80"));
         QCOMPARE(stored(ss, s("SELECT jmatch, jinvno FROM s_jhead WHERE ident = ? AND jnumber = 2"), {id("R1")}),
-                 xbase::dtoc(ymd(2030, 6, 12)) + s(":1.00"));
-        QCOMPARE(stored(ss, s("SELECT jnumber FROM s_reser WHERE ident = ?"), {id("R1")}), s("2.00"));
+                 xbase::dtoc(ymd(2030, 6, 12)) + s(":1"));
+        QCOMPARE(stored(ss, s("SELECT jnumber FROM s_reser WHERE ident = ?"), {id("R1")}), s("2"));
         // R4: its one night moved; R2 (a line after the date) and R3 (no bill) untouched
         QCOMPARE(heads(ss, "R4"), s("1: 2:2"));
         QCOMPARE(lines(ss, "R4", 1), QString());
         QCOMPARE(heads(ss, "R2"), s("1:"));
-        QCOMPARE(lines(ss, "R2", 1), s("20300614:ROOM::80.00"));
+        QCOMPARE(lines(ss, "R2", 1), s("20300614:ROOM::80"));
         QCOMPARE(heads(ss, "R3"), QString());
         QCOMPARE(stored(ss, stamps), before_stamps);
         QVERIFY2(!told.join(u'|').contains(s("***")), qPrintable(told.join(u'|')));
@@ -368,7 +371,7 @@ private slots:
         QVERIFY2(f->cmdcutex_click(), qPrintable(told.join(u'|')));
         QCOMPARE(heads(ss, "R1"), s("1: 2:2"));
         QCOMPARE(heads(ss, "R4"), s("1: 2:2"));
-        QCOMPARE(stored(ss, s("SELECT count(*) FROM s_journal WHERE article = 'LEDGER'")), s("3.00"));
+        QCOMPARE(stored(ss, s("SELECT count(*) FROM s_journal WHERE article = 'LEDGER'")), s("3"));
         QCOMPARE(cutoff_row(ss), s("20300612"));
     }
 };
