@@ -136,7 +136,14 @@ QString lines(db::session& ss, const char* tag, int jnumber)
                   {id(tag), xbase::value(decimal(jnumber))});
 }
 
-// The form on the installation, its questions answered with `answer`.
+// The house of a test, whose hidden reservation forms go before its store does.
+struct cutoff_house {
+    house_fixture h;
+    cutoff_house() { make_house(h); }
+    ~cutoff_house() { desk_api::reser_pool::as_reser().clear(); }
+};
+
+// The form on the installation.
 std::unique_ptr<s_gledger> open_form()
 {
     auto f = std::make_unique<s_gledger>();
@@ -224,8 +231,8 @@ private slots:
         QFETCH(QDate, after);
         QFETCH(QDate, upto);
         QFETCH(QString, idents);
-        house_fixture h;
-        make_house(h);
+        cutoff_house house;
+        house_fixture& h = house.h;
         const auto day = [](const QDate& d) { return xbase::date::from_qdate(d); };
         QStringList got;
         for (const QString& i : engines::ledger_cutoff::period(h.session(), h.org(), h.firm(), day(after), day(upto)))
@@ -248,8 +255,8 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, date);
-        house_fixture h;
-        make_house(h);
+        cutoff_house house;
+        house_fixture& h = house.h;
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         db::session& ss = h.session();
         auto f = open_form();
@@ -300,8 +307,8 @@ private slots:
     // nothing is stored, the buttons stay, and the step runs once the reservation is free.
     void reservation_held_elsewhere()
     {
-        house_fixture h;
-        make_house(h);
+        cutoff_house house;
+        house_fixture& h = house.h;
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         auto other = std::make_shared<db::installation>(h.root(), house_fixture::schema());
         auto held = std::make_unique<db::session>(other);
@@ -333,8 +340,8 @@ private slots:
     // the first is open, and opens once it is released.
     void one_cutoff_at_a_time()
     {
-        house_fixture h;
-        make_house(h);
+        cutoff_house house;
+        house_fixture& h = house.h;
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         auto first = open_form();
         QVERIFY(first->opened());
@@ -352,8 +359,8 @@ private slots:
     // the date.
     void rerun_after_a_kill()
     {
-        house_fixture h;
-        make_house(h);
+        cutoff_house house;
+        house_fixture& h = house.h;
         QProcess p;
         p.start(qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath()), {s("kill"), h.root(), s("2")});
         QVERIFY(p.waitForFinished(120000));
