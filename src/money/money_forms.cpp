@@ -12,6 +12,7 @@
 // --- end desk definitions
 
 // --- guest-ledger cut-off
+#include "money/r_invoice.h"
 #include "money/s_gledger.h"
 // --- end guest-ledger cut-off
 
@@ -54,6 +55,12 @@ void register_forms()
             delete f;
             return nullptr;
         }
+        return f;
+    });
+    // r_invoice: the invoice statements of the user's house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("r_invoice"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new r_invoice();
+        f->start();
         return f;
     });
     // --- end guest-ledger cut-off

@@ -1020,6 +1020,41 @@ private slots:
     }
     // --- end desk definitions
 
+    // --- guest-ledger cut-off
+    // Cash desk > Guest ledger cut-off: the demo's ledger is closed up to 31 December. The
+    // clerk types the first arrival's night as the new date (the input has the focus), runs
+    // the update step, which saves every reservation with a night in the period again, then
+    // the cut-off step, and stores the date on the question with Enter; both steps are closed
+    // afterwards and the counter row holds the new date.
+    void guest_ledger_cut_off()
+    {
+        NEEDS("sign_on");
+        const QStringList period = demo->rows(
+            QStringLiteral("SELECT COUNT(DISTINCT ident) FROM s_reser_d WHERE org = '001' AND firm = '002' AND regdate > ? AND regdate <= ?"),
+            {xbase::value(xbase::date::from_ymd(2026, 12, 31)), xbase::value(on(0))});
+        QVERIFY(!period.isEmpty() && period.first().toInt() > 0);
+        const QString progress = period.first() + u'/' + period.first();
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Guest ledger cut-off")));
+        SEES(*desk1, "form", "Guest-ledger cut-off");
+        SEES(*desk1, "text i_cutoffold", "12/31");
+        SEES(*desk1, "focus", "i_cutoffnew");
+        DO(*desk1, type(shown(0)));
+        DO(*desk1, click(QStringLiteral("cmdcutupd")));
+        SEES_EXACTLY(*desk1, "text i_cutoffupd", progress);
+        SEES_EXACTLY(*desk1, "state cmdcutex", "enabled");
+        DO(*desk1, click(QStringLiteral("cmdcutex")));
+        SEES(*desk1, "message", "Store the new cut-off date?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text i_cutoffex", progress);
+        SEES_EXACTLY(*desk1, "state cmdcutex", "disabled");
+        SEES_EXACTLY(*desk1, "state cmdcutupd", "disabled");
+        STORED(QStringLiteral("SELECT anumber FROM c_number WHERE field = 'gledger'"), night(0));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end guest-ledger cut-off
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

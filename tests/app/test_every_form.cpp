@@ -24,6 +24,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
+#include "platform/db/session.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/table_def.h"
 #include "shell/desk_dialogs.h"
