@@ -1050,6 +1050,11 @@ private slots:
         SEES_EXACTLY(*desk1, "state cmdcutex", "disabled");
         SEES_EXACTLY(*desk1, "state cmdcutupd", "disabled");
         STORED(QStringLiteral("SELECT anumber FROM c_number WHERE field = 'gledger'"), night(0));
+        // the first night's lines went into booked bills, balanced by the guest-ledger article;
+        // no open bill keeps a line up to the date
+        const QStringList ledger = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE article = 'LEDGER' AND jstate = '2'"), {});
+        QVERIFY2(!ledger.isEmpty() && ledger.first().toInt() > 0, qPrintable(ledger.join(u'|')));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE jstate = ' ' AND jtype = ' ' AND jben_date <= ?"), "0", xbase::value(on(0)));
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
