@@ -72,7 +72,7 @@ r_invoice::r_invoice(QWidget* parent)
         return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then([](QWidget* w) { static_cast<nelvcmdbutton*>(w)->setAutoDefault(false); });
     };
     const auto selection = [](const char* name, nelvcombobox*& out) {
-        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
+        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).min_width(80).then([](QWidget* w) {
             auto* b = static_cast<nelvcombobox*>(w);
             b->alias = s("-");                  // writes into no table
             b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
@@ -95,10 +95,10 @@ r_invoice::r_invoice(QWidget* parent)
                                   i_grid = new nelvgridbase(s("i_grid"), s("w_jhead"), p, s("r_invoice"));
                                   i_grid->add(s("Column1"), s("w_jhead.jposno"), 40).header = s("pos");
                                   i_grid->add(s("Column2"), s("w_jhead.jinvno"), 70).header = s("jinvno");
-                                  i_grid->add(s("Column3"), s("w_jhead.descript"), 160).header = s("descript");
+                                  i_grid->add(s("Column3"), s("w_jhead.descript"), 110).header = s("descript");
                                   i_grid->add(s("Column4"), s("w_jhead.jinv_date"), 80).header = s("jinv_date");
                                   i_grid->add(s("Column5"), s("w_jhead.reg"), 80).header = s("reg");
-                                  i_grid->add(s("Column6"), s("w_jhead.amount"), 90).header = s("amount");
+                                  i_grid->add(s("Column6"), s("w_jhead.amount"), 80).header = s("amount");
                                   i_grid->add(s("Column7"), s("w_jhead.currency"), 50).header = s("currency");
                                   i_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
                                   i_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

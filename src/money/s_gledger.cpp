@@ -88,7 +88,7 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
         });
     };
     const auto day = [](const char* name, nelvtextbox*& out, bool input) {
-        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(90).then([input](QWidget* w) {
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(150).then([input](QWidget* w) {
             static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
             if (!input)
                 shown_only(w);
@@ -253,8 +253,9 @@ bool s_gledger::open_row()
     if (std::find(held_.begin(), held_.end(), lockrecno) == held_.end())
         held_.push_back(lockrecno);
     i_cutoffold->set_value(xbase::value(rows.stored_date(lockrecno)));
-    for (QWidget* w : std::initializer_list<QWidget*>{i_cutoffnew, i_jreportg, cmdPrint, cmdPreview})
+    for (QWidget* w : std::initializer_list<QWidget*>{i_cutoffnew, i_jreportg})
         w->setEnabled(true);
+    choose_report(i_jreportg->value().text());
     // the cut-off without the update step only where the button's own text row allows it
     allowwithoutupdate = false;
     if (nelv1.readlabel(s("BC"), s("cmdcutex")) && nelv1.c_label().text(s("applyprops")).trimmed() == u"Y" &&
@@ -471,6 +472,9 @@ void s_gledger::choose_report(const QString& code)
         reportname = control.left(10).trimmed();
         reporttype = control.mid(10, 1).trimmed();
     }
+    // print and preview only with a report to give
+    cmdPrint->setEnabled(opened() && !reportname.isEmpty());
+    cmdPreview->setEnabled(opened() && !reportname.isEmpty());
 }
 
 QStringList s_gledger::report_layouts() const

@@ -336,6 +336,40 @@ private slots:
         QCOMPARE(heads(h.session(), "R1"), s("1: 2:2"));
     }
 
+    // The report choice: a code's layout name and kind from its control text (a folder of
+    // layouts when position 11 holds anything); an unknown code clears both, and print and
+    // preview are offered only with a report.
+    void report_choice_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("one layout") << "01" << "ledger" << "";
+        QTest::newRow("a folder of layouts") << "02" << "cutoff" << "F";
+        QTest::newRow("unknown code") << "09" << "" << "";
+    }
+    void report_choice()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        cutoff_house house;
+        house_fixture& h = house.h;
+        h.code(s("jreportg"), s("01"), s("ledger"), s("Guest ledger"));
+        h.code(s("jreportg"), s("02"), s("cutoff    F"), s("Cut-off set"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        auto f = open_form();
+        QVERIFY(!f->cmdPrint->isEnabled());
+        f->choose_report(code);
+        QCOMPARE(f->reportname, name);
+        QCOMPARE(f->reporttype, kind);
+        QCOMPARE(f->cmdPrint->isEnabled(), !name.isEmpty());
+        QCOMPARE(f->cmdPreview->isEnabled(), !name.isEmpty());
+        // no layout of that name is installed: nothing is output
+        QVERIFY(f->report_layouts().isEmpty());
+        QVERIFY(!f->print(s("V")));
+    }
+
     // The counter row is held for the form's life: a second cut-off does not open while
     // the first is open, and opens once it is released.
     void one_cutoff_at_a_time()
