@@ -290,6 +290,10 @@ private slots:
         QCOMPARE(lines(ss, "R1", 2), s("20300620:LEDGER:P:-80 20300620:LEDGER:P:-80 20300610:ROOM::80 20300611:ROOM::80"));
         QCOMPARE(stored(ss, s("SELECT sum(amount) FROM s_journal WHERE ident = ? AND jnumber = 2"), {id("R1")}), s("0"));
         QCOMPARE(lines(ss, "R1", 1), s("20300613:ROOM::80"));
+        // the open bill's total follows its remaining line; its first payment is left with the
+        // moved total negated: the totals put each change of the total into payment 1, and the
+        // split's raise of amount and payment 1 is undone by the issue's own totals
+        QCOMPARE(stored(ss, s("SELECT amount, jpamount1 FROM s_jhead WHERE ident = ? AND jnumber = 1"), {id("R1")}), s("80:-160"));
         QCOMPARE(stored(ss, s("SELECT jmatch, jinvno FROM s_jhead WHERE ident = ? AND jnumber = 2"), {id("R1")}),
                  xbase::dtoc(ymd(2030, 6, 12)) + s(":1"));
         QCOMPARE(stored(ss, s("SELECT jnumber FROM s_reser WHERE ident = ?"), {id("R1")}), s("2"));
