@@ -1058,6 +1058,34 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+
+    // View > Invoice statements: the clerk adds a statement (the number takes the focus and
+    // is left empty), types its description and reservation number 1, adds that
+    // reservation's booked bills (the cut-off's bill among them) and saves by key; the
+    // statement is stored under the demo's first number with the bills in its list.
+    void statement_of_the_booked_bills()
+    {
+        NEEDS("guest_ledger_cut_off");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Invoice statements")));
+        SEES(*desk1, "form", "Invoice statements");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "focus", "i_statno");
+        DO(*desk1, click(QStringLiteral("i_descript")));
+        DO(*desk1, type(QStringLiteral("January stays")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, click(QStringLiteral("i_cmdadd2")));
+        SEES_EXACTLY(*desk1, "cell i_grid 0 Desk", "001");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT statno, descript FROM r_invoice"), "1 January stays");
+        const QStringList list = demo->rows(QStringLiteral("SELECT statlist FROM r_invoice"), {});
+        QVERIFY2(!list.isEmpty() && !list.first().trimmed().isEmpty(), qPrintable(list.join(u'|')));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end guest-ledger cut-off
 
     // Both desks end through their menus, with exit code 0.
