@@ -12,9 +12,12 @@
 // --- end desk definitions
 
 // --- guest-ledger cut-off
-#include "money/r_invoice.h"
 #include "money/s_gledger.h"
 // --- end guest-ledger cut-off
+
+// --- invoice statements
+#include "money/r_invoice.h"
+// --- end invoice statements
 
 namespace money {
 
@@ -57,13 +60,16 @@ void register_forms()
         }
         return f;
     });
+    // --- end guest-ledger cut-off
+
+    // --- invoice statements
     // r_invoice: the invoice statements of the user's house, opened without arguments.
     forms::form_registry::add_form(QStringLiteral("r_invoice"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new r_invoice();
         f->start();
         return f;
     });
-    // --- end guest-ledger cut-off
+    // --- end invoice statements
 }
 
 }  // namespace money
