@@ -9,10 +9,12 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "framework/forms/nelvform.h"
+#include "platform/xbase/date.h"
 
 class nelvpageframe;
 
@@ -101,6 +103,33 @@ public:
     {
         (void)request;
         return {};
+    }
+
+    // --- what the guest-ledger cut-off drives ----------------------------------------------
+    // Marks a drive by code: no capacity test and no interactive check of the form's save.
+    virtual void set_noroomcheck(bool on) { (void)on; }
+    // Puts the head's `user` and `cdate` back to their stored values and keeps them through
+    // the next save, so that a save of code does not make it the reservation's last change.
+    virtual void recoverrecordinfo() {}
+    // The bill numbers of the reservation's open bills (jstate " "), in number order.
+    virtual std::vector<int> open_bills() { return {}; }
+    // The billing page's current bill becomes bill `jnumber` of the reservation; false when
+    // there is none.
+    virtual bool jumpbill(int jnumber)
+    {
+        (void)jnumber;
+        return false;
+    }
+    // The billing page's head and line grids and its state-dependent controls brought up to
+    // the current bill, the payments left as they are.
+    virtual void refresh_bill() {}
+    // The billing page's guest-ledger split of the current bill up to `cutoff` with the
+    // guest-ledger article `article`: "OK", "NO" (nothing to split) or "ER" (refused).
+    virtual QString ledger_split(const xbase::date& cutoff, const QString& article)
+    {
+        (void)cutoff;
+        (void)article;
+        return QStringLiteral("ER");
     }
 };
 

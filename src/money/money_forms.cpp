@@ -37,6 +37,13 @@
 // --- shift form
 #include "money/s_eod.h"
 // --- end shift form
+// --- guest-ledger cut-off
+#include "money/s_gledger.h"
+// --- end guest-ledger cut-off
+
+// --- invoice statements
+#include "money/r_invoice.h"
+// --- end invoice statements
 
 namespace money {
 
@@ -145,6 +152,29 @@ void register_forms()
         return f;
     });
     // --- end shift form
+    // --- guest-ledger cut-off
+    // s_gledger: the guest-ledger cut-off of the user's house, opened without arguments; it
+    // does not open ("msgbox83" told) when the house's counter row "gledger" is missing,
+    // holds no date or is held by another workstation.
+    forms::form_registry::add_form(QStringLiteral("s_gledger"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_gledger();
+        f->start();
+        if (!f->opened()) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    });
+    // --- end guest-ledger cut-off
+
+    // --- invoice statements
+    // r_invoice: the invoice statements of the user's house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("r_invoice"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new r_invoice();
+        f->start();
+        return f;
+    });
+    // --- end invoice statements
 }
 
 }  // namespace money

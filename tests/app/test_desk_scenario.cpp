@@ -1365,6 +1365,73 @@ private slots:
         done();
     }
     // --- end shift form
+    // --- guest-ledger cut-off
+    // Cash desk > Guest ledger cut-off: the demo's ledger is closed up to 31 December. The
+    // clerk types the first arrival's night as the new date (the input has the focus), runs
+    // the update step, which saves every reservation with a night in the period again, then
+    // the cut-off step, and stores the date on the question with Enter; both steps are closed
+    // afterwards and the counter row holds the new date.
+    void guest_ledger_cut_off()
+    {
+        NEEDS("sign_on");
+        const QStringList period = demo->rows(
+            QStringLiteral("SELECT COUNT(DISTINCT ident) FROM s_reser_d WHERE org = '001' AND firm = '002' AND regdate > ? AND regdate <= ?"),
+            {xbase::value(xbase::date::from_ymd(2026, 12, 31)), xbase::value(on(0))});
+        QVERIFY(!period.isEmpty() && period.first().toInt() > 0);
+        const QString progress = period.first() + u'/' + period.first();
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Guest ledger cut-off")));
+        SEES(*desk1, "form", "Guest-ledger cut-off");
+        SEES(*desk1, "text i_cutoffold", "12/31");
+        SEES(*desk1, "focus", "i_cutoffnew");
+        DO(*desk1, type(shown(0)));
+        DO(*desk1, click(QStringLiteral("cmdcutupd")));
+        SEES_EXACTLY(*desk1, "text i_cutoffupd", progress);
+        SEES_EXACTLY(*desk1, "state cmdcutex", "enabled");
+        DO(*desk1, click(QStringLiteral("cmdcutex")));
+        SEES(*desk1, "message", "Store the new cut-off date?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text i_cutoffex", progress);
+        SEES_EXACTLY(*desk1, "state cmdcutex", "disabled");
+        SEES_EXACTLY(*desk1, "state cmdcutupd", "disabled");
+        STORED(QStringLiteral("SELECT anumber FROM c_number WHERE field = 'gledger'"), night(0));
+        // the first night's lines went into booked bills, balanced by the guest-ledger article;
+        // no open bill keeps a line up to the date
+        const QStringList ledger = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE article = 'LEDGER' AND jstate = '2'"), {});
+        QVERIFY2(!ledger.isEmpty() && ledger.first().toInt() > 0, qPrintable(ledger.join(u'|')));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE jstate = ' ' AND jtype = ' ' AND jben_date <= ?"), "0", xbase::value(on(0)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+
+    // View > Invoice statements: the clerk adds a statement (the number takes the focus and
+    // is left empty), types its description and reservation number 1, adds that
+    // reservation's booked bills (the cut-off's bill among them) and saves by key; the
+    // statement is stored under the demo's first number with the bills in its list.
+    void statement_of_the_booked_bills()
+    {
+        NEEDS("guest_ledger_cut_off");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Invoice statements")));
+        SEES(*desk1, "form", "Invoice statements");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "focus", "i_statno");
+        DO(*desk1, click(QStringLiteral("i_descript")));
+        DO(*desk1, type(QStringLiteral("January stays")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, click(QStringLiteral("i_cmdadd2")));
+        SEES_EXACTLY(*desk1, "cell i_grid 0 Desk", "001");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT statno, descript FROM r_invoice"), "1 January stays");
+        const QStringList list = demo->rows(QStringLiteral("SELECT statlist FROM r_invoice"), {});
+        QVERIFY2(!list.isEmpty() && !list.first().trimmed().isEmpty(), qPrintable(list.join(u'|')));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end guest-ledger cut-off
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

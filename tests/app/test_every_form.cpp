@@ -24,6 +24,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
+#include "platform/db/session.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/table_def.h"
 #include "shell/desk_dialogs.h"
@@ -119,6 +120,17 @@ void test_every_form::every_registered_form_starts_with_its_texts()
     for (nelvform* open : p.window().findChildren<nelvform*>())
         delete open;
 
+    // --- guest-ledger cut-off
+    // the cut-off opens only on the house's counter row "gledger" holding its date, as an
+    // installation that closes its guest ledger has it
+    {
+        db::cursor& ledger = p.session().open(QStringLiteral("c_number"), QStringLiteral("every_gledger"));
+        ledger.append();
+        ledger.replace(QStringLiteral("field"), QStringLiteral("gledger"));
+        ledger.replace(QStringLiteral("anumber"), QStringLiteral("20261231"));
+        ledger.save();
+    }
+    // --- end guest-ledger cut-off
     const std::vector<QString> names = forms::form_registry::names();
     QVERIFY(names.size() > 10);
     // one form of each library, so that a library whose forms went missing is noticed

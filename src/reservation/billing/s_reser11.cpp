@@ -1,5 +1,6 @@
 #include "reservation/billing/s_reser11.h"
 
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -1479,5 +1480,151 @@ bool billing_page::print(const QString& mode)
 bool billing_page::cmdpv_click() { return print(s("V")); }
 
 bool billing_page::cmdpr_click() { return print(output_menu::click_mode()); }
+
+// --- guest-ledger split -------------------------------------------------------------------
+
+QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString& article_in)
+{
+    const xbase::date cutoff = cutoff_in.empty() ? os::clock::today().add_days(-1) : cutoff_in;
+    const QString article = article_in.trimmed().isEmpty() ? s("00") : article_in.trimmed();
+    db::cursor& h = c(s("s_jhead"));
+    db::cursor& j = c(s("s_journal"));
+    db::cursor& r = c(s("s_reser"));
+    f_hq& hq = reser().hq();
+    if (!head_open())
+        return s("NO");
+    if (r.number(s("jnumber")) > decimal(9980))
+        return s("ER");
+    const QString open_key = head_key();
+
+    // The lines of the period: article lines count in the balancing lines, net-tax lines
+    // go, component rows move with their lines.
+    std::vector<long long> moved, dropped;
+    std::map<xbase::date, decimal> by_day;
+    decimal total;
+    for (long long rec : c_->booking->lines()) {
+        if (!j.go_record(rec))
+            continue;
+        const xbase::date day = j.day(s("jben_date"));
+        const QString type = j.text(s("jtype"));
+        if (day.empty() || day > cutoff || (type != u" " && type != u"S"))
+            continue;
+        if (type == u" " && j.text(s("jbuilder")) == u"2") {
+            dropped.push_back(rec);
+            continue;
+        }
+        moved.push_back(rec);
+        if (type == u" ") {
+            by_day[day] += j.number(s("amount"));
+            total += j.number(s("amount"));
+        }
+    }
+    if (by_day.empty())
+        return s("NO");
+    if (!enter_edit())
+        return s("ER");
+    busy_ = true;
+    h.seek(open_key, db::seek_mode::exact);
+
+    // The new bill takes the open bill's currency, guest code and nationality.
+    QString currency = h.text(s("currency"));
+    if (currency.trimmed().isEmpty())
+        currency = framework::g().inst.g_currency;
+    QString guestcode = h.text(s("guestcode")), nation = h.text(s("nation2"));
+    if (guestcode.trimmed().isEmpty())
+        guestcode = customer_field(s("guestcode"));
+    if (nation.trimmed().isEmpty())
+        nation = customer_field(s("nation2"));
+    const QString transact = h.text(s("transact")).trimmed().isEmpty() ? (reser().transact.isEmpty() ? s("05") : reser().transact)
+                                                                        : h.text(s("transact"));
+    const decimal next = r.number(s("jnumber")) + decimal(1);
+    r.replace(s("jnumber"), next);
+    const xbase::datetime now = os::clock::now_value();
+    const QString user = framework::g().user.g_user;
+    h.append();
+    const std::pair<const char*, xbase::value> head_fields[] = {
+        {"org", xbase::value(r.text(s("org")))},
+        {"firm", xbase::value(r.text(s("firm")))},
+        {"ident", xbase::value(r.text(s("ident")))},
+        {"jnumber", xbase::value(next)},
+        {"jstate", xbase::value(s(" "))},
+        {"reg", xbase::value(r.text(s("reg")))},
+        {"currency", xbase::value(currency)},
+        {"jmatch", xbase::value(xbase::dtoc(cutoff))},
+        {"guestcode", xbase::value(guestcode)},
+        {"nation2", xbase::value(nation)},
+        {"transact", xbase::value(transact)},
+        {"user", xbase::value(user)},
+        {"wdate", xbase::value(now)},
+    };
+    for (const auto& [f, v] : head_fields)
+        h.replace(s(f), v);
+    const QString new_key = head_key();
+
+    for (long long rec : dropped)
+        if (j.go_record(rec))
+            row_fields::remove(j);
+    for (long long rec : moved)
+        if (j.go_record(rec))
+            j.replace(s("jnumber"), next);
+    // One balancing line per benefit date.
+    db::cursor* a = reser().session().find(s("s_article"));
+    const bool known = a && a->seek(r.text(s("org")) + r.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact);
+    for (const auto& [day, sum] : by_day) {
+        j.append();
+        const std::pair<const char*, xbase::value> line_fields[] = {
+            {"org", xbase::value(r.text(s("org")))},
+            {"firm", xbase::value(r.text(s("firm")))},
+            {"ident", xbase::value(r.text(s("ident")))},
+            {"jnumber", xbase::value(next)},
+            {"reg", xbase::value(r.text(s("reg")))},
+            {"jtype", xbase::value(s(" "))},
+            {"jstate", xbase::value(s(" "))},
+            {"article", xbase::value(article)},
+            {"jben_date", xbase::value(day)},
+            {"jquantity", xbase::value(decimal(-1))},
+            {"pricea", xbase::value(sum)},
+            {"amount", xbase::value(-sum)},
+            {"jdiscount", xbase::value(decimal(0))},
+            {"jbuilder", xbase::value(s("6"))},
+            {"currency", xbase::value(currency)},
+            {"user", xbase::value(user)},
+            {"wdate", xbase::value(now)},
+        };
+        for (const auto& [f, v] : line_fields)
+            j.replace(s(f), v);
+        if (known) {
+            j.replace(s("artd1"), a->text(s("artd1")));
+            j.replace(s("account_j"), a->text(s("account_j")));
+            j.replace(s("vat"), a->text(s("vat")));
+            j.replace(s("jrefno"), a->text(s("argr2")));
+        }
+    }
+
+    // The totals of both bills as their lines now stand; the open bill's amount and first
+    // payment then carry the moved total on top.
+    const auto total_of = [&](const QString& key) {
+        h.seek(key, db::seek_mode::exact);
+        db::order_guard keep(&j);
+        j.set_order(s("ident"));
+        j.seek(key);
+        hq.invoicetotal(s("s_journal"));
+    };
+    total_of(open_key);
+    h.seek(open_key, db::seek_mode::exact);
+    h.replace(s("amount"), h.number(s("amount")) + total);
+    h.replace(s("jpamount1"), h.number(s("jpamount1")) + total);
+    total_of(new_key);
+
+    // The new bill is issued at once, as every bill of this workstation.
+    h.seek(new_key, db::seek_mode::exact);
+    reser().rec_jhead = h.recno();
+    fill_heads();
+    choose_head(h.recno());
+    busy_ = false;
+    cmdbill_click(s("N"));
+    const bool still_open = !h.seek(new_key, db::seek_mode::exact) || h.text(s("jstate")).trimmed().isEmpty();
+    return still_open ? s("ER") : s("OK");
+}
 
 }  // namespace reservation

@@ -93,6 +93,16 @@ public:
     // Sets a field of the current row as the user types it and confirms it.
     bool set_cell(const QString& field, const xbase::value& v);
 
+    // The guest-ledger split of the current open bill (i_jcmdhsp2.user): its lines dated on
+    // or before `cutoff` (empty: yesterday) go into a new bill under the reservation's next
+    // bill number, balanced per benefit date by one line of the guest-ledger article
+    // `article` (empty: "00"), and that bill is issued at once without a question. Net-tax
+    // lines of those days are dropped (the totals make them again). The open bill's amount
+    // and first payment are then raised by the moved total. "NO" when the current bill is
+    // not open or has no such line (nothing changed); "ER" when the bill counter is above
+    // 9980 or the new bill is still open after the issue; "OK" otherwise.
+    QString jcmdhsp2_user(const xbase::date& cutoff = {}, const QString& article = {});
+
     // Every control that follows the current head's state; "NOPINAD" leaves the payments
     // as they are.
     void refresh_jstate(const QString& arg = {});

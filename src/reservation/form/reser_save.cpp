@@ -122,6 +122,7 @@ void reser_save::snapshot()
 
 void reser_save::addchildbefore(const QString& mode)
 {
+    st.keep_stamps = false;
     snapshot();
     if (mode != u"A" && mode != u"C")
         return;
@@ -352,8 +353,9 @@ bool reser_save::derive()
     st.work2 = on_row(jhead) && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
                    ? key + str4(jhead.number(QStringLiteral("jnumber")))
                    : QString();
-    // the head's change stamp
-    head.replace(QStringLiteral("cdate"), os::clock::now_value());
+    // the head's change stamp (kept as stored when a drive by code asked for it)
+    if (!st.keep_stamps)
+        head.replace(QStringLiteral("cdate"), os::clock::now_value());
     // the reservation number (a missing or locked counter: saved without a number, drawn
     // at a later save)
     draw_number();
@@ -435,7 +437,8 @@ bool reser_save::derive()
     // the text page's entry filed on top of the memo
     note();
     // the head's change stamp again, five seconds on
-    head.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
+    if (!st.keep_stamps)
+        head.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
         QString transact = QStringLiteral("05");  // written on open bill heads
         bool noroomcheck = false;      // code drives the form: no guest-night warning
         bool voidactive = false;       // the billing page voids: no guest-night warning
+        // The head's user and change time as stored are kept by this edit's save
+        // (recoverrecordinfo); every edit starts without it.
+        bool keep_stamps = false;
         // Filled by children(): the guest nights of the invoice lines and of the paths
         // (the engine's), compared by the guest-night warning.
         xbase::decimal invoiced_nights, path_nights;

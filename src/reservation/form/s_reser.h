@@ -108,7 +108,7 @@ public:
     f_freebeds& freebeds() override;
     bool noroomcheck() const override { return noroomcheck_; }
     // Callers set it before they drive the form and clear it on every path afterwards.
-    void set_noroomcheck(bool on) { noroomcheck_ = on; }
+    void set_noroomcheck(bool on) override { noroomcheck_ = on; }
     void pathcorrect() override;
 
     // The save's derivation and checks (nullptr never: made with the form).
@@ -121,12 +121,17 @@ public:
     // --- further operations of callers ---------------------------------------------
     reser_validation::host::room_findings room_findings();
     bool getopenbills();
-    bool jumpbill(int jnumber);
+    bool jumpbill(int jnumber) override;
     void quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo,
                    const QString& memo);
     void set_guest_rtype(const QString& rtype, int number);
-    void recoverrecordinfo();
+    void recoverrecordinfo() override;
     void barprocess();
+
+    // --- what the guest-ledger cut-off drives (desk_api::reser_operations) ---------------
+    std::vector<int> open_bills() override;
+    void refresh_bill() override;
+    QString ledger_split(const xbase::date& cutoff, const QString& article) override;
 
     // --- the shell of the form -------------------------------------------------------
     void create_worktables(bool force);

@@ -675,6 +675,15 @@ void s_reser::recoverrecordinfo()
         const int i = r.field_index(QString::fromLatin1(f));
         r.replace(i, r.stored_value(i));
     }
+    // and the save of this edit leaves them so
+    save_->st.keep_stamps = true;
+}
+
+std::vector<int> s_reser::open_bills()
+{
+    openbills.clear();
+    getopenbills();
+    return openbills;
 }
 
 void s_reser::barprocess()
