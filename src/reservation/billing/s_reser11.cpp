@@ -1490,7 +1490,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
     db::cursor& h = c(s("s_jhead"));
     db::cursor& j = c(s("s_journal"));
     db::cursor& r = c(s("s_reser"));
-    f_hq& hq = reser().hq();
+    f_hq& hq = host_->bill_engine();
     if (!head_open())
         return s("NO");
     if (r.number(s("jnumber")) > decimal(9980))
@@ -1535,7 +1535,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
         guestcode = customer_field(s("guestcode"));
     if (nation.trimmed().isEmpty())
         nation = customer_field(s("nation2"));
-    const QString transact = h.text(s("transact")).trimmed().isEmpty() ? (reser().transact.isEmpty() ? s("05") : reser().transact)
+    const QString transact = h.text(s("transact")).trimmed().isEmpty() ? host_->bill_transact()
                                                                         : h.text(s("transact"));
     const decimal next = r.number(s("jnumber")) + decimal(1);
     r.replace(s("jnumber"), next);
@@ -1568,7 +1568,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
         if (j.go_record(rec))
             j.replace(s("jnumber"), next);
     // One balancing line per benefit date.
-    db::cursor* a = reser().session().find(s("s_article"));
+    db::cursor* a = form_.session().find(s("s_article"));
     const bool known = a && a->seek(r.text(s("org")) + r.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact);
     for (const auto& [day, sum] : by_day) {
         j.append();
@@ -1618,7 +1618,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
 
     // The new bill is issued at once, as every bill of this workstation.
     h.seek(new_key, db::seek_mode::exact);
-    reser().rec_jhead = h.recno();
+    host_->bill_head_moved(h.recno());
     fill_heads();
     choose_head(h.recno());
     busy_ = false;
