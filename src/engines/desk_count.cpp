@@ -94,24 +94,12 @@ desk_outcome desk_count::book(const request& r)
     e.own_number = house_field("invno_st") == u"Y";
     e.on_closed = desk_event::closed_desk::as_is;
     e.needs_journal = true;
-    std::unique_ptr<fiscal_de_signer> device;
-    if (house_field("sigcreate") == u"6") {
+    const bool signs = house_field("sigcreate") == u"6";
+    if (signs) {
         e.process_type = s("SonstigerVorgang");
         e.process_data = r.process_data + fiscal_de::amount(r.total);
-        if (!booking_.signer()) {
-            device = std::make_unique<fiscal_de_signer>(n_);
-            booking_.set_signer(device.get());
-        }
     }
-    struct drop_device {
-        desk_booking& b;
-        bool own;
-        ~drop_device()
-        {
-            if (own)
-                b.set_signer(nullptr);
-        }
-    } drop{booking_, device != nullptr};
+    device_signing signing(booking_, n_, signs);
 
     e.tables = {&h, &j};
     e.write = [&](const desk_numbers& nb) {

@@ -140,28 +140,16 @@ desk_movement::booked desk_movement::book(const request& r)
     e.own_number = house_field("invno_st") == u"Y";
     e.on_closed = g.inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
     e.needs_journal = true;
-    std::unique_ptr<fiscal_de_signer> device;
-    if (german) {
+    const bool signs = german;
+    if (signs) {
         e.process_type = process_type(code);
         e.process_data = process_data(code, gives ? -amount : amount);
         if (!e.second_desk.isEmpty()) {
             e.second_process_type = process_type(code);
             e.second_process_data = process_data(code, amount);
         }
-        if (!booking_.signer()) {
-            device = std::make_unique<fiscal_de_signer>(n_);
-            booking_.set_signer(device.get());
-        }
     }
-    struct drop_device {
-        desk_booking& b;
-        bool own;
-        ~drop_device()
-        {
-            if (own)
-                b.set_signer(nullptr);
-        }
-    } drop{booking_, device != nullptr};
+    device_signing signing(booking_, n_, signs);
 
     long long heads[2] = {0, 0};
     e.place_signature = [&](int side, const QString& signature) {

@@ -30,4 +30,14 @@ void fiscal_de_signer::unbooked(const desk_signing& what, const QString& signatu
         framework::signature_errors::unbooked(n_.session().inst().root(), what.desk, signature);
 }
 
+device_signing::device_signing(desk_booking& booking, nelv& n, bool signs) : booking_(booking), before_(booking.signer())
+{
+    if (signs && !before_) {
+        device_ = std::make_unique<fiscal_de_signer>(n);
+        booking_.set_signer(device_.get());
+    }
+}
+
+device_signing::~device_signing() { booking_.set_signer(before_); }
+
 }  // namespace engines

@@ -3,6 +3,8 @@
 // the signature error file, where the export and the device's journal are checked against it.
 #pragma once
 
+#include <memory>
+
 #include "engines/desk_booking.h"
 #include "engines/fiscal_de.h"
 
@@ -19,6 +21,22 @@ public:
 private:
     nelv& n_;
     fiscal_de device_;
+};
+
+// The desk's signature device as a booking's signer while the scope lasts, when the booking
+// has none of its own (a caller's or a test's signer stays in place): a desk event of a house
+// that signs, booked by an engine. The booking's signer before is put back at the end.
+class device_signing {
+public:
+    device_signing(desk_booking& booking, nelv& n, bool signs);
+    ~device_signing();
+    device_signing(const device_signing&) = delete;
+    device_signing& operator=(const device_signing&) = delete;
+
+private:
+    desk_booking& booking_;
+    desk_signer* before_;
+    std::unique_ptr<fiscal_de_signer> device_;
 };
 
 }  // namespace engines

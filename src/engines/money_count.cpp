@@ -303,24 +303,12 @@ desk_outcome money_count::book(desk_booking& booking, const QString& desk, desk_
     e.own_number = house_field("invno_st") == u"Y";
     e.on_closed = on_closed;
     e.needs_journal = true;
-    std::unique_ptr<fiscal_de_signer> device;
-    if (house_field("sigcreate").trimmed() == u"6") {
+    const bool signs = house_field("sigcreate").trimmed() == u"6";
+    if (signs) {
         e.process_type = s("SonstigerVorgang");
         e.process_data = process_data(total);
-        if (!booking.signer()) {
-            device = std::make_unique<fiscal_de_signer>(n_);
-            booking.set_signer(device.get());
-        }
     }
-    struct drop_device {
-        desk_booking& b;
-        bool own;
-        ~drop_device()
-        {
-            if (own)
-                b.set_signer(nullptr);
-        }
-    } drop{booking, device != nullptr};
+    device_signing signing(booking, n_, signs);
 
     e.tables = {&h, &j};
     e.write = [&](const desk_numbers& nb) {

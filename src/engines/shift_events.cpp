@@ -94,24 +94,12 @@ desk_outcome shift_events::book(const request& r)
     e.needs_journal = true;
     e.draw_z = end;
     e.shift_record = start || end;
-    std::unique_ptr<fiscal_de_signer> device;
-    if (house_field("sigcreate").trimmed() == u"6") {
+    const bool signs = house_field("sigcreate").trimmed() == u"6";
+    if (signs) {
         e.process_type = process_type(r.transact);
         e.process_data = process_data(r.transact, r.difference);
-        if (!booking_.signer()) {
-            device = std::make_unique<fiscal_de_signer>(n_);
-            booking_.set_signer(device.get());
-        }
     }
-    struct drop_device {
-        desk_booking& b;
-        bool own;
-        ~drop_device()
-        {
-            if (own)
-                b.set_signer(nullptr);
-        }
-    } drop{booking_, device != nullptr};
+    device_signing signing(booking_, n_, signs);
     e.tables = {&h, &j};
     e.tables.insert(e.tables.end(), r.tables.begin(), r.tables.end());
     e.write = [&](const desk_numbers& nb) {
