@@ -92,7 +92,7 @@ desk_outcome desk_count::book(const request& r)
     e.desk = r.desk;
     e.transact = r.transact;
     e.own_number = house_field("invno_st") == u"Y";
-    e.on_closed = desk_event::closed_desk::as_is;
+    e.on_closed = r.on_closed;
     e.needs_journal = true;
     const bool signs = house_field("sigcreate") == u"6";
     if (signs) {

@@ -60,9 +60,11 @@ public:
         QString process_data;  // German signature device: the count's text before its total
         xbase::decimal total;  // the sheet's total in the house currency
         std::vector<counted_line> lines;  // rows whose amount is 0 are not booked
+        // A closed desk is counted as it is by default (the shift form counts while it opens
+        // one); the stand-alone count re-opens or refuses it.
+        desk_event::closed_desk on_closed = desk_event::closed_desk::as_is;
     };
-    // Books the count on the desk's current shift; a closed desk is counted as it is (the
-    // shift form counts while it opens one). The head stays current in s_jhead.
+    // Books the count on the desk's current shift. The head stays current in s_jhead.
     desk_outcome book(const request& r);
 
 private:

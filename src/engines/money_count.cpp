@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engines/count_sheet.h"
+#include "engines/desk_count.h"
 #include "engines/fiscal_de.h"
 #include "engines/fiscal_de_signer.h"
 #include "engines/journal_codes.h"
@@ -293,78 +294,25 @@ QString money_count::house_field(const char* field) const
 
 desk_outcome money_count::book(desk_booking& booking, const QString& desk, desk_event::closed_desk on_closed)
 {
-    db::cursor& h = opened(s_, "s_jhead");
-    db::cursor& j = opened(s_, "s_journal");
+    opened(s_, "s_jhead");
+    opened(s_, "s_journal");
     const decimal total = total_ = compute_total();
-
-    desk_event e;
-    e.desk = desk;
-    e.transact = tc::money_count.toString();
-    e.own_number = house_field("invno_st") == u"Y";
-    e.on_closed = on_closed;
-    e.needs_journal = true;
-    const bool signs = house_field("sigcreate").trimmed() == u"6";
-    if (signs) {
-        e.process_type = s("SonstigerVorgang");
-        e.process_data = process_data(total);
-    }
-    device_signing signing(booking, n_, signs);
-
-    e.tables = {&h, &j};
-    e.write = [&](const desk_numbers& nb) {
-        const xbase::datetime now = xbase::datetime::from_qdatetime(nb.at);
-        const xbase::value user(framework::g().user.g_user);
-        const xbase::value house_currency(framework::g().inst.g_currency);
-        h.append();
-        h.replace(s("org"), n_.owner().corg);
-        h.replace(s("firm"), n_.owner().cfirm);
-        h.replace(s("ident"), nb.ident());
-        h.replace(s("jnumber"), decimal(1));
-        h.replace(s("journal"), nb.journal);
-        h.replace(s("journalno"), decimal(nb.journalno));
-        h.replace(s("journalpno"), decimal(nb.posting));
-        h.replace(s("transact"), e.transact);
-        h.replace(s("jstate"), journal::state::booked.toString());
-        h.replace(s("jposno"), nb.desk);
-        h.replace(s("jinvno"), decimal(nb.receipt));
-        h.replace(s("jdayno"), nb.jdayno);
-        h.replace(s("jinv_date"), xbase::date::from_qdate(nb.at.date()));
-        h.replace(s("currency"), house_currency);
-        h.replace(s("ecurrency"), house_currency);
-        h.replace(s("amount"), total);
-        h.replace(s("eamount"), total);
-        h.replace(s("user"), user);
-        h.replace(s("wdate"), now);
-        const long long head = h.recno();
-
-        db::cursor& w = sheet();
-        place at(w);
-        int lines = 0;
-        w.scan({}, [&](db::cursor& r) {
-            if (r.number(s("amount")).is_zero())
-                return true;
-            j.append();
-            for (const char* f : {"org", "firm", "ident", "jnumber", "journal", "journalno", "journalpno", "jinvno", "jdayno",
-                                  "jstate", "jposno", "jinv_date", "user", "wdate"})
-                j.replace(s(f), h.get(s(f)));
-            j.replace(s("jtype"), journal::line_type::counted.toString());
-            for (const char* f : {"article", "artd1", "jquantity", "pricea", "amount", "currency"})
-                j.replace(s(f), r.get(s(f)));
-            j.replace(s("ecurrency"), house_currency);
-            ++lines;
-            return true;
-        });
-        at.back();
-        if (lines == 0) {
-            // A zero count keeps exactly one line: the head's empty line, counted.
-            h.go_record(head);
-            shift_events(s_, n_, booking).empty_line();
-            j.replace(s("jtype"), journal::line_type::counted.toString());
-        }
-        h.go_record(head);
-        return QString();
-    };
-    desk_outcome out = booking.book(e);
+    // the count's booking is every count's: a head "20" with a line per counted row
+    desk_count::request r;
+    r.desk = desk;
+    r.transact = tc::money_count.toString();
+    r.process_data = s("Geldzaehlung^");
+    r.total = total;
+    r.on_closed = on_closed;
+    db::cursor& w = sheet();
+    place at(w);
+    w.scan({}, [&](db::cursor& row) {
+        r.lines.push_back({row.text(s("article")), row.text(s("artd1")), row.text(s("currency")), row.number(s("jquantity")),
+                           row.number(s("pricea")), row.number(s("amount"))});
+        return true;
+    });
+    at.back();
+    desk_outcome out = desk_count(s_, n_, booking).book(r);
     if (out) {
         amountlaststored = total;
         timelaststored = timelastchanged = seconds_now();
