@@ -41,22 +41,6 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
     lorgfirm = false;
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     using namespace forms;
-    const auto combo = [](const char* name, QComboBox*& out) {
-        return widget([name, &out](QWidget* host) -> QWidget* {
-            out = new QComboBox(host);
-            out->setObjectName(QString::fromLatin1(name));
-            out->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            return out;
-        });
-    };
-    const auto description = [](const char* name, QLabel*& out) {
-        return widget([name, &out](QWidget* host) -> QWidget* {
-            out = new QLabel(host);
-            out->setObjectName(QString::fromLatin1(name));
-            out->setTextFormat(Qt::PlainText);
-            return out;
-        });
-    };
     const auto day = [](const char* name, nelvtextbox*& out) {
         return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
             static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
@@ -73,15 +57,13 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
     };
     form_builder().place(
         *this,
-        stack({forms::grid({{forms::label(QStringLiteral("org")), combo("i_org", i_org), description("d_org", d_org)},
-                            {forms::label(QStringLiteral("firm")), combo("i_firm", i_firm), description("d_firm", d_firm)},
-                            {forms::label(QStringLiteral("dir")),
+        stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{forms::label(QStringLiteral("dir")),
                              make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).span(2).then([](QWidget* w) {
                                  auto* b = static_cast<nelvcombobox*>(w);
                                  b->alias = QStringLiteral("-");  // writes into no table
                                  b->setEditable(true);
                              })},
-                            {forms::label(QStringLiteral("cdate")), day("i_cdate", i_cdate), day("i_cdate_t", i_cdate_t)}})
+                            {forms::label(QStringLiteral("cdate")), day("i_cdate", i_cdate), day("i_cdate_t", i_cdate_t)}}))
                    .column_stretch({0, 1, 1}),
                forms::grid({section("cua", i_cua, cmd_cua), section("cup", i_cup, cmd_cup), section("cus", i_cus, cmd_cus),
                             section("cur", i_cur, cmd_cur)})

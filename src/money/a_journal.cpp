@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "engines/desk_shift.h"
+#include "framework/forms/house_pickers.h"
 #include "framework/error_handler.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -79,14 +80,12 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
     };
     forms::form_builder(*this, nullptr, work)
         .place(*this,
-               forms::stack({forms::grid({{label(s("org")), house_box("i_org", i_org), description("d_org", d_org)},
-                                          {label(s("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
-                                          {label(s("jreport")), forms::row(QString(), {forms::picker(s("jreport")).width(90).valid([this] { report_changed(); })}).span(2)},
+               forms::stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{label(s("jreport")), forms::row(QString(), {forms::picker(s("jreport")).width(90).valid([this] { report_changed(); })}).span(2)},
                                           {selection_prompt(), selection_list().span(2)},
                                           {label(s("journal")), forms::text(s("journal")).into(i_journal).width(40)},
                                           {label(s("journalno")),
                                            forms::row(QString(), {forms::text(s("journalno")).into(i_journalno).width(110), periods()})
-                                               .span(2)}})
+                                               .span(2)}}))
                                  .column_stretch({0, 0, 1}),
                              desks().stretch(1),
                              forms::buttons({button("cmdPrint", cmdPrint), button("cmdPreview", cmdPreview),

@@ -67,12 +67,10 @@ a_jpos::a_jpos(QWidget* parent) : journal_report_form(QStringLiteral("a_jpos"), 
     };
     forms::form_builder(*this, nullptr, work)
         .place(*this,
-               forms::stack({forms::grid({{label(s("org")), house_box("i_org", i_org), description("d_org", d_org)},
-                                          {label(s("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
-                                          {label(s("posd")), desk_box(), forms::row(QString(), {description("d_posd", d_posd), description("posd_stat", posd_stat, 30)})},
+               forms::stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{label(s("posd")), desk_box(), forms::row(QString(), {description("d_posd", d_posd), description("posd_stat", posd_stat, 30)})},
                                           {label(s("jdayno")), forms::text(s("jdayno")).into(i_jdayno).width(120)},
                                           {label(s("jreportp")), forms::row(QString(), {forms::picker(s("jreportp")).width(90).valid([this] { report_changed(); })}).span(2)},
-                                          {selection_prompt(), selection_list().span(2)}})
+                                          {selection_prompt(), selection_list().span(2)}}))
                                  .column_stretch({0, 0, 1}),
                              forms::stretch(),
                              forms::buttons({button("cmdPrint", cmdPrint), button("cmdPreview", cmdPreview), button("cmdjpos", cmdjpos),

@@ -65,17 +65,6 @@ journal_report_form::journal_report_form(const QString& name, const QString& rep
 
 journal_report_form::~journal_report_form() = default;
 
-forms::page_item journal_report_form::house_box(const char* name, QComboBox*& out)
-{
-    return forms::widget([name](QWidget* parent) -> QWidget* {
-               auto* b = new QComboBox(parent);
-               b->setObjectName(QString::fromLatin1(name));
-               b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-               return b;
-           })
-        .into(out);
-}
-
 forms::page_item journal_report_form::description(const char* name, QLabel*& out, int min_width)
 {
     return forms::widget([name](QWidget* parent) -> QWidget* {

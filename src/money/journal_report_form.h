@@ -73,9 +73,8 @@ public:
 protected:
     // The work row the inputs are bound to ("c_jset").
     static const QString work;
-    // Items of the page each form declares: a house picker, a description, a button, the
-    // selection list and its prompt.
-    forms::page_item house_box(const char* name, QComboBox*& out);
+    // Items of the page each form declares: a description, a button, the selection list and
+    // its prompt (the house rows are forms::house_pickers::rows).
     forms::page_item description(const char* name, QLabel*& out, int min_width = 160);
     forms::page_item button(const char* name, nelvcmdbutton*& out);
     forms::page_item selection_list();

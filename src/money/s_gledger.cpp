@@ -71,22 +71,6 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
     open_table(s("s_reser"), {}, s("lkey"));
 
     using namespace forms;
-    const auto combo = [](const char* name, QComboBox*& out) {
-        return widget([name, &out](QWidget* host) -> QWidget* {
-            out = new QComboBox(host);
-            out->setObjectName(QString::fromLatin1(name));
-            out->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            return out;
-        });
-    };
-    const auto description = [](const char* name, QLabel*& out) {
-        return widget([name, &out](QWidget* host) -> QWidget* {
-            out = new QLabel(host);
-            out->setObjectName(QString::fromLatin1(name));
-            out->setTextFormat(Qt::PlainText);
-            return out;
-        });
-    };
     const auto day = [](const char* name, nelvtextbox*& out, bool input) {
         return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(150).then([input](QWidget* w) {
             static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
@@ -110,10 +94,8 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
     const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
     build_.place(
         *this,
-        stack({grid({{forms::label(s("org")), combo("i_org", i_org), description("d_org", d_org)},
-                     {forms::label(s("firm")), combo("i_firm", i_firm), description("d_firm", d_firm)},
-                     {forms::label(s("cutoffold")), day("i_cutoffold", i_cutoffold, false), space(0)},
-                     {forms::label(s("cutoffnew")), day("i_cutoffnew", i_cutoffnew, true), space(0)}})
+        stack({grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{forms::label(s("cutoffold")), day("i_cutoffold", i_cutoffold, false), space(0)},
+                     {forms::label(s("cutoffnew")), day("i_cutoffnew", i_cutoffnew, true), space(0)}}))
                    .column_stretch({0, 0, 1}),
                grid({{button("cmdcutupd", cmdcutupd), progress("i_cutoffupd", i_cutoffupd), done_mark("cutoffupdimg", cutoffupdimg)},
                      {button("cmdcutex", cmdcutex), progress("i_cutoffex", i_cutoffex), done_mark("cutoffeximg", cutoffeximg)}})

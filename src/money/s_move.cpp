@@ -102,9 +102,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     };
     form_builder b(*this, nullptr, k_row);
     b.place(*this,
-            stack({forms::grid({{forms::label(s("org")), combo("i_org", i_org), label_of("d_org", d_org)},
-                                {forms::label(s("firm")), combo("i_firm", i_firm), label_of("d_firm", d_firm)},
-                                {forms::label(s("transact")),
+            stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{forms::label(s("transact")),
                                  forms::row(QString(), {picker(s("transact")).into(i_transact).valid([this] { code_changed(false); }),
                                                         picker(s("transact2")).into(i_transact2).valid([this] { code_changed(true); })})
                                      .span(2)},
@@ -129,7 +127,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
                                 {forms::label(s("lastposc")), shown("d_lastposc", d_lastposc)},
                                 {forms::label(s("lastamount")), shown("d_lastamount", d_lastamount)},
                                 {forms::label(s("lastjquant")), shown("d_lastjquantity", d_lastjquantity)},
-                                {forms::label(s("lastarticl")), shown("d_lastarticle", d_lastarticle)}})
+                                {forms::label(s("lastarticl")), shown("d_lastarticle", d_lastarticle)}}))
                        .column_stretch({0, 1, 1})
                        .spacing(6, 3),
                    stretch(),

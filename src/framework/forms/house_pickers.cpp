@@ -87,12 +87,14 @@ QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLa
     return o;
 }
 
-std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm)
+std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm,
+                                                        std::vector<std::vector<page_item>> more)
 {
     const auto box = [](const char* name, QComboBox*& out) {
         return widget([name](QWidget* p) -> QWidget* {
                    auto* b = new QComboBox(p);
                    b->setObjectName(QString::fromLatin1(name));
+                   b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
                    return b;
                })
             .into(out);
@@ -107,8 +109,11 @@ std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboB
             .min_width(160)
             .into(out);
     };
-    return {{label(QStringLiteral("org")), box("i_org", org), description("d_org", d_org)},
-            {label(QStringLiteral("firm")), box("i_firm", firm), description("d_firm", d_firm)}};
+    std::vector<std::vector<page_item>> out{{label(QStringLiteral("org")), box("i_org", org), description("d_org", d_org)},
+                                            {label(QStringLiteral("firm")), box("i_firm", firm), description("d_firm", d_firm)}};
+    for (auto& r : more)
+        out.push_back(std::move(r));
+    return out;
 }
 
 bool house_pickers::choose(nelvform& form, const QString& firm, QLabel& d_firm)

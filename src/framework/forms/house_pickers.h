@@ -40,7 +40,10 @@ public:
     static QString start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org);
     // The rows of such a window's grid for the organisation and the house: the prompts "org"
     // and "firm", the boxes i_org and i_firm, their names d_org and d_firm.
-    static std::vector<std::vector<page_item>> rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm);
+    // The house box follows the longest "code - name" of its list. `more` are the window's
+    // further rows of the same grid, after the two.
+    static std::vector<std::vector<page_item>> rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm,
+                                                    std::vector<std::vector<page_item>> more = {});
     // The house `firm` chosen in such a window: the form's house set, its tables moved to the
     // house's own installation when it has one (back to the program's own when not), the
     // house's name in `d_firm`. True when the house is in the house table now in use.
