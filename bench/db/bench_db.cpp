@@ -35,10 +35,12 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 #include "bench_timing.h"
 #include "bench_db_pg.h"
 #include "bench_reser_days.h"
 #include "data/schema_loader.h"
+#include "engines/room_booking_check.h"
 #include "engines/session_rules.h"
 
 using namespace db;
@@ -466,6 +468,13 @@ void save_with_booking_rule()
     session ws(with_inst, with_rule), bs(without_inst);
     build(ws);
     build(bs);
+    // The stays came in over earlier days, whose desks' sessions closed behind them: the
+    // layer's upkeep at a session's end has given the planner its statistics by now.
+    for (const auto& in : {with_inst, without_inst}) {
+        session earlier(in);
+        engines::room_booking_check::check(earlier, QStringLiteral("001"), QStringLiteral("002"), room_of(0),
+                                           xbase::padr(QStringLiteral("E0"), 17), 1, false);
+    }
     // Each stay in a room of its own until the rooms come round again, on nights apart from
     // the last stay there, so every one fits.
     int with_k = 0, without_k = 0;

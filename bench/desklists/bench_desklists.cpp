@@ -163,7 +163,6 @@ int main(int argc, char** argv)
     std::printf("hostel: 60 rooms, 420 beds, %lld reservations, %lld paths, %lld day rows\n", hostel.heads, hostel.paths, hostel.days);
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
 
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org());
     const date first = data_first.add_days(days * 2 / 3);
     struct bench_case {
         const char* name;
@@ -187,35 +186,54 @@ int main(int argc, char** argv)
         {"hostel arrivals 31 nights per room", list_kind::arrivals, QStringLiteral("002"), 31, true},
         {"hostel in house 31 nights", list_kind::in_house, QStringLiteral("002"), 31, false},
     };
-    for (const bench_case& c : cases) {
+    // A case's list as the desk sets it up, with the housekeeping colours, filled in `s`.
+    struct desk_list {
         std::unique_ptr<desklists::stay_list> list;
-        if (c.kind == list_kind::arrivals)
-            list = std::make_unique<desklists::arrivals_list>();
-        else if (c.kind == list_kind::departures)
-            list = std::make_unique<desklists::departures_list>();
-        else
-            list = std::make_unique<desklists::in_house_list>();
-        list->type_st = QStringLiteral("A");
-        list->style = c.per_room ? QStringLiteral("Y") : QString();
-        engines::housekeeping_board board(h.session(), nullptr);
+        engines::housekeeping_board board;
         desklists::fill_input in;
-        in.org = h.org();
-        in.firm = c.firm;
-        in.first = first;
-        in.end = first.add_days(c.nights);
-        in.today = first;
-        in.now_hhmm = 1200;
-        in.checkin_per_room = c.per_room;
-        if (c.kind != list_kind::departures && c.colours) {
-            list->housekeep = QStringLiteral("Page5");
-            list->housekeeping_prepare = [&] { board.fill({in.org, in.firm, in.first, in.checkin_per_room}); };
-            list->housekeeping_colour = [&](const QString& room) { return board.colour_of(room); };
+        db::session& s;
+        desk_list(db::session& s_, const bench_case& c, const QString& org, date first) : board(s_, nullptr), s(s_)
+        {
+            if (c.kind == list_kind::arrivals)
+                list = std::make_unique<desklists::arrivals_list>();
+            else if (c.kind == list_kind::departures)
+                list = std::make_unique<desklists::departures_list>();
+            else
+                list = std::make_unique<desklists::in_house_list>();
+            list->type_st = QStringLiteral("A");
+            list->style = c.per_room ? QStringLiteral("Y") : QString();
+            in.org = org;
+            in.firm = c.firm;
+            in.first = first;
+            in.end = first.add_days(c.nights);
+            in.today = first;
+            in.now_hhmm = 1200;
+            in.checkin_per_room = c.per_room;
+            if (c.kind != list_kind::departures && c.colours) {
+                list->housekeep = QStringLiteral("Page5");
+                list->housekeeping_prepare = [this] { board.fill({in.org, in.firm, in.first, in.checkin_per_room}); };
+                list->housekeeping_colour = [this](const QString& room) { return board.colour_of(room); };
+            }
         }
-        const auto fill = [&] {
+        void fill()
+        {
             list->cfrom = true;
             list->crefresh = true;
-            list->fillgrid(h.session(), in);
-        };
+            list->fillgrid(s, in);
+        }
+    };
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        for (const bench_case& c : cases)
+            desk_list(earlier, c, h.org(), first).fill();
+    }
+    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org());
+    for (const bench_case& c : cases) {
+        desk_list d(h.session(), c, h.org(), first);
+        const std::unique_ptr<desklists::stay_list>& list = d.list;
+        const auto fill = [&] { d.fill(); };
         fill();
         const auto r = bench::interleave(rounds, fill, [&] { floor.read(c.kind, c.firm, first, c.nights); });
         std::printf("%s: list %.1f ms, floor %.1f ms, ratio %.2f (rows %zu, floor rows %lld, statements %d)\n", c.name, r.code,

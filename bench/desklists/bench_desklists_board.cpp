@@ -144,7 +144,7 @@ public:
             sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
             const int n = sqlite3_bind_parameter_count(st);
-            const auto bind = [&](int i, long long v) {
+            const auto bind = [&, st = st](int i, long long v) {
                 if (n >= i)
                     sqlite3_bind_int64(st, i, v);
             };
@@ -173,6 +173,14 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
     h.code(QStringLiteral("housekstat"), QStringLiteral("01"), QStringLiteral("255000000#pr AND NOT #so"));
     h.code(QStringLiteral("housekstat"), QStringLiteral("02"), QStringLiteral("255255000#ld = 1 AND #cl <> \"X\""));
     h.code(QStringLiteral("housekstat"), QStringLiteral("03"), QStringLiteral("000255000#lc = 1 AND #ls = 1"));
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        nelv n(earlier, nelv::owner_info{QStringLiteral("test"), true, h.org(), h.firm()});
+        engines::housekeeping_board b(earlier, &n);
+        b.fill({h.org(), h.firm(), day, false});
+    }
     floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
     engines::housekeeping_board board(h.session(), &h.config());
     long long colours = 0;

@@ -155,9 +155,6 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         build(h, where.rooms, where.paths);
         std::printf("%s: %d rooms, %d paths built in %.1f s\n", where.name, where.rooms, where.paths, bench::ms_since(t0) / 1000);
-        floor_reader floor(h.root(), h.org(), h.firm());
-        floor.open();
-        engines::reser_search search(h.session());
         const date middle = data_first.add_days(data_days / 2);
         const xbase::datetime moment = xbase::datetime::from_parts(middle, 11, 30);
         const long long next_day = xbase::datetime::from_parts(middle.add_days(1)).seconds();
@@ -167,12 +164,27 @@ int main(int argc, char** argv)
             const char* text;
             bool moredays;
         };
-        for (const kind& k : {kind{"room", "01", "12", false}, kind{"name", "05", "GUEST12", false}, kind{"text", "03", "BERL", false},
-                              kind{"empty", "05", "", false}, kind{"more days", "05", "", true}}) {
+        const kind kinds[] = {kind{"room", "01", "12", false}, kind{"name", "05", "GUEST12", false}, kind{"text", "03", "BERL", false},
+                              kind{"empty", "05", "", false}, kind{"more days", "05", "", true}};
+        const auto request = [&](const kind& k) {
+            return engines::reser_search::request{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
+                                                  k.moredays};
+        };
+        {
+            // The rows came in over earlier days, whose desks' sessions closed behind them: the
+            // layer's upkeep at a session's end has given the planner its statistics by now.
+            db::session earlier(h.installation());
+            engines::reser_search once(earlier);
+            for (const kind& k : kinds)
+                once.run(request(k));
+        }
+        floor_reader floor(h.root(), h.org(), h.firm());
+        floor.open();
+        engines::reser_search search(h.session());
+        for (const kind& k : kinds) {
             sqlite3_stmt* st = floor.prepare(k.moredays ? "empty" : QByteArray(k.name) == "empty" ? "empty" : k.name, k.moredays);
             const QByteArray text(k.text);
-            const engines::reser_search::request r{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
-                                                   k.moredays};
+            const engines::reser_search::request r = request(k);
             long long found = 0;
             const bench::comparison c = bench::interleave(
                 9, [&] { search.run(r); },

@@ -122,6 +122,16 @@ int main(int argc, char** argv)
         s.execute(QStringLiteral("UPDATE c_number SET nnumber = ? WHERE field = ?"),
                   {xbase::value(xbase::decimal(total + 10)), xbase::value(QStringLiteral("guest"))});
     }
+    {
+        // The guests came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(inst);
+        db::cursor& c = earlier.open(QStringLiteral("s_guest"));
+        c.set_order(QStringLiteral("match1"));
+        c.seek(QStringLiteral("001001MEY"));
+        c.set_order(QStringLiteral("lkey"));
+        c.seek(QStringLiteral("001001") + no(1000));
+    }
 
     QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     sql.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));

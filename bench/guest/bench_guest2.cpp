@@ -142,6 +142,19 @@ int main(int argc, char** argv)
     QSqlQuery attach(sql);
     attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
 
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        guests::s_guest earlier;
+        earlier.resize(900, 600);
+        earlier.start();
+        earlier.show();
+        earlier.cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(1000));
+        earlier.bar->navrefresh();
+        earlier.show_page(3);
+        if (auto* p = earlier.findChild<guests::stay_page*>(QStringLiteral("page")))
+            p->refresh_page();
+    }
     std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
     auto f = std::make_unique<guests::s_guest>();
     f->resize(900, 600);

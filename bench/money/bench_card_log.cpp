@@ -69,8 +69,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     house_fixture h;
     fill(h);
-    db::session& s = h.session();
     const QString org = t("001"), firm = t("001");
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        framework::card_log::pending_amount(earlier, org, firm, bill_of(drawn(0)), 1, t(" "));
+        engines::count_sheet::rows(earlier, t("001"), ymd(2030, 6, 1));
+    }
+    db::session& s = h.session();
 
     std::vector<double> pending, settle, sheet;
     xbase::decimal seen;

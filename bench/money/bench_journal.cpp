@@ -222,6 +222,15 @@ int main(int argc, char** argv)
                {value(decimal(target))});
     const long long cents = 99999;
 
+    {
+        // The heads came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        engines::journal_browse b(earlier, earlier.open(s("s_jhead"), s("b_jhead")));
+        b.set_scope(s("07"), s("001"));
+        b.last();
+        b.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true);
+    }
     db::cursor& c = ss.open(s("s_jhead"), s("b_jhead"));
     engines::journal_browse browse(ss, c);
 

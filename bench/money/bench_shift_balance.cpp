@@ -80,6 +80,16 @@ int main(int argc, char** argv)
              {{" ", "4000", "8.50"}, {" ", "4100", "3.50"}, {"P", k % 3 ? "1000" : "1200", "12"}, {" ", "", "0"}});
     h.release_rows();
 
+    {
+        // The lines came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        earlier.open(s("s_firm")).set_order(s("lkey"));
+        earlier.at(s("s_firm")).seek(s("001001"));
+        nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
+        engines::shift_balance balance(earlier, n);
+        balance.figures(s("07"), s("001"), shift, dec("100"), balance.cash_condition()).calc();
+    }
     db::session& ss = h.session();
     ss.open(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));

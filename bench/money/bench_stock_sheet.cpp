@@ -134,6 +134,16 @@ int main(int argc, char** argv)
     std::printf("journal of %lld lines (%d in the shift, %d stock articles) filled in %.0f ms\n", journal_lines, shift_lines,
                 articles, filled);
 
+    {
+        // The lines came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
+        f_hq hq(earlier, &n);
+        engines::desk_booking booking(earlier, n);
+        engines::stock_count stock(earlier, n, hq, booking);
+        stock.stock_sheet(stock.goods_sheet(fixtures::ymd(2030, 6, 10)), s("001"), s("07"), stock.current_shift(s("001")));
+    }
     db::session& ss = h.session();
     nelv& n = h.config(s("s_eod"));
     f_hq hq(ss, &n);

@@ -154,6 +154,17 @@ int main(int argc, char** argv)
     };
     std::mt19937 pick(7);
     const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        std::unique_ptr<reservation::s_reser> earlier(
+            dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
+        earlier->btns->navrefresh();
+        earlier->setmode(0);
+        earlier->recno(1);
+        earlier->btns->navrefresh(false, true);
+        earlier->path(1);
+    }
     std::unique_ptr<reservation::s_reser> hidden(
         dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
     hidden->btns->navrefresh();

@@ -239,6 +239,14 @@ int main(int argc, char** argv)
     for (const char* room : {"R101", "R102"})
         h.booking(QStringLiteral("BENCH"), 1, QString::fromLatin1(room), {{QStringLiteral("beds"), decimal(2)}, {QStringLiteral("info"), QStringLiteral("12")}});
 
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        desk earlier(h.session().inst_ptr());
+        earlier.guests(3);
+        if (!earlier.save.save())
+            qFatal("save: %s", qPrintable(earlier.hq.last_error()));
+    }
     desk d(h.session().inst_ptr());
     long long number = 3;
     d.guests(number);

@@ -139,6 +139,14 @@ int main(int argc, char** argv)
     std::printf("built in %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     stay_test::installed inst(h);
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        stay_test::host_form earlier;
+        earlier.start();
+        if (earlier.stand_on(QStringLiteral("STAY")))
+            earlier.page().refresh_page();
+    }
     stay_test::host_form f;
     f.start();
     if (!f.stand_on(QStringLiteral("STAY"))) {
