@@ -204,15 +204,19 @@ void session::impl::keep_statistics()
     // has run; without that it takes a covering list-order index over the key a seek names
     // and walks far too many rows. SQLite's own upkeep, run as a connection closes: tables
     // this connection queried that were never analysed, or that grew or shrank a great deal
-    // since, are analysed on a sample (analysis_limit), which takes milliseconds even on large
-    // tables. Another process holding a file does not keep a closing desk waiting: the step
+    // since, are analysed on the first rows of each index (analysis_limit). The sample is
+    // large: every index begins with the delete mark and the house, and a sample of a few
+    // hundred rows sees one value of them, which the planner then takes for a selective key
+    // (a journal's grouped read by shift went to the wrong index). Rare, as optimize analyses
+    // a table again only when its size changed greatly. Another process holding a file does
+    // not keep a closing desk waiting: the step
     // is given a short wait and left out when the files stay busy. The server keeps its
     // statistics itself (autovacuum's ANALYZE).
     if (pg || !conn || level > 0)
         return;
     try {
         conn->set_busy_wait(200);
-        conn->exec("PRAGMA analysis_limit = 400; PRAGMA optimize");
+        conn->exec("PRAGMA analysis_limit = 100000; PRAGMA optimize");
     } catch (...) {
     }
 }
