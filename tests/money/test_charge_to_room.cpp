@@ -5,11 +5,21 @@
 // ended at each step of the charge, on the files and on the server.
 #include <QtTest>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QProcess>
 
 #include "engines/room_charge.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/globals.h"
+#include "money/money_forms.h"
+#include "money/s_cash.h"
+#include "platform/os/clock.h"
+#include "reservation/reservation_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -51,7 +61,7 @@ const QString holder = s("001");
 //  R7 INVOICE  room 106, type "1" but invoice state "B"
 // The desk's holder "001" has the open bill 1: coffee x3 at 4.50, its VAT line, a cash
 // deposit of 2.00.
-void make_house(house_fixture& h)
+void make_guests(house_fixture& h)
 {
     h.house({{s("checkouth"), dec("10")}, {s("checkoutm"), dec("0")}});
     struct guest {
@@ -79,13 +89,38 @@ void make_house(house_fixture& h)
     // MUELLER's second segment, in the lower room
     h.path(s("R1"), 2, ymd(2030, 6, 15), 2, 1, {{s("checkio"), s("1")}});
     h.booking(s("R1"), 2, s("101"));
-    h.article(s("COFFEE"), {{s("artd1"), s("Coffee")}});
-    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}});
+    h.article(s("COFFEE"), {{s("artd1"), s("Coffee")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
+    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+}
+
+void make_bill(house_fixture& h)
+{
     h.journal_head(holder, 1, {{s("amount"), dec("13.5")}, {s("eamount"), dec("13.5")}, {s("jpamount1"), dec("2")},
                                {s("currency"), s("EUR ")}});
     h.journal_line(holder, 1, s("COFFEE"), today, 3, dec("4.5"), s("1"), dec("19"), {{s("artd1"), s("Coffee")}});
     h.journal_line(holder, 1, s("COFFEE"), today, 1, dec("0"), s("1"), dec("19"), {{s("jbuilder"), s("2")}, {s("artd1"), s("VAT 19 %")}});
     h.journal_line(holder, 1, s("CASH"), today, 1, dec("-2"), s(""), dec("0"), {{s("jtype"), s("P")}, {s("artd1"), s("Deposit")}});
+}
+
+void make_house(house_fixture& h)
+{
+    make_guests(h);
+    make_bill(h);
+}
+
+// The sale form's desk: desk 001 of workstation WS1, coffee at 4.50 with 19 % VAT.
+void make_desk(house_fixture& h)
+{
+    h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+    h.code(s("pos"), s("WS1"), s("001     Front desk"));
+    h.code(s("posd"), s("001"), QString(), s("Front desk"));
+    h.insert(s("s_pricelist"), {{s("article"), s("COFFEE")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.5")}, {s("pricec"), s("EUR ")}});
+}
+
+std::unique_ptr<money::s_cash> open_desk()
+{
+    const xbase::value args[] = {xbase::value(true)};
+    return std::unique_ptr<money::s_cash>(dynamic_cast<money::s_cash*>(forms::form_registry::make(s("s_cash"), args)));
 }
 
 rc::request charge_of(const char* reservation)
@@ -127,7 +162,16 @@ class test_charge_to_room : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { rc::set_step_hook({}); }
+    void initTestCase()
+    {
+        reservation::register_forms();
+        money::register_forms();
+    }
+    void cleanup()
+    {
+        rc::set_step_hook({});
+        os::clock::reset();
+    }
 
     // The reservations listed: by the reference day (before the check-out time the day
     // before), the guests' state, type, billing mode and the search text.
@@ -303,6 +347,63 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT amount FROM s_jhead WHERE ident = '001'")), committed ? s("0") : s("13.5"));
         QCOMPARE(stored(ss, s("SELECT billed FROM s_reser WHERE ident = 'R2'")), committed ? s("O") : s(""));
     }
+
+    // The sale form: the charge shown only while a sale is edited by a user with the right;
+    // a refused confirmation charges nothing; a confirmed one leaves an empty open bill in
+    // edit and the reservation's agreement.
+    void charge_from_the_sale_form()
+    {
+        fixtures::form_desk d;
+        make_guests(d.h);
+        make_desk(d.h);
+        os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
+        fixtures::sign_on();
+        framework::g().inst.g_currency = s("EUR ");
+        framework::g().inst.g_language = s("E ");
+        framework::g().run.g_pos = s("WS1");
+        framework::g().user.g_resercash = true;
+        d.ready();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        QVERIFY(f->i_reser && f->i_resers && f->i_reserf);
+        QVERIFY(!f->i_reser->isHidden());
+        QVERIFY(f->bill->add_article(s("COFFEE"), dec("3")));
+
+        // nothing chosen: refused in words
+        f->i_resers->setText(s("NOBODY"));
+        f->fillreser();
+        QCOMPARE(f->i_reserf->count(), 1);
+        QVERIFY(!f->charge_to_room());
+        QCOMPARE(d.told.size(), 1);
+        QVERIFY(f->editing());
+
+        f->i_resers->setText(s("SCHMIDT"));
+        f->fillreser();
+        QCOMPARE(f->i_reserf->count(), 1);
+        QCOMPARE(f->i_reserf->currentData().toString(), house_fixture::ident(s("R2")));
+        db::session& ss = d.h.session();
+        d.answers = {2};   // the confirmation refused
+        QVERIFY(!f->charge_to_room());
+        QVERIFY(d.told.last().endsWith(s(" 1010/SCHMIDT")));
+        QVERIFY(f->editing());
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_reser_pr")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT article, jquantity FROM s_journal WHERE jtype = ' ' AND jbuilder <> '2'")), s("COFFEE:3"));
+
+        QVERIFY(f->charge_to_room());
+        QVERIFY(f->editing());
+        QCOMPARE(stored(ss, s("SELECT billtimes, pricea, billit, jposno FROM s_reser_pr WHERE ident = 'R2'")), s("3:4.5:42:001"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal WHERE ident = '001'")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT amount FROM s_jhead WHERE ident = '001' AND jstate = ' '")), s("0"));
+        // the list and the text stay while the sale is edited
+        QCOMPARE(f->i_resers->text(), s("SCHMIDT"));
+
+        // without the right the charge is not shown
+        f->undo_sale();
+        framework::g().user.g_resercash = false;
+        QVERIFY(f->start_sale());
+        QVERIFY(f->i_reser->isHidden());
+        QCOMPARE(f->i_reserf->count(), 0);
+    }
 };
 
 int main(int argc, char** argv)
@@ -311,7 +412,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ended_charge(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     test_charge_to_room t;
     return QTest::qExec(&t, argc, argv);
 }
