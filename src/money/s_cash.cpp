@@ -140,7 +140,7 @@ s_cash::s_cash(QWidget* parent)
                              // --- charge to room
                              row(s("resers"), {text(s("resers")).unbound().width(90).into(i_resers),
                                                label(s("reserf")),
-                                               widget([this](QWidget* parent) -> QWidget* {
+                                               widget([](QWidget* parent) -> QWidget* {
                                                    auto* c = new QComboBox(parent);
                                                    c->setObjectName(s("i_reserf"));
                                                    c->setMinimumWidth(420);

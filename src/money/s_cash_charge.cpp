@@ -24,7 +24,6 @@ namespace money {
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 const char* const amount_fields[] = {"amount", "jpamount1", "jpamount2", "jpamount3", "jpamount4"};
 
