@@ -264,6 +264,48 @@ result charge(db::session& ss, const request& r)
     return out;
 }
 
+std::vector<finding> findings(db::session& ss, const request& r, const QString& account_p, bool access)
+{
+    std::vector<finding> out;
+    const QString o = xbase::padr(r.org, 3), f = xbase::padr(r.firm, 3);
+    db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
+    db::cursor& articles = own(ss, "s_article", "rc_article", "lkey");
+    const QString key = bill_key(r);
+    std::vector<long long> recs;
+    if (lines.seek(key))
+        while (on_row(lines) && lines.key_value().text().startsWith(key)) {
+            if (lines.text(s("jtype")).trimmed().isEmpty())
+                recs.push_back(lines.recno());
+            lines.skip();
+        }
+    for (long long rec : recs) {
+        lines.go_record(rec);
+        const QString article = lines.text(s("article"));
+        const xbase::decimal amount = lines.number(s("amount"));
+        const bool found = articles.seek(o + f + xbase::padr(article, 8), db::seek_mode::exact);
+        const auto add = [&](const char* rule, const char* value) { out.push_back({s(rule), s(value), xbase::rtrim(article)}); };
+        if (!found) {
+            add("article1", "N");
+            continue;
+        }
+        const bool overnights = !articles.number(s("overnights")).is_zero();
+        const QString account = articles.text(s("account_j")).trimmed();
+        const QString ar_access = articles.text(s("ar_access"));
+        if (articles.text(s("disable")) == u"Y" && lines.text(s("jbuilder")) != u"2")
+            add("article2", "N");
+        else if (overnights || (!account.isEmpty() && account == account_p.trimmed()) || !articles.text(s("balance")).trimmed().isEmpty())
+            add("article3", "N");
+        else if (lines.number(s("pricea")).is_zero() && articles.text(s("inp_pr")) != u"0")
+            add("article4", "N");
+        else if (!access && (ar_access == u"*" || (ar_access == u"-" && amount < xbase::decimal(0))
+                             || (ar_access == u"+" && amount > xbase::decimal(0))))
+            add("article5", "N");
+        else if (lines.day(s("jben_date")).empty())
+            add("article6", overnights ? "N" : "M");
+    }
+    return out;
+}
+
 QString failure_text(int number, const result& r)
 {
     return s("Error:") + QString::number(number).rightJustified(5, u' ') + u' ' + r.error + u'\n' + s("Table: ") + r.table

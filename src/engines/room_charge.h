@@ -74,6 +74,15 @@ struct result {
     bool ok() const { return kind == outcome::charged; }
 };
 
+// What a line of the bill may not be to be charged: the check rule ("article1".."article6")
+// and the value it is tested with, the first per article line (jtype blank) of the stored
+// bill, in line order. `account_p` is the house's prepayment account, `access` the user's
+// right to restricted articles.
+struct finding {
+    QString rule, value, article;
+};
+std::vector<finding> findings(db::session& s, const request& r, const QString& account_p, bool access);
+
 // Runs the charge of `r` on stored rows (the form saves its bill first).
 result charge(db::session& s, const request& r);
 

@@ -7,6 +7,7 @@
 #include "desk_api/reser_pool.h"
 #include "engines/desk_shift.h"
 #include "engines/room_charge.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -141,6 +142,33 @@ bool s_cash::charge_to_room(bool dialog)
         pendingassign = false;
         start_sale();
         forms::messages::tell(nelv1, s("msgbox14"), forms::notice_icon::warning, this);
+        return false;
+    }
+
+    // the bill's lines as saved, tested by the form's check rules (a rule not configured
+    // lets its finding pass; "#1" of a message is the line's article)
+    engines::room_charge::request probe;
+    probe.org = corg;
+    probe.firm = cfirm;
+    probe.holder = holder;
+    probe.jnumber = jnumber;
+    QString account_p;
+    if (db::cursor* house = cursor(s("s_firm")); house && !house->eof() && !house->bof())
+        account_p = house->text(s("account_p"));
+    nelv1.clear_errors();
+    nelv1.check(s("currency"), head.get(s("currency")));
+    for (const engines::room_charge::finding& f :
+         engines::room_charge::findings(session(), probe, account_p, framework::g().user.g_access == u"Y")) {
+        const qsizetype from = nelv1.errorm.size();
+        nelv1.check(f.rule, xbase::value(f.value));
+        nelv1.errorm = nelv1.errorm.left(from) + nelv1.errorm.mid(from).replace(s("#1"), f.article);
+    }
+    if (!nelv1.errorm.isEmpty()) {
+        pendingassign = false;
+        start_sale();
+        refresh_form();
+        // without the last line break; the bell rings with the window
+        m_errormsg::show_messages(nelv1.errorm.endsWith(s("\r\n")) ? nelv1.errorm.chopped(2) : nelv1.errorm, true, form_name(), this);
         return false;
     }
 

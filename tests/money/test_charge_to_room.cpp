@@ -278,6 +278,64 @@ private slots:
         QCOMPARE(stored(h.session(), s("SELECT amount FROM s_jhead WHERE ident = '001'")), s("13.5"));
     }
 
+    // The findings of the bill's article lines, the first per line: missing, disabled,
+    // not sold at the desk (overnights, prepayment account, balance), price 0 where the
+    // price is not entered, restricted, without date; a VAT line of a disabled article passes.
+    void findings_data()
+    {
+        QTest::addColumn<QString>("fields");   // article fields "name=value,..."; "-" no article
+        QTest::addColumn<QString>("line");     // line fields
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("sold at the desk") << "" << "" << false << "";
+        QTest::newRow("missing") << "-" << "" << false << "article1:N";
+        QTest::newRow("disabled") << "disable=Y" << "" << false << "article2:N";
+        QTest::newRow("disabled, VAT line") << "disable=Y" << "jbuilder=2" << false << "";
+        QTest::newRow("overnights") << "overnights=1" << "" << false << "article3:N";
+        QTest::newRow("prepayment account") << "account_j=1710" << "" << false << "article3:N";
+        QTest::newRow("balance") << "balance=1" << "" << false << "article3:N";
+        QTest::newRow("price 0, entered price") << "" << "pricea=0" << false << "article4:N";
+        QTest::newRow("price 0, fixed price") << "inp_pr=0" << "pricea=0" << false << "";
+        QTest::newRow("restricted") << "ar_access=*" << "" << false << "article5:N";
+        QTest::newRow("restricted, with access") << "ar_access=*" << "" << true << "";
+        QTest::newRow("restricted returns, a sale") << "ar_access=-" << "" << false << "";
+        QTest::newRow("restricted sales, a sale") << "ar_access=+" << "" << false << "article5:N";
+        QTest::newRow("no date") << "" << "jben_date=" << false << "article6:M";
+    }
+    void findings()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QString, line);
+        QFETCH(bool, access);
+        QFETCH(QString, found);
+        house_fixture h;
+        h.house({{s("account_p"), s("1710")}});
+        const auto parse = [](const QString& text) {
+            fixtures::row r;
+            for (const QString& kv : text.split(u',', Qt::SkipEmptyParts)) {
+                const QString k = kv.section(u'=', 0, 0), v = kv.section(u'=', 1);
+                if (k == u"overnights" || k == u"pricea")
+                    r.emplace_back(k, xbase::decimal(v.toInt()));
+                else if (k == u"jben_date")
+                    r.emplace_back(k, xbase::date());
+                else
+                    r.emplace_back(k, v);
+            }
+            return r;
+        };
+        if (fields != u"-")
+            h.article(s("TEA"), fixtures::joined({{s("account_j"), s("8400")}}, parse(fields)));
+        h.journal_head(holder, 1);
+        h.journal_line(holder, 1, s("TEA"), today, 1, dec("3"), s("1"), dec("19"), fixtures::joined({{s("amount"), dec("3")}}, parse(line)));
+        h.journal_line(holder, 1, s("CASH"), today, 1, dec("-3"), s(""), dec("0"), {{s("jtype"), s("P")}});
+        QStringList got;
+        for (const rc::finding& f : rc::findings(h.session(), charge_of("R2"), s("1710"), access)) {
+            got << f.rule + u':' + f.value;
+            QCOMPARE(f.article, s("TEA"));
+        }
+        QCOMPARE(got.join(u' '), found);
+    }
+
     // A reservation another desk holds: refused without a change; once it is free the
     // charge goes through.
     void reservation_held_by_another_desk()
