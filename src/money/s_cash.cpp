@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -134,7 +136,19 @@ s_cash::s_cash(QWidget* parent)
     }
     build.page(QStringLiteral("Page2"),
                grid({{stack({fill(bill_host_widget = new QWidget(this)).min_width(720),
-                             row(s("b_lasttransaction"), {forms::make<shown_text>(s("d_lasttransaction")).into(d_lasttransaction).min_width(260)})}),
+                             row(s("b_lasttransaction"), {forms::make<shown_text>(s("d_lasttransaction")).into(d_lasttransaction).min_width(260)}),
+                             // --- charge to room
+                             row(s("resers"), {text(s("resers")).unbound().width(90).into(i_resers),
+                                               label(s("reserf")),
+                                               widget([](QWidget* parent) -> QWidget* {
+                                                   auto* c = new QComboBox(parent);
+                                                   c->setObjectName(s("i_reserf"));
+                                                   c->setMinimumWidth(420);
+                                                   return c;
+                                               }).into(i_reserf),
+                                               forms::make<nelvcmdbutton>(s("i_reser")).into(i_reser)})
+                             // --- end charge to room
+                             }),
                       stack({grid(std::move(large)).spacing(4, 4), grid(std::move(small)).spacing(2, 2), stretch()})}})
                    .column_stretch({1, 0}));
 
@@ -457,6 +471,7 @@ void s_cash::refresh_buttons()
         prepared_ = false;
         scanner_.reset();
     }
+    refresh_charge();   // --- charge to room
     for (int n : sale_buttons())
         if (nelvcmdbutton* b = button_widgets_[size_t(n)])
             b->setEnabled(editing() && buttons_[size_t(n)].usable());

@@ -28,6 +28,8 @@ class nelvbtns;
 class nelvcmdbutton;
 class nelvdescript;
 class nelvpageframe;
+class nelvtextbox;
+class QComboBox;
 class QTime;
 
 namespace money {
@@ -82,6 +84,19 @@ public:
     // Clock of the happy hour (tests).
     static void set_clock(std::function<QTime()> clock);
 
+    // --- charge to room ------------------------------------------------------------------
+    // The search text, the reservations of guests in the house and the charge button, shown
+    // while a sale is edited by a user with the right to charge to rooms.
+    nelvtextbox* i_resers = nullptr;
+    QComboBox* i_reserf = nullptr;
+    nelvcmdbutton* i_reser = nullptr;
+    // The list filled from the search text; the first row chosen ("" with no match).
+    void fillreser();
+    // The charge of the open bill to the chosen reservation (`dialog`: the right click).
+    // True when the bill was charged.
+    bool charge_to_room(bool dialog = false);
+    // --- end charge to room
+
     // The holder the form works on (its identity) and its open bill numbers.
     QString holder_ident() const;
     // The current head is an open bill of the holder.
@@ -130,6 +145,9 @@ private:
     bool table_bill(const QString& name);
     void run_click(const engines::cash_buttons::button& b);
     bool drawer();
+    void refresh_charge();
+    void rebill_reservation(const QString& ident);
+    QString resers_typed_;
 
     std::unique_ptr<f_hq> hq_;
     engines::cash_sale::scan_reader scanner_;
