@@ -89,16 +89,10 @@ struct host {
     bool adding = false;
     QStringList letters, warnings;
 
-    // The workstations racing for the last beds wait for the files as long as it takes: on a
-    // loaded machine six writers can keep one waiting past the desk's ten seconds, and what
-    // the race tests is the beds, not the wait.
-    static inline bool patient = false;
     static db::session_options options(std::shared_ptr<const db::trigger_set> triggers)
     {
         db::session_options o;
         o.triggers = triggers ? std::move(triggers) : engines::session_rules();
-        if (patient)
-            o.busy_timeout_ms = 120000;
         return o;
     }
 
@@ -276,7 +270,6 @@ int workstation(const QString& root, const QString& kind, const QString& tag, co
 {
     os::clock::set(now);
     reset_globals();
-    host::patient = true;
     host d(std::make_shared<db::installation>(root, house_fixture::schema()));
     QTextStream out(stdout);
     out << "ready" << Qt::endl;

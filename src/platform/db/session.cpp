@@ -1,5 +1,7 @@
 #include "platform/db/session.h"
 
+#include "platform/db/internal/record_locks.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -66,11 +68,14 @@ session::~session()
             d_->st->exec("ROLLBACK");
     } catch (...) {
     }
-    d_->keep_statistics();
     d_->cursors_changed();
     d_->cursors.clear();
     d_->cursors_changed();
     d_->named_locks.clear();
+    std::vector<QString> files;
+    for (const auto& a : d_->dbs)
+        files.push_back(a->file);
+    d_->keep_statistics(files);
     d_->dbs.clear();
     d_->conn = nullptr;
     d_->pg = nullptr;
@@ -198,7 +203,7 @@ QString session::impl::mark_damaged_files()
     return found.join(QStringLiteral("; "));
 }
 
-void session::impl::keep_statistics()
+void session::impl::keep_statistics(const std::vector<QString>& files)
 {
     // The planner of the files knows nothing of how many rows a key selects until ANALYZE
     // has run; without that it takes a covering list-order index over the key a seek names
@@ -214,6 +219,13 @@ void session::impl::keep_statistics()
     // statistics itself (autovacuum's ANALYZE).
     if (pg || !conn || level > 0)
         return;
+    // Only while no other program uses the installation: ANALYZE writes, and a write beside
+    // other programs' transactions could hold one of them up (a reader about to write is
+    // refused at once while another holds the write lock). Another session of this program
+    // waits at most the step's short wait.
+    for (const QString& f : files)
+        if (record_locks::used_by_another_process(f))
+            return;
     try {
         conn->set_busy_wait(200);
         conn->exec("PRAGMA analysis_limit = 100000; PRAGMA optimize");

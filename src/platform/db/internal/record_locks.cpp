@@ -230,6 +230,16 @@ bool record_locks::used_elsewhere(const QString& database_file)
     return !alone;
 }
 
+bool record_locks::used_by_another_process(const QString& database_file)
+{
+    lock_space* s = space_for(database_file);
+    std::lock_guard<std::mutex> g(spaces_guard());
+    // a process's own share never stands in the way of its own exclusive lock
+    const bool alone = set_lock(s->fd, F_WRLCK, users_byte) == 0;
+    set_lock(s->fd, F_RDLCK, users_byte);
+    return !alone;
+}
+
 bool record_locks::try_lock(const QString& table, long long recno)
 {
     auto key = std::make_pair(table.toLower(), recno);

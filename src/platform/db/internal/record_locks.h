@@ -78,6 +78,8 @@ public:
     static bool first_user(const QString& database_file);
     // True while another object of this process or another process uses the file.
     static bool used_elsewhere(const QString& database_file);
+    // True while another process uses the file (this process's own users aside).
+    static bool used_by_another_process(const QString& database_file);
 
 private:
     QString file_;

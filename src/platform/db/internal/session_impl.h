@@ -145,8 +145,9 @@ struct session::impl {
     // "temp": the work tables' schema as the statements name it.
     std::string work_schema() const;
     void detach_unused();
-    // Statistics for the planner of the files, gathered as the session ends.
-    void keep_statistics();
+    // Statistics for the planner of the files, gathered as a session ends while no other
+    // program uses them.
+    void keep_statistics(const std::vector<QString>& files);
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     void push_backup(cursor& c);
     // The same from rows the caller gives up (a save's rows, moved out as it ends them).
