@@ -86,6 +86,18 @@ QString journal_closing::name_period(const QString& journal, long long journalno
     return name;
 }
 
+QString journal_closing::refusal(const QString& journal, long long journalno)
+{
+    db::cursor& c = n_.c_number();
+    if (!n_.number(desk_shift::journal_row()))
+        return s("msgbox19");
+    if (c.text(s("anumber")).left(2) != xbase::padr(journal, 2) || c.number(s("nnumber")).to_int() != journalno)
+        return s("msgbox17");
+    if (!has_line(s_, journal, journalno))
+        return s("msgbox18");
+    return {};
+}
+
 closing_outcome journal_closing::close(const QString& journal, long long journalno, const QString& caption)
 {
     closing_outcome out;

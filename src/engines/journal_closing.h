@@ -48,6 +48,10 @@ public:
     // `caption` goes into the head's jaddress2 and the lines' jbtext.
     closing_outcome close(const QString& journal, long long journalno, const QString& caption);
 
+    // Why `journalno` cannot be closed now ("msgbox17" not the current number, "msgbox18" no
+    // line, "msgbox19" no journal row), empty when it can; the closing asks again under the lock.
+    QString refusal(const QString& journal, long long journalno);
+
     // The period name of a closed number (month, year, running number: "MMYYRR") from the
     // previous number's name (empty when it has none) and the closing day.
     static QString period_name(const QString& previous, const QDate& today);
