@@ -5,8 +5,10 @@
 // report flag other than "N" at 46 and a carry-forward account at 36-43 (the account on which
 // the closing carries its balance into the next number). Each row holds the account's own
 // balance in the number (amount2), the balance of its carry-forward account (amount3, what was
-// brought forward) and their total (amount1). Each balance is one range read of the lines of
-// one number and account (f_account::readaccount, order journal + number + account).
+// brought forward) and their total (amount1). The number's lines are summed in one grouped
+// read by account, currency and line type; an account whose lines are in more than one
+// currency is read line by line (f_account::readaccount), each line converted into the
+// currency of its first line.
 //
 // The carry-forward balance is converted into the currency of the account's own balance before
 // it is added, so amount1 is always one currency's money (`currency`); amount3 is shown as it

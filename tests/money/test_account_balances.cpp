@@ -160,7 +160,8 @@ private slots:
     }
 
     // What was brought forward in another currency is converted into the account's own
-    // before the two are added.
+    // before the two are added; lines of one account in two currencies are summed in the
+    // currency of its first line.
     void forward_in_another_currency()
     {
         house_fixture h;
@@ -178,6 +179,13 @@ private slots:
         QCOMPARE(r.currency.trimmed(), s("EUR"));
         QCOMPARE(money(r.amount2), s("10"));
         QCOMPARE(money(r.amount1), s("25"));
+
+        // a line of the account itself in another currency: converted into its first line's
+        line(h, {5, s("CASH"), s("S"), dec("4.00"), dec("0"), dec("0"), s("CHF ")});
+        const bal::balance_row mixed = bal::rows(n, s("01"), 5).front();
+        QCOMPARE(mixed.currency.trimmed(), s("EUR"));
+        QCOMPARE(money(mixed.amount2), s("8"));
+        QCOMPARE(money(mixed.amount1), s("23"));
     }
 
     // Random bookings, voids (a negated copy of a line) and closings with their forwards: after
