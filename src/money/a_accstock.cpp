@@ -44,7 +44,7 @@ a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"),
         .place(*this,
                stack({forms::grid(house_pickers::rows(i_org, i_firm, d_org, d_firm)).column_stretch({0, 0, 1}),
                       widget([this](QWidget* p) -> QWidget* {
-                          grid = new nelvgridbase(s("a_accstock_grid"), work, p, s("a_accstock_grid"));
+                          grid = new nelvgridbase(s("a_accstock_grid"), work, p, s("a_accstock"));
                           grid->add(s("Column1"), s("w_accstock.account"), 80).header = s("account");
                           grid->add(s("Column2"), s("w_accstock.descript"), 220).header = s("descript");
                           grid->add(s("Column3"), s("w_accstock.currency"), 50).header = s("currency");
