@@ -41,6 +41,10 @@
 #include "money/s_gledger.h"
 // --- end guest-ledger cut-off
 
+// --- account balances and journal closing
+#include "money/a_accstock.h"
+#include "money/a_journal_closing.h"
+// --- end account balances and journal closing
 // --- invoice statements
 #include "money/r_invoice.h"
 // --- end invoice statements
@@ -49,6 +53,18 @@ namespace money {
 
 void register_forms()
 {
+    // --- account balances and journal closing
+    // a_accstock: the balance view of the user's house, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("a_accstock"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new a_accstock();
+        f->start();
+        return f;
+    });
+    // a_journal_closing: the closing of the current journal number of organisation and house.
+    forms::form_registry::add_form(QStringLiteral("a_journal_closing"), [](std::span<const xbase::value> args) -> nelvform* {
+        return a_journal_closing::make(args);
+    });
+    // --- end account balances and journal closing
     // --- money count
     // The count page "cash" of the shift form and the stand-alone count.
     register_cash_count_page();

@@ -1230,7 +1230,8 @@ private slots:
         SEES(*desk1, "form", "Journal reports and closing");
         SEES(*desk1, "text i_jreport", "J1");
         SEES(*desk1, "focus", "i_journalno");
-        SEES_EXACTLY(*desk1, "state cmdjournal", "disabled");
+        // the closing of the current number is a form of its own, registered by the desk
+        SEES_EXACTLY(*desk1, "state cmdjournal", "enabled");
         DO(*desk1, key(QStringLiteral("Return")));
         SEES(*desk1, "message", "current one or has no postings");
         DO(*desk1, key(QStringLiteral("Return")));
@@ -1238,6 +1239,25 @@ private slots:
         done();
     }
     // --- end desk day and journal window
+    // --- account balances and journal closing
+    // View > Journal reports, Balances: the balance view of the house lists the demo's
+    // balance account "CASH" of the current journal number; Escape closes it, and Escape the
+    // journal window.
+    void balances_from_the_journal_window()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal reports and closing")));
+        SEES(*desk1, "form", "Journal reports and closing");
+        DO(*desk1, click(QStringLiteral("cmdaccstock")));
+        SEES(*desk1, "form", "Account balances");
+        SEES(*desk1, "cell a_accstock_grid 0 Account", "CASH");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports and closing");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end account balances and journal closing
     // --- journal browser and void
     // Cash desk > Journal: the browser of the workstation's desk opens on its last head, the
     // demo's cash receipt 1 of 12.00; the clerk finds it by its receipt number, voids it with

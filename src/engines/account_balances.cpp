@@ -1,0 +1,106 @@
+#include "engines/account_balances.h"
+
+#include <map>
+
+#include "framework/f_account.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines::account_balances {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QChar at(const QString& control, int position) { return position <= control.size() ? control.at(position - 1) : QChar(u' '); }
+
+}  // namespace
+
+bool is_balance_account(const QString& control)
+{
+    return at(control, 35) == u'R' && at(control, 46) != u'N' && !carry_forward(control).trimmed().isEmpty();
+}
+
+QString carry_forward(const QString& control) { return xbase::padr(control.mid(35, 8), 8); }
+
+std::vector<account_entry> accounts(nelv& n)
+{
+    std::vector<account_entry> out;
+    for (bool ok = n.code_list(s("SR"), s("account")); ok; ok = n.code_list(s("NR"), s("account"))) {
+        const QString control = n.control();
+        if (!is_balance_account(control))
+            continue;
+        out.push_back({xbase::padr(n.c_code().text(s("code")).left(8), 8), carry_forward(control), n.descript().trimmed()});
+    }
+    return out;
+}
+
+std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno, const std::vector<account_entry>& list)
+{
+    // The number's lines summed once, by account, currency and line type; the currency of an
+    // account's balance is that of its first line (lowest posting number).
+    struct part {
+        QString currency;
+        long long first = 0;
+        xbase::decimal sum;
+    };
+    std::map<QString, std::vector<part>> sums;
+    n.session().read_rows(
+        s("SELECT account_j, ecurrency, jtype, SUM(eamount + eround - etaxa), MIN(journalpno) FROM s_journal "
+          "WHERE journal = ? AND journalno = ? GROUP BY account_j, ecurrency, jtype"),
+        {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::decimal(journalno))}, [&](const std::vector<xbase::value>& r) {
+            const xbase::decimal v = r[3].number();
+            const bool payment = r[2].text().trimmed() == u"P";
+            sums[xbase::padr(r[0].text().left(8), 8)].push_back(
+                {xbase::padr(r[1].text(), 4), r[4].number().to_int(), payment ? v : xbase::decimal() - v});
+            return true;
+        });
+    f_account reader(n);
+    const auto balance = [&](const QString& account, QString& currency) -> xbase::decimal {
+        const auto it = sums.find(account);
+        currency = framework::g().inst.g_currency;
+        if (it == sums.end())
+            return xbase::decimal();
+        const std::vector<part>& parts = it->second;
+        const part* first = &parts.front();
+        for (const part& p : parts)
+            if (p.first < first->first)
+                first = &p;
+        currency = first->currency;
+        xbase::decimal sum;
+        for (const part& p : parts) {
+            if (p.currency != currency) {
+                // lines in another currency: read again line by line, each converted as read
+                const xbase::decimal whole = reader.readaccount(journal, journalno, account);
+                currency = reader.currency;
+                return whole;
+            }
+            sum = sum + p.sum;
+        }
+        return sum;
+    };
+    std::vector<balance_row> out;
+    out.reserve(list.size());
+    for (const account_entry& a : list) {
+        balance_row r;
+        r.account = a.account;
+        r.descript = a.descript;
+        r.carry = a.carry;
+        r.amount2 = balance(a.account, r.currency);
+        r.amount3 = balance(a.carry, r.forward_currency);
+        const xbase::decimal brought =
+            r.forward_currency == r.currency ? r.amount3 : n.exchange(r.amount3, r.forward_currency, r.currency);
+        r.amount1 = r.amount2 + brought;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno)
+{
+    return rows(n, journal, journalno, accounts(n));
+}
+
+}  // namespace engines::account_balances

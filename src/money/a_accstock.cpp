@@ -1,0 +1,140 @@
+#include "money/a_accstock.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "engines/account_balances.h"
+#include "engines/desk_shift.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/house_pickers.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/window_keys.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace money {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString work = QStringLiteral("w_accstock");
+
+}  // namespace
+
+a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"), parent)
+{
+    lorgfirm = false;
+    open_table(s("s_firm"), {}, s("lkey"));
+    open_table(s("s_jhead"), {}, s("lkey"));
+    open_table(s("s_journal"), {}, s("journal"));
+    if (!session().find(work))
+        session().create_work(work, db::table_def::parse(s("table w_accstock\nfield account C 8\nfield descript C 40\n"
+                                                            "field currency C 4\nfield amount1 N 14 2\nfield amount2 N 14 2\n"
+                                                            "field amount3 N 14 2\n"),
+                                                          s("temp")));
+    using namespace forms;
+    form_builder(*this, nullptr, work)
+        .place(*this,
+               stack({forms::grid(house_pickers::rows(i_org, i_firm, d_org, d_firm)).column_stretch({0, 0, 1}),
+                      widget([this](QWidget* p) -> QWidget* {
+                          grid = new nelvgridbase(s("a_accstock_grid"), work, p, s("a_accstock"));
+                          grid->add(s("Column1"), s("w_accstock.account"), 80).header = s("account");
+                          grid->add(s("Column2"), s("w_accstock.descript"), 220).header = s("descript");
+                          grid->add(s("Column3"), s("w_accstock.currency"), 50).header = s("currency");
+                          for (int k = 1; k <= 3; ++k) {
+                              nelvingridchild& c = grid->add(s("Column%1").arg(k + 3), s("w_accstock.amount%1").arg(k), 120);
+                              c.header = s("amount%1").arg(k);
+                              c.alignright = 1;
+                          }
+                          grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+                          grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                          return grid;
+                      }).stretch(1),
+                      buttons({stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+    connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(forms::house_pickers::code_of(*i_org)); });
+    connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    cmdClose->setDefault(true);
+    on_start([this] {
+        grid->start();
+        cmdClose->init_texts(nelv1);
+        corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+        house_chosen(forms::house_pickers::code_of(*i_firm));
+        started_ = true;
+        i_firm->isEnabled() ? i_firm->setFocus() : grid->setFocus();
+    });
+    set_designed_size(720, 420);
+}
+
+a_accstock::~a_accstock() = default;
+
+void a_accstock::organisation_changed(const QString& org)
+{
+    corg = xbase::padr(org.left(3), 3);
+    d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
+    forms::house_pickers::fill_houses(*i_firm, corg, QString());
+    i_firm->setCurrentIndex(-1);
+    house_chosen(QString());
+}
+
+void a_accstock::house_chosen(const QString& firm)
+{
+    forms::house_pickers::choose(*this, firm, *d_firm);
+    getjournal();
+    fillgrid();
+}
+
+void a_accstock::getjournal()
+{
+    db::cursor& c = nelv1.c_number();
+    c.refresh();  // a number closed at another workstation meanwhile
+    const long long keep = c.eof() || c.bof() ? 0 : c.recno();
+    if (!cfirm.trimmed().isEmpty() && nelv1.number(engines::desk_shift::journal_row())) {
+        journal = c.text(s("anumber")).left(2);
+        journalno = c.number(s("nnumber")).to_int();
+    } else {
+        journal = s("  ");
+        journalno = 0;
+    }
+    if (keep > 0)
+        c.go_record(keep);
+}
+
+void a_accstock::fillgrid()
+{
+    std::vector<std::vector<xbase::value>> rows;
+    db::cursor* house = cursor(s("s_firm"));
+    if (house && !cfirm.trimmed().isEmpty() && house->seek(corg + cfirm, db::seek_mode::exact))
+        for (const engines::account_balances::balance_row& r : engines::account_balances::rows(nelv1, journal, journalno))
+            rows.push_back({xbase::value(r.account), xbase::value(r.descript.left(40)), xbase::value(r.currency),
+                            xbase::value(r.amount1), xbase::value(r.amount2), xbase::value(r.amount3)});
+    session().at(work).refill(std::move(rows));
+    session().at(work).go_top();
+    if (grid)
+        grid->refresh_grid();
+}
+
+bool a_accstock::event(QEvent* e)
+{
+    // coming back to the window after booking elsewhere shows the new balances
+    if (e->type() == QEvent::WindowActivate && started_) {
+        getjournal();
+        fillgrid();
+    }
+    return nelvform::event(e);
+}
+
+void a_accstock::keyPressEvent(QKeyEvent* e)
+{
+    if (!forms::window_keys(*this, e, cmdClose))
+        nelvform::keyPressEvent(e);
+}
+
+}  // namespace money

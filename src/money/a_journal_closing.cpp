@@ -1,0 +1,154 @@
+#include "money/a_journal_closing.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "engines/desk_shift.h"
+#include "engines/journal_closing.h"
+#include "engines/journal_window.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/window_keys.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace money {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+}  // namespace
+
+a_journal_closing* a_journal_closing::make(std::span<const xbase::value> args)
+{
+    const QString org = args.size() > 0 ? args[0].text() : QString();
+    const QString firm = args.size() > 1 ? args[1].text() : QString();
+    auto* f = new a_journal_closing(org, firm);
+    f->start();
+    return f;
+}
+
+a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QWidget* parent)
+    : nelvform(QStringLiteral("a_journal_closing"), parent)
+{
+    lorgfirm = false;
+    corg = xbase::padr(org.left(3), 3);
+    cfirm = xbase::padr(firm.left(3), 3);
+    nelv1.set_house(corg, cfirm);
+    open_table(s("s_firm"), {}, s("lkey"));
+    open_table(s("s_jhead"), {}, s("lkey"));
+    open_table(s("s_journal"), {}, s("journal"));
+    using namespace forms;
+    const auto shown = [](const char* name, QLabel*& out) {
+        return widget([name](QWidget* p) -> QWidget* {
+                   auto* l = new QLabel(p);
+                   l->setObjectName(QString::fromLatin1(name));
+                   l->setTextFormat(Qt::PlainText);
+                   return l;
+               })
+            .into(out);
+    };
+    form_builder(*this, nullptr, {})
+        .place(*this,
+               stack({forms::grid({{label(s("journal")), shown("d_journal", d_journal)},
+                                   {label(s("journalno")), shown("d_journalno", d_journalno)}})
+                          .column_stretch({0, 1}),
+                      widget([this](QWidget* parent) -> QWidget* {
+                          auto* t = new QTreeWidget(parent);
+                          t->setObjectName(s("i_pos"));
+                          t->setColumnCount(4);
+                          t->setRootIsDecorated(false);
+                          t->setSelectionMode(QAbstractItemView::NoSelection);
+                          t->setFocusPolicy(Qt::NoFocus);
+                          t->header()->setStretchLastSection(true);
+                          QStringList heads;
+                          for (const char* h : {"pos_code", "pos_name", "pos_shift", "pos_state"})
+                              heads << (nelv1.readlabel(s("LA"), s(h)) ? nelv1.label() : s(h));
+                          t->setHeaderLabels(heads);
+                          return i_pos = t;
+                      }).stretch(1),
+                      buttons({forms::make<nelvcmdbutton>(s("cmdjournal")).into(cmdjournal), stretch(),
+                               forms::make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+    connect(cmdjournal, &QPushButton::clicked, this, [this] { close_number(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    on_start([this] {
+        for (nelvcmdbutton* b : {cmdjournal, cmdClose})
+            b->init_texts(nelv1);
+        if (db::cursor* f = cursor(s("s_firm")))
+            f->seek(corg + cfirm, db::seek_mode::exact);
+        read_journal();
+        fill_desks();
+        cmdjournal->setDefault(true);
+        cmdjournal->setFocus();
+    });
+    set_designed_size(560, 360);
+}
+
+void a_journal_closing::read_journal()
+{
+    if (nelv1.number(engines::desk_shift::journal_row())) {
+        journal = nelv1.c_number().text(s("anumber")).left(2);
+        journalno = nelv1.c_number().number(s("nnumber")).to_int();
+    } else {
+        journal = s("  ");
+        journalno = 0;
+    }
+    d_journal->setText(journal.trimmed());
+    d_journalno->setText(QString::number(journalno));
+}
+
+void a_journal_closing::fill_desks()
+{
+    // the desks' rows as stored now: another workstation may have closed a desk meanwhile
+    nelv1.c_number().refresh();
+    const engines::journal_window::desk_states st =
+        engines::journal_window::states(nelv1, session().at(s("s_jhead")), journal);
+    openstatus = st.openstatus;
+    i_pos->clear();
+    for (const engines::journal_window::desk_state& d : st.rows)
+        new QTreeWidgetItem(i_pos, {d.desk, d.name, d.shift, d.status});
+    for (int c = 0; c < 3; ++c)
+        i_pos->resizeColumnToContents(c);
+}
+
+bool a_journal_closing::close_number()
+{
+    fill_desks();
+    engines::journal_closing closing(session(), nelv1);
+    const QString refused = closing.refusal(journal, journalno);
+    if (!refused.isEmpty()) {
+        forms::messages::tell(nelv1, refused, forms::notice_icon::information, this);
+        return false;
+    }
+    if (!openstatus.isEmpty() && nelv1.readlabel(s("FC"), s("msgbox43"))) {
+        forms::messages::tell(nelv1, s("msgbox43"), forms::notice_icon::information, this);
+        return false;
+    }
+    if (!forms::messages::ask(nelv1, s("msgbox16"), this))
+        return false;
+    const engines::closing_outcome o = closing.close(journal, journalno, caption());
+    if (!o) {
+        forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+        fill_desks();
+        return false;
+    }
+    // the form keeps showing the closed number, whose reports the journal window prints now
+    fill_desks();
+    cmdjournal->setEnabled(false);
+    cmdClose->setFocus();
+    return true;
+}
+
+void a_journal_closing::keyPressEvent(QKeyEvent* e)
+{
+    if (!forms::window_keys(*this, e, cmdjournal))
+        nelvform::keyPressEvent(e);
+}
+
+}  // namespace money
