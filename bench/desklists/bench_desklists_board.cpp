@@ -127,7 +127,7 @@ public:
             " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
             " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
             " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
-            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND p.arrival < ?3 AND h.departure >= ?3 AND h.regcode LIKE '2%'"
+            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND h.departure >= ?3 AND h.regcode LIKE '2%'"
             " GROUP BY hq.room", 0);
         add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
         for (const char* kind : {"C", "D", "S"})
@@ -159,6 +159,13 @@ public:
             if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
                 std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), ms_since(t0));
         }
+        if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH") && !planned_) {
+            planned_ = true;
+            long long ignored = 0;
+            std::printf("  statistics rows: %lld\n", bench::raw_db::read_all(db_.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), ignored));
+            for (auto& [st, kind] : st_)
+                db_.print_plan(sqlite3_sql(st));
+        }
         return sum;
     }
 
@@ -166,6 +173,7 @@ private:
     bench::raw_db db_;
     QByteArray org_, firm_;
     std::vector<std::pair<sqlite3_stmt*, int>> st_;
+    bool planned_ = false;
 };
 
 void run_case(const char* name, house_fixture& h, const date& day, double goal_ms)
@@ -173,6 +181,13 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
     h.code(QStringLiteral("housekstat"), QStringLiteral("01"), QStringLiteral("255000000#pr AND NOT #so"));
     h.code(QStringLiteral("housekstat"), QStringLiteral("02"), QStringLiteral("255255000#ld = 1 AND #cl <> \"X\""));
     h.code(QStringLiteral("housekstat"), QStringLiteral("03"), QStringLiteral("000255000#lc = 1 AND #ls = 1"));
+    {
+        // The rows came in over earlier days, whose desks' sessions closed behind them: the
+        // layer's upkeep at a session's end has given the planner its statistics by now.
+        db::session earlier(h.installation());
+        engines::housekeeping_board first(earlier, &h.config());
+        first.fill({h.org(), h.firm(), day, false});
+    }
     floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
     engines::housekeeping_board board(h.session(), &h.config());
     long long colours = 0;
