@@ -247,6 +247,7 @@ struct table_writes {
     QByteArray table;
     QStringList changed;
     std::vector<std::pair<long long, std::vector<cell>>> rows;   // record id, values of `changed`
+    std::vector<std::vector<cell>> before;                         // the values before the batch
     sqlite3_stmt* update = nullptr;
 };
 
@@ -311,7 +312,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < std::size(stay_tables); ++i) {
             QStringList cols;
             const snapshot after = read_stays(w, stay_tables[i], cols);
-            table_writes tw{stay_tables[i], {}, {}, nullptr};
+            table_writes tw{stay_tables[i], {}, {}, {}, nullptr};
             std::vector<int> changed;
             for (int c = 0; c < cols.size(); ++c)
                 for (const auto& [id, row] : after)
@@ -323,10 +324,13 @@ int main(int argc, char** argv)
             if (changed.empty())
                 continue;
             for (const auto& [id, row] : after) {
-                std::vector<cell> v;
-                for (int c : changed)
+                std::vector<cell> v, was;
+                for (int c : changed) {
                     v.push_back(row[size_t(c)]);
+                    was.push_back(before[i].count(id) ? before[i].at(id)[size_t(c)] : row[size_t(c)]);
+                }
                 tw.rows.emplace_back(id, std::move(v));
+                tw.before.push_back(std::move(was));
             }
             QByteArray sql = "UPDATE " + tw.table + " SET ";
             for (int k = 0; k < tw.changed.size(); ++k)
@@ -339,10 +343,17 @@ int main(int argc, char** argv)
         }
 
         // Back to checked in, untimed, with the list refilled as the desk shows it.
-        // Through the table layer, so that its sessions see the change as another desk's.
+        // Every column the batch changed back to its value before it, in one transaction.
         const auto back = [&] {
-            d.h.session().execute(s("UPDATE s_reser_p SET checkio = '1' WHERE ident LIKE 'C%'"));
-            d.h.session().execute(s("UPDATE s_reser_hq SET checkio = '1' WHERE ident LIKE 'C%'"));
+            w.exec("BEGIN IMMEDIATE");
+            for (table_writes& tw : writes)
+                for (size_t k = 0; k < tw.rows.size(); ++k) {
+                    for (size_t c = 0; c < tw.before[k].size(); ++c)
+                        bind_cell(tw.update, int(c + 1), tw.before[k][c]);
+                    sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
+                    raw_writer::run(tw.update);
+                }
+            w.exec("COMMIT");
             list.cfrom = true;
             list.crefresh = true;
             list.fillgrid(d.h.session(), departures_of_the_day());
