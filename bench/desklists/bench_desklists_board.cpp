@@ -1,7 +1,8 @@
 // bench_desklists: the front desk's lists and the housekeeping board on a hotel of 400 rooms
-// with three years of history (stays of one to five nights room after room: about 110,000
-// paths, 330,000 day rows, 840,000 room-status rows, 100 arrivals and departures a day) and
-// a hostel of 60 rooms and about 400 beds, both made through the table
+// with three years of history (five lanes of stays of one to twelve nights room after room:
+// about 300,000 paths, 1,900,000 day rows, 1,200,000 room-status rows: a clean, a check and
+// a dirty entry most days of every room) and a hostel of 60 rooms and about 400 beds (stays
+// of one to five nights, fewer entries), both made through the table
 // layer (HQ_DESKLISTS_SCALE=0.2 makes a fifth of the history; HQ_DESKLISTS_EACH=1 prints the
 // time of each floor statement).
 //
@@ -47,11 +48,11 @@ const int history_days = 1095;
 // Rooms with their beds; stays of 1 to 5 nights room after room over the history, about
 // `per_day` arrivals a day in the house; a clean and a check entry most days of every room,
 // a dirty one now and then, a problem report a room a month.
-void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lanes)
+void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lanes, int longest, bool dense)
 {
     h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
     std::mt19937 rng(2028);
-    std::uniform_int_distribution<int> bedsd(1, beds_per_room_max), len(1, 5), gap(0, 2), pct(0, 99);
+    std::uniform_int_distribution<int> bedsd(1, beds_per_room_max), len(1, longest), gap(0, 2), pct(0, 99);
     std::vector<int> beds;
     for (int i = 0; i < rooms; ++i) {
         beds.push_back(bedsd(rng));
@@ -89,11 +90,11 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
             }
         }
         for (date d = history_first; d < end; d = d.add_days(1)) {
-            if (pct(rng) < 90)
+            if (pct(rng) < (dense ? 95 : 90))
                 status.add({h.org(), h.firm(), QStringLiteral("C"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
-            if (pct(rng) < 80)
+            if (pct(rng) < (dense ? 90 : 80))
                 status.add({h.org(), h.firm(), QStringLiteral("S"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
-            if (pct(rng) < 20)
+            if (pct(rng) < (dense ? 80 : 20))
                 status.add({h.org(), h.firm(), QStringLiteral("D"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
             if (pct(rng) < 3)
                 status.add({h.org(), h.firm(), QStringLiteral("R"), room, d, value::memo(QStringLiteral("Lamp")),
@@ -216,14 +217,14 @@ int main(int argc, char** argv)
     {
         house_fixture hotel;
         auto t0 = std::chrono::steady_clock::now();
-        build(hotel, 400, 2, days, 1);
+        build(hotel, 400, 2, days, 5, 12, true);
         std::printf("hotel built in %.1f s\n", ms_since(t0) / 1000);
         run_case("board hotel", hotel, day, 150);
     }
     {
         house_fixture hostel;
         auto t0 = std::chrono::steady_clock::now();
-        build(hostel, 60, 12, days, 3);
+        build(hostel, 60, 12, days, 3, 5, false);
         std::printf("hostel built in %.1f s\n", ms_since(t0) / 1000);
         run_case("board hostel", hostel, day, 0);
     }
