@@ -145,7 +145,7 @@ public:
             sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
             const int n = sqlite3_bind_parameter_count(st);
-            const auto bind = [&](int i, long long v) {
+            const auto bind = [&, st = st](int i, long long v) {
                 if (n >= i)
                     sqlite3_bind_int64(st, i, v);
             };
