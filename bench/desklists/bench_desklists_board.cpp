@@ -128,7 +128,7 @@ public:
             " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
             " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
             " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
-            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND NOT (h.departure < ?3) AND h.regcode LIKE '2%'"
+            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND h.departure >= ?3 AND h.regcode LIKE '2%'"
             " GROUP BY hq.room", 0);
         add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
         for (const char* kind : {"C", "D", "S"})
