@@ -4,7 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <vector>
+
+#include <QByteArray>
 
 #include <QString>
 #include <QtGlobal>
@@ -49,6 +52,18 @@ public:
                                                                      : sqlite3_column_bytes(st, c);
         }
         return sum;
+    }
+
+    // The planner's plan of `sql`, one line a step, to standard output.
+    void print_plan(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr) != SQLITE_OK)
+            return;
+        std::printf("  plan of %s\n", sql);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
     }
 
 private:

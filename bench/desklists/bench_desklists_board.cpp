@@ -1,7 +1,8 @@
 // bench_desklists: the front desk's lists and the housekeeping board on a hotel of 400 rooms
-// with three years of history (stays of one to five nights room after room: about 110,000
-// paths, 330,000 day rows, 840,000 room-status rows, 100 arrivals and departures a day) and
-// a hostel of 60 rooms and about 400 beds, both made through the table
+// with three years of history (five lanes of stays of one to twelve nights room after room:
+// about 300,000 paths, 1,900,000 day rows, 1,200,000 room-status rows: a clean, a check and
+// a dirty entry most days of every room) and a hostel of 60 rooms and about 400 beds (stays
+// of one to five nights, fewer entries), both made through the table
 // layer (HQ_DESKLISTS_SCALE=0.2 makes a fifth of the history; HQ_DESKLISTS_EACH=1 prints the
 // time of each floor statement).
 //
@@ -47,11 +48,11 @@ const int history_days = 1095;
 // Rooms with their beds; stays of 1 to 5 nights room after room over the history, about
 // `per_day` arrivals a day in the house; a clean and a check entry most days of every room,
 // a dirty one now and then, a problem report a room a month.
-void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lanes)
+void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lanes, int longest, bool dense)
 {
     h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
     std::mt19937 rng(2028);
-    std::uniform_int_distribution<int> bedsd(1, beds_per_room_max), len(1, 5), gap(0, 2), pct(0, 99);
+    std::uniform_int_distribution<int> bedsd(1, beds_per_room_max), len(1, longest), gap(0, 2), pct(0, 99);
     std::vector<int> beds;
     for (int i = 0; i < rooms; ++i) {
         beds.push_back(bedsd(rng));
@@ -89,11 +90,11 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
             }
         }
         for (date d = history_first; d < end; d = d.add_days(1)) {
-            if (pct(rng) < 90)
+            if (pct(rng) < (dense ? 95 : 90))
                 status.add({h.org(), h.firm(), QStringLiteral("C"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
-            if (pct(rng) < 80)
+            if (pct(rng) < (dense ? 90 : 80))
                 status.add({h.org(), h.firm(), QStringLiteral("S"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
-            if (pct(rng) < 20)
+            if (pct(rng) < (dense ? 80 : 20))
                 status.add({h.org(), h.firm(), QStringLiteral("D"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
             if (pct(rng) < 3)
                 status.add({h.org(), h.firm(), QStringLiteral("R"), room, d, value::memo(QStringLiteral("Lamp")),
@@ -127,7 +128,7 @@ public:
             " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
             " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
             " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
-            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND p.arrival < ?3 AND h.departure >= ?3 AND h.regcode LIKE '2%'"
+            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND h.departure >= ?3 AND h.regcode LIKE '2%'"
             " GROUP BY hq.room", 0);
         add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
         for (const char* kind : {"C", "D", "S"})
@@ -159,6 +160,13 @@ public:
             if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
                 std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), ms_since(t0));
         }
+        if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH") && !planned_) {
+            planned_ = true;
+            long long ignored = 0;
+            std::printf("  statistics rows: %lld\n", bench::raw_db::read_all(db_.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), ignored));
+            for (auto& [st, kind] : st_)
+                db_.print_plan(sqlite3_sql(st));
+        }
         return sum;
     }
 
@@ -166,6 +174,7 @@ private:
     bench::raw_db db_;
     QByteArray org_, firm_;
     std::vector<std::pair<sqlite3_stmt*, int>> st_;
+    bool planned_ = false;
 };
 
 void run_case(const char* name, house_fixture& h, const date& day, double goal_ms)
@@ -209,14 +218,14 @@ int main(int argc, char** argv)
     {
         house_fixture hotel;
         auto t0 = std::chrono::steady_clock::now();
-        build(hotel, 400, 2, days, 1);
+        build(hotel, 400, 2, days, 5, 12, true);
         std::printf("hotel built in %.1f s\n", ms_since(t0) / 1000);
         run_case("board hotel", hotel, day, 150);
     }
     {
         house_fixture hostel;
         auto t0 = std::chrono::steady_clock::now();
-        build(hostel, 60, 12, days, 3);
+        build(hostel, 60, 12, days, 3, 5, false);
         std::printf("hostel built in %.1f s\n", ms_since(t0) / 1000);
         run_case("board hostel", hostel, day, 0);
     }

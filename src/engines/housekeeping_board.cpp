@@ -219,6 +219,9 @@ void housekeeping_board::fill(const board_request& r)
                          f.departsco = whole(v[2]);
                          return true;
                      });
+        // The stays of the night start from its day rows: the path's arrival before the day
+        // is written so that no index serves it, or the files' planner walks every path that
+        // arrived before the day (the whole history) through the arrival order instead.
         ++statements_;
         s_.read_rows(QStringLiteral("SELECT hq.room, SUM(hq.beds) FROM s_reser_d rd"
                                     " JOIN s_reser_p p ON p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident"
@@ -226,7 +229,7 @@ void housekeeping_board::fill(const board_request& r)
                                     " JOIN s_reser h ON h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
                                     " JOIN s_reser_hq hq ON hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident"
                                     " AND hq.position = rd.position"
-                                    " WHERE rd.org = ? AND rd.firm = ? AND rd.regdate = ? AND p.arrival < ? AND h.departure >= ?"
+                                    " WHERE rd.org = ? AND rd.firm = ? AND rd.regdate = ? AND NOT (p.arrival >= ?) AND h.departure >= ?"
                                     " AND h.regcode LIKE '2%' GROUP BY hq.room"),
                      {org, firm, value(d), day_start, day_start}, [&](const std::vector<value>& v) {
                          fig[key_of(text_of(v[0]))].stays = whole(v[1]);

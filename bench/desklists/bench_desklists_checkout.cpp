@@ -1,0 +1,395 @@
+// bench_desklists_checkout: the departures list's batch check-out of 50 fully billed,
+// checked-in stays of a hotel of 400 rooms with two years of history behind the day
+// (100 arrivals a day; HQ_DESKLISTS_SCALE scales the days and arrivals), each stay saved
+// through a hidden reservation form with all its rules.
+//
+// Case (e), in interleaved rounds against its floor, median of the per-round ratios:
+// - batch check-out 50 stays; floor: the same writes (the columns the batch changed, with
+//   the values it wrote, found by comparing the rows before and after a first batch) in one
+//   bare transaction a stay, raw sqlite3 on the same file, statements prepared once.
+//   Between the rounds (untimed) the stays are put back to checked in.
+//   Goal: ratio 3.
+//
+// Output:  (e) batch check-out 50 stays: batch <ms> ms, floor <ms> ms, ratio <r>
+// with the tables and columns written per stay.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include <QApplication>
+#include <QDir>
+
+#include "desk_api/reser_pool.h"
+#include "desklists/desklists_forms.h"
+#include "desklists/stay_actions.h"
+#include "desklists/stay_list.h"
+#include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/reservation_forms.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const date departure_day = ymd(2030, 6, 10);
+const int stays = 50;
+
+// A read-write connection of the floor to one file.
+class raw_writer {
+public:
+    explicit raw_writer(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 2000);
+    }
+    ~raw_writer()
+    {
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    raw_writer(const raw_writer&) = delete;
+    raw_writer& operator=(const raw_writer&) = delete;
+    sqlite3_stmt* prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
+        statements_.push_back(st);
+        return st;
+    }
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", err ? err : "?", sql);
+    }
+    static void run(sqlite3_stmt* st)
+    {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
+        sqlite3_reset(st);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+// A stored value of a column, as the file holds it.
+struct cell {
+    int type = SQLITE_NULL;
+    long long i = 0;
+    double f = 0;
+    QByteArray bytes;
+    bool operator==(const cell&) const = default;
+};
+
+cell cell_of(sqlite3_stmt* st, int c)
+{
+    cell v;
+    v.type = sqlite3_column_type(st, c);
+    if (v.type == SQLITE_INTEGER)
+        v.i = sqlite3_column_int64(st, c);
+    else if (v.type == SQLITE_FLOAT)
+        v.f = sqlite3_column_double(st, c);
+    else if (v.type != SQLITE_NULL)
+        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    return v;
+}
+
+void bind_cell(sqlite3_stmt* st, int i, const cell& v)
+{
+    if (v.type == SQLITE_INTEGER)
+        sqlite3_bind_int64(st, i, v.i);
+    else if (v.type == SQLITE_FLOAT)
+        sqlite3_bind_double(st, i, v.f);
+    else if (v.type == SQLITE_TEXT)
+        sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+    else if (v.type == SQLITE_BLOB)
+        sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, i);
+}
+
+// The rows of the 50 stays in one table, by record id: every column.
+using snapshot = std::map<long long, std::vector<cell>>;
+
+const char* stay_tables[] = {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"};
+
+snapshot read_stays(raw_writer& w, const char* table, QStringList& columns)
+{
+    sqlite3_stmt* st = w.prepare(QByteArray("SELECT rowid, * FROM ") + table + " WHERE ident LIKE 'C%'");
+    snapshot out;
+    columns.clear();
+    for (int c = 1; c < sqlite3_column_count(st); ++c)
+        columns << QString::fromUtf8(sqlite3_column_name(st, c));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<cell> row;
+        for (int c = 1; c < sqlite3_column_count(st); ++c)
+            row.push_back(cell_of(st, c));
+        out[sqlite3_column_int64(st, 0)] = std::move(row);
+    }
+    sqlite3_reset(st);
+    return out;
+}
+
+long long count_rows(raw_writer& w, const QByteArray& table)
+{
+    sqlite3_stmt* st = w.prepare("SELECT COUNT(*) FROM " + table);
+    const long long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return n;
+}
+
+// The hotel: 400 rooms, a history of stays ending a month before the day, the 50 departing
+// stays (two nights, billed, checked in) in rooms 100-149.
+void build(fixtures::form_desk& d, int days, int per_day)
+{
+    house_fixture& h = d.h;
+    h.house({{s("checkouth"), decimal(11)}});
+    for (int i = 0; i < 400; ++i)
+        h.room(QStringLiteral("%1").arg(100 + i), 2, 1);
+    QString control(60, u' ');
+    control[1] = u'Y';
+    h.code(s("regcode"), s("21"), control);
+    h.code(s("rtype"), s("1"), {}, s("Double"));
+    h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+
+    h.hold_rows();
+    bench::batch_writer heads(h, s("s_reser"), {"org", "firm", "ident", "reg", "match1", "regcode", "count", "billed"});
+    bench::batch_writer paths(h, s("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
+    bench::batch_writer hq(h, s("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "checkio"});
+    bench::batch_writer dayrows(h, s("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reduce_q", "beds"});
+    std::mt19937 rng(2030);
+    std::uniform_int_distribution<int> len(1, 5), room(0, 399);
+    const date first = departure_day.add_days(-30 - days);
+    long long n = 0;
+    for (int k = 0; k < days; ++k) {
+        const date a = first.add_days(k);
+        for (int j = 0; j < per_day; ++j) {
+            const QString ident = xbase::padr(QStringLiteral("H%1").arg(++n, 8, 10, QChar(u'0')), 17);
+            const int l = len(rng);
+            heads.add({h.org(), h.firm(), ident, QString::number(n), QStringLiteral("GUEST%1").arg(n % 997), s("21"),
+                       value(decimal(1)), s("X")});
+            paths.add({h.org(), h.firm(), ident, value(decimal(1)), value(decimal(1)), xbase::datetime::from_parts(a, 14),
+                       xbase::datetime::from_parts(a.add_days(l), 10), value(decimal(l)), value(decimal(2)), s("8")});
+            hq.add({h.org(), h.firm(), ident, value(decimal(1)), QStringLiteral("%1").arg(100 + room(rng)), value(decimal(2)), s("8")});
+            for (int x = 0; x < l; ++x)
+                dayrows.add({h.org(), h.firm(), ident, value(decimal(1)), a.add_days(x), s("1"), s("Y"), value(decimal(2))});
+        }
+    }
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &dayrows})
+        w->flush();
+    h.release_rows();
+    std::printf("history: %lld reservations, %lld paths, %lld day rows\n", heads.total, paths.total, dayrows.total);
+
+    const date arrival = departure_day.add_days(-2);
+    for (int i = 0; i < stays; ++i) {
+        const QString id = QStringLiteral("C%1").arg(i + 1, 3, 10, QChar(u'0'));
+        const QString room = QString::number(100 + i);
+        h.reservation(id, id.mid(1), house_fixture::guest_no(1),
+                      {{s("match1"), id}, {s("number"), decimal(1)}, {s("regcode"), s("21")}, {s("billed"), s("X")},
+                       {s("store"), s("Y")}, {s("quota"), s("1")}, {s("reduce_q"), s("Y")},
+                       {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                       {s("departure"), xbase::datetime::from_parts(departure_day, 10)}, {s("nights"), decimal(2)},
+                       {s("count"), decimal(1)}});
+        h.path(id, 1, arrival, 2, 1,
+               {{s("b1"), decimal(0)}, {s("n1"), decimal(0)}, {s("bedsbooked"), decimal(1)}, {s("st_hqbed"), s("2")},
+                {s("checkio"), s("1")}});
+        house_fixture::stay st;
+        st.ident = id;
+        st.beds = decimal(1);
+        st.number = 1;
+        st.regcode = s("21");
+        for (int k = 0; k < 2; ++k) {
+            fixtures::row dr = h.day_row(st, arrival.add_days(k));
+            dr.emplace_back(s("match1"), id);
+            dr.emplace_back(s("reg"), id.mid(1));
+            h.insert(s("s_reser_d"), dr);
+        }
+        h.booking(id, 1, room,
+                  {{s("beds"), decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")}, {s("checkio"), s("1")}});
+    }
+}
+
+desklists::fill_input departures_of_the_day()
+{
+    desklists::fill_input in;
+    in.org = s("001");
+    in.firm = s("001");
+    in.first = departure_day;
+    in.end = departure_day.add_days(1);
+    in.today = departure_day;
+    in.now_hhmm = 1200;
+    return in;
+}
+
+// One table's writes of a stay: the changed columns of its rows, with the values the batch
+// wrote, as an UPDATE by record id.
+struct table_writes {
+    QByteArray table;
+    QStringList changed;
+    std::vector<std::pair<long long, std::vector<cell>>> rows;   // record id, values of `changed`
+    std::vector<std::vector<cell>> before;                         // the values before the batch
+    sqlite3_stmt* update = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    reservation::register_forms();
+    desklists::register_forms();
+    fixtures::desk_globals();
+    const double scale = qEnvironmentVariableIsSet("HQ_DESKLISTS_SCALE") ? qEnvironmentVariable("HQ_DESKLISTS_SCALE").toDouble() : 1.0;
+    const int rounds = 9;
+    {
+        fixtures::form_desk d;
+        auto t0 = std::chrono::steady_clock::now();
+        build(d, std::max(30, int(730 * scale)), std::max(5, int(100 * scale)));
+        std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
+        // The history is written as it stands (its random rooms overlap); the desk's rules
+        // hold from here on.
+        framework::set_session_rules(engines::session_rules());
+        d.ready();
+        {
+            // The rows came in over earlier days, whose desks' sessions closed behind them:
+            // the layer's upkeep at a session's end has given the planner its statistics.
+            db::session earlier(d.h.installation());
+            desklists::departures_list l;
+            l.fillgrid(earlier, departures_of_the_day());
+        }
+        const QString file = QDir(d.h.root()).filePath(s("DATA_VAR/hqvar.db"));
+        raw_writer w(file);
+        desklists::departures_list list;
+        list.fillgrid(d.h.session(), departures_of_the_day());
+        if (list.rows().size() != size_t(stays))
+            qFatal("the departures list shows %zu stays, not %d", list.rows().size(), stays);
+
+        // A first batch tells the writes of a check-out: the columns it changed, and rows
+        // it added to any table of the file.
+        std::map<QByteArray, long long> counts;
+        std::vector<QByteArray> all_tables;
+        {
+            sqlite3_stmt* t = w.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+            while (sqlite3_step(t) == SQLITE_ROW)
+                all_tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(t, 0)));
+            sqlite3_reset(t);
+        }
+        for (const QByteArray& t : all_tables)
+            counts[t] = count_rows(w, t);
+        std::vector<snapshot> before;
+        std::vector<QStringList> columns(std::size(stay_tables));
+        for (size_t i = 0; i < std::size(stay_tables); ++i)
+            before.push_back(read_stays(w, stay_tables[i], columns[i]));
+        const desklists::batch_outcome first = desklists::batch_checkout(list, s("001"), s("001"));
+        if (first.checked_out != stays)
+            qFatal("the batch checked out %d of %d stays (%zu refused%s%s)", first.checked_out, stays, first.refused.size(),
+                   first.refused.empty() ? "" : ": ", first.refused.empty() ? "" : qPrintable(first.refused[0].reason));
+        for (const QByteArray& t : all_tables)
+            if (const long long n = count_rows(w, t); n != counts[t])
+                std::printf("(e) the batch added %lld rows to %s\n", n - counts[t], t.constData());
+        std::vector<table_writes> writes;
+        for (size_t i = 0; i < std::size(stay_tables); ++i) {
+            QStringList cols;
+            const snapshot after = read_stays(w, stay_tables[i], cols);
+            table_writes tw{stay_tables[i], {}, {}, {}, nullptr};
+            std::vector<int> changed;
+            for (int c = 0; c < cols.size(); ++c)
+                for (const auto& [id, row] : after)
+                    if (before[i].count(id) && before[i].at(id)[size_t(c)] != row[size_t(c)]) {
+                        changed.push_back(c);
+                        tw.changed << cols[c];
+                        break;
+                    }
+            if (changed.empty())
+                continue;
+            for (const auto& [id, row] : after) {
+                std::vector<cell> v, was;
+                for (int c : changed) {
+                    v.push_back(row[size_t(c)]);
+                    was.push_back(before[i].count(id) ? before[i].at(id)[size_t(c)] : row[size_t(c)]);
+                }
+                tw.rows.emplace_back(id, std::move(v));
+                tw.before.push_back(std::move(was));
+            }
+            QByteArray sql = "UPDATE " + tw.table + " SET ";
+            for (int k = 0; k < tw.changed.size(); ++k)
+                sql += (k ? ", " : "") + tw.changed[k].toUtf8() + " = ?" + QByteArray::number(k + 1);
+            sql += " WHERE rowid = ?" + QByteArray::number(tw.changed.size() + 1);
+            tw.update = w.prepare(sql);
+            std::printf("(e) writes per stay: %s (%zu rows): %s\n", tw.table.constData(), tw.rows.size() / stays,
+                        qPrintable(tw.changed.join(u' ')));
+            writes.push_back(std::move(tw));
+        }
+
+        // Back to checked in, untimed, with the list refilled as the desk shows it.
+        // Every column the batch changed back to its value before it, in one transaction.
+        const auto back = [&] {
+            w.exec("BEGIN IMMEDIATE");
+            for (table_writes& tw : writes)
+                for (size_t k = 0; k < tw.rows.size(); ++k) {
+                    for (size_t c = 0; c < tw.before[k].size(); ++c)
+                        bind_cell(tw.update, int(c + 1), tw.before[k][c]);
+                    sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
+                    raw_writer::run(tw.update);
+                }
+            w.exec("COMMIT");
+            list.cfrom = true;
+            list.crefresh = true;
+            list.fillgrid(d.h.session(), departures_of_the_day());
+        };
+        back();
+        int checked_out = 0;
+        const auto batch = [&] { checked_out = desklists::batch_checkout(list, s("001"), s("001")).checked_out; };
+        // The stays of a record id in the order of the heads: one transaction a stay.
+        std::map<QByteArray, std::vector<std::pair<table_writes*, size_t>>> per_stay;
+        for (table_writes& tw : writes)
+            for (size_t k = 0; k < tw.rows.size(); ++k) {
+                sqlite3_stmt* q = w.prepare("SELECT ident FROM " + tw.table + " WHERE rowid = " + QByteArray::number(tw.rows[k].first));
+                if (sqlite3_step(q) == SQLITE_ROW)
+                    per_stay[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))].emplace_back(&tw, k);
+                sqlite3_reset(q);
+            }
+        const auto floor = [&] {
+            for (const auto& [ident, list_of] : per_stay) {
+                w.exec("BEGIN IMMEDIATE");
+                for (const auto& [tw, k] : list_of) {
+                    const auto& [id, v] = tw->rows[k];
+                    for (size_t c = 0; c < v.size(); ++c)
+                        bind_cell(tw->update, int(c + 1), v[c]);
+                    sqlite3_bind_int64(tw->update, int(v.size() + 1), id);
+                    raw_writer::run(tw->update);
+                }
+                w.exec("COMMIT");
+            }
+        };
+        const bench::comparison c = bench::interleave(rounds, batch, floor, back);
+        if (checked_out != stays)
+            qFatal("a timed batch checked out %d of %d stays", checked_out, stays);
+        std::printf("(e) batch check-out %d stays: batch %.1f ms, floor %.1f ms, ratio %.2f%s\n", stays, c.code, c.floor, c.ratio,
+                    c.ratio > 3 ? "  (over the goal)" : "");
+        std::printf("(e) %.2f ms a stay, floor %zu transactions\n", c.code / stays, per_stay.size());
+        desk_api::reser_pool::as_reser().clear();
+    }
+    return 0;
+}
