@@ -164,29 +164,6 @@ int main(int argc, char** argv)
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
 
     const date first = data_first.add_days(days * 2 / 3);
-    {
-        // The rows came in over earlier days, whose desks' sessions closed behind them: the
-        // layer's upkeep at a session's end has given the planner its statistics by now.
-        db::session earlier(h.installation());
-        for (const QString& firm : {QStringLiteral("001"), QStringLiteral("002")}) {
-            engines::housekeeping_board board(earlier, nullptr);
-            board.fill({h.org(), firm, first, false});
-            desklists::fill_input in;
-            in.org = h.org();
-            in.firm = firm;
-            in.first = first;
-            in.end = first.add_days(31);
-            in.today = first;
-            in.now_hhmm = 1200;
-            desklists::arrivals_list a;
-            a.fillgrid(earlier, in);
-            desklists::departures_list d;
-            d.fillgrid(earlier, in);
-            desklists::in_house_list i;
-            i.fillgrid(earlier, in);
-        }
-    }
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org());
     struct bench_case {
         const char* name;
         desklists::list_kind kind;
