@@ -223,10 +223,10 @@ void session::impl::keep_statistics(const std::vector<QString>& files)
     // other programs' transactions could hold one of them up (a reader about to write is
     // refused at once while another holds the write lock). Another session of this program
     // waits at most the step's short wait.
-    for (const QString& f : files)
-        if (record_locks::used_by_another_process(f))
-            return;
     try {
+        for (const QString& f : files)
+            if (!QFileInfo::exists(f) || record_locks::used_by_another_process(f))
+                return;
         conn->set_busy_wait(200);
         conn->exec("PRAGMA analysis_limit = 100000; PRAGMA optimize");
     } catch (...) {
