@@ -6,14 +6,17 @@
 #include <QFormLayout>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
@@ -112,6 +115,8 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
         connect(history, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
             if (i.column() == 3)
                 open_history(i.row());
+            else if (i.column() == 11)
+                open_memo(i.row());
         });
         return history;
     };
@@ -172,9 +177,17 @@ void stay_page::refresh_page()
     enable();
 }
 
+stay_page::~stay_page()
+{
+    if (memo_)
+        memo_->release();
+}
+
 void stay_page::enable()
 {
     apply_edit_lock();
+    if (memo_ && !editing())
+        memo_->errorm->setReadOnly(true);
     if (delete_row_)
         delete_row_->setEnabled(supervisor_ && editing() && history_rows() > 0);
 }
@@ -272,6 +285,56 @@ void stay_page::open_active(int row)
     open_reservation(w.text(QStringLiteral("org")), w.text(QStringLiteral("firm")), w.text(QStringLiteral("ident")), 0, false);
 }
 
+text_window* stay_page::open_memo(int row)
+{
+    db::session& s = guests_.session();
+    db::cursor& st = s.at(QStringLiteral("s_guest_st"));
+    if (supervisor_) {
+        // the grid shows the rows themselves: the clicked one becomes current
+        if (!go_row(st, row))
+            return nullptr;
+        return show_memo(st.text(QStringLiteral("infoh")), editing(), st.recno());
+    }
+    db::cursor& w = s.at(QString::fromLatin1(history_alias));
+    if (!go_row(w, row))
+        return nullptr;
+    QString text;
+    {
+        db::order_guard keep(st);
+        if (!st.go_record(w.number(QStringLiteral("recno")).to_int()) || st.eof())
+            return nullptr;
+        text = st.text(QStringLiteral("infoh"));
+    }
+    return show_memo(text, false, 0);
+}
+
+text_window* stay_page::show_memo(const QString& text, bool editable, long long recno)
+{
+    if (memo_)
+        memo_->release();
+    auto* w = new text_window(QStringLiteral("m_guestmemo"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->start();
+    w->set_text(xbase::rtrim(text));
+    w->errorm->setReadOnly(!editable);
+    if (editable) {
+        // every change goes into the buffered row: saved or reverted with the guest
+        connect(w->errorm, &QPlainTextEdit::textChanged, this, [this, w, recno] {
+            if (!editing())
+                return;
+            db::cursor& st = guests_.session().at(QStringLiteral("s_guest_st"));
+            if (st.recno() != recno && !st.go_record(recno))
+                return;
+            st.replace(QStringLiteral("infoh"), xbase::value(w->text()));
+        });
+    }
+    memo_ = w;
+    w->bring_to_front();
+    if (editable)
+        w->errorm->setFocus(Qt::ActiveWindowFocusReason);
+    return w;
+}
+
 void stay_page::delete_history_row()
 {
     if (!supervisor_ || !editing())
@@ -330,6 +393,28 @@ card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
     connect(master_button, &QWidget::customContextMenuRequested, this, [this] { master(true); });
     connect(contact_button, &QPushButton::clicked, this, [this] { contact(false); });
     connect(contact_button, &QWidget::customContextMenuRequested, this, [this] { contact(true); });
+    if (forms::form_control* box = forms::find_control(this, QStringLiteral("i_guestma"))) {
+        box->widget()->setAcceptDrops(true);
+        box->widget()->installEventFilter(this);
+    }
+}
+
+bool card_page::eventFilter(QObject* watched, QEvent* event)
+{
+    forms::form_control* box = forms::find_control(this, QStringLiteral("i_guestma"));
+    if (box && watched == box->widget()) {
+        // taken only where a typed number would be: in edit mode, field open, same guest file
+        const bool taking = editing() && box->widget()->isEnabled() && !guests_.edit_locked();
+        const QString house = xbase::padr(guests_.corg, 3) + xbase::padr(guests_.cfirm, 3);
+        const auto take = [this, box](const QString& guest) {
+            forms::input(*box, xbase::value(guest));
+            guests_.activateWindow();
+            guests_.raise();
+        };
+        if (forms::handle_guest_drop(event, taking, house, take))
+            return true;
+    }
+    return guest_page::eventFilter(watched, event);
 }
 
 QString card_page::phrase() const

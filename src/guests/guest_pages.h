@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <QPointer>
+
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/hooked.h"
@@ -20,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class nelvgridbase;
 class nelvcheckbox;
+class text_window;
 
 namespace guests {
 
@@ -49,6 +52,7 @@ public:
     static constexpr const char* page_class = "s_guest3";
     void enable() override;
     stay_page(s_guest& form, QWidget* host);
+    ~stay_page() override;
     void start_page() override;
     void refresh_page() override;
 
@@ -59,6 +63,9 @@ public:
     // Clicks on the number of history row / active row `row` (0-based).
     void open_history(int row);
     void open_active(int row);
+    // Opens the memo of history row `row` (0-based) in the memo window; it takes changes
+    // only for a supervisor while the form edits. Null when there is no such row.
+    text_window* open_memo(int row);
     // Marks the current history row deleted (supervisor, edit mode).
     void delete_history_row();
     int history_rows() const;
@@ -69,8 +76,10 @@ public:
 private:
     void fill_history();
     void fill_active();
+    text_window* show_memo(const QString& text, bool editable, long long recno);
     bool supervisor_ = false;
     QPushButton* delete_row_ = nullptr;
+    QPointer<text_window> memo_;
 };
 
 class card_page : public guest_page {
@@ -88,6 +97,10 @@ public:
     void master(bool right);
     void contact(bool right);
     QString master_text() const;
+
+protected:
+    // A guest number dragged from a guest list of this guest file onto the master field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void card_left();

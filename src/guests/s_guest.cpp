@@ -8,6 +8,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/house_pickers.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/cell_column.h"
 #include "framework/forms/messages.h"
@@ -905,13 +906,30 @@ std::vector<std::pair<QString, xbase::value>> s_guest::print_variables()
     }
     if (prec > 0 && guest.size() >= prec)
         guest = guest.left(guest.size() - prec) + QString(prec, u'_');
+    // once the special-prices page is made, its price house and summary period
+    QString org = corg, firm = cfirm;
+    xbase::value from{xbase::date()}, to{xbase::date::from_ymd(9999, 12, 31)};
+    if (const s_guest7* prices = forms::find_page<s_guest7>(*this)) {
+        if (prices->i_org && prices->i_firm) {
+            org = forms::house_pickers::code_of(*prices->i_org);
+            firm = forms::house_pickers::code_of(*prices->i_firm);
+        }
+        const auto period_value = [](const nelvtextbox* box) {
+            const xbase::value v = box ? box->value() : xbase::value();
+            return v.is_date() ? v : xbase::value(xbase::date());
+        };
+        if (prices->d_summary1 && prices->d_summary2) {
+            from = period_value(prices->d_summary1);
+            to = period_value(prices->d_summary2);
+        }
+    }
     return {
-        {QStringLiteral("p_org"), xbase::value(corg)},
-        {QStringLiteral("p_firm"), xbase::value(cfirm)},
+        {QStringLiteral("p_org"), xbase::value(org)},
+        {QStringLiteral("p_firm"), xbase::value(firm)},
         {QStringLiteral("p_guest"), xbase::value(guest)},
         {QStringLiteral("p_name"), xbase::value(name)},
-        {QStringLiteral("p_summary1"), xbase::value(xbase::date())},
-        {QStringLiteral("p_summary2"), xbase::value(xbase::date::from_ymd(9999, 12, 31))},
+        {QStringLiteral("p_summary1"), from},
+        {QStringLiteral("p_summary2"), to},
         {QStringLiteral("p_prec"), xbase::value(prec)},
     };
 }

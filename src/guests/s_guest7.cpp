@@ -524,7 +524,13 @@ s_guest7::s_guest7(nelvform& form, QWidget* host) : forms::form_page(form, host,
             .into(i_pricedate)
             .width(120)
             .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date; })
-            .valid([this] { enable(); }),
+            .valid([this] {
+                // a date picked in the box's calendar (still open while it writes the box)
+                // outlives the next four selections by code in edit mode
+                if (i_pricedate->calendar)
+                    calendarcalled = 5;
+                enable();
+            }),
         buttons({make<nelvcmdbutton>(s("cmdNewDate")).into(cmdNew), make<nelvcmdbutton>(s("cmdCpyDate")).into(cmdCpy),
                  make<nelvcmdbutton>(s("cmdDelDate")).into(cmdDel), stretch()}),
         picker(s("guestpr")).in(dates).into(i_guestpr).valid([this] { set_mode(i_guestpr->value().text()); }),

@@ -4,16 +4,21 @@
 // payment card number as stored, and the pages' edit lock.
 #include <QtTest>
 
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "fixtures/house_fixture.h"
 #include "guest_test_support.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "guests/guest_history.h"
@@ -47,10 +52,14 @@ private slots:
     void pages_under_the_edit_lock();
     void card_number_on_the_page();
     void contacts_and_their_numbers();
+    void master_taken_by_a_drop_data();
+    void master_taken_by_a_drop();
     void own_terms_shown_and_hidden();
     void links_page_by_user_data();
     void links_page_by_user();
     void stay_rows_for_a_supervisor();
+    void stay_memo_window_data();
+    void stay_memo_window();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -391,6 +400,65 @@ void test_guest_pages::contacts_and_their_numbers()
     QCOMPARE(page->guestco->count(), 0);
 }
 
+// A guest number dragged from a guest list onto the master field: taken in edit mode from
+// this guest file only, with the master's name shown beside it; anything else leaves the
+// field as it was.
+void test_guest_pages::master_taken_by_a_drop_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("other_file");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("same guest file, editing") << true << false << false << true;
+    QTest::newRow("another guest file") << true << true << false << false;
+    QTest::newRow("browsing") << false << false << false << false;
+    QTest::newRow("edit lock") << true << false << true << false;
+}
+
+void test_guest_pages::master_taken_by_a_drop()
+{
+    QFETCH(bool, edit);
+    QFETCH(bool, other_file);
+    QFETCH(bool, locked);
+    QFETCH(bool, taken);
+    h->guest(no(500), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Parent Ltd")}});
+    h->guest(no(7), QStringLiteral("A"), {{QStringLiteral("editlock"), locked}});
+    auto f = form_on(no(7), {4});
+    QVERIFY(f);
+    auto* page = forms::find_page<guests::card_page>(*f);
+    QVERIFY(page);
+    if (edit)
+        f->bar->cmdedit_click();
+    QCOMPARE(f->bar->editmode(), edit);
+    forms::form_control* box = forms::find_control(page, QStringLiteral("i_guestma"));
+    QVERIFY(box);
+    QVERIFY(box->widget()->acceptDrops());
+    const QString house = other_file ? QStringLiteral("999999") : h->org() + h->firm();
+    std::unique_ptr<QMimeData> data(forms::make_guest_drag(house, no(500)));
+    QDragEnterEvent in(QPoint(2, 2), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->widget(), &in);
+    QCOMPARE(in.isAccepted(), taken);
+    QDropEvent put(QPointF(2, 2), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->widget(), &put);
+    QCOMPARE(put.isAccepted(), taken);
+    db::cursor& c = f->session().at(QStringLiteral("s_guest"));
+    QCOMPARE(c.text(QStringLiteral("guestma")).trimmed(), taken ? no(500).trimmed() : QString());
+    QCOMPARE(page->master_text().startsWith(QStringLiteral("Parent Ltd")), taken);
+    // a plain text drag is no guest of ours
+    if (taken) {
+        QMimeData plain;
+        plain.setText(no(7));
+        QDragEnterEvent text(QPoint(2, 2), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->widget(), &text);
+        QVERIFY(!text.isAccepted());
+        f->bar->cmdadd_click();   // save
+        QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+        QCOMPARE(stored_field(*h, no(7), QStringLiteral("guestma")), no(500));
+    }
+    if (f->bar->editmode())
+        f->bar->cmdexit_click();
+}
+
 void test_guest_pages::own_terms_shown_and_hidden()
 {
     h->guest(no(7), QStringLiteral("A"), {{QStringLiteral("termch"), true}, {QStringLiteral("tpinad1d"), xbase::decimal(14)}});
@@ -492,6 +560,74 @@ void test_guest_pages::stay_rows_for_a_supervisor()
     f->bar->cmdadd_click();
     QCOMPARE(page->history_rows(), 0);
     f->bar->cmdedit_click(true);
+}
+
+// The memo of a stay row opens in its own window from the grid's memo column: a supervisor
+// of the stay history changes it while the form edits (kept with the guest's save, dropped
+// with its revert); anyone else, and a supervisor browsing, only reads it.
+void test_guest_pages::stay_memo_window_data()
+{
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("supervisor editing, saved") << true << true << true << true;
+    QTest::newRow("supervisor editing, reverted") << true << true << false << true;
+    QTest::newRow("supervisor browsing") << true << false << false << false;
+    QTest::newRow("user editing") << false << true << true << false;
+}
+
+void test_guest_pages::stay_memo_window()
+{
+    QFETCH(bool, supervisor);
+    QFETCH(bool, edit);
+    QFETCH(bool, save);
+    QFETCH(bool, writable);
+    framework::g().inst.g_editguesth = supervisor ? QStringLiteral("Y") : QStringLiteral("N");
+    h->guest(no(7), QStringLiteral("A"));
+    for (const char* ident : {"S1", "S2"})
+        h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), no(7)}, {QStringLiteral("orgc"), QStringLiteral("001")},
+                                                 {QStringLiteral("firmc"), QStringLiteral("001")},
+                                                 {QStringLiteral("ident"), xbase::padr(QString::fromLatin1(ident), 17)},
+                                                 {QStringLiteral("position"), xbase::decimal(1)}, {QStringLiteral("type"), QStringLiteral("1")},
+                                                 {QStringLiteral("infoh"), QStringLiteral("note of ") + QString::fromLatin1(ident)}});
+    auto f = form_on(no(7), {3});
+    auto* page = forms::find_page<guests::stay_page>(*f);
+    QVERIFY(page);
+    QCOMPARE(page->supervisor(), supervisor);
+    QVERIFY(!page->open_memo(2));   // past the rows
+    if (edit)
+        f->bar->cmdedit_click();
+    QPointer<text_window> w = page->open_memo(1);
+    QVERIFY(w);
+    QCOMPARE(w->text(), QStringLiteral("note of S2"));
+    QCOMPARE(!w->errorm->isReadOnly(), writable);
+    // one window at a time
+    QPointer<text_window> first = page->open_memo(0);
+    QVERIFY(first && first->text() == QStringLiteral("note of S1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    if (writable)
+        first->errorm->setPlainText(QStringLiteral("changed"));
+    if (edit) {
+        if (save)
+            f->bar->cmdadd_click();
+        else
+            f->bar->cmdedit_click(true);
+        QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+        QVERIFY(first->errorm->isReadOnly());   // browsing now
+    }
+    QString stored;
+    h->session().read_rows(QStringLiteral("SELECT infoh FROM s_guest_st WHERE guest = ? AND ident = ?"),
+                           {xbase::value(no(7)), xbase::value(xbase::padr(QStringLiteral("S1"), 17))},
+                           [&](const std::vector<xbase::value>& r) {
+                               stored = r[0].text().trimmed();
+                               return false;
+                           });
+    QCOMPARE(stored, writable && save ? QStringLiteral("changed") : QStringLiteral("note of S1"));
+    f.reset();   // the window goes with the form
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
 }
 
 QTEST_MAIN(test_guest_pages)

@@ -21,6 +21,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/m_calendar.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvform.h"
@@ -74,6 +75,8 @@ private slots:
     void date_selection();
     void price_dates_on_the_guest_form();
     void rate_code_date_on_the_guest_form();
+    void calendar_date_outlives_four_selections();
+    void second_print_reads_the_page();
     void new_guest_rows_take_its_number();
     void browsing_writes_nothing();
     void grid_keeps_to_its_entry();
@@ -421,6 +424,86 @@ void test_guest_prices::rate_code_date_on_the_guest_form()
     // read back, the entries name their rate code
     QCOMPARE(page->entries(), 2);
     QVERIFY(page->entry_text(0).endsWith(s(" R1")));
+}
+
+// A date picked in the valid-from box's calendar stays in the box through the next four
+// selections of an entry by code in edit mode; the fifth shows the entry's date again. A
+// typed date does not hold.
+void test_guest_prices::calendar_date_outlives_four_selections()
+{
+    house_fixture h;
+    h.house();
+    h.article(s("ROOM"), {{s("guestp"), s("Y")}});
+    h.guest(no(1), s("ABC"));
+    auto f = form_on(h, no(1));
+    auto* page = forms::find_page<guests::s_guest7>(*f);
+    QVERIFY(page);
+    f->bar->cmdedit_click();
+    page->pick_house(h.org(), h.firm());
+    page->pick_date(ymd(2030, 6, 10));
+    QVERIFY(page->new_date());
+    QCOMPARE(page->calendarcalled, 0);
+    // typed: the next selection by code shows the entry's date
+    QVERIFY(forms::input(*page->i_pricedate, xbase::value(ymd(2030, 8, 1))));
+    QCOMPARE(page->calendarcalled, 0);
+    page->select_entry(0);
+    QCOMPARE(page->picked_date(), ymd(2030, 6, 10));
+    // picked with the calendar
+    page->i_pricedate->calendar_button_pressed();
+    auto* calendar = qobject_cast<m_calendar*>(page->i_pricedate->calendar.data());
+    QVERIFY(calendar);
+    calendar->day_pressed(ymd(2030, 7, 20));
+    QCOMPARE(page->picked_date(), ymd(2030, 7, 20));
+    QCOMPARE(page->calendarcalled, 5);
+    for (int i = 1; i <= 4; ++i) {
+        page->select_entry(0);
+        QVERIFY2(page->picked_date() == ymd(2030, 7, 20), qPrintable(QString::number(i)));
+    }
+    page->select_entry(0);
+    QCOMPARE(page->picked_date(), ymd(2030, 6, 10));
+    QCOMPARE(page->calendarcalled, 0);
+    f->bar->cmdexit_click();
+}
+
+// The guest form's print takes the price house and the summary period of the special-prices
+// page once the page is made, the form's own house and the open period before.
+void test_guest_prices::second_print_reads_the_page()
+{
+    house_fixture h;
+    h.house();
+    h.house_of(s("001"), s("002"));
+    h.guest(no(1), s("ABC"));
+    nelvform::set_installation(h.installation());
+    auto f = std::make_unique<guests::s_guest>(guests::s_guest::options{h.org(), h.firm(), nullptr});
+    f->start();
+    QVERIFY(f->session().at(s("s_guest")).seek(h.org() + h.firm() + no(1), db::seek_mode::exact));
+    f->bar->navrefresh();
+    const auto vars = [&] {
+        std::map<QString, xbase::value> v;
+        for (const auto& [name, value] : f->print_variables())
+            v[name] = value;
+        return v;
+    };
+    auto v = vars();
+    QCOMPARE(v[s("p_org")].text() + v[s("p_firm")].text(), h.org() + h.firm());
+    QVERIFY(v[s("p_summary1")].as_date().empty());
+    QCOMPARE(v[s("p_summary2")].as_date(), ymd(9999, 12, 31));
+    f->show_page(7);
+    auto* page = forms::find_page<guests::s_guest7>(*f);
+    QVERIFY(page && page->d_summary1 && page->d_summary2);
+    page->pick_house(h.org(), s("002"));
+    page->d_summary1->set_value(xbase::value(ymd(2030, 1, 1)));
+    page->d_summary2->set_value(xbase::value(ymd(2030, 12, 31)));
+    v = vars();
+    QCOMPARE(v[s("p_org")].text(), h.org());
+    QCOMPARE(v[s("p_firm")].text(), s("002"));
+    QCOMPARE(v[s("p_summary1")].as_date(), ymd(2030, 1, 1));
+    QCOMPARE(v[s("p_summary2")].as_date(), ymd(2030, 12, 31));
+    // boxes emptied: no period
+    page->d_summary1->set_value(xbase::value(xbase::date()));
+    page->d_summary2->set_value(xbase::value(xbase::date()));
+    v = vars();
+    QVERIFY(v[s("p_summary1")].as_date().empty() && v[s("p_summary2")].as_date().empty());
 }
 
 void test_guest_prices::new_guest_rows_take_its_number()
