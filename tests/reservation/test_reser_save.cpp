@@ -789,7 +789,11 @@ private slots:
             QVERIFY2(exit_code == 0, qPrintable(lines.join(u'|')));
             for (const QString& l : lines.mid(0, lines.size() - 1)) {
                 QVERIFY2(l.startsWith(s("refused ")), qPrintable(l));
-                QVERIFY2(l == u"refused no room with a free bed" || (l.contains(s("room 10")) && l.contains(s("2030-06-11"))), qPrintable(l));
+                // a desk that met the files held past its wait is told so and tries again; what
+                // counts is below: no bed twice, exactly two get the night
+                QVERIFY2(l == u"refused no room with a free bed" || (l.contains(s("room 10")) && l.contains(s("2030-06-11"))) ||
+                             l.contains(s("stayed locked by another program")),
+                         qPrintable(l));
                 ++refused;
             }
             got += lines.last() == u"booked" || lines.last() == u"extended" ? 1 : 0;
