@@ -305,16 +305,21 @@ int workstation(const QString& root, const QString& kind, const QString& tag, co
                 return 1;
             }
             out << "refused " << e.cause() << Qt::endl;
+            for (db::cursor* c : d.save.tables().in_order()) {
+                c->revert_all();
+                c->refresh();
+            }
+            if (kind == u"extend" && e.code() == db::errc::conflict) {
+                // its own room is taken for the night: the stay stays as it was
+                out << "full" << Qt::endl;
+                return 0;
+            }
+            continue;  // files held past the wait: the same save again
         } catch (int) {
         }
         for (db::cursor* c : d.save.tables().in_order()) {
             c->revert_all();
             c->refresh();
-        }
-        if (kind == u"extend") {
-            // its own room is taken for the night: the stay stays as it was
-            out << "full" << Qt::endl;
-            return 0;
         }
     }
     out << "gave up" << Qt::endl;
@@ -761,6 +766,9 @@ private slots:
     {
         house_fixture h;
         house_setup(h, 2);
+        // the allocation counts the other bookings, so that a new booking turned away from
+        // a room taken meanwhile is offered the one left
+        h.house({{s("showf_r"), dec("30")}});
         for (int i = 1; i <= 2; ++i) {
             const QString tag = QStringLiteral("E%1").arg(i);
             h.reservation(tag, QString::number(i), house_fixture::guest_no(i),
