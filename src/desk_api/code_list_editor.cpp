@@ -7,7 +7,9 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -22,7 +24,7 @@ const QString k_slots = QStringLiteral("w_slots");
 }  // namespace
 
 code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                                   int code_length, QWidget* parent)
+                                   int code_length, QWidget* parent, list_columns columns)
     : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
                     parent),
       list_(list),
@@ -39,12 +41,18 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     build.add_column(QStringLiteral("pool"));
     build.add_column(QStringLiteral("form"));
     build.add_column(QStringLiteral("code"));
-    build.add_column(QStringLiteral("public"));
+    if (columns.description)
+        build.add_shown_column(QStringLiteral("descript"), [this](int row) { return description_in(row); }, 200);
+    if (columns.public_flag)
+        build.add_column(QStringLiteral("public"));
     build.add_column(QStringLiteral("control"));
     build.add_stamp_columns();
 
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
+    // the list's descriptions in the user's language, looked up by key
+    if (columns.description)
+        open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d2"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("c_code_d1");
 
     // one row of the control text's slots, a field per slot
@@ -74,7 +82,8 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, 
 {
     using namespace forms;
     std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
-                                text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+                                row(QStringLiteral("code"), {text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+                                                             code_name(QStringLiteral("d_code"))}),
                                 widget([this](QWidget* page) -> QWidget* {
                                     descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
                                                                    QStringLiteral("c_code_d"), page);
@@ -90,6 +99,54 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, 
         rows.push_back(std::move(m));
     rows.push_back(stamps());
     return column(std::move(rows));
+}
+
+namespace {
+
+// A description box whose text the editor sets (the code's description is no code of a list).
+class shown_box : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+}  // namespace
+
+forms::page_item code_list_editor::code_name(const QString& name)
+{
+    return forms::widget([this, name](QWidget* page) -> QWidget* {
+               auto* box = new shown_box(name, page);
+               box->setFocusPolicy(Qt::NoFocus);
+               code_names_.push_back(box);
+               return box;
+           })
+        .stretch(1);
+}
+
+forms::page_item code_list_editor::key_shown(int page)
+{
+    using namespace forms;
+    const auto closed = [] { return false; };
+    const QString n = QString::number(page);
+    return row(QStringLiteral("code"), {text(QStringLiteral("code")).named(QStringLiteral("i_code") + n).gate(closed),
+                                        text(QStringLiteral("pool")).named(QStringLiteral("i_pool") + n).gate(closed),
+                                        text(QStringLiteral("form")).named(QStringLiteral("i_form") + n).gate(closed),
+                                        code_name(QStringLiteral("d_code") + n)});
+}
+
+QString code_list_editor::current_description() const
+{
+    const db::cursor& c = codes();
+    db::cursor* d = cursor(QStringLiteral("c_code_d1"));
+    if (c.eof() || c.bof() || !d)
+        return {};
+    const QString key = c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form")) + c.text(QStringLiteral("field")) +
+                        c.text(QStringLiteral("code")) + u'X' + xbase::padr(framework::g().inst.g_language, 2);
+    db::order_guard keep(*d);
+    d->set_order(QStringLiteral("xkey"));
+    return d->seek(key, db::seek_mode::exact) ? xbase::rtrim(d->text(QStringLiteral("descript"))) : QString();
 }
 
 namespace {
@@ -187,12 +244,37 @@ void code_list_editor::write_slot(const engines::control_slot& s)
     c.replace(QStringLiteral("control"), xbase::value(control.str()));
 }
 
+QString code_list_editor::description_in(int row)
+{
+    const db::cursor& c = codes();
+    const auto at = [&](const char* field) {
+        const xbase::value v = grid->model_().field_at(row, c.field_index(QString::fromLatin1(field)));
+        return v.is_text() ? v.text() : QString();
+    };
+    const QString key = xbase::padr(at("pool"), 6) + xbase::padr(at("form"), 10) + xbase::padr(list_, 10) + xbase::padr(at("code"), 15);
+    if (const auto known = descriptions_.constFind(key); known != descriptions_.cend())
+        return *known;
+    QString text;
+    if (db::cursor* d = cursor(QStringLiteral("c_code_d2"))) {
+        db::order_guard keep(*d);
+        d->set_order(QStringLiteral("lkey"));
+        if (d->seek(key + xbase::padr(framework::g().inst.g_language, 2), db::seek_mode::exact))
+            text = xbase::rtrim(d->text(QStringLiteral("descript")));
+    }
+    descriptions_.insert(key, text);
+    return text;
+}
+
 void code_list_editor::refresh_form()
 {
+    descriptions_.clear();
     load_slots();
     config_editor::refresh_form();
     if (descriptions)
         descriptions->refill();
+    const QString name = current_description();
+    for (QLineEdit* box : code_names_)
+        box->setText(name);
 }
 
 }  // namespace desk_api

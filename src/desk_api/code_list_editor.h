@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 
+#include <QHash>
 #include <QStringList>
 
 #include "engines/code_slots.h"
@@ -20,17 +21,30 @@ namespace forms {
 class c_code_grid;
 }
 
+class QLineEdit;
+
 namespace desk_api {
+
+// The list page's columns of a code-list editor besides pool, form, code, control and the
+// stamps.
+struct code_list_columns {
+    bool description = false;  // the code's description in the user's language, after the code
+    bool public_flag = true;   // the flag `public`
+};
 
 class code_list_editor : public forms::config_editor {
     Q_OBJECT
 
 public:
+    using list_columns = code_list_columns;
     // `code_length`: the longest code the list's readers keep (0: the field's width).
     code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                     int code_length = 0, QWidget* parent = nullptr);
+                     int code_length = 0, QWidget* parent = nullptr, list_columns columns = {});
 
     const QString& list() const { return list_; }
+    // The description in the user's language of the list's code in row `row` of the list
+    // page (kept from one refresh of the form to the next).
+    QString description_in(int row);
     forms::c_code_grid* descriptions = nullptr;  // c_code_grid2
 
     void refresh_form() override;
@@ -38,9 +52,16 @@ public:
     void write_slot(const engines::control_slot& s);
 
 protected:
-    // The key inputs, the descriptions grid and the flag pickers of page 2 (disable, and with
-    // `all_flags` delete and public), with `more` after them.
+    // The key inputs (the code with its description in the user's language beside it), the
+    // descriptions grid and the flag pickers of page 2 (disable, and with `all_flags` delete
+    // and public), with `more` after them.
     forms::page_item key_page(std::vector<forms::page_item> more, bool all_flags = true);
+    // The key once more on a later page, never typed there: code, pool and form, and the
+    // code's description.
+    forms::page_item key_shown(int page);
+    // The current code's description in the user's language, from its descriptions as
+    // edited (blank when it has none).
+    QString current_description() const;
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
     forms::page_item slot_text(const engines::control_slot& s);
     forms::page_item slot_picker(const engines::control_slot& s);
@@ -50,6 +71,8 @@ protected:
     // page's own: its rows are the texts `fill` returns, the first shown as empty).
     forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
     const engines::control_slot* slot(const QString& name) const;
+    // A box beside the key showing the code's description.
+    forms::page_item code_name(const QString& name);
     // The slot's text on the work row (what its input shows).
     QString slot_value(const engines::control_slot& s) const;
     // Puts `value` in the slot's work field and writes it into the control text.
@@ -58,9 +81,11 @@ protected:
 
 private:
     void load_slots();
+    std::vector<QLineEdit*> code_names_;  // d_code and the key's descriptions on later pages
     // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
     QString code_refusal() const;
     QString list_;
+    QHash<QString, QString> descriptions_;  // by code
     int code_length_ = 0;
     std::span<const engines::control_slot> slots_;
 };

@@ -9,6 +9,7 @@
 #include "framework/forms/article_drag.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
@@ -79,17 +80,36 @@ void article_key::show_name()
 {
     if (!name)
         return;
-    QString text;
-    db::cursor* a = form_.cursor(articles_);
     db::cursor* edited = form_.cursor(edited_);
     const QString article = edited && !edited->eof() && !edited->bof() ? edited->text(s("article")) : QString();
-    if (a && !article.trimmed().isEmpty()) {
+    name->set_value(xbase::value(name_of(article)));
+}
+
+QString article_key::name_of(const QString& article)
+{
+    if (article.trimmed().isEmpty())
+        return {};
+    const QString key = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + xbase::padr(article, 8).left(8);
+    if (const auto known = names_.constFind(key); known != names_.cend())
+        return *known;
+    QString text;
+    if (db::cursor* a = form_.cursor(articles_)) {
         db::order_guard keep(*a);
         a->set_order(s("lkey"));
-        if (a->seek(xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + xbase::padr(article, 8).left(8), db::seek_mode::exact))
+        if (a->seek(key, db::seek_mode::exact))
             text = xbase::rtrim(a->text(s("artd1")));
     }
-    name->set_value(xbase::value(text));
+    names_.insert(key, text);
+    return text;
+}
+
+QString article_key::name_in(const forms::grid_view& list, int row)
+{
+    const db::cursor* edited = form_.cursor(edited_);
+    if (!edited)
+        return {};
+    const xbase::value v = list.model_().field_at(row, edited->field_index(s("article")));
+    return v.is_text() ? name_of(v.text()) : QString();
 }
 
 void article_key::find()

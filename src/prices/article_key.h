@@ -7,6 +7,7 @@
 // only from a list of the same house.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -17,6 +18,10 @@ class nelvbtns;
 class nelvdescript;
 class nelvform;
 class nelvtextbox;
+
+namespace forms {
+class grid_view;
+}
 
 namespace prices {
 
@@ -31,6 +36,12 @@ public:
     forms::page_item row();
     // Shows the current article's name again (after a refresh or a move).
     void show_name();
+    // The name of `article` among the house's articles, blank when there is none. Names are
+    // kept from one refresh of the form to the next (the list asks at every cell it draws).
+    QString name_of(const QString& article);
+    void forget_names() { names_.clear(); }
+    // The name of the article in row `row` of the list `list` over the edited table.
+    QString name_in(const forms::grid_view& list, int row);
     // The drop of `house` + `article` onto the input: taken only while adding and for the
     // form's house. True when the article went into the input.
     bool take_drop(const QString& house, const QString& article);
@@ -50,6 +61,7 @@ private:
     nelvform& form_;
     nelvbtns*& bar_;
     QString edited_, articles_;
+    QHash<QString, QString> names_;  // by house + article
 };
 
 }  // namespace prices

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "desk_api/reser_pool.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
@@ -25,8 +26,9 @@ using engines::ratecode_control;
 // --- rate codes and guest categories: the price rows of the pseudo guest ---------------
 
 priced_code_editor::priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                                       std::span<const engines::control_slot> slot_list, int code_length, QWidget* parent)
-    : code_list_editor(name, list, slot_list, code_length, parent), prefix_(owner_prefix)
+                                       std::span<const engines::control_slot> slot_list, int code_length, list_columns columns,
+                                       QWidget* parent)
+    : code_list_editor(name, list, slot_list, code_length, parent, columns), prefix_(owner_prefix)
 {
     // the price rows, saved with the code; the stored ones a copy reads; what the price page
     // shows beside them
@@ -41,6 +43,13 @@ priced_code_editor::priced_code_editor(const QString& name, const QString& list,
         if (index == 2)
             install_price_page();
     });
+}
+
+void priced_code_editor::load()
+{
+    // reservation forms kept hidden for the menus give way while the list is edited
+    desk_api::reser_pool::as_reser().release_reser_hide();
+    code_list_editor::load();
 }
 
 QString priced_code_editor::owner_of(const QString& code) const { return xbase::padr(prefix_ + code.trimmed(), 10); }
@@ -111,7 +120,7 @@ void priced_code_editor::delete_prices()
 
 c_code_b94::c_code_b94(QWidget* parent)
     : priced_code_editor(QStringLiteral("c_code_b94"), QStringLiteral("ratecode"), QStringLiteral("X$"), ratecode_control::all_slots(), 8,
-                         parent)
+                         {.description = true, .public_flag = true}, parent)
 {
     build.page(QStringLiteral("Page2"), key_page({}));
     build.page(QStringLiteral("Page3"), price_page_item());
@@ -148,7 +157,7 @@ std::function<QColor(const QColor&)> c_code_b92::choose_colour = [](const QColor
 
 c_code_b92::c_code_b92(QWidget* parent)
     : priced_code_editor(QStringLiteral("c_code_b92"), QStringLiteral("guestcode"), QStringLiteral("X#X"), guestcode_control::all_slots(), 4,
-                         parent)
+                         {.description = true, .public_flag = false}, parent)
 {
     open_table(QStringLiteral("s_roompa"), QStringLiteral("s_roompa"), QStringLiteral("lkey"));
     session().select(edited_alias());
@@ -248,7 +257,8 @@ void c_code_b92::refresh_form()
 // --- guarantee codes ------------------------------------------------------------------
 
 c_code_b93::c_code_b93(QWidget* parent)
-    : code_list_editor(QStringLiteral("c_code_b93"), QStringLiteral("guarantee"), guarantee_control::all_slots(), 0, parent)
+    : code_list_editor(QStringLiteral("c_code_b93"), QStringLiteral("guarantee"), guarantee_control::all_slots(), 0, parent,
+                       {.description = true, .public_flag = true})
 {
     using namespace forms;
     using g = guarantee_control;
@@ -259,8 +269,8 @@ c_code_b93::c_code_b93(QWidget* parent)
     };
     build.page(QStringLiteral("Page2"),
                key_page({pair(g::tpinad1d, g::termpinad1), pair(g::tpinad2d, g::termpinad2), pair(g::tpinad3d, g::termpinad3),
-                         slot_list(g::jptype, [this] { return payment_types(); }), slot_text(g::ccinput), slot_text(g::ruser04), slot_text(g::ruser02)}));
-    std::vector<page_item> restrictions{slot_picker(g::ratecode), row(QStringLiteral("minlead"), {slot_text(g::minlead), slot_text(g::maxlead)})};
+                         slot_list(g::jptype, [this] { return payment_types(); }), slot_picker(g::ccinput), slot_picker(g::ruser04), slot_picker(g::ruser02)}));
+    std::vector<page_item> restrictions{key_shown(3), slot_picker(g::ratecode), row(QStringLiteral("minlead"), {slot_text(g::minlead), slot_text(g::maxlead)})};
     for (const engines::control_slot& s : g::restrictions())
         restrictions.push_back(slot_text(s));
     for (int k = 1; k <= 4; ++k)
@@ -268,6 +278,13 @@ c_code_b93::c_code_b93(QWidget* parent)
     build.page(QStringLiteral("Page3"), column(std::move(restrictions)));
     bar->hooks.checkall = [this] { check_slots(); };
     set_designed_size(760, 700);
+}
+
+void c_code_b93::load()
+{
+    // reservation forms kept hidden for the menus give way while the list is edited
+    desk_api::reser_pool::as_reser().release_reser_hide();
+    code_list_editor::load();
 }
 
 QStringList c_code_b93::payment_types()

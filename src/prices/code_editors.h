@@ -21,7 +21,8 @@ class priced_code_editor : public code_list_editor {
 
 public:
     priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                       std::span<const engines::control_slot> slot_list, int code_length, QWidget* parent = nullptr);
+                       std::span<const engines::control_slot> slot_list, int code_length, list_columns columns,
+                       QWidget* parent = nullptr);
 
     // The pseudo guest of a code: the prefix and the trimmed code, padded to 10.
     QString owner_of(const QString& code) const;
@@ -29,6 +30,7 @@ public:
     QWidget* price_host = nullptr;  // page 3's box the page is made into
     // Makes the price page on the first activation of page 3.
     void install_price_page();
+    void load() override;
 
 protected:
     // Copies every price row of the code `from` (all houses) to the current code.
@@ -74,6 +76,7 @@ class c_code_b93 : public code_list_editor {
     Q_OBJECT
 public:
     explicit c_code_b93(QWidget* parent = nullptr);
+    void load() override;
     // The slots the save refuses (findings) and the stored form of the rest.
     void check_slots();
     // The payment types the payment-type box offers: an empty entry, then the current

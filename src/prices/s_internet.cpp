@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "desk_api/reser_pool.h"
 #include "engines/channel_connections.h"
 #include "framework/f_string.h"
 #include "framework/forms/form_control.h"
@@ -251,6 +252,13 @@ QString s_internet::guest_house() const
                                                            return false;
                                                        });
     return house.trimmed().isEmpty() ? c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) : xbase::padr(house, 6);
+}
+
+void s_internet::load()
+{
+    // reservation forms kept hidden for the menus give way while connections are edited
+    desk_api::reser_pool::as_reser().release_reser_hide();
+    nelvform::load();
 }
 
 void s_internet::house_entered()

@@ -43,6 +43,7 @@ class s_internet : public nelvform {
 public:
     explicit s_internet(QWidget* parent = nullptr);
     ~s_internet() override;
+    void load() override;
 
     using list_box = forms::hooked<forms::bound_combo>;
 

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 
+#include "desk_api/reser_pool.h"
 #include "engines/dated_values.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -45,17 +46,17 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
                    return grid = new nelvgrid(s("NelvGrid1"), k_rules, list);
                })}));
     build.set_grid(grid);
+    bar = new nelvbtns(*this);
+    bar->alias = k_rules;
+    bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
+    article = new article_key(*this, bar, k_rules, k_articles);
     build.add_column(s("article"), s("lkey"));
+    build.add_shown_column(s("artd1"), [this](int row) { return article->name_in(*grid, row); }, 200);
     build.add_column(s("from"), s("datefrom")).ctod = true;
     build.add_column(s("to"), s("dateto")).ctod = true;
     for (const char* f : {"pricea", "pricec", "weekly", "sdays"})
         build.add_column(s(f));
     build.add_stamp_columns();
-
-    bar = new nelvbtns(*this);
-    bar->alias = k_rules;
-    bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
-    article = new article_key(*this, bar, k_rules, k_articles);
     // the weekday ticks side by side under the prompt of `weekly`, each after its day's name
     std::vector<page_item> days;
     for (int n = 0; n < 7; ++n) {
@@ -65,7 +66,7 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
     }
     days.push_back(stretch());
     build.page(s("Page2"),
-               column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150), picker(s("pricec")),
+               column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")),
                        forms::text(s("from")).width(150), forms::text(s("to")).width(150), forms::row(s("weekly"), std::move(days)),
                        forms::text(s("sdays")).width(150),
                        memo(s("pfunction")).height(90).into(formula).then([this](QWidget* w) {
@@ -105,6 +106,13 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
     set_designed_size(760, 480);
 }
 
+void s_pmeta::load()
+{
+    // reservation forms kept hidden for the menus give way while prices are edited
+    desk_api::reser_pool::as_reser().release_reser_hide();
+    nelvform::load();
+}
+
 void s_pmeta::init()
 {
     nelvform::init();
@@ -114,6 +122,8 @@ void s_pmeta::init()
 
 void s_pmeta::refresh_form()
 {
+    if (article)
+        article->forget_names();
     nelvform::refresh_form();
     if (article)
         article->show_name();

@@ -42,6 +42,7 @@ public:
     // The delete mode the last question chose.
     engines::price_rules::superseded mode = engines::price_rules::superseded::remove;
 
+    void load() override;
     void init() override;
     void refresh_form() override;
 

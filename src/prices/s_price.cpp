@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "desk_api/reser_pool.h"
 #include "engines/param_package.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -55,7 +56,17 @@ s_price::s_price(QWidget* parent)
                 package_refused_ = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
             }
     }
-    open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    if (package_) {
+        // the package's rows carry a blank house, which no installation keeps: its row lies
+        // in memory only, so the form stands on it like on any house
+        db::cursor& house = ss.create_work(s("s_firm"), s("s_firm"));
+        house.set_order(s("lkey"));
+        house.append();
+        house.replace(s("org"), xbase::value(s("   ")));
+        house.replace(s("firm"), xbase::value(s("   ")));
+    } else {
+        open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    }
     const struct {
         QString alias, table, order;
         db::buffering b;
@@ -76,17 +87,17 @@ s_price::s_price(QWidget* parent)
                    return grid = new nelvgrid(s("NelvGrid1"), k_prices, list);
                })}));
     build.set_grid(grid);
+    bar = new nelvbtns(*this);
+    bar->alias = k_prices;
+    article = new article_key(*this, bar, k_prices, k_articles);
     build.add_column(s("article"), s("lkey"));
+    build.add_shown_column(s("descript"), [this](int row) { return article->name_in(*grid, row); }, 200);
     build.add_column(s("pricedate"), s("pricedate")).ctod = true;
     for (const char* f : {"pricea", "pricec", "delete"})
         build.add_column(s(f));
     build.add_stamp_columns();
-
-    bar = new nelvbtns(*this);
-    bar->alias = k_prices;
-    article = new article_key(*this, bar, k_prices, k_articles);
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
-                                   forms::text(s("pricea")).width(150), picker(s("pricec")), picker(s("delete")),
+                                   forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")), picker(s("delete")),
                                    memo(s("pfunction")).height(90), stamps()}));
     build.place(*this, stack({fill(pages), widget(bar)}));
 
@@ -108,11 +119,15 @@ s_price::s_price(QWidget* parent)
 
 void s_price::load()
 {
+    // reservation forms kept hidden for the menus give way while prices are edited
+    desk_api::reser_pool::as_reser().release_reser_hide();
     nelvform::load();
-    if (package_mode()) {
+    if (package_) {
         // the package's rows carry a blank house
         corg = s("   ");
         cfirm = s("   ");
+        nelv1.set_house(corg, cfirm);
+        position_house_row();
     }
 }
 
@@ -131,6 +146,8 @@ void s_price::init()
 
 void s_price::refresh_form()
 {
+    if (article)
+        article->forget_names();
     nelvform::refresh_form();
     if (article)
         article->show_name();

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "engines/code_slots.h"
 #include "fixtures/form_desk.h"
@@ -15,6 +16,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -146,6 +148,67 @@ private slots:
             for (const QString& c : codes)
                 QVERIFY2(c.startsWith(s(e.list) + u':'), qPrintable(c));
         }
+    }
+
+    // Each list names its codes' descriptions in the user's language (blank where a code has
+    // none in it), the rate and guarantee codes' lists their flag "public" as well; the key
+    // page shows the current code's description beside the code, and the guarantee's third
+    // page the key once more, never typed there.
+    void lists_and_key_pages_describe_the_codes()
+    {
+        answers a;
+        h->code(s("ratecode"), s("NODESC"));
+        h->insert(s("c_code_d"), {{s("field"), s("ratecode")}, {s("code"), s("NODESC")}, {s("language"), s("D ")},
+                                  {s("descript"), s("Nur deutsch")}});
+        struct one {
+            std::unique_ptr<desk_api::code_list_editor> f;
+            const char* code;
+            const char* description;
+            bool public_column;
+        } editors[] = {{std::make_unique<prices::c_code_b93>(), "G1", "Card", true},
+                       {std::make_unique<prices::c_code_b94>(), "BAR", "Best rate", true},
+                       {std::make_unique<prices::c_code_b92>(), "VIP", "Very important", false}};
+        for (one& e : editors) {
+            desk_api::code_list_editor& f = *e.f;
+            f.start();
+            QStringList captions;
+            int described = -1;
+            for (const forms::grid_column* c : f.grid->columns()) {
+                captions << c->caption;
+                if (c->caption == u"Description")
+                    described = c->column();
+            }
+            QVERIFY2(described == 3, qPrintable(captions.join(u',')));
+            QCOMPARE(captions.contains(s("Publ.")), e.public_column);
+            forms::cursor_model& m = f.grid->model_();
+            m.know_count();
+            QStringList shown;
+            for (int r = 0; r < m.rowCount(); ++r)
+                if (m.index(r, 2).data().toString().trimmed() == s(e.code) ||
+                    m.index(r, 2).data().toString().trimmed() == u"NODESC")
+                    shown << m.index(r, 2).data().toString().trimmed() + u'=' + m.index(r, described).data().toString();
+            QStringList want{s(e.code) + u'=' + s(e.description)};
+            if (f.list() == u"ratecode")
+                want = QStringList{want.first(), s("NODESC=")};
+            QCOMPARE(shown, want);
+            go_to(f, s(e.code));
+            auto* beside = f.findChild<QLineEdit*>(s("d_code"));
+            QVERIFY(beside);
+            QCOMPARE(beside->text(), s(e.description));
+        }
+        // the guarantee's third page: the key shown again, closed also while editing
+        desk_api::code_list_editor& g = *editors[0].f;
+        g.bar->cmdedit_click();
+        QVERIFY(g.bar->editmode());
+        forms::form_control* again = forms::find_control(&g, s("i_code3"));
+        QVERIFY(again);
+        QCOMPARE(again->value().text().trimmed(), s("G1"));
+        QVERIFY(!again->widget()->isEnabled());
+        QCOMPARE(g.findChild<QLineEdit*>(s("d_code3"))->text(), s("Card"));
+        // the card flag and the two user-field defaults are pickers of their lists
+        for (const char* picker : {"i_ccinput", "i_ruser04", "i_ruser02"})
+            QVERIFY2(g.findChild<QComboBox*>(s(picker)), picker);
+        g.bar->cmdedit_click(true);
     }
 
     // Rate codes take up to 8 characters (the pseudo guest's key), categories 4; guarantee

@@ -27,6 +27,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -95,6 +96,23 @@ long long withdrawn_rows(db::session& ss)
 
 QString shown(const xbase::date& d) { return xbase::dtoc(d, xbase::settings::defaults()); }
 
+// The texts of a list's column whose header reads `header`, row by row.
+QStringList column_texts(nelvgrid& grid, const QString& header)
+{
+    int column = -1;
+    for (const forms::grid_column* c : grid.columns())
+        if (c->caption == header)
+            column = c->column();
+    if (column < 0)
+        qFatal("no column %s", qPrintable(header));
+    QStringList out;
+    forms::cursor_model& m = grid.model_();
+    m.know_count();
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, column).data().toString();
+    return out;
+}
+
 }  // namespace
 
 class test_price_forms : public QObject {
@@ -107,6 +125,7 @@ private slots:
     void article_dropped_only_while_adding_in_the_house();
     void find_opens_one_picker();
     void package_prices_under_the_blank_house();
+    void lists_name_the_articles_and_zero_shows_blank();
     void rule_saved_with_its_prices_or_not_at_all_data();
     void rule_saved_with_its_prices_or_not_at_all();
     void rule_ending_before_it_starts_is_refused();
@@ -218,6 +237,9 @@ void test_price_forms::package_prices_under_the_blank_house()
     }
     QVERIFY2(f->package_refused().isEmpty(), qPrintable(f->package_refused()));
     QCOMPARE(f->corg + f->cfirm, s("      "));
+    // it stands on a blank house row that lies in memory only
+    QCOMPARE(f->cursor(s("s_firm"))->text(s("org")) + f->cursor(s("s_firm"))->text(s("firm")), s("      "));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_firm WHERE org = '   ' AND firm = '   '")), 0LL);
     QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
     // the package's row has the blank house, and the lookup finds it only there
     db::cursor& rows = *f->cursor(s("s_pricelist"));
@@ -234,6 +256,42 @@ void test_price_forms::package_prices_under_the_blank_house()
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
     QVERIFY(engines::dated_values::price_on(rows, s("   "), s("   "), s("BREAKF"), ymd(2030, 6, 1)));
     QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 1LL);
+}
+
+// The lists of prices and of rules name each row's article (blank for an article the house
+// does not have), and the price box shows a price of 0 blank.
+void test_price_forms::lists_name_the_articles_and_zero_shows_blank()
+{
+    answers a;
+    for (const auto& [article, price] : {std::pair{"BREAKF", "0.00"}, {"GONE", "4.00"}, {"ROOM", "80.00"}}) {
+        h->insert(s("s_pricelist"), {{s("article"), s(article)}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec(price)},
+                                     {s("pricec"), s("EUR ")}});
+        h->insert(s("s_pmeta"), {{s("article"), s(article)}, {s("from"), ymd(2030, 1, 1)}, {s("pricea"), dec(price)},
+                                 {s("pricec"), s("EUR ")}});
+    }
+    const QStringList names{s("Breakfast"), QString(), s("Room")};
+    prices::s_price list;
+    list.start();
+    QCOMPARE(column_texts(*list.grid, s("Article name")), names);
+    prices::s_pmeta rules;
+    rules.start();
+    QCOMPARE(column_texts(*rules.grid, s("Article name")), names);
+    // an article renamed meanwhile shows its new name after the list's next refresh
+    h->raw_sql(s("hqvar"), s("UPDATE s_article SET artd1 = 'Full breakfast' WHERE article = 'BREAKF  '"));
+    list.refresh_form();
+    QCOMPARE(column_texts(*list.grid, s("Article name")).first(), s("Full breakfast"));
+
+    for (const auto& [f, table] : {std::pair<nelvform*, const char*>{&list, "s_pricelist"}, {&rules, "s_pmeta"}}) {
+        db::cursor& c = *f->cursor(s(table));
+        QVERIFY(c.go_top());
+        f->refresh_form();
+        auto& price = static_cast<nelvtextbox&>(control(*f, "i_pricea"));
+        QCOMPARE(c.text(s("article")).trimmed(), s("BREAKF"));
+        QCOMPARE(price.text(), QString());  // 0.00 shows blank
+        QVERIFY(c.skip() && c.skip());
+        f->refresh_form();
+        QCOMPARE(price.text(), s("80.00"));
+    }
 }
 
 void test_price_forms::rule_saved_with_its_prices_or_not_at_all_data()

@@ -384,6 +384,14 @@ void cursor_model::set_fields(const QStringList& fields)
     set_cursor(cursor_);
 }
 
+void cursor_model::set_column_text(int column, std::function<QString(int row)> text)
+{
+    if (text)
+        column_text_[column] = std::move(text);
+    else
+        column_text_.erase(column);
+}
+
 void cursor_model::also_read(const QStringList& fields)
 {
     also_read_ = fields;
@@ -634,6 +642,8 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
+        if (const auto shown_by_form = column_text_.find(index.column()); shown_by_form != column_text_.end())
+            return shown_by_form->second(index.row());
         const int f = field_index_[size_t(index.column())];
         if (f < 0)
             return {};

@@ -90,6 +90,9 @@ public:
     // A cell's text where the form words it otherwise than its field's value shows (a mask,
     // a blank for the row's state); given the row, the column and the value's own text.
     std::function<QString(int row, int column, const QString& text)> cell_text;
+    // A column shown from the row by the form, bound to no field (the name of the row's
+    // article, the description of the row's code): `text` is asked for each cell drawn.
+    void set_column_text(int column, std::function<QString(int row)> text);
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
@@ -152,6 +155,7 @@ private:
     std::vector<QString> headers_;
     std::vector<Qt::Alignment> align_;
     std::map<int, std::pair<QColor, QColor>> header_colors_;
+    std::map<int, std::function<QString(int row)>> column_text_;
     int page_ = 64;
     bool editable_ = false;
     bool suspended_ = false;

@@ -225,6 +225,14 @@ nelvingrid& form_builder::add_column(const QString& field, const QString& tag, i
     return c;
 }
 
+nelvingrid& form_builder::add_shown_column(const QString& header, std::function<QString(int row)> text, int width)
+{
+    nelvingrid& c = grid_->add(QStringLiteral("Column%1").arg(++columns_), QString(), width);
+    c.header = header;
+    grid_->model_().set_column_text(c.column(), std::move(text));
+    return c;
+}
+
 void form_builder::add_stamp_columns()
 {
     for (const char* f : {"user", "cdate", "wdate"})
@@ -390,6 +398,8 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     case page_item::input::text:
         if (item.bound_ && item.alias_.isEmpty())
             mark_key(*w, item.field_);
+        if (auto* box = dynamic_cast<nelvtextbox*>(w); box && item.blank_zero_ > 0)
+            box->blank_zero = true;
         break;
     case page_item::input::count:
         if (auto* s = dynamic_cast<count_spinner*>(w)) {

@@ -69,7 +69,7 @@ public:
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name (a deck's name)
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
-    page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
+    page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's (or a number box's) zero shown empty
     page_item& no_description() { description_ = false; return *this; }  // a picker without its d_ box
 
     // --- the input's own rule
@@ -292,6 +292,9 @@ public:
     // A column over `field`; `tag` makes it sortable from its header. `width` counts only
     // where no text row gives one.
     nelvingrid& add_column(const QString& field, const QString& tag = {}, int width = 80);
+    // A column bound to no field, its header from the text row `header`, each cell's text
+    // given by `text` from the row (a name or description looked up by the row's code).
+    nelvingrid& add_shown_column(const QString& header, std::function<QString(int row)> text, int width = 80);
     // The record stamps as the last columns (user, cdate, wdate).
     void add_stamp_columns();
 

@@ -120,10 +120,12 @@ void nelvtextbox::set_value(const xbase::value& v)
     } else if (v.is_numeric()) {
         if (value_kind == xbase::kind::text)
             value_kind = v.type();
-        t = xbase::alltrim(xbase::str(v.number(), 30, decimals));
-        const QChar point = framework::settings().values.point;
-        if (point != u'.')
-            t.replace(u'.', point);
+        if (!(blank_zero && v.number().is_zero())) {
+            t = xbase::alltrim(xbase::str(v.number(), 30, decimals));
+            const QChar point = framework::settings().values.point;
+            if (point != u'.')
+                t.replace(u'.', point);
+        }
     } else if (v.is_text()) {
         // A right-aligned code shows without its leading blanks (the box aligns it), so that a
         // box holding a full-width blank number still takes what is typed; leaving it pads

@@ -39,6 +39,7 @@ public:
     nelv_calendar_container* calendar_button = nullptr;
     QPointer<QWidget> calendar;   // the date picker serving this box, while it is open
     bool select = false;          // entered; the first click selects
+    bool blank_zero = false;      // a number 0 shows as an empty box (and an empty box is 0)
 
     bool is_date_box() const;
     // Takes the bound field's kind and width, sets the length limit and the calendar strip.
