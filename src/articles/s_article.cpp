@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "framework/forms/article_drag.h"
+#include "framework/forms/drag_pointers.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
 #include "engines/article_store.h"
@@ -821,6 +822,7 @@ bool s_article::eventFilter(QObject* watched, QEvent* e)
                 if (!article.trimmed().isEmpty() && !bar->editmode()) {
                     auto* drag = new QDrag(grid);
                     drag->setMimeData(forms::make_article_drag(house_key(), article));
+                    forms::set_drag_pointers(*drag);
                     drag->exec(Qt::CopyAction);
                 }
                 return true;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "framework/forms/grid_delegate.h"
+#include "framework/forms/drag_pointers.h"
 #include "framework/forms/guest_drag.h"
 #include "platform/db/cursor.h"
 
@@ -103,6 +104,7 @@ void guest_list::mouseMoveEvent(QMouseEvent* e)
         if (QMimeData* data = drag_data(row)) {
             auto* drag = new QDrag(this);
             drag->setMimeData(data);
+            forms::set_drag_pointers(*drag);
             drag->exec(Qt::CopyAction);
         }
         return;

@@ -11,6 +11,7 @@
 
 #include <deque>
 
+#include <QDrag>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -22,6 +23,7 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/child_rows_grid.h"
+#include "framework/forms/drag_pointers.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -124,6 +126,7 @@ private slots:
     void price_row_typed_and_its_key_refused_again();
     void article_dropped_only_while_adding_in_the_house();
     void find_opens_one_picker();
+    void drag_pointers_from_the_installation();
     void package_prices_under_the_blank_house();
     void lists_name_the_articles_and_zero_shows_blank();
     void rule_saved_with_its_prices_or_not_at_all_data();
@@ -212,6 +215,24 @@ void test_price_forms::find_opens_one_picker()
     QCOMPARE(f.article->picker.data(), first.data());  // brought back, not opened again
     delete first.data();
     f.bar->cmdedit_click(true);
+}
+
+// An article's drag shows the installation's pointers where it has them: "h_point.cur" where
+// the drop is taken, "h_nodrop.cur" where it is refused; a missing file leaves the platform's.
+void test_price_forms::drag_pointers_from_the_installation()
+{
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(s("icons")));
+    QImage arrow(16, 16, QImage::Format_ARGB32);
+    arrow.fill(Qt::red);
+    QVERIFY(arrow.save(program.filePath(s("icons/h_point.cur")), "PNG"));
+    framework::g().run.g_appdirectory = program.path();
+    QDrag drag(this);
+    forms::set_drag_pointers(drag);
+    QVERIFY(!drag.dragCursor(Qt::CopyAction).isNull());
+    QCOMPARE(drag.dragCursor(Qt::CopyAction).toImage().pixelColor(3, 3), QColor(Qt::red));
+    QVERIFY(drag.dragCursor(Qt::IgnoreAction).isNull());  // no h_nodrop.cur: the platform's
+    framework::g().run.g_appdirectory.clear();
 }
 
 void test_price_forms::package_prices_under_the_blank_house()
