@@ -573,6 +573,8 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+D")));
         DO(*desk1, choose(QStringLiteral("Guarantee codes")));
         SEES(*desk1, "form", "Guarantee codes");
+        // the list names each code's description in the user's language
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Description", "Card guaranteed");
         DO(*desk1, click(QStringLiteral("cmdAdd")));
         SEES(*desk1, "focus", "i_pool");
         DO(*desk1, click(QStringLiteral("i_code")));
@@ -611,6 +613,9 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+D P")));
         SEES(*desk1, "form", "Dated prices");
+        // the list names each row's article: the breakfast's first price is the third row
+        SEES_EXACTLY(*desk1, "row NelvGrid1 1 Breakfast", "2");  // column 1: the name
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 2 Article", "BREAKF");
         DO(*desk1, click(QStringLiteral("cmdAdd")));
         SEES(*desk1, "focus", "i_article");
         DO(*desk1, type(QStringLiteral("BREAKF")));
