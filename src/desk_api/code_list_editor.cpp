@@ -114,15 +114,20 @@ protected:
 
 }  // namespace
 
-forms::page_item code_list_editor::code_name(const QString& name)
+forms::page_item code_list_editor::shown_name(const QString& name, std::function<QString()> text)
 {
-    return forms::widget([this, name](QWidget* page) -> QWidget* {
+    return forms::widget([this, name, text = std::move(text)](QWidget* page) -> QWidget* {
                auto* box = new shown_box(name, page);
                box->setFocusPolicy(Qt::NoFocus);
-               code_names_.push_back(box);
+               shown_names_.emplace_back(box, text);
                return box;
            })
         .stretch(1);
+}
+
+forms::page_item code_list_editor::code_name(const QString& name)
+{
+    return shown_name(name, [this] { return current_description(); });
 }
 
 forms::page_item code_list_editor::key_shown(int page)
@@ -242,6 +247,13 @@ void code_list_editor::write_slot(const engines::control_slot& s)
     engines::control_text control(c.text(QStringLiteral("control")));
     control.set(s, cursor(k_slots)->text(QString::fromLatin1(s.name)));
     c.replace(QStringLiteral("control"), xbase::value(control.str()));
+    show_names();  // a name beside a slot follows it
+}
+
+void code_list_editor::show_names()
+{
+    for (const auto& [box, text] : shown_names_)
+        box->setText(text());
 }
 
 QString code_list_editor::description_in(int row)
@@ -272,9 +284,7 @@ void code_list_editor::refresh_form()
     config_editor::refresh_form();
     if (descriptions)
         descriptions->refill();
-    const QString name = current_description();
-    for (QLineEdit* box : code_names_)
-        box->setText(name);
+    show_names();
 }
 
 }  // namespace desk_api

@@ -71,8 +71,11 @@ protected:
     // page's own: its rows are the texts `fill` returns, the first shown as empty).
     forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
     const engines::control_slot* slot(const QString& name) const;
-    // A box beside the key showing the code's description.
+    // A read-only box whose text `text` gives at every refresh of the form (a name beside a
+    // code); code_name is the one beside the key, showing the code's description.
+    forms::page_item shown_name(const QString& name, std::function<QString()> text);
     forms::page_item code_name(const QString& name);
+    void show_names();
     // The slot's text on the work row (what its input shows).
     QString slot_value(const engines::control_slot& s) const;
     // Puts `value` in the slot's work field and writes it into the control text.
@@ -81,7 +84,7 @@ protected:
 
 private:
     void load_slots();
-    std::vector<QLineEdit*> code_names_;  // d_code and the key's descriptions on later pages
+    std::vector<std::pair<QLineEdit*, std::function<QString()>>> shown_names_;
     // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
     QString code_refusal() const;
     QString list_;

@@ -73,6 +73,11 @@ QString dated_values::marked_day(db::session& s, const QString& org, const QStri
 std::optional<dated_values::price> dated_values::memo::price_on(const QString& org, const QString& firm, const QString& article,
                                                          const xbase::date& day)
 {
+    return in_force(prices_of(org, firm, article), day);
+}
+
+const std::vector<dated_values::price>& dated_values::memo::prices_of(const QString& org, const QString& firm, const QString& article)
+{
     const QString key = org + firm + article;
     auto it = prices_.find(key);
     if (it == prices_.end()) {
@@ -85,8 +90,12 @@ std::optional<dated_values::price> dated_values::memo::price_on(const QString& o
                      });
         it = prices_.emplace(key, std::move(rows)).first;
     }
+    return it->second;
+}
+
+std::optional<dated_values::price> dated_values::memo::in_force(const std::vector<price>& rows, const xbase::date& day)
+{
     // the last row not after the day
-    const auto& rows = it->second;
     auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const price& p) { return d < p.pricedate; });
     if (after == rows.begin())
         return std::nullopt;

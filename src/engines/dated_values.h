@@ -57,6 +57,11 @@ public:
     public:
         explicit memo(db::session& s) : s_(s) {}
         std::optional<price> price_on(const QString& org, const QString& firm, const QString& article, const xbase::date& day);
+        // The article's dated prices in the house, oldest first, read once (the reference
+        // stays valid as long as the memo).
+        const std::vector<price>& prices_of(const QString& org, const QString& firm, const QString& article);
+        // The row of `rows` (oldest first) with the latest pricedate not after `day`.
+        static std::optional<price> in_force(const std::vector<price>& rows, const xbase::date& day);
         QString marked_day(const QString& org, const QString& firm, const xbase::date& day);
 
     private:

@@ -39,29 +39,35 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
     return codes_.emplace(key, std::move(e)).first->second;
 }
 
-const std::vector<guest_prices::price_row>& rate_code_value::rows(const QString& owner, const QString& org, const QString& firm,
-                                                                  const QString& article)
+const rate_code_value::reads& rate_code_value::reads_of(const QString& org, const QString& firm, const QString& code,
+                                                        const QString& article)
 {
-    const QString padded = xbase::padr(article, 8);
-    const QString key = owner + org + firm + padded;
-    auto it = rows_.constFind(key);
-    if (it == rows_.cend())
-        it = rows_.emplace(key, guest_prices::rows_of(s_, owner, org, firm, padded));
-    return *it;
+    // one key and one look-up per value; the code and article as the caller gives them
+    const QString key = org + firm + code + QChar(u'\x1f') + article;
+    auto it = reads_.constFind(key);
+    if (it != reads_.cend())
+        return *it;
+    reads r;
+    r.code = &code_entry(code);
+    r.prices = &dated_.prices_of(org, firm, article);
+    if (r.code->listed)
+        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, xbase::padr(article, 8));
+    return *reads_.emplace(key, std::move(r));
 }
 
 rate_code_day rate_code_value::on(const QString& org, const QString& firm, const QString& code, const QString& article,
                                   const xbase::date& day)
 {
     rate_code_day out;
-    out.standard = dated_.price_on(org, firm, article, day);
+    const reads& r = reads_of(org, firm, code, article);
+    out.standard = dated_values::memo::in_force(*r.prices, day);
     out.price = out.standard ? out.standard->pricea : xbase::decimal();
-    const entry& e = code_entry(code);
+    const entry& e = *r.code;
     out.listed = e.listed;
     const QString& control = e.control;
     if (!out.listed)
         return out;
-    const guest_prices::price_row* row = guest_prices::valid_in(rows(owner(code), org, firm, article), day);
+    const guest_prices::price_row* row = guest_prices::valid_in(r.rows, day);
     if (!row)
         return out;
     out.row = true;

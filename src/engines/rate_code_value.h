@@ -57,10 +57,16 @@ private:
         QString control;
     };
     const entry& code_entry(const QString& code);
-    const std::vector<guest_prices::price_row>& rows(const QString& owner, const QString& org, const QString& firm,
-                                                     const QString& article);
+    // What one house, code and article need, found once: the code's entry, the article's
+    // dated prices and the code's rows of the article.
+    struct reads {
+        const entry* code = nullptr;
+        const std::vector<dated_values::price>* prices = nullptr;
+        std::vector<guest_prices::price_row> rows;  // read when the code is listed
+    };
+    const reads& reads_of(const QString& org, const QString& firm, const QString& code, const QString& article);
     std::map<QString, entry> codes_;
-    QHash<QString, std::vector<guest_prices::price_row>> rows_;  // by owner + house + article
+    QHash<QString, reads> reads_;  // by house + code + article
     db::session& s_;
     dated_values::memo dated_;
     QString mode_;

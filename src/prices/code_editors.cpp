@@ -263,13 +263,18 @@ c_code_b93::c_code_b93(QWidget* parent)
     using namespace forms;
     using g = guarantee_control;
     open_table(QStringLiteral("s_article"), QStringLiteral("s_ptype"), QStringLiteral("ptype"));
+    open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     session().select(edited_alias());
     auto pair = [this](const engines::control_slot& days, const engines::control_slot& pct) {
         return row(QString::fromLatin1(days.name), {slot_text(days), slot_text(pct)});
     };
     build.page(QStringLiteral("Page2"),
                key_page({pair(g::tpinad1d, g::termpinad1), pair(g::tpinad2d, g::termpinad2), pair(g::tpinad3d, g::termpinad3),
-                         slot_list(g::jptype, [this] { return payment_types(); }), slot_picker(g::ccinput), slot_picker(g::ruser04), slot_picker(g::ruser02)}));
+                         row(QString::fromLatin1(g::jptype.name),
+                             {slot_list(g::jptype, [this] { return payment_types(); }), shown_name(QStringLiteral("d_jptype"), [this] {
+                                  return payment_name();
+                              })}),
+                         slot_picker(g::ccinput), slot_picker(g::ruser04), slot_picker(g::ruser02)}));
     std::vector<page_item> restrictions{key_shown(3), slot_picker(g::ratecode), row(QStringLiteral("minlead"), {slot_text(g::minlead), slot_text(g::maxlead)})};
     for (const engines::control_slot& s : g::restrictions())
         restrictions.push_back(slot_text(s));
@@ -285,6 +290,18 @@ void c_code_b93::load()
     // reservation forms kept hidden for the menus give way while the list is edited
     desk_api::reser_pool::as_reser().release_reser_hide();
     code_list_editor::load();
+}
+
+QString c_code_b93::payment_name()
+{
+    const QString article = slot_value(guarantee_control::jptype).trimmed();
+    db::cursor* a = cursor(QStringLiteral("s_article"));
+    if (article.isEmpty() || !a)
+        return {};
+    db::order_guard keep(*a);
+    a->set_order(QStringLiteral("lkey"));
+    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(article, 8);
+    return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
 }
 
 QStringList c_code_b93::payment_types()

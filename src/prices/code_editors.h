@@ -82,6 +82,8 @@ public:
     // The payment types the payment-type box offers: an empty entry, then the current
     // house's payment articles (s_article in order ptype) whose type is neither "4" nor "5".
     QStringList payment_types();
+    // The name of the payment article in the slot, among the current house's articles.
+    QString payment_name();
 };
 
 }  // namespace prices

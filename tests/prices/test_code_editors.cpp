@@ -244,7 +244,7 @@ private slots:
     {
         answers a;
         // the payment types offered: the house's payment articles but the types 4 and 5
-        h->article(s("CASH"), {{s("ptype"), s("0")}, {s("st_payment"), s("Y")}});
+        h->article(s("CASH"), {{s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("artd1"), s("Cash payment")}});
         h->article(s("VOUCHER"), {{s("ptype"), s("4")}, {s("st_payment"), s("Y")}});
         h->article(s("ROOM"), {});
         prices::c_code_b93 f;
@@ -269,6 +269,7 @@ private slots:
         QCOMPARE(jptype->findText(s("ROOM")), -1);
         jptype->setCurrentIndex(jptype->findText(s("CASH")));
         QVERIFY(forms::confirm(pick));
+        QCOMPARE(f.findChild<QLineEdit*>(s("d_jptype"))->text(), s("Cash payment"));  // its name beside it
         // out of range: refused at the save, nothing stored
         b.cmdadd_click();
         QVERIFY(b.editmode());
