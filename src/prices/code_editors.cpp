@@ -1,6 +1,7 @@
 #include "prices/code_editors.h"
 
 #include <QColorDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "desk_api/reser_pool.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/label_row.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvpageframe.h"
@@ -245,6 +247,23 @@ void c_code_b92::show_samples()
         p.setColor(QPalette::Window, pair ? colour_of(pair->back) : palette().color(QPalette::Window));
         p.setColor(QPalette::WindowText, pair ? colour_of(pair->fore) : palette().color(QPalette::WindowText));
         l->setPalette(p);
+    }
+}
+
+void c_code_b92::init()
+{
+    priced_code_editor::init();
+    // the summary order shows only where the text row of its prompt applies its display
+    // properties (which may hide it again)
+    const bool applies = nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("summaryorder")) &&
+                         xbase::alltrim(forms::label_column(nelv1, "applyprops")) == u"Y";
+    if (applies)
+        return;
+    if (QWidget* input = findChild<QWidget*>(QStringLiteral("i_summaryorder"))) {
+        input->hide();
+        for (QFormLayout* rows : findChildren<QFormLayout*>())
+            if (QWidget* prompt = rows->labelForField(input))
+                prompt->hide();
     }
 }
 

@@ -54,6 +54,7 @@ class c_code_b92 : public priced_code_editor {
     Q_OBJECT
 public:
     explicit c_code_b92(QWidget* parent = nullptr);
+    void init() override;
     void refresh_form() override;
     // The colour buttons: i_button_b / i_button_f (background and foreground of `color`),
     // i_button_bp / i_button_fp (of `color_plan`). The chosen colour is written at once as

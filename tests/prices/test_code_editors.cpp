@@ -211,6 +211,21 @@ private slots:
         g.bar->cmdedit_click(true);
     }
 
+    // A category's summary order shows only where the text row of its prompt applies its
+    // display properties.
+    void summary_order_shown_by_its_text_row()
+    {
+        for (const bool applies : {false, true}) {
+            if (applies)
+                h->raw_sql(s("hqfix"), s("UPDATE c_label SET applyprops = 'Y' WHERE form = 'c_code_b92' AND field = 'summaryord'"));
+            prices::c_code_b92 f;
+            f.start();
+            QWidget* input = f.findChild<QWidget*>(s("i_summaryorder"));
+            QVERIFY(input);
+            QCOMPARE(input->isHidden(), !applies);
+        }
+    }
+
     // Rate codes take up to 8 characters (the pseudo guest's key), categories 4; guarantee
     // codes the field's 15.
     void code_lengths()
