@@ -4,8 +4,9 @@
 //   blacklist          one check of a guest key over 20,000 entries (SQL: GLOB per row)
 //   blacklist hostile  the same with 2,000 entries more whose terms make a backtracking
 //                      glob slow ("*A*A*...*B", 39 "?" and a B) over a key of 200 "A"
-//   caller lookup      a caller's number among 20,000 guests, separators removed by the
-//                      setting's expression (SQL: the same replace() per row)
+//   caller lookup      a caller's number among 20,000 guests (`bench_guest2_checks GUESTS`
+//                      for another count), separators removed by the setting's expression
+//                      (SQL: the same replace() per row)
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction)
 #include <cstdio>
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     constexpr int rounds = 9;
+    const int callers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20'000;
     house_fixture h;
     h.house();
     guests::f_blacklist::set_alert([](const QString&) { return false; });
@@ -132,7 +134,7 @@ int main(int argc, char** argv)
 
     // --- caller lookup -----------------------------------------------------------
     h.hold_rows();
-    for (int i = 1; i <= 20'000; ++i)
+    for (int i = 1; i <= callers; ++i)
         h.guest(no(i), {}, {{QStringLiteral("phone"), QStringLiteral("030 %1-%2").arg(i % 1000).arg(i)}});
     h.release_rows();
     const QString expression = QStringLiteral("STRTRAN(STRTRAN(phone, ' ', ''), '-', '')");
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
         rounds);
 
     // --- merge of a guest with 1,000 reservations ----------------------------------
-    const QString a = no(30'001), b = no(30'002);
+    const QString a = no(callers + 1), b = no(callers + 2);
     h.guest(a, {});
     h.guest(b, {});
     h.hold_rows();

@@ -401,7 +401,9 @@ card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
 
 bool card_page::eventFilter(QObject* watched, QEvent* event)
 {
-    forms::form_control* box = forms::find_control(this, QStringLiteral("i_guestma"));
+    const QEvent::Type type = event->type();
+    const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    forms::form_control* box = drag ? forms::find_control(this, QStringLiteral("i_guestma")) : nullptr;
     if (box && watched == box->widget()) {
         // taken only where a typed number would be: in edit mode, field open, same guest file
         const bool taking = editing() && box->widget()->isEnabled() && !guests_.edit_locked();
@@ -652,7 +654,7 @@ links_page::links_page(s_guest& form, QWidget* host) : guest_page(form, host, QS
     std::vector<page_item> items{heading(), widget([this, w](QWidget* parent) -> QWidget* {
                                      links = new nelvgridbase(QStringLiteral("grid8"), w, parent);
                                      links->add(QStringLiteral("suborg"), w + QStringLiteral(".suborg"), 40).header = QStringLiteral("suborg");
-                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 40).header = QStringLiteral("subfirm");
+                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 50).header = QStringLiteral("subfirm");
                                      links->add(QStringLiteral("subdesc"), w + QStringLiteral(".subdesc"), 150).header = QStringLiteral("subdesc");
                                      links->add(QStringLiteral("guest"), w + QStringLiteral(".subguest"), 80).header = QStringLiteral("guest");
                                      links->add(QStringLiteral("name3"), w + QStringLiteral(".subname3"), 150).header = QStringLiteral("name3");

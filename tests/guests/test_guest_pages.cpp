@@ -54,6 +54,8 @@ private slots:
     void contacts_and_their_numbers();
     void master_taken_by_a_drop_data();
     void master_taken_by_a_drop();
+    void master_field_refusals_data();
+    void master_field_refusals();
     void own_terms_shown_and_hidden();
     void links_page_by_user_data();
     void links_page_by_user();
@@ -457,6 +459,43 @@ void test_guest_pages::master_taken_by_a_drop()
     }
     if (f->bar->editmode())
         f->bar->cmdexit_click();
+}
+
+// Masters and contacts are one level: the save refuses a guest as its own master, a
+// contact as master and a master of contacts made a contact, and names the reason.
+void test_guest_pages::master_field_refusals_data()
+{
+    QTest::addColumn<int>("guest");
+    QTest::addColumn<int>("master");
+    QTest::addColumn<QString>("refusal");  // empty: stored
+    QTest::newRow("a master") << 7 << 500 << QString();
+    QTest::newRow("its own master") << 7 << 7 << QStringLiteral("is not its own master");
+    QTest::newRow("a contact as master") << 7 << 501 << QStringLiteral("is a contact");
+    QTest::newRow("a master of contacts") << 500 << 7 << QStringLiteral("has contacts");
+}
+
+void test_guest_pages::master_field_refusals()
+{
+    QFETCH(int, guest);
+    QFETCH(int, master);
+    QFETCH(QString, refusal);
+    h->guest(no(500), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Parent Ltd")}});
+    h->guest(no(501), QStringLiteral("A"), {{QStringLiteral("guestma"), no(500)}});
+    h->guest(no(7), QStringLiteral("A"));
+    auto f = form_on(no(guest), {4});
+    QVERIFY(f);
+    f->bar->cmdedit_click();
+    f->session().at(QStringLiteral("s_guest")).replace(QStringLiteral("guestma"), xbase::value(no(master)));
+    f->bar->cmdadd_click();  // save
+    if (refusal.isEmpty()) {
+        QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+        QCOMPARE(stored_field(*h, no(guest), QStringLiteral("guestma")), no(master));
+        return;
+    }
+    QVERIFY(f->bar->editmode());
+    QVERIFY2(f->bar->last_findings().contains(refusal), qPrintable(f->bar->last_findings()));
+    QCOMPARE(stored_field(*h, no(guest), QStringLiteral("guestma")).trimmed(), QString());
+    f->bar->cmdexit_click();
 }
 
 void test_guest_pages::own_terms_shown_and_hidden()
