@@ -386,7 +386,8 @@ bool s_guest::pull_mirror()
             c.append();
         for (const auto& [f, v] : r.fields) {
             const int i = c.field_index(f);
-            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0)
+            // the card number is this installation's own, sealed under its key
+            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0 || f.compare(u"ccnumber", Qt::CaseInsensitive) == 0)
                 continue;
             c.replace(i, as_field(c, i, v));
         }
