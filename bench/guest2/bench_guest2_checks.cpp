@@ -185,20 +185,25 @@ int main(int argc, char** argv)
         m.process(r, guests::merge_houses(h.session(), h.org(), h.firm(), false));
         at_a = !at_a;
     };
+    // every statement names the leading `_del` of the layer's indexes, so that each is an
+    // index range as the layer's are (without it SQLite scans the table)
     sqlite3_stmt* roles[3];
     const char* role_sql[] = {
-        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_r = ?5",
-        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_g = ?5",
-        "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_i = ?5"};
+        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_r = ?5",
+        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_g = ?5",
+        "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_i = ?5"};
     for (int i = 0; i < 3; ++i)
         roles[i] = raw.prepare(role_sql[i]);
-    sqlite3_stmt* heads = raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
-    sqlite3_stmt* docs =
-        raw.prepare("UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND ident2 = ?5");
-    sqlite3_stmt* guest_rows = shared.prepare(
-        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND (guestma = ?5 OR guest = ?5)");
-    sqlite3_stmt* stays =
-        shared.prepare("UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* heads =
+        raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* docs = raw.prepare(
+        "UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND ident2 = ?5");
+    sqlite3_stmt* contacts = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guestma = ?5");
+    sqlite3_stmt* merged = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* stays = shared.prepare(
+        "UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
     const auto merge_raw = [&] {
         const QString mc = at_a ? a : b, tc = at_a ? b : a;
         const auto bind_all = [&](sqlite3_stmt* st) {
@@ -216,7 +221,8 @@ int main(int argc, char** argv)
         bind_all(docs);
         raw.exec("COMMIT");
         shared.exec("BEGIN IMMEDIATE");
-        bind_all(guest_rows);
+        bind_all(contacts);
+        bind_all(merged);
         bind_all(stays);
         shared.exec("COMMIT");
         at_a = !at_a;

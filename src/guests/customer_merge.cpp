@@ -96,6 +96,18 @@ void customer_merge::remove_link(long long pkey)
     s_.execute(QStringLiteral("DELETE FROM s_guest_a WHERE pkey = ?"), {xbase::value::integer(pkey)});
 }
 
+bool customer_merge::has_contacts(const merge_request& r) const
+{
+    bool any = false;
+    s_.read_rows(QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
+                 {xbase::value(r.guest_org), xbase::value(r.guest_firm), xbase::value(r.mc)},
+                 [&](const std::vector<xbase::value>&) {
+                     any = true;
+                     return false;
+                 });
+    return any;
+}
+
 merge_result customer_merge::process(const merge_request& r, const std::vector<merge_house>& houses)
 {
     merge_result out;
@@ -107,8 +119,12 @@ merge_result customer_merge::process(const merge_request& r, const std::vector<m
         out.refused = QStringLiteral("pair");
         return out;
     }
-    // A target that is a contact of the merged guest would become its own master.
-    if (text_of(r.TC, "guestma") == r.mc) {
+    // Masters and contacts are one level: a target that is a contact takes no contacts, so
+    // it is refused where the merge would give it some (the merged guest as its contact, or
+    // the merged guest's contacts). A target that is a contact of the merged guest would
+    // become its own master.
+    if (!text_of(r.TC, "guestma").trimmed().isEmpty()
+        && (r.mode == merge_mode::make_contact || text_of(r.TC, "guestma") == r.mc || has_contacts(r))) {
         out.refused = QStringLiteral("contact");
         return out;
     }

@@ -654,7 +654,7 @@ links_page::links_page(s_guest& form, QWidget* host) : guest_page(form, host, QS
     std::vector<page_item> items{heading(), widget([this, w](QWidget* parent) -> QWidget* {
                                      links = new nelvgridbase(QStringLiteral("grid8"), w, parent);
                                      links->add(QStringLiteral("suborg"), w + QStringLiteral(".suborg"), 40).header = QStringLiteral("suborg");
-                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 50).header = QStringLiteral("subfirm");
+                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 40).header = QStringLiteral("subfirm");
                                      links->add(QStringLiteral("subdesc"), w + QStringLiteral(".subdesc"), 150).header = QStringLiteral("subdesc");
                                      links->add(QStringLiteral("guest"), w + QStringLiteral(".subguest"), 80).header = QStringLiteral("guest");
                                      links->add(QStringLiteral("name3"), w + QStringLiteral(".subname3"), 150).header = QStringLiteral("name3");

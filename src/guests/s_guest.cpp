@@ -542,20 +542,20 @@ QString s_guest::master_refusal()
         return {};
     const QString own = c.text(QStringLiteral("guest")).trimmed();
     if (master == own)
-        return QStringLiteral("msgownmaster");
+        return QStringLiteral("msgownma");
     db::cursor& look = *cursor(QStringLiteral("s_guest1"));
     db::order_guard keep(look);
     const QString house = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"));
     look.set_order(QStringLiteral("lkey"));
     if (look.seek(house + xbase::padl(master, 10), db::seek_mode::exact)
         && !look.text(QStringLiteral("guestma")).trimmed().isEmpty())
-        return QStringLiteral("msgmastercontact");
+        return QStringLiteral("msgmactct");
     if (!own.isEmpty()) {
         look.set_order(QStringLiteral("guestma"));
         const QString contacts = house + c.text(QStringLiteral("guest"));
         // a contact of this guest other than the row being saved (the list is read as stored)
         if (look.seek(contacts, db::seek_mode::exact) && look.key_value().text() == contacts)
-            return QStringLiteral("msgmasterhas");
+            return QStringLiteral("msgmahasct");
     }
     return {};
 }
