@@ -345,6 +345,7 @@ void test_guest_pages::pages_under_the_edit_lock()
 
 void test_guest_pages::card_number_on_the_page()
 {
+    h->insert(QStringLiteral("c_genera"), {{QStringLiteral("field"), QStringLiteral("guesthist")}, {QStringLiteral("code"), QStringLiteral("Y")}});
     h->guest(no(7), QStringLiteral("A"));
     auto f = form_on(no(7), {4});
     QVERIFY(f);
@@ -352,11 +353,21 @@ void test_guest_pages::card_number_on_the_page()
     QVERIFY(page);
     f->bar->cmdedit_click();
     QVERIFY(forms::input(*page->i_ccnumber, xbase::value(QStringLiteral("4111111111111111"))));
+    f->session().at(QStringLiteral("s_guest")).replace(QStringLiteral("name3"), xbase::value(QStringLiteral("Card Holder")));
     f->bar->cmdadd_click();   // save
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
     const QString sealed = stored_field(*h, no(7), QStringLiteral("ccnumber"));
     QVERIFY(!sealed.trimmed().isEmpty());
     QVERIFY(!sealed.contains(QStringLiteral("1111")));
+    // the change log names the other change, never the card number, plain or sealed
+    QString log;
+    h->session().read_rows(QStringLiteral("SELECT history FROM s_guest WHERE guest = ?"), {xbase::value(no(7))},
+                           [&](const std::vector<xbase::value>& r) {
+                               log = r[0].text();
+                               return false;
+                           });
+    QVERIFY2(log.contains(QStringLiteral("Card Holder")), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("4111")) && !log.contains(sealed.trimmed()) && !log.contains(QStringLiteral("ccnumber")));
     QString problem;
     QCOMPARE(guests::open_card_number(sealed, guests::card_phrase(h->root(), problem)).value_or(QString()),
              QStringLiteral("4111111111111111"));
