@@ -4,8 +4,9 @@
 //   blacklist          one check of a guest key over 20,000 entries (SQL: GLOB per row)
 //   blacklist hostile  the same with 2,000 entries more whose terms make a backtracking
 //                      glob slow ("*A*A*...*B", 39 "?" and a B) over a key of 200 "A"
-//   caller lookup      a caller's number among 20,000 guests, separators removed by the
-//                      setting's expression (SQL: the same replace() per row)
+//   caller lookup      a caller's number among 20,000 guests (`bench_guest2_checks GUESTS`
+//                      for another count), separators removed by the setting's expression
+//                      (SQL: the same replace() per row)
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction)
 #include <cstdio>
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     constexpr int rounds = 9;
+    const int callers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20'000;
     house_fixture h;
     h.house();
     guests::f_blacklist::set_alert([](const QString&) { return false; });
@@ -132,7 +134,7 @@ int main(int argc, char** argv)
 
     // --- caller lookup -----------------------------------------------------------
     h.hold_rows();
-    for (int i = 1; i <= 20'000; ++i)
+    for (int i = 1; i <= callers; ++i)
         h.guest(no(i), {}, {{QStringLiteral("phone"), QStringLiteral("030 %1-%2").arg(i % 1000).arg(i)}});
     h.release_rows();
     const QString expression = QStringLiteral("STRTRAN(STRTRAN(phone, ' ', ''), '-', '')");
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
         rounds);
 
     // --- merge of a guest with 1,000 reservations ----------------------------------
-    const QString a = no(30'001), b = no(30'002);
+    const QString a = no(callers + 1), b = no(callers + 2);
     h.guest(a, {});
     h.guest(b, {});
     h.hold_rows();
@@ -183,20 +185,25 @@ int main(int argc, char** argv)
         m.process(r, guests::merge_houses(h.session(), h.org(), h.firm(), false));
         at_a = !at_a;
     };
+    // every statement names the leading `_del` of the layer's indexes, so that each is an
+    // index range as the layer's are (without it SQLite scans the table)
     sqlite3_stmt* roles[3];
     const char* role_sql[] = {
-        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_r = ?5",
-        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_g = ?5",
-        "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_i = ?5"};
+        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_r = ?5",
+        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_g = ?5",
+        "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_i = ?5"};
     for (int i = 0; i < 3; ++i)
         roles[i] = raw.prepare(role_sql[i]);
-    sqlite3_stmt* heads = raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
-    sqlite3_stmt* docs =
-        raw.prepare("UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND ident2 = ?5");
-    sqlite3_stmt* guest_rows = shared.prepare(
-        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND (guestma = ?5 OR guest = ?5)");
-    sqlite3_stmt* stays =
-        shared.prepare("UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* heads =
+        raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* docs = raw.prepare(
+        "UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND ident2 = ?5");
+    sqlite3_stmt* contacts = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guestma = ?5");
+    sqlite3_stmt* merged = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* stays = shared.prepare(
+        "UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
     const auto merge_raw = [&] {
         const QString mc = at_a ? a : b, tc = at_a ? b : a;
         const auto bind_all = [&](sqlite3_stmt* st) {
@@ -214,7 +221,8 @@ int main(int argc, char** argv)
         bind_all(docs);
         raw.exec("COMMIT");
         shared.exec("BEGIN IMMEDIATE");
-        bind_all(guest_rows);
+        bind_all(contacts);
+        bind_all(merged);
         bind_all(stays);
         shared.exec("COMMIT");
         at_a = !at_a;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "engines/blacklist_search.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvform.h"
 
@@ -44,6 +45,14 @@ bool show_blacklist_alert(const QString& text)
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return true;
+}
+
+std::optional<QString> check_blacklist(db::session& s, const QString& key)
+{
+    std::optional<QString> text = engines::blacklist_texts(s, key);
+    if (text)
+        show_blacklist_alert(*text);
+    return text;
 }
 
 }  // namespace desk_api

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
+
+namespace db {
+class session;
+}
 
 namespace desk_api {
 
@@ -17,5 +22,10 @@ void set_blacklist_alert(blacklist_alert_fn f);
 bool show_blacklist_alert(const QString& text);
 // Whether the window m_black is open.
 bool blacklist_alert_open();
+// The blacklist check of every form that takes a guest (guests::f_blacklist, the reservation
+// form, the quick reservation): the hits of `key` over the session's s_blacklist
+// (engines::blacklist_texts) go to the alert. Answers the alert text, or nullopt when none
+// was due.
+std::optional<QString> check_blacklist(db::session& s, const QString& key);
 
 }  // namespace desk_api

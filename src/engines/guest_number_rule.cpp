@@ -22,6 +22,9 @@ void install(db::trigger_set& t)
     // a special price belongs to an owner: a guest's number or a code's pseudo guest
     t.add(QStringLiteral("s_guest_p"), db::trigger_kind::insert, has_number);
     t.add(QStringLiteral("s_guest_p"), db::trigger_kind::update, has_number);
+    // a reference link is the link of a guest of this guest file
+    t.add(QStringLiteral("s_guest_a"), db::trigger_kind::insert, has_number);
+    t.add(QStringLiteral("s_guest_a"), db::trigger_kind::update, has_number);
 }
 
 }  // namespace engines::guest_number_rule

@@ -45,13 +45,7 @@ bool f_blacklist::alert_open() { return desk_api::blacklist_alert_open(); }
 
 bool f_blacklist::open_alert(const QString& text) { return desk_api::show_blacklist_alert(text); }
 
-std::optional<QString> f_blacklist::search(db::session& s, const QString& key)
-{
-    std::optional<QString> text = engines::blacklist_texts(s, key);
-    if (text)
-        open_alert(*text);
-    return text;
-}
+std::optional<QString> f_blacklist::search(db::session& s, const QString& key) { return desk_api::check_blacklist(s, key); }
 
 void f_blacklist::check(db::session& s, const QString& key)
 {

@@ -1,5 +1,7 @@
 #include "guests/customer_merge.h"
 
+#include <map>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -96,6 +98,18 @@ void customer_merge::remove_link(long long pkey)
     s_.execute(QStringLiteral("DELETE FROM s_guest_a WHERE pkey = ?"), {xbase::value::integer(pkey)});
 }
 
+bool customer_merge::has_contacts(const merge_request& r) const
+{
+    bool any = false;
+    s_.read_rows(QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
+                 {xbase::value(r.guest_org), xbase::value(r.guest_firm), xbase::value(r.mc)},
+                 [&](const std::vector<xbase::value>&) {
+                     any = true;
+                     return false;
+                 });
+    return any;
+}
+
 merge_result customer_merge::process(const merge_request& r, const std::vector<merge_house>& houses)
 {
     merge_result out;
@@ -107,8 +121,12 @@ merge_result customer_merge::process(const merge_request& r, const std::vector<m
         out.refused = QStringLiteral("pair");
         return out;
     }
-    // A target that is a contact of the merged guest would become its own master.
-    if (text_of(r.TC, "guestma") == r.mc) {
+    // Masters and contacts are one level: a target that is a contact takes no contacts, so
+    // it is refused where the merge would give it some (the merged guest as its contact, or
+    // the merged guest's contacts). A target that is a contact of the merged guest would
+    // become its own master.
+    if (!text_of(r.TC, "guestma").trimmed().isEmpty()
+        && (r.mode == merge_mode::make_contact || text_of(r.TC, "guestma") == r.mc || has_contacts(r))) {
         out.refused = QStringLiteral("contact");
         return out;
     }
@@ -206,10 +224,25 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                     list.push_back({row[0].text(), row[1].text()});
                     return true;
                 });
+    // their records from one walk of each role's tag (a range read, not a seek a
+    // reservation), then each locked by its record
+    std::map<QString, long long> records;
+    {
+        const QString key = h.org + h.firm + r.mc;
+        const int ident = res.field_index(QStringLiteral("ident"));
+        for (const char* role : {"guest_r", "guest_g", "guest_i"}) {
+            res.set_order(QString::fromLatin1(role));
+            res.set_scope(key, key);
+            for (bool on = res.go_top(); on && !res.eof(); on = res.skip(1))
+                records.emplace(xbase::rtrim(res.get_text(ident)), res.recno());
+            res.set_scope(QString(), QString());
+        }
+        res.set_order(QStringLiteral("lkey"));
+    }
     for (found& f : list)
-        if (res.seek(h.org + h.firm + f.ident)) {
-            f.recno = res.recno();
-            f.locked = res.lock();
+        if (const auto at = records.find(xbase::rtrim(f.ident)); at != records.end()) {
+            f.recno = at->second;
+            f.locked = res.lock(f.recno);
         }
 
     const xbase::datetime now = os::clock::now_value();
@@ -232,6 +265,12 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                        : std::map<QString, long long>{};
     const std::map<QString, long long> docs_of = per_ident(
         QStringLiteral("SELECT ident1, COUNT(*) FROM s_auto WHERE org = ? AND firm = ? AND ident2 = ? GROUP BY ident1"));
+    // the fields and values every reservation is written with, by place
+    const int f_guest_r = res.field_index(QStringLiteral("guest_r")), f_guest_g = res.field_index(QStringLiteral("guest_g")),
+              f_guest_i = res.field_index(QStringLiteral("guest_i")), f_guest_rco = res.field_index(QStringLiteral("guest_rco")),
+              f_guest_gco = res.field_index(QStringLiteral("guest_gco")), f_cdate = res.field_index(QStringLiteral("cdate")),
+              f_user = res.field_index(QStringLiteral("user"));
+    const xbase::value target(r.tc), merged(r.mc), stamp(now), user(merge_user);
     for (const found& f : list) {
         log_.line();
         const QString reg = f.reg.trimmed();
@@ -242,21 +281,21 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
         }
         res.go_record(f.recno);
         log_.line(QStringLiteral("   Processing reservation ") + reg);
-        const auto role = [&](const char* field, const char* co, const char* label, const char* co_label) {
-            if (res.text(QString::fromLatin1(field)) != r.mc)
+        const auto role = [&](int field, int co, const char* label, const char* co_label) {
+            if (res.get_text(field) != r.mc)
                 return;
-            res.replace(QString::fromLatin1(field), xbase::value(r.tc));
-            res.replace(QStringLiteral("cdate"), xbase::value(now));
-            res.replace(QStringLiteral("user"), xbase::value(merge_user));
+            res.replace(field, target);
+            res.replace(f_cdate, stamp);
+            res.replace(f_user, user);
             log_.line(QStringLiteral("   ") + QString::fromLatin1(label) + QStringLiteral(" updated"));
-            if (contact && co && res.text(QString::fromLatin1(co)).trimmed().isEmpty()) {
-                res.replace(QString::fromLatin1(co), xbase::value(r.mc));
+            if (contact && co >= 0 && res.get_text(co).trimmed().isEmpty()) {
+                res.replace(co, merged);
                 log_.line(QStringLiteral("   ") + QString::fromLatin1(co_label) + QStringLiteral(" updated"));
             }
         };
-        role("guest_r", "guest_rco", "Guest_r", "Guest_rco");
-        role("guest_g", "guest_gco", "Guest_g", "Guest_gco");
-        role("guest_i", nullptr, "Guest_i", nullptr);
+        role(f_guest_r, f_guest_rco, "Guest_r", "Guest_rco");
+        role(f_guest_g, f_guest_gco, "Guest_g", "Guest_gco");
+        role(f_guest_i, -1, "Guest_i", nullptr);
         if (r.procinv == 2) {
             const long long n = !heads_of.contains(f.ident) ? 0 : s.execute(
                 QStringLiteral("UPDATE s_jhead SET guest = ? WHERE org = ? AND firm = ? AND ident = ? AND guest = ?"),

@@ -97,6 +97,8 @@ public:
     void remove_link(long long pkey);
 
 private:
+    bool has_contacts(const merge_request& r) const;  // the merged guest is some guest's master
+
     db::session& s_;
     merge_log& log_;
 };

@@ -401,7 +401,9 @@ card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
 
 bool card_page::eventFilter(QObject* watched, QEvent* event)
 {
-    forms::form_control* box = forms::find_control(this, QStringLiteral("i_guestma"));
+    const QEvent::Type type = event->type();
+    const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    forms::form_control* box = drag ? forms::find_control(this, QStringLiteral("i_guestma")) : nullptr;
     if (box && watched == box->widget()) {
         // taken only where a typed number would be: in edit mode, field open, same guest file
         const bool taking = editing() && box->widget()->isEnabled() && !guests_.edit_locked();

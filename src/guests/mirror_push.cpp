@@ -49,9 +49,28 @@ bool mirror_push::connect(const QString& key)
     return false;
 }
 
+// The guest's row as the mirror gets it: the card number is never sent (it is sealed under
+// this installation's key and means nothing elsewhere).
+const db::cursor& mirror_push::sendable(const db::cursor& guest)
+{
+    const QString alias = QStringLiteral("mysqlbuf_row");
+    db::cursor* w = s_.find(alias);
+    if (!w)
+        w = &s_.create_work(alias, QStringLiteral("s_guest"));
+    std::vector<xbase::value> row(size_t(w->field_count()));
+    for (int i = 0; i < w->field_count(); ++i) {
+        const db::field_def& f = w->def().field(i);
+        const int from = f.name == u"ccnumber" ? -1 : guest.field_index(f.name);
+        row[size_t(i)] = from >= 0 ? guest.get(from) : f.blank();
+    }
+    w->refill({std::move(row)});
+    w->go_top();
+    return *w;
+}
+
 bool mirror_push::send(const db::cursor& guest, db::cursor& stays, QChar mode, bool with_stays)
 {
-    bool ok = m_.push_guest(guest, mode);
+    bool ok = m_.push_guest(sendable(guest), mode);
     if (!with_stays)
         return ok;
     const QString key = key_of(guest);

@@ -39,6 +39,7 @@ public:
 private:
     bool connect(const QString& key);
     bool send(const db::cursor& guest, db::cursor& stays, QChar mode, bool with_stays);
+    const db::cursor& sendable(const db::cursor& guest);
     bool send_waiting(db::cursor& stays, const QString& except);
     void wait(const QString& key, QChar mode, bool with_stays);
     void sent(const QString& key);

@@ -386,7 +386,8 @@ bool s_guest::pull_mirror()
             c.append();
         for (const auto& [f, v] : r.fields) {
             const int i = c.field_index(f);
-            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0)
+            // the card number is this installation's own, sealed under its key
+            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0 || f.compare(u"ccnumber", Qt::CaseInsensitive) == 0)
                 continue;
             c.replace(i, as_field(c, i, v));
         }
@@ -440,10 +441,10 @@ QString s_guest::house_field(const char* field) const
 
 bool s_guest::edit_locked() const
 {
-    db::cursor& c = *cursor(guests_alias);
-    if (c.eof())
-        return false;
-    return c.logical(QStringLiteral("editlock"));
+    db::cursor* c = cursor(guests_alias);
+    if (!c || c->eof())
+        return false;  // no guest, or the form's tables are gone already
+    return c->logical(QStringLiteral("editlock"));
 }
 
 // --- the bar's hooks --------------------------------------------------------------------
@@ -523,6 +524,40 @@ void s_guest::checkall()
     } else if (*typed != c.text(QStringLiteral("guest"))) {
         c.replace(QStringLiteral("guest"), xbase::value(*typed));
     }
+    if (const QString row = master_refusal(); !row.isEmpty())
+        nelv1.add_finding(QStringLiteral("guestma"),
+                          nelv1.readlabel(QStringLiteral("FC"), row) ? rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
+                                                                      : QStringLiteral("*** ") + row,
+                          QStringLiteral("4"));
+}
+
+// Masters and contacts are one level: a guest is not its own master, its master is no
+// contact, and a guest with contacts of its own becomes no contact. The text row of the
+// refusal, empty when the master field may stand.
+QString s_guest::master_refusal()
+{
+    db::cursor& c = *cursor(guests_alias);
+    const QString master = c.text(QStringLiteral("guestma")).trimmed();
+    if (master.isEmpty())
+        return {};
+    const QString own = c.text(QStringLiteral("guest")).trimmed();
+    if (master == own)
+        return QStringLiteral("msgownma");
+    db::cursor& look = *cursor(QStringLiteral("s_guest1"));
+    db::order_guard keep(look);
+    const QString house = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"));
+    look.set_order(QStringLiteral("lkey"));
+    if (look.seek(house + xbase::padl(master, 10), db::seek_mode::exact)
+        && !look.text(QStringLiteral("guestma")).trimmed().isEmpty())
+        return QStringLiteral("msgmactct");
+    if (!own.isEmpty()) {
+        look.set_order(QStringLiteral("guestma"));
+        const QString contacts = house + c.text(QStringLiteral("guest"));
+        // a contact of this guest other than the row being saved (the list is read as stored)
+        if (look.seek(contacts, db::seek_mode::exact) && look.key_value().text() == contacts)
+            return QStringLiteral("msgmahasct");
+    }
+    return {};
 }
 
 void s_guest::uniquekey()
@@ -757,10 +792,13 @@ void s_guest::buttons()
     for (guest_page* p : findChildren<guest_page*>(QStringLiteral("page")))
         p->enable();
     const auto& u = framework::g().user;
+    // mail and documents open only where their forms are registered
     if (QPushButton* b3 = bar->button(QStringLiteral("cmd3")))
-        b3->setEnabled(!bar->addmode() && !u.g_r08 && !bar->button_disabled(QStringLiteral("cmd3")));
+        b3->setEnabled(!bar->addmode() && !u.g_r08 && !bar->button_disabled(QStringLiteral("cmd3"))
+                       && forms::form_registry::has(QStringLiteral("m_mail")));
     if (QPushButton* b2 = bar->button(QStringLiteral("cmd2")))
-        b2->setEnabled(!bar->editmode() && !u.g_r06 && !bar->button_disabled(QStringLiteral("cmd2")));
+        b2->setEnabled(!bar->editmode() && !u.g_r06 && !bar->button_disabled(QStringLiteral("cmd2"))
+                       && forms::form_registry::has(QStringLiteral("m_auto")));
     const bool paste_on = paste_enabled();
     if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(QStringLiteral("cmd1")))) {
         b1->setEnabled(paste_on);

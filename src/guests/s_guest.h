@@ -119,6 +119,7 @@ private:
     void list_columns(guest_list& guests);
     void install_hooks();
     void checkall();
+    QString master_refusal();
     void uniquekey();
     void children();
     void after_save(const QString& mode);

@@ -141,6 +141,23 @@ bool w_black::export_click(bool renew)
         missing_files();
         return false;
     }
+    if (renew && x.has_package()) {
+        // New empties the package's rows of the ticked kinds: asked first when it holds any
+        try {
+            const guest_exchange::counts held = x.summary(i_cub->isChecked(), i_cug->isChecked());
+            if (held.entries + held.guests > 0) {
+                forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox08"));
+                q.source = form_name();
+                q.message.replace(QStringLiteral("%s1%"), QString::number(held.entries))
+                    .replace(QStringLiteral("%s2%"), QString::number(held.guests));
+                if (!forms::messages::ask(q, this))
+                    return false;
+            }
+        } catch (const db::error& e) {
+            forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
+            return false;
+        }
+    }
     const auto day = [](const nelvtextbox* d) {
         const xbase::value v = d->value();
         return v.is_null() ? xbase::date() : v.as_date();

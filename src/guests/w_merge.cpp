@@ -368,6 +368,19 @@ bool w_merge::start_click()
     return run_pair(true);
 }
 
+// A refusal of the merge in the clerk's words: the text row "refuse" + its reason's first four
+// letters.
+QString w_merge::refusal_text(const QString& reason)
+{
+    if (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("refuse") + reason.left(4)))
+        return xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")));
+    if (reason == u"level")
+        return QStringLiteral("Merging guests needs security level 30.");
+    if (reason == u"contact")
+        return QStringLiteral("The target guest is a contact of another guest and takes no contacts: merge with its master.");
+    return QStringLiteral("Choose two different guests and a mode.");
+}
+
 bool w_merge::run_pair(bool ask)
 {
     const side& m = sides_[m_side];
@@ -396,7 +409,7 @@ bool w_merge::run_pair(bool ask)
     out.close();
     setEnabled(true);
     if (!res.refused.isEmpty())
-        forms::messages::tell(caption(), res.refused, forms::notice_icon::warning, this, form_name());
+        forms::messages::tell(caption(), refusal_text(res.refused), forms::notice_icon::warning, this, form_name());
     else if (res.skipped > 0)
         msgbox(QStringLiteral("msgbox05"));
     else if (res.merged)

@@ -91,6 +91,7 @@ private:
     void rebuild_dups();
     void picker(side_of s);
     bool run_pair(bool ask);
+    QString refusal_text(const QString& reason);
     bool msgbox(const QString& key, const QString& s1 = {}, const QString& s2 = {});
     merge_request request() const;
     db::cursor& guests();

@@ -281,6 +281,13 @@ private slots:
         r.tc = no(3);
         r.TC[QStringLiteral("guestma")] = xbase::value(no(1));
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
+        // a target that is a contact of a third guest takes no contacts: neither the merged
+        // guest itself nor its contacts (guest 3 is one of guest 1)
+        r = t.request(guests::merge_mode::make_contact, 1);
+        r.TC[QStringLiteral("guestma")] = xbase::value(no(7));
+        QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
+        r.mode = guests::merge_mode::replace;
+        QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         QVERIFY(t.log.lines().isEmpty());
         QCOMPARE(t.roles(t.a, "R1").left(1), QStringLiteral("1"));
     }

@@ -1,6 +1,6 @@
 // The exchange window, on the files and on the server: New writes the period's entries and
-// guests into a package made in an empty directory; Add and Import without a package and the
-// view buttons say so; Import asks with what it will read and writes nothing when declined;
+// guests into a package made in an empty directory, and asks before it empties one that holds
+// rows; Add and Import without a package and the view buttons say so; Import asks with what it will read and writes nothing when declined;
 // the blacklist and the guest form open on the package's rows, not the installation's; a
 // directory that can hold no package is refused in words.
 #include <QtTest>
@@ -87,6 +87,26 @@ private slots:
         QVERIFY(w->export_click(true));
         QVERIFY2(w->d_result->text().endsWith(s(": blacklist entries 1, guests 1.")), qPrintable(w->d_result->text()));
         QVERIFY(d.told.isEmpty());
+        // New on a package that holds rows asks first; declined, the package keeps them
+        d.h.insert(s("s_blacklist"), {{s("blackident"), s("E3")}, {s("search1"), s("LATE")}, {s("wdate"), at(2030, 7, 5)}});
+        w->i_cdate_t->set_value(xbase::value(ymd(2030, 7, 31)));
+        QVERIFY(w->export_click(false));
+        w->i_cdate->set_value(xbase::value(ymd(2030, 7, 1)));
+        d.answers = {2};
+        QVERIFY(!w->export_click(true));
+        QCOMPARE(d.told, QStringList{s("msgbox08:Make the package afresh? Its 2 blacklist entries and 1 guests of the ticked "
+                                       "kinds are removed.")});
+        QCOMPARE(w->d_result->text(), QString());
+        d.told.clear();
+        QVERIFY(w->export_click(true));  // taken: the package holds July's entry alone
+        QVERIFY2(w->d_result->text().endsWith(s(": blacklist entries 1, guests 0.")), qPrintable(w->d_result->text()));
+        QCOMPARE(d.told.size(), 1);
+        d.told.clear();
+        w->i_cdate->set_value(xbase::value(ymd(2030, 6, 1)));
+        w->i_cdate_t->set_value(xbase::value(ymd(2030, 6, 30)));
+        QVERIFY(w->export_click(true));
+        d.told.clear();
+        d.h.raw_sql(s("hqvar"), s("DELETE FROM s_blacklist WHERE blackident LIKE 'E3%'"));
 
         if (test_store::on_server()) {
             // the views cannot open the package's file beside the server's schemas: said so

@@ -21,6 +21,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/forms/form_registry.h"
 #include "guests/guest_numbers.h"
 #include "guests/guest_services.h"
 #include "guests/guest_target.h"
@@ -111,6 +112,7 @@ private slots:
     void card_reader_fills_a_new_guest();
     void birth_dates_set_and_typed();
     void address_page_made_on_first_showing();
+    void mail_and_documents_where_registered();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -736,6 +738,37 @@ void test_guest_form::address_page_made_on_first_showing()
                                 "i_language", "i_salutation", "i_salut2", "i_salut1", "i_match1", "i_match2", "i_guestcode",
                                 "i_phone", "i_phone2", "i_fax", "i_email", "i_user01", "i_user02", "i_birth",
                                 "grid1"}));
+}
+
+// The documents and mail buttons stay closed until their forms are registered; then they
+// open them with the guest's house and number.
+void test_guest_form::mail_and_documents_where_registered()
+{
+    h->guest(no(40), QStringLiteral("01"));
+    forms::form_registry::remove(QStringLiteral("m_auto"));
+    forms::form_registry::remove(QStringLiteral("m_mail"));
+    auto f = open_form();
+    QVERIFY(f->session().at(QStringLiteral("s_guest")).seek(QStringLiteral("001001") + no(40), db::seek_mode::exact));
+    f->bar->navrefresh();
+    QVERIFY(!f->bar->button(QStringLiteral("cmd2"))->isEnabled());
+    QVERIFY(!f->bar->button(QStringLiteral("cmd3"))->isEnabled());
+    QStringList opened;
+    for (const char* name : {"m_auto", "m_mail"})
+        forms::form_registry::add_form(QString::fromLatin1(name), [&opened, name](std::span<const xbase::value> args) -> nelvform* {
+            QStringList a{QString::fromLatin1(name)};
+            for (const xbase::value& v : args)
+                a << v.text().trimmed();
+            opened << a.join(u'|');
+            return nullptr;
+        });
+    f->bar->buttonrefresh();
+    QVERIFY(f->bar->button(QStringLiteral("cmd2"))->isEnabled());
+    QVERIFY(f->bar->button(QStringLiteral("cmd3"))->isEnabled());
+    f->bar->button(QStringLiteral("cmd2"))->click();
+    f->bar->button(QStringLiteral("cmd3"))->click();
+    forms::form_registry::remove(QStringLiteral("m_auto"));
+    forms::form_registry::remove(QStringLiteral("m_mail"));
+    QCOMPARE(opened, (QStringList{QStringLiteral("m_auto|001|001|GG|40||"), QStringLiteral("m_mail|001|001|40|G")}));
 }
 
 QTEST_MAIN(test_guest_form)

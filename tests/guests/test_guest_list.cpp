@@ -113,9 +113,11 @@ struct fake_mirror : guests::guest_mirror {
     bool refuse = false;      // and takes what it is sent
     QStringList pushed;       // "guest mode" and "guest ident mode" of the stay rows
     bool open() override { return up; }
+    QStringList cards;        // the card number of each guest pushed
     bool push_guest(const db::cursor& c, QChar mode) override
     {
         pushed << c.text(QStringLiteral("guest")).trimmed() + u' ' + mode;
+        cards << c.text(QStringLiteral("ccnumber")).trimmed();
         return !refuse;
     }
     bool push_stay(const db::cursor& c, QChar mode) override
@@ -400,6 +402,9 @@ void test_guest_list::pull_from_the_mirror()
     mirror->answer.until = QStringLiteral("2026-12-27 10:00:00");
     mirror->answer.rows = {guest_row(no(1), QStringLiteral("From the mirror")), guest_row(no(41), QStringLiteral("New one")), stay,
                            guest_row(no(3), {}, true)};
+    // a card number from elsewhere is never taken over: the guest keeps its own
+    mirror->answer.rows[0].fields.push_back({QStringLiteral("ccnumber"), xbase::value(QStringLiteral("FOREIGN"))});
+    h->raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET ccnumber = 'OURS' WHERE guest = '%1'").arg(no(1)));
     const QString time = QStringLiteral("SELECT anumber FROM c_number WHERE field = 'my001001'");
     {
         // a first opening adds the house's row with a time in 2099 and pulls nothing
@@ -420,6 +425,7 @@ void test_guest_list::pull_from_the_mirror()
         QCOMPARE(mirror->asked.last(), QStringLiteral("001001|2026-12-01 00:00:00"));
         QCOMPARE(stored(*h, time), QStringLiteral("2026-12-27 10:00:00"));
         QCOMPARE(stored(*h, QStringLiteral("SELECT name1 FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}), QStringLiteral("From the mirror"));
+        QCOMPARE(stored(*h, QStringLiteral("SELECT ccnumber FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}), QStringLiteral("OURS"));
         QCOMPARE(stored(*h, QStringLiteral("SELECT name1 FROM s_guest WHERE org = '001' AND firm = '001' AND guest = ?"), {xbase::value(no(41))}),
                  QStringLiteral("New one"));
         QCOMPARE(stored(*h, QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest = ?"), {xbase::value(no(3))}), QStringLiteral("0"));
@@ -477,8 +483,12 @@ void test_guest_list::push_to_the_mirror()
     };
     const QString three = no(3).trimmed(), one = no(1).trimmed();
 
+    // the sealed card number stays here: the mirror gets the row without it
+    h->raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET ccnumber = 'SEALED' WHERE guest = '%1'").arg(no(3)));
     save(3, QStringLiteral("Anna"));
     QCOMPARE(mirror->pushed, (QStringList{three + QStringLiteral(" U"), three + QStringLiteral(" R1 U"), three + QStringLiteral(" R2 U")}));
+    QCOMPARE(mirror->cards, QStringList{QString()});
+    QCOMPARE(stored(*h, QStringLiteral("SELECT ccnumber FROM s_guest WHERE guest = ?"), {xbase::value(no(3))}), QStringLiteral("SEALED"));
     QCOMPARE(stored(*h, waiting), QStringLiteral("0"));
 
     // the server down: logged, kept; the save itself stands

@@ -54,6 +54,8 @@ private slots:
     void contacts_and_their_numbers();
     void master_taken_by_a_drop_data();
     void master_taken_by_a_drop();
+    void master_field_refusals_data();
+    void master_field_refusals();
     void own_terms_shown_and_hidden();
     void links_page_by_user_data();
     void links_page_by_user();
@@ -343,6 +345,7 @@ void test_guest_pages::pages_under_the_edit_lock()
 
 void test_guest_pages::card_number_on_the_page()
 {
+    h->insert(QStringLiteral("c_genera"), {{QStringLiteral("field"), QStringLiteral("guesthist")}, {QStringLiteral("code"), QStringLiteral("Y")}});
     h->guest(no(7), QStringLiteral("A"));
     auto f = form_on(no(7), {4});
     QVERIFY(f);
@@ -350,11 +353,21 @@ void test_guest_pages::card_number_on_the_page()
     QVERIFY(page);
     f->bar->cmdedit_click();
     QVERIFY(forms::input(*page->i_ccnumber, xbase::value(QStringLiteral("4111111111111111"))));
+    f->session().at(QStringLiteral("s_guest")).replace(QStringLiteral("name3"), xbase::value(QStringLiteral("Card Holder")));
     f->bar->cmdadd_click();   // save
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
     const QString sealed = stored_field(*h, no(7), QStringLiteral("ccnumber"));
     QVERIFY(!sealed.trimmed().isEmpty());
     QVERIFY(!sealed.contains(QStringLiteral("1111")));
+    // the change log names the other change, never the card number, plain or sealed
+    QString log;
+    h->session().read_rows(QStringLiteral("SELECT history FROM s_guest WHERE guest = ?"), {xbase::value(no(7))},
+                           [&](const std::vector<xbase::value>& r) {
+                               log = r[0].text();
+                               return false;
+                           });
+    QVERIFY2(log.contains(QStringLiteral("Card Holder")), qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("4111")) && !log.contains(sealed.trimmed()) && !log.contains(QStringLiteral("ccnumber")));
     QString problem;
     QCOMPARE(guests::open_card_number(sealed, guests::card_phrase(h->root(), problem)).value_or(QString()),
              QStringLiteral("4111111111111111"));
@@ -457,6 +470,43 @@ void test_guest_pages::master_taken_by_a_drop()
     }
     if (f->bar->editmode())
         f->bar->cmdexit_click();
+}
+
+// Masters and contacts are one level: the save refuses a guest as its own master, a
+// contact as master and a master of contacts made a contact, and names the reason.
+void test_guest_pages::master_field_refusals_data()
+{
+    QTest::addColumn<int>("guest");
+    QTest::addColumn<int>("master");
+    QTest::addColumn<QString>("refusal");  // empty: stored
+    QTest::newRow("a master") << 7 << 500 << QString();
+    QTest::newRow("its own master") << 7 << 7 << QStringLiteral("is not its own master");
+    QTest::newRow("a contact as master") << 7 << 501 << QStringLiteral("is a contact");
+    QTest::newRow("a master of contacts") << 500 << 7 << QStringLiteral("has contacts");
+}
+
+void test_guest_pages::master_field_refusals()
+{
+    QFETCH(int, guest);
+    QFETCH(int, master);
+    QFETCH(QString, refusal);
+    h->guest(no(500), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Parent Ltd")}});
+    h->guest(no(501), QStringLiteral("A"), {{QStringLiteral("guestma"), no(500)}});
+    h->guest(no(7), QStringLiteral("A"));
+    auto f = form_on(no(guest), {4});
+    QVERIFY(f);
+    f->bar->cmdedit_click();
+    f->session().at(QStringLiteral("s_guest")).replace(QStringLiteral("guestma"), xbase::value(no(master)));
+    f->bar->cmdadd_click();  // save
+    if (refusal.isEmpty()) {
+        QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+        QCOMPARE(stored_field(*h, no(guest), QStringLiteral("guestma")), no(master));
+        return;
+    }
+    QVERIFY(f->bar->editmode());
+    QVERIFY2(f->bar->last_findings().contains(refusal), qPrintable(f->bar->last_findings()));
+    QCOMPARE(stored_field(*h, no(guest), QStringLiteral("guestma")).trimmed(), QString());
+    f->bar->cmdexit_click();
 }
 
 void test_guest_pages::own_terms_shown_and_hidden()

@@ -82,6 +82,7 @@ private slots:
     void grid_keeps_to_its_entry();
     void buttons_closed_by_the_text_table();
     void rate_code_editor_as_host();
+    void no_row_without_owner_data();
     void no_row_without_owner();
 
 private:
@@ -687,15 +688,27 @@ void test_guest_prices::rate_code_editor_as_host()
     QCOMPARE(stored_prices(h), s("X$R1:ROOM:10:  :70:0:ANNA"));
 }
 
+// A row of the guest's own tables is refused without its owner, whoever stores it.
+void test_guest_prices::no_row_without_owner_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("fields");  // name=value; the owner's number left blank
+    QTest::newRow("special price") << s("s_guest_p") << QStringList{s("orgc=001"), s("article=ROOM")};
+    QTest::newRow("reference link") << s("s_guest_a") << QStringList{s("suborg=SRC"), s("subfirm=001"), s("subguest=7")};
+}
+
 void test_guest_prices::no_row_without_owner()
 {
+    QFETCH(QString, table);
+    QFETCH(QStringList, fields);
     house_fixture h;
     h.house();
-    db::cursor& p = h.session().open(s("s_guest_p"), s("p"), db::buffering::table);
+    db::cursor& p = h.session().open(table, s("p"), db::buffering::table);
     p.append();
-    p.replace(s("orgc"), xbase::value(h.org()));
-    p.replace(s("article"), xbase::value(s("ROOM")));
-    p.replace(s("pricedate"), xbase::value(ymd(2030, 1, 1)));
+    for (const QString& f : fields)
+        p.replace(f.section(u'=', 0, 0), xbase::value(f.section(u'=', 1)));
+    if (table == u"s_guest_p")
+        p.replace(s("pricedate"), xbase::value(ymd(2030, 1, 1)));
     bool refused = false;
     try {
         h.session().save({&p});
@@ -703,7 +716,21 @@ void test_guest_prices::no_row_without_owner()
         refused = true;
     }
     QVERIFY(refused);
-    QCOMPARE(stored_prices(h), QString());
+    p.revert_all();
+    long long stored = -1;
+    h.session().read_rows(s("SELECT COUNT(*) FROM ") + table, {}, [&](const std::vector<xbase::value>& r) {
+        stored = r[0].number().to_int();
+        return false;
+    });
+    QCOMPARE(stored, 0LL);
+    // with its owner the same row is taken
+    p.append();
+    for (const QString& f : fields)
+        p.replace(f.section(u'=', 0, 0), xbase::value(f.section(u'=', 1)));
+    if (table == u"s_guest_p")
+        p.replace(s("pricedate"), xbase::value(ymd(2030, 1, 1)));
+    p.replace(s("guest"), xbase::value(no(7)));
+    h.session().save({&p});
 }
 
 QTEST_MAIN(test_guest_prices)

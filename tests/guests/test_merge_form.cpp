@@ -126,6 +126,23 @@ private slots:
         QVERIFY(QFile::exists(w_merge::log_file()));
     }
 
+    // A merge the engine refuses is told in the clerk's words: here a target that is a
+    // contact of a third guest, which takes no contacts.
+    void refusal_told_in_words()
+    {
+        merge_desk d;
+        d.h.raw_sql(s("hqshared"), s("UPDATE s_guest SET guestma = '%1' WHERE guest = '%2'").arg(no(3), no(2)));
+        auto w = d.open();
+        merge_desk::type(*w, w_merge::m_side, no(1).trimmed());
+        merge_desk::type(*w, w_merge::t_side, no(2).trimmed());
+        merge_desk::mode(*w, 2);  // make contact
+        d.told.clear();
+        QVERIFY(!w->start_click());
+        QCOMPARE(d.told.value(1), s(":The target guest is a contact of another guest and takes no contacts: merge with its master."));
+        QCOMPARE(d.one(s("SELECT guest_r FROM s_reser WHERE ident = ?"), {xbase::value(house_fixture::ident(s("R1")))}),
+                 no(1).trimmed());
+    }
+
     void side_held_by_another_desk()
     {
         merge_desk d;

@@ -40,6 +40,7 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
+#include "desk_api/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 using fixtures::dec;
@@ -396,6 +397,40 @@ private slots:
         QVERIFY(s->released());
         QVERIFY2(s->last_form() && !s->last_form()->btns->editmode(), qPrintable(d.told.join(u'|')));
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
+    }
+
+    // Both forms that take a guest here run the guest file's blacklist check: the quick
+    // reservation on its match code, the reservation form on its guest; once per key in a
+    // row.
+    void blacklist_checked_where_a_guest_is_taken()
+    {
+        desk d;
+        d.h.insert(QStringLiteral("s_blacklist"), {{QStringLiteral("search1"), QStringLiteral("MILLER")},
+                                                   {QStringLiteral("blackinfo"), QStringLiteral("Does not pay")}});
+        QStringList shown;
+        desk_api::set_blacklist_alert([&](const QString& text) {
+            shown << text;
+            return true;
+        });
+        {
+            auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+            input(q.get(), "i_match1", xbase::value(QStringLiteral("SMITH")));
+            QVERIFY(shown.isEmpty());
+            input(q.get(), "i_match1", xbase::value(QStringLiteral("MILLER")));
+            QCOMPARE(shown, QStringList{QStringLiteral("Does not pay")});
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_match1", xbase::value(QStringLiteral("MILLER")));  // the same key again
+            QCOMPARE(shown.size(), 1);
+        }
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        auto* f = dynamic_cast<s_reser*>(pool.at(pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))));
+        QVERIFY(f);
+        f->btns->cmdadd_click();
+        QVERIFY(f->btns->editmode());
+        input(forms::find_page<reservation::stay_page>(*f), "i_guest_r", xbase::value(house_fixture::guest_no(1)));
+        desk_api::set_blacklist_alert({});
+        QCOMPARE(shown, (QStringList{QStringLiteral("Does not pay"), QStringLiteral("Does not pay")}));
+        f->btns->cmdedit_click(true);
     }
 
     // The transfer against the same reservation typed into the form: the same rows in every

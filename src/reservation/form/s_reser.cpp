@@ -12,6 +12,7 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_tables.h"
 #include "reservation/form/reser_validation.h"
+#include "desk_api/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 #include <QApplication>
@@ -418,6 +419,15 @@ void s_reser::leave_page(int page)
     // Nothing a control of the stay page changed outside edit mode survives leaving it.
     if (page == 2 && btns && !btns->editmode())
         btns->revert();
+}
+
+// The guest file's blacklist check, once per key in a row.
+void s_reser::blacklist_search(const QString& key)
+{
+    if (key.trimmed().isEmpty() || key == blacklist_key_)
+        return;
+    blacklist_key_ = key;
+    desk_api::check_blacklist(session(), key);
 }
 
 void s_reser::pathcorrect()

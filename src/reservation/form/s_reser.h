@@ -110,6 +110,7 @@ public:
     // Callers set it before they drive the form and clear it on every path afterwards.
     void set_noroomcheck(bool on) override { noroomcheck_ = on; }
     void pathcorrect() override;
+    void blacklist_search(const QString& key) override;
 
     // The save's derivation and checks (nullptr never: made with the form).
     reser_save& save() const { return *save_; }
@@ -232,6 +233,7 @@ private:
     db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);
 
     bool noroomcheck_ = false;
+    QString blacklist_key_;  // the guest key the blacklist was searched for last
     std::unique_ptr<engines::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;
     std::unique_ptr<f_freebeds> freebeds_;

@@ -42,6 +42,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "desk_api/blacklist_alert.h"
 #include "desk_api/guest_picker.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
@@ -779,11 +780,11 @@ void m_quickres::guest_confirmed(bool derive)
 
 void m_quickres::blacklist(const QString& key)
 {
-    // The blacklist search itself belongs to the guest file; the key is kept so that the
-    // same guest is not searched twice.
+    // the guest file's check; the key is kept so that the same guest is not searched twice
     if (key.isEmpty() || key == last_key_)
         return;
     last_key_ = key;
+    desk_api::check_blacklist(session(), key);
 }
 
 void m_quickres::rtype_confirmed()
