@@ -1274,10 +1274,13 @@ private slots:
         // bookings of this road after it
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Amount", "12.00");
+        // on the last head: the way back to the first is open
+        SEES_EXACTLY(*desk1, "state cmdTop", "enabled");
         DO(*desk1, click(QStringLiteral("x_amount")));
         DO(*desk1, type(QStringLiteral("1")));
         DO(*desk1, click(QStringLiteral("csearch")));
-        SEES_EXACTLY(*desk1, "text i_jinvno", "1");
+        // the receipt found is the scope's first head
+        SEES_EXACTLY(*desk1, "state cmdTop", "disabled");
         DO(*desk1, key(QStringLiteral("F8")));
         SEES(*desk1, "message", "Void this receipt?");
         DO(*desk1, key(QStringLiteral("Return")));
