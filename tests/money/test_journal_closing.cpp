@@ -111,6 +111,19 @@ QString pause_marker(house_fixture& h)
     return path;
 }
 
+// Another workstation holding the counter row `field` until `release`.
+struct row_held {
+    db::session other;
+    db::cursor& row;
+    bool held = false;
+    row_held(house_fixture& h, const char* field) : other(h.installation()), row(other.open(s("c_number")))
+    {
+        row.set_order(s("field"));
+        held = row.seek(xbase::padr(s(field), 10)) && row.lock();
+    }
+    void release() { row.unlock(); }
+};
+
 const char* counters_sql =
     "SELECT field, anumber, nnumber, nnumber2 FROM c_number WHERE field = 'journalno' OR field LIKE 'pos-%' ORDER BY field";
 const char* heads_sql = "SELECT transact, journalno, journalpno, jinvno, jposno, jdayno, amount FROM s_jhead";
@@ -339,11 +352,8 @@ private slots:
     {
         house_fixture h;
         base(h);
-        db::session other(h.installation());
-        db::cursor& theirs = other.open(s("c_number"));
-        theirs.set_order(s("field"));
-        QVERIFY(theirs.seek(xbase::padr(s("journalno"), 10)));
-        QVERIFY(theirs.lock());
+        row_held theirs(h, "journalno");
+        QVERIFY(theirs.held);
         db::session& ss = h.session();
         ss.set_lock_timeout(200);
         station st(ss, h.config(s("a_journal")));
@@ -352,7 +362,7 @@ private slots:
         // the safe desk's row, made on its first use before the locks, stays
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:5:100 pos-009:2030061001:0:0"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("0"));
-        theirs.unlock();
+        theirs.release();
         QVERIFY(st.close());
     }
 
@@ -364,11 +374,8 @@ private slots:
         base(h);
         h.insert(s("c_number"), {{s("field"), s("pos-009")}, {s("anumber"), s("2030060503 C")}, {s("nnumber"), dec("7")}});
         const QString marker = pause_marker(h);
-        db::session other(h.installation());
-        db::cursor& theirs = other.open(s("c_number"));
-        theirs.set_order(s("field"));
-        QVERIFY(theirs.seek(xbase::padr(s("pos-009"), 10)));
-        QVERIFY(theirs.lock());
+        row_held theirs(h, "pos-009");
+        QVERIFY(theirs.held);
         db::session& ss = h.session();
         ss.set_lock_timeout(200);
         station st(ss, h.config(s("a_journal")));
@@ -377,7 +384,7 @@ private slots:
         QVERIFY(!failed.reopened);
         QVERIFY(QFile::exists(marker));
         QCOMPARE(stored(ss, s("SELECT anumber FROM c_number WHERE field = 'pos-009'")), s("2030060503 C"));
-        theirs.unlock();
+        theirs.release();
         const engines::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
         QVERIFY(o.reopened);
