@@ -111,7 +111,8 @@ QString pause_marker(house_fixture& h)
     return path;
 }
 
-// Another workstation holding the counter row `field` until `release`.
+// Another workstation holding the counter row `field` until `release`; the house's own
+// session waits 200 ms for a lock.
 struct row_held {
     db::session other;
     db::cursor& row;
@@ -120,6 +121,7 @@ struct row_held {
     {
         row.set_order(s("field"));
         held = row.seek(xbase::padr(s(field), 10)) && row.lock();
+        h.session().set_lock_timeout(200);
     }
     void release() { row.unlock(); }
 };
@@ -355,7 +357,6 @@ private slots:
         row_held theirs(h, "journalno");
         QVERIFY(theirs.held);
         db::session& ss = h.session();
-        ss.set_lock_timeout(200);
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
         QCOMPARE(o.why, s("msgbox19"));
@@ -377,7 +378,6 @@ private slots:
         row_held theirs(h, "pos-009");
         QVERIFY(theirs.held);
         db::session& ss = h.session();
-        ss.set_lock_timeout(200);
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome failed = st.close();
         QVERIFY(!failed);
