@@ -231,6 +231,8 @@ desk_outcome desk_booking::book(const desk_event& e)
                         e.on_closed == desk_event::closed_desk::open_shift) {
                         anumber = desk_shift::advance(anumber, nb.at, late);
                         c.replace(s("anumber"), anumber);
+                        if (rec == desk_rec)
+                            nb.reopened = true;
                     }
                 }
                 jdayno = desk_shift::jdayno(anumber);

@@ -83,6 +83,7 @@ struct desk_numbers {
     long long z_row = 0;     // the Z row after the draw (90000000 + Z); 0 when none was drawn
     long long shift_record = 0;  // record number of the shift record in s_eod; 0 when none
     long long shift_z = 0;       // its Z number
+    bool reopened = false;       // the (first) desk was closed and this booking opened it
     QDateTime at;            // booking time
     // desk + journal code + posting number: the identity of a desk event's head.
     QString ident() const;

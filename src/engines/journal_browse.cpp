@@ -141,6 +141,10 @@ bool journal_browse::find(const search& q, bool again, std::optional<bool> on_la
         const decimal own(50000000);
         const bool from_first = cur > v || (v >= own && cur < own);
         hit = from_here(s("jinvno = ?"), {xbase::value(v)}, from_first);
+        // Receipt numbers do not rise with the postings everywhere (an accounting type's own
+        // counter, houses sharing the desk): one not found from here is sought from the first.
+        if (!hit && !from_first && here)
+            hit = first_of(s("jinvno = ?"), {xbase::value(v)}, by_posting);
         break;
     }
     case search_type::amount:

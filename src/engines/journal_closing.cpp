@@ -10,6 +10,7 @@
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/pause_markers.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -174,8 +175,6 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     db::cursor& j = s_.is_open(s("s_journal")) ? s_.at(s("s_journal")) : s_.open(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
     const bool own = house && on_row(*house) && house->text(s("invno_st")).trimmed() == u"Y";
-    if (n_.number(desk_shift::desk_row(safe)))
-        out.reopened = desk_shift::is_closed(c.text(s("anumber")));
 
     desk_booking booking(s_, n_);
     booking.set_late_minutes(0);  // re-opened on the calendar date
@@ -259,6 +258,11 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     }
     out.ok = true;
     out.forwarded = true;
+    out.reopened = o.numbers.reopened;
+    // The safe desk is open again: the pause its end of shift left for the unattended
+    // program goes (only once the forward is stored: a failed one leaves the desk closed).
+    if (out.reopened)
+        framework::pause_markers::lift(s_.inst().root(), framework::pause_markers::desk_closed());
     out.current = journalno + 1;
     out.receipt = o.numbers.receipt;
     out.posting = o.numbers.posting;

@@ -8,8 +8,8 @@
 //
 // The forward is a desk event booked through engines::desk_booking (receipt, posting number,
 // a closed safe desk re-opened by the shift advance on the calendar date, whatever
-// "aopenpos" says, without start-of-shift head); the raise and the period name are part of
-// its write. A workstation without a desk, or a desk without safe, closes nothing
+// "aopenpos" says, without start-of-shift head; once that forward is stored, the pause marker
+// the desk's end of shift left goes); the raise and the period name are part of its write. A workstation without a desk, or a desk without safe, closes nothing
 // ("msgbox44"), so the number stays current until the desk definitions allow its forward.
 #pragma once
 

@@ -63,6 +63,14 @@ void pause_markers::remove(const QString& folder, const QString& name)
         QFile::remove(path);
 }
 
+bool pause_markers::lift(const QString& folder, const QString& name)
+{
+    const QString path = path_of(folder, name);
+    std::lock_guard g(own().lock);
+    own().paths.erase(path);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
 void pause_markers::remove_own()
 {
     std::lock_guard g(own().lock);

@@ -20,6 +20,12 @@ public:
     static void remove(const QString& folder, const QString& name);
     // Removes every marker this process wrote.
     static void remove_own();
+    // Removes the marker whoever wrote it: the pause a desk's end of shift leaves for its
+    // closed state (possibly written by a program that has ended since) ends when the desk is
+    // opened again. True when no marker is left.
+    static bool lift(const QString& folder, const QString& name);
+    // The marker a closed desk leaves for the unattended program.
+    static QString desk_closed() { return QStringLiteral("no-kovauto.txt"); }
     static bool owns(const QString& folder, const QString& name);
 };
 

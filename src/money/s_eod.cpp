@@ -60,7 +60,7 @@ const char* const balance_fields[] = {"cashbeg", "cashdiffst", "cashcredit", "ca
                                       "cashcalc", "cashcount",  "cashplus",   "cashminus"};
 const char* const count_names[] = {"cash", "stock", "stocksale"};
 
-const QString pause_marker = QStringLiteral("no-kovauto.txt");
+const QString pause_marker = framework::pause_markers::desk_closed();
 constexpr int comment_length = 512;  // of the balance's comment
 const QString running_marker = QStringLiteral("kovauto.txt");
 

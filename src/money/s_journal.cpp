@@ -105,8 +105,8 @@ s_journal::s_journal(QWidget* parent)
       lines_build(*this, nullptr, QStringLiteral("s_journal"))
 {
     cmdexpert = false;
-    // The scope holds the heads of every house that share journal code and desk.
-    lorgfirm = false;
+    // The list opens, and comes back after a house switch, on the scope's last head.
+    lstartatend = true;
     db::cursor& h = open_table(heads, heads, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_journal"), QStringLiteral("s_journal"), QStringLiteral("ident"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
@@ -243,6 +243,9 @@ s_journal::s_journal(QWidget* parent)
     bar = new nelvbtns(*this);
     bar->alias = heads;
     bar->browse_only = true;
+    // The scope holds the heads of every house that share journal code and desk; the house
+    // (its button) decides the desk, the journal code and which heads a search may reach.
+    bar->every_house = true;
     bar->hooks.navrefreshadd = [this] {
         show_lines();
         refresh_state();
@@ -270,15 +273,34 @@ s_journal::s_journal(QWidget* parent)
     // the scope's last head after the bar's own start.
     workstation_scope();
     browse_->set_scope(journal, formpos);
-    browse_->set_house(xbase::padr(corg.isEmpty() ? framework::g().inst.g_org : corg, 3),
-                       xbase::padr(cfirm.isEmpty() ? framework::g().inst.g_firm : cfirm, 3));
     on_start([this] {
         csearch->init_texts(nelv1);
         cvoid->init_texts(nelv1);
+        // the form's house is settled now (the user's, or the opener's)
+        browse_->set_house(xbase::padr(corg, 3), xbase::padr(cfirm, 3));
         read_scope();
         bar->cmdend_click();
         refresh_state();
     });
+}
+
+void s_journal::refresh_form()
+{
+    // Another house (perhaps in another installation): its desk, journal code and desk list;
+    // the bar then puts the list on the new scope's last head.
+    if (initialize() && lorgfirmrefresh())
+        house_scope();
+    nelvform::refresh_form();
+}
+
+void s_journal::house_scope()
+{
+    workstation_scope();
+    browse_->set_scope(journal, formpos);
+    browse_->set_house(xbase::padr(corg, 3), xbase::padr(cfirm, 3));
+    read_scope();
+    again_ = false;
+    csearch->show_face(1);
 }
 
 void s_journal::workstation_scope()
@@ -471,11 +493,12 @@ QString s_journal::receipt_layout() const
     return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
-void s_journal::print_receipt()
+forms::report_output s_journal::receipt_output()
 {
+    forms::report_output out;
     const QString file = receipt_layout();
     if (file.isEmpty())
-        return;  // no layout: nothing is printed
+        return out;  // no layout: nothing is printed
     db::session& ss = session();
     // made afresh at every void: the voided head's lines as they were
     if (ss.is_open(s("w_journal")))
@@ -487,7 +510,6 @@ void s_journal::print_receipt()
     auto self = std::make_shared<report::exposed_object>(form_name());
     self->property_value(s("formpos"), xbase::value(formpos));
     self->property_value(s("journal"), xbase::value(journal));
-    forms::report_output out;
     out.form = this;
     out.request.session = &ss;
     out.request.cursor = s("w_journal");
@@ -495,7 +517,14 @@ void s_journal::print_receipt()
     out.request.clock = [] { return os::clock::now(); };
     out.request.expose(s("p_this"), self);
     out.layouts = {file};
-    out.run(framework::g().inst.g_printer == u"N" ? s("N") : s("Y"));
+    return out;
+}
+
+void s_journal::print_receipt()
+{
+    const forms::report_output out = receipt_output();
+    if (!out.layouts.isEmpty())
+        out.run(framework::g().inst.g_printer == u"N" ? s("N") : s("Y"));
 }
 
 void s_journal::keyPressEvent(QKeyEvent* e)

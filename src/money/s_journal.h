@@ -1,10 +1,12 @@
 // s_journal: the journal browser. The heads of one journal code and one cash desk in posting
 // order (engines::journal_browse over s_jhead, tag lkey), with heads of every house that
-// share them; the desk list (the workstation's desk, the desks with heads in the journal code,
-// its safe last) for users with the safe right; seven searches; four pages: the list, the
-// head with its lines, its texts, its void and fiscal details. The void button voids the
-// current head through engines::journal_void on the form's desk, then opens the desk's drawer
-// and prints the void receipt (reports\s_journal). Nothing else is added, edited or deleted.
+// share them; the form's house (its house button switches it) gives the desk, the journal
+// code and the heads a search may reach; the desk list (the workstation's desk, the desks
+// with heads in the journal code, its safe last) for users with the safe right; seven
+// searches; four pages: the list, the head with its lines, its texts, its void and fiscal
+// details. The void button voids the current head through engines::journal_void on the
+// form's desk, then opens the desk's drawer and prints the void receipt (reports\s_journal).
+// Nothing else is added, edited or deleted.
 #pragma once
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engines/journal_void.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/report_output.h"
 
 class QComboBox;
 class QLabel;
@@ -68,19 +71,28 @@ public:
     forms::form_builder build;
     forms::form_builder lines_build;
 
+    void refresh_form() override;
+
+    // The void receipt after a void: the first existing layout of reports\s_journal with the
+    // workstation, then the desk, then alone (each in the user's language first), empty when
+    // none exists; and its run over the voided head's lines (work cursor w_journal) with the
+    // storno head current in s_jhead and the form as p_this. No layouts: nothing prints.
+    QString receipt_layout() const;
+    forms::report_output receipt_output();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void workstation_scope();
+    // The house's scope again after a house switch.
+    void house_scope();
     void read_scope();
     void fill_desks();
     void refresh_state();
     void search_type_changed();
     void put(const QString& field);
     void show_lines();
-    // The void receipt's layout (empty when none exists) and its print over the voided lines.
-    QString receipt_layout() const;
     void print_receipt();
 
     std::unique_ptr<engines::journal_browse> browse_;

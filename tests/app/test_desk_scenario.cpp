@@ -1264,10 +1264,12 @@ private slots:
     }
     // --- end account balances and journal closing
     // --- journal browser and void
-    // Cash desk > Journal: the browser of the workstation's desk opens on its last head, the
-    // demo's cash receipt 1 of 12.00; the clerk finds it by its receipt number, voids it with
-    // the void button's key and takes the question with Enter; the list shows the storno in
-    // red under it, and the store holds the voided head and its negated copy.
+    // Cash desk > Journal: the browser of the workstation's desk opens on its last head; the
+    // clerk finds the demo's cash receipt 1 of 12.00 by its receipt number (it lies before the
+    // road's later receipts of the shift), voids it with the void button's key and takes the
+    // question with Enter; the void receipt goes to the default printer, which the test's
+    // machine lacks; the list shows the storno in red, and the store holds the voided head and
+    // its negated copy.
     void journal_void_of_the_demo_receipt()
     {
         NEEDS("sign_on");
@@ -1277,14 +1279,17 @@ private slots:
         // bookings of this road after it
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Amount", "12.00");
+        // on the last head: the way back to the first is open
+        SEES_EXACTLY(*desk1, "state cmdTop", "enabled");
         DO(*desk1, click(QStringLiteral("x_amount")));
         DO(*desk1, type(QStringLiteral("1")));
         DO(*desk1, click(QStringLiteral("csearch")));
-        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Receipt", "1");
-        // the road's later receipts follow it: the clerk takes the demo's receipt by a click
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 0, QStringLiteral("Receipt")));
+        // the receipt found is the scope's first head
+        SEES_EXACTLY(*desk1, "state cmdTop", "disabled");
         DO(*desk1, key(QStringLiteral("F8")));
         SEES(*desk1, "message", "Void this receipt?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is installed");
         DO(*desk1, key(QStringLiteral("Return")));
         STORED(QStringLiteral("SELECT jstate, amount, jposno FROM s_jhead WHERE journal = ? AND ABS(amount) = 12 ORDER BY journalpno"),
                "9 12.00 001|3 -12.00 001", xbase::value(QStringLiteral("01")));

@@ -1,6 +1,6 @@
 // The balance view and the closing form driven through their controls: the view of the
 // user's house lists its balance accounts and shows new bookings when the window is
-// activated again; the closing form asks before it closes, refuses while desks are open when
+// activated again, a pooled house its pool's journal number; the closing form asks before it closes, refuses while desks are open when
 // the text row says so, and after its closing the view shows what was brought forward. On the
 // files and on the server.
 #include <QtTest>
@@ -99,6 +99,37 @@ private slots:
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&f, &activate);
         QCOMPARE(view(f), (QStringList{s("A:70:70:0"), s("B:-40:-40:0")}));
+    }
+
+    // A house in a configuration pool of its own: its journal row (journal 02, number 3)
+    // gives the number whose balances the view shows; the house without pool keeps the
+    // installation's row. Every line of the number counts, whichever house booked it.
+    void balance_view_of_a_pooled_house()
+    {
+        form_desk d;
+        house(d);
+        d.h.house_of(s("001"), s("002"));
+        d.h.insert(s("c_pool"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("field"), QString()}, {s("pool"), s("P1")}});
+        d.h.insert(s("c_number"), {{s("pool"), s("P1")}, {s("field"), s("journalno")}, {s("anumber"), s("02")},
+                                  {s("nnumber"), dec("3")}, {s("nnumber2"), dec("10")}});
+        const auto line02 = [&](const char* firm, const char* account, const char* amount) {
+            d.h.insert(s("s_journal"), {{s("org"), s("001")}, {s("firm"), s(firm)}, {s("ident"), s("002021")},
+                                        {s("journal"), s("02")}, {s("journalno"), dec("3")}, {s("jtype"), s("P")},
+                                        {s("account_j"), s(account)}, {s("eamount"), dec(amount)},
+                                        {s("ecurrency"), s("EUR ")}, {s("jposno"), s("002")}});
+        };
+        line02("002", "A", "7.00");
+        line02("001", "A", "1.00");
+        d.ready();
+        money::a_accstock f;
+        f.start();
+        QCOMPARE(f.journal + u'/' + QString::number(f.journalno), s("01/5"));
+        f.house_chosen(s("002"));
+        QCOMPARE(f.journal + u'/' + QString::number(f.journalno), s("02/3"));
+        QCOMPARE(view(f), (QStringList{s("A:8:8:0"), s("B:0:0:0")}));
+        f.house_chosen(s("001"));
+        QCOMPARE(f.journal + u'/' + QString::number(f.journalno), s("01/5"));
+        QCOMPARE(view(f), (QStringList{s("A:100:100:0"), s("B:-40:-40:0")}));
     }
 
     // The closing form: answered "no" nothing happens; an open desk refuses while the text row

@@ -1,10 +1,11 @@
 // The journal browser: the scope of one journal code and desk in posting order (heads of
 // every house sharing them), its seven searches from where the list stands, the desk list
-// with the safe right, the opening on the last head, the amount colours, and a void from
-// the form's button.
+// with the safe right, the opening on the last head, the amount colours, a void from the
+// form's button and its printed receipt, the form's house and its switch.
 #include <QtTest>
 
 #include <QComboBox>
+#include <QFileInfo>
 
 #include "engines/journal_browse.h"
 #include "fixtures/form_desk.h"
@@ -12,6 +13,9 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "money/money_forms.h"
 #include "money/s_journal.h"
@@ -22,6 +26,7 @@
 #include "data/schema_loader.h"
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
+#include "platform/report/printer_output.h"
 #include "platform/report/report_job.h"
 
 using engines::journal_browse;
@@ -317,6 +322,143 @@ private slots:
         QVERIFY(go_posting(c, 14));
         QVERIFY(!j->void_click());
         QCOMPARE(j->last_void().why, s("msgbox41"));
+    }
+
+    // The form's house is the signed-on user's (not the installation's default house): a
+    // search reaches the heads of that house only. A receipt number above the current head's
+    // that lies before it (numbers of houses sharing the desk do not rise with the postings)
+    // is found from the scope's first head.
+    void search_in_the_users_house()
+    {
+        form_desk d;
+        d.h.house();
+        d.h.house_of(s("001"), s("002"));
+        journal(d.h);
+        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("4")}});
+        d.h.code(s("pos"), s("WS1"), s("001"));
+        d.ready();
+        framework::g().run.g_pos = s("WS1");
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("002");
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+        auto* j = qobject_cast<money::s_journal*>(f.get());
+        db::cursor& c = *j->cursor(s("s_jhead"));
+        QCOMPARE(j->cfirm, s("002"));
+        QCOMPARE(posting_of(c), 14LL);
+        const auto search = [&](const char* type, const char* value) {
+            j->f_search->setCurrentIndex(j->f_search->findData(s(type)));
+            j->x_amount->setText(s(value));
+            return j->search_click();
+        };
+        // house 002's receipt 6 lies first in the scope; the list stands on its last head,
+        // receipt 4
+        QVERIFY(search("1", "6"));
+        QCOMPARE(posting_of(c), 9LL);
+        // from there receipt 6 is found again (from the first head: it is the current one)
+        QVERIFY(search("1", "6"));
+        QCOMPARE(posting_of(c), 9LL);
+        // house 001's receipt 2 is not this house's: the head stays
+        QVERIFY(!search("1", "2"));
+        QCOMPARE(posting_of(c), 9LL);
+    }
+
+    // The house button switches to a house whose data lie in an installation of its own:
+    // the desk, the journal code and the desk list of that installation, its last head, and
+    // a search in its heads; the list of the first house comes back with the switch back.
+    void house_switch()
+    {
+        form_desk d;
+        d.h.house();
+        house_fixture other(s("001"), s("002"));
+        other.house();
+        d.h.house_of(s("001"), s("002"), {{s("fuser12"), QFileInfo(other.root()).canonicalFilePath()}});
+        journal(d.h);
+        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("4")}});
+        d.h.code(s("pos"), s("WS1"), s("001"));
+        // the other installation: journal 08, the workstation at desk 005 with safe 009
+        other.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("08")}, {s("nnumber"), dec("2")}});
+        other.code(s("pos"), s("WS1"), s("005"));
+        other.code(s("posd"), s("005"), s("009"));
+        for (int posting = 1; posting <= 3; ++posting)
+            other.insert(s("s_jhead"), {{s("ident"), xbase::padr(s("00508") + QString::number(posting).rightJustified(12), 17)},
+                                        {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("transact"), s("10")},
+                                        {s("journal"), s("08")}, {s("jposno"), s("005")}, {s("journalpno"), xbase::decimal(posting)},
+                                        {s("jinvno"), xbase::decimal(20 + posting)}, {s("jdayno"), s("2030061001")},
+                                        {s("journalno"), dec("2")}, {s("amount"), dec("5")}, {s("currency"), s("EUR ")}});
+        d.ready();
+        framework::g().run.g_pos = s("WS1");
+        framework::g().user.g_possafe = s("Y");
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+        auto* j = qobject_cast<money::s_journal*>(f.get());
+        db::cursor& c = *j->cursor(s("s_jhead"));
+        QVERIFY(j->bar->cmdFirm->isEnabled());
+        QCOMPARE(posting_of(c), 14LL);
+        // an amount search on its second face before the switch
+        j->f_search->setCurrentIndex(j->f_search->findData(s("2")));
+        j->x_amount->setText(s("100"));
+        j->x_amount2->setText(s("0.50"));
+        QVERIFY(j->search_click());
+        QCOMPARE(j->csearch->face(), 2);
+
+        QVERIFY(j->bar->cmdFirm->user(s("001002")));
+        QCOMPARE(j->cfirm, s("002"));
+        QCOMPARE(j->journal, s("08"));
+        QCOMPARE(j->formpos, s("005"));
+        QCOMPARE(j->desks(), (QStringList{s("005"), s("009")}));
+        QCOMPARE(c.text(s("journal")) + c.text(s("jposno")), s("08005"));
+        QCOMPARE(posting_of(c), 3LL);
+        QCOMPARE(j->csearch->face(), 1);
+        j->f_search->setCurrentIndex(j->f_search->findData(s("1")));
+        j->x_amount->setText(s("21"));
+        QVERIFY(j->search_click());
+        QCOMPARE(posting_of(c), 1LL);
+
+        QVERIFY(j->bar->cmdFirm->user(s("001001")));
+        QCOMPARE(j->journal, s("07"));
+        QCOMPARE(j->formpos, s("001"));
+        QCOMPARE(posting_of(c), 14LL);
+    }
+
+    // The void receipt shipped with the program: after a void it runs over the voided
+    // head's lines with the storno head current, negated, with the voided receipt named.
+    void void_receipt()
+    {
+        form_desk d;
+        d.h.house({{s("descript"), s("Seaside Hostel")}});
+        journal(d.h);
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00107") + QString::number(14).rightJustified(12), 17)},
+                                    {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("jtype"), s(" ")},
+                                    {s("journal"), s("07")}, {s("jposno"), s("001")}, {s("journalpno"), dec("14")},
+                                    {s("jinvno"), dec("4")}, {s("article"), s("COFFEE")}, {s("artd1"), s("Coffee")},
+                                    {s("jquantity"), dec("2")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")},
+                                    {s("currency"), s("EUR ")}, {s("ecurrency"), s("EUR ")}});
+        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("4")}, {s("nnumber2"), dec("15")}});
+        d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("4")}});
+        d.h.code(s("pos"), s("WS1"), s("001"));
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), d.h.root());
+        d.ready();
+        framework::g().run.g_pos = s("WS1");
+        framework::g().run.g_appdirectory = d.h.root();
+        framework::g().user.g_void = s("Y");
+        framework::g().inst.g_printer = s("N");
+        report::printer_output::set_error_sink([](int, const QString&) {});
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+        auto* j = qobject_cast<money::s_journal*>(f.get());
+        QVERIFY(j->receipt_layout().endsWith(s("/reports/s_journal.hqr")));
+        QVERIFY2(j->void_click(), qPrintable(j->last_void().why + u' ' + j->last_void().detail));
+        const forms::report_output out = j->receipt_output();
+        report::report_job job(out.request, out.layouts);
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text;
+        report::printer_output::set_error_sink({});
+        const QString all = texts.join(u'|');
+        for (const char* want : {"Seaside Hostel", "VOID RECEIPT", "Desk 001   Receipt 5", "Coffee", "-2", "-100.00", "Total EUR"})
+            QVERIFY2(texts.contains(s(want)) || all.contains(s(want)), qPrintable(s(want) + u'\n' + all));
+        QVERIFY2(all.contains(s("Voids receipt 001/4 of ")), qPrintable(all));
+        QVERIFY2(!texts.contains(s("100.00")), qPrintable(all));
     }
 };
 

@@ -1,10 +1,12 @@
 // The closing of a journal number: refusals that leave everything as it was, the period names
 // across months and years, the balance forward on the workstation's safe desk (lines against
 // "99999", the balancing line, the numbers it draws, own numbering, a closed safe desk
-// re-opened), a closing without balance accounts, one closing twice, and two workstations
-// closing the same number at once (raised once, one forward).
+// re-opened and its pause marker lifted), a closing without balance accounts, one closing
+// twice, and two workstations closing the same number at once (raised once, one forward).
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include "engines/account_balances.h"
@@ -13,6 +15,7 @@
 #include "fixtures/workstations.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/pause_markers.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -95,6 +98,32 @@ struct station {
         ss.at(s("s_firm")).seek(s("001001"));
     }
     engines::closing_outcome close(long long number = 5) { return closing.close(s("01"), number, s("Journal")); }
+};
+
+// The marker a closed desk's end of shift leaves in the working folder, written as a program
+// that has ended since left it (no process of this test owns it).
+QString pause_marker(house_fixture& h)
+{
+    const QString path = QDir(h.session().inst().root()).filePath(framework::pause_markers::desk_closed());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("4711\r\n");
+    return path;
+}
+
+// Another workstation holding the counter row `field` until `release`; the house's own
+// session waits 200 ms for a lock.
+struct row_held {
+    db::session other;
+    db::cursor& row;
+    bool held = false;
+    row_held(house_fixture& h, const char* field) : other(h.installation()), row(other.open(s("c_number")))
+    {
+        row.set_order(s("field"));
+        held = row.seek(xbase::padr(s(field), 10)) && row.lock();
+        h.session().set_lock_timeout(200);
+    }
+    void release() { row.unlock(); }
 };
 
 const char* counters_sql =
@@ -264,10 +293,14 @@ private slots:
             h.insert(s("c_number"), {{s("field"), s("pos-009")}, {s("anumber"), before}, {s("nnumber"), dec("7")},
                                     {s("nnumber2"), dec("3")}});
         framework::general_settings::write(h.session(), s("aopenpos"), s("N"));
+        // the pause an earlier program's end of shift left in the working folder
+        const QString marker = pause_marker(h);
         station st(h.session(), h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
         QCOMPARE(o.reopened, before.contains(u'C'));
+        // re-opened: the pause goes; an open desk's marker is no business of the forward
+        QCOMPARE(QFile::exists(marker), !o.reopened);
         QCOMPARE(o.receipt, receipt);
         QCOMPARE(stored(h.session(), s("SELECT anumber FROM c_number WHERE field = 'pos-009'")), after);
         QCOMPARE(stored(h.session(), s("SELECT transact, jinvno FROM s_jhead")), s("36:%1").arg(receipt));
@@ -321,21 +354,41 @@ private slots:
     {
         house_fixture h;
         base(h);
-        db::session other(h.installation());
-        db::cursor& theirs = other.open(s("c_number"));
-        theirs.set_order(s("field"));
-        QVERIFY(theirs.seek(xbase::padr(s("journalno"), 10)));
-        QVERIFY(theirs.lock());
+        row_held theirs(h, "journalno");
+        QVERIFY(theirs.held);
         db::session& ss = h.session();
-        ss.set_lock_timeout(200);
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
         QCOMPARE(o.why, s("msgbox19"));
         // the safe desk's row, made on its first use before the locks, stays
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:5:100 pos-009:2030061001:0:0"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("0"));
-        theirs.unlock();
+        theirs.release();
         QVERIFY(st.close());
+    }
+
+    // A closed safe desk whose forward fails (its row held by another workstation) stays
+    // closed and keeps its pause; the forward that gets through re-opens it and lifts it.
+    void pause_kept_when_the_forward_fails()
+    {
+        house_fixture h;
+        base(h);
+        h.insert(s("c_number"), {{s("field"), s("pos-009")}, {s("anumber"), s("2030060503 C")}, {s("nnumber"), dec("7")}});
+        const QString marker = pause_marker(h);
+        row_held theirs(h, "pos-009");
+        QVERIFY(theirs.held);
+        db::session& ss = h.session();
+        station st(ss, h.config(s("a_journal")));
+        const engines::closing_outcome failed = st.close();
+        QVERIFY(!failed);
+        QVERIFY(!failed.reopened);
+        QVERIFY(QFile::exists(marker));
+        QCOMPARE(stored(ss, s("SELECT anumber FROM c_number WHERE field = 'pos-009'")), s("2030060503 C"));
+        theirs.release();
+        const engines::closing_outcome o = st.close();
+        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY(o.reopened);
+        QVERIFY(!QFile::exists(marker));
     }
 
     // Two workstations close number 5 at the same moment: it is raised once and forwarded once.

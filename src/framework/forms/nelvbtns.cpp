@@ -141,7 +141,7 @@ bool nelvbtns::read_only() const
 
 bool nelvbtns::house_bound() const
 {
-    if (!form_.lorgfirm || !nworkarea_)
+    if (!form_.lorgfirm || every_house || !nworkarea_)
         return false;
     const int f = nworkarea_->field_index(QStringLiteral("org"));
     return f >= 0 && nworkarea_->def().field(f).type == xbase::kind::text;

@@ -54,6 +54,10 @@ public:
     // hidden and their actions refused; navigation, house, print and exit stay. Set before
     // start.
     bool browse_only = false;
+    // The main table's order lists the records of every house together (a log several houses
+    // share): navigation keeps to the order, not to the form's house, and a house switch
+    // changes only what the form reads for its house. Set before start.
+    bool every_house = false;
 
     // --- state (the bar's actions change it; forms read it) -----------------------
     db::cursor* nworkarea() const { return nworkarea_; }  // the main table's cursor
