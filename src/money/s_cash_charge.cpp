@@ -250,6 +250,7 @@ void s_cash::rebill_reservation(const QString& ident)
         return;
     ops->set_noroomcheck(true);
     bar->cmdadd_click();
+
     ops->set_noroomcheck(false);
     if (ops->reser_editmode())
         bar->cmdedit_click(true);   // undone: the agreements stay for its next save
