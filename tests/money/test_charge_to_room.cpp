@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QProcess>
 
+#include "data/schema_loader.h"
 #include "desk_api/reser_pool.h"
+#include "framework/forms/export_link.h"
+#include "platform/report/layout_finder.h"
 #include "engines/room_charge.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -506,7 +509,24 @@ private slots:
         QVERIFY(f->bill->add_article(s("COFFEE"), dec("3")));
         f->i_resers->setText(s("SCHMIDT"));
         f->fillreser();
-        QVERIFY(f->charge_to_room());
+        // the charge note goes out twice by the user's output choice (here the export at
+        // once), addressed to the room and without payment type 1
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        framework::g().run.g_appdirectory = d.h.root();
+        framework::g().inst.g_export = s("Y");
+        framework::g().inst.g_printer = s("Y");
+        QStringList notes;
+        export_link::set([&](report::export_request) {
+            db::cursor& head = f->session().at(s("s_jhead"));
+            notes << head.text(s("jaddress")).trimmed() + u'|' + head.text(s("jptype1")).trimmed();
+        });
+        const QString ptype = f->session().at(s("s_jhead")).text(s("jptype1"));
+        const bool charged = f->charge_to_room();
+        export_link::set({});
+        framework::g().run.g_appdirectory.clear();
+        QVERIFY(charged);
+        QCOMPARE(notes, (QStringList{s("1010/SCHMIDT|"), s("1010/SCHMIDT|")}));
+        QCOMPARE(f->session().at(s("s_jhead")).text(s("jptype1")), ptype);
         db::session& ss = d.h.session();
         QCOMPARE(stored(ss, s("SELECT article, jquantity, pricea, jbuilder FROM s_journal WHERE ident = ? AND jtype = ' ' AND article = 'COFFEE'"),
                         {xbase::value(house_fixture::ident(s("R2")))}),

@@ -1672,6 +1672,16 @@ bool billing_page::cmdpv_click() { return print(s("V")); }
 
 bool billing_page::cmdpr_click() { return print(output_menu::click_mode()); }
 
+bool billing_page::print_bill(bool menu)
+{
+    // a copy for the guest: nothing, and no word, where the bill's layout is missing
+    if (invoice_layout().isEmpty())
+        return false;
+    if (!menu)
+        return cmdpr_click();
+    return print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(c_->cmdpr->rect().center()))));
+}
+
 // --- guest-ledger split -------------------------------------------------------------------
 
 QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString& article_in)

@@ -130,6 +130,7 @@ public:
     void reread(bool keep_payments) override;
     void rebuild_split() override;
     QString last_transaction() const override { return LastTransaction; }
+    bool print_bill(bool menu) override;
 
     // Text of the last issued receipt: desk, "/", receipt number in 8 digits, a blank,
     // currency, a blank, amount.
