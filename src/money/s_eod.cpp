@@ -20,6 +20,7 @@
 #include "framework/card_log.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/d_pos.h"
+#include "framework/forms/form_card_host.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/hooked.h"
@@ -63,17 +64,6 @@ const char* const count_names[] = {"cash", "stock", "stocksale"};
 const QString pause_marker = QStringLiteral("no-kovauto.txt");
 constexpr int comment_length = 512;  // of the balance's comment
 const QString running_marker = QStringLiteral("kovauto.txt");
-
-// What the driver asks of the cashier while the terminal works, shown on the form's status.
-class form_card_host : public devices::card_host {
-public:
-    explicit form_card_host(QWidget& f) : form_(f) {}
-    void status(const QString& text) override { form_.setStatusTip(text); }
-    bool unattended() const override { return forms::messages::unattended(); }
-
-private:
-    QWidget& form_;
-};
 
 }  // namespace
 
@@ -474,7 +464,7 @@ bool s_eod::terminal_step(bool end_of_day)
         r.caption = nelv1.label();
     }
     r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    form_card_host host(*this);
+    forms::form_card_host host(*this);
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);
     if (o.stops) {
         error_window(o.message);

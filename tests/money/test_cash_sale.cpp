@@ -643,6 +643,24 @@ private slots:
                  qPrintable(signature));
     }
 
+    // Italian and Polish houses report at the shift's end: their sales are issued unsigned.
+    void sale_of_a_house_reporting_at_the_shift_end()
+    {
+        for (const char* mode : {"4", "5"}) {
+            fixtures::form_desk d;
+            make_house(d.h);
+            desk_globals();
+            d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '%1'").arg(s(mode)));
+            d.ready();
+            std::unique_ptr<money::s_cash> f = open_desk();
+            QVERIFY(f && f->editing());
+            f->click_button(1);
+            f->click_button(2);
+            QCOMPARE(d.told, QStringList());
+            QCOMPARE(stored(d.h.session(), s("SELECT jinvno, amount, signature FROM s_jhead WHERE jstate = '2'")), s("1:5:"));
+        }
+    }
+
     // A card payment: the terminal on loopback charges the bill's card amount in cents, its
     // approval is logged before the booking and takes the receipt's numbers with it; an
     // approval whose booking was refused stays pending on the bill, so the next issue does

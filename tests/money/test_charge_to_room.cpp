@@ -125,6 +125,19 @@ void make_desk(house_fixture& h)
     h.insert(s("s_pricelist"), {{s("article"), s("COFFEE")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.5")}, {s("pricec"), s("EUR ")}});
 }
 
+// The forms of the desk's house at 17:30 on the charge's day, ANNA signed on at WS1 with
+// the right to charge.
+void sign_on_at_the_desk(fixtures::form_desk& d)
+{
+    os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
+    fixtures::sign_on();
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_language = s("E ");
+    framework::g().run.g_pos = s("WS1");
+    framework::g().user.g_resercash = true;
+    d.ready();
+}
+
 std::unique_ptr<money::s_cash> open_desk()
 {
     const xbase::value args[] = {xbase::value(true)};
@@ -426,13 +439,7 @@ private slots:
         fixtures::form_desk d;
         make_guests(d.h);
         make_desk(d.h);
-        os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
-        fixtures::sign_on();
-        framework::g().inst.g_currency = s("EUR ");
-        framework::g().inst.g_language = s("E ");
-        framework::g().run.g_pos = s("WS1");
-        framework::g().user.g_resercash = true;
-        d.ready();
+        sign_on_at_the_desk(d);
         std::unique_ptr<money::s_cash> f = open_desk();
         QVERIFY(f && f->editing());
         QVERIFY(f->i_reser && f->i_resers && f->i_reserf);
@@ -497,13 +504,7 @@ private slots:
         make_desk(d.h);
         d.h.session().execute(s("UPDATE s_reser SET jauto = ?, st_invoice = ? WHERE ident = ?"),
                            {xbase::value(jauto), xbase::value(st_invoice), xbase::value(house_fixture::ident(s("R2")))});
-        os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
-        fixtures::sign_on();
-        framework::g().inst.g_currency = s("EUR ");
-        framework::g().inst.g_language = s("E ");
-        framework::g().run.g_pos = s("WS1");
-        framework::g().user.g_resercash = true;
-        d.ready();
+        sign_on_at_the_desk(d);
         std::unique_ptr<money::s_cash> f = open_desk();
         QVERIFY(f && f->editing());
         QVERIFY(f->bill->add_article(s("COFFEE"), dec("3")));

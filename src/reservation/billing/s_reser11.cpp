@@ -20,6 +20,7 @@
 #include "engines/row_fields.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_card_host.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
@@ -1112,10 +1113,11 @@ bool billing_page::issue(bool quiet)
     const busy_scope busy(busy_);
     db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
-    // Fiscal signing of receipts belongs to the cash desk: a sale of a German house is signed
-    // on the desk's device; a reservation's bill of such a house is refused.
+    // Fiscal receipts belong to the cash desk: a sale of a German house is signed on the
+    // desk's device (Italian and Polish houses report at the shift's end); a reservation's
+    // bill of a house with a fiscal mode is refused.
     const bool signs_receipt = cash_mode() && fiscal_mode() == u"6";
-    if (signs_fiscally() && !signs_receipt)
+    if (signs_fiscally() && !cash_mode())
         return refused(s("msgbox1102"));
     if (desk().isEmpty())
         return refused(s("msgbox1105"));
@@ -1362,19 +1364,6 @@ std::vector<billing_page::card_payment> billing_page::card_payments() const
     return out;
 }
 
-namespace {
-// What the terminal asks of the cashier while it works, on the form's status.
-class bill_card_host : public devices::card_host {
-public:
-    explicit bill_card_host(QWidget& f) : form_(f) {}
-    void status(const QString& text) override { form_.setStatusTip(text); }
-    bool unattended() const override { return forms::messages::unattended(); }
-
-private:
-    QWidget& form_;
-};
-}  // namespace
-
 QString billing_page::charge_cards(const std::vector<card_payment>& cards)
 {
     db::session& ss = form_.session();
@@ -1422,7 +1411,7 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
             r.caption = n.label();
         }
         r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-        bill_card_host host(form_);
+        forms::form_card_host host(form_);
         const framework::card_outcome o = framework::card_call(driver.get(), host, r);
         host.status(QString());
         if (!o.ok) {
