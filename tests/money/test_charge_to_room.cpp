@@ -125,6 +125,12 @@ void make_desk(house_fixture& h)
     h.insert(s("s_pricelist"), {{s("article"), s("COFFEE")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.5")}, {s("pricec"), s("EUR ")}});
 }
 
+// The hidden reservation forms a re-save left in the pool, released before the house they
+// work on goes (declared after the desk, so it ends first).
+struct pooled_forms_released {
+    ~pooled_forms_released() { desk_api::reser_pool::as_reser().clear(); }
+};
+
 // The forms of the desk's house at 17:30 on the charge's day, ANNA signed on at WS1 with
 // the right to charge.
 void sign_on_at_the_desk(fixtures::form_desk& d)
@@ -192,8 +198,6 @@ private slots:
     {
         rc::set_step_hook({});
         os::clock::reset();
-        // the hidden reservation forms of a re-save belong to the test's installation
-        desk_api::reser_pool::as_reser().clear();
     }
 
     // The reservations listed: by the reference day (before the check-out time the day
@@ -439,6 +443,7 @@ private slots:
         fixtures::form_desk d;
         make_guests(d.h);
         make_desk(d.h);
+        const pooled_forms_released pool;
         sign_on_at_the_desk(d);
         std::unique_ptr<money::s_cash> f = open_desk();
         QVERIFY(f && f->editing());
@@ -504,6 +509,7 @@ private slots:
         make_desk(d.h);
         d.h.session().execute(s("UPDATE s_reser SET jauto = ?, st_invoice = ? WHERE ident = ?"),
                            {xbase::value(jauto), xbase::value(st_invoice), xbase::value(house_fixture::ident(s("R2")))});
+        const pooled_forms_released pool;
         sign_on_at_the_desk(d);
         std::unique_ptr<money::s_cash> f = open_desk();
         QVERIFY(f && f->editing());
