@@ -80,6 +80,10 @@ public:
     virtual void rebuild_split() = 0;
     // Text of the last issued receipt.
     virtual QString last_transaction() const = 0;
+    // The current bill printed as the print button does: its click (the user's output
+    // mode), or with `menu` its right click's choice of printer or export first; nothing,
+    // without a word, where the bill's layout is not installed.
+    virtual bool print_bill(bool menu) = 0;
 };
 
 }  // namespace desk_api

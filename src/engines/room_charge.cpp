@@ -44,6 +44,12 @@ QString bill_key(const request& r)
 
 }  // namespace
 
+bool invoiced(const QString& jauto, const QString& st_invoice)
+{
+    const QString a = jauto.trimmed(), m = st_invoice.trimmed();
+    return (a == u"A" || a == u"C") && (m == u"Y" || m == u"B" || m == u"S");
+}
+
 std::vector<listed> list(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& moment,
                          const QString& text)
 {
@@ -86,7 +92,7 @@ std::vector<listed> list(db::session& ss, const QString& org, const QString& fir
           "INNER JOIN s_guest g ON g.org = ? AND g.firm = ? AND g.guest = r.guest_g "
           "LEFT JOIN s_reser_hq h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
           "WHERE p.org = ? AND p.firm = ? AND p.arrival < ? AND p.departure >= ? AND p.checkio <> '8' "
-          "AND (r.regcode LIKE '2%' OR r.st_invoice = 'B') AND r.jauto <> 'M'"),
+          "AND (r.regcode LIKE '2%' OR r.st_invoice = 'B') AND r.jauto IN ('A', 'C') AND r.st_invoice IN ('Y', 'B', 'S')"),
         {xbase::padr(orgc, 3), xbase::padr(firmc, 3), o, f, next_day, next_day},
         [&](const std::vector<xbase::value>& v) {
             const QString ident = text_of(v[0]);
@@ -156,7 +162,8 @@ result charge(db::session& ss, const request& r)
         return out;
     }
     const long long head_rec = heads.recno();
-    if (!resers.seek(o + f + xbase::padr(r.reservation, 17), db::seek_mode::exact) || resers.text(s("jauto")) == s("M")) {
+    if (!resers.seek(o + f + xbase::padr(r.reservation, 17), db::seek_mode::exact) ||
+        !invoiced(resers.text(s("jauto")), resers.text(s("st_invoice")))) {
         out.kind = outcome::missing;
         return out;
     }
@@ -175,7 +182,7 @@ result charge(db::session& ss, const request& r)
     try {
         // under the lock: the reservation as stored now (manual billing set meanwhile)
         resers.refresh_row();
-        if (resers.text(s("jauto")) == s("M")) {
+        if (!invoiced(resers.text(s("jauto")), resers.text(s("st_invoice")))) {
             release();
             out.kind = outcome::missing;
             return out;

@@ -8,8 +8,8 @@
 //
 // The reservations listed for a charge: stay segments of the house in the house on the
 // reference day (the day before while the time is before the house's check-out time),
-// guests not gone ("8"), of a reservation type beginning "2" or invoice state "B", not
-// billed manually ("M"), whose customer exists in the house's guest file; one row per
+// guests not gone ("8"), of a reservation type beginning "2" or invoice state "B", invoiced
+// by itself (`invoiced`: never one billed manually, "M"), whose customer exists in the house's guest file; one row per
 // reservation, its room the lowest of the segments' room bookings, sorted by match code.
 #pragma once
 
@@ -34,6 +34,11 @@ struct listed {
     QString name;    // "city, name1" (name2 when name1 is empty)
     QString ident;   // the reservation's identity (17)
 };
+
+// The reservation's own invoicing turns its agreements into bill lines (billing mode "A" or
+// "C" and invoice mode "Y", "B" or "S"): only such a reservation is listed and charged, as
+// the agreements of any other would never reach a bill.
+bool invoiced(const QString& jauto, const QString& st_invoice);
 
 // The reservations of house org/firm a desk may charge at `moment`; `text` (taken in upper
 // case, trimmed) narrows them to a match code containing it, the reservation number
@@ -61,7 +66,7 @@ struct request {
 enum class outcome {
     charged,
     no_bill,     // the holder has no such open bill
-    missing,     // reservation not found or billed manually ("msgbox63")
+    missing,     // reservation not found or not invoiced by itself (`invoiced`; "msgbox63")
     locked,      // reservation held elsewhere ("msgbox62")
     failed,      // the transaction failed: nothing written
 };

@@ -30,30 +30,6 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 long long whole(const decimal& d) { return d.round(0).to_int(); }
 
-// The booking's signer with the receipt data of the head as the booking step leaves it
-// just before signing (its VAT rates are those the invoicing engine computed in `write`).
-class sale_signer : public desk_signer {
-public:
-    sale_signer(desk_signer& device, std::function<QString()> data) : device_(device), data_(std::move(data)) {}
-    result sign(const desk_signing& what) override
-    {
-        desk_signing w = what;
-        w.process_data = signed_ = data_();
-        return device_.sign(w);
-    }
-    void unbooked(const desk_signing& what, const QString& signature, const QString& why) override
-    {
-        desk_signing w = what;
-        w.process_data = signed_;
-        device_.unbooked(w, signature, why);
-    }
-
-private:
-    desk_signer& device_;
-    std::function<QString()> data_;
-    QString signed_;
-};
-
 // Puts the booking's signer back whatever happens.
 struct signer_back {
     desk_booking& b;
@@ -305,47 +281,11 @@ xbase::date stock_count::benefit_day(const QString& jdayno, const QDateTime& at)
     return desk_shift::benefit_date(by_shift, jdayno, by_shift > 0 ? ledger_cutoff() : xbase::date(), at);
 }
 
-decimal stock_count::vat_threshold()
-{
-    if (!n_.code(s("germany"), value(s("mwstgrenze"))))
-        return decimal(14);
-    const QString t = n_.control().trimmed();
-    QString number;
-    for (const QChar c : t) {
-        if (!(c.isDigit() || c == u'.' || (number.isEmpty() && c == u'-')))
-            break;
-        number += c;
-    }
-    return decimal::parse(number).value_or(decimal(14));
-}
+decimal stock_count::vat_threshold() { return receipt_vat_threshold(n_); }
 
 QString stock_count::sale_process_data(const vat_slot (&rates)[4], const decimal& threshold, const decimal& cash)
 {
-    const decimal none = decimal::parse(std::string_view("99.99")).value();
-    decimal normal, reduced, zero;
-    const auto add = [&](const vat_slot& v) {
-        if (v.rate.is_zero())
-            zero += v.gross;
-        else if (v.rate < threshold)
-            reduced += v.gross;
-        else
-            normal += v.gross;
-    };
-    // The first slot: a slot without rate counts at rate 0.
-    if (!rates[0].gross.is_zero()) {
-        if (rates[0].rate == none)
-            zero += rates[0].gross;
-        else
-            add(rates[0]);
-    }
-    for (int k = 1; k < 4; ++k)
-        if (!rates[k].gross.is_zero() || rates[k].rate == none)
-            add(rates[k]);
-    QString data = s("Beleg^") + fiscal_de::amount(normal) + u'_' + fiscal_de::amount(reduced) + s("_0.00_0.00_") +
-                   fiscal_de::amount(zero);
-    if (!cash.is_zero())
-        data += u'^' + fiscal_de::amount(cash) + s(":Bar");
-    return data;
+    return receipt_process_data(rates, threshold, cash);
 }
 
 desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector<stock_row>& rows)
@@ -381,7 +321,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
 
     signer_back back{booking_, booking_.signer()};
     std::unique_ptr<fiscal_de_signer> device;
-    std::unique_ptr<sale_signer> receipt;
+    std::unique_ptr<receipt_signer> receipt;
     if (house_field("sigcreate").trimmed() == u"6") {
         desk_signer* inner = booking_.signer();
         if (!inner) {
@@ -390,7 +330,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
         }
         e.process_type = s("Kassenbeleg-V1");
         e.process_data = s("Beleg^");
-        receipt = std::make_unique<sale_signer>(*inner, [&h, &threshold] {
+        receipt = std::make_unique<receipt_signer>(*inner, [&h, &threshold] {
             vat_slot rates[4];
             for (int k = 0; k < 4; ++k)
                 rates[k] = {h.number(QStringLiteral("jtax%1").arg(k + 1)), h.number(QStringLiteral("jgross%1").arg(k + 1))};

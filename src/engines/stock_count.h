@@ -25,6 +25,7 @@
 
 #include "engines/desk_booking.h"
 #include "engines/desk_count.h"
+#include "engines/fiscal_de_signer.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -102,9 +103,7 @@ public:
 
     // German receipt data of a stock sale from the head's four VAT rates (rate, gross),
     // the threshold between reduced and normal rates and the cash payment.
-    struct vat_slot {
-        xbase::decimal rate, gross;
-    };
+    using vat_slot = receipt_vat;
     static QString sale_process_data(const vat_slot (&rates)[4], const xbase::decimal& threshold,
                                      const xbase::decimal& cash);
     // The threshold: the number of code "mwstgrenze" of list "germany", 14 without it.

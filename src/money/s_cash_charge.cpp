@@ -91,7 +91,6 @@ void s_cash::fillreser()
 
 bool s_cash::charge_to_room(bool dialog)
 {
-    (void)dialog;   // the charge note is printed by the billing page's own print button
     if (!editing() || !bill_of_holder() || holder_ident().trimmed().isEmpty() || !i_reserf)
         return false;
     db::cursor& head = session().at(s("s_jhead"));
@@ -193,6 +192,18 @@ bool s_cash::charge_to_room(bool dialog)
     const int at = i_reserf->currentIndex();
     const QString room = xbase::rtrim(i_reserf->itemData(at, Qt::UserRole + 2).toString());
     const QString description = (room.isEmpty() ? QString() : room + u'/') + i_reserf->itemData(at, Qt::UserRole + 1).toString();
+    // The charge note for the guest: the bill as it will be charged, addressed with the
+    // description and without payment type 1; two copies, or one by the print menu's choice.
+    if (bill) {
+        const QString address = head.text(s("jaddress"));
+        const QString ptype = head.text(s("jptype1"));
+        head.replace(s("jaddress"), xbase::rtrim(address).isEmpty() ? description : xbase::rtrim(address) + s("\r\n") + description);
+        head.replace(s("jptype1"), QString());
+        for (int copy = 0; copy < (dialog ? 1 : 2); ++copy)
+            bill->print_bill(dialog);
+        head.replace(s("jaddress"), address);
+        head.replace(s("jptype1"), ptype);
+    }
     forms::question q = forms::messages::msgbox_texts(nelv1, s("msgbox64"));
     q.message = q.message + u' ' + description;
     if (!forms::messages::ask(q, this)) {
@@ -250,6 +261,7 @@ void s_cash::rebill_reservation(const QString& ident)
         return;
     ops->set_noroomcheck(true);
     bar->cmdadd_click();
+
     ops->set_noroomcheck(false);
     if (ops->reser_editmode())
         bar->cmdedit_click(true);   // undone: the agreements stay for its next save

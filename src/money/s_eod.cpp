@@ -20,6 +20,7 @@
 #include "framework/card_log.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/d_pos.h"
+#include "framework/forms/form_card_host.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/hooked.h"
@@ -63,17 +64,6 @@ const char* const count_names[] = {"cash", "stock", "stocksale"};
 const QString pause_marker = framework::pause_markers::desk_closed();
 constexpr int comment_length = 512;  // of the balance's comment
 const QString running_marker = QStringLiteral("kovauto.txt");
-
-// What the driver asks of the cashier while the terminal works, shown on the form's status.
-class form_card_host : public devices::card_host {
-public:
-    explicit form_card_host(QWidget& f) : form_(f) {}
-    void status(const QString& text) override { form_.setStatusTip(text); }
-    bool unattended() const override { return forms::messages::unattended(); }
-
-private:
-    QWidget& form_;
-};
 
 }  // namespace
 
@@ -474,7 +464,7 @@ bool s_eod::terminal_step(bool end_of_day)
         r.caption = nelv1.label();
     }
     r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    form_card_host host(*this);
+    forms::form_card_host host(*this);
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);
     if (o.stops) {
         error_window(o.message);
@@ -705,7 +695,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
 void s_eod::after_closing(const engines::desk_numbers& nb, const QString& printer)
 {
     const bool end = mode_ != u"C";
-    print_shift_report(printer);
+    print_shift_report(printer, nb.jdayno);
     if (end)
         send_z_report(nb);
     // The form closes in the state it counted in: after an opening count `mode` is still
@@ -720,18 +710,21 @@ void s_eod::after_closing(const engines::desk_numbers& nb, const QString& printe
     }
 }
 
-void s_eod::print_shift_report(const QString& printer)
+QString s_eod::shift_report_layout() const
 {
     const report::layout_finder finder(framework::program_folder());
     const QString language = framework::g().inst.g_language.trimmed();
-    QString file;
+    // each name in the user's language first, then without it
     for (const QString& base : {s("s_eod") + framework::g().run.g_pos.trimmed(), s("s_eod") + formpos_.trimmed(), s("s_eod")}) {
-        file = finder.first_existing({QStringLiteral("reports/") + base + language + s(".hqr")});
+        const QString file = finder.find(s("reports\\"), base, language);
         if (!file.isEmpty())
-            break;
+            return file;
     }
-    if (file.isEmpty())
-        return;
+    return {};
+}
+
+report::render_request s_eod::shift_report(const QString& jdayno) const
+{
     auto self = std::make_shared<report::exposed_object>(s("s_eod"));
     self->property_value(s("name"), xbase::value(s("s_eod")));
     self->property_value(s("formpos"), xbase::value(formpos_));
@@ -739,13 +732,28 @@ void s_eod::print_shift_report(const QString& printer)
     self->property_value(s("mode"), xbase::value(mode_));
     self->property_value(s("payall"), xbase::value(figures_.payall));
     self->property_value(s("paycash"), xbase::value(figures_.paycash));
+    // after an opening count the shift goes on
+    self->property_value(s("current"), xbase::value(mode_ == u"C"));
+    report::render_request r;
+    r.session = &session();
+    r.cursor = s("x_journal");
+    r.folder = framework::program_folder();
+    r.clock = [] { return os::clock::now(); };
+    r.set(s("p_pos"), xbase::value(formpos_));
+    r.set(s("p_journal"), xbase::value(journal_));
+    r.set(s("p_jdayno"), xbase::value(jdayno.left(10)));
+    r.expose(s("p_this"), self);
+    return r;
+}
+
+void s_eod::print_shift_report(const QString& printer, const QString& jdayno)
+{
+    const QString file = shift_report_layout();
+    if (file.isEmpty())
+        return;
     forms::report_output out;
     out.form = this;
-    out.request.session = &session();
-    out.request.cursor = s("x_journal");
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.request.expose(s("p_this"), self);
+    out.request = shift_report(jdayno);
     out.layouts = {file};
     out.callid = s("s_eod");
     out.run(printer == u"N" ? s("N") : s("Y"));

@@ -20,6 +20,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"
+#include "platform/report/render_request.h"
 #include "platform/xbase/date.h"
 
 class d_pos;
@@ -91,6 +92,14 @@ public:
 
     void refresh_form() override;
 
+    // The shift report: the first layout "reports/s_eod" + the workstation's desk, + the
+    // form's desk, or alone (each in the language first, then without); empty when none. Its request
+    // prints the difference line of x_journal with the form as p_this and the desk, journal
+    // and shift `jdayno` as p_pos, p_journal and p_jdayno (the shipped layout lists the
+    // shift's record by them).
+    QString shift_report_layout() const;
+    report::render_request shift_report(const QString& jdayno) const;
+
 protected:
     void init() override;
 
@@ -108,7 +117,7 @@ private:
     void daily_export();
     bool terminal_step(bool end_of_day);
     void after_closing(const engines::desk_numbers& nb, const QString& printer);
-    void print_shift_report(const QString& printer);
+    void print_shift_report(const QString& printer, const QString& jdayno);
     void send_z_report(const engines::desk_numbers& nb);
     void error_window(const QString& text);
     QString prompt_text(const QString& row);

@@ -50,6 +50,7 @@ void installation_setup::add_user(db::session& s, const QString& code, const QSt
     u.replace(QStringLiteral("firm"), firm);
     u.replace(QStringLiteral("u_void"), QStringLiteral("Y"));
     u.replace(QStringLiteral("u_access"), QStringLiteral("Y"));
+    u.replace(QStringLiteral("resercash"), xbase::value(true));   // charges from the cash desk to rooms
     u.replace(QStringLiteral("user"), code);
     u.replace(QStringLiteral("wdate"), os::clock::now_value());
     // the password was chosen now: its lifetime starts now

@@ -412,24 +412,25 @@ private slots:
         demo_desk d(made);
         QCOMPARE(d.text(s("SELECT arrival FROM s_reser WHERE reg = ?"), {xbase::value(xbase::padl(s("1"), 10))}),
                  QDateTime(QDate(2027, 1, 5).addDays(days), QTime(14, 0)).toString(s("yyyy-MM-dd HH:mm")));
-        QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE regdate = ?"), {xbase::value(jan(6).add_days(days))}), 2LL);
+        // Miller, Okafor and Baker, who is in the house over the first days
+        QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE regdate = ?"), {xbase::value(jan(6).add_days(days))}), 3LL);
     }
 
     void new_numbers_are_new()
     {
         demo_desk d;
         os::fixed_clock at(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
-        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5LL);
-        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 5LL);
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 6LL);
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 6LL);
         auto f = new_booking(d, 1, jan(20), 1, 1, s("D2"), 1);
         QVERIFY(!f->btns->editmode());
-        QCOMPARE(f->session().at(s("s_reser")).text(s("reg")).trimmed(), s("5"));
-        // set back by hand: 2, 3, 4 and 5 are taken
+        QCOMPARE(f->session().at(s("s_reser")).text(s("reg")).trimmed(), s("6"));
+        // set back by hand: 2 to 6 are taken
         d.sql(s("UPDATE c_number SET nnumber = 2 WHERE field = 'reg'"));
         auto g = new_booking(d, 2, jan(22), 1, 1, s("D2"), 1);
         QVERIFY(!g->btns->editmode());
-        QCOMPARE(g->session().at(s("s_reser")).text(s("reg")).trimmed(), s("6"));
-        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 7LL);
+        QCOMPARE(g->session().at(s("s_reser")).text(s("reg")).trimmed(), s("7"));
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 8LL);
         QCOMPARE(d.count(s("SELECT count(*) FROM s_reser WHERE org = '001' AND firm = '002' GROUP BY reg ORDER BY count(*) DESC")),
                  1LL);
     }

@@ -260,8 +260,10 @@ private slots:
         STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
         STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
                QStringLiteral("%1 2.0 2|%2 2.0 2|%3 2.0 2").arg(shown(0), shown(1), shown(2)));
+        // BAKER, in the house throughout, sleeps in a double room on each of these nights
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 6).join(u'|'),
-                 QStringLiteral("%1 4 4|%2 5 5|%3 5 5|%4 1 1|%5 1 1").arg(night(0), night(1), night(2), night(3), night(4)));
+                 QStringLiteral("%1 1 1|%2 5 5|%3 6 6|%4 6 6|%5 2 2|%6 2 2")
+                     .arg(night(-1), night(0), night(1), night(2), night(3), night(4)));
         done();
     }
 
@@ -361,7 +363,7 @@ private slots:
         SEES(*desk2, "form", "Reservations");
         SEES(*desk2, "text cmdAdd", "Save");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(0), 1).join(u'|'),
-                 night(0) + QStringLiteral(" 4 4"));
+                 night(0) + QStringLiteral(" 5 5"));
         done();
     }
 
@@ -380,7 +382,7 @@ private slots:
         DO(*desk2, click(QStringLiteral("cmdAdd")));
         SEES(*desk2, "text cmdAdd", "Add");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
-                 QStringLiteral("%1 5 5|%2 4 4").arg(night(-1), night(0)));
+                 QStringLiteral("%1 6 6|%2 5 5").arg(night(-1), night(0)));
         DO(*desk2, click(QStringLiteral("cmdEdit")));
         SEES(*desk2, "text cmdAdd", "Save");
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -396,7 +398,7 @@ private slots:
             DO(*desk2, click(QStringLiteral("command1")));  // the changes go
         SEES(*desk2, "text cmdAdd", "Add");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
-                 QStringLiteral("%1 5 5|%2 4 4").arg(night(-1), night(0)));
+                 QStringLiteral("%1 6 6|%2 5 5").arg(night(-1), night(0)));
         done();
     }
 
@@ -1166,6 +1168,9 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
                             QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
+        // the shift report goes to the default printer, which the test's machine lacks
+        SEES(*desk1, "message", "No printer is installed");
+        DO(*desk1, key(QStringLiteral("Return")));
         done();
     }
     // --- end shift form (its opening)
@@ -1208,6 +1213,47 @@ private slots:
         done();
     }
     // --- end cash-desk sale
+    // --- charge to room
+    // The cash desk sells a coffee and charges it to the room of BAKER, the demo's guest in
+    // the house: the search text typed and left lists the stay, the charge button prints the
+    // charge note twice (on the default printer, which the test's machine lacks: a notice
+    // each) and asks with the room; Enter charges. The reservation holds the agreement, is to
+    // be billed and, after its re-save, has the coffee on its open bill; the desk's bill is
+    // empty. Escape undoes the empty bill, a second Escape closes the form.
+    void charge_to_room_by_keys()
+    {
+        NEEDS("sign_on");
+        const xbase::value baker(QStringLiteral("00100200000005001"));
+        DO(*desk1, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("cmdcash01")));
+        SEES_EXACTLY(*desk1, "text d_amount", "2.20");
+        DO(*desk1, click(QStringLiteral("i_resers")));
+        DO(*desk1, type(QStringLiteral("bak")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_reserf", "BAKER");
+        DO(*desk1, click(QStringLiteral("i_reser")));
+        for (int copy = 0; copy < 2; ++copy) {
+            SEES(*desk1, "message", "No printer is installed");
+            DO(*desk1, key(QStringLiteral("Return")));
+        }
+        SEES(*desk1, "message", "P3/BAKER");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY(stored_soon(QStringLiteral("SELECT billit, billtimes, pricea, article, jposno FROM s_reser_pr WHERE ident = ?"),
+                            QStringLiteral("42 1.00 2.20 COFFEE 001"), {baker}));
+        QVERIFY(stored_soon(QStringLiteral("SELECT jquantity, amount FROM s_journal WHERE ident = ? AND article = 'COFFEE'"),
+                            QStringLiteral("1 2.20"), {baker}));
+        STORED(QStringLiteral("SELECT billed FROM s_reser WHERE ident = ?"), "O", baker);
+        SEES_EXACTLY(*desk1, "text d_amount", "0.00");
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end charge to room
     // --- desk day and journal window
     // View > Cash desk day report: the desk day opens on the workstation's desk with the
     // shift report chosen; a shift later than the desk's is typed and Enter prints: the
@@ -1390,6 +1436,8 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact, jblockno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
                             QStringLiteral("25 90000001"), {xbase::value(QStringLiteral("001"))}));
+        SEES(*desk1, "message", "No printer is installed");
+        DO(*desk1, key(QStringLiteral("Return")));
         STORED(QStringLiteral("SELECT SUBSTR(anumber, 12, 1) FROM c_number WHERE field = ?"), "C",
                xbase::value(xbase::padr(QStringLiteral("pos-001"), 10)));
         done();

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include "desk_api/desk_drawer.h"
+#include "framework/device_secrets.h"
+#include "framework/forms/m_errormsg.h"
+#include "platform/devices/card_terminal_tcp.h"
+#include "platform/devices/signature_device.h"
 #include "engines/cash_sale.h"
 #include "engines/code_slots.h"
 #include "engines/desk_booking.h"
@@ -73,13 +77,17 @@ QString control_of(const char* article, const char* quantity = "")
 // A desk's house: cola at 2.50 and crisps at 1.50 (EAN 4006381333931), 19 % VAT, cash as
 // payment type 0, desk 001 of workstation WS1 with its drawer on printer "drawer1", the
 // journal counter, and the buttons 01 (cola x 2), 02 (pay cash), 03 (table T5).
-void make_house(fixtures::house_fixture& h)
+void make_house(fixtures::house_fixture& h, bool terminal = false)
 {
     h.house();
     h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
     h.code(s("pos"), s("WS1"), s("001     Front desk"));
     engines::posd_control posd;
     posd.set(engines::posd_control::printer, s("drawer1"));
+    if (terminal) {
+        posd.set(engines::posd_control::port, s("1"));
+        posd.set(engines::posd_control::password, s("123456"));
+    }
     h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
     h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
     h.article(s("CRISPS"), {{s("artd1"), s("Crisps")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}, {s("ean"), s("4006381333931")}});
@@ -139,6 +147,21 @@ int ended_desk(const QString& root, const QString& step)
     });
     f->click_button(2);
     return 0;
+}
+
+// The house of make_house with card payments: the article CARD on the first terminal's
+// account, button 05 paying with it, desk 001's terminal on port 1 with its password.
+void make_card_house(fixtures::house_fixture& h)
+{
+    make_house(h, true);
+    h.article(s("CARD"), {{s("artd1"), s("Card")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("*reader")}});
+    h.code(s("cmdcash"), s("05"), control_of("$CARD"), s("Card"));
+}
+
+QString error_window()
+{
+    m_errormsg* w = m_errormsg::find();
+    return w ? w->text().trimmed() : QString();
 }
 
 }  // namespace
@@ -566,6 +589,132 @@ private slots:
         }
         forms::messages::set_responder(before);
         nelvform::set_installation({});
+    }
+
+    // A German house signs each sale on the desk's device after its numbers, before the
+    // commit: the receipt data by VAT class and payment; a device that refuses leaves the
+    // sale open with no number used, its signature kept for the export.
+    void german_sale_signed_on_the_device()
+    {
+        fixtures::form_desk d;
+        make_card_house(d.h);
+        desk_globals();
+        devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
+        QVERIFY(device.start());
+        framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
+        framework::g().inst.g_aopenpos = s("N");   // as the start-up has it in a German house
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '6'"));
+        d.h.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(device.port()));
+        QString problem;
+        QVERIFY(framework::device_secrets::write(d.h.root(), s("tse.TSE1"), s("4711"), problem));
+        d.ready();
+        db::session& ss = d.h.session();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+
+        // refused by the device: nothing booked, the bill stays open
+        device.fail({s("finish"), s("device full"), 0, false});
+        f->click_button(1);
+        f->click_button(2);
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-001' AND nnumber > 0")), s("0"));
+        QVERIFY(f->editing());
+        QCOMPARE(head_text(*f, "jstate"), s(""));
+
+        // signed: cash only, then cash and card
+        QCOMPARE(d.told.size(), 1);
+        QVERIFY2(d.told[0].endsWith(s("device full")), qPrintable(d.told[0]));
+        d.told.clear();
+        f->click_button(2);
+        QCOMPARE(d.told, QStringList());
+        QString signature = stored(ss, s("SELECT signature FROM s_jhead WHERE jstate = '2' AND jinvno = 1"));
+        QVERIFY2(signature.startsWith(s("V0;KASSE1;Kassenbeleg-V1;Beleg^5.00_0.00_0.00_0.00_0.00^5.00:Bar;")), qPrintable(signature));
+        const std::vector<devices::signature_device_server::signed_record> records = device.signed_records();
+        QCOMPARE(records.back().process_data, s("Beleg^5.00_0.00_0.00_0.00_0.00^5.00:Bar"));
+
+        f->click_button(1);
+        f->bill->choose_payment(s("CASH"));
+        f->session().at(s("s_jhead")).replace(s("jpamount1"), dec("2"));
+        f->session().at(s("s_jhead")).replace(s("jptype2"), s("CARD"));
+        f->session().at(s("s_jhead")).replace(s("jpamount2"), dec("3"));
+        QVERIFY(f->bill->issue_bill(s("N")));
+        signature = stored(ss, s("SELECT signature FROM s_jhead WHERE jstate = '2' AND jinvno = 2"));
+        QVERIFY2(signature.startsWith(s("V0;KASSE1;Kassenbeleg-V1;Beleg^5.00_0.00_0.00_0.00_0.00^2.00:Bar_3.00:Unbar;")),
+                 qPrintable(signature));
+    }
+
+    // Italian and Polish houses report at the shift's end: their sales are issued unsigned.
+    void sale_of_a_house_reporting_at_the_shift_end()
+    {
+        for (const char* mode : {"4", "5"}) {
+            fixtures::form_desk d;
+            make_house(d.h);
+            desk_globals();
+            d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '%1'").arg(s(mode)));
+            d.ready();
+            std::unique_ptr<money::s_cash> f = open_desk();
+            QVERIFY(f && f->editing());
+            f->click_button(1);
+            f->click_button(2);
+            QCOMPARE(d.told, QStringList());
+            QCOMPARE(stored(d.h.session(), s("SELECT jinvno, amount, signature FROM s_jhead WHERE jstate = '2'")), s("1:5:"));
+        }
+    }
+
+    // A card payment: the terminal on loopback charges the bill's card amount in cents, its
+    // approval is logged before the booking and takes the receipt's numbers with it; an
+    // approval whose booking was refused stays pending on the bill, so the next issue does
+    // not charge it again.
+    void card_payment_through_the_terminal()
+    {
+        fixtures::form_desk d;
+        make_card_house(d.h);
+        desk_globals();
+        devices::card_terminal_server terminal;
+        QVERIFY(terminal.start());
+        devices::card_terminal_tcp::install(s("card"), s("127.0.0.1"), terminal.port(), 3000);
+        struct driver_off {
+            ~driver_off() { devices::install_card_driver(s("card"), {}); }
+        } off;
+        // the desk closed without automatic opening: the terminal approves, the booking is refused
+        d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061501 C")}, {s("nnumber"), dec("0")}});
+        framework::g().inst.g_aopenpos = s("N");
+        d.ready();
+        db::session& ss = d.h.session();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        f->click_button(1);
+        f->click_button(5);
+        QCOMPARE(terminal.calls().size(), size_t(1));
+        QCOMPARE(terminal.calls()[0].kind, s("vxauth"));
+        QCOMPARE(terminal.calls()[0].amount, s("00000500"));
+        QCOMPARE(terminal.calls()[0].port, s("00001"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("0"));
+        QCOMPARE(stored(ss, s("SELECT ident, jnumber, amount, ccvcx, journalpno, jinvno FROM s_cc")),
+                 s("001:1:5::999999999999:0"));
+        QVERIFY(f->editing());
+
+        QCOMPARE(d.told.size(), 1);
+        // re-opened on the way: the issue charges nothing more and settles the approval
+        framework::g().inst.g_aopenpos = s("Y");
+        f->click_button(5);
+        QCOMPARE(terminal.calls().size(), size_t(1));
+        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101).trimmed();
+        QCOMPARE(stored(ss, s("SELECT ident, jinvno, journalpno, jptype1, jpamount1 FROM s_jhead WHERE jstate = '2'")),
+                 ident + s(":1:101:CARD:5"));
+        QCOMPARE(stored(ss, s("SELECT amount, journal, journalpno, jinvno, jposno FROM s_cc")), s("5:07:101:1:001"));
+
+        // a declined card: refused in the error window, nothing booked or logged
+        devices::card_terminal_server::reply declined;
+        declined.answer = devices::card_terminal_sim::status_of(0, s("Card declined"), 1);
+        terminal.script(declined);
+        f->click_button(1);
+        f->click_button(5);
+        QCOMPARE(terminal.calls().size(), size_t(2));
+        QCOMPARE(error_window(), s("Card declined"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_cc")), s("1"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("1"));
+        m_errormsg::release_window();
     }
 
     // The button editor: below level "30" the rows are only shown (no edit, no right click

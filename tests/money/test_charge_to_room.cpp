@@ -9,6 +9,10 @@
 #include <QComboBox>
 #include <QProcess>
 
+#include "data/schema_loader.h"
+#include "desk_api/reser_pool.h"
+#include "framework/forms/export_link.h"
+#include "platform/report/layout_finder.h"
 #include "engines/room_charge.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -59,23 +63,27 @@ const QString holder = s("001");
 //  R5 MANUAL   room 104, billed manually
 //  R6 OPTION   room 105, reservation type "1" (not in the house as a guest)
 //  R7 INVOICE  room 106, type "1" but invoice state "B"
+//  R8 ASIS     room 107, type "2" but billed neither by hand nor automatically
+// Every reservation but R5 and R8 is invoiced automatically ("A", invoice mode "Y" unless
+// said), in a house with its own cash desk.
 // The desk's holder "001" has the open bill 1: coffee x3 at 4.50, its VAT line, a cash
 // deposit of 2.00.
 void make_guests(house_fixture& h)
 {
-    h.house({{s("checkouth"), dec("10")}, {s("checkoutm"), dec("0")}});
+    h.house({{s("checkouth"), dec("10")}, {s("checkoutm"), dec("0")}, {s("nelvpos_st"), s("0")}});
     struct guest {
         const char* tag; const char* match; const char* reg; const char* name1; const char* name2; const char* city;
         int from; int nights; const char* room; const char* regcode; const char* checkio; const char* jauto; const char* st_invoice;
     };
     const guest guests[] = {
-        {"R1", "MUELLER", "101", "", "Mueller GmbH", " Berlin ", 13, 4, "205", "21", "1", "", ""},
-        {"R2", "SCHMIDT", "102", "Anna Schmidt", "", "Hamburg", 15, 2, "1010", "21", "1", "", ""},
-        {"R3", "KRAUSE", "103", "Karl Krause", "", "Bonn", 12, 3, "102", "21", "1", "", ""},
-        {"R4", "GONE", "104", "Gerd Gone", "", "Ulm", 12, 5, "103", "21", "8", "", ""},
-        {"R5", "MANUAL", "105", "Max Manual", "", "Kiel", 12, 5, "104", "21", "1", "M", ""},
-        {"R6", "OPTION", "106", "Otto Option", "", "Jena", 12, 5, "105", "11", "1", "", ""},
-        {"R7", "INVOICE", "107", "Ida Invoice", "", "Gera", 12, 5, "106", "11", "1", "", "B"},
+        {"R1", "MUELLER", "101", "", "Mueller GmbH", " Berlin ", 13, 4, "205", "21", "1", "A", "Y"},
+        {"R2", "SCHMIDT", "102", "Anna Schmidt", "", "Hamburg", 15, 2, "1010", "21", "1", "A", "Y"},
+        {"R3", "KRAUSE", "103", "Karl Krause", "", "Bonn", 12, 3, "102", "21", "1", "A", "Y"},
+        {"R4", "GONE", "104", "Gerd Gone", "", "Ulm", 12, 5, "103", "21", "8", "A", "Y"},
+        {"R5", "MANUAL", "105", "Max Manual", "", "Kiel", 12, 5, "104", "21", "1", "M", "Y"},
+        {"R6", "OPTION", "106", "Otto Option", "", "Jena", 12, 5, "105", "11", "1", "A", ""},
+        {"R7", "INVOICE", "107", "Ida Invoice", "", "Gera", 12, 5, "106", "11", "1", "A", "B"},
+        {"R8", "ASIS", "108", "Ada Asis", "", "Jena", 12, 5, "107", "21", "1", "", ""},
     };
     int n = 0;
     for (const guest& g : guests) {
@@ -115,6 +123,25 @@ void make_desk(house_fixture& h)
     h.code(s("pos"), s("WS1"), s("001     Front desk"));
     h.code(s("posd"), s("001"), QString(), s("Front desk"));
     h.insert(s("s_pricelist"), {{s("article"), s("COFFEE")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.5")}, {s("pricec"), s("EUR ")}});
+}
+
+// The hidden reservation forms a re-save left in the pool, released before the house they
+// work on goes (declared after the desk, so it ends first).
+struct pooled_forms_released {
+    ~pooled_forms_released() { desk_api::reser_pool::as_reser().clear(); }
+};
+
+// The forms of the desk's house at 17:30 on the charge's day, ANNA signed on at WS1 with
+// the right to charge.
+void sign_on_at_the_desk(fixtures::form_desk& d)
+{
+    os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
+    fixtures::sign_on();
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_language = s("E ");
+    framework::g().run.g_pos = s("WS1");
+    framework::g().user.g_resercash = true;
+    d.ready();
 }
 
 std::unique_ptr<money::s_cash> open_desk()
@@ -187,6 +214,7 @@ private slots:
         QTest::newRow("name line in any case") << 11 << "gmbh" << "MUELLER";
         QTest::newRow("match code contains") << 11 << "MID" << "SCHMIDT";
         QTest::newRow("manual and gone never") << 11 << "MANUAL" << "";
+        QTest::newRow("not invoiced by itself never") << 11 << "ASIS" << "";
     }
     void listed()
     {
@@ -257,6 +285,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("unknown reservation") << "R9" << "001" << 1 << int(rc::outcome::missing);
         QTest::newRow("billed manually") << "R5" << "001" << 1 << int(rc::outcome::missing);
+        QTest::newRow("not invoiced by itself") << "R8" << "001" << 1 << int(rc::outcome::missing);
         QTest::newRow("no such bill") << "R2" << "001" << 2 << int(rc::outcome::no_bill);
         QTest::newRow("no holder") << "R2" << "" << 1 << int(rc::outcome::no_bill);
     }
@@ -414,13 +443,8 @@ private slots:
         fixtures::form_desk d;
         make_guests(d.h);
         make_desk(d.h);
-        os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(17, 30)));
-        fixtures::sign_on();
-        framework::g().inst.g_currency = s("EUR ");
-        framework::g().inst.g_language = s("E ");
-        framework::g().run.g_pos = s("WS1");
-        framework::g().user.g_resercash = true;
-        d.ready();
+        const pooled_forms_released pool;
+        sign_on_at_the_desk(d);
         std::unique_ptr<money::s_cash> f = open_desk();
         QVERIFY(f && f->editing());
         QVERIFY(f->i_reser && f->i_resers && f->i_reserf);
@@ -461,6 +485,61 @@ private slots:
         QVERIFY(f->start_sale());
         QVERIFY(f->i_reser->isHidden());
         QCOMPARE(f->i_reserf->count(), 0);
+    }
+
+    // The reservation's re-save after the charge: its own invoicing turns the agreement into
+    // a line of its open bill, so the reservation stays to be billed ("O").
+    void charge_billed_by_the_reservations_save_data()
+    {
+        QTest::addColumn<QString>("jauto");
+        QTest::addColumn<QString>("st_invoice");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("billed");
+        QTest::newRow("automatic invoice") << "A" << "Y" << "COFFEE:3:4.5:1" << "O";
+        QTest::newRow("compressed, without rooms") << "C" << "B" << "COFFEE:3:4.5:1" << "O";
+    }
+    void charge_billed_by_the_reservations_save()
+    {
+        QFETCH(QString, jauto);
+        QFETCH(QString, st_invoice);
+        QFETCH(QString, lines);
+        QFETCH(QString, billed);
+        fixtures::form_desk d;
+        make_guests(d.h);
+        make_desk(d.h);
+        d.h.session().execute(s("UPDATE s_reser SET jauto = ?, st_invoice = ? WHERE ident = ?"),
+                           {xbase::value(jauto), xbase::value(st_invoice), xbase::value(house_fixture::ident(s("R2")))});
+        const pooled_forms_released pool;
+        sign_on_at_the_desk(d);
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        QVERIFY(f->bill->add_article(s("COFFEE"), dec("3")));
+        f->i_resers->setText(s("SCHMIDT"));
+        f->fillreser();
+        // the charge note goes out twice by the user's output choice (here the export at
+        // once), addressed to the room and without payment type 1
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        framework::g().run.g_appdirectory = d.h.root();
+        framework::g().inst.g_export = s("Y");
+        framework::g().inst.g_printer = s("Y");
+        QStringList notes;
+        export_link::set([&](report::export_request) {
+            db::cursor& head = f->session().at(s("s_jhead"));
+            notes << head.text(s("jaddress")).trimmed() + u'|' + head.text(s("jptype1")).trimmed();
+        });
+        const QString ptype = f->session().at(s("s_jhead")).text(s("jptype1"));
+        const bool charged = f->charge_to_room();
+        export_link::set({});
+        framework::g().run.g_appdirectory.clear();
+        QVERIFY(charged);
+        QCOMPARE(notes, (QStringList{s("1010/SCHMIDT|"), s("1010/SCHMIDT|")}));
+        QCOMPARE(f->session().at(s("s_jhead")).text(s("jptype1")), ptype);
+        db::session& ss = d.h.session();
+        QCOMPARE(stored(ss, s("SELECT article, jquantity, pricea, jbuilder FROM s_journal WHERE ident = ? AND jtype = ' ' AND article = 'COFFEE'"),
+                        {xbase::value(house_fixture::ident(s("R2")))}),
+                 lines);
+        QCOMPARE(stored(ss, s("SELECT billed FROM s_reser WHERE ident = ?"), {xbase::value(house_fixture::ident(s("R2")))}), billed);
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal WHERE ident = '001'")), s("0"));
     }
 };
 

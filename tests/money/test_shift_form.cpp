@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include "data/schema_loader.h"
 #include "desk_api/desk_drawer.h"
 #include "engines/desk_booking.h"
 #include "engines/session_rules.h"
@@ -37,6 +38,8 @@
 #include "platform/devices/card_terminal_sim.h"
 #include "platform/devices/signature_device.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/report_job.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::dec;
@@ -315,6 +318,23 @@ private slots:
         QCOMPARE(k.day_reports.size(), size_t(1));
         QCOMPARE(k.day_reports[0], (QStringList{s("001"), s("001"), s("001")}));
         QVERIFY(!f->isVisible());
+
+        // the shipped shift report: the closed shift's record with its Z number and payments
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), k.d.h.root());
+        framework::g().run.g_appdirectory = k.d.h.root();
+        const QString layout = f->shift_report_layout();
+        QVERIFY(layout.endsWith(s("reports/s_eod.hqr")));
+        report::report_job job(f->shift_report(s("2030061001")), {layout});
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text.trimmed();
+        framework::g().run.g_appdirectory.clear();
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(s("Desk 001   Shift 2030-06-10/01|")), qPrintable(all));
+        QVERIFY2(!all.contains(s("(open)")), qPrintable(all));
+        QVERIFY2(all.contains(s("|1|")) && all.contains(s("|41|")) && all.contains(s("-50.00")), qPrintable(all));
     }
 
     // The booking by the printer menu asks nothing and leaves the terminal alone; a

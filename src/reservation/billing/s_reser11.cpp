@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QKeyEvent>
+#include <QThread>
 #include <QStyledItemDelegate>
 
 #include "engines/buffer_guard.h"
@@ -12,9 +13,14 @@
 #include "engines/cash_sale.h"
 #include "engines/journal_codes.h"
 #include "engines/f_hq.h"
+#include "engines/code_slots.h"
+#include "engines/fiscal_de_signer.h"
+#include "framework/card_log.h"
+#include "platform/devices/card_terminal.h"
 #include "engines/row_fields.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_card_host.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
@@ -1107,8 +1113,11 @@ bool billing_page::issue(bool quiet)
     const busy_scope busy(busy_);
     db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
-    // Fiscal signing of receipts belongs to the cash desk, which this page does not run.
-    if (signs_fiscally())
+    // Fiscal receipts belong to the cash desk: a sale of a German house is signed on the
+    // desk's device (Italian and Polish houses report at the shift's end); a reservation's
+    // bill of a house with a fiscal mode is refused.
+    const bool signs_receipt = cash_mode() && fiscal_mode() == u"6";
+    if (signs_fiscally() && !cash_mode())
         return refused(s("msgbox1102"));
     if (desk().isEmpty())
         return refused(s("msgbox1105"));
@@ -1164,35 +1173,42 @@ bool billing_page::issue(bool quiet)
         h.replace(s("jpamount1"), h.number(s("amount")));
     if (!remaining().is_zero() && h.text(s("jptype4")).trimmed().isEmpty())
         return give_up(s("msgbox1103"));
-    // Card payments wait for the card driver.
-    if (db::cursor* a = ss.find(s("s_article"))) {
-        for (int k = 1; k <= 4; ++k) {
-            const QString type = h.text(QStringLiteral("jptype%1").arg(k));
-            if (h.number(QStringLiteral("jpamount%1").arg(k)).is_zero() || type.trimmed().isEmpty())
-                continue;
-            bool card = false;
-            {
-                db::order_guard keep(a);
-                a->set_order(s("lkey"));
-                card = a->seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(type, 8), db::seek_mode::exact) &&
-                       a->text(s("account_j")).trimmed().startsWith(u'*') && !forms::form_registry::has(s("x_card"));
-            }
-            if (card)
-                return give_up(s("msgbox1106"), type.trimmed());
-        }
-    }
+    // Card payments: a payment article on an account the terminals know.
+    const std::vector<card_payment> cards = card_payments();
+    for (const card_payment& p : cards)
+        if (p.kind.isEmpty())
+            return give_up(s("msgbox1106"), p.type.trimmed());
     // A sale leaves its holder under the desk's posting number: without the journal row it
     // would have none, and every sale of the desk the same identity.
     if (cash_mode() && !n.number(s("journalno")))
         return give_up(s("msgbox1111"));
     if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &form_))
         return give_up({});
+    // The terminals charge what they have not approved for this bill yet; an approval is
+    // logged at once, pending, and the booking settles it.
+    if (!cards.empty()) {
+        const QString failure = charge_cards(cards);
+        go_head();
+        if (!failure.isEmpty()) {
+            m_errormsg::show_messages(failure, true, form_.form_name(), &form_);
+            return give_up({});
+        }
+    }
+    const QString bill_org = h.text(s("org")), bill_firm = h.text(s("firm")), bill_ident = h.text(s("ident"));
+    const int bill_number = int(h.number(s("jnumber")).to_int());
+    std::function<QString()> receipt_data;
+    if (signs_receipt)
+        receipt_data = [this] { return receipt_process_data(); };
 
     const long long receipt = write_bill(head_key, [&](const engines::desk_numbers& r) {
+        if (!cards.empty())
+            framework::card_log::settle(ss, bill_org, bill_firm, bill_ident, bill_number,
+                                        {r.journal, xbase::decimal(r.journalno), xbase::decimal(r.posting),
+                                         xbase::decimal(r.receipt), r.desk, r.jdayno});
         c_->booking->book(r, host_->bill_transact(), day);
         // A cash sale leaves the holder: head and lines under desk, journal and posting.
         return cash_mode() ? c_->booking->rekey(engines::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
-    }, [&](const QString& why) { return give_up(why); });
+    }, [&](const QString& why) { return give_up(why); }, receipt_data);
     if (receipt == 0)
         return false;
     LastTransaction = xbase::padr(desk(), 3) + u'/' + xbase::padl(QString::number(receipt), 8, u'0') + u' ' +
@@ -1204,7 +1220,7 @@ bool billing_page::issue(bool quiet)
 }
 
 long long billing_page::write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
-                                const std::function<bool(const QString&)>& refusal)
+                                const std::function<bool(const QString&)>& refusal, const std::function<QString()>& receipt_data)
 {
     // The bill goes through the desk booking step: the receipt and posting numbers are drawn
     // inside its transaction under the desk's and the journal's locks, so a write that fails
@@ -1235,7 +1251,34 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     };
     if (host_->bill_bar().hooks.saved_tables)
         e.tables = host_->bill_bar().hooks.saved_tables();
+    // A receipt of a German house: the desk's device signs the head as the step leaves it,
+    // after the locks and numbers, just before the commit.
+    std::unique_ptr<engines::fiscal_de_signer> device;
+    std::unique_ptr<engines::receipt_signer> receipt;
+    engines::function_signer watched;
+    bool device_refused = false;
+    if (receipt_data) {
+        device = std::make_unique<engines::fiscal_de_signer>(form_.nelv1);
+        receipt = std::make_unique<engines::receipt_signer>(*device, receipt_data);
+        watched.on_sign = [&](const engines::desk_signing& w) {
+            engines::desk_signer::result got = receipt->sign(w);
+            device_refused = !got.ok;
+            return got;
+        };
+        watched.on_unbooked = [&](const engines::desk_signing& w, const QString& signature, const QString& why) {
+            receipt->unbooked(w, signature, why);
+        };
+        booking.set_signer(&watched);
+        e.process_type = s("Kassenbeleg-V1");
+        e.process_data = s("Beleg^");
+    }
     const engines::desk_outcome r = booking.book(e);
+    if (!r && device_refused) {
+        // the device refused: the booking put every buffer back, the sale stays as it was
+        refusal({});
+        refused(s("msgbox15"), r.detail);
+        return 0;
+    }
     if (!r) {
         if (r.why != u"msgbox15") {
             refusal(r.why);
@@ -1271,11 +1314,148 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     return r.numbers.receipt;
 }
 
-bool billing_page::signs_fiscally() const
+QString billing_page::fiscal_mode() const
 {
     db::cursor* house = form_.session().find(s("s_firm"));
-    const QString mode = house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
+    return house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
+}
+
+bool billing_page::signs_fiscally() const
+{
+    const QString mode = fiscal_mode();
     return !mode.isEmpty() && mode != u"0";
+}
+
+std::vector<billing_page::card_payment> billing_page::card_payments() const
+{
+    std::vector<card_payment> out;
+    db::session& ss = form_.session();
+    db::cursor& h = c(s("s_jhead"));
+    db::cursor* a = ss.find(s("s_article"));
+    if (!a)
+        return out;
+    db::order_guard keep(a);
+    a->set_order(s("lkey"));
+    for (int k = 1; k <= 4; ++k) {
+        const QString type = h.text(QStringLiteral("jptype%1").arg(k));
+        const xbase::decimal amount = h.number(QStringLiteral("jpamount%1").arg(k));
+        if (amount.is_zero() || type.trimmed().isEmpty())
+            continue;
+        if (!a->seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(type, 8), db::seek_mode::exact))
+            continue;
+        const QString account = a->text(s("account_j")).trimmed();
+        if (!account.startsWith(u'*'))
+            continue;
+        // "*reader" the first terminal's payment, "*reader2" the second's, "*auth" an
+        // authorisation on the first; another "*" account names no terminal
+        QString kind, driver = s("card");
+        if (account == u"*reader")
+            kind = s(" ");
+        else if (account == u"*reader2")
+            kind = s("2"), driver = s("card2");
+        else if (account == u"*auth")
+            kind = s("A");
+        auto same = std::find_if(out.begin(), out.end(), [&](const card_payment& p) { return !kind.isEmpty() && p.kind == kind; });
+        if (same != out.end())
+            same->amount += amount;
+        else
+            out.push_back({type, kind, driver, amount});
+    }
+    return out;
+}
+
+QString billing_page::charge_cards(const std::vector<card_payment>& cards)
+{
+    db::session& ss = form_.session();
+    nelv& n = form_.nelv1;
+    db::cursor& h = c(s("s_jhead"));
+    const QString org = h.text(s("org")), firm = h.text(s("firm")), ident = h.text(s("ident"));
+    const int jnumber = int(h.number(s("jnumber")).to_int());
+    const QString currency = h.text(s("currency"));
+    const QString desk_code = desk().trimmed();
+    // The desk's terminal: port and password of its "posd" entry; a desk without one, or a
+    // workstation without the driver, leaves the terminal step out.
+    QString port, password;
+    if (n.code(s("posd"), xbase::value(desk_code))) {
+        const engines::posd_control posd(n.control());
+        port = posd.terminal_port();
+        password = posd.stored_password();
+    }
+    if (port.isEmpty() || password.isEmpty())
+        return {};
+    const framework::card_desk terminal = framework::card_desk::of(port, password, desk_code, ss.inst().root());
+    // The shift and the journal the pending rows name until the booking settles them.
+    QString shift, journal;
+    xbase::decimal journalno;
+    if (n.number(s("pos-") + desk_code.toLower()))
+        shift = n.c_number().text(s("anumber")).left(10);
+    if (n.number(s("journalno"))) {
+        journal = n.c_number().text(s("anumber")).left(2);
+        journalno = n.c_number().number(s("nnumber"));
+    }
+    for (const card_payment& p : cards) {
+        const xbase::decimal rest = p.amount - framework::card_log::pending_amount(ss, org, firm, ident, jnumber, p.kind);
+        if (rest.is_zero() || !devices::card_driver_present(p.driver))
+            continue;
+        std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(p.driver);
+        framework::card_request r;
+        r.operation = framework::card_operation::auth;
+        r.currency = currency;
+        r.cents = (rest * xbase::decimal(100)).round(0).to_int();
+        r.password = terminal.password;
+        r.port = terminal.port;
+        if (p.kind == u"A")
+            r.inst = s("*AUTH");
+        if (n.readlabel(s("FC"), s("msgbox47"))) {
+            r.message = xbase::rtrim(n.c_label().text(s("errorm")));
+            r.caption = n.label();
+        }
+        r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        forms::form_card_host host(form_);
+        const framework::card_outcome o = framework::card_call(driver.get(), host, r);
+        host.status(QString());
+        if (!o.ok) {
+            driver->clear_details();
+            return o.message;
+        }
+        framework::card_log_entry e;
+        e.org = org;
+        e.firm = firm;
+        e.journal = journal;
+        e.journalno = journalno;
+        e.jposno = desk_code;
+        e.jdayno = shift;
+        e.ident = ident;
+        e.jnumber = jnumber;
+        e.ccvcx = p.kind;
+        e.amount = rest;
+        e.currency = currency;
+        e.user = framework::g().user.g_user;
+        QString problem;
+        const bool logged = framework::card_log::append(ss, e, *driver, problem);
+        driver->clear_details();
+        if (!logged) {
+            framework::run_log::write(form_.form_name(), s("card log row not written: ") + problem);
+            return s("The card log could not be written: ") + problem;
+        }
+    }
+    return {};
+}
+
+QString billing_page::receipt_process_data() const
+{
+    // The head as the booking step leaves it: its VAT totals, and its payments as cash or,
+    // paid at a terminal, not cash.
+    db::cursor& h = c(s("s_jhead"));
+    engines::receipt_vat rates[4];
+    for (int k = 0; k < 4; ++k)
+        rates[k] = {h.number(QStringLiteral("jtax%1").arg(k + 1)), h.number(QStringLiteral("jgross%1").arg(k + 1))};
+    xbase::decimal paid, noncash;
+    for (int k = 1; k <= 4; ++k)
+        paid += h.number(QStringLiteral("jpamount%1").arg(k));
+    for (const card_payment& p : card_payments())
+        noncash += p.amount;
+    return engines::receipt_process_data(rates, engines::receipt_vat_threshold(form_.nelv1), paid - noncash, noncash);
 }
 
 QString billing_page::head_key() const
@@ -1480,6 +1660,16 @@ bool billing_page::print(const QString& mode)
 bool billing_page::cmdpv_click() { return print(s("V")); }
 
 bool billing_page::cmdpr_click() { return print(output_menu::click_mode()); }
+
+bool billing_page::print_bill(bool menu)
+{
+    // a copy for the guest: nothing, and no word, where the bill's layout is missing
+    if (invoice_layout().isEmpty())
+        return false;
+    if (!menu)
+        return cmdpr_click();
+    return print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(c_->cmdpr->rect().center()))));
+}
 
 // --- guest-ledger split -------------------------------------------------------------------
 

@@ -130,6 +130,7 @@ public:
     void reread(bool keep_payments) override;
     void rebuild_split() override;
     QString last_transaction() const override { return LastTransaction; }
+    bool print_bill(bool menu) override;
 
     // Text of the last issued receipt: desk, "/", receipt number in 8 digits, a blank,
     // currency, a blank, amount.
@@ -152,12 +153,26 @@ private:
     bool void_bill(bool quiet);
     bool refused(const QString& row, const QString& detail = {});
     bool signs_fiscally() const;
+    QString fiscal_mode() const;   // the house's sigcreate
+    // The current head's card payments, one per terminal and kind (" " first terminal, "2"
+    // second, "A" authorisation; empty: a "*" account that names no terminal), summed.
+    struct card_payment {
+        QString type, kind, driver;
+        xbase::decimal amount;
+    };
+    std::vector<card_payment> card_payments() const;
+    // Each terminal charges what it has not approved for the bill yet; its approval is
+    // logged pending at once. Empty, or the failure's text.
+    QString charge_cards(const std::vector<card_payment>& cards);
+    // German receipt data of the current head ("Kassenbeleg-V1").
+    QString receipt_process_data() const;
     QString head_key() const;   // org + firm + ident + bill number of the current head
     // The bill's own write: receipt drawn, `step` stamps the buffers and names the head to
     // stand on afterwards, the saved set written, the form out of edit mode. The receipt
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
     long long write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
-                         const std::function<bool(const QString&)>& refusal);
+                         const std::function<bool(const QString&)>& refusal,
+                         const std::function<QString()>& receipt_data = {});
     billing_page(std::unique_ptr<desk_api::bill_host> owned, nelvform& form, QWidget* host);
     bool editmode() const;
     // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.
