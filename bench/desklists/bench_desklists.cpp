@@ -12,8 +12,9 @@
 // - in house, 31 nights;
 // - arrivals, 31 nights, without colours (the list's own share of the fill);
 // floor: the raw sqlite3 reads of the same rows (the period's paths with their heads, their
-// room bookings; for the in-house list the day rows of the range), statements prepared once;
-// with colours also the board's reads of the day (board_floor.h).
+// room bookings with their room's type, the other paths of the same reservations; for the
+// in-house list from the day rows of the range), with the layer's page cache, statements
+// prepared once; with colours also the board's reads of the day (board_floor.h).
 //
 // Output:  <case>: list <ms> ms, floor <ms> ms, ratio <r>   with rows and statements per fill.
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,19 +124,32 @@ class floor_reader {
 public:
     floor_reader(const QString& file, const QString& org) : db_(file), org_(org.toUtf8())
     {
+        // The page cache the layer gives each of its files.
+        long long ignored = 0;
+        bench::raw_db::read_all(db_.prepare("PRAGMA cache_size = -16384"), ignored);
         const char* cols = "SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.boardtype, "
                            "p.pathinfo, p.st_hqbed, p.st_hqrtype, p.checkio, h.match1, h.reg, h.billed, h.jauto, h.match2, "
-                           "h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, h.bgcolor, h.fgcolor FROM s_reser_p p "
+                           "h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, h.bgcolor, h.fgcolor, h.authamount, h.bvalue, h.pinad FROM s_reser_p p "
                            "JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident "
                            "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND ";
         arrivals_ = db_.prepare((QByteArray(cols) + "p.arrival >= ?3 AND p.arrival < ?4").constData());
         departures_ = db_.prepare((QByteArray(cols) + "p.departure >= ?3 AND p.departure < ?4").constData());
-        arrival_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
-                                     "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
-                                     "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.arrival >= ?3 AND p.arrival < ?4)");
-        departure_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
-                                       "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
-                                       "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.departure >= ?3 AND p.departure < ?4)");
+        // The room bookings with their room's type, in key order, and the other paths of the
+        // same reservations, as the list reads them.
+        const auto of_paths = [&](const char* cond) {
+            const QByteArray in = QByteArray(" IN (SELECT p.ident FROM s_reser_p p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND ") +
+                                  cond + ")";
+            return std::pair{db_.prepare(("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio, b.rtypeused, "
+                                          "r.rtype FROM s_reser_hq b LEFT JOIN s_room r ON r._del = 0 AND r.org = b.org AND "
+                                          "r.firm = b.firm AND r.room = b.room WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND "
+                                          "b.ident" + in + " ORDER BY b.ident, b.position, b.room").constData()),
+                             db_.prepare(("SELECT q.ident, q.position, q.arrival, q.departure FROM s_reser_p q WHERE q._del = 0 "
+                                          "AND q.org = ?1 AND q.firm = ?2 AND q.ident" + in).constData())};
+        };
+        std::tie(arrival_rooms_, arrival_others_) = of_paths("p.arrival >= ?3 AND p.arrival < ?4");
+        std::tie(departure_rooms_, departure_others_) = of_paths("p.departure >= ?3 AND p.departure < ?4");
+        std::tie(inhouse_rooms_, inhouse_others_) = of_paths("p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n._del = 0 AND "
+                                                             "n.org = ?1 AND n.firm = ?2 AND n.regdate >= ?3 AND n.regdate <= ?4)");
         days_ = db_.prepare("SELECT ident, position FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 "
                             "AND regdate <= ?4");
         inhouse_ = db_.prepare((QByteArray(cols) + "p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n._del = 0 AND n.org = ?1 "
@@ -159,12 +174,16 @@ public:
         if (kind == desklists::list_kind::arrivals) {
             run(arrivals_, s0, s1);
             run(arrival_rooms_, s0, s1);
+            run(arrival_others_, s0, s1);
         } else if (kind == desklists::list_kind::departures) {
             run(departures_, s0, s1);
             run(departure_rooms_, s0, s1);
+            run(departure_others_, s0, s1);
         } else {
             run(days_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
             run(inhouse_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+            run(inhouse_rooms_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+            run(inhouse_others_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
         }
         return sum;
     }
@@ -173,6 +192,7 @@ private:
     bench::raw_db db_;
     QByteArray org_;
     sqlite3_stmt *arrivals_ = nullptr, *departures_ = nullptr, *arrival_rooms_ = nullptr, *departure_rooms_ = nullptr,
+                 *arrival_others_ = nullptr, *departure_others_ = nullptr, *inhouse_rooms_ = nullptr, *inhouse_others_ = nullptr,
                  *days_ = nullptr, *inhouse_ = nullptr;
 };
 
