@@ -1,6 +1,10 @@
-// bench_desklists: the stay lists' fills on a hotel of 400 rooms with three years of stays,
-// 100 arrivals and departures a day (every fourth reservation in three paths), and on a
-// hostel of 60 rooms and 400 beds (HQ_DESKLISTS_SCALE scales the days and arrivals).
+// bench_desklists: the stay lists' fills on a hotel of 400 rooms with three years of history,
+// 100 reservations arriving a day, each of one to four paths one after the other of one to
+// thirteen nights (about 275,000 paths, 1,900,000 day rows), a clean, a check and a dirty
+// entry most days of every room and a problem report now and then (about 1,200,000
+// room-status rows), and on a hostel of 60 rooms and 420 beds (30 reservations a day of one
+// or two paths of one to five nights, fewer entries). HQ_DESKLISTS_SCALE scales the days
+// and arrivals.
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - arrivals / departures, 1 and 31 nights, summary and per-room view, with the board's
@@ -8,13 +12,17 @@
 // - in house, 31 nights;
 // - arrivals, 31 nights, without colours (the list's own share of the fill);
 // floor: the raw sqlite3 reads of the same rows (the period's paths with their heads, their
-// room bookings; for the in-house list the day rows of the range), statements prepared once.
+// room bookings with their room's type, the other paths of the same reservations; for the
+// in-house list from the day rows of the range), with the layer's page cache, statements
+// prepared once; with colours also the board's reads of the day (board_floor.h).
 //
 // Output:  <case>: list <ms> ms, floor <ms> ms, ratio <r>   with rows and statements per fill.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +36,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "board_floor.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -40,12 +49,19 @@ namespace {
 const date data_first = ymd(2027, 1, 1);
 
 struct built {
-    long long heads = 0, paths = 0, days = 0;
+    long long heads = 0, paths = 0, days = 0, status = 0;
+};
+
+struct shape {
+    int rooms, beds, per_day, days;
+    int most_paths, longest;   // paths a reservation, nights a path
+    bool dense;                // room-status entries: most days every kind, or fewer
 };
 
 // `rooms` rooms of `beds` beds in house firm; `per_day` arrivals a day over `days` days.
-built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_day, int days)
+built build(house_fixture& h, const QString& firm, const shape& sh)
 {
+    const int rooms = sh.rooms, beds = sh.beds, per_day = sh.per_day, days = sh.days;
     h.house_of(h.org(), firm);
     for (int i = 0; i < rooms; ++i)
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), firm}, {QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
@@ -54,15 +70,16 @@ built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_
     bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"}, firm);
     bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds"}, firm);
     bench::batch_writer dayrows(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reduce_q", "beds"}, firm);
+    bench::batch_writer status(h, QStringLiteral("s_rstatus"), {"org", "firm", "rstype", "room", "regdate", "rsinfo", "probtype", "closedate"}, firm);
     std::mt19937 rng(2027);
-    std::uniform_int_distribution<int> len(1, 5), room(0, rooms - 1);
+    std::uniform_int_distribution<int> len(1, sh.longest), room(0, rooms - 1), many(1, sh.most_paths), pct(0, 99);
     long long n = 0;
     const date today = data_first.add_days(days * 2 / 3);
     for (int d = 0; d < days; ++d) {
         const date a = data_first.add_days(d);
         for (int k = 0; k < per_day; ++k) {
             const QString ident = xbase::padr(QStringLiteral("%1R%2").arg(firm).arg(++n, 7, 10, QChar(u'0')), 17);
-            const int count = n % 4 == 0 ? 3 : 1;
+            const int count = many(rng);
             heads.add({h.org(), firm, ident, QString::number(n), QStringLiteral("GUEST%1").arg(n % 997), QStringLiteral("21"),
                        value(decimal(count)), value(decimal(255 + 256 * (n % 200))), n % 3 ? QStringLiteral("X") : QStringLiteral("O")});
             date from = a;
@@ -82,28 +99,57 @@ built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_
             }
         }
     }
-    for (bench::batch_writer* w : {&heads, &paths, &hq, &dayrows})
+    for (int r = 0; r < rooms; ++r) {
+        const QString name = QStringLiteral("%1").arg(100 + r);
+        for (int k = 0; k < days; ++k) {
+            const date d = data_first.add_days(k);
+            const auto entry = [&](const char* kind, int chance) {
+                if (pct(rng) < chance)
+                    status.add({h.org(), firm, QString::fromLatin1(kind), name, d, value::memo(QString()), QStringLiteral("  "), value(date())});
+            };
+            entry("C", sh.dense ? 95 : 90);
+            entry("S", sh.dense ? 90 : 80);
+            entry("D", sh.dense ? 80 : 20);
+            if (pct(rng) < 3)
+                status.add({h.org(), firm, QStringLiteral("R"), name, d, value::memo(QStringLiteral("Lamp")), QStringLiteral("99"),
+                            value(pct(rng) < 70 ? d.add_days(1) : date())});
+        }
+    }
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &dayrows, &status})
         w->flush();
-    return {heads.total, paths.total, dayrows.total};
+    return {heads.total, paths.total, dayrows.total, status.total};
 }
 
 class floor_reader {
 public:
     floor_reader(const QString& file, const QString& org) : db_(file), org_(org.toUtf8())
     {
+        // The page cache the layer gives each of its files.
+        long long ignored = 0;
+        bench::raw_db::read_all(db_.prepare("PRAGMA cache_size = -16384"), ignored);
         const char* cols = "SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.boardtype, "
                            "p.pathinfo, p.st_hqbed, p.st_hqrtype, p.checkio, h.match1, h.reg, h.billed, h.jauto, h.match2, "
-                           "h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, h.bgcolor, h.fgcolor FROM s_reser_p p "
+                           "h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, h.bgcolor, h.fgcolor, h.authamount, h.bvalue, h.pinad FROM s_reser_p p "
                            "JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident "
                            "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND ";
         arrivals_ = db_.prepare((QByteArray(cols) + "p.arrival >= ?3 AND p.arrival < ?4").constData());
         departures_ = db_.prepare((QByteArray(cols) + "p.departure >= ?3 AND p.departure < ?4").constData());
-        arrival_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
-                                     "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
-                                     "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.arrival >= ?3 AND p.arrival < ?4)");
-        departure_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
-                                       "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
-                                       "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.departure >= ?3 AND p.departure < ?4)");
+        // The room bookings with their room's type, in key order, and the other paths of the
+        // same reservations, as the list reads them.
+        const auto of_paths = [&](const char* cond) {
+            const QByteArray in = QByteArray(" IN (SELECT p.ident FROM s_reser_p p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND ") +
+                                  cond + ")";
+            return std::pair{db_.prepare(("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio, b.rtypeused, "
+                                          "r.rtype FROM s_reser_hq b LEFT JOIN s_room r ON r._del = 0 AND r.org = b.org AND "
+                                          "r.firm = b.firm AND r.room = b.room WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND "
+                                          "b.ident" + in + " ORDER BY b.ident, b.position, b.room").constData()),
+                             db_.prepare(("SELECT q.ident, q.position, q.arrival, q.departure FROM s_reser_p q WHERE q._del = 0 "
+                                          "AND q.org = ?1 AND q.firm = ?2 AND q.ident" + in).constData())};
+        };
+        std::tie(arrival_rooms_, arrival_others_) = of_paths("p.arrival >= ?3 AND p.arrival < ?4");
+        std::tie(departure_rooms_, departure_others_) = of_paths("p.departure >= ?3 AND p.departure < ?4");
+        std::tie(inhouse_rooms_, inhouse_others_) = of_paths("p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n._del = 0 AND "
+                                                             "n.org = ?1 AND n.firm = ?2 AND n.regdate >= ?3 AND n.regdate <= ?4)");
         days_ = db_.prepare("SELECT ident, position FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 "
                             "AND regdate <= ?4");
         inhouse_ = db_.prepare((QByteArray(cols) + "p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n._del = 0 AND n.org = ?1 "
@@ -128,12 +174,16 @@ public:
         if (kind == desklists::list_kind::arrivals) {
             run(arrivals_, s0, s1);
             run(arrival_rooms_, s0, s1);
+            run(arrival_others_, s0, s1);
         } else if (kind == desklists::list_kind::departures) {
             run(departures_, s0, s1);
             run(departure_rooms_, s0, s1);
+            run(departure_others_, s0, s1);
         } else {
             run(days_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
             run(inhouse_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+            run(inhouse_rooms_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+            run(inhouse_others_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
         }
         return sum;
     }
@@ -142,6 +192,7 @@ private:
     bench::raw_db db_;
     QByteArray org_;
     sqlite3_stmt *arrivals_ = nullptr, *departures_ = nullptr, *arrival_rooms_ = nullptr, *departure_rooms_ = nullptr,
+                 *arrival_others_ = nullptr, *departure_others_ = nullptr, *inhouse_rooms_ = nullptr, *inhouse_others_ = nullptr,
                  *days_ = nullptr, *inhouse_ = nullptr;
 };
 
@@ -156,11 +207,13 @@ int main(int argc, char** argv)
     house_fixture h;
     auto t0 = std::chrono::steady_clock::now();
     h.hold_rows();
-    const built hotel = build(h, QStringLiteral("001"), 400, 2, std::max(5, int(100 * scale)), days);
-    const built hostel = build(h, QStringLiteral("002"), 60, 7, std::max(2, int(30 * scale)), days);
+    const built hotel = build(h, QStringLiteral("001"), {400, 2, std::max(5, int(100 * scale)), days, 4, 13, true});
+    const built hostel = build(h, QStringLiteral("002"), {60, 7, std::max(2, int(30 * scale)), days, 2, 5, false});
     h.release_rows();
-    std::printf("hotel: 400 rooms, %lld reservations, %lld paths, %lld day rows\n", hotel.heads, hotel.paths, hotel.days);
-    std::printf("hostel: 60 rooms, 420 beds, %lld reservations, %lld paths, %lld day rows\n", hostel.heads, hostel.paths, hostel.days);
+    std::printf("hotel: 400 rooms, %lld reservations, %lld paths, %lld day rows, %lld room-status rows\n", hotel.heads, hotel.paths,
+                hotel.days, hotel.status);
+    std::printf("hostel: 60 rooms, 420 beds, %lld reservations, %lld paths, %lld day rows, %lld room-status rows\n", hostel.heads,
+                hostel.paths, hostel.days, hostel.status);
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
 
     const date first = data_first.add_days(days * 2 / 3);
@@ -229,15 +282,27 @@ int main(int argc, char** argv)
         for (const bench_case& c : cases)
             desk_list(earlier, c, h.org(), first).fill();
     }
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org());
+    const QString file = QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db"));
+    floor_reader floor(file, h.org());
+    bench::board_floor hotel_board(file, h.org(), QStringLiteral("001")), hostel_board(file, h.org(), QStringLiteral("002"));
     for (const bench_case& c : cases) {
         desk_list d(h.session(), c, h.org(), first);
         const std::unique_ptr<desklists::stay_list>& list = d.list;
+        const bool colours = c.kind != list_kind::departures && c.colours;
+        bench::board_floor& board = c.firm == QStringLiteral("001") ? hotel_board : hostel_board;
         const auto fill = [&] { d.fill(); };
         fill();
-        const auto r = bench::interleave(rounds, fill, [&] { floor.read(c.kind, c.firm, first, c.nights); });
-        std::printf("%s: list %.1f ms, floor %.1f ms, ratio %.2f (rows %zu, floor rows %lld, statements %d)\n", c.name, r.code,
-                    r.floor, r.ratio, list->rows().size(), floor.rows, list->statements());
+        long long board_rows = 0;
+        const auto r = bench::interleave(rounds, fill, [&] {
+            floor.read(c.kind, c.firm, first, c.nights);
+            if (colours) {
+                board.read(first);
+                board_rows = board.rows;
+            }
+        });
+        std::printf("%s: list %.1f ms, floor %.1f ms, ratio %.2f%s (rows %zu, floor rows %lld%s, statements %d)\n", c.name, r.code,
+                    r.floor, r.ratio, c.nights == 31 && c.kind == list_kind::arrivals && r.code > 300 ? "  (over 300 ms)" : "",
+                    list->rows().size(), floor.rows + board_rows, colours ? " with the board's" : "", list->statements());
     }
     return 0;
 }

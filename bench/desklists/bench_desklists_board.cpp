@@ -8,8 +8,11 @@
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - board hotel / board hostel: the housekeeping board filled for a day of the history with
-//   three colour rules and every row's colour evaluated; floor: its eight grouped statements
-//   alone, raw sqlite3 on the same file, statements prepared once, every column looked at.
+//   three colour rules and every row's colour evaluated; floor: the same rows read raw,
+//   sqlite3 on the same file with the layer's page cache, statements prepared once, every
+//   column looked at: its eight grouped statements, the rooms, and each room's newest
+//   problem report in one statement (the file's bare columns of MAX); the eight grouped
+//   statements' share is printed too.
 //   Goal: ratio 2, under 150 ms for the hotel.
 //
 // Output:  <case>: board <ms> ms, floor <ms> ms, ratio <r>   and rows and statements per fill.
@@ -31,6 +34,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "board_floor.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -107,76 +111,6 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
                 status.total);
 }
 
-// The board's eight grouped statements on the file, as the store runs them: dates as their
-// day numbers, date-times as seconds.
-class floor_reader {
-public:
-    floor_reader(const QString& file, const QString& org, const QString& firm) : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
-    {
-        const QByteArray joins = " FROM s_reser_p p JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident"
-                                 " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident"
-                                 " AND hq.position = p.position"
-                                 " WHERE h._del = 0 AND h.org = ?1 AND h.firm = ?2 AND h.departure >= ?8 AND p._del = 0 AND p.org = ?1 AND p.firm = ?2"
-                                 " AND h.regcode LIKE '2%'";
-        const auto add = [&](const QByteArray& sql, int kind) { st_.push_back({db_.prepare(sql.constData()), kind}); };
-        add("SELECT hq.room, MIN(p.arrival)" + joins + " AND p.arrival >= ?3 AND p.arrival < ?4 GROUP BY hq.room", 10);
-        add("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN p.checkio = '1' THEN hq.beds ELSE 0 END), MAX(SUBSTR(hq.match1r, 58, 3))" +
-                joins + " AND p.arrival >= ?3 AND p.arrival < ?4 GROUP BY hq.room", 1);
-        add("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN p.checkio = '8' THEN hq.beds ELSE 0 END)" + joins +
-                " AND p.departure >= ?3 AND p.departure < ?4 GROUP BY hq.room", 1);
-        add("SELECT hq.room, SUM(hq.beds) FROM s_reser_d rd"
-            " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
-            " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
-            " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
-            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND h.departure >= ?3 AND h.regcode LIKE '2%'"
-            " GROUP BY hq.room", 0);
-        add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
-        for (const char* kind : {"C", "D", "S"})
-            add(QByteArray("SELECT room, MAX(regdate) FROM s_rstatus WHERE _del = 0 AND org = ?1 AND firm = ?2 AND rstype = '") + kind +
-                    "' AND regdate >= ?7 AND regdate <= ?5 GROUP BY room", 0);
-    }
-    long long rows = 0;
-    long long read(const date& d)
-    {
-        long long sum = 0;
-        rows = 0;
-        for (auto& [st, kind] : st_) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-            const int n = sqlite3_bind_parameter_count(st);
-            const auto bind = [&, st = st](int i, long long v) {
-                if (n >= i)
-                    sqlite3_bind_int64(st, i, v);
-            };
-            bind(3, xbase::datetime::from_parts(d).seconds());
-            bind(4, xbase::datetime::from_parts(d.add_days(kind == 10 ? 10 : 1)).seconds());
-            bind(5, d.jdn());
-            bind(6, xbase::datetime::from_parts(d.add_days(-7)).seconds());
-            bind(7, d.add_days(-7).jdn());
-            bind(8, xbase::datetime::from_parts(d.add_days(kind == -7 ? -7 : 0)).seconds());
-            const auto t0 = std::chrono::steady_clock::now();
-            sum += bench::raw_db::read_all(st, rows);
-            if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
-                std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), ms_since(t0));
-        }
-        if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH") && !planned_) {
-            planned_ = true;
-            long long ignored = 0;
-            std::printf("  statistics rows: %lld\n", bench::raw_db::read_all(db_.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), ignored));
-            for (auto& [st, kind] : st_)
-                db_.print_plan(sqlite3_sql(st));
-        }
-        return sum;
-    }
-
-private:
-    bench::raw_db db_;
-    QByteArray org_, firm_;
-    std::vector<std::pair<sqlite3_stmt*, int>> st_;
-    bool planned_ = false;
-};
-
 void run_case(const char* name, house_fixture& h, const date& day, double goal_ms)
 {
     h.code(QStringLiteral("housekstat"), QStringLiteral("01"), QStringLiteral("255000000#pr AND NOT #so"));
@@ -190,7 +124,7 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
         engines::housekeeping_board b(earlier, &n);
         b.fill({h.org(), h.firm(), day, false});
     }
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
+    bench::board_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
     engines::housekeeping_board board(h.session(), &h.config());
     long long colours = 0;
     const auto fill = [&] {
@@ -200,11 +134,16 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
     };
     fill();
     floor.read(day);
-    const bench::comparison c = bench::interleave(15, fill, [&] { floor.read(day); });
+    std::vector<double> grouped;
+    const bench::comparison c = bench::interleave(15, fill, [&] {
+        floor.read(day);
+        grouped.push_back(floor.grouped_ms);
+    });
     std::printf("%s: board %.1f ms, floor %.1f ms, ratio %.2f%s\n", name, c.code, c.floor, c.ratio,
                 goal_ms > 0 && c.code > goal_ms ? "  (over the goal)" : "");
-    std::printf("%s: rows per fill %zu, statements per fill %d (floor: 8 statements, %lld rows), colours %lld\n", name,
-                board.rows().size(), board.statements(), floor.rows, colours);
+    std::printf("%s: rows per fill %zu, statements per fill %d (floor: 10 statements, %lld rows, its 8 grouped ones %.1f ms), "
+                "colours %lld\n",
+                name, board.rows().size(), board.statements(), floor.rows, bench::median(grouped), colours);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // housekeeping_board: the figures of the housekeeping board for one house and one day, with
 // no window. One fill reads the house's rooms, eight grouped statements over the whole house
 // (next arrival, arrivals, departures, stays, last departure, last clean, last dirty, last
-// check) and the problem reports, then makes one row per room and non-room area in one pass;
+// check) and each room's newest problem report (its day per room grouped, then the reports
+// of those days), then makes one row per room and non-room area in one pass;
 // it never reads room by room. The status colour comes from the rules of the code list
 // "housekstat", built into one expression and compiled once per board; the board page, the
 // stay lists, the bed plan and the unattended program all take their colours from here.

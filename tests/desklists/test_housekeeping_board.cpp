@@ -256,7 +256,7 @@ void test_housekeeping_board::problems_shown()
 {
     house_fixture h;
     h.house();
-    for (const char* r : {"401", "402", "403", "404", "405"})
+    for (const char* r : {"401", "402", "403", "404", "405", "406"})
         h.room(QString::fromLatin1(r), 1);
     const auto report = [&](const char* room, date day, const char* type, const char* text, date closed = {}) {
         entry(h, QStringLiteral("R"), QString::fromLatin1(room), day,
@@ -270,6 +270,8 @@ void test_housekeeping_board::problems_shown()
     report("404", today.add_days(-5), "99", "Old", today.add_days(-4));
     report("404", today.add_days(-2), "99", "Window", {});                   // the newest counts
     report("405", today.add_days(1), "99", "Tomorrow");                      // after the day
+    report("406", today.add_days(-2), "99", "Broken");                       // open, on 404's newest day,
+    report("406", today.add_days(-1), "99", "Fixed", today.add_days(-1));    // but solved since
 
     housekeeping_board b(h.session(), &h.config());
     b.fill(on(h, today));
@@ -281,6 +283,8 @@ void test_housekeeping_board::problems_shown()
     QVERIFY(row_of(b, "404").problem && !row_of(b, "404").solved);
     QCOMPARE(row_of(b, "404").descript, QStringLiteral("Window"));
     QVERIFY(!row_of(b, "405").problem);
+    QVERIFY(!row_of(b, "406").problem);
+    QCOMPARE(b.statements(), 11);   // the newest report's day per room, then those days' reports
     b.fill(on(h, today.add_days(1)));
     QVERIFY(!row_of(b, "401").problem);
 }

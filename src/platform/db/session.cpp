@@ -43,8 +43,10 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     }
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
-    // in a temporary folder that a restart may empty. Work cursors are TEMP tables, in memory
-    // and private to the connection.
+    // in a temporary folder that a restart may empty. Work cursors are tables of an in-memory
+    // database of the connection's own, private to it: not TEMP tables, as SQLite prepares
+    // every statement of the connection again after a TEMP table is created or dropped, and
+    // only the statements on that database after a change of another one's tables.
     d_->scratch = work_folder::new_scratch(*inst_);
     work_folder::remove_stale(*inst_);
     auto files = std::make_unique<sqlite_store>(*inst_, d_->scratch, opts_.busy_timeout_ms);
@@ -55,6 +57,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     // written through (bench_db measures its cost).
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON; PRAGMA cell_size_check = ON");
+    d_->conn->exec("ATTACH DATABASE ':memory:' AS " + d_->work_schema());
     d_->conn->set_damage_hook([d = d_.get()] { return d->mark_damaged_files(); });
     d_->conn->add_case_functions(code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
@@ -140,7 +143,7 @@ session::impl::attached& session::impl::database(const installation& inst, const
 
 std::string session::impl::work_schema() const
 {
-    return pg ? std::string("pg_temp") : std::string("temp");
+    return pg ? std::string("pg_temp") : std::string("hq_work");
 }
 
 session::impl::attached& session::impl::attach(const QString& file)

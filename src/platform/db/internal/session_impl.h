@@ -142,7 +142,8 @@ struct session::impl {
     // statement and lock of the old connection dropped with it. The stored cursors are the
     // caller's to open again.
     void reconnect(const installation& inst);
-    // "temp": the work tables' schema as the statements name it.
+    // The work tables' schema as the statements name it: the connection's in-memory
+    // "hq_work" on the files, "pg_temp" on the server.
     std::string work_schema() const;
     void detach_unused();
     // Statistics for the planner of the files, gathered as a session ends while no other

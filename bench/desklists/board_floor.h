@@ -1,0 +1,107 @@
+// The housekeeping board's reads done raw (the floor of the board's fill): the same rows the
+// board reads for a day, sqlite3 on the same file with the layer's page cache, statements
+// prepared once, every column looked at.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/xbase/convert.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
+
+namespace bench {
+
+// The board's eight grouped statements, its rooms and each room's newest problem report, as
+// the store runs them: dates as their day numbers, date-times as seconds.
+class board_floor {
+public:
+    board_floor(const QString& file, const QString& org, const QString& firm) : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
+    {
+        // The page cache the layer gives each of its files.
+        long long ignored = 0;
+        bench::raw_db::read_all(db_.prepare("PRAGMA cache_size = -16384"), ignored);
+        const QByteArray joins = " FROM s_reser_p p JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident"
+                                 " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident"
+                                 " AND hq.position = p.position"
+                                 " WHERE h._del = 0 AND h.org = ?1 AND h.firm = ?2 AND h.departure >= ?8 AND p._del = 0 AND p.org = ?1 AND p.firm = ?2"
+                                 " AND h.regcode LIKE '2%'";
+        const auto add = [&](const QByteArray& sql, int kind) { st_.push_back({db_.prepare(sql.constData()), kind}); };
+        add("SELECT hq.room, MIN(p.arrival)" + joins + " AND p.arrival >= ?3 AND p.arrival < ?4 GROUP BY hq.room", 10);
+        add("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN p.checkio = '1' THEN hq.beds ELSE 0 END), MAX(SUBSTR(hq.match1r, 58, 3))" +
+                joins + " AND p.arrival >= ?3 AND p.arrival < ?4 GROUP BY hq.room", 1);
+        add("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN p.checkio = '8' THEN hq.beds ELSE 0 END)" + joins +
+                " AND p.departure >= ?3 AND p.departure < ?4 GROUP BY hq.room", 1);
+        add("SELECT hq.room, SUM(hq.beds) FROM s_reser_d rd"
+            " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
+            " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
+            " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
+            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND NOT (p.arrival >= ?3) AND h.departure >= ?3 AND h.regcode LIKE '2%'"
+            " GROUP BY hq.room", 0);
+        add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
+        for (const char* kind : {"C", "D", "S"})
+            add(QByteArray("SELECT room, MAX(regdate) FROM s_rstatus WHERE _del = 0 AND org = ?1 AND firm = ?2 AND rstype = '") + kind +
+                    "' AND regdate >= ?7 AND regdate <= ?5 GROUP BY room", 0);
+        // The rest of what the board shows: the rooms, and each room's newest problem report
+        // (the file's own bare columns of MAX, one statement).
+        add("SELECT room, building, floor, corridor, bed, descript, dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2"
+            " ORDER BY room", rest);
+        add("SELECT room, MAX(regdate), rsinfo, probtype, closedate FROM s_rstatus WHERE _del = 0 AND org = ?1 AND firm = ?2"
+            " AND rstype = 'R' AND regdate <= ?5 GROUP BY room", rest);
+    }
+    // The time of the last read's eight grouped statements.
+    double grouped_ms = 0;
+    long long rows = 0;
+    long long read(const xbase::date& d)
+    {
+        long long sum = 0;
+        rows = 0;
+        grouped_ms = 0;
+        for (auto& [st, kind] : st_) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+            const int n = sqlite3_bind_parameter_count(st);
+            const auto bind = [&, st = st](int i, long long v) {
+                if (n >= i)
+                    sqlite3_bind_int64(st, i, v);
+            };
+            bind(3, xbase::datetime::from_parts(d).seconds());
+            bind(4, xbase::datetime::from_parts(d.add_days(kind == 10 ? 10 : 1)).seconds());
+            bind(5, d.jdn());
+            bind(6, xbase::datetime::from_parts(d.add_days(-7)).seconds());
+            bind(7, d.add_days(-7).jdn());
+            bind(8, xbase::datetime::from_parts(d.add_days(kind == -7 ? -7 : 0)).seconds());
+            const auto t0 = std::chrono::steady_clock::now();
+            sum += bench::raw_db::read_all(st, rows);
+            if (kind != rest)
+                grouped_ms += bench::ms_since(t0);
+            if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
+                std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), bench::ms_since(t0));
+        }
+        if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH") && !planned_) {
+            planned_ = true;
+            long long ignored = 0;
+            std::printf("  statistics rows: %lld\n", bench::raw_db::read_all(db_.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), ignored));
+            for (auto& [st, kind] : st_)
+                db_.print_plan(sqlite3_sql(st));
+        }
+        return sum;
+    }
+
+private:
+    static constexpr int rest = 100;
+    bench::raw_db db_;
+    QByteArray org_, firm_;
+    std::vector<std::pair<sqlite3_stmt*, int>> st_;
+    bool planned_ = false;
+};
+
+}  // namespace bench
