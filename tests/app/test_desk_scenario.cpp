@@ -80,6 +80,9 @@ class test_desk_scenario : public QObject {
     // The clerk's new booking on `d`'s reservation form: Add, and the guest question left
     // for later.
     bool add_without_guest(driven_desk& d);
+    // Data > Houses on `d`, the demo house edited: its link mode moved one code by `step`
+    // ("Down" or "Up") in the mode's list on the accounts page, and saved by key.
+    bool set_link_mode(driven_desk& d, const QString& step);
 
 private slots:
     void initTestCase()
@@ -1453,6 +1456,66 @@ private slots:
     }
     // --- end guest-ledger cut-off
 
+    // --- link to the outside cash program
+    // The supervisor, on a third desk, puts the demo house in the full link to the cash
+    // program (Data > Houses, its accounts page: the link mode is an administrator's input).
+    // A desk reads the mode when it starts, so the desk is started again, and its Data menu
+    // now offers the link form: the list shows the demo's cash point 01; the supervisor adds
+    // cash point 02 of the house by the keyboard (the cash number takes the focus), with a
+    // match-code prefix typed in lower case, and saves by key; a second 01 is refused as a
+    // used key. The house then goes back to its own cash desk, which the other roads use.
+    void link_to_the_cash_program()
+    {
+        NEEDS("sign_on");
+        const xbase::value house_org(QStringLiteral("001")), house_firm(QStringLiteral("002"));
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        QVERIFY2(set_link_mode(*desk3, QStringLiteral("Down")), qPrintable(desk3->report()));
+        STORED(QStringLiteral("SELECT nelvpos_st FROM s_firm WHERE org = ? AND firm = ?"), "1", house_org, house_firm);
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+
+        desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+D")));
+        DO(*desk3, choose(QStringLiteral("Link to the outside cash program")));
+        SEES(*desk3, "form", "Link to the outside cash program");
+        SEES_EXACTLY(*desk3, "rows NelvGrid1", "1");
+        SEES_EXACTLY(*desk3, "cell NelvGrid1 0 Cash no.", "01");
+        DO(*desk3, click(QStringLiteral("cmdAdd")));
+        SEES(*desk3, "focus", "i_posno");
+        DO(*desk3, type(QStringLiteral("02")));
+        DO(*desk3, click(QStringLiteral("i_matchpre")));
+        DO(*desk3, type(QStringLiteral("bar-")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT posno, org, firm, matchpre FROM s_pos ORDER BY posno"), "01 001 002 W-|02 001 002 BAR-");
+        // the same cash number again: refused, nothing stored twice; Undo drops the row
+        DO(*desk3, click(QStringLiteral("cmdAdd")));
+        SEES(*desk3, "focus", "i_posno");
+        DO(*desk3, type(QStringLiteral("01")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "form", "Please check");
+        SEES(*desk3, "text errorm", "A record with this key exists already.");
+        DO(*desk3, key(QStringLiteral("Return")));
+        SEES(*desk3, "form", "Link to the outside cash program");
+        SEES(*desk3, "text cmdAdd", "Save");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_pos"), "2");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk3->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk3, click(QStringLiteral("command1")));  // the typed row goes
+        SEES(*desk3, "text cmdAdd", "Add");
+        DO(*desk3, key(QStringLiteral("Escape")));
+
+        QVERIFY2(set_link_mode(*desk3, QStringLiteral("Up")), qPrintable(desk3->report()));
+        STORED(QStringLiteral("SELECT nelvpos_st FROM s_firm WHERE org = ? AND firm = ?"), "0", house_org, house_firm);
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
+    // --- end link to the outside cash program
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {
@@ -1469,6 +1532,15 @@ bool test_desk_scenario::add_without_guest(driven_desk& d)
         !d.key(QStringLiteral("Escape")))
         return false;
     return bool(d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000));
+}
+
+bool test_desk_scenario::set_link_mode(driven_desk& d, const QString& step)
+{
+    return d.key(QStringLiteral("Alt+D H")) && d.wait_for(QStringLiteral("form"), QStringLiteral("Houses"), 5000) &&
+           d.click(QStringLiteral("cmdEdit")) && d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000) &&
+           d.send(QStringLiteral("tab Accounts and billing")) && d.click(QStringLiteral("i_nelvpos_st")) && d.key(step) &&
+           d.key(QStringLiteral("Return")) && d.key(QStringLiteral("Ctrl+S")) &&
+           d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Add"), 5000) && d.key(QStringLiteral("Escape"));
 }
 
 QTEST_GUILESS_MAIN(test_desk_scenario)
