@@ -35,7 +35,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/store_settings.h"
+#include "engines/param_package.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -116,12 +116,8 @@ s_article::s_article(bool second, options o, QWidget* parent)
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        if (db::store_settings::read(installation()->root()).server)
-            // a package is a file, which a session on a database server does not open
-            package_refused_ = QStringLiteral("The parameter package in %1 is a file and cannot be edited while this "
-                                              "installation keeps its data on a database server.")
-                                   .arg(folder);
-        else
+        package_refused_ = engines::param_package::editor_refusal(*installation(), folder);
+        if (package_refused_.isEmpty())
             package = package_store(folder, installation()->tables());
     }
     open_tables(package);

@@ -70,7 +70,7 @@ s_pos::s_pos(QWidget* parent)
                                 .into(firm_picker),
                             widget([this](QWidget*) -> QWidget* { return firm_picker->description_box; }).stretch(1)}),
                        text(QStringLiteral("invno")).width(110),
-                       text(QStringLiteral("matchpre")).width(130),
+                       text(QStringLiteral("matchpre")).width(130).valid([this] { upper_prefix(); }),
                        picker(QStringLiteral("regcode")),
                        row(QStringLiteral("guest"),
                            {text(QStringLiteral("guest")).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
@@ -125,6 +125,20 @@ nelvform* s_pos::guest_button()
         cfirm = c->text(QStringLiteral("firm"));
     }
     return desk_api::guest_picker::open(*f_button_g, *this, QStringLiteral("i_guest"));
+}
+
+void s_pos::upper_prefix()
+{
+    // the prefix goes before match codes, which are kept in upper case
+    db::cursor* c = session().find(alias);
+    if (!c || c->eof() || c->bof())
+        return;
+    const QString typed = c->text(QStringLiteral("matchpre"));
+    if (typed == typed.toUpper())
+        return;
+    c->replace(QStringLiteral("matchpre"), xbase::value(typed.toUpper()));
+    if (auto* box = forms::find_control(this, QStringLiteral("i_matchpre")))
+        box->refresh();
 }
 
 void s_pos::show_guest()

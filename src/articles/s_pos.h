@@ -56,6 +56,7 @@ protected:
 
 private:
     void show_guest();
+    void upper_prefix();
     QString guest_file_of(const QString& org, const QString& firm) const;
 };
 

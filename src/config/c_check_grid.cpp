@@ -6,11 +6,10 @@ namespace {
 
 forms::c_code_grid::shape rule_shape()
 {
-    return {{{QStringLiteral("pool"), 6}, {QStringLiteral("form"), 10}, {QStringLiteral("field"), 10}},
-            {QStringLiteral("language"), QStringLiteral("errorm")},
+    return {{QStringLiteral("pool"), QStringLiteral("form"), QStringLiteral("field")},
+            {{QStringLiteral("language"), 70, {}, true}, {QStringLiteral("errorm"), 240}},
             QStringLiteral("errorm"),
             QStringLiteral("i_field"),
-            QString(),
             false};
 }
 

@@ -97,6 +97,12 @@ public:
     // The package's tables for an editor that works on them (the price list of a package):
     // the package file as it is; throws db::error for a refused folder or a missing package.
     std::shared_ptr<db::installation> edit_store() const { return open_store(false); }
+    // Why no editor can open the package of `folder` on the live installation, in words
+    // (empty where one can): the package is a file, and an editor opens its tables in the
+    // form's own session beside the live ones, which on an installation kept on a database
+    // server opens no file. Export and import work there all the same (each opens the file
+    // in a session of its own).
+    static QString editor_refusal(const db::installation& live, const QString& folder);
 
 private:
     void require_usable() const;

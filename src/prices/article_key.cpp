@@ -1,6 +1,5 @@
 #include "prices/article_key.h"
 
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -147,29 +146,12 @@ bool article_key::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != input)
         return QObject::eventFilter(watched, e);
-    QString house, article;
-    switch (e->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* d = static_cast<QDragMoveEvent*>(e);
-        // the pointer says whether the input takes it: only an article of the same house
-        if (forms::read_article_drag(d->mimeData(), house, article) && may_drop(house))
-            d->acceptProposedAction();
-        else
-            d->ignore();
+    // the pointer says whether the input takes it: only an article of the same house
+    if (forms::handle_article_drop(
+            e, [this](const QString& house) { return may_drop(house); },
+            [this](const QString& article, const QPoint&) { take_drop(xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3), article); }))
         return true;
-    }
-    case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(e);
-        if (forms::read_article_drag(d->mimeData(), house, article) && take_drop(house, article))
-            d->acceptProposedAction();
-        else
-            d->ignore();
-        return true;
-    }
-    default:
-        return QObject::eventFilter(watched, e);
-    }
+    return QObject::eventFilter(watched, e);
 }
 
 }  // namespace prices

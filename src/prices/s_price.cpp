@@ -17,7 +17,6 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "platform/db/store_settings.h"
 #include "prices/article_key.h"
 
 namespace prices {
@@ -44,12 +43,8 @@ s_price::s_price(QWidget* parent)
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        if (db::store_settings::read(installation()->root()).server)
-            // a package is a file, which a session on a database server does not open
-            package_refused_ = QStringLiteral("The parameter package in %1 is a file and cannot be edited while this "
-                                              "installation keeps its data on a database server.")
-                                   .arg(folder);
-        else
+        package_refused_ = engines::param_package::editor_refusal(*installation(), folder);
+        if (package_refused_.isEmpty())
             try {
                 package_ = engines::param_package(folder, installation()).edit_store();
             } catch (const db::error& e) {

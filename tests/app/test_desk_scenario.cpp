@@ -80,6 +80,9 @@ class test_desk_scenario : public QObject {
     // The clerk's new booking on `d`'s reservation form: Add, and the guest question left
     // for later.
     bool add_without_guest(driven_desk& d);
+    // Data > Houses on `d`, the demo house edited: its link mode moved one code by `step`
+    // ("Down" or "Up") in the mode's list on the accounts page to `mode`, and saved by key.
+    void set_link_mode(driven_desk& d, const QString& step, const QString& mode);
 
 private slots:
     void initTestCase()
@@ -1511,6 +1514,77 @@ private slots:
     }
     // --- end guest-ledger cut-off
 
+    // --- link to the outside cash program
+    // The supervisor, on a third desk, puts the installation's default house (Main house) in
+    // the full link to the cash program (Data > Houses, its accounts page: the link mode is an
+    // administrator's input). A desk reads that mode when it starts, so the desk is started
+    // again, and its Data menu now offers the link form: the list shows the demo's cash point
+    // 01; the supervisor adds cash point 02 of Main house by keys and mouse (the cash number
+    // takes the focus; the match-code prefix typed in lower case is kept in upper case) and
+    // saves by key; a second 01 is refused as a used key. The house then goes back to its own
+    // cash desk, which the menus of the other roads follow.
+    void link_to_the_cash_program()
+    {
+        NEEDS("sign_on");
+        const xbase::value house_org(QStringLiteral("001")), house_firm(QStringLiteral("001"));
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        set_link_mode(*desk3, QStringLiteral("Down"), QStringLiteral("1"));
+        if (QTest::currentTestFailed())
+            return;
+        STORED(QStringLiteral("SELECT nelvpos_st FROM s_firm WHERE org = ? AND firm = ?"), "1", house_org, house_firm);
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+
+        desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+D")));
+        DO(*desk3, choose(QStringLiteral("Link to the outside cash program")));
+        SEES(*desk3, "form", "Link to the outside cash program");
+        SEES_EXACTLY(*desk3, "rows NelvGrid1", "1");
+        SEES_EXACTLY(*desk3, "cell NelvGrid1 0 Cash no.", "01");
+        DO(*desk3, click(QStringLiteral("cmdAdd")));
+        SEES(*desk3, "focus", "i_posno");
+        DO(*desk3, type(QStringLiteral("02")));
+        for (const char* input : {"i_org", "i_firm"}) {  // the first organisation, its first house
+            DO(*desk3, click(QLatin1String(input)));
+            DO(*desk3, key(QStringLiteral("Down")));
+            DO(*desk3, key(QStringLiteral("Return")));
+            SEES_EXACTLY(*desk3, QStringLiteral("text %1").arg(QLatin1String(input)), "001");
+        }
+        DO(*desk3, click(QStringLiteral("i_matchpre")));
+        DO(*desk3, type(QStringLiteral("bar-")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT posno, org, firm, matchpre FROM s_pos ORDER BY posno"), "01 001 002 W-|02 001 001 BAR-");
+        // the same cash number again: refused, nothing stored twice; Undo drops the row
+        DO(*desk3, click(QStringLiteral("cmdAdd")));
+        SEES(*desk3, "focus", "i_posno");
+        DO(*desk3, type(QStringLiteral("01")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "form", "Please check");
+        SEES(*desk3, "text errorm", "A record with this key exists already.");
+        DO(*desk3, key(QStringLiteral("Return")));
+        SEES(*desk3, "form", "Link to the outside cash program");
+        SEES(*desk3, "text cmdAdd", "Save");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_pos"), "2");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk3->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk3, click(QStringLiteral("command1")));  // the typed row goes
+        SEES(*desk3, "text cmdAdd", "Add");
+        DO(*desk3, key(QStringLiteral("Escape")));
+
+        set_link_mode(*desk3, QStringLiteral("Up"), QStringLiteral("0"));
+        if (QTest::currentTestFailed())
+            return;
+        STORED(QStringLiteral("SELECT nelvpos_st FROM s_firm WHERE org = ? AND firm = ?"), "0", house_org, house_firm);
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
+    // --- end link to the outside cash program
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {
@@ -1527,6 +1601,23 @@ bool test_desk_scenario::add_without_guest(driven_desk& d)
         !d.key(QStringLiteral("Escape")))
         return false;
     return bool(d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000));
+}
+
+void test_desk_scenario::set_link_mode(driven_desk& d, const QString& step, const QString& mode)
+{
+    DO(d, key(QStringLiteral("Alt+D H")));
+    SEES(d, "form", "Houses");
+    DO(d, click(QStringLiteral("cmdEdit")));
+    SEES(d, "text cmdAdd", "Save");
+    DO(d, send(QStringLiteral("tab Accounts and billing")));
+    DO(d, click(QStringLiteral("i_nelvpos_st")));
+    DO(d, key(step));
+    DO(d, key(QStringLiteral("Return")));
+    SEES(d, "text i_nelvpos_st", mode);
+    DO(d, key(QStringLiteral("Tab")));
+    DO(d, key(QStringLiteral("Ctrl+S")));
+    SEES(d, "text cmdAdd", "Add");
+    DO(d, key(QStringLiteral("Escape")));
 }
 
 QTEST_GUILESS_MAIN(test_desk_scenario)

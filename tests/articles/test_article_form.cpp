@@ -439,7 +439,12 @@ void test_article_form::package_editor_on_a_package_folder()
     if (test_store::on_server()) {
         // a package is a file: on a database server the editor refuses and closes
         QVERIFY(f->package_refused());
-        QVERIFY(a.told.join(u'\n').contains(QLatin1String("Nelv - Data Environment")));
+        const QString told = a.told.join(u'\n');
+        QVERIFY2(told.contains(QLatin1String("Nelv - Data Environment")) && told.contains(QLatin1String("is a file"))
+                     && told.contains(QDir::toNativeSeparators(folder.path())),
+                 qPrintable(told));
+        // and nothing of the package was made in the folder
+        QVERIFY(!QFile::exists(QDir(folder.path()).filePath(s("hqpar.db"))));
         delete f;
         return;
     }

@@ -92,6 +92,8 @@ private slots:
         QVERIFY(enter(f, "i_firm", s("001")));
         QVERIFY(enter(f, "i_invno", s("17")));
         QVERIFY(enter(f, "i_matchpre", s("k-")));
+        // the prefix stands before match codes, which are upper case: so is the prefix
+        QCOMPARE(forms::find_control(&f, s("i_matchpre"))->value().text().trimmed(), s("K-"));
         QVERIFY(enter(f, "i_guest", house_fixture::guest_no(900)));
         QCOMPARE(f.d_name->text(), s("Walk-ins"));
         QCOMPARE(f.d_name->toolTip(), s("Wien"));
@@ -121,7 +123,7 @@ private slots:
         QCOMPARE(f.d_name->text(), s("Walk-ins"));
         b.cmdadd_click();  // save
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos WHERE posno = '01' AND invno = 17")), 1LL);
+        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos WHERE posno = '01' AND invno = 17 AND matchpre = 'K-'")), 1LL);
 
         b.cmdadd_click();
         QVERIFY(enter(f, "i_posno", s("01")));

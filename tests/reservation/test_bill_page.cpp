@@ -3,6 +3,8 @@
 // refusals, and desks issuing at the same moment; on the files and on the server.
 #include <QtTest>
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
@@ -11,6 +13,7 @@
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "framework/forms/article_drag.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
@@ -250,6 +253,69 @@ private slots:
         QVERIFY(!d.page->set_cell(s("jquantity"), value(dec("5"))));
         d.form->btns->cmdedit_click(true);
     }
+
+    // --- article drops
+    // An article dragged from an article list onto the lines: refused while the form only
+    // shows the bill, for an article of another house and for a drag of anything else; on
+    // an open bill being edited, a drop below the rows makes a new line of the article and
+    // a drop on a line gives that line the article, priced and named as if typed.
+    void article_dropped_on_the_lines()
+    {
+        house_fixture h;
+        make_house(h);
+        h.article(s("BRKF"), {{s("artd1"), s("Breakfast")}, {s("vat"), s("1")}, {s("account_j"), s("8100")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("BRKF")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("7.5")}, {s("pricec"), s("EUR ")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        auto* grid = d.page->findChild<QTableView*>(s("i_grid1"));
+        QVERIFY(grid);
+        // a drag entering the lines with `data`: taken or not, as the pointer shows it
+        const auto enters = [&](QMimeData* data) {
+            std::unique_ptr<QMimeData> owned(data);
+            QDragEnterEvent e(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, owned.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &e);
+            return e.isAccepted();
+        };
+        QVERIFY(!enters(forms::make_article_drag(s("001001"), s("ROOM    "))));  // browsing: the bill is not edited
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.page->jcmdhadd());
+        QVERIFY(enters(forms::make_article_drag(s("001001"), s("ROOM    "))));
+        QVERIFY(!enters(forms::make_article_drag(s("001002"), s("ROOM    "))));  // another house's article
+        auto* text = new QMimeData;
+        text->setText(s("ROOM"));
+        QVERIFY(!enters(text));  // not one of our articles
+
+        // below the rows: a new line of quantity 1 at the article's price
+        db::cursor& w = d.c("w_journal");
+        const int before = grid->model()->rowCount();
+        QVERIFY(d.page->article_dropped(-1, s("ROOM")));
+        QCOMPARE(grid->model()->rowCount(), before + 1);
+        QCOMPARE(w.text(s("article")).trimmed(), s("ROOM"));
+        QCOMPARE(d.num(w, "jquantity"), s("1.00"));
+        QCOMPARE(d.num(w, "pricea"), s("80.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("80.00"));
+
+        // on that line, through the grid's own drop: the line takes the breakfast
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 2).data().toString().trimmed() == u"ROOM")
+                row = r;
+        QVERIFY(row >= 0);
+        grid->resize(600, 300);
+        const QPoint at = grid->visualRect(grid->model()->index(row, 2)).center();
+        std::unique_ptr<QMimeData> breakfast(forms::make_article_drag(s("001001"), s("BRKF    ")));
+        QDropEvent drop(at, Qt::CopyAction, breakfast.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(grid->model()->rowCount(), before + 1);  // no line more
+        QCOMPARE(w.text(s("article")).trimmed(), s("BRKF"));
+        QCOMPARE(w.text(s("artd1")).trimmed(), s("Breakfast"));
+        QCOMPARE(d.num(w, "pricea"), s("7.50"));
+        QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("7.50"));
+        d.form->btns->cmdedit_click(true);
+    }
+    // --- end article drops
 
     // The bill's guest code: the customer's shown while the bill has none; a typed one goes
     // to the reservation too (a hidden form asks nothing). No new bill past number 9980.

@@ -2,6 +2,8 @@
 
 #include <QMimeData>
 
+#include "framework/forms/house_drag.h"
+
 namespace forms {
 
 const QString& article_drag_mime()
@@ -12,22 +14,20 @@ const QString& article_drag_mime()
 
 QMimeData* make_article_drag(const QString& house, const QString& article)
 {
-    auto* data = new QMimeData;
-    data->setData(article_drag_mime(), (house.leftJustified(6, u' ', true) + article).toUtf8());
-    data->setText(article.trimmed());
+    QMimeData* data = make_house_drag(article_drag_mime(), house, article);
+    data->setText(article.trimmed());  // a plain input takes the number as text
     return data;
 }
 
 bool read_article_drag(const QMimeData* data, QString& house, QString& article)
 {
-    if (!data || !data->hasFormat(article_drag_mime()))
-        return false;
-    const QString text = QString::fromUtf8(data->data(article_drag_mime()));
-    if (text.size() < 7)
-        return false;
-    house = text.left(6);
-    article = text.mid(6);
-    return true;
+    return read_house_drag(data, article_drag_mime(), house, article) && !article.isEmpty();
+}
+
+bool handle_article_drop(QEvent* event, const std::function<bool(const QString& house)>& fits,
+                         const std::function<void(const QString& article, const QPoint& at)>& take)
+{
+    return handle_house_drop(event, article_drag_mime(), fits, take);
 }
 
 }  // namespace forms

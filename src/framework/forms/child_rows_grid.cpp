@@ -155,7 +155,9 @@ void child_rows_grid::cell_changed(QTableWidgetItem* item)
     d.go_record(recnos_[size_t(item->row())]);
     const QString& field = shape_.columns[size_t(item->column())].field;
     const xbase::value before = d.get(d.field_index(field));
-    const QString typed = item->text().trimmed();
+    QString typed = item->text().trimmed();
+    if (shape_.columns[size_t(item->column())].code)
+        typed = typed.toUpper().left(d.def().field(d.field_index(field)).width);
     try {
         if (before.is_date())
             d.replace(field, xbase::value(xbase::ctod(typed, host_.session().settings())));
@@ -183,10 +185,27 @@ bool child_rows_grid::enter()
             input->setFocus();
         return false;
     }
+    key_closing();
     bar_.close_key();
     bar_.setallprop();
     refill();
+    key_closed();
     return true;
+}
+
+void child_rows_grid::stamp_row(db::cursor& d, const QString& key)
+{
+    int at = 0;
+    for (const QString& f : shape_.key) {
+        const int w = d.def().field(d.field_index(f)).width;
+        d.replace(f, xbase::value(key.mid(at, w)));
+        at += w;
+    }
+    d.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    d.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+    d.replace(QStringLiteral("cdate"), xbase::value(xbase::datetime()));
+    if (fill_new)
+        fill_new(d);
 }
 
 void child_rows_grid::add_row()
@@ -200,17 +219,7 @@ void child_rows_grid::add_row()
     db::cursor* before = host_.session().selected();
     db::cursor& d = rows_cursor();
     d.append();
-    int at = 0;
-    for (const QString& f : shape_.key) {
-        const int w = d.def().field(d.field_index(f)).width;
-        d.replace(f, xbase::value(key.mid(at, w)));
-        at += w;
-    }
-    d.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
-    d.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-    d.replace(QStringLiteral("cdate"), xbase::value(xbase::datetime()));
-    if (fill_new)
-        fill_new(d);
+    stamp_row(d, key);
     const long long rec = d.recno();
     refill();
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -234,7 +243,7 @@ void child_rows_grid::delete_row()
     if (d.is_added())
         d.revert_row();    // never saved: gone without trace
     else
-        d.mark_deleted();  // removed at the article's save
+        d.mark_deleted();  // removed at the record's save
     refill();
 }
 

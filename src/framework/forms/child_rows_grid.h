@@ -1,7 +1,8 @@
 // child_rows_grid: the rows of a child table of a maintenance form that belong to its
 // current record, in a grid below it: the dated prices of an article (the price grid
 // s_price_grid, hosted by every form that edits an article's prices), the article's alias
-// rows. The rows live in the host's buffered child cursor and reach the table with the
+// rows, and the descriptions of a code and messages of a field rule in every language
+// (c_code_grid.h, which takes a copied record's rows over). The rows live in the host's buffered child cursor and reach the table with the
 // host's save, in its transaction; a row added and deleted in one edit leaves no trace, a
 // saved row deleted is removed at the save, and reverting the edit brings it back. Entering
 // the grid while a new record's key is still open settles the key (or refuses a key already
@@ -32,6 +33,7 @@ public:
         QString field;
         int width;
         QString header = {};          // text row of the header ("LA"); the field's when empty
+        bool code = false;            // a code (a language): typed in upper case
     };
     struct shape {
         QString name;                 // the container's name ("s_article_grid", "s_price_grid")
@@ -71,9 +73,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Entering the grid found the new record's key unused: it is about to close (a copy takes
+    // its source's rows over here), and it has closed and the rows are shown.
+    virtual void key_closing() {}
+    virtual void key_closed() {}
+    // A row added under `key`: its key fields, the stamps of a new row, then fill_new.
+    void stamp_row(db::cursor& row, const QString& key);
+    db::cursor& rows_cursor() const;
+    nelvform& host() const { return host_; }
 
 private:
-    db::cursor& rows_cursor() const;
     void cell_changed(QTableWidgetItem* item);
     shape shape_;
     nelvform& host_;

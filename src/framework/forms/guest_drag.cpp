@@ -1,7 +1,5 @@
 #include "framework/forms/guest_drag.h"
 
-#include <QDropEvent>
-
 #include "framework/forms/house_drag.h"
 
 namespace forms {
@@ -24,19 +22,9 @@ bool read_guest_drag(const QMimeData* data, QString& guest_house, QString& guest
 
 bool handle_guest_drop(QEvent* event, bool taking, const QString& guest_house, const std::function<void(const QString& guest)>& take)
 {
-    const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
-    auto* e = static_cast<QDropEvent*>(event);
-    QString house, guest;
-    if (!taking || !read_guest_drag(e->mimeData(), house, guest) || house != guest_house) {
-        e->ignore();
-        return true;
-    }
-    e->acceptProposedAction();
-    if (type == QEvent::Drop)
-        take(guest);
-    return true;
+    return handle_house_drop(
+        event, guest_drag_mime(), [&](const QString& house) { return taking && house == guest_house; },
+        [&](const QString& guest, const QPoint&) { take(guest); });
 }
 
 }  // namespace forms

@@ -1,5 +1,6 @@
 #include "framework/forms/house_drag.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 
 #include "platform/xbase/convert.h"
@@ -22,6 +23,24 @@ bool read_house_drag(const QMimeData* data, const QString& mime, QString& house,
         return false;
     house = text.left(6);
     payload = text.mid(7);
+    return true;
+}
+
+bool handle_house_drop(QEvent* event, const QString& mime, const std::function<bool(const QString& house)>& fits,
+                       const std::function<void(const QString& payload, const QPoint& at)>& take)
+{
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* e = static_cast<QDropEvent*>(event);
+    QString house, payload;
+    if (!read_house_drag(e->mimeData(), mime, house, payload) || !fits || !fits(house)) {
+        e->ignore();
+        return true;
+    }
+    e->acceptProposedAction();
+    if (type == QEvent::Drop && take)
+        take(payload, e->position().toPoint());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QThread>
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@
 #include "framework/card_log.h"
 #include "platform/devices/card_terminal.h"
 #include "engines/row_fields.h"
+#include "framework/forms/article_drag.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_card_host.h"
@@ -99,12 +101,28 @@ public:
     std::function<void(const QString&)> on_cell;
     std::function<void()> on_insert, on_delete;
     std::function<bool()> gate;
+    // An article dragged from an article list: whether its house is taken, and the row it
+    // was dropped on (-1 below the rows).
+    std::function<bool(const QString& house)> drop_fits;
+    std::function<void(int row, const QString& article)> on_article_drop;
     void apply_edit_state(bool enabled, bool read_only) override
     {
         nelvgridbase::apply_edit_state(enabled, read_only || (gate && !gate()));
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* e) override { article_drop(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { article_drop(e); }
+    void dropEvent(QDropEvent* e) override { article_drop(e); }
+    void article_drop(QDropEvent* e)
+    {
+        forms::handle_article_drop(
+            e, [this](const QString& house) { return drop_fits && drop_fits(house); },
+            [this](const QString& article, const QPoint& at) {
+                if (on_article_drop)
+                    on_article_drop(indexAt(at).row(), article);
+            });
+    }
     void commitData(QWidget* editor) override
     {
         // The cell's column before the write: the rows are read again after it.
@@ -340,6 +358,9 @@ void billing_page::build()
         k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
         k.i_grid1->on_insert = [this] { jcmdadd(); };
         k.i_grid1->on_delete = [this] { jcmddel(); };
+        k.i_grid1->viewport()->setAcceptDrops(true);
+        k.i_grid1->drop_fits = [this](const QString& house) { return article_drop_fits(house); };
+        k.i_grid1->on_article_drop = [this](int row, const QString& article) { article_dropped(row, article); };
         return k.i_grid1;
     });
     // Below: line buttons, payments, totals, issue and print.
@@ -980,6 +1001,29 @@ bool billing_page::add_article(const QString& article, const xbase::decimal& qua
     w.replace(s("squantity"), quantity);
     w.replace(s("article"), xbase::value(article));
     return cell_confirmed(s("article"));
+}
+
+bool billing_page::article_drop_fits(const QString& house) const
+{
+    if (!editmode() || !head_open())
+        return false;
+    db::cursor& h = c(s("s_jhead"));
+    return house == h.text(s("org")) + h.text(s("firm"));
+}
+
+bool billing_page::article_dropped(int row, const QString& article)
+{
+    if (!article_drop_fits(c(s("s_jhead")).text(s("org")) + c(s("s_jhead")).text(s("firm"))))
+        return false;
+    const xbase::value number(xbase::padr(article.trimmed(), 8).left(8));
+    // onto an article line: that line's article, as typed into its cell
+    db::cursor& w = c(s("w_journal"));
+    if (row >= 0 && c_->i_grid1->model_().go_row(row) && on_row(w) && w.text(s("jtype")) != u"P") {
+        c_->i_grid1->show_current();
+        return set_cell(s("article"), number);
+    }
+    // elsewhere: a new line of it
+    return add_article(number.text(), decimal(1));
 }
 
 void billing_page::choose_payment(const QString& type)

@@ -92,6 +92,12 @@ public:
     bool cell_confirmed(const QString& field);
     // Sets a field of the current row as the user types it and confirms it.
     bool set_cell(const QString& field, const xbase::value& v);
+    // An article dragged from an article list onto the lines is taken while the bill is
+    // open and edited and the article is of the bill's house: dropped on an article line it
+    // becomes that line's article, as if typed into its cell; below the rows or on a
+    // payment it makes a new line of quantity 1. `row` as the grid shows it, -1 below.
+    bool article_drop_fits(const QString& house) const;
+    bool article_dropped(int row, const QString& article);
 
     // The guest-ledger split of the current open bill (i_jcmdhsp2.user): its lines dated on
     // or before `cutoff` (empty: yesterday) go into a new bill under the reservation's next
