@@ -1,5 +1,7 @@
 #include "desk_api/code_list_editor.h"
 
+#include <QHeaderView>
+
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_control.h"
@@ -38,8 +40,17 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     session().select(edited_alias());
     // the list's codes only, in code order
     codes().set_scope(xbase::padr(list_, 10));
-    build.add_column(QStringLiteral("pool"));
-    build.add_column(QStringLiteral("form"));
+    // the headers of pool and form order the list by key (tag lkey) and by form, within
+    // the list's codes (the search cells take the orders within the scope), from its first row
+    build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 1)
+            return;
+        codes().go_top();
+        grid->refresh_grid();
+        bar->navrefresh();
+    });
     build.add_column(QStringLiteral("code"));
     if (columns.description)
         build.add_shown_column(QStringLiteral("descript"), [this](int row) { return description_in(row); }, 200);

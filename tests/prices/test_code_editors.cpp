@@ -6,7 +6,10 @@
 // guest category takes no prices; a deleted rate code's prices go in the same save.
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 
 #include "engines/code_slots.h"
@@ -19,6 +22,7 @@
 #include "framework/forms/nelvgrid.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "prices/code_editors.h"
@@ -438,6 +442,111 @@ private slots:
         QCOMPARE(one_text(h->session(), s("SELECT control FROM c_code WHERE code = 'ST2'")).trimmed(), s("01255000000000000000"));
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM c_code_d WHERE code = 'ST2'")), 1LL);
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X#XST2"), 10))}), 0LL);
+    }
+
+    // The headers of pool and form order each list by key and by form, within the list's own
+    // codes (the codes of the other lists lie between them in either order), from the first
+    // row; a key typed in the pool column seeks within the list too.
+    void list_ordered_by_pool_and_form_within_its_codes()
+    {
+        const char* lists[] = {"guarantee", "ratecode", "guestcode"};
+        struct code_row {
+            const char *pool, *form, *code;
+        } rows[] = {{"P2", "F1", "A1"}, {"P1", "F3", "A2"}, {"P3", "F2", "A3"}, {"P1", "F2", "A4"}};
+        for (const char* list : lists)
+            for (const code_row& r : rows)
+                h->insert(s("c_code"), {{s("pool"), s(r.pool)}, {s("form"), s(r.form)}, {s("field"), s(list)},
+                                        {s("code"), s(list).left(2) + s(r.code)}});
+        struct one {
+            std::unique_ptr<desk_api::code_list_editor> f;
+            const char* list;
+        } editors[] = {{std::make_unique<prices::c_code_b93>(), "guarantee"},
+                       {std::make_unique<prices::c_code_b94>(), "ratecode"},
+                       {std::make_unique<prices::c_code_b92>(), "guestcode"}};
+        for (one& e : editors) {
+            desk_api::code_list_editor& f = *e.f;
+            f.start();
+            db::cursor& c = *f.cursor(f.edited_alias());
+            // the list's rows as keys of both orders
+            QStringList by_key, by_form;
+            for (bool on = c.go_top(); on && !c.eof(); on = c.skip()) {
+                const QString pool = c.text(s("pool")), form = c.text(s("form")), code = c.text(s("code"));
+                by_key << pool + form + code;
+                by_form << form + code + pool;
+            }
+            std::sort(by_key.begin(), by_key.end());
+            std::sort(by_form.begin(), by_form.end());
+            const qsizetype codes = by_key.size();
+            QVERIFY(codes >= 4);
+            for (const auto& [column, want] : {std::pair{0, by_key}, std::pair{1, by_form}}) {
+                c.go_bottom();
+                emit f.grid->horizontalHeader()->sectionClicked(column);
+                QStringList got;
+                for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+                    got << (column == 0 ? c.text(s("pool")) + c.text(s("form")) + c.text(s("code"))
+                                        : c.text(s("form")) + c.text(s("code")) + c.text(s("pool")));
+                QCOMPARE(got, want);
+                // the grid shows as many rows, the first one current after the click
+                forms::cursor_model& m = f.grid->model_();
+                m.know_count();
+                QCOMPARE(qsizetype(m.rowCount()), codes);
+                QCOMPARE(m.index(0, 2).data().toString().trimmed(), (column == 0 ? want.first().mid(16) : want.first().mid(10, 15)).trimmed());
+            }
+            // back in the pool order a typed pool is sought among the list's codes
+            c.go_bottom();
+            emit f.grid->horizontalHeader()->sectionClicked(0);
+            QVERIFY(f.grid->type_key(Qt::Key_P, s("P")));
+            QVERIFY(f.grid->type_key(Qt::Key_2, s("2")));
+            QCOMPARE(c.text(s("field")).trimmed(), s(e.list));
+            QCOMPARE(c.text(s("code")).trimmed(), s(e.list).left(2) + s("A1"));
+        }
+    }
+
+    // The order of a tag within a scope: the twin behind the scope's whole leading fields,
+    // else nothing changes; a tag scoped of its own, or a cursor without a scope, takes the
+    // tag itself.
+    void order_within_a_scope()
+    {
+        prices::c_code_b94 f;
+        f.start();
+        db::cursor& c = *f.cursor(s("c_code"));  // the duplicate-key cursor, unscoped
+        struct step {
+            const char *scope_tag, *scope, *tag, *taken, *order_after;
+        } steps[] = {
+            {"", "", "lkey", "lkey", "lkey"},                                // no scope: the tag itself
+            {"field", "ratecode  ", "lkey", "fieldlkey", "fieldlkey"},      // the twin behind field
+            {"field", "ratecode  ", "form", "fieldform", "fieldform"},
+            {"field", "rate", "lkey", "", "field"},                         // no whole field: unchanged
+            {"field", "ratecode  ratecode", "lkey", "", "field"},          // beyond the field
+            {"field", "ratecode  ", "pricecode", "", "field"},              // no tag of that name: refused below
+        };
+        for (const step& st : steps) {
+            c.clear_scopes();
+            if (*st.scope_tag) {
+                c.set_order(s(st.scope_tag));
+                c.set_scope(s(st.scope));
+            }
+            if (c.def().tag(s(st.tag)) == nullptr) {
+                QVERIFY_THROWS_EXCEPTION(db::error, db::set_order_within_scope(c, s(st.tag)));
+                continue;
+            }
+            QCOMPARE(db::set_order_within_scope(c, s(st.tag)), s(st.taken));
+            QCOMPARE(c.order(), s(st.order_after));
+            if (*st.scope_tag) {
+                QCOMPARE(db::scope_prefix(c), s(st.scope));
+                for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+                    QVERIFY(c.text(s("field")).startsWith(s(st.scope).left(4)));
+            }
+        }
+        // a tag with a scope of its own takes it, whatever the current order's scope
+        c.clear_scopes();
+        c.set_order(s("form"));
+        c.set_scope(s("F2"));
+        c.set_order(s("field"));
+        c.set_scope(s("ratecode  "));
+        QCOMPARE(db::set_order_within_scope(c, s("form")), s("form"));
+        QCOMPARE(db::scope_prefix(c), s("F2"));
+        c.clear_scopes();
     }
 };
 

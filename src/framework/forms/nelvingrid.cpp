@@ -8,6 +8,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/cursor_expression.h"
 #include "platform/db/error.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -48,12 +49,15 @@ void nelvingrid::setorder()
         return;
     db::cursor* c = grid().source();
     nelvform* f = grid().form();
-    if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty() ||
-        c->order().trimmed().compare(cOrderTag.trimmed(), Qt::CaseInsensitive) == 0)
+    if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty())
+        return;
+    // a list kept to a key range takes the column's order within it, or keeps its own
+    const QString taken = db::scope_twin(*c, cOrderTag.trimmed());
+    if (taken.isEmpty() || c->order().compare(taken, Qt::CaseInsensitive) == 0)
         return;
     const bool at_end = c->eof();
     const long long rec = at_end ? 0 : c->recno();
-    c->set_order(cOrderTag.trimmed());
+    db::set_order_within_scope(*c, cOrderTag.trimmed());
     if (f->lorgfirm)
         f->position_house_row();
     if (!at_end)
@@ -117,6 +121,10 @@ QString nelvingrid::keyseek()
                     prefix += sel;
             }
     }
+    // in the column's order within a key range the key begins with the range's fields
+    if (const QString tag = cOrderTag.trimmed(); !tag.isEmpty() && c->order().compare(tag, Qt::CaseInsensitive) != 0 &&
+                                                 c->def().tag(tag) && db::scope_twin(*c, tag).compare(c->order(), Qt::CaseInsensitive) == 0)
+        prefix = db::scope_prefix(*c);
     QString typed = cSearchString;
     if (alignright > 0)
         typed = (QString(15, u' ') + typed).right(alignright);

@@ -4,7 +4,10 @@
 // (cOrderTag), as a click on the column's header does, each typed character seeks the first
 // record whose key begins with the house and the typed text (or the next greater key), and
 // the typed text shows in the header meanwhile. Entering the column (a click in a cell) only
-// marks it: the list keeps its order, so the row clicked stays where it was.
+// marks it: the list keeps its order, so the row clicked stays where it was. A list kept to
+// a key range (a scope of its cursor) takes the column's order within that range
+// (db::set_order_within_scope), or keeps its own where the table has none; in such an order
+// the typed key follows the range's prefix.
 #pragma once
 
 #include "framework/forms/grid_column.h"

@@ -1,4 +1,5 @@
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 
 #include <algorithm>
 
@@ -380,6 +381,83 @@ bool cursor::in_scope() const
     long long ord = 0;
     current_key(*d_, key, ord);
     return key_in_scope(*d_, key);
+}
+
+}  // namespace db
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+QString plain_key(QString k)
+{
+    k.remove(u' ');
+    return k.toLower();
+}
+}  // namespace
+
+QString scope_prefix(const cursor& c)
+{
+    const impl::key_scope* s = scope_of(access::of(c));
+    if (!s || s->by_value || s->low.isEmpty() || s->low != s->high)
+        return {};
+    return s->low;
+}
+
+QString scope_twin(const cursor& c, const QString& tag)
+{
+    const impl& d = access::of(c);
+    const tag_def* target = c.def().tag(tag);
+    if (!target)
+        throw error(errc::not_found, d.alias, {}, QStringLiteral("no tag %1").arg(tag));
+    const bool own_scope = std::any_of(d.scopes.begin(), d.scopes.end(), [&](const impl::key_scope& s) {
+        return s.tag.compare(target->name, Qt::CaseInsensitive) == 0;
+    });
+    // a tag scoped of its own keeps its scope; an order without one has none to keep
+    if (own_scope || !scope_of(d) || target->name.compare(d.order_name, Qt::CaseInsensitive) == 0)
+        return target->name;
+    const QString prefix = scope_prefix(c);
+    if (prefix.isEmpty())
+        return {};
+    // the leading fields of the current key that the prefix gives whole
+    QStringList lead;
+    int width = 0;
+    for (const QString& part : c.key_expression().split(u'+')) {
+        if (width >= prefix.size())
+            break;
+        const int f = c.field_index(part.trimmed());
+        if (f < 0 || c.def().field(f).type != xbase::kind::text)
+            return {};
+        lead << part.trimmed();
+        width += c.def().field(f).width;
+    }
+    if (width != prefix.size())
+        return {};
+    // the lead fields are the same on every row of the scope: where the key of `tag` names
+    // them too, they order nothing there
+    QStringList parts = lead;
+    for (const QString& part : target->key.split(u'+'))
+        if (!lead.contains(part.trimmed(), Qt::CaseInsensitive))
+            parts << part.trimmed();
+    const QString wanted = plain_key(parts.join(u'+'));
+    for (const tag_def& t : c.def().tags())
+        if (plain_key(t.key) == wanted && plain_key(t.filter) == plain_key(target->filter))
+            return t.name;
+    return {};
+}
+
+QString set_order_within_scope(cursor& c, const QString& tag)
+{
+    const QString twin = scope_twin(c, tag);
+    if (twin.isEmpty() || twin.compare(c.order(), Qt::CaseInsensitive) == 0)
+        return twin;
+    const QString prefix = scope_prefix(c);
+    const bool carried = twin.compare(c.def().tag(tag)->name, Qt::CaseInsensitive) != 0;
+    c.set_order(twin);
+    if (carried)
+        c.set_scope(prefix, prefix);
+    return twin;
 }
 
 }  // namespace db

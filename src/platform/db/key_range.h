@@ -15,4 +15,18 @@ class cursor;
 // takes a few rows. Where it meets and returns, found, pending rows: as cursor::seek.
 bool seek_range(cursor& c, const QString& key);
 
+// The current order's scope (cursor::set_scope) as one key prefix, both ends the same text;
+// empty otherwise.
+QString scope_prefix(const cursor& c);
+// The order of `tag` kept to the current order's scope. Where that scope is one prefix that
+// gives whole leading fields of the current key, the tag whose key is those fields followed by
+// the other parts of the key of `tag` (with the filter of `tag`): its order within the scope
+// is the order of `tag` among the scope's rows. `tag` itself where the cursor has no scope in
+// its order, where `tag` has a scope of its own or is the current order; empty where the
+// table has no such tag. An unknown `tag` throws errc::not_found.
+QString scope_twin(const cursor& c, const QString& tag);
+// Puts the cursor in the order scope_twin gives, the twin under the same scope; returns the
+// tag taken, empty where there is none (order and scope stay). The record pointer stays.
+QString set_order_within_scope(cursor& c, const QString& tag);
+
 }  // namespace db
