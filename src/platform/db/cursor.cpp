@@ -931,6 +931,7 @@ pending_row& make_pending(impl& d)
         if (st.step()) {
             p->ver = st.column_int(0);
             p->deleted = p->old_deleted = st.column_int(1) != 0;
+            p->cur.reserve(size_t(d.def().field_count()));
             for (int i = 0; i < d.def().field_count(); ++i)
                 p->cur.push_back(field_codec::column(st.prep(), i + 2, d.def().field(i), d.layout->map()));
             bool same = seen != ver_moved_on;
