@@ -146,7 +146,6 @@ int main(int argc, char** argv)
     QWidget warm;
     warm.show();
     warm.grab();
-    long long guest_count = -1;
     const QString mey = QStringLiteral("MEY");
     for (int round = 0; round < rounds; ++round) {
         std::map<QString, double> g, q;
@@ -219,14 +218,17 @@ int main(int argc, char** argv)
             q["open lkey"] = ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); });
             q["list match1"] = ms([&] { list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), {}); });
             // A list of every guest shows the found row's place in its scroll bar: it needs
-            // the number of rows, which a list counts once and keeps while it is open.
-            if (guest_count < 0) {
-                QSqlQuery all(sql);
-                all.exec(QStringLiteral("SELECT count(*) FROM s_guest"));
-                all.next();
-                guest_count = all.value(0).toLongLong();
-            }
+            // the number of rows, which a list counts once, when a row far from its top is
+            // first asked for, and keeps while it is open. This list, like the form's, was
+            // opened in this round: its first far row is the type-ahead's.
+            long long guest_count = -1;
             q["type-ahead"] = ms([&] {
+                if (guest_count < 0) {
+                    QSqlQuery all(sql);
+                    all.exec(QStringLiteral("SELECT count(*) FROM s_guest"));
+                    all.next();
+                    guest_count = all.value(0).toLongLong();
+                }
                 list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
             });
             // The next guest read whole, then its duplicates by the key the form builds from

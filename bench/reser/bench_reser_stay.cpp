@@ -9,8 +9,12 @@
 // and the room-type grid's per-type count (`calcrtype`, a second walk of the stay). Interleaved,
 // round by round; the figures are medians, the ratio the median of the rounds' ratios.
 //
+// A third line times the refresh against both counts and the page's other reads (the
+// guest's row, its contacts, the room types' codes and texts), raw.
+//
 // Output:  stay page free count 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
 //          stay page refresh 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
+//          stay page refresh 14 nights against the page's reads: ...
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (for a profiler).
 #include <chrono>
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/f_freebeds.h"
 #include "reservation/stay_host.h"
@@ -182,7 +187,41 @@ int main(int argc, char** argv)
         alone.i_showf_rt = 60;
         alone.calcrtype();
     };
-    floor();
+    // Both counts and the reads of the rest of what the page shows, each by the best plan
+    // (statements prepared once, through the sqlite3 C API): the guest's row by its key, its
+    // contacts by the master's number, the room types' codes with their descriptions in one
+    // statement. The controls' own work (texts, spinners, visibility) stays the page's alone.
+    bench::raw_db shared(h.installation()->database_file(QStringLiteral("hqshared")));
+    bench::raw_db fix(h.installation()->database_file(QStringLiteral("hqfix")));
+    sqlite3_stmt* guest_row = shared.prepare(
+        "SELECT name1, name2, name3, street, zip, city, guestcode FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
+    sqlite3_stmt* contacts = shared.prepare(
+        "SELECT name2, guest FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = ?3 ORDER BY name2");
+    sqlite3_stmt* types = fix.prepare(
+        "SELECT c.code, c.control, d.descript FROM c_code c LEFT JOIN c_code_d d ON d._del = 0 AND d.pool = c.pool "
+        "AND d.form = c.form AND d.field = c.field AND d.code = c.code AND d.language = 'E ' "
+        "WHERE c._del = 0 AND c.pool = '      ' AND c.form = '          ' AND c.field = 'rtype     ' ORDER BY c.code");
+    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), guest = head.text(QStringLiteral("guest_r")).toUtf8();
+    long long seen = 0;
+    auto reads = [&] {
+        counts();
+        long long rows = 0;
+        for (sqlite3_stmt* st : {guest_row, contacts}) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, org.constData(), int(org.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, guest.constData(), int(guest.size()), SQLITE_STATIC);
+            seen += bench::raw_db::read_all(st, rows);
+        }
+        sqlite3_reset(types);
+        seen += bench::raw_db::read_all(types, rows);
+        seen += rows;
+    };
+    reads();
+    if (seen == 0) {
+        std::printf("the floor's reads found nothing\n");
+        return 1;
+    }
     page.refresh_page();
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
         for (int i = 0; i < loops; ++i)   // for a profiler
@@ -237,5 +276,6 @@ int main(int argc, char** argv)
     // page with the room-type grid, whose per-type count is a second walk of the stay.
     compare("stay page free count 14 nights", [&] { page.refresh_free(); }, floor);
     compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, counts);
+    compare("stay page refresh 14 nights against the page's reads", [&] { page.refresh_page(); }, reads);
     return 0;
 }

@@ -95,12 +95,26 @@ void f_hq::attrboard()
     const QString pos3 = row_fields::str(p.number(QStringLiteral("position")), 3);
     const date arrival = p.day(QStringLiteral("arrival"));
 
-    // The first enabled attraction bound to each meal slot 2..6 (row of s_attract).
+    // The first enabled attraction bound to each meal slot 2..6 (row of s_attract), and the
+    // slot of each: the bound attractions follow each other in the board order, so one seek
+    // to slot 2 and a walk to the end of slot 6 find them all.
     attractions.set_order(QStringLiteral("board"));
     std::map<int, long long> bound;
-    for (int q = 2; q <= 6; ++q)
-        if (attractions.seek(org + firm + QString::number(q)) && on_row(attractions))
-            bound[q] = attractions.recno();
+    std::map<QString, int> slot_of;  // bound attraction -> its meal slot
+    {
+        const int f_aorg = attractions.index_of(QStringLiteral("org")), f_afirm = attractions.index_of(QStringLiteral("firm"));
+        const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
+        const int f_name = attractions.index_of(QStringLiteral("attract"));
+        attractions.seek(org + firm + u'2');
+        for (; on_row(attractions) && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
+            const QString slot = attractions.get_text(f_slot);
+            if (slot > u"6")
+                break;
+            const int q = slot.size() == 1 && slot.at(0) >= u'2' ? slot.at(0).digitValue() : -1;
+            if (q >= 2 && q <= 6 && bound.try_emplace(q, attractions.recno()).second)
+                slot_of.emplace(attractions.get_text(f_name), q);
+        }
+    }
     if (bound.empty())
         return;
 
@@ -128,11 +142,6 @@ void f_hq::attrboard()
                 day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
         }
 
-    std::map<QString, int> slot_of;  // bound attraction -> its meal slot
-    for (const auto& [q, recno] : bound) {
-        attractions.go_record(recno);
-        slot_of.emplace(attractions.text(QStringLiteral("attract")), q);
-    }
     // One walk over the path's events: participants follow the meals; of an attraction and
     // day whose meals went to 0 the first event goes.
     events.set_order(QStringLiteral("lkey"));

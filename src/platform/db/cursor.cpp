@@ -576,23 +576,9 @@ inline void need_field(const impl& d, int field)
 }
 int field_or_throw(const impl& d, const QString& name)
 {
-    // Code reads a hundred and more fields of a row per call by name, and the layout finds a
-    // name by walking its fields. Indexes are kept per layout and checked on every hit, so a
-    // layout that went and another at its address cannot give a wrong field.
-    static thread_local QHash<QPair<const void*, QString>, int> known;
-    const table_def& def = d.def();
-    const auto key = qMakePair(static_cast<const void*>(&def), name);
-    if (auto it = known.constFind(key); it != known.constEnd()) {
-        const int i = *it;
-        if (i < def.field_count() && def.field(i).name == name)
-            return i;
-    }
-    const int i = def.field_index(name);
+    const int i = d.def().field_index(name);
     if (i < 0)
         throw error(errc::not_found, d.table, {}, QStringLiteral("no field %1 in table %2").arg(name, d.table));
-    if (known.size() > 4096)
-        known.clear();
-    known.insert(key, i);
     return i;
 }
 
@@ -945,6 +931,7 @@ pending_row& make_pending(impl& d)
         if (st.step()) {
             p->ver = st.column_int(0);
             p->deleted = p->old_deleted = st.column_int(1) != 0;
+            p->cur.reserve(size_t(d.def().field_count()));
             for (int i = 0; i < d.def().field_count(); ++i)
                 p->cur.push_back(field_codec::column(st.prep(), i + 2, d.def().field(i), d.layout->map()));
             bool same = seen != ver_moved_on;

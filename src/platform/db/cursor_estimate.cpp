@@ -52,11 +52,16 @@ double estimated_place(cursor& c, const bookmark& at)
                          part += (i < n ? kc[i] : std::string("_recno")) + " < ?";
                          before += (i ? " OR (" : "(") + part + ")";
                      }
+                     // The visible rows are told apart in the select list, not in the
+                     // WHERE clause: a condition of the table alone there lets SQLite's
+                     // planner, once the table has statistics, put a Bloom filter before
+                     // the lookups by number, which reads every row of the table to build.
                      return "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS BIGINT)"
                             " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
-                            " SELECT count(*), coalesce(sum(CASE WHEN "
-                            + before + " THEN 1 ELSE 0 END), 0) FROM _hq_sample CROSS JOIN " + d.qualified
-                            + " WHERE _recno = _hq_at AND " + where_clause(d) + scope_terms(d, true, true);
+                            " SELECT coalesce(sum(_hq_w), 0), coalesce(sum(_hq_w * _hq_b), 0) FROM (SELECT CASE WHEN ("
+                            + where_clause(d) + ")" + scope_terms(d, true, true) + " THEN 1 ELSE 0 END AS _hq_w, CASE WHEN " + before
+                            + " THEN 1 ELSE 0 END AS _hq_b FROM _hq_sample CROSS JOIN " + d.qualified
+                            + " WHERE _recno = _hq_at) AS _hq_s";
                  }),
                  d.alias);
     int idx = 1;
@@ -64,6 +69,7 @@ double estimated_place(cursor& c, const bookmark& at)
     st.bind(idx++, stride);
     st.bind(idx++, stride);
     st.bind(idx++, hi);
+    bind_scope(d, st, idx, true, true);
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j < i; ++j)
             st.bind(idx++, key[j]);
@@ -72,7 +78,6 @@ double estimated_place(cursor& c, const bookmark& at)
         else
             st.bind(idx++, b.key->ordinal);
     }
-    bind_scope(d, st, idx, true, true);
     if (!st.step())
         return -1;
     const long long hits = st.column_int(0), before = st.column_int(1);

@@ -1,5 +1,7 @@
 #include "platform/db/table_def.h"
 
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 
 #include "platform/db/error.h"
@@ -10,9 +12,24 @@ using xbase::kind;
 
 int table_def::field_index(const QString& name) const
 {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    // Forms and engines find a hundred and more fields of a row by name per call, and a
+    // table has up to a few hundred fields. Where a name was found is kept per table and
+    // checked on every hit: a table that went and another at its address (or one with
+    // fields added since) cannot give a wrong field, names being unique in a table.
+    static thread_local QHash<QPair<const void*, QString>, int> known;
+    const auto key = qMakePair(static_cast<const void*>(this), name);
+    if (auto it = known.constFind(key); it != known.constEnd()) {
+        const size_t i = size_t(*it);
+        if (i < fields_.size() && fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
+    }
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (known.size() > 4096)
+                known.clear();
+            known.insert(key, int(i));
+            return int(i);
+        }
     return -1;
 }
 
