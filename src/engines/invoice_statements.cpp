@@ -6,7 +6,6 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include <QRegularExpression>
 #include "platform/xbase/convert.h"
 
 namespace engines {
@@ -36,11 +35,11 @@ bool within(const xbase::date& d, const xbase::date& from, const xbase::date& to
     return (from.empty() || (!d.empty() && d >= from)) && (to.empty() || (!d.empty() && d <= to));
 }
 
-// The first line of a memo, trimmed.
+// The first line of a memo (up to its first CR or LF), trimmed.
 QString first_line(const QString& memo)
 {
-    const qsizetype end = memo.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    return (end < 0 ? memo : memo.left(end)).trimmed();
+    const auto end = std::find_if(memo.cbegin(), memo.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return QStringView(memo.cbegin(), end).trimmed().toString();
 }
 
 }  // namespace

@@ -63,11 +63,6 @@ a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"),
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     cmdClose->setDefault(true);
     on_start([this] {
-        // The window takes its house from its own pickers (no house caption, no house row of
-        // the framework), yet what it reads for the house comes from the house's
-        // configuration pool when pools are in use: its journal row and its accounts.
-        nelv1.set_house_scoped(true);
-        nelv1.init();
         grid->start();
         cmdClose->init_texts(nelv1);
         corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);

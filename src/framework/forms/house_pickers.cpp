@@ -29,6 +29,10 @@ QString house_pickers::start_firm()
 
 void house_pickers::fill_organisations(nelv& n, QComboBox& box, const QString& org)
 {
+    // Such a window has no house row of the framework, yet what it reads for the house it
+    // picks (texts, rules, counters) comes from that house's configuration pool.
+    n.set_house_scoped(true);
+    n.init();
     box.clear();
     combo_list_target t(box);
     n.combobox(QStringLiteral("org"), t);

@@ -25,7 +25,8 @@ public:
     static QString start_org();
     static QString start_firm();
     // The organisations of field "org" with `org` shown (added when unlisted); disabled when
-    // the user may not switch houses.
+    // the user may not switch houses. `n` becomes house-scoped: from then on it reads the
+    // configuration pool of the house its set_house names (choose() sets it).
     static void fill_organisations(nelv& n, QComboBox& box, const QString& org);
     // The houses of `org` in the program's own installation that the user may work on, as
     // (code, description).

@@ -1,0 +1,113 @@
+// bench_invoice_statements: the grid of an invoice statement (engines::invoice_statements::bills,
+// through the table layer) against the same point reads straight from the database file.
+//
+// The journal: `bench_invoice_statements [heads]` invoice heads of a house (100,000 unless told;
+// the full run: 500,000), two a reservation, with address, invoice day, amount and currency.
+// The statement lists 500 of them spread over the whole journal, in no order.
+//
+// Case:
+//   statement  the statement's grid: each listed bill looked up once by its identity and
+//              number, the grid ordered by invoice day. Floor: the same 500 point reads of
+//              the same columns by the head's key, raw sqlite3 on the same file.
+//              Goal: ratio at most 1.5.
+//
+// Output:  statement 500: layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds)
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/invoice_statements.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+constexpr int bills = 500;
+
+QString ident_of(long long r) { return s("00107") + xbase::padl(QString::number(r), 12); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 100000;
+    house_fixture h;
+    h.house();
+    {
+        bench::batch_writer hw(h, s("s_jhead"), {"org", "firm", "ident", "jnumber", "transact", "jstate", "jposno", "journal",
+                                                 "journalno", "journalpno", "jinvno", "amount", "currency", "reg", "jinv_date",
+                                                 "jaddress", "jaddress2"});
+        const xbase::date first = xbase::date::from_dtos(s("20300101"));
+        for (long long k = 0; k < heads; ++k) {
+            const long long r = k / 2;
+            hw.add({value(s("001")), value(s("001")), value(ident_of(r)), value(decimal(k % 2 + 1)), value(k % 7 ? s("10") : s("05")),
+                    value(s("2")), value(s("001")), value(s("07")), value(dec("3")), value(decimal(k + 1)), value(decimal(k + 1)),
+                    value(decimal((k * 7919) % 90000 + 1000) / decimal(100)), value(s("EUR ")),
+                    value(xbase::padl(QString::number(100000 + r), 10)), value(first.add_days(int(k % 365))),
+                    value(QStringLiteral("Firm %1\r\nStreet %2\r\nTown").arg(r).arg(k % 90)), value(QString())});
+        }
+        hw.flush();
+        std::printf("data: %lld invoice heads\n", hw.total);
+    }
+
+    // The statement: 500 heads spread over the journal, in a shuffled order.
+    QString list;
+    std::vector<std::pair<QString, int>> keys;
+    for (int b = 0; b < bills; ++b) {
+        const long long k = (static_cast<long long>(b) * 7919 % bills) * (heads / bills) + b % 2;
+        keys.emplace_back(ident_of(k / 2), int(k % 2 + 1));
+        list = engines::invoice_statements::add(list, engines::invoice_statements::line_of(keys.back().first, keys.back().second));
+    }
+    {
+        // Statements were shown in earlier sessions: their upkeep has left the planner its
+        // statistics by now.
+        db::session earlier(h.installation());
+        (void)engines::invoice_statements::bills(earlier, h.org(), h.firm(), list);
+    }
+
+    db::session& ss = h.session();
+    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    const char* sql = "SELECT jposno, jinvno, jaddress, jaddress2, jinv_date, reg, amount, currency FROM s_jhead "
+                      "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = ?4";
+    sqlite3_stmt* point = raw.prepare(sql);
+    raw.print_plan(sql);
+    std::vector<QByteArray> idents;
+    for (const auto& k : keys)
+        idents.push_back(k.first.toUtf8());
+    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
+    long long found = 0, sum = 0;
+    size_t shown = 0;
+    const auto layer = [&] { shown = engines::invoice_statements::bills(ss, h.org(), h.firm(), list).size(); };
+    const auto direct = [&] {
+        found = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            sqlite3_reset(point);
+            sqlite3_bind_text(point, 1, org.constData(), int(org.size()), SQLITE_STATIC);
+            sqlite3_bind_text(point, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
+            sqlite3_bind_text(point, 3, idents[i].constData(), int(idents[i].size()), SQLITE_STATIC);
+            sqlite3_bind_int64(point, 4, keys[i].second);
+            sum += bench::raw_db::read_all(point, found);
+        }
+    };
+    layer();
+    direct();
+    if (shown != size_t(bills) || found != bills) {
+        std::printf("statement: layer %zu, raw %lld bills, expected %d\n", shown, found, bills);
+        return 1;
+    }
+    const QByteArray name = QByteArrayLiteral("statement ") + QByteArray::number(bills);
+    bench::compare(name.constData(), layer, direct);
+    return sum == 0 ? 1 : 0;
+}
