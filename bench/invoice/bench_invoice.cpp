@@ -20,7 +20,8 @@
 //                         grouped component lines, in one transaction (rolled back).
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
-// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15 (for a profiler).
+// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
+// case's name> times that case alone (both for a profiler).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -56,9 +57,14 @@ const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnviro
 using bench::median;
 using bench::ms;
 
+const QByteArray only = qgetenv("HQ_BENCH_ONLY");
+
 void compare(const char* name, const std::function<long long()>& engine, const std::function<void()>& between,
              const std::function<void()>& floor)
 {
+    // every case leaves the rows as it found them, so that one can be left out
+    if (!only.isEmpty() && !QByteArray(name).startsWith(only))
+        return;
     long long written = engine();
     between(), floor();  // warm
     std::vector<double> e, f, r;
