@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,7 +83,7 @@ struct f_hq::split_batch {
 
 struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
-    std::map<QString, size_t> by_key;
+    std::unordered_map<QString, size_t> by_key;
     bool customer_found = false;
     // Variant rows per article + rule code: (code, variant) in code order.
     std::map<QString, std::vector<std::pair<QString, QString>>> variants;
