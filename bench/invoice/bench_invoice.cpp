@@ -9,7 +9,8 @@
 //                         transaction (rolled back), read the paths, board rows, price
 //                         records, articles and the reservation's journal lines, each
 //                         article's dated prices and the guest's own once, pick each
-//                         night's price, and insert the head and its 700 lines.
+//                         night's price, insert the head and its 583 lines (the house's
+//                         tax one per night for all paths) and write the head's totals.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
 //                         the same reads and prices under one read transaction.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -283,20 +285,39 @@ int main(int argc, char** argv)
     };
     // Both floors read under one read transaction, as the run does (a statement outside
     // one takes and drops each file's lock and checks its journal).
+    // The run's lines: one per path, night and article, but the house's tax (TAX, billed
+    // outside the paths) one per night for all paths; then the head's totals by rate.
+    sqlite3_stmt* head_totals = sql.prepare(
+        "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = 700, etaxa1 = ?6, jgross2 = ?7, jtax2 = 1900, "
+        "etaxa2 = ?8, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 3");
+    const bool at_19[article_count] = {true, false, false, false, true};
+    constexpr int tax_article = 3;
     auto floor_first = [&] {
         sql.exec("BEGIN");
         reads();
         prices();
         run(add_head, {org, firm, ident});
+        long long gross[2] = {0, 0};
+        std::map<long long, long long> tax_per_night;
         for (int p = 1; p <= 10; ++p)
             for (int n = 0; n < 14; ++n) {
                 const long long jdn = arrival.add_days(p - 1 + n).jdn();
                 const QByteArray day = QByteArray::number(jdn);
                 for (int a = 0; a < article_count; ++a) {
-                    sink += dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
-                    run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
+                    const long long price = dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
+                    gross[at_19[a]] += 2 * price;
+                    if (a == tax_article)
+                        tax_per_night[jdn] += 2;
+                    else
+                        run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
                 }
             }
+        for (const auto& [jdn, quantity] : tax_per_night) {
+            run(add_line, {org, firm, ident, QByteArray(articles[tax_article]), QByteArray::number(jdn)}, {0});
+            sink += quantity;
+        }
+        run(head_totals, {org, firm, ident},
+            {gross[0] + gross[1], gross[0], (gross[0] * 700 + 5350) / 10700, gross[1], (gross[1] * 1900 + 5950) / 11900});
         sql.exec("ROLLBACK");
     };
     compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first);

@@ -977,10 +977,10 @@ pending_row& make_pending(impl& d)
 
 // The changed row takes its place among the pending rows before the listeners hear of the
 // change: a grid reads the row's new neighbours from inside the event.
-void placed(impl& d)
+void placed(impl& d, int field = -1)
 {
     if (d.where == impl::at::pend)
-        place_pending(d, d.p);
+        place_pending(d, d.p, field);
     else
         ++d.gen;
 }
@@ -1004,7 +1004,7 @@ void cursor::replace(int field, const value& v)
     if (p.added)
         d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
-    placed(*d_);
+    placed(*d_, field);
     d_->notify(event_kind::field_replaced, p.recno, field);
     if (was_stored)
         d_->notify(event_kind::row_state, p.recno);

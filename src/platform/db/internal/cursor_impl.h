@@ -573,7 +573,8 @@ void ensure_sorted(impl& d);
 // The stored row that follows (or precedes) a key; the first read takes `first` rows.
 int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first = 8);
 pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before);
-void place_pending(impl& d, pending_row* p);
+// `field`: the one field changed since the row was last placed, when known (-1: any).
+void place_pending(impl& d, pending_row* p, int field = -1);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 int db_forward_from(impl& d, int r);
 int db_backward_from(impl& d, int r);
