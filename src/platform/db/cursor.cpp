@@ -4,6 +4,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/db/error.h"
@@ -579,13 +580,29 @@ int field_or_throw(const impl& d, const QString& name)
     // Code reads a hundred and more fields of a row per call by name, and the layout finds a
     // name by walking its fields. Indexes are kept per layout and checked on every hit, so a
     // layout that went and another at its address cannot give a wrong field.
-    static thread_local QHash<QPair<const void*, QString>, int> known;
+    //
+    // Most names are literals whose characters stay at one address: a small table by the
+    // layout's and the characters' addresses answers those without hashing the text (the
+    // field's name is compared all the same, so a reused address cannot give a wrong one).
+    struct recent {
+        const void* def = nullptr;
+        const QChar* text = nullptr;
+        int index = -1;
+    };
+    static thread_local recent last[512];
     const table_def& def = d.def();
+    const QChar* const text = name.constData();
+    recent& r = last[((reinterpret_cast<std::uintptr_t>(&def) >> 4) ^ (reinterpret_cast<std::uintptr_t>(text) >> 1)) & 511];
+    if (r.def == &def && r.text == text && r.index < def.field_count() && def.field(r.index).name == name)
+        return r.index;
+    static thread_local QHash<QPair<const void*, QString>, int> known;
     const auto key = qMakePair(static_cast<const void*>(&def), name);
     if (auto it = known.constFind(key); it != known.constEnd()) {
         const int i = *it;
-        if (i < def.field_count() && def.field(i).name == name)
+        if (i < def.field_count() && def.field(i).name == name) {
+            r = {&def, text, i};
             return i;
+        }
     }
     const int i = def.field_index(name);
     if (i < 0)
@@ -593,6 +610,7 @@ int field_or_throw(const impl& d, const QString& name)
     if (known.size() > 4096)
         known.clear();
     known.insert(key, i);
+    r = {&def, text, i};
     return i;
 }
 
