@@ -36,6 +36,31 @@ QString reservation_key(const db::cursor& c)
     return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
+// Whether the journal cursor stands on a line of the reservation: compared where the line's
+// cells are held, no key made per line.
+class reservation_lines {
+public:
+    reservation_lines(const db::cursor& reser, const db::cursor& journal)
+        : journal_(journal),
+          org_(reser.text(QStringLiteral("org"))),
+          firm_(reser.text(QStringLiteral("firm"))),
+          ident_(reser.text(QStringLiteral("ident"))),
+          j_org_(journal.field_index(QStringLiteral("org"))),
+          j_firm_(journal.field_index(QStringLiteral("firm"))),
+          j_ident_(journal.field_index(QStringLiteral("ident")))
+    {
+    }
+    bool operator()() const
+    {
+        return journal_.text_equals(j_org_, org_) && journal_.text_equals(j_firm_, firm_) && journal_.text_equals(j_ident_, ident_);
+    }
+
+private:
+    const db::cursor& journal_;
+    const QString org_, firm_, ident_;
+    const int j_org_, j_firm_, j_ident_;
+};
+
 // The number a discount text gives: "," and "." both count as the decimal sign.
 decimal discount_value(const QString& text) { return xbase::val(QString(text).replace(u',', u'.').trimmed()); }
 
@@ -300,14 +325,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
         const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
         const long long article_at = on_row(articles) ? articles.recno() : 0;
-        const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm")),
-                      ident = reser.text(QStringLiteral("ident"));
-        const int j_org = journal.field_index(QStringLiteral("org")), j_firm = journal.field_index(QStringLiteral("firm")),
-                  j_ident = journal.field_index(QStringLiteral("ident"));
-        // The reservation's lines, compared where their cells are held (no key made per line).
-        auto of_reservation = [&] {
-            return journal.text_equals(j_org, org) && journal.text_equals(j_firm, firm) && journal.text_equals(j_ident, ident);
-        };
+        const reservation_lines of_reservation(reser, journal);
         if (db::seek_range(journal, reservation_key(reser))) {
             while (on_row(journal) && of_reservation()) {
                 add_balance_line(own, house);
@@ -420,18 +438,13 @@ bool f_hq::invoice()
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
-            const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm")),
-                          ident = reser.text(QStringLiteral("ident"));
-            const int j_org = journal.field_index(QStringLiteral("org")), j_firm = journal.field_index(QStringLiteral("firm")),
-                      j_ident = journal.field_index(QStringLiteral("ident"));
-            auto of_reservation = [&] {
-                return journal.text_equals(j_org, org) && journal.text_equals(j_firm, firm) && journal.text_equals(j_ident, ident);
-            };
+            const reservation_lines of_reservation(reser, journal);
+            const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
             balance_walked = generate;
             if (db::seek_range(journal, hk)) {
                 while (on_row(journal) && of_reservation()) {
                     if (generate)
-                        add_balance_line(balance, org + firm);
+                        add_balance_line(balance, house);
                     if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
                         const bool open = blank(journal.text(QStringLiteral("jstate")));
                         const QString room = journal.text(QStringLiteral("room"));
