@@ -9,22 +9,28 @@
 //                         transaction (rolled back), read the paths, board rows, price
 //                         records, articles and the reservation's journal lines, each
 //                         article's dated prices and the guest's own once, pick each
-//                         night's price, and insert the head and its 700 lines.
+//                         night's price, insert the head and its 583 lines (the house's
+//                         tax one per night for all paths) and write the head's totals.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
 //                         the same reads and prices under one read transaction.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
-//                         written as component lines. Floor: read the head's lines, the
-//                         package and its components and their dated prices, and insert the
-//                         grouped component lines, in one transaction (rolled back).
+//                         written as component lines, the head totalled before and after.
+//                         Floor, in one transaction (rolled back): read the head's lines once
+//                         and write its totals, read the package, its components and their
+//                         dated prices once, split every line into its reversal, components
+//                         and rest in integers and group them, insert the grouped lines, mark
+//                         the package lines as main rows and write the totals again.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
-// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15 (for a profiler).
+// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
+// case's name> times that case alone (both for a profiler).
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,9 +62,14 @@ const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnviro
 using bench::median;
 using bench::ms;
 
+const QByteArray only = qgetenv("HQ_BENCH_ONLY");
+
 void compare(const char* name, const std::function<long long()>& engine, const std::function<void()>& between,
              const std::function<void()>& floor)
 {
+    // every case leaves the rows as it found them, so that one can be left out
+    if (!only.isEmpty() && !QByteArray(name).startsWith(only))
+        return;
     long long written = engine();
     between(), floor();  // warm
     std::vector<double> e, f, r;
@@ -274,20 +285,39 @@ int main(int argc, char** argv)
     };
     // Both floors read under one read transaction, as the run does (a statement outside
     // one takes and drops each file's lock and checks its journal).
+    // The run's lines: one per path, night and article, but the house's tax (TAX, billed
+    // outside the paths) one per night for all paths; then the head's totals by rate.
+    sqlite3_stmt* head_totals = sql.prepare(
+        "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = 700, etaxa1 = ?6, jgross2 = ?7, jtax2 = 1900, "
+        "etaxa2 = ?8, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 3");
+    const bool at_19[article_count] = {true, false, false, false, true};
+    constexpr int tax_article = 3;
     auto floor_first = [&] {
         sql.exec("BEGIN");
         reads();
         prices();
         run(add_head, {org, firm, ident});
+        long long gross[2] = {0, 0};
+        std::map<long long, long long> tax_per_night;
         for (int p = 1; p <= 10; ++p)
             for (int n = 0; n < 14; ++n) {
                 const long long jdn = arrival.add_days(p - 1 + n).jdn();
                 const QByteArray day = QByteArray::number(jdn);
                 for (int a = 0; a < article_count; ++a) {
-                    sink += dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
-                    run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
+                    const long long price = dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
+                    gross[at_19[a]] += 2 * price;
+                    if (a == tax_article)
+                        tax_per_night[jdn] += 2;
+                    else
+                        run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
                 }
             }
+        for (const auto& [jdn, quantity] : tax_per_night) {
+            run(add_line, {org, firm, ident, QByteArray(articles[tax_article]), QByteArray::number(jdn)}, {0});
+            sink += quantity;
+        }
+        run(head_totals, {org, firm, ident},
+            {gross[0] + gross[1], gross[0], (gross[0] * 700 + 5350) / 10700, gross[1], (gross[1] * 1900 + 5950) / 11900});
         sql.exec("ROLLBACK");
     };
     compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first);
@@ -365,12 +395,140 @@ int main(int argc, char** argv)
         s.at(t("s_jhead")).seek(k2 + t("   1"));
         const QByteArray ident2 = house_fixture::ident(R2).toUtf8();
         sqlite3_stmt* head_lines = sql.prepare(
-            "SELECT _recno, jtype, jben_date, jreal_date, jquantity, epricea, eamount, eround, etaxa, pricea, amount, jtax, room, position "
-            "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 ORDER BY jtype, jben_date, jbuilder, article");
-        sqlite3_stmt* package = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
+            "SELECT _recno, jtype, jben_date, jreal_date, jquantity, epricea, eamount, eround, etaxa, pricea, amount, jtax, vat, article, "
+            "jdiscount, pkey, mainrow, room, position FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
+            "AND jnumber = 1 ORDER BY jtype, jben_date, jbuilder, article");
+        sqlite3_stmt* package = sql.prepare(
+            "SELECT vat, st_incl, overnights, account_j, argr2, ar01, artd1, ar01, q01, pr01, ar02, q02, pr02, ar03, q03, pr03, ar04, "
+            "q04, pr04, ar05, q05, pr05, ar06, q06, pr06, ar07, q07, pr07, ar08, q08, pr08, ar09, q09, pr09, ar10, q10, pr10 "
+            "FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
+        sqlite3_stmt* mark_main = sql.prepare(
+            "UPDATE s_journal SET mainrow = pkey, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
+            "AND jnumber = 1 AND jtype = ' ' AND article = ?4 AND mainrow <> pkey");
         sqlite3_stmt* add_component = sql.prepare(
             "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, jquantity, pricea, epricea, amount, "
-            "eamount, etaxa, jtax, vat, _del, _ver) VALUES (?1, ?2, ?3, 1, 'S', ?5, '1', ?4, 1, 1.1, 1.1, 1.1, 1.1, 0.07, 7, '07', 0, 1)");
+            "eamount, etaxa, jtax, vat, jsubtype, _del, _ver) VALUES (?1, ?2, ?3, 1, 'S', ?5, '1', ?4, ?6, ?7, ?7, ?8, ?8, ?9, ?10, ?11, "
+            "?12, 0, 1)");
+        sqlite3_stmt* put_totals = sql.prepare(
+            "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = ?6, etaxa1 = ?7, jgross2 = ?8, jtax2 = ?9, "
+            "etaxa2 = ?10, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1");
+        // The stored numbers are mantissas at the field's decimals (amounts in cents, VAT
+        // rates in hundredths); the floor sums and rounds them in integers.
+        auto rounded = [](long long num, long long den) { return (num >= 0 ? num + den / 2 : num - den / 2) / den; };
+        struct floor_line {
+            long long day, quantity, eprice, eamount, etaxa, price, amount, jtax;
+            QByteArray vat, article;
+        };
+        struct floor_component {
+            QByteArray article, vat;
+            long long q = 0, price = 0;
+        };
+        struct floor_group {
+            QByteArray article, vat, subtype;
+            long long first_day = 0, quantity = 0, price = 0, amount = 0, etaxa = 0, jtax = 0;
+        };
+        std::vector<floor_line> lines;
+        std::vector<floor_component> parts;
+        QByteArray package_vat, package_incl;
+        // the VAT rates of the codes (hundredths), which the engine keeps between calls
+        auto rate_of = [](const QByteArray& vat) { return vat.startsWith("19") ? 1900LL : vat.startsWith("07") ? 700LL : 0LL; };
+        auto text_of = [](sqlite3_stmt* st, int c) {
+            return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        };
+        auto bind_texts = [](sqlite3_stmt* st, const std::vector<QByteArray>& texts) {
+            sqlite3_reset(st);
+            int i = 1;
+            for (const QByteArray& x : texts)
+                sqlite3_bind_text(st, i++, x.constData(), int(x.size()), SQLITE_TRANSIENT);
+            return i;
+        };
+        // The head's totals by rate: the gross and the VAT of each of its two rates.
+        auto write_totals = [&](long long extra_amount, long long extra_vat_7, long long extra_vat_19) {
+            long long gross[2] = {0, 0}, vat[2] = {0, 0};
+            for (const floor_line& l : lines) {
+                const int slot = l.jtax == 1900 ? 1 : 0;
+                gross[slot] += l.amount, vat[slot] += rounded(l.amount * l.jtax, 10000 + l.jtax);
+            }
+            vat[0] += extra_vat_7, vat[1] += extra_vat_19;
+            int i = bind_texts(put_totals, {org, firm, ident2});
+            for (long long v : {gross[0] + gross[1] + extra_amount, gross[0], 700LL, vat[0], gross[1], 1900LL, vat[1]})
+                sqlite3_bind_int64(put_totals, i++, v);
+            sqlite3_step(put_totals);
+        };
+        auto floor_split = [&] {
+            sql.exec("BEGIN");
+            // the head's lines, read once, and its totals before the split
+            lines.clear();
+            bind_texts(head_lines, {org, firm, ident2});
+            while (sqlite3_step(head_lines) == SQLITE_ROW) {
+                if (text_of(head_lines, 1) != " ")
+                    continue;
+                auto n = [&](int c) { return sqlite3_column_int64(head_lines, c); };
+                lines.push_back({n(2), n(4), n(5), n(6) + n(7), n(8), n(9), n(10), n(11), text_of(head_lines, 12), text_of(head_lines, 13)});
+            }
+            write_totals(0, 0, 0);
+            // the package, its components and their dated prices, each once
+            parts.clear();
+            bind_texts(package, {org, firm, QByteArray("PKGX    ")});
+            if (sqlite3_step(package) == SQLITE_ROW) {
+                package_vat = text_of(package, 0), package_incl = text_of(package, 1);
+                for (int slot = 0; slot < 10; ++slot) {
+                    const QByteArray code = text_of(package, 7 + 3 * slot).leftJustified(8, ' ');
+                    if (!code.trimmed().isEmpty())
+                        parts.push_back({code, {}, sqlite3_column_int64(package, 8 + 3 * slot), sqlite3_column_int64(package, 9 + 3 * slot)});
+                }
+            }
+            const QByteArray price_day = QByteArray::number(arrival.add_days(13).jdn());
+            for (floor_component& c : parts) {
+                bind_texts(package, {org, firm, c.article});
+                if (sqlite3_step(package) == SQLITE_ROW)
+                    c.vat = text_of(package, 0);
+                bind_texts(list_price, {org, firm, c.article, price_day});
+                if (sqlite3_step(list_price) == SQLITE_ROW)
+                    c.price = sqlite3_column_int64(list_price, 0);
+            }
+            // every line split into its reversal, its components and its rest, grouped by
+            // article, price and rate for the year
+            std::map<std::tuple<QByteArray, long long, long long>, floor_group> groups;
+            auto add = [&](const QByteArray& article, const QByteArray& vat, long long day, long long quantity, long long price,
+                           long long amount, long long etaxa, long long jtax, const char* subtype) {
+                floor_group& g = groups[{article, price, jtax}];
+                if (g.article.isEmpty())
+                    g.article = article, g.vat = vat, g.subtype = subtype, g.first_day = day, g.price = price, g.jtax = jtax;
+                g.first_day = std::min(g.first_day, day);
+                g.quantity += quantity, g.amount += amount, g.etaxa += etaxa;
+            };
+            for (const floor_line& l : lines) {
+                add(l.article, l.vat, l.day, -l.quantity, l.eprice, -l.eamount, -l.etaxa, l.jtax, " ");
+                long long rest = l.eamount, rest_tax = l.etaxa, rest_price = l.eprice;
+                for (const floor_component& c : parts) {
+                    const long long units = c.q * l.quantity, price = c.price, amount = price * units;
+                    const long long jtax = rate_of(c.vat);
+                    const long long tax = c.vat == l.vat ? rounded(amount * l.etaxa, l.eamount) : rounded(amount * jtax, 10000 + jtax);
+                    add(c.article, c.vat, l.day, units, price, amount, tax, jtax, "1");
+                    rest -= amount, rest_tax -= c.vat == l.vat ? tax : 0, rest_price -= c.q * price;
+                }
+                if (rest != 0 || rest_tax != 0)
+                    add(l.article, l.vat, l.day, l.quantity, rest_price, rest, rest_tax, l.jtax, "2");
+            }
+            long long added = 0, vat_7 = 0, vat_19 = 0;
+            for (const auto& [key, g] : groups) {
+                int i = bind_texts(add_component, {org, firm, ident2, g.article, QByteArray::number(g.first_day)});
+                for (long long v : {g.quantity, g.price, g.amount, g.etaxa, g.jtax})
+                    sqlite3_bind_int64(add_component, i++, v);
+                sqlite3_bind_text(add_component, i++, g.vat.constData(), int(g.vat.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(add_component, i++, g.subtype.constData(), int(g.subtype.size()), SQLITE_TRANSIENT);
+                sqlite3_step(add_component);
+                added += g.amount;
+                (g.jtax == 1900 ? vat_19 : vat_7) += g.etaxa;
+            }
+            // the package lines point at themselves as main rows; the totals after the split
+            bind_texts(mark_main, {org, firm, ident2, QByteArray("PKGX    ")});
+            sqlite3_step(mark_main);
+            write_totals(added, vat_7, vat_19);
+            sink += (long long)groups.size() + added;
+            sql.exec("ROLLBACK");
+        };
         compare(
             "splitrecords 150 package lines x 10 components",
             [&] {
@@ -384,21 +542,7 @@ int main(int argc, char** argv)
                 s.at(t("s_reser")).seek(k2);
                 s.at(t("s_jhead")).seek(k2 + t("   1"));
             },
-            [&] {
-                sql.exec("BEGIN");
-                run(head_lines, {org, firm, ident2});
-                run(package, {org, firm, QByteArray("PKGX    ")});
-                const QByteArray day = QByteArray::number(arrival.jdn());
-                // the components are grouped for the year: one line each, the reversing row
-                // and the rest row
-                for (int n = 0; n <= 11; ++n) {
-                    const QByteArray c = n == 0 || n == 11 ? QByteArray("PKGX    ") : QStringLiteral("C%1").arg(n).leftJustified(8).toUtf8();
-                    run(package, {org, firm, c});
-                    run(list_price, {org, firm, c, day});
-                    run(add_component, {org, firm, ident2, c, day});
-                }
-                sql.exec("ROLLBACK");
-            });
+            floor_split);
     }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;

@@ -344,7 +344,12 @@ private:
         QString article;
         xbase::decimal jquantity, pricea, amount;
     };
-    std::vector<balance_position> balance_positions();
+    // The sums per article of the reservation's lines whose article keeps a balance; a walk
+    // over the lines that runs anyway adds each line (add_balance_line) and hands its sums
+    // to balance_positions, which otherwise walks the lines itself.
+    struct balance_sums;
+    void add_balance_line(balance_sums& sums, const QString& house);
+    std::vector<balance_position> balance_positions(balance_sums* walked = nullptr);
     class invoice_writer;
     void write_invoice();
     void total_invoice(const QString& head_prefix);

@@ -36,6 +36,31 @@ QString reservation_key(const db::cursor& c)
     return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
+// Whether the journal cursor stands on a line of the reservation: compared where the line's
+// cells are held, no key made per line.
+class reservation_lines {
+public:
+    reservation_lines(const db::cursor& reser, const db::cursor& journal)
+        : journal_(journal),
+          org_(reser.text(QStringLiteral("org"))),
+          firm_(reser.text(QStringLiteral("firm"))),
+          ident_(reser.text(QStringLiteral("ident"))),
+          j_org_(journal.field_index(QStringLiteral("org"))),
+          j_firm_(journal.field_index(QStringLiteral("firm"))),
+          j_ident_(journal.field_index(QStringLiteral("ident")))
+    {
+    }
+    bool operator()() const
+    {
+        return journal_.text_equals(j_org_, org_) && journal_.text_equals(j_firm_, firm_) && journal_.text_equals(j_ident_, ident_);
+    }
+
+private:
+    const db::cursor& journal_;
+    const QString org_, firm_, ident_;
+    const int j_org_, j_firm_, j_ident_;
+};
+
 // The number a discount text gives: "," and "." both count as the decimal sign.
 decimal discount_value(const QString& text) { return xbase::val(QString(text).replace(u',', u'.').trimmed()); }
 
@@ -254,60 +279,64 @@ bool f_hq::invoicecall()
     return ok;
 }
 
-std::vector<f_hq::balance_position> f_hq::balance_positions()
-{
-    db::cursor& reser = ctx_->s_reser();
-    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
-    const QString hk = reservation_key(reser);
+struct f_hq::balance_sums {
     struct sums {
         decimal jquantity, pricea, amount, booked;
         QString flag;
     };
     std::map<QString, sums> by_article;
-    const long long article_at = on_row(articles) ? articles.recno() : 0;
-    const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm")),
-                  ident = reser.text(QStringLiteral("ident"));
-    const int j_org = journal.field_index(QStringLiteral("org")), j_firm = journal.field_index(QStringLiteral("firm")),
-              j_ident = journal.field_index(QStringLiteral("ident"));
-    // The reservation's lines, compared where their cells are held (no key made per line).
-    auto of_reservation = [&] {
-        return journal.text_equals(j_org, org) && journal.text_equals(j_firm, firm) && journal.text_equals(j_ident, ident);
-    };
-    if (db::seek_range(journal, hk)) {
-        while (on_row(journal) && of_reservation()) {
-            const QString type = journal.text(QStringLiteral("jtype"));
-            const QString art = journal.text(QStringLiteral("article"));
-            QString flag;
-            if (type == u" " || type == u"P") {
-                auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
-                if (run_ && known != run_->balance.end()) {
-                    flag = known->second;
-                } else {
-                    flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
-                    if (run_)
-                        run_->balance.emplace(art, flag);
-                }
-            }
-            {
-                if (flag == u"Y" || flag == u"Z") {
-                    sums& b = by_article[art];
-                    b.flag = flag;
-                    b.jquantity -= journal.number(QStringLiteral("jquantity"));
-                    b.amount -= journal.number(QStringLiteral("amount"));
-                    b.pricea = journal.number(QStringLiteral("pricea"));
-                    if (!blank(journal.text(QStringLiteral("jstate"))))
-                        b.booked -= journal.number(QStringLiteral("amount"));
-                }
-            }
-            journal.skip();
-        }
+};
+
+// The journal cursor stands on a line of the reservation.
+void f_hq::add_balance_line(balance_sums& sums, const QString& house)
+{
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString type = journal.text(QStringLiteral("jtype"));
+    if (type != u" " && type != u"P")
+        return;
+    const QString art = journal.text(QStringLiteral("article"));
+    QString flag;
+    auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
+    if (run_ && known != run_->balance.end()) {
+        flag = known->second;
+    } else {
+        flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+        if (run_)
+            run_->balance.emplace(art, flag);
     }
-    if (article_at != 0)
-        articles.go_record(article_at);
+    if (flag != u"Y" && flag != u"Z")
+        return;
+    balance_sums::sums& b = sums.by_article[art];
+    b.flag = flag;
+    b.jquantity -= journal.number(QStringLiteral("jquantity"));
+    b.amount -= journal.number(QStringLiteral("amount"));
+    b.pricea = journal.number(QStringLiteral("pricea"));
+    if (!blank(journal.text(QStringLiteral("jstate"))))
+        b.booked -= journal.number(QStringLiteral("amount"));
+}
+
+std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked)
+{
+    balance_sums own;
+    if (!walked) {
+        db::cursor& reser = ctx_->s_reser();
+        db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+        db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+        const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+        const long long article_at = on_row(articles) ? articles.recno() : 0;
+        const reservation_lines of_reservation(reser, journal);
+        if (db::seek_range(journal, reservation_key(reser))) {
+            while (on_row(journal) && of_reservation()) {
+                add_balance_line(own, house);
+                journal.skip();
+            }
+        }
+        if (article_at != 0)
+            articles.go_record(article_at);
+    }
     std::vector<balance_position> out;
-    for (const auto& [art, b] : by_article)
+    for (const auto& [art, b] : (walked ? walked : &own)->by_article)
         if (!b.amount.is_zero() && (!b.booked.is_zero() || b.flag == u"Z"))
             out.push_back({art, b.jquantity, b.pricea, b.amount});
     return out;
@@ -400,11 +429,22 @@ bool f_hq::invoice()
         // What the engine wrote before is subtracted.
         const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
         const QString tax_article = tax_code ? engines::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
+        // A generating run leaves the lines' quantities, amounts and states as they are while
+        // it subtracts, so its walk over them also sums the balancing positions.
+        balance_sums balance;
+        bool balance_walked = false;
+        db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+        const long long article_at = on_row(articles) ? articles.recno() : 0;
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
+            const reservation_lines of_reservation(reser, journal);
+            const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+            balance_walked = generate;
             if (db::seek_range(journal, hk)) {
-                while (on_row(journal) && reservation_key(journal) == hk) {
+                while (on_row(journal) && of_reservation()) {
+                    if (generate)
+                        add_balance_line(balance, house);
                     if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
                         const bool open = blank(journal.text(QStringLiteral("jstate")));
                         const QString room = journal.text(QStringLiteral("room"));
@@ -454,8 +494,10 @@ bool f_hq::invoice()
             }
         }
 
+        if (balance_walked && article_at != 0)
+            articles.go_record(article_at);
         // Balancing positions, on every run.
-        for (const balance_position& b : balance_positions()) {
+        for (const balance_position& b : balance_positions(balance_walked ? &balance : nullptr)) {
             f_hq_wanted w;
             w.article = xbase::padr(b.article, 8);
             w.room = QString(10, u' ');

@@ -114,15 +114,23 @@ QString f_hq::invoicegetguesttype()
     if (!blank(own))
         return own.left(3);
     db::cursor& house = ctx_->s_firm();
+    const QString orgc = house.text(QStringLiteral("orgc")), firmc = house.text(QStringLiteral("firmc")),
+                  guest = reser.text(QStringLiteral("guest_r"));
+    // A run prices every line of the reservation: the stored guest's code is read once.
+    const QString memo_key = orgc + firmc + guest;
+    if (run_)
+        if (auto it = run_->guest_types.find(memo_key); it != run_->guest_types.end())
+            return it->second;
     QString code;
-    s_.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                 {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
-                  reser.text(QStringLiteral("guest_r"))},
+    s_.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), {orgc, firmc, guest},
                  [&](const std::vector<xbase::value>& r) {
                      code = text_of(r[0]);
                      return false;
                  });
-    return xbase::padr(code.left(3), 3);
+    const QString type = xbase::padr(code.left(3), 3);
+    if (run_)
+        run_->guest_types.emplace(memo_key, type);
+    return type;
 }
 
 QString f_hq::getptype(const QString& article)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,13 +83,14 @@ struct f_hq::split_batch {
 
 struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
-    std::map<QString, size_t> by_key;
+    std::unordered_map<QString, size_t> by_key;
     bool customer_found = false;
     // Variant rows per article + rule code: (code, variant) in code order.
     std::map<QString, std::vector<std::pair<QString, QString>>> variants;
     // Price records of the reservation in article order, read once per run.
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
+    std::map<QString, QString> guest_types;  // stored guests' codes, by guest house + guest
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.

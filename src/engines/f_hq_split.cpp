@@ -141,6 +141,31 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     }
     const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const decimal hundred(100);
+    // The line does not move while it is split: its tax day, and the rate of each VAT code
+    // on it, are the same for every component.
+    date tax_day = line.day(QStringLiteral("jreal_date"));
+    if (tax_day.empty())
+        tax_day = line.day(QStringLiteral("jben_date"));
+    if (tax_day.empty())
+        tax_day = os::clock::today();
+    std::vector<std::pair<QString, decimal>> line_rates;
+    auto rate_of = [&](const QString& code) {
+        for (const auto& [c, rate] : line_rates)
+            if (c == code)
+                return rate;
+        decimal rate;
+        if (split_batch_) {
+            const QString key = code + row_fields::dtos(tax_day);
+            auto it = split_batch_->rates.find(key);
+            if (it == split_batch_->rates.end())
+                it = split_batch_->rates.emplace(key, getjtax(tax_day, code)).first;
+            rate = it->second;
+        } else {
+            rate = getjtax(tax_day, code);
+        }
+        line_rates.emplace_back(code, rate);
+        return rate;
+    };
     for (size_t si = 0; si < parts.size(); ++si) {
         const component& sl = parts[si];
         decimal q = sl.q;
@@ -220,21 +245,8 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             r.epricea = day_eprice, r.pricea = day_price;
             r.eamount = (day_eprice * units * keep).round(roundd);
             r.amount = (day_price * units * keep).round(roundd);
-            date tax_day = line.day(QStringLiteral("jreal_date"));
-            if (tax_day.empty())
-                tax_day = line.day(QStringLiteral("jben_date"));
-            if (tax_day.empty())
-                tax_day = os::clock::today();
             r.vat = info->vat;
-            if (split_batch_) {
-                const QString key = r.vat + row_fields::dtos(tax_day);
-                auto it = split_batch_->rates.find(key);
-                if (it == split_batch_->rates.end())
-                    it = split_batch_->rates.emplace(key, getjtax(tax_day, r.vat)).first;
-                r.jtax = it->second;
-            } else {
-                r.jtax = getjtax(tax_day, r.vat);
-            }
+            r.jtax = rate_of(r.vat);
             r.account_j = info->account_j;
             r.jrefno = info->argr2;
             const decimal proportional = factor.is_zero() ? decimal() : (r.eamount / factor).round(2);
@@ -384,22 +396,46 @@ void f_hq::split_lines()
         date first;
     };
     std::vector<group> groups;
-    std::map<QString, size_t> by_key;
+    // A group's key: the period and the row's fields that tell groups apart, the amounts as
+    // written (digits and decimals, so that 1.1 and 1.10 stay apart as their texts did).
+    using group_key = std::tuple<QString, int, QString, int, QString, QString, decimal::mantissa_t, int, decimal::mantissa_t, int,
+                                 decimal::mantissa_t, int, QString, QString, bool>;
+    std::map<group_key, size_t> by_key;
+    // the yearly and monthly periods' texts, made once per year or month
+    long long last_number = -1;
+    QString last_period;
+    auto period_text = [&](long long number) {
+        if (number != last_number)
+            last_number = number, last_period = QString::number(number);
+        return last_period;
+    };
     for (const split_row& r : w_split_) {
         QString period;
         if (daily)
             period = row_fields::str(r.mainrow, 10) + row_fields::dtos(r.jben_date) + row_fields::dtos(r.jreal_date);
         else if (per.isEmpty())
-            period = r.jben_date.empty() ? QString() : QString::number(r.jben_date.year());
+            period = r.jben_date.empty() ? QString() : period_text(r.jben_date.year());
         else if (per == u"M")
-            period = r.jben_date.empty() ? QString() : QString::number(r.jben_date.year() * 100 + r.jben_date.month());
-        const QString key = period + u'|' + QString::number(r.recursion) + u'|' + r.arorg + u'|' + QString::number(r.no) + u'|' + r.article
-                            + u'|' + r.jsubtype + u'|' + r.epricea.to_qstring() + u'|' + r.pricea.to_qstring() + u'|'
-                            + r.jdiscount.to_qstring() + u'|' + r.artd1 + u'|' + r.account_j + u'|' + (r.jswitchcd ? u'T' : u'F');
+            period = r.jben_date.empty() ? QString() : period_text(r.jben_date.year() * 100 + r.jben_date.month());
+        group_key key{period,
+                      r.recursion,
+                      r.arorg,
+                      r.no,
+                      r.article,
+                      r.jsubtype,
+                      r.epricea.mantissa(),
+                      r.epricea.scale(),
+                      r.pricea.mantissa(),
+                      r.pricea.scale(),
+                      r.jdiscount.mantissa(),
+                      r.jdiscount.scale(),
+                      r.artd1,
+                      r.account_j,
+                      r.jswitchcd};
         auto it = by_key.find(key);
         if (it == by_key.end()) {
             groups.push_back({period, r, r.jben_date});
-            by_key.emplace(key, groups.size() - 1);
+            by_key.emplace(std::move(key), groups.size() - 1);
             continue;
         }
         group& g = groups[it->second];

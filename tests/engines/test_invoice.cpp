@@ -213,6 +213,8 @@ private slots:
     void runs_that_write_nothing_data();
     void runs_that_write_nothing();
     void shortened_after_booking();
+    void balancing_positions_in_the_run_data();
+    void balancing_positions_in_the_run();
     void invoice_mode_off_zeroes_open_lines();
     void compressed_invoice();
     void fifth_rate_stops_the_run();
@@ -1443,6 +1445,44 @@ void test_invoice::shortened_after_booking()
     QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("0.00"));
     d.save();
     QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_journal"), dec("3"));
+}
+
+void test_invoice::balancing_positions_in_the_run_data()
+{
+    QTest::addColumn<QString>("mode");   // st_invoice of the reservation
+    QTest::addColumn<QString>("flag");   // balance of the article KEY
+    QTest::addColumn<QString>("state");  // of head 1 and its KEY line
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("generating, Y, booked") << "Y" << "Y" << "2" << "1:10:KEY:1@30.00,2::KEY:-1@0.00,2:10:ROOM:1@80.00,2:11:ROOM:1@80.00";
+    QTest::newRow("generating, Y, open") << "Y" << "Y" << " " << "1:10:ROOM:1@80.00,1:10:KEY:1@30.00,1:11:ROOM:1@80.00";
+    QTest::newRow("generating, Z, open") << "Y" << "Z" << " " << "1::KEY:-1@0.00,1:10:ROOM:1@80.00,1:10:KEY:1@30.00,1:11:ROOM:1@80.00";
+    QTest::newRow("generating, no flag, booked") << "Y" << " " << "2" << "1:10:KEY:1@30.00,2:10:ROOM:1@80.00,2:11:ROOM:1@80.00";
+    QTest::newRow("not generating, Y, booked") << " " << "Y" << "2" << "1:10:KEY:1@30.00,2::KEY:-1@0.00";
+    QTest::newRow("not generating, Z, open") << " " << "Z" << " " << "1::KEY:-1@0.00,1:10:KEY:1@30.00";
+}
+
+void test_invoice::balancing_positions_in_the_run()
+{
+    // The lines of articles that keep a balance are summed over the reservation's lines in
+    // the same run that subtracts its earlier lines, before or after it changes them.
+    QFETCH(QString, mode);
+    QFETCH(QString, flag);
+    QFETCH(QString, state);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    d.h.article(s("KEY"), {{s("vat"), s("19")}, {s("balance"), flag}});
+    reserve(d, 2, 1, {{s("rtr1"), dec("1")}}, {{s("st_invoice"), mode}, {s("jnumber"), dec("1")}});
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}, {s("jstate"), state}});
+    d.h.journal_line(R1, 1, s("KEY"), arrival1, 1, dec("30.00"), s("19"), dec("19"),
+                     {{s("amount"), dec("30.00")}, {s("jstate"), state}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), lines);
+    // a second run finds nothing more to balance
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), lines);
 }
 
 void test_invoice::invoice_mode_off_zeroes_open_lines()

@@ -4,6 +4,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/db/error.h"
@@ -576,9 +577,25 @@ inline void need_field(const impl& d, int field)
 }
 int field_or_throw(const impl& d, const QString& name)
 {
-    const int i = d.def().field_index(name);
+    // Most names are literals whose characters stay at one address: a small table by the
+    // layout's and the characters' addresses answers those without hashing the text (the
+    // field's name is compared all the same, so a reused address cannot give a wrong one);
+    // any other name goes to the layout's own index of its names.
+    struct recent {
+        const void* def = nullptr;
+        const QChar* text = nullptr;
+        int index = -1;
+    };
+    static thread_local recent last[512];
+    const table_def& def = d.def();
+    const QChar* const text = name.constData();
+    recent& r = last[((reinterpret_cast<std::uintptr_t>(&def) >> 4) ^ (reinterpret_cast<std::uintptr_t>(text) >> 1)) & 511];
+    if (r.def == &def && r.text == text && r.index < def.field_count() && def.field(r.index).name == name)
+        return r.index;
+    const int i = def.field_index(name);
     if (i < 0)
         throw error(errc::not_found, d.table, {}, QStringLiteral("no field %1 in table %2").arg(name, d.table));
+    r = {&def, text, i};
     return i;
 }
 
@@ -964,10 +981,10 @@ pending_row& make_pending(impl& d)
 
 // The changed row takes its place among the pending rows before the listeners hear of the
 // change: a grid reads the row's new neighbours from inside the event.
-void placed(impl& d)
+void placed(impl& d, int field = -1)
 {
     if (d.where == impl::at::pend)
-        place_pending(d, d.p);
+        place_pending(d, d.p, field);
     else
         ++d.gen;
 }
@@ -991,7 +1008,7 @@ void cursor::replace(int field, const value& v)
     if (p.added)
         d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
-    placed(*d_);
+    placed(*d_, field);
     d_->notify(event_kind::field_replaced, p.recno, field);
     if (was_stored)
         d_->notify(event_kind::row_state, p.recno);

@@ -72,7 +72,7 @@ void ensure_sorted(impl& d)
 
 // Keeps the sorted pending rows in order when row p changed or became pending, instead of
 // sorting them all again: loops that change row after row stay linear.
-void place_pending(impl& d, pending_row* p)
+void place_pending(impl& d, pending_row* p, int field)
 {
     if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
         ++d.gen;  // sorted in full at the next move anyway
@@ -85,7 +85,7 @@ void place_pending(impl& d, pending_row* p)
         // A change outside the key (most of them: a new row's fields one after the other)
         // leaves the row where it is listed.
         bool same = true;
-        if (d.plan >= 0) {
+        if (d.plan >= 0 && (field < 0 || d.layout->orders(d.plan, field))) {
             static thread_local std::vector<sql_value> key;
             d.layout->key_values(d.plan, p->cur, key);
             same = key.size() == p->key.size()

@@ -70,6 +70,7 @@ void cursor::impl::select_projection()
     const size_t n = layout->cell_text(plan).size();
     if (p.used.size() != n) {
         p.used.assign(n, 0);
+        p.idle.assign(n, never_read);
         p.take.clear();
     }
     proj = &p;

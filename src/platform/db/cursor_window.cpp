@@ -97,7 +97,7 @@ std::string range_list(const impl& d, size_t fixed = 0)
 }
 
 // Before the range read that starts a walk (a seek, the top, the bottom): the reads of
-// this walk take what the caller read in the last one, the record number and the key.
+// this walk take what the callers read in the last few, the record number and the key.
 // A walk that read no field leaves the projection as it was.
 void settle_projection(impl& d)
 {
@@ -108,7 +108,18 @@ void settle_projection(impl& d)
         return;
     if (std::find(p->used.begin(), p->used.end(), char(1)) == p->used.end())
         return;
+    if (p->idle.size() != p->used.size())
+        p->idle.assign(p->used.size(), impl::never_read);
     std::vector<char> take = p->used;
+    for (size_t c = 0; c < take.size(); ++c) {
+        unsigned char& idle = p->idle[c];
+        if (take[c])
+            idle = 0;
+        else if (idle < impl::kept_walks)
+            take[c] = 1, ++idle;
+        else
+            idle = impl::never_read;
+    }
     take[0] = take[1] = take[2] = 1;
     for (int kc : d.layout->key_cells(d.plan))
         take[size_t(kc)] = 1;

@@ -55,6 +55,7 @@ private slots:
     void seek_range_walks_as_seek_does();
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
+    void projection_of_callers_taking_turns();
     void revert_row_and_all();
     void row_and_no_buffering_data();
     void row_and_no_buffering();
@@ -596,8 +597,10 @@ void test_db::projection_follows_reads()
                 ++wrong;
         QCOMPARE(k, live);
         QCOMPARE(wrong, 0);
-        // Pending rows are merged into a walk that leaves beds out, with their own values.
-        QCOMPARE(date_walk(), live);
+        // Pending rows are merged into a walk that leaves beds out, with their own values
+        // (a field stays taken for a few walks after the last that read it).
+        for (int w = 0; w < 10; ++w)
+            QCOMPARE(date_walk(), live);
         QVERIFY(c.go_record(to_change));
         const QString changed = c.get_text(f_ident);
         c.replace("beds", value(decimal(7)));
@@ -620,7 +623,8 @@ void test_db::projection_follows_reads()
         QCOMPARE(wrong, 0);
         c.revert_all();
         // The current row deleted by another session before its left-out field is read.
-        QCOMPARE(date_walk(), live);
+        for (int w = 0; w < 10; ++w)
+            QCOMPARE(date_walk(), live);
         // A walk to the row, so that it stands in a window read under the projection.
         const long long rn = to_delete[round++];
         for (c.go_top(); !c.eof() && c.recno() != rn; c.skip())
@@ -640,6 +644,50 @@ void test_db::projection_follows_reads()
             ++k;
         QVERIFY(k > 1 && k < live);
         --live;
+    }
+}
+
+void test_db::projection_of_callers_taking_turns()
+{
+    // Two walks over one cursor take turns, each reading a field of its own, and another
+    // session changes rows between them: every value read is the stored one, whether the
+    // walk's reads took the field or it was read on demand.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const int n = 600;
+    for (int i = 0; i < n; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i % 40), "G", "1", QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')), 1,
+                QString::number(i % 7).toLatin1().constData());
+    c.save();
+    c.set_order("regdate");
+    const int f_date = c.field_index("regdate"), f_beds = c.field_index("beds"), f_ident = c.field_index("ident");
+    std::map<QString, decimal> beds;
+    for (int i = 0; i < n; ++i)
+        beds[QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0'))] = decimal(i % 7);
+    auto s2 = fx.open();
+    cursor& o = s2->open("t_day");
+    for (int round = 0; round < 12; ++round) {
+        int k = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k)
+            (void)c.get_date(f_date);
+        QCOMPARE(k, n);
+        // another desk changes a row's beds between the walks
+        const QString id = QStringLiteral("R%1").arg(round * 37 % n, 5, 10, QChar(u'0'));
+        QVERIFY(o.go_top());
+        while (!o.eof() && o.get_text(f_ident).trimmed() != id)
+            o.skip();
+        QVERIFY(!o.eof());
+        beds[id] = decimal(100 + round);
+        o.replace("beds", value(beds[id]));
+        o.save();
+        int wrong = 0;
+        k = 0;
+        // every third round the second walk stops half way, and the first walk goes on
+        for (c.go_top(); !c.eof() && !(round % 3 == 2 && k == n / 2); c.skip(), ++k)
+            if (!(c.get_number(f_beds) == beds[c.get_text(f_ident).trimmed()]))
+                ++wrong;
+        QCOMPARE(wrong, 0);
     }
 }
 

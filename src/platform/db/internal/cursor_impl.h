@@ -182,10 +182,16 @@ struct cursor::impl {
     // Adaptive projection, per order: the cells its callers have read. Once a window read
     // whole has been read from, range reads in that order take the record number, the key
     // and those cells only; a cell read later is read on demand and joins the next reads.
+    // A cell stays taken for a few walks after the last one that read it: callers that
+    // take turns on one cursor (each reading fields of its own) would otherwise drop each
+    // other's cells at every walk and read the rest of each walk again in whole rows.
     struct projection {
         std::vector<char> used;   // per cell: read by a caller
         std::vector<char> take;   // per cell: taken by range reads (empty: whole rows)
+        std::vector<unsigned char> idle;  // per cell: walks since one read it (never_read: none did)
     };
+    static constexpr unsigned char never_read = 255;
+    static constexpr unsigned char kept_walks = 8;
     std::vector<projection> projections;  // by plan
     // The projection of the current order, sized to its cells (nullptr for a query result).
     projection* proj = nullptr;
@@ -567,7 +573,8 @@ void ensure_sorted(impl& d);
 // The stored row that follows (or precedes) a key; the first read takes `first` rows.
 int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first = 8);
 pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before);
-void place_pending(impl& d, pending_row* p);
+// `field`: the one field changed since the row was last placed, when known (-1: any).
+void place_pending(impl& d, pending_row* p, int field = -1);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 int db_forward_from(impl& d, int r);
 int db_backward_from(impl& d, int r);

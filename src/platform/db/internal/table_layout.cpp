@@ -76,6 +76,21 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
             maintained_.push_back({p.filter_column(), pi, -1, filter_prog, 0});
         }
         filter_program_.push_back(filter_prog);
+        // The fields a change of which may move a row in this order or out of it: the key's
+        // fields; every field where a part is computed or a filter decides.
+        {
+            bool any = filter_prog >= 0;
+            std::vector<char> orders(size_t(def_.field_count()), 0);
+            for (const key_part& kp : p.parts()) {
+                if (kp.k == key_part::kind::computed)
+                    any = true;
+                else if (kp.field >= 0)
+                    orders[size_t(kp.field)] = 1;
+            }
+            if (any)
+                std::fill(orders.begin(), orders.end(), char(1));
+            orders_.push_back(std::move(orders));
+        }
 
         // An explicit list of covered fields narrows what the order's reads take: its key,
         // those fields, and the rest on demand. Otherwise every field but the memos.

@@ -114,6 +114,8 @@ public:
     void key_values(int plan, const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
     // The tag filter on a row (true without filter; false for FOR .F.).
     bool passes(int plan, const std::vector<xbase::value>& row) const;
+    // Whether a change of the field may change a row's key in the order or its filter.
+    bool orders(int plan, int field) const { return orders_[size_t(plan)][size_t(field)] != 0; }
     // The dialect's key text of a row (Unicode, not the storage form).
     QString key_text(int plan, const std::vector<sql_value>& key_columns) const;
 
@@ -127,6 +129,7 @@ private:
     std::vector<int> memo_fields_;
     std::vector<maintained> maintained_;
     std::vector<int> filter_program_;  // per plan, -1 none
+    std::vector<std::vector<char>> orders_;  // per plan and field: see orders()
     std::string select_all_;
     std::vector<std::string> select_all_columns_;
     std::vector<int> no_cells_;
