@@ -363,12 +363,81 @@ std::string upsert_sql(const std::string& table, const char* key, const std::vec
 
 sql_value text_value(const QString& s) { return sql_value::text(s.toUtf8()); }
 
+
+const char* const added_tags_ddl =
+    " (tbl TEXT NOT NULL, name TEXT NOT NULL, key TEXT NOT NULL, filter TEXT NOT NULL, PRIMARY KEY (tbl, name))";
+const char* const added_tags_select = "SELECT name, key, filter FROM ";
+
+tag_def added_tag(const QString& name, const QString& key, const QString& filter)
+{
+    tag_def t;
+    t.name = name;
+    t.key = key;
+    t.filter = filter;
+    return t;
+}
+
+std::vector<tag_def> read_added_tags(connection& c, const std::string& catalogue, const QString& table)
+{
+    std::vector<tag_def> out;
+    statement st(c, std::string(added_tags_select) + catalogue + " WHERE tbl = ? ORDER BY name");
+    st.bind(1, table.toUtf8());
+    const auto text = [&](int i) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+        return t ? QString::fromUtf8(t) : QString();
+    };
+    while (st.step())
+        out.push_back(added_tag(text(0), text(1), text(2)));
+    return out;
+}
+
+std::vector<tag_def> read_added_tags(store& st, const std::string& catalogue, const QString& table)
+{
+    std::vector<tag_def> out;
+    const store::result r = st.rows(std::string(added_tags_select) + catalogue + " WHERE tbl = ? ORDER BY name",
+                                    {sql_value::text(table.toUtf8())}, table);
+    for (size_t n = 0; n < r.rows(); ++n)
+        out.push_back(added_tag(QString::fromUtf8(r.at(n, 0).t), QString::fromUtf8(r.at(n, 1).t),
+                                QString::fromUtf8(r.at(n, 2).t)));
+    return out;
+}
+
+// The maintained columns of the tag `name` in `L` (dropped with the tag).
+std::vector<QString> columns_of_tag(const table_layout& L, const QString& name)
+{
+    std::vector<QString> out;
+    for (const auto& m : L.maintained_columns())
+        if (L.plans()[size_t(m.plan)].tag().name == name)
+            out.push_back(m.column);
+    return out;
+}
+
 }  // namespace
+
+// One change of the tags an installation adds: the tag written (or removed) in the
+// transaction that builds (or drops) its index.
+struct installation::tags_change {
+    QString table, database;
+    std::optional<tag_def> add;  // else `remove`
+    QString remove;
+    mutable std::vector<tag_def> before;  // the table's added tags before the change
+};
+
+table_def installation::with_added_tags(const table_def& def, const std::vector<tag_def>& added)
+{
+    table_def out = def;
+    for (const tag_def& t : added)
+        if (!def.tag(t.name))
+            out.add_tag(t);
+    return out;
+}
 
 // The server's schemas follow the same catalogue as the files (_hq_tables in each), so
 // that a start on current tables writes nothing; DDL on the server is transactional, so
 // the three schemas change in one transaction, all or nothing.
-update_report installation::update_store(store& st) const
+update_report installation::update_store(store& st) const { return update_store(st, nullptr); }
+
+update_report installation::update_store(store& st, const tags_change* change) const
 {
     update_report report;
     const store_dialect d = st.dialect();
@@ -378,7 +447,23 @@ update_report installation::update_store(store& st) const
             const std::string schema_name = q(dbname);
             const std::string catalogue = st.qualified(dbname, QStringLiteral("_hq_tables"));
             st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + " (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
-            for (const table_def* def : schema_->tables_of(dbname)) {
+            const std::string added_catalogue = st.qualified(dbname, QStringLiteral("_hq_tags"));
+            st.exec("CREATE TABLE IF NOT EXISTS " + added_catalogue + added_tags_ddl);
+            if (change && change->database == dbname) {
+                change->before = read_added_tags(st, added_catalogue, change->table);
+                st.run("DELETE FROM " + added_catalogue + " WHERE tbl = ? AND name = ?",
+                       {text_value(change->table), text_value(change->add ? change->add->name : change->remove)}, change->table);
+                if (change->add)
+                    st.run("INSERT INTO " + added_catalogue + " (tbl, name, key, filter) VALUES (?, ?, ?, ?)",
+                           {text_value(change->table), text_value(change->add->name), text_value(change->add->key),
+                            text_value(change->add->filter)},
+                           change->table);
+            }
+            for (const table_def* decl : schema_->tables_of(dbname)) {
+                if (change && decl->name() != change->table)
+                    continue;
+                const table_def full = with_added_tags(*decl, read_added_tags(st, added_catalogue, decl->name()));
+                const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = st.qualified(dbname, def->name());
                 const QString prefix = dbname + u'.' + def->name();
@@ -432,6 +517,11 @@ update_report installation::update_store(store& st) const
                             drop_tag_indexes(exec, schema_name, def->name(), name);
                             report.dropped_tags << prefix + u'.' + name;
                         }
+                    if (change && !change->add)
+                        for (const QString& col :
+                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
+                            if (have.contains(col))
+                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
                         recompute_maintained(st, tbl, L);
                     // SQLite names the schema on the index and the bare table after ON.
@@ -448,6 +538,8 @@ update_report installation::update_store(store& st) const
                     st.run(upsert_sql(catalogue, "name", {"fields", "tags"}),
                            {text_value(def->name()), sql_value::text(fields), sql_value::text(tags)}, def->name());
             }
+            if (change)
+                continue;  // one table's tags: nothing else changes
             const std::vector<const schema::script*> scripts = schema_->scripts_of(dbname, d == store_dialect::postgresql);
             if (scripts.empty())
                 continue;
@@ -501,6 +593,12 @@ update_report installation::create_or_update()
 
 void installation::update_file(const QString& dbname, const QString& file, update_report& report) const
 {
+    update_file(dbname, file, report, nullptr);
+}
+
+void installation::update_file(const QString& dbname, const QString& file, update_report& report,
+                               const tags_change* change) const
+{
     {
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
@@ -508,7 +606,27 @@ void installation::update_file(const QString& dbname, const QString& file, updat
         c.exec("PRAGMA journal_mode = DELETE");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
-            for (const table_def* def : schema_->tables_of(dbname)) {
+            c.exec(std::string("CREATE TABLE IF NOT EXISTS _hq_tags") + added_tags_ddl);
+            if (change) {
+                change->before = read_added_tags(c, "_hq_tags", change->table);
+                statement del(c, "DELETE FROM _hq_tags WHERE tbl = ? AND name = ?");
+                del.bind(1, change->table.toUtf8());
+                del.bind(2, (change->add ? change->add->name : change->remove).toUtf8());
+                del.run();
+                if (change->add) {
+                    statement ins(c, "INSERT INTO _hq_tags (tbl, name, key, filter) VALUES (?, ?, ?, ?)");
+                    ins.bind(1, change->table.toUtf8());
+                    ins.bind(2, change->add->name.toUtf8());
+                    ins.bind(3, change->add->key.toUtf8());
+                    ins.bind(4, change->add->filter.toUtf8());
+                    ins.run();
+                }
+            }
+            for (const table_def* decl : schema_->tables_of(dbname)) {
+                if (change && decl->name() != change->table)
+                    continue;
+                const table_def full = with_added_tags(*decl, read_added_tags(c, "_hq_tags", decl->name()));
+                const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = q(def->name());
                 const QString prefix = dbname + u'.' + def->name();
@@ -582,6 +700,11 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                             drop_tag_indexes(exec, "main", def->name(), name);
                             report.dropped_tags << prefix + u'.' + name;
                         }
+                    if (change && !change->add)
+                        for (const QString& col :
+                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
+                            if (have.contains(col))
+                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
                         recompute_maintained(c, L);
                     for (int p : rebuild) {
@@ -602,7 +725,8 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     st.run();
                 }
             }
-            run_scripts(c, dbname, report);
+            if (!change)
+                run_scripts(c, dbname, report);
         });
     }
 }
@@ -794,6 +918,72 @@ long long installation::seed(const QString& table, const QString& tsv_file, bool
         }
     });
     return written;
+}
+
+}  // namespace db
+
+namespace db {
+
+std::vector<tag_def> installation::added_tags(const QString& table) const
+{
+    const table_def& def = schema_->at(table);
+    const store_settings ss = store_settings::read(root_);
+    if (ss.server) {
+        pg_store st(ss);
+        st.open_database(def.database());
+        if (!st.has_table(def.database(), QStringLiteral("_hq_tags")))
+            return {};
+        return read_added_tags(st, st.qualified(def.database(), QStringLiteral("_hq_tags")), def.name());
+    }
+    const QString file = one_file_.isEmpty() ? database_file(def.database()) : one_file_;
+    if (!QFileInfo::exists(file))
+        return {};
+    connection c(file);
+    if (read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", QStringLiteral("_hq_tags")).isEmpty())
+        return {};
+    return read_added_tags(c, "_hq_tags", def.name());
+}
+
+void installation::add_tag(const QString& table, const tag_def& t) const
+{
+    const table_def& def = schema_->at(table);
+    tag_def tag = t;
+    tag.name = t.name.trimmed().toLower();
+    tag.unique = false;
+    tag.cover.clear();
+    static const QRegularExpression name_form(QStringLiteral("^[a-z][a-z0-9_]{0,30}$"));
+    if (!name_form.match(tag.name).hasMatch())
+        throw error(errc::schema, def.name(), tag.name, QStringLiteral("a tag's name is a letter and up to 30 letters, digits or _"));
+    if (def.tag(tag.name))
+        throw error(errc::schema, def.name(), tag.name, QStringLiteral("the table declares a tag of this name"));
+    // The key and filter must make a layout (the evaluator reads them) before anything is written.
+    table_def probe = def;
+    probe.add_tag(tag);
+    table_layout check(probe);
+    change_tags(tags_change{def.name(), def.database(), tag, {}, {}});
+}
+
+bool installation::remove_tag(const QString& table, const QString& name) const
+{
+    const table_def& def = schema_->at(table);
+    const QString n = name.trimmed().toLower();
+    const std::vector<tag_def> have = added_tags(table);
+    if (std::none_of(have.begin(), have.end(), [&](const tag_def& t) { return t.name == n; }))
+        return false;
+    change_tags(tags_change{def.name(), def.database(), std::nullopt, n, {}});
+    return true;
+}
+
+void installation::change_tags(const tags_change& change) const
+{
+    const store_settings ss = store_settings::read(root_);
+    if (ss.server) {
+        pg_store st(ss);
+        update_store(st, &change);
+        return;
+    }
+    update_report report;
+    update_file(change.database, one_file_.isEmpty() ? database_file(change.database) : one_file_, report, &change);
 }
 
 }  // namespace db

@@ -262,4 +262,42 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
     return l;
 }
 
+table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database)
+{
+    if (!tag_catalogues.count(schema)) {
+        const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags"))
+                              : st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {})
+                                        .rows() > 0;
+        if (!there)
+            return def;
+        tag_catalogues.insert(schema);
+    }
+    const store::result r = st->rows("SELECT name, key, filter FROM " + schema + "._hq_tags WHERE tbl = ? ORDER BY name",
+                                     {sql_value::text(def.name().toUtf8())}, def.name());
+    if (r.rows() == 0)
+        return def;
+    std::vector<tag_def> added;
+    for (size_t n = 0; n < r.rows(); ++n) {
+        tag_def t;
+        t.name = QString::fromUtf8(r.at(n, 0).t);
+        t.key = QString::fromUtf8(r.at(n, 1).t);
+        t.filter = QString::fromUtf8(r.at(n, 2).t);
+        added.push_back(std::move(t));
+    }
+    return installation::with_added_tags(def, added);
+}
+
+std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& ci)
+{
+    if (ci.work)
+        return ci.layout;
+    const table_def* decl = self->inst().tables().find(ci.table);
+    if (!decl || decl->database() != ci.database)
+        return ci.layout;
+    for (const auto& a : dbs)
+        if (a->schema == ci.schema)
+            return layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
+    return ci.layout;
+}
+
 }  // namespace db
