@@ -102,6 +102,7 @@ namespace {
 bool phone_tag_name(const QString& name) { return name == QLatin1String("phone") || name == QLatin1String("phone2"); }
 
 const QString guest_table = QStringLiteral("s_guest");
+const QString lookup_alias = QStringLiteral("s_guest_callerid");
 
 }  // namespace
 
@@ -118,7 +119,7 @@ QString phone_tag(const db::session& s, const QString& name)
     return {};
 }
 
-QString build_phone_tag(const db::session& s, const QString& name, const QString& expression, const QString& seclevel)
+QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel)
 {
     const QString n = name.toLower();
     if (xbase::padr(seclevel, 2).left(2) < QLatin1String("30"))
@@ -132,13 +133,15 @@ QString build_phone_tag(const db::session& s, const QString& name, const QString
         t.name = n;
         t.key = phone_tag_key(expression);
         s.inst().add_tag(guest_table, t);
+        if (s.find(lookup_alias))
+            s.close(lookup_alias);  // opened again on the new tag
     } catch (const db::error& e) {
         return QStringLiteral("The index %1 was not built: %2").arg(n, e.cause());
     }
     return {};
 }
 
-QString remove_phone_tag(const db::session& s, const QString& name, const QString& seclevel)
+QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel)
 {
     const QString n = name.toLower();
     if (xbase::padr(seclevel, 2).left(2) < QLatin1String("30"))
@@ -147,6 +150,8 @@ QString remove_phone_tag(const db::session& s, const QString& name, const QStrin
         return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);
     try {
         s.inst().remove_tag(guest_table, n);
+        if (s.find(lookup_alias))
+            s.close(lookup_alias);
     } catch (const db::error& e) {
         return QStringLiteral("The index %1 was not removed: %2").arg(n, e.cause());
     }
@@ -165,34 +170,37 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
         return out;
     const QString f = field.toLower() == QLatin1String("phone2") ? QStringLiteral("phone2") : QStringLiteral("phone");
     // Through the field's tag when it is built on this expression: a seek of the key (a value,
-    // never a text of the statement) and the rows that carry it.
-    {
-        const QString alias = QStringLiteral("s_guest_callerid");
-        db::cursor& c = s.open(guest_table, alias);
-        struct closer {
-            db::session& s;
-            const QString& alias;
-            ~closer() { s.close(alias); }
-        } close_it{s, alias};
-        const db::tag_def* tag = c.def().tag(f);
-        if (tag && tag->key.compare(phone_tag_key(expression), Qt::CaseInsensitive) == 0) {
-            c.set_order(f);
-            const int fi = c.field_index(f), oi = c.field_index(QStringLiteral("org")), ni = c.field_index(QStringLiteral("firm")),
-                      gi = c.field_index(QStringLiteral("guest"));
+    // never a text of the statement) and the rows that carry it. The cursor stays open for the
+    // next call; one that knew a tag since removed is opened again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        db::cursor* c = s.find(lookup_alias);
+        if (!c)
+            c = &s.open(guest_table, lookup_alias);
+        const db::tag_def* tag = c->def().tag(f);
+        if (!tag || tag->key.compare(phone_tag_key(expression), Qt::CaseInsensitive) != 0)
+            break;
+        try {
+            c->set_order(f);
+            const int fi = c->field_index(f), oi = c->field_index(QStringLiteral("org")),
+                      ni = c->field_index(QStringLiteral("firm")), gi = c->field_index(QStringLiteral("guest"));
             const QString start = all_houses ? *want : *want + org + firm;
-            for (bool on = c.seek(start); on && !c.eof(); c.skip()) {
-                const QString o = c.get_text(oi), h = c.get_text(ni);
+            for (bool on = c->seek(start); on && !c->eof(); c->skip()) {
+                const QString o = c->get_text(oi), h = c->get_text(ni);
                 if (!all_houses && (o != org || h != firm))
                     break;
-                if (k.key(c.get_text(fi)) != want)
+                if (k.key(c->get_text(fi)) != want)
                     break;
-                out.push_back({o, h, c.get_text(gi)});
+                out.push_back({o, h, c->get_text(gi)});
             }
-            std::sort(out.begin(), out.end(), [](const found_guest& a, const found_guest& b) {
-                return std::tie(a.org, a.firm, a.guest) < std::tie(b.org, b.firm, b.guest);
-            });
-            return out;
+        } catch (const db::error&) {
+            out.clear();
+            s.close(lookup_alias);
+            continue;
         }
+        std::sort(out.begin(), out.end(), [](const found_guest& a, const found_guest& b) {
+            return std::tie(a.org, a.firm, a.guest) < std::tie(b.org, b.firm, b.guest);
+        });
+        return out;
     }
     const QString sql = QStringLiteral("SELECT org, firm, guest, ") + f + QStringLiteral(" FROM s_guest WHERE ") + f +
                         QStringLiteral(" <> ' '") +

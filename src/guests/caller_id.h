@@ -53,9 +53,9 @@ QString phone_tag(const db::session& s, const QString& name);
 // other workstations keep working. Only from security level "30": otherwise, for another
 // name, an expression that cannot be read or a failed build, the words of the refusal (empty
 // when built).
-QString build_phone_tag(const db::session& s, const QString& name, const QString& expression, const QString& seclevel);
+QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel);
 // Removes the tag; the same refusals.
-QString remove_phone_tag(const db::session& s, const QString& name, const QString& seclevel);
+QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel);
 
 struct found_guest {
     QString org, firm, guest;

@@ -279,44 +279,85 @@ void convert_field(const std::function<void(const std::string&)>& exec, const st
 }
 
 // The read of every row's fields and the write of its maintained columns, for `tbl`.
-std::pair<std::string, std::string> maintained_statements(const table_layout& L, const std::string& tbl)
+// Which maintained columns an update computes again: those it adds and those of the tags it
+// rebuilds (the others are kept by every write). Empty: none.
+std::vector<char> columns_to_compute(const table_layout& L, const QSet<QString>& have, const std::vector<int>& rebuild)
+{
+    std::vector<char> need(L.maintained_columns().size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < need.size(); ++i) {
+        const auto& m = L.maintained_columns()[i];
+        need[i] = !have.contains(m.column) || std::find(rebuild.begin(), rebuild.end(), m.plan) != rebuild.end();
+        any = any || need[i];
+    }
+    return any ? need : std::vector<char>{};
+}
+
+// The fields the expressions of those columns name (a word of the key or filter equal to a
+// field's name); every field when one of them substitutes text at run time.
+std::vector<int> fields_read(const table_layout& L, const std::vector<char>& need)
+{
+    const table_def& def = L.def();
+    QSet<QString> words;
+    bool all = false;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (size_t i = 0; i < need.size(); ++i) {
+        if (!need[i])
+            continue;
+        const tag_def& t = L.plans()[size_t(L.maintained_columns()[i].plan)].tag();
+        const QString text = t.key + u' ' + t.filter;
+        all = all || text.contains(u'&') || text.contains(QLatin1String("EVAL"), Qt::CaseInsensitive);
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            words.insert(it.next().captured().toLower());
+    }
+    std::vector<int> out;
+    for (int f = 0; f < def.field_count(); ++f)
+        if (all || words.contains(def.field(f).name.toLower()))
+            out.push_back(f);
+    return out;
+}
+
+std::pair<std::string, std::string> maintained_statements(const table_layout& L, const std::string& tbl,
+                                                          const std::vector<char>& need, const std::vector<int>& fields)
 {
     std::string cols = "_recno";
-    for (const field_def& f : L.def().fields())
-        cols += ", " + q(f.name);
+    for (int f : fields)
+        cols += ", " + q(L.def().field(f).name);
     std::string set;
-    for (const auto& m : L.maintained_columns())
-        set += (set.empty() ? "" : ", ") + q(m.column) + " = ?";
+    for (size_t i = 0; i < need.size(); ++i)
+        if (need[i])
+            set += (set.empty() ? "" : ", ") + q(L.maintained_columns()[i].column) + " = ?";
     return {"SELECT " + cols + " FROM " + tbl, "UPDATE " + tbl + " SET " + set + " WHERE _recno = ?"};
 }
 
-// Computes the maintained key and filter columns of every row again.
-void recompute_maintained(connection& c, const table_layout& L)
+// Computes the maintained columns `need` of every row again.
+void recompute_maintained(connection& c, const table_layout& L, const std::vector<char>& need)
 {
-    if (L.maintained_columns().empty())
+    if (need.empty())
         return;
     const table_def& def = L.def();
-    const auto [select, update] = maintained_statements(L, q(def.name()));
+    const std::vector<int> fields = fields_read(L, need);
+    const auto [select, update] = maintained_statements(L, q(def.name()), need, fields);
     sqlite3_stmt* sel = c.prepare_uncached(select, def.name());
     statement upd(c, update, def.name());
-    std::vector<xbase::value> row;
-    std::vector<sql_value> maint;
+    std::vector<xbase::value> row = L.blank_row();
     int rc;
     while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
-        row.clear();
-        for (int i = 0; i < def.field_count(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int i = fields[k];
+            const int col = int(k) + 1;
             const field_def& f = def.field(i);
             if (field_codec::is_text(f)) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, i + 1));
-                row.push_back(field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, i + 1), L.map()));
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, col));
+                row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, col), L.map());
             } else {
-                row.push_back(field_codec::decode_int(f, sqlite3_column_int64(sel, i + 1)));
+                row[size_t(i)] = field_codec::decode_int(f, sqlite3_column_int64(sel, col));
             }
         }
-        L.compute_maintained(row, maint);
         int idx = 1;
-        for (const sql_value& m : maint)
-            c.check(field_codec::bind(upd.get(), idx++, m), def.name());
+        for (size_t m = 0; m < need.size(); ++m)
+            if (need[m])
+                c.check(field_codec::bind(upd.get(), idx++, L.maintained_value(m, row)), def.name());
         upd.bind(idx, sqlite3_column_int64(sel, 0));
         upd.run();
         upd.reset();
@@ -327,24 +368,28 @@ void recompute_maintained(connection& c, const table_layout& L)
 }
 
 // The same over a store, for the database server.
-void recompute_maintained(store& st, const std::string& tbl, const table_layout& L)
+void recompute_maintained(store& st, const std::string& tbl, const table_layout& L, const std::vector<char>& need)
 {
-    if (L.maintained_columns().empty())
+    if (need.empty())
         return;
     const table_def& def = L.def();
-    const auto [select, upd] = maintained_statements(L, tbl);
+    const std::vector<int> fields = fields_read(L, need);
+    const auto [select, upd] = maintained_statements(L, tbl, need, fields);
     const store::result r = st.rows(select, {}, def.name());
-    std::vector<xbase::value> row;
+    std::vector<xbase::value> row = L.blank_row();
     std::vector<sql_value> maint;
     for (size_t n = 0; n < r.rows(); ++n) {
-        row.clear();
-        for (int i = 0; i < def.field_count(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int i = fields[k];
             const field_def& f = def.field(i);
-            const sql_value& v = r.at(n, i + 1);
-            row.push_back(field_codec::is_text(f) ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), L.map())
-                                                  : field_codec::decode_int(f, v.i));
+            const sql_value& v = r.at(n, int(k) + 1);
+            row[size_t(i)] = field_codec::is_text(f) ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), L.map())
+                                                     : field_codec::decode_int(f, v.i);
         }
-        L.compute_maintained(row, maint);
+        maint.clear();
+        for (size_t m = 0; m < need.size(); ++m)
+            if (need[m])
+                maint.push_back(L.maintained_value(m, row));
         maint.push_back(r.at(n, 0));
         st.run(upd, maint, def.name());
     }
@@ -488,6 +533,7 @@ update_report installation::update_store(store& st, const tags_change* change) c
                     const auto old_fields = parse_fields_signature(stored_fields);
                     const auto old_tags = parse_tags_signature(stored_tags);
                     auto exec = [&](const std::string& sql) { st.exec(sql, def->name()); };
+                    bool converted = false;
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -496,6 +542,7 @@ update_report installation::update_store(store& st, const tags_change* change) c
                         } else if (auto it = old_fields.find(f.name);
                                    it != old_fields.end() && it->second.toStdString() != L.field_signature(i)) {
                             convert_field(exec, tbl, *def, f, it->second, d);
+                            converted = true;
                         }
                     }
                     bool recompute = false;
@@ -523,7 +570,8 @@ update_report installation::update_store(store& st, const tags_change* change) c
                             if (have.contains(col))
                                 exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
-                        recompute_maintained(st, tbl, L);
+                        recompute_maintained(st, tbl, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
+                                                                   : columns_to_compute(L, have, rebuild));
                     // SQLite names the schema on the index and the bare table after ON.
                     const std::string on = d == store_dialect::sqlite ? q(def->name()) : tbl;
                     for (int p : rebuild) {
@@ -657,6 +705,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     auto old_fields = parse_fields_signature(stored_fields);
                     auto old_tags = parse_tags_signature(stored_tags);
                     bool remake_all = false;
+                    bool converted = false;
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -674,6 +723,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                                     remake_all = true;
                                 }
                                 convert_field(run, tbl, *def, f, it->second, store_dialect::sqlite);
+                                converted = true;
                             }
                         }
                     }
@@ -706,7 +756,8 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                             if (have.contains(col))
                                 exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
-                        recompute_maintained(c, L);
+                        recompute_maintained(c, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
+                                                             : columns_to_compute(L, have, rebuild));
                     for (int p : rebuild) {
                         remake_tag_indexes(exec, L, p, "main", tbl, store_dialect::sqlite);
                         const QString& name = L.plans()[size_t(p)].tag().name;
