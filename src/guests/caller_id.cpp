@@ -119,10 +119,12 @@ QString phone_tag(const db::session& s, const QString& name)
     return {};
 }
 
+bool may_build_phone_tags(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+
 QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel)
 {
     const QString n = name.toLower();
-    if (xbase::padr(seclevel, 2).left(2) < QLatin1String("30"))
+    if (!may_build_phone_tags(seclevel))
         return QStringLiteral("Only security level 30 builds the index %1.").arg(n);
     if (!phone_tag_name(n))
         return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);
@@ -144,7 +146,7 @@ QString build_phone_tag(db::session& s, const QString& name, const QString& expr
 QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel)
 {
     const QString n = name.toLower();
-    if (xbase::padr(seclevel, 2).left(2) < QLatin1String("30"))
+    if (!may_build_phone_tags(seclevel))
         return QStringLiteral("Only security level 30 removes the index %1.").arg(n);
     if (!phone_tag_name(n))
         return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);

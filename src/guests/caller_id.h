@@ -54,6 +54,8 @@ QString phone_tag(const db::session& s, const QString& name);
 // name, an expression that cannot be read or a failed build, the words of the refusal (empty
 // when built).
 QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel);
+// Security level "30" or above.
+bool may_build_phone_tags(const QString& seclevel);
 // Removes the tag; the same refusals.
 QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel);
 

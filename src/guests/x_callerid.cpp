@@ -353,15 +353,17 @@ QString x_callerid::index_check(const QString& field, const QString& setting)
         msgbox(QStringLiteral("msgbox01"), setting_name);
         return {};
     }
+    // only a user who may build the tag is asked to; the others look up without it
+    const bool may_build = may_build_phone_tags(framework::g().user.g_seclevel);
     if (key.isEmpty()) {
         // without the tag the lookup reads every guest with the field filled
-        if (msgbox(QStringLiteral("msgbox02"), field, setting_name))
+        if (may_build && msgbox(QStringLiteral("msgbox02"), field, setting_name))
             index_create(field, wanted);
         return wanted;
     }
     if (wanted.isEmpty())
         return own;
-    if (key != phone_tag_key(wanted) && msgbox(QStringLiteral("msgbox03"), field, setting_name) &&
+    if (key != phone_tag_key(wanted) && may_build && msgbox(QStringLiteral("msgbox03"), field, setting_name) &&
         !index_create(field, wanted))
         return own.isEmpty() ? wanted : own;
     return wanted;

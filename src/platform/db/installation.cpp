@@ -409,8 +409,9 @@ std::string upsert_sql(const std::string& table, const char* key, const std::vec
 sql_value text_value(const QString& s) { return sql_value::text(s.toUtf8()); }
 
 
+// No index: a few rows, and a session's end would otherwise gather statistics for it.
 const char* const added_tags_ddl =
-    " (tbl TEXT NOT NULL, name TEXT NOT NULL, key TEXT NOT NULL, filter TEXT NOT NULL, PRIMARY KEY (tbl, name))";
+    " (tbl TEXT NOT NULL, name TEXT NOT NULL, key TEXT NOT NULL, filter TEXT NOT NULL)";
 const char* const added_tags_select = "SELECT name, key, filter FROM ";
 
 tag_def added_tag(const QString& name, const QString& key, const QString& filter)
@@ -492,8 +493,11 @@ update_report installation::update_store(store& st, const tags_change* change) c
             const std::string schema_name = q(dbname);
             const std::string catalogue = st.qualified(dbname, QStringLiteral("_hq_tables"));
             st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + " (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
+            // the installation's own tags: made with the first one
             const std::string added_catalogue = st.qualified(dbname, QStringLiteral("_hq_tags"));
-            st.exec("CREATE TABLE IF NOT EXISTS " + added_catalogue + added_tags_ddl);
+            if (change && change->database == dbname)
+                st.exec("CREATE TABLE IF NOT EXISTS " + added_catalogue + added_tags_ddl);
+            const bool has_added = st.has_table(dbname, QStringLiteral("_hq_tags"));
             if (change && change->database == dbname) {
                 change->before = read_added_tags(st, added_catalogue, change->table);
                 st.run("DELETE FROM " + added_catalogue + " WHERE tbl = ? AND name = ?",
@@ -507,7 +511,8 @@ update_report installation::update_store(store& st, const tags_change* change) c
             for (const table_def* decl : schema_->tables_of(dbname)) {
                 if (change && decl->name() != change->table)
                     continue;
-                const table_def full = with_added_tags(*decl, read_added_tags(st, added_catalogue, decl->name()));
+                const table_def full =
+                    has_added ? with_added_tags(*decl, read_added_tags(st, added_catalogue, decl->name())) : *decl;
                 const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = st.qualified(dbname, def->name());
@@ -654,7 +659,11 @@ void installation::update_file(const QString& dbname, const QString& file, updat
         c.exec("PRAGMA journal_mode = DELETE");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
-            c.exec(std::string("CREATE TABLE IF NOT EXISTS _hq_tags") + added_tags_ddl);
+            // the installation's own tags: made with the first one
+            if (change)
+                c.exec(std::string("CREATE TABLE IF NOT EXISTS _hq_tags") + added_tags_ddl);
+            const bool has_added =
+                !read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", QStringLiteral("_hq_tags")).isEmpty();
             if (change) {
                 change->before = read_added_tags(c, "_hq_tags", change->table);
                 statement del(c, "DELETE FROM _hq_tags WHERE tbl = ? AND name = ?");
@@ -673,7 +682,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
             for (const table_def* decl : schema_->tables_of(dbname)) {
                 if (change && decl->name() != change->table)
                     continue;
-                const table_def full = with_added_tags(*decl, read_added_tags(c, "_hq_tags", decl->name()));
+                const table_def full = has_added ? with_added_tags(*decl, read_added_tags(c, "_hq_tags", decl->name())) : *decl;
                 const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = q(def->name());
@@ -1030,6 +1039,9 @@ void installation::change_tags(const tags_change& change) const
     const store_settings ss = store_settings::read(root_);
     if (ss.server) {
         pg_store st(ss);
+        // the build waits for the table as a save does, and is refused after a while rather
+        // than waiting on a transaction that is itself waiting for it
+        st.exec("SET lock_timeout = '10s'");
         update_store(st, &change);
         return;
     }

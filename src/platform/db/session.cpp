@@ -262,8 +262,32 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
     return l;
 }
 
-table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database)
+table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
+                                         bool quiet)
 {
+    if (quiet) {
+        if (pg && st->in_transaction()) {
+            // a failed statement would end the server's transaction
+            st->exec("SAVEPOINT hq_tags");
+            try {
+                table_def out = with_added_tags(def, schema, database);
+                st->exec("RELEASE hq_tags");
+                return out;
+            } catch (const error& e) {
+                st->exec("ROLLBACK TO hq_tags; RELEASE hq_tags");
+                if (e.code() == errc::damaged)
+                    throw;
+                return def;
+            }
+        }
+        try {
+            return with_added_tags(def, schema, database);
+        } catch (const error& e) {
+            if (e.code() == errc::damaged)
+                throw;  // the file is marked: the error says so
+            return def;
+        }
+    }
     if (!tag_catalogues.count(schema)) {
         const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags"))
                               : st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {})

@@ -150,8 +150,9 @@ struct session::impl {
     void keep_statistics(const std::vector<QString>& files);
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     // `def` with the tags the installation adds to it, as the database (`schema`, `database`)
-    // holds them now (installation::added_tags).
-    table_def with_added_tags(const table_def& def, const std::string& schema, const QString& database);
+    // holds them now (installation::added_tags). `quiet`: a failed read gives `def` (the read
+    // that follows meets the cause and reports it).
+    table_def with_added_tags(const table_def& def, const std::string& schema, const QString& database, bool quiet = false);
     std::set<std::string> tag_catalogues;  // schemas known to hold _hq_tags
     // A stored table's layout with its added tags as they are now: the writer reads them in its
     // transaction, so that a tag another program added since the cursor opened is kept.
