@@ -135,6 +135,7 @@ QString build_phone_tag(db::session& s, const QString& name, const QString& expr
         t.name = n;
         t.key = phone_tag_key(expression);
         s.inst().add_tag(guest_table, t);
+        s.forget_added_tags();
         if (s.find(lookup_alias))
             s.close(lookup_alias);  // opened again on the new tag
     } catch (const db::error& e) {
@@ -152,6 +153,7 @@ QString remove_phone_tag(db::session& s, const QString& name, const QString& sec
         return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);
     try {
         s.inst().remove_tag(guest_table, n);
+        s.forget_added_tags();
         if (s.find(lookup_alias))
             s.close(lookup_alias);
     } catch (const db::error& e) {

@@ -262,6 +262,12 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
     return l;
 }
 
+void session::forget_added_tags()
+{
+    d_->tag_catalogues.clear();
+    d_->no_tag_catalogue.clear();
+}
+
 table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
                                          bool quiet)
 {
@@ -270,7 +276,7 @@ table_def session::impl::with_added_tags(const table_def& def, const std::string
             // a failed statement would end the server's transaction
             st->exec("SAVEPOINT hq_tags");
             try {
-                table_def out = with_added_tags(def, schema, database);
+                table_def out = read_added_tags(def, schema, database, true);
                 st->exec("RELEASE hq_tags");
                 return out;
             } catch (const error& e) {
@@ -281,20 +287,31 @@ table_def session::impl::with_added_tags(const table_def& def, const std::string
             }
         }
         try {
-            return with_added_tags(def, schema, database);
+            return read_added_tags(def, schema, database, true);
         } catch (const error& e) {
             if (e.code() == errc::damaged)
                 throw;  // the file is marked: the error says so
             return def;
         }
     }
+    return read_added_tags(def, schema, database, false);
+}
+
+table_def session::impl::read_added_tags(const table_def& def, const std::string& schema, const QString& database,
+                                         bool trust_absence)
+{
+    if (trust_absence && no_tag_catalogue.count(schema))
+        return def;
     if (!tag_catalogues.count(schema)) {
         const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags"))
                               : st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {})
                                         .rows() > 0;
-        if (!there)
+        if (!there) {
+            no_tag_catalogue.insert(schema);
             return def;
+        }
         tag_catalogues.insert(schema);
+        no_tag_catalogue.erase(schema);
     }
     const store::result r = st->rows("SELECT name, key, filter FROM " + schema + "._hq_tags WHERE tbl = ? ORDER BY name",
                                      {sql_value::text(def.name().toUtf8())}, def.name());

@@ -153,7 +153,9 @@ struct session::impl {
     // holds them now (installation::added_tags). `quiet`: a failed read gives `def` (the read
     // that follows meets the cause and reports it).
     table_def with_added_tags(const table_def& def, const std::string& schema, const QString& database, bool quiet = false);
-    std::set<std::string> tag_catalogues;  // schemas known to hold _hq_tags
+    table_def read_added_tags(const table_def& def, const std::string& schema, const QString& database, bool trust_absence);
+    std::set<std::string> tag_catalogues;     // schemas known to hold _hq_tags
+    std::set<std::string> no_tag_catalogue;   // found without it (trusted by reads, not by saves)
     // A stored table's layout with its added tags as they are now: the writer reads them in its
     // transaction, so that a tag another program added since the cursor opened is kept.
     std::shared_ptr<table_layout> current_layout(const cursor::impl& ci);
