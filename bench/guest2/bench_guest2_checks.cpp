@@ -7,6 +7,10 @@
 //   caller lookup      a caller's number among 20,000 guests (`bench_guest2_checks GUESTS`
 //                      for another count), separators removed by the setting's expression
 //                      (SQL: the same replace() per row)
+//   phone tag build    the tag `phone` on that expression built in place over those guests
+//                      (SQL: CREATE INDEX over the same expression, replace() and padding)
+//   caller lookup tag  the lookup through that tag (SQL: the same read of the tag's index,
+//                      named, with the number's key bound)
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction)
 #include <cstdio>
@@ -153,6 +157,44 @@ int main(int argc, char** argv)
             writable_db::run(phone);
         },
         rounds);
+
+    // --- the phone tag: its build, and the lookup through it ---------------------------
+    const QString level = QStringLiteral("30");
+    const auto drop_both = [&] {
+        guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
+        shared.exec("DROP INDEX IF EXISTS raw_phone");
+    };
+    bench::compare(
+        "phone tag build",
+        [&] {
+            if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+                qFatal("the phone tag was not built");
+        },
+        [&] {
+            shared.exec("CREATE INDEX raw_phone ON s_guest (_del, substr(upper(trim(replace(replace(phone, ' ', ''), '-', ''))) "
+                        "|| '                    ', 1, 20), org, firm, _recno)");
+        },
+        5, {}, drop_both);
+    if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+        qFatal("the phone tag was not built");
+    sqlite3_stmt* tagged = shared.prepare(
+        "SELECT org, firm, guest FROM s_guest INDEXED BY s_guest__phone WHERE _del = 0 AND _k_phone_1 = ?1 "
+        "AND org = ?2 AND firm = ?3 ORDER BY _k_phone_1, org, firm, _recno");
+    const QString key20 = number.leftJustified(20);
+    if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false).size() != 1)
+        qFatal("the lookup through the tag found other guests");
+    bench::compare(
+        "caller lookup tag",
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        [&] {
+            writable_db::bind(tagged, 1, key20);
+            writable_db::bind(tagged, 2, h.org());
+            writable_db::bind(tagged, 3, h.firm());
+            if (writable_db::run(tagged) != 1)
+                qFatal("the raw read of the tag found other guests");
+        },
+        rounds);
+    guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
 
     // --- merge of a guest with 1,000 reservations ----------------------------------
     const QString a = no(callers + 1), b = no(callers + 2);

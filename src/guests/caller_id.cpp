@@ -1,5 +1,11 @@
 #include "guests/caller_id.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
@@ -91,6 +97,71 @@ std::optional<QString> caller_key(const QString& expression, const QString& fiel
     return k.key(number);
 }
 
+namespace {
+
+bool phone_tag_name(const QString& name) { return name == QLatin1String("phone") || name == QLatin1String("phone2"); }
+
+const QString guest_table = QStringLiteral("s_guest");
+const QString lookup_alias = QStringLiteral("s_guest_callerid");
+
+}  // namespace
+
+QString phone_tag_key(const QString& expression)
+{
+    return QStringLiteral("PADR(UPPER(ALLTRIM(%1)), 20)+org+firm").arg(expression.trimmed());
+}
+
+QString phone_tag(const db::session& s, const QString& name)
+{
+    for (const db::tag_def& t : s.inst().added_tags(guest_table))
+        if (t.name == name.toLower())
+            return t.key;
+    return {};
+}
+
+bool may_build_phone_tags(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+
+QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel)
+{
+    const QString n = name.toLower();
+    if (!may_build_phone_tags(seclevel))
+        return QStringLiteral("Only security level 30 builds the index %1.").arg(n);
+    if (!phone_tag_name(n))
+        return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);
+    if (!key_expression(expression, n).valid())
+        return QStringLiteral("The expression %1 cannot be read.").arg(expression.trimmed());
+    try {
+        db::tag_def t;
+        t.name = n;
+        t.key = phone_tag_key(expression);
+        s.inst().add_tag(guest_table, t);
+        s.forget_added_tags();
+        if (s.find(lookup_alias))
+            s.close(lookup_alias);  // opened again on the new tag
+    } catch (const db::error& e) {
+        return QStringLiteral("The index %1 was not built: %2").arg(n, e.cause());
+    }
+    return {};
+}
+
+QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel)
+{
+    const QString n = name.toLower();
+    if (!may_build_phone_tags(seclevel))
+        return QStringLiteral("Only security level 30 removes the index %1.").arg(n);
+    if (!phone_tag_name(n))
+        return QStringLiteral("The index %1 is not an index of the telephone fields.").arg(name);
+    try {
+        s.inst().remove_tag(guest_table, n);
+        s.forget_added_tags();
+        if (s.find(lookup_alias))
+            s.close(lookup_alias);
+    } catch (const db::error& e) {
+        return QStringLiteral("The index %1 was not removed: %2").arg(n, e.cause());
+    }
+    return {};
+}
+
 std::vector<found_guest> find_callers(db::session& s, const QString& expression, const QString& field,
                                       const QString& number, const QString& org, const QString& firm, bool all_houses)
 {
@@ -102,6 +173,39 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     if (!want || want->trimmed().isEmpty())
         return out;
     const QString f = field.toLower() == QLatin1String("phone2") ? QStringLiteral("phone2") : QStringLiteral("phone");
+    // Through the field's tag when it is built on this expression: a seek of the key (a value,
+    // never a text of the statement) and the rows that carry it. The cursor stays open for the
+    // next call; one that knew a tag since removed is opened again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        db::cursor* c = s.find(lookup_alias);
+        if (!c)
+            c = &s.open(guest_table, lookup_alias);
+        const db::tag_def* tag = c->def().tag(f);
+        if (!tag || tag->key.compare(phone_tag_key(expression), Qt::CaseInsensitive) != 0)
+            break;
+        try {
+            c->set_order(f);
+            const int fi = c->field_index(f), oi = c->field_index(QStringLiteral("org")),
+                      ni = c->field_index(QStringLiteral("firm")), gi = c->field_index(QStringLiteral("guest"));
+            const QString start = all_houses ? *want : *want + org + firm;
+            for (bool on = c->seek(start); on && !c->eof(); c->skip()) {
+                const QString o = c->get_text(oi), h = c->get_text(ni);
+                if (!all_houses && (o != org || h != firm))
+                    break;
+                if (k.key(c->get_text(fi)) != want)
+                    break;
+                out.push_back({o, h, c->get_text(gi)});
+            }
+        } catch (const db::error&) {
+            out.clear();
+            s.close(lookup_alias);
+            continue;
+        }
+        std::sort(out.begin(), out.end(), [](const found_guest& a, const found_guest& b) {
+            return std::tie(a.org, a.firm, a.guest) < std::tie(b.org, b.firm, b.guest);
+        });
+        return out;
+    }
     const QString sql = QStringLiteral("SELECT org, firm, guest, ") + f + QStringLiteral(" FROM s_guest WHERE ") + f +
                         QStringLiteral(" <> ' '") +
                         (all_houses ? QString() : QStringLiteral(" AND org = ? AND firm = ?")) +

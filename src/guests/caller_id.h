@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/devices/telephone_line.h"
 #include "platform/xbase/date.h"
@@ -40,11 +41,31 @@ bool valid_caller_number(const QString& number);
 // to 20 characters); nullopt when the expression cannot be read or fails on it.
 std::optional<QString> caller_key(const QString& expression, const QString& field, const QString& number);
 
+// The tags `phone` and `phone2` of s_guest: tags the installation adds (db::installation::
+// add_tag), so that every program writing guests keeps them. A guest's key there is the
+// settings' expression over its field, trimmed, in capitals, padded or cut to 20
+// characters, then its org and firm.
+QString phone_tag_key(const QString& expression);
+// The key expression of the tag `name` ("phone", "phone2") as the installation has it; empty
+// without the tag.
+QString phone_tag(const db::session& s, const QString& name);
+// Builds the tag `name` over the expression (replacing one of that name) in place: the
+// other workstations keep working. Only from security level "30": otherwise, for another
+// name, an expression that cannot be read or a failed build, the words of the refusal (empty
+// when built).
+QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel);
+// Security level "30" or above.
+bool may_build_phone_tags(const QString& seclevel);
+// Removes the tag; the same refusals.
+QString remove_phone_tag(db::session& s, const QString& name, const QString& seclevel);
+
 struct found_guest {
     QString org, firm, guest;
 };
 // Guests of the guest file org+firm (of every guest file with `all_houses`) whose field, in
-// the expression's form, is the number's key.
+// the expression's form, is the number's key, in the order of org, firm and guest. Sought in
+// the field's tag when the installation has it on this expression, else every guest with the
+// field filled is read.
 std::vector<found_guest> find_callers(db::session& s, const QString& expression, const QString& field,
                                       const QString& number, const QString& org, const QString& firm, bool all_houses);
 

@@ -135,10 +135,9 @@ void x_callerid::start_listening(bool first)
         return;
     }
     set_ = read_caller_settings(session());
-    // the settings name the form in which each telephone field is compared
-    for (const char* field : {"phone", "phone2"})
-        if ((QLatin1String(field) == QLatin1String("phone") ? set_.idxphone : set_.idxphone2).trimmed().isEmpty())
-            msgbox(QStringLiteral("msgbox01"), QStringLiteral("idx") + QString::fromLatin1(field));
+    // the settings (or the tags) name the form in which each telephone field is compared
+    set_.idxphone = index_check(QStringLiteral("phone"), set_.idxphone);
+    set_.idxphone2 = index_check(QStringLiteral("phone2"), set_.idxphone2);
     choice_on_ = !(set_.idxphone.trimmed().isEmpty() && set_.idxphone2.trimmed().isEmpty());
     if (!choice_on_)
         msgbox(QStringLiteral("msgbox05"));
@@ -338,6 +337,44 @@ bool x_callerid::open_stay(const found_guest& g, int page, bool beside_guest_for
     }
     opened_.push_back(ops->reser_form());
     return true;
+}
+
+QString x_callerid::index_check(const QString& field, const QString& setting)
+{
+    const QString wanted = setting.trimmed();
+    const QString key = phone_tag(session(), field);
+    // the settings' expression inside the tag's key
+    const QString head = QStringLiteral("PADR(UPPER(ALLTRIM(");
+    const QString tail = QStringLiteral(")), 20)+org+firm");
+    const QString own = key.startsWith(head) && key.endsWith(tail) ? key.mid(head.size(), key.size() - head.size() - tail.size())
+                                                                    : QString();
+    const QString setting_name = QStringLiteral("idx") + field;
+    if (key.isEmpty() && wanted.isEmpty()) {
+        msgbox(QStringLiteral("msgbox01"), setting_name);
+        return {};
+    }
+    // only a user who may build the tag is asked to; the others look up without it
+    const bool may_build = may_build_phone_tags(framework::g().user.g_seclevel);
+    if (key.isEmpty()) {
+        // without the tag the lookup reads every guest with the field filled
+        if (may_build && msgbox(QStringLiteral("msgbox02"), field, setting_name))
+            index_create(field, wanted);
+        return wanted;
+    }
+    if (wanted.isEmpty())
+        return own;
+    if (key != phone_tag_key(wanted) && may_build && msgbox(QStringLiteral("msgbox03"), field, setting_name) &&
+        !index_create(field, wanted))
+        return own.isEmpty() ? wanted : own;
+    return wanted;
+}
+
+bool x_callerid::index_create(const QString& field, const QString& expression)
+{
+    const QString refused = build_phone_tag(session(), field, expression, framework::g().user.g_seclevel);
+    if (!refused.isEmpty())
+        msgbox(QStringLiteral("msgbox04"), field, refused);
+    return refused.isEmpty();
 }
 
 void x_callerid::too_many(int showmax, const QString& number) { msgbox(QStringLiteral("msgbox10"), QString::number(showmax), number); }

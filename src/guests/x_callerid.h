@@ -63,6 +63,10 @@ private:
     void house_chosen(const QString& firm, bool first);
     void stop_listening(bool close_line);
     void start_listening(bool first);
+    // The index check of a telephone field: the expression the field is looked up in (the
+    // setting's, or the tag's own), empty when it is not looked up; asks to build the tag.
+    QString index_check(const QString& field, const QString& setting);
+    bool index_create(const QString& field, const QString& expression);
     void device_start();
     void device_valid();
     bool msgbox(const QString& key, const QString& s1 = QString(), const QString& s2 = QString());

@@ -7,6 +7,8 @@
 #include "fixtures/house_fixture.h"
 #include "guests/caller_id.h"
 #include "platform/devices/telephone_line_sim.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 
 using fixtures::house_fixture;
@@ -104,6 +106,87 @@ private slots:
                  QStringList{QStringLiteral("0014")});
         QVERIFY(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("1' OR '1"), o, f, true)
                     .empty());
+    }
+
+    // The tags phone and phone2: built at level 30 only, kept by the writes of every program
+    // (a cursor opened before the build, another installation object, a session opened
+    // after), kept over a start, and found through as the walk finds; removed again.
+    void phone_tags()
+    {
+        house_fixture h;
+        h.guest(house_fixture::guest_no(1), {}, {{QStringLiteral("phone"), QStringLiteral("030 123-45")}});
+        h.guest(house_fixture::guest_no(2), {}, {{QStringLiteral("phone"), QStringLiteral("030 999")}});
+        const QString o = h.org(), f = h.firm();
+        db::session& a = h.session();
+        // another program on the same installation
+        const auto other_inst = std::make_shared<db::installation>(h.installation()->root(), h.installation()->schema_ptr(),
+                                                                   h.installation()->shared_folder());
+        db::session b(other_inst);
+        const QString phone = QStringLiteral("phone");
+
+        // refusals leave no tag behind
+        QVERIFY(guests::build_phone_tag(b, phone, strip, QStringLiteral("20")).contains(QStringLiteral("level 30")));
+        QVERIFY(!guests::build_phone_tag(b, QStringLiteral("email"), strip, QStringLiteral("30")).isEmpty());
+        QVERIFY(!guests::build_phone_tag(b, phone, QStringLiteral("phone +"), QStringLiteral("30")).isEmpty());
+        QVERIFY(guests::phone_tag(a, phone).isEmpty());
+
+        QCOMPARE(guests::build_phone_tag(b, phone, strip, QStringLiteral("30")), QString());
+        QCOMPARE(guests::phone_tag(a, phone), guests::phone_tag_key(strip));
+        // a start of a program keeps the tag and builds nothing again
+        const db::update_report start = db::installation(h.installation()->root(), h.installation()->schema_ptr(),
+                                                         h.installation()->shared_folder())
+                                            .create_or_update();
+        QVERIFY2(start.dropped_tags.isEmpty() && start.rebuilt_tags.isEmpty(), qPrintable(start.rebuilt_tags.join(u' ')));
+
+        // writes after the build: the fixture's writer (opened before it), the other program,
+        // and a change of a guest's number there
+        h.guest(house_fixture::guest_no(3), {}, {{QStringLiteral("phone"), QStringLiteral("03012345")}});
+        {
+            db::cursor& g = b.open(QStringLiteral("s_guest"), QStringLiteral("g"));
+            g.append();
+            g.replace(QStringLiteral("org"), xbase::value(o));
+            g.replace(QStringLiteral("firm"), xbase::value(f));
+            g.replace(QStringLiteral("guest"), xbase::value(house_fixture::guest_no(4)));
+            g.replace(QStringLiteral("phone"), xbase::value(QStringLiteral("030-12345")));
+            g.save();
+            g.set_order(QStringLiteral("lkey"));
+            QVERIFY(g.seek(o + f + house_fixture::guest_no(2)));
+            g.replace(QStringLiteral("phone"), xbase::value(QStringLiteral("030/12345")));
+            g.save();
+            b.close(QStringLiteral("g"));
+        }
+        const QString wide = QStringLiteral("STRTRAN(STRTRAN(STRTRAN(phone, ' ', ''), '-', ''), '/', '')");
+        QCOMPARE(guests::build_phone_tag(a, phone, wide, QStringLiteral("30")), QString());  // rebuilt on another key
+        // the same expression spelt otherwise is no tag's key: the walk
+        const QString walked = QString(wide).replace(QStringLiteral(", "), QStringLiteral(","));
+        const auto names = [](const std::vector<guests::found_guest>& g) {
+            QStringList n;
+            for (const auto& x : g)
+                n << x.org + x.guest.trimmed();
+            return n;
+        };
+        db::session c(other_inst);
+        for (const QString& number : {QStringLiteral("03012345"), QStringLiteral("030999"), QStringLiteral("0301")})
+            for (const bool every : {false, true}) {
+                const QStringList through = names(guests::find_callers(c, wide, phone, number, o, f, every));
+                QCOMPARE(through, names(guests::find_callers(c, walked, phone, number, o, f, every)));
+            }
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), o, f, false)),
+                 (QStringList{QStringLiteral("0011"), QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
+        // a row changed beside the layer is not in the tag: the lookup read the tag
+        h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET phone = '0307' WHERE guest = '%1'")
+                                                  .arg(house_fixture::guest_no(1)));
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), o, f, false)), QStringList());
+        QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("0307"), o, f, false)),
+                 QStringList{QStringLiteral("0011")});
+
+        QVERIFY(!guests::remove_phone_tag(a, phone, QStringLiteral("29")).isEmpty());
+        QCOMPARE(guests::remove_phone_tag(a, phone, QStringLiteral("30")), QString());
+        QVERIFY(guests::phone_tag(b, phone).isEmpty());
+        // writers that knew the tag write on without it
+        h.guest(house_fixture::guest_no(5), {}, {{QStringLiteral("phone"), QStringLiteral("0307")}});
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), o, f, false)),
+                 (QStringList{QStringLiteral("0011"), QStringLiteral("0015")}));
     }
 
     void stay_chosen()

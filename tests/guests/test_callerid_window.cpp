@@ -17,6 +17,7 @@
 #include "guests/guests_forms.h"
 #include "guests/x_callerid.h"
 #include "platform/db/session.h"
+#include "guests/caller_id.h"
 #include "platform/devices/telephone_line_sim.h"
 #include "platform/os/clock.h"
 #include "reservation/reservation_forms.h"
@@ -116,6 +117,41 @@ private slots:
         QCOMPARE(d.told, QStringList{s("msgbox10:More guests carry the number 030777 than the 2 windows a call opens.")});
         d.line->hang_up();
         QTRY_COMPARE(w.i_cidnum->text(), QString());
+    }
+
+    // At level 30 the window offers to build the tag of a telephone field; with the tag on
+    // the setting's expression it asks nothing; below level 30 it never asks and walks.
+    void the_phone_tag_built_on_asking()
+    {
+        caller_desk d;
+        const QString phone = s("phone");
+        framework::g().user.g_seclevel = s("20");
+        {
+            x_callerid w;
+            w.start();
+            QVERIFY(w.choice_on());
+        }
+        QVERIFY(std::none_of(d.told.begin(), d.told.end(), [](const QString& t) { return t.startsWith(s("msgbox02")); }));
+        QVERIFY(guests::phone_tag(d.h.session(), phone).isEmpty());
+
+        // at level 30 it asks; the answer "not now" looks up without the tag
+        framework::g().user.g_seclevel = s("30");
+        d.answers = {2};
+        d.told.clear();
+        {
+            x_callerid w;
+            w.start();
+            QVERIFY(!d.told.isEmpty() && d.told[0].startsWith(s("msgbox02:")));
+            QVERIFY(guests::phone_tag(d.h.session(), phone).isEmpty());
+            QVERIFY(w.choice_on());
+        }
+        // with the tag on the setting's expression nothing is asked
+        QCOMPARE(guests::build_phone_tag(d.h.session(), phone, s("STRTRAN(phone, ' ', '')"), s("30")), QString());
+        d.told.clear();
+        x_callerid again;
+        again.start();
+        QVERIFY(std::none_of(d.told.begin(), d.told.end(),
+                             [](const QString& t) { return t.startsWith(s("msgbox02")) || t.startsWith(s("msgbox03")); }));
     }
 
     void default_device_stored_for_the_user()

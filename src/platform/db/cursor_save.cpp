@@ -184,7 +184,18 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     std::vector<saved> out;
     out.reserve(rows.size());
     store& c = d.st();
-    const table_layout& L = *d.layout;
+    // Tags added since the cursor opened are kept from this write on (read in the writer's
+    // transaction, so a tag's build either saw these rows or follows them); the cursor takes
+    // the new layout when it only adds to its own (its orders keep their numbers).
+    const std::shared_ptr<table_layout> now = access::of(*d.owner).current_layout(d);
+    if (now != d.layout && now->plans().size() > d.layout->plans().size()) {
+        bool adds = true;
+        for (size_t i = 0; i < d.layout->plans().size() && adds; ++i)
+            adds = now->plans()[i].tag() == d.layout->plans()[i].tag();
+        if (adds)
+            d.layout = now;
+    }
+    const table_layout& L = *now;
     const table_def& def = L.def();
     const trigger_set* triggers = d.owner->options().triggers.get();
     const bool run_triggers = triggers && triggers->concerns(d.table);

@@ -279,44 +279,85 @@ void convert_field(const std::function<void(const std::string&)>& exec, const st
 }
 
 // The read of every row's fields and the write of its maintained columns, for `tbl`.
-std::pair<std::string, std::string> maintained_statements(const table_layout& L, const std::string& tbl)
+// Which maintained columns an update computes again: those it adds and those of the tags it
+// rebuilds (the others are kept by every write). Empty: none.
+std::vector<char> columns_to_compute(const table_layout& L, const QSet<QString>& have, const std::vector<int>& rebuild)
+{
+    std::vector<char> need(L.maintained_columns().size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < need.size(); ++i) {
+        const auto& m = L.maintained_columns()[i];
+        need[i] = !have.contains(m.column) || std::find(rebuild.begin(), rebuild.end(), m.plan) != rebuild.end();
+        any = any || need[i];
+    }
+    return any ? need : std::vector<char>{};
+}
+
+// The fields the expressions of those columns name (a word of the key or filter equal to a
+// field's name); every field when one of them substitutes text at run time.
+std::vector<int> fields_read(const table_layout& L, const std::vector<char>& need)
+{
+    const table_def& def = L.def();
+    QSet<QString> words;
+    bool all = false;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (size_t i = 0; i < need.size(); ++i) {
+        if (!need[i])
+            continue;
+        const tag_def& t = L.plans()[size_t(L.maintained_columns()[i].plan)].tag();
+        const QString text = t.key + u' ' + t.filter;
+        all = all || text.contains(u'&') || text.contains(QLatin1String("EVAL"), Qt::CaseInsensitive);
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            words.insert(it.next().captured().toLower());
+    }
+    std::vector<int> out;
+    for (int f = 0; f < def.field_count(); ++f)
+        if (all || words.contains(def.field(f).name.toLower()))
+            out.push_back(f);
+    return out;
+}
+
+std::pair<std::string, std::string> maintained_statements(const table_layout& L, const std::string& tbl,
+                                                          const std::vector<char>& need, const std::vector<int>& fields)
 {
     std::string cols = "_recno";
-    for (const field_def& f : L.def().fields())
-        cols += ", " + q(f.name);
+    for (int f : fields)
+        cols += ", " + q(L.def().field(f).name);
     std::string set;
-    for (const auto& m : L.maintained_columns())
-        set += (set.empty() ? "" : ", ") + q(m.column) + " = ?";
+    for (size_t i = 0; i < need.size(); ++i)
+        if (need[i])
+            set += (set.empty() ? "" : ", ") + q(L.maintained_columns()[i].column) + " = ?";
     return {"SELECT " + cols + " FROM " + tbl, "UPDATE " + tbl + " SET " + set + " WHERE _recno = ?"};
 }
 
-// Computes the maintained key and filter columns of every row again.
-void recompute_maintained(connection& c, const table_layout& L)
+// Computes the maintained columns `need` of every row again.
+void recompute_maintained(connection& c, const table_layout& L, const std::vector<char>& need)
 {
-    if (L.maintained_columns().empty())
+    if (need.empty())
         return;
     const table_def& def = L.def();
-    const auto [select, update] = maintained_statements(L, q(def.name()));
+    const std::vector<int> fields = fields_read(L, need);
+    const auto [select, update] = maintained_statements(L, q(def.name()), need, fields);
     sqlite3_stmt* sel = c.prepare_uncached(select, def.name());
     statement upd(c, update, def.name());
-    std::vector<xbase::value> row;
-    std::vector<sql_value> maint;
+    std::vector<xbase::value> row = L.blank_row();
     int rc;
     while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
-        row.clear();
-        for (int i = 0; i < def.field_count(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int i = fields[k];
+            const int col = int(k) + 1;
             const field_def& f = def.field(i);
             if (field_codec::is_text(f)) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, i + 1));
-                row.push_back(field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, i + 1), L.map()));
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, col));
+                row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, col), L.map());
             } else {
-                row.push_back(field_codec::decode_int(f, sqlite3_column_int64(sel, i + 1)));
+                row[size_t(i)] = field_codec::decode_int(f, sqlite3_column_int64(sel, col));
             }
         }
-        L.compute_maintained(row, maint);
         int idx = 1;
-        for (const sql_value& m : maint)
-            c.check(field_codec::bind(upd.get(), idx++, m), def.name());
+        for (size_t m = 0; m < need.size(); ++m)
+            if (need[m])
+                c.check(field_codec::bind(upd.get(), idx++, L.maintained_value(m, row)), def.name());
         upd.bind(idx, sqlite3_column_int64(sel, 0));
         upd.run();
         upd.reset();
@@ -327,24 +368,28 @@ void recompute_maintained(connection& c, const table_layout& L)
 }
 
 // The same over a store, for the database server.
-void recompute_maintained(store& st, const std::string& tbl, const table_layout& L)
+void recompute_maintained(store& st, const std::string& tbl, const table_layout& L, const std::vector<char>& need)
 {
-    if (L.maintained_columns().empty())
+    if (need.empty())
         return;
     const table_def& def = L.def();
-    const auto [select, upd] = maintained_statements(L, tbl);
+    const std::vector<int> fields = fields_read(L, need);
+    const auto [select, upd] = maintained_statements(L, tbl, need, fields);
     const store::result r = st.rows(select, {}, def.name());
-    std::vector<xbase::value> row;
+    std::vector<xbase::value> row = L.blank_row();
     std::vector<sql_value> maint;
     for (size_t n = 0; n < r.rows(); ++n) {
-        row.clear();
-        for (int i = 0; i < def.field_count(); ++i) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int i = fields[k];
             const field_def& f = def.field(i);
-            const sql_value& v = r.at(n, i + 1);
-            row.push_back(field_codec::is_text(f) ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), L.map())
-                                                  : field_codec::decode_int(f, v.i));
+            const sql_value& v = r.at(n, int(k) + 1);
+            row[size_t(i)] = field_codec::is_text(f) ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), L.map())
+                                                     : field_codec::decode_int(f, v.i);
         }
-        L.compute_maintained(row, maint);
+        maint.clear();
+        for (size_t m = 0; m < need.size(); ++m)
+            if (need[m])
+                maint.push_back(L.maintained_value(m, row));
         maint.push_back(r.at(n, 0));
         st.run(upd, maint, def.name());
     }
@@ -363,12 +408,82 @@ std::string upsert_sql(const std::string& table, const char* key, const std::vec
 
 sql_value text_value(const QString& s) { return sql_value::text(s.toUtf8()); }
 
+
+// No index: a few rows, and a session's end would otherwise gather statistics for it.
+const char* const added_tags_ddl =
+    " (tbl TEXT NOT NULL, name TEXT NOT NULL, key TEXT NOT NULL, filter TEXT NOT NULL)";
+const char* const added_tags_select = "SELECT name, key, filter FROM ";
+
+tag_def added_tag(const QString& name, const QString& key, const QString& filter)
+{
+    tag_def t;
+    t.name = name;
+    t.key = key;
+    t.filter = filter;
+    return t;
+}
+
+std::vector<tag_def> read_added_tags(connection& c, const std::string& catalogue, const QString& table)
+{
+    std::vector<tag_def> out;
+    statement st(c, std::string(added_tags_select) + catalogue + " WHERE tbl = ? ORDER BY name");
+    st.bind(1, table.toUtf8());
+    const auto text = [&](int i) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+        return t ? QString::fromUtf8(t) : QString();
+    };
+    while (st.step())
+        out.push_back(added_tag(text(0), text(1), text(2)));
+    return out;
+}
+
+std::vector<tag_def> read_added_tags(store& st, const std::string& catalogue, const QString& table)
+{
+    std::vector<tag_def> out;
+    const store::result r = st.rows(std::string(added_tags_select) + catalogue + " WHERE tbl = ? ORDER BY name",
+                                    {sql_value::text(table.toUtf8())}, table);
+    for (size_t n = 0; n < r.rows(); ++n)
+        out.push_back(added_tag(QString::fromUtf8(r.at(n, 0).t), QString::fromUtf8(r.at(n, 1).t),
+                                QString::fromUtf8(r.at(n, 2).t)));
+    return out;
+}
+
+// The maintained columns of the tag `name` in `L` (dropped with the tag).
+std::vector<QString> columns_of_tag(const table_layout& L, const QString& name)
+{
+    std::vector<QString> out;
+    for (const auto& m : L.maintained_columns())
+        if (L.plans()[size_t(m.plan)].tag().name == name)
+            out.push_back(m.column);
+    return out;
+}
+
 }  // namespace
+
+// One change of the tags an installation adds: the tag written (or removed) in the
+// transaction that builds (or drops) its index.
+struct installation::tags_change {
+    QString table, database;
+    std::optional<tag_def> add;  // else `remove`
+    QString remove;
+    mutable std::vector<tag_def> before;  // the table's added tags before the change
+};
+
+table_def installation::with_added_tags(const table_def& def, const std::vector<tag_def>& added)
+{
+    table_def out = def;
+    for (const tag_def& t : added)
+        if (!def.tag(t.name))
+            out.add_tag(t);
+    return out;
+}
 
 // The server's schemas follow the same catalogue as the files (_hq_tables in each), so
 // that a start on current tables writes nothing; DDL on the server is transactional, so
 // the three schemas change in one transaction, all or nothing.
-update_report installation::update_store(store& st) const
+update_report installation::update_store(store& st) const { return update_store(st, nullptr); }
+
+update_report installation::update_store(store& st, const tags_change* change) const
 {
     update_report report;
     const store_dialect d = st.dialect();
@@ -378,7 +493,27 @@ update_report installation::update_store(store& st) const
             const std::string schema_name = q(dbname);
             const std::string catalogue = st.qualified(dbname, QStringLiteral("_hq_tables"));
             st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + " (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
-            for (const table_def* def : schema_->tables_of(dbname)) {
+            // the installation's own tags: made with the first one
+            const std::string added_catalogue = st.qualified(dbname, QStringLiteral("_hq_tags"));
+            if (change && change->database == dbname)
+                st.exec("CREATE TABLE IF NOT EXISTS " + added_catalogue + added_tags_ddl);
+            const bool has_added = st.has_table(dbname, QStringLiteral("_hq_tags"));
+            if (change && change->database == dbname) {
+                change->before = read_added_tags(st, added_catalogue, change->table);
+                st.run("DELETE FROM " + added_catalogue + " WHERE tbl = ? AND name = ?",
+                       {text_value(change->table), text_value(change->add ? change->add->name : change->remove)}, change->table);
+                if (change->add)
+                    st.run("INSERT INTO " + added_catalogue + " (tbl, name, key, filter) VALUES (?, ?, ?, ?)",
+                           {text_value(change->table), text_value(change->add->name), text_value(change->add->key),
+                            text_value(change->add->filter)},
+                           change->table);
+            }
+            for (const table_def* decl : schema_->tables_of(dbname)) {
+                if (change && decl->name() != change->table)
+                    continue;
+                const table_def full =
+                    has_added ? with_added_tags(*decl, read_added_tags(st, added_catalogue, decl->name())) : *decl;
+                const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = st.qualified(dbname, def->name());
                 const QString prefix = dbname + u'.' + def->name();
@@ -403,6 +538,7 @@ update_report installation::update_store(store& st) const
                     const auto old_fields = parse_fields_signature(stored_fields);
                     const auto old_tags = parse_tags_signature(stored_tags);
                     auto exec = [&](const std::string& sql) { st.exec(sql, def->name()); };
+                    bool converted = false;
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -411,6 +547,7 @@ update_report installation::update_store(store& st) const
                         } else if (auto it = old_fields.find(f.name);
                                    it != old_fields.end() && it->second.toStdString() != L.field_signature(i)) {
                             convert_field(exec, tbl, *def, f, it->second, d);
+                            converted = true;
                         }
                     }
                     bool recompute = false;
@@ -432,8 +569,14 @@ update_report installation::update_store(store& st) const
                             drop_tag_indexes(exec, schema_name, def->name(), name);
                             report.dropped_tags << prefix + u'.' + name;
                         }
+                    if (change && !change->add)
+                        for (const QString& col :
+                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
+                            if (have.contains(col))
+                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
-                        recompute_maintained(st, tbl, L);
+                        recompute_maintained(st, tbl, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
+                                                                   : columns_to_compute(L, have, rebuild));
                     // SQLite names the schema on the index and the bare table after ON.
                     const std::string on = d == store_dialect::sqlite ? q(def->name()) : tbl;
                     for (int p : rebuild) {
@@ -448,6 +591,8 @@ update_report installation::update_store(store& st) const
                     st.run(upsert_sql(catalogue, "name", {"fields", "tags"}),
                            {text_value(def->name()), sql_value::text(fields), sql_value::text(tags)}, def->name());
             }
+            if (change)
+                continue;  // one table's tags: nothing else changes
             const std::vector<const schema::script*> scripts = schema_->scripts_of(dbname, d == store_dialect::postgresql);
             if (scripts.empty())
                 continue;
@@ -501,6 +646,12 @@ update_report installation::create_or_update()
 
 void installation::update_file(const QString& dbname, const QString& file, update_report& report) const
 {
+    update_file(dbname, file, report, nullptr);
+}
+
+void installation::update_file(const QString& dbname, const QString& file, update_report& report,
+                               const tags_change* change) const
+{
     {
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
@@ -508,7 +659,31 @@ void installation::update_file(const QString& dbname, const QString& file, updat
         c.exec("PRAGMA journal_mode = DELETE");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
-            for (const table_def* def : schema_->tables_of(dbname)) {
+            // the installation's own tags: made with the first one
+            if (change)
+                c.exec(std::string("CREATE TABLE IF NOT EXISTS _hq_tags") + added_tags_ddl);
+            const bool has_added =
+                !read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", QStringLiteral("_hq_tags")).isEmpty();
+            if (change) {
+                change->before = read_added_tags(c, "_hq_tags", change->table);
+                statement del(c, "DELETE FROM _hq_tags WHERE tbl = ? AND name = ?");
+                del.bind(1, change->table.toUtf8());
+                del.bind(2, (change->add ? change->add->name : change->remove).toUtf8());
+                del.run();
+                if (change->add) {
+                    statement ins(c, "INSERT INTO _hq_tags (tbl, name, key, filter) VALUES (?, ?, ?, ?)");
+                    ins.bind(1, change->table.toUtf8());
+                    ins.bind(2, change->add->name.toUtf8());
+                    ins.bind(3, change->add->key.toUtf8());
+                    ins.bind(4, change->add->filter.toUtf8());
+                    ins.run();
+                }
+            }
+            for (const table_def* decl : schema_->tables_of(dbname)) {
+                if (change && decl->name() != change->table)
+                    continue;
+                const table_def full = has_added ? with_added_tags(*decl, read_added_tags(c, "_hq_tags", decl->name())) : *decl;
+                const table_def* def = &full;
                 table_layout L(*def);
                 const std::string tbl = q(def->name());
                 const QString prefix = dbname + u'.' + def->name();
@@ -539,6 +714,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     auto old_fields = parse_fields_signature(stored_fields);
                     auto old_tags = parse_tags_signature(stored_tags);
                     bool remake_all = false;
+                    bool converted = false;
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -556,6 +732,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                                     remake_all = true;
                                 }
                                 convert_field(run, tbl, *def, f, it->second, store_dialect::sqlite);
+                                converted = true;
                             }
                         }
                     }
@@ -582,8 +759,14 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                             drop_tag_indexes(exec, "main", def->name(), name);
                             report.dropped_tags << prefix + u'.' + name;
                         }
+                    if (change && !change->add)
+                        for (const QString& col :
+                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
+                            if (have.contains(col))
+                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
                     if (recompute)
-                        recompute_maintained(c, L);
+                        recompute_maintained(c, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
+                                                             : columns_to_compute(L, have, rebuild));
                     for (int p : rebuild) {
                         remake_tag_indexes(exec, L, p, "main", tbl, store_dialect::sqlite);
                         const QString& name = L.plans()[size_t(p)].tag().name;
@@ -602,7 +785,8 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     st.run();
                 }
             }
-            run_scripts(c, dbname, report);
+            if (!change)
+                run_scripts(c, dbname, report);
         });
     }
 }
@@ -794,6 +978,75 @@ long long installation::seed(const QString& table, const QString& tsv_file, bool
         }
     });
     return written;
+}
+
+}  // namespace db
+
+namespace db {
+
+std::vector<tag_def> installation::added_tags(const QString& table) const
+{
+    const table_def& def = schema_->at(table);
+    const store_settings ss = store_settings::read(root_);
+    if (ss.server) {
+        pg_store st(ss);
+        st.open_database(def.database());
+        if (!st.has_table(def.database(), QStringLiteral("_hq_tags")))
+            return {};
+        return read_added_tags(st, st.qualified(def.database(), QStringLiteral("_hq_tags")), def.name());
+    }
+    const QString file = one_file_.isEmpty() ? database_file(def.database()) : one_file_;
+    if (!QFileInfo::exists(file))
+        return {};
+    connection c(file);
+    if (read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", QStringLiteral("_hq_tags")).isEmpty())
+        return {};
+    return read_added_tags(c, "_hq_tags", def.name());
+}
+
+void installation::add_tag(const QString& table, const tag_def& t) const
+{
+    const table_def& def = schema_->at(table);
+    tag_def tag = t;
+    tag.name = t.name.trimmed().toLower();
+    tag.unique = false;
+    tag.cover.clear();
+    static const QRegularExpression name_form(QStringLiteral("^[a-z][a-z0-9_]{0,30}$"));
+    if (!name_form.match(tag.name).hasMatch())
+        throw error(errc::schema, def.name(), tag.name, QStringLiteral("a tag's name is a letter and up to 30 letters, digits or _"));
+    if (def.tag(tag.name))
+        throw error(errc::schema, def.name(), tag.name, QStringLiteral("the table declares a tag of this name"));
+    // The key and filter must make a layout (the evaluator reads them) before anything is written.
+    table_def probe = def;
+    probe.add_tag(tag);
+    table_layout check(probe);
+    change_tags(tags_change{def.name(), def.database(), tag, {}, {}});
+}
+
+bool installation::remove_tag(const QString& table, const QString& name) const
+{
+    const table_def& def = schema_->at(table);
+    const QString n = name.trimmed().toLower();
+    const std::vector<tag_def> have = added_tags(table);
+    if (std::none_of(have.begin(), have.end(), [&](const tag_def& t) { return t.name == n; }))
+        return false;
+    change_tags(tags_change{def.name(), def.database(), std::nullopt, n, {}});
+    return true;
+}
+
+void installation::change_tags(const tags_change& change) const
+{
+    const store_settings ss = store_settings::read(root_);
+    if (ss.server) {
+        pg_store st(ss);
+        // the build waits for the table as a save does, and is refused after a while rather
+        // than waiting on a transaction that is itself waiting for it
+        st.exec("SET lock_timeout = '10s'");
+        update_store(st, &change);
+        return;
+    }
+    update_report report;
+    update_file(change.database, one_file_.isEmpty() ? database_file(change.database) : one_file_, report, &change);
 }
 
 }  // namespace db

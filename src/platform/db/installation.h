@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -80,8 +81,26 @@ public:
     // data there.
     long long seed(const QString& table, const QString& tsv_file, bool append = false, int shift_days = 0);
 
+    // Tags this installation adds to a table of its schema (`_hq_tags` in the table's
+    // database, so that every program opening the installation, on the files or on the
+    // server, knows them and keeps their maintained columns on every write). They follow
+    // the declared tags of the table, in name order; none is unique.
+    std::vector<tag_def> added_tags(const QString& table) const;
+    // Adds (or changes) such a tag and builds its columns and index in place, in the one
+    // transaction of the table's update: other workstations keep working meanwhile. A name
+    // of a declared tag, a key that cannot be read or an unknown table is refused
+    // (db::error). `remove_tag` drops the tag's index; false when the table has no such tag.
+    void add_tag(const QString& table, const tag_def& t) const;
+    bool remove_tag(const QString& table, const QString& name) const;
+    // `def` with the tags the installation adds to it (as `added_tags` gives them).
+    static table_def with_added_tags(const table_def& def, const std::vector<tag_def>& added);
+
 private:
+    struct tags_change;
     void run_scripts(connection& c, const QString& database, update_report& report) const;
+    void update_file(const QString& database, const QString& file, update_report& report, const tags_change* change) const;
+    update_report update_store(store& st, const tags_change* change) const;
+    void change_tags(const tags_change& change) const;
 
     QString root_;
     QString shared_;

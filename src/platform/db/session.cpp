@@ -265,4 +265,83 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
     return l;
 }
 
+void session::forget_added_tags()
+{
+    d_->tag_catalogues.clear();
+    d_->no_tag_catalogue.clear();
+}
+
+table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
+                                         bool quiet)
+{
+    if (quiet) {
+        if (pg && st->in_transaction()) {
+            // a failed statement would end the server's transaction
+            st->exec("SAVEPOINT hq_tags");
+            try {
+                table_def out = read_added_tags(def, schema, database, true);
+                st->exec("RELEASE hq_tags");
+                return out;
+            } catch (const error& e) {
+                st->exec("ROLLBACK TO hq_tags; RELEASE hq_tags");
+                if (e.code() == errc::damaged)
+                    throw;
+                return def;
+            }
+        }
+        try {
+            return read_added_tags(def, schema, database, true);
+        } catch (const error& e) {
+            if (e.code() == errc::damaged)
+                throw;  // the file is marked: the error says so
+            return def;
+        }
+    }
+    return read_added_tags(def, schema, database, false);
+}
+
+table_def session::impl::read_added_tags(const table_def& def, const std::string& schema, const QString& database,
+                                         bool trust_absence)
+{
+    if (trust_absence && no_tag_catalogue.count(schema))
+        return def;
+    if (!tag_catalogues.count(schema)) {
+        const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags"))
+                              : st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {})
+                                        .rows() > 0;
+        if (!there) {
+            no_tag_catalogue.insert(schema);
+            return def;
+        }
+        tag_catalogues.insert(schema);
+        no_tag_catalogue.erase(schema);
+    }
+    const store::result r = st->rows("SELECT name, key, filter FROM " + schema + "._hq_tags WHERE tbl = ? ORDER BY name",
+                                     {sql_value::text(def.name().toUtf8())}, def.name());
+    if (r.rows() == 0)
+        return def;
+    std::vector<tag_def> added;
+    for (size_t n = 0; n < r.rows(); ++n) {
+        tag_def t;
+        t.name = QString::fromUtf8(r.at(n, 0).t);
+        t.key = QString::fromUtf8(r.at(n, 1).t);
+        t.filter = QString::fromUtf8(r.at(n, 2).t);
+        added.push_back(std::move(t));
+    }
+    return installation::with_added_tags(def, added);
+}
+
+std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& ci)
+{
+    if (ci.work)
+        return ci.layout;
+    const table_def* decl = self->inst().tables().find(ci.table);
+    if (!decl || decl->database() != ci.database)
+        return ci.layout;
+    for (const auto& a : dbs)
+        if (a->schema == ci.schema)
+            return layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
+    return ci.layout;
+}
+
 }  // namespace db

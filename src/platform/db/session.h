@@ -77,6 +77,9 @@ public:
     cursor& open(const QString& table, const QString& alias, std::shared_ptr<const installation> from);
     void close(const QString& alias);  // pending changes discarded; locks released
     void close_all();
+    // Reads the installation's added tags afresh at the next open of a cursor (after this
+    // program added or removed one: installation::add_tag).
+    void forget_added_tags();
     bool is_open(const QString& alias) const;
     cursor* find(const QString& alias);              // nullptr when not open
     cursor& at(const QString& alias);                // throws errc::not_found

@@ -28,8 +28,8 @@ std::unique_ptr<cursor> session::impl::make_cursor()
 
 void session::impl::open_stored(cursor& c, const installation& inst, const QString& table)
 {
-    const table_def& def = inst.tables().at(table);
-    attached& a = database(inst, def.database());
+    attached& a = database(inst, inst.tables().at(table).database());
+    const table_def def = with_added_tags(inst.tables().at(table), a.schema, inst.tables().at(table).database(), true);
     const QString& file = a.file;
     cursor::impl& ci = detail::access::of(c);
     ci.table = def.name();

@@ -28,7 +28,8 @@ sql_translator translator_for(session& s, session::impl& d)
             if (!def)
                 return std::nullopt;
             session::impl::attached& a = d.database(s.inst(), def->database());
-            return sql_translator::source{a.schema + "." + connection::quote(def->name()), d.layout_for(a.file, *def),
+            return sql_translator::source{a.schema + "." + connection::quote(def->name()),
+                                          d.layout_for(a.file, d.with_added_tags(*def, a.schema, def->database(), true)),
                                           def->name()};
         },
         code_page_map::get(s.settings().code_page), d.st->dialect());

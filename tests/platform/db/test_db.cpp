@@ -44,6 +44,7 @@ private slots:
     void text_order_by_code_page();
     void value_tag_and_empty_dates();
     void order_without_records();
+    void installation_tags();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
@@ -329,6 +330,83 @@ void test_db::value_tag_and_empty_dates()
     QVERIFY(c.seek(QStringLiteral("001001        ")));
     QCOMPARE(c.key_value().text().left(14), QStringLiteral("001001        "));
     QCOMPARE(c.key_expression(), QStringLiteral("org+firm+DTOC(regdate,1)+guest_r+quota+ident+STR(position,3,0)"));
+}
+
+// Tags an installation adds: refused on a declared name or an unreadable key; built in place
+// over the rows there; kept by a cursor opened before the build, by another installation
+// object's session and over a start; removed with their index.
+void test_db::installation_tags()
+{
+    fixture f;
+    auto s = f.open();
+    cursor& w = s->open("t_guest");
+    const auto add = [&](const char* guest, const char* name, int visits) {
+        w.append();
+        w.replace("org", value(QStringLiteral("001")));
+        w.replace("firm", value(QStringLiteral("001")));
+        w.replace("guest", value(QString::fromLatin1(guest)));
+        w.replace("name", value(QString::fromLatin1(name)));
+        w.replace("visits", value(*decimal::parse(QString::number(visits))));
+        w.save();
+    };
+    add("1", "Miller", 3);
+    add("2", "Adams", 0);
+    add("3", "Baker", 1);
+    const auto tag = [](const char* name, const char* key, const char* filter = "") {
+        tag_def t;
+        t.name = QString::fromLatin1(name);
+        t.key = QString::fromLatin1(key);
+        t.filter = QString::fromLatin1(filter);
+        return t;
+    };
+    for (const tag_def& bad : {tag("lkey", "guest"), tag("bad", "name +"), tag("bad name", "name")})
+        QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_guest", bad));
+    QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_none", tag("x", "name")));
+    QVERIFY(f.inst->added_tags("t_guest").empty());
+
+    f.inst->add_tag("t_guest", tag("Short", "org+firm+UPPER(LEFT(name, 4))", "visits > 0"));
+    QCOMPARE(f.inst->added_tags("t_guest").size(), size_t(1));
+    QCOMPARE(f.inst->added_tags("t_guest")[0].name, QStringLiteral("short"));
+    // the cursor opened before the build writes the tag's columns
+    add("4", "Anna", 1);
+    w.set_order("lkey");
+    QVERIFY(w.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("3"), 10)));
+    w.replace("name", value(QStringLiteral("Zeta")));
+    w.save();
+
+    const auto order_of = [](session& in) {
+        cursor& c = in.open("t_guest", "walk");
+        c.set_order("short");
+        QStringList out;
+        for (c.go_top(); !c.eof(); c.skip())
+            out << c.get_text(c.field_index("guest")).trimmed();
+        const bool found = c.seek(QStringLiteral("001001ANNA"));
+        in.close("walk");
+        return out << (found ? QStringLiteral("found") : QStringLiteral("-"));
+    };
+    const auto other = std::make_shared<installation>(f.inst->root(), f.inst->schema_ptr());
+    session b(other);
+    QCOMPARE(order_of(b), (QStringList{"4", "1", "3", "found"}));  // ANNA, MILL, ZETA; Adams filtered out
+    // a start keeps the tag and rebuilds nothing
+    const update_report start = installation(f.inst->root(), f.inst->schema_ptr()).create_or_update();
+    QVERIFY(start.dropped_tags.isEmpty() && start.rebuilt_tags.isEmpty());
+    // another program's write
+    {
+        cursor& c = b.open("t_guest", "edit");
+        c.set_order("lkey");
+        QVERIFY(c.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("2"), 10)));
+        c.replace("visits", value(*decimal::parse(QStringLiteral("5"))));
+        c.save();
+        b.close("edit");
+    }
+    QCOMPARE(order_of(*s), (QStringList{"2", "4", "1", "3", "found"}));
+
+    QVERIFY(f.inst->remove_tag("t_guest", "short"));
+    QVERIFY(!f.inst->remove_tag("t_guest", "short"));
+    QVERIFY(f.inst->added_tags("t_guest").empty());
+    add("5", "Clark", 1);  // the cursor that knew the tag writes on without it
+    session c(other);
+    QVERIFY(!c.open("t_guest", "fresh").def().tag("short"));
 }
 
 void test_db::order_without_records()

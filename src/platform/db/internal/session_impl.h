@@ -150,6 +150,16 @@ struct session::impl {
     // program uses them.
     void keep_statistics(const std::vector<QString>& files);
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
+    // `def` with the tags the installation adds to it, as the database (`schema`, `database`)
+    // holds them now (installation::added_tags). `quiet`: a failed read gives `def` (the read
+    // that follows meets the cause and reports it).
+    table_def with_added_tags(const table_def& def, const std::string& schema, const QString& database, bool quiet = false);
+    table_def read_added_tags(const table_def& def, const std::string& schema, const QString& database, bool trust_absence);
+    std::set<std::string> tag_catalogues;     // schemas known to hold _hq_tags
+    std::set<std::string> no_tag_catalogue;   // found without it (trusted by reads, not by saves)
+    // A stored table's layout with its added tags as they are now: the writer reads them in its
+    // transaction, so that a tag another program added since the cursor opened is kept.
+    std::shared_ptr<table_layout> current_layout(const cursor::impl& ci);
     void push_backup(cursor& c);
     // The same from rows the caller gives up (a save's rows, moved out as it ends them).
     void push_backup(cursor& c, std::vector<std::unique_ptr<pending_row>> rows, long long pos_key, bool pos_pending);

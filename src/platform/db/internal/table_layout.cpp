@@ -319,15 +319,18 @@ std::string table_layout::field_signature(int field) const
 void table_layout::compute_maintained(const std::vector<xbase::value>& row, std::vector<sql_value>& out) const
 {
     out.clear();
-    for (const maintained& m : maintained_) {
-        xbase::value v = eval_->run(m.program, row);
-        if (m.part < 0) {
-            out.push_back(sql_value::integer(v.is_logical() && v.logical() ? 1 : 0));
-        } else {
-            QString t = v.is_text() ? v.text() : xbase::to_text(v);
-            out.push_back(sql_value::text(map_->to_store_utf8(xbase::padr(t, m.width))));
-        }
-    }
+    for (size_t i = 0; i < maintained_.size(); ++i)
+        out.push_back(maintained_value(i, row));
+}
+
+sql_value table_layout::maintained_value(size_t i, const std::vector<xbase::value>& row) const
+{
+    const maintained& m = maintained_[i];
+    xbase::value v = eval_->run(m.program, row);
+    if (m.part < 0)
+        return sql_value::integer(v.is_logical() && v.logical() ? 1 : 0);
+    QString t = v.is_text() ? v.text() : xbase::to_text(v);
+    return sql_value::text(map_->to_store_utf8(xbase::padr(t, m.width)));
 }
 
 void table_layout::key_values(int plan, const std::vector<xbase::value>& row, std::vector<sql_value>& out) const

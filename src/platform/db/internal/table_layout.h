@@ -110,6 +110,8 @@ public:
 
     // Maintained column values of a row (in maintained_columns() order).
     void compute_maintained(const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
+    // The one maintained column `i` (of maintained_columns()) of a row.
+    sql_value maintained_value(size_t i, const std::vector<xbase::value>& row) const;
     // Key column values of a row for a plan, from its field values.
     void key_values(int plan, const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
     // The tag filter on a row (true without filter; false for FOR .F.).
