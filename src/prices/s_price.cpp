@@ -85,9 +85,12 @@ s_price::s_price(QWidget* parent)
     bar = new nelvbtns(*this);
     bar->alias = k_prices;
     article = new article_key(*this, bar, k_prices, k_articles);
-    build.add_column(s("article"), s("lkey"));
+    // a click on the article's or the date's header orders the list from its first row
+    build.add_column(s("article"), s("lkey")).lTopOnOrder = true;
     build.add_shown_column(s("descript"), [this](int row) { return article->name_in(*grid, row); }, 200);
-    build.add_column(s("pricedate"), s("pricedate")).ctod = true;
+    nelvingrid& date_column = build.add_column(s("pricedate"), s("pricedate"));
+    date_column.ctod = true;
+    date_column.lTopOnOrder = true;
     for (const char* f : {"pricea", "pricec", "delete"})
         build.add_column(s(f));
     build.add_stamp_columns();

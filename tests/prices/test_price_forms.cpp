@@ -12,6 +12,7 @@
 #include <deque>
 
 #include <QDrag>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -129,6 +130,7 @@ private slots:
     void drag_pointers_from_the_installation();
     void package_prices_under_the_blank_house();
     void lists_name_the_articles_and_zero_shows_blank();
+    void header_orders_the_price_list_from_its_first_row();
     void rule_saved_with_its_prices_or_not_at_all_data();
     void rule_saved_with_its_prices_or_not_at_all();
     void rule_ending_before_it_starts_is_refused();
@@ -313,6 +315,33 @@ void test_price_forms::lists_name_the_articles_and_zero_shows_blank()
         f->refresh_form();
         QCOMPARE(price.text(), s("80.00"));
     }
+}
+
+// A click on the article's or the date's header puts the list in that order on its first
+// row; a click on the header of the order it has already leaves the row alone.
+void test_price_forms::header_orders_the_price_list_from_its_first_row()
+{
+    answers a;
+    for (const auto& [article, month] : {std::pair{"ROOM", 1}, {"BREAKF", 3}})
+        h->insert(s("s_pricelist"), {{s("article"), s(article)}, {s("pricedate"), ymd(2030, month, 1)}, {s("pricea"), dec("5")},
+                                     {s("pricec"), s("EUR ")}});
+    prices::s_price list;
+    list.start();
+    db::cursor& c = *list.cursor(s("s_pricelist"));
+    const auto click = [&](int column) { emit list.grid->horizontalHeader()->sectionClicked(column); };
+    const auto current = [&] { return c.text(s("article")).trimmed(); };
+    QVERIFY(c.go_top());
+    QCOMPARE(current(), s("BREAKF"));
+    click(2);  // the date: January's room first
+    QCOMPARE(c.order(), s("pricedate"));
+    QCOMPARE(current(), s("ROOM"));
+    QVERIFY(c.go_bottom());
+    click(2);
+    QCOMPARE(current(), s("BREAKF"));
+    QVERIFY(c.go_top());
+    click(0);  // the article
+    QCOMPARE(c.order(), s("lkey"));
+    QCOMPARE(current(), s("BREAKF"));
 }
 
 void test_price_forms::rule_saved_with_its_prices_or_not_at_all_data()

@@ -29,7 +29,9 @@ void nelvgrid::header_clicked(int column)
         setCurrentIndex(model()->index(at.row(), column));
     else
         c->enter();
-    c->setorder();
+    // a list that moved to its first row with the order tells the bar
+    if (c->setorder() && c->lTopOnOrder)
+        row_changed();
 }
 
 nelvingrid& nelvgrid::add(const QString& name, const QString& control_source, int width)

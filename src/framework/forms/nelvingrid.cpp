@@ -43,26 +43,29 @@ void nelvingrid::enter()
         cHoldCaption = caption;
 }
 
-void nelvingrid::setorder()
+bool nelvingrid::setorder()
 {
     if (!lInGridActive)
-        return;
+        return false;
     db::cursor* c = grid().source();
     nelvform* f = grid().form();
     if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty())
-        return;
+        return false;
     // a list kept to a key range takes the column's order within it, or keeps its own
     const QString taken = db::scope_twin(*c, cOrderTag.trimmed());
     if (taken.isEmpty() || c->order().compare(taken, Qt::CaseInsensitive) == 0)
-        return;
+        return false;
     const bool at_end = c->eof();
     const long long rec = at_end ? 0 : c->recno();
     db::set_order_within_scope(*c, cOrderTag.trimmed());
     if (f->lorgfirm)
         f->position_house_row();
-    if (!at_end)
+    if (lTopOnOrder)
+        c->go_top();
+    else if (!at_end)
         c->go_record(rec);
     grid().refresh_grid();
+    return true;
 }
 
 bool nelvingrid::keypress(int key, const QString& text)

@@ -7,7 +7,8 @@
 // marks it: the list keeps its order, so the row clicked stays where it was. A list kept to
 // a key range (a scope of its cursor) takes the column's order within that range
 // (db::set_order_within_scope), or keeps its own where the table has none; in such an order
-// the typed key follows the range's prefix.
+// the typed key follows the range's prefix. A column with lTopOnOrder moves the list to its
+// first row when its order changed the list's; otherwise the current row stays current.
 #pragma once
 
 #include "framework/forms/grid_column.h"
@@ -28,6 +29,7 @@ public:
     bool upper = false;
     bool ctod = false;
     bool ctot = false;
+    bool lTopOnOrder = false;
     QString cboname;
 
     QString cSearchString;
@@ -37,9 +39,10 @@ public:
 
     void init_labels() override;
     // Entering the column (enter), its order applied (setorder: the header's click, the first
-    // typed character), a key (true when the cell swallowed it), leaving.
+    // typed character; true when it changed the list's order), a key (true when the cell
+    // swallowed it), leaving.
     void enter();
-    void setorder();
+    bool setorder();
     bool keypress(int key, const QString& text);
     void leave();
     // The search for cSearchString; the key it seeks.
