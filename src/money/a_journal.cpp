@@ -1,10 +1,10 @@
 #include "money/a_journal.h"
+#include "money/desk_state_list.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "engines/desk_shift.h"
@@ -61,20 +61,7 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
             .into(i_journalno2);
     };
     const auto desks = [this] {
-        return forms::widget([this](QWidget* parent) -> QWidget* {
-                   auto* t = new QTreeWidget(parent);
-                   t->setObjectName(QStringLiteral("i_pos"));
-                   t->setColumnCount(4);
-                   t->setRootIsDecorated(false);
-                   t->setSelectionMode(QAbstractItemView::NoSelection);
-                   t->setFocusPolicy(Qt::NoFocus);
-                   t->header()->setStretchLastSection(true);
-                   QStringList heads;
-                   for (const char* h : {"pos_code", "pos_name", "pos_shift", "pos_state"})
-                       heads << (nelv1.readlabel(s("LA"), s(h)) ? nelv1.label() : s(h));
-                   t->setHeaderLabels(heads);
-                   return t;
-               })
+        return forms::widget([this](QWidget* parent) -> QWidget* { return make_desk_state_list(nelv1, parent); })
             .height(140)
             .into(i_pos);
     };
@@ -148,14 +135,7 @@ void a_journal::house_step()
 
 void a_journal::fill_desks()
 {
-    const engines::journal_window::desk_states st =
-        engines::journal_window::states(nelv1, session().at(s("s_jhead")), journal);
-    openstatus = st.openstatus;
-    i_pos->clear();
-    for (const engines::journal_window::desk_state& d : st.rows)
-        new QTreeWidgetItem(i_pos, {d.desk, d.name, d.shift, d.status});
-    for (int c = 0; c < 3; ++c)
-        i_pos->resizeColumnToContents(c);
+    openstatus = fill_desk_state_list(*i_pos, nelv1, session().at(s("s_jhead")), journal);
 }
 
 void a_journal::fill_periods()

@@ -1,13 +1,12 @@
 #include "money/a_journal_closing.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include "engines/desk_shift.h"
 #include "engines/journal_closing.h"
-#include "engines/journal_window.h"
+#include "money/desk_state_list.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -59,20 +58,8 @@ a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QW
                stack({forms::grid({{label(s("journal")), shown("d_journal", d_journal)},
                                    {label(s("journalno")), shown("d_journalno", d_journalno)}})
                           .column_stretch({0, 1}),
-                      widget([this](QWidget* parent) -> QWidget* {
-                          auto* t = new QTreeWidget(parent);
-                          t->setObjectName(s("i_pos"));
-                          t->setColumnCount(4);
-                          t->setRootIsDecorated(false);
-                          t->setSelectionMode(QAbstractItemView::NoSelection);
-                          t->setFocusPolicy(Qt::NoFocus);
-                          t->header()->setStretchLastSection(true);
-                          QStringList heads;
-                          for (const char* h : {"pos_code", "pos_name", "pos_shift", "pos_state"})
-                              heads << (nelv1.readlabel(s("LA"), s(h)) ? nelv1.label() : s(h));
-                          t->setHeaderLabels(heads);
-                          return i_pos = t;
-                      }).stretch(1),
+                      widget([this](QWidget* parent) -> QWidget* { return i_pos = make_desk_state_list(nelv1, parent); })
+                          .stretch(1),
                       buttons({forms::make<nelvcmdbutton>(s("cmdjournal")).into(cmdjournal), stretch(),
                                forms::make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
     connect(cmdjournal, &QPushButton::clicked, this, [this] { close_number(); });
@@ -107,14 +94,7 @@ void a_journal_closing::fill_desks()
 {
     // the desks' rows as stored now: another workstation may have closed a desk meanwhile
     nelv1.c_number().refresh();
-    const engines::journal_window::desk_states st =
-        engines::journal_window::states(nelv1, session().at(s("s_jhead")), journal);
-    openstatus = st.openstatus;
-    i_pos->clear();
-    for (const engines::journal_window::desk_state& d : st.rows)
-        new QTreeWidgetItem(i_pos, {d.desk, d.name, d.shift, d.status});
-    for (int c = 0; c < 3; ++c)
-        i_pos->resizeColumnToContents(c);
+    openstatus = fill_desk_state_list(*i_pos, nelv1, session().at(s("s_jhead")), journal);
 }
 
 bool a_journal_closing::close_number()
