@@ -12,8 +12,15 @@
 //   caller lookup tag  the lookup through that tag (SQL: the same read of the tag's index,
 //                      named, with the number's key bound)
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
-//                      stages (SQL: the set updates of the same rows in one transaction)
+//                      stages (SQL: the set updates of the same rows in one transaction,
+//                      the contact fields filled where blank, each reservation's record
+//                      locked by a byte lock of the file from before its update to the commit)
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -231,8 +238,12 @@ int main(int argc, char** argv)
     // index range as the layer's are (without it SQLite scans the table)
     sqlite3_stmt* roles[3];
     const char* role_sql[] = {
-        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_r = ?5",
-        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_g = ?5",
+        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE', "
+        "guest_rco = CASE WHEN trim(guest_rco) = '' THEN ?5 ELSE guest_rco END "
+        "WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_r = ?5",
+        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE', "
+        "guest_gco = CASE WHEN trim(guest_gco) = '' THEN ?5 ELSE guest_gco END "
+        "WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_g = ?5",
         "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest_i = ?5"};
     for (int i = 0; i < 3; ++i)
         roles[i] = raw.prepare(role_sql[i]);
@@ -246,8 +257,43 @@ int main(int argc, char** argv)
         "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
     sqlite3_stmt* stays = shared.prepare(
         "UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    // the merge locks each reservation until it is written: the floor takes one byte lock
+    // of the file per record (neighbouring records' bytes side by side, as the layer's) and
+    // lets them all go with one call after the commit
+    const int lock_fd = ::open((h.root() + QStringLiteral("/DATA_VAR/hqvar.db")).toUtf8().constData(), O_RDWR | O_CLOEXEC);
+    if (lock_fd < 0)
+        qFatal("floor: no lock descriptor");
+    constexpr long long lock_base = (1LL << 62) | (1LL << 60);
+    const auto byte_lock = [&](short type, long long from, long long len) {
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = from;
+        fl.l_len = len;
+        if (::fcntl(lock_fd, F_OFD_SETLK, &fl) != 0)
+            qFatal("floor: record lock refused");
+    };
+    sqlite3_stmt* holders[] = {
+        raw.prepare("SELECT _recno FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_r = ?3"),
+        raw.prepare("SELECT _recno FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_g = ?3"),
+        raw.prepare("SELECT _recno FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_i = ?3")};
+    std::vector<long long> locked;
     const auto merge_raw = [&] {
         const QString mc = at_a ? a : b, tc = at_a ? b : a;
+        locked.clear();
+        for (sqlite3_stmt* st : holders) {
+            writable_db::bind(st, 1, h.org());
+            writable_db::bind(st, 2, h.firm());
+            writable_db::bind(st, 3, mc);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                locked.push_back(sqlite3_column_int64(st, 0));
+            sqlite3_reset(st);
+        }
+        std::sort(locked.begin(), locked.end());
+        locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
+        for (long long rn : locked)
+            byte_lock(F_WRLCK, lock_base + rn, 1);
         const auto bind_all = [&](sqlite3_stmt* st) {
             writable_db::bind(st, 1, tc);
             writable_db::bind(st, 2, h.org());
@@ -267,6 +313,9 @@ int main(int argc, char** argv)
         bind_all(merged);
         bind_all(stays);
         shared.exec("COMMIT");
+        byte_lock(F_UNLCK, lock_base, 1LL << 32);
+        if (locked.size() != 1000)
+            qFatal("floor: %d reservations locked", int(locked.size()));
         at_a = !at_a;
     };
     // both sides leave the pair as the other side expects it: the reservations on one
@@ -276,5 +325,6 @@ int main(int argc, char** argv)
                             {xbase::value(h.org()), xbase::value(h.firm()), xbase::value(a), xbase::value(b)});
     };
     bench::compare("merge 1000", merge_layer, merge_raw, rounds, {}, reset);
+    // lock_fd stays open: closing a descriptor of the file would drop SQLite's own locks
     return 0;
 }

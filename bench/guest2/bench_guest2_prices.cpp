@@ -4,10 +4,13 @@
 //                       prices, each with 20 dated list prices (10,000 rows), and the
 //                       guest's stored row of every article (SQL: the articles in code
 //                       order, then per article the newest list price not after the date
-//                       and the stored row by its key)
+//                       and the stored row by its key, each article's row of the grid kept:
+//                       its code, name, list price and stored values)
 // Goal: ratio at most 2, the grid under 100 ms.
 // HQ_BENCH_ROUNDS=n runs n rounds in place of 9 (for a profiler).
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -108,26 +111,44 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toLatin1(), firm = h.firm().toLatin1(), owner = guest.toLatin1();
     const long long jdn = day.jdn();
     double sum = 0;
+    // the grid's rows as the floor keeps them: the texts as read, the numbers as doubles
+    struct grid_row {
+        QByteArray article, name;
+        double price = 0;
+        std::array<double, 14> values{};
+        QByteArray mode;
+    };
+    std::vector<grid_row> kept;
+    const auto text = [](sqlite3_stmt* st, int i) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
     const auto floor = [&] {
+        kept.clear();
         raw_db::bind(articles, 1, org);
         raw_db::bind(articles, 2, firm);
         while (sqlite3_step(articles) == SQLITE_ROW) {
-            const QByteArray art(reinterpret_cast<const char*>(sqlite3_column_text(articles, 0)), sqlite3_column_bytes(articles, 0));
+            grid_row& row = kept.emplace_back();
+            row.article = text(articles, 0);
+            row.name = text(articles, 1);
             raw_db::bind(price, 1, org);
             raw_db::bind(price, 2, firm);
-            raw_db::bind(price, 3, art);
+            raw_db::bind(price, 3, row.article);
             sqlite3_bind_int64(price, 4, jdn);
             if (sqlite3_step(price) == SQLITE_ROW)
-                sum += sqlite3_column_double(price, 0);
+                row.price = sqlite3_column_double(price, 0);
             sqlite3_reset(price);
             raw_db::bind(stored, 1, org);
             raw_db::bind(stored, 2, firm);
             raw_db::bind(stored, 3, owner);
-            raw_db::bind(stored, 4, art);
+            raw_db::bind(stored, 4, row.article);
             sqlite3_bind_int64(stored, 5, jdn);
-            if (sqlite3_step(stored) == SQLITE_ROW)
-                sum += sqlite3_column_double(stored, 0);
+            if (sqlite3_step(stored) == SQLITE_ROW) {
+                for (int i = 0; i < 14; ++i)
+                    row.values[size_t(i)] = sqlite3_column_double(stored, i);
+                row.mode = text(stored, 14);
+            }
             sqlite3_reset(stored);
+            sum += row.price + row.values[0];
         }
         sqlite3_reset(articles);
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/session.h"
@@ -24,8 +25,11 @@ QStringView rtrimmed(QStringView s)
 qsizetype find_piece(QStringView key, qsizetype from, QStringView piece)
 {
     if (!piece.contains(u'?')) {
-        const qsizetype at = key.indexOf(piece, from);
-        return at < 0 ? -1 : at + piece.size();
+        // the key is a few dozen characters: a scan for the piece's first character and a
+        // compare of the rest beats the general string search's set-up at every call
+        const std::u16string_view k(key.utf16(), size_t(key.size()));
+        const size_t at = k.find(std::u16string_view(piece.utf16(), size_t(piece.size())), size_t(from));
+        return at == std::u16string_view::npos ? -1 : qsizetype(at) + piece.size();
     }
     const qsizetype m = piece.size();
     const qsizetype words = (m + 63) / 64;

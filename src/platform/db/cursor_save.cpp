@@ -211,7 +211,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     unsigned insert_gen = 0;
     // UPDATE statements by the set of fields they write.
     std::map<std::vector<bool>, std::string> update_sql;
-    std::vector<bool> mask(size_t(def.field_count()) + 1);
+    // The deleted mark, each field, each maintained column: what an update writes.
+    std::vector<bool> mask(size_t(def.field_count()) + 1 + L.maintained_columns().size());
     row_encoder encode(L);
     // The per-night totals of many new day rows are summed here and written once per night
     // (a few rows cost the triggers less than standing them aside). A row hook of the session
@@ -342,15 +343,24 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         if (sums)
             sums->flush(c);   // the triggers take the old image as stored
         // Only the fields that changed are written: the indexes of the others stay as they are,
-        // and a forced save leaves other users' fields alone.
+        // and a forced save leaves other users' fields alone. Of the maintained columns only
+        // those whose expressions read a changed field are computed and written (a merge
+        // replacing a guest number no longer rewrites the entries of every computed tag).
         mask[0] = p->deleted != p->old_deleted;
         for (int i = 0; i < def.field_count(); ++i)
             mask[size_t(i) + 1] = !(p->cur[size_t(i)] == p->old[size_t(i)]);
+        const size_t nm = L.maintained_columns().size();
+        for (size_t m = 0; m < nm; ++m) {
+            const std::vector<char>& reads = L.maintained_columns()[m].reads;
+            bool changes = false;
+            for (int i = 0; i < def.field_count() && !changes; ++i)
+                changes = mask[size_t(i) + 1] && reads[size_t(i)];
+            mask[size_t(def.field_count()) + 1 + m] = changes;
+        }
         std::string& sql = update_sql[mask];
         if (sql.empty())
-            sql = L.update_sql(d.qualified, mask, !force);
-        if (maintained)
-            L.compute_maintained(p->cur, maint);
+            sql = L.update_sql(d.qualified, std::vector<bool>(mask.begin(), mask.begin() + def.field_count() + 1),
+                               std::vector<bool>(mask.begin() + def.field_count() + 1, mask.end()), !force);
         statement st(c, sql, d.alias);
         int idx = 1;
         if (mask[0])
@@ -358,9 +368,9 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         for (int i = 0; i < def.field_count(); ++i)
             if (mask[size_t(i) + 1])
                 st.bind_static(idx++, encode(i, p->cur[size_t(i)]));
-        if (maintained)
-            for (const sql_value& m : maint)
-                st.bind(idx++, m);
+        for (size_t m = 0; m < nm; ++m)
+            if (mask[size_t(def.field_count()) + 1 + m])
+                st.bind(idx++, L.maintained_value(m, p->cur));
         st.bind(idx++, p->recno);
         if (!force)
             st.bind(idx++, p->ver);

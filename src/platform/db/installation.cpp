@@ -293,27 +293,16 @@ std::vector<char> columns_to_compute(const table_layout& L, const QSet<QString>&
     return any ? need : std::vector<char>{};
 }
 
-// The fields the expressions of those columns name (a word of the key or filter equal to a
-// field's name); every field when one of them substitutes text at run time.
+// The fields the expressions of those columns may read (table_layout's `reads`).
 std::vector<int> fields_read(const table_layout& L, const std::vector<char>& need)
 {
-    const table_def& def = L.def();
-    QSet<QString> words;
-    bool all = false;
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    for (size_t i = 0; i < need.size(); ++i) {
-        if (!need[i])
-            continue;
-        const tag_def& t = L.plans()[size_t(L.maintained_columns()[i].plan)].tag();
-        const QString text = t.key + u' ' + t.filter;
-        all = all || text.contains(u'&') || text.contains(QLatin1String("EVAL"), Qt::CaseInsensitive);
-        for (auto it = word.globalMatch(text); it.hasNext();)
-            words.insert(it.next().captured().toLower());
-    }
     std::vector<int> out;
-    for (int f = 0; f < def.field_count(); ++f)
-        if (all || words.contains(def.field(f).name.toLower()))
-            out.push_back(f);
+    for (int f = 0; f < L.def().field_count(); ++f)
+        for (size_t i = 0; i < need.size(); ++i)
+            if (need[i] && L.maintained_columns()[i].reads[size_t(f)]) {
+                out.push_back(f);
+                break;
+            }
     return out;
 }
 

@@ -2270,6 +2270,35 @@ void test_db::computed_key_and_filter()
         QCOMPARE(keys_in_order(g, "name"), QString::fromUtf8("Adler,cesar,straße"));
         g.save();
     }
+    // Saved changes of stored rows, read by another session: a change of a field no computed
+    // part reads leaves the computed keys and filters right, one of a field they read moves
+    // the row (an update writes only the computed columns whose fields changed).
+    struct change {
+        const char* guest;
+        const char* field;
+        value to;
+        const char* by_name;
+        const char* regular;
+    };
+    const change changes[] = {
+        {"bau", "guest", value(QStringLiteral("bax")), "Adler,bauer,cesar,straße", "Adler,cesar,straße"},
+        {"Adl", "note", value(QStringLiteral("a note")), "Adler,bauer,cesar,straße", "Adler,cesar,straße"},
+        {"ces", "name", value(QStringLiteral("aaron")), "aaron,Adler,bauer,straße", "Adler,aaron,straße"},
+        {"bax", "visits", value(decimal(9)), "aaron,Adler,bauer,straße", "Adler,bauer,aaron,straße"},
+        {"Adl", "visits", value(decimal(0)), "aaron,Adler,bauer,straße", "bauer,aaron,straße"},
+    };
+    for (const change& ch : changes) {
+        g.set_order("lkey");
+        QVERIFY2(g.seek(xbase::padr(QString(), 6) + xbase::padr(QString::fromLatin1(ch.guest), 10)), ch.guest);
+        g.replace(QString::fromLatin1(ch.field), ch.to);
+        g.save();
+        auto other = fx.open();
+        cursor& r = other->open("t_guest");
+        r.set_order("name");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.by_name));
+        r.set_order("regular");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
+    }
     // The date of a date-time: rows of one day in key order, whatever their time.
     cursor& c = s->open("t_code");
     const int hours[] = {18, 9, 12};

@@ -537,16 +537,16 @@ bool pg_store::lock_record(const QString& database, const QString& table, long l
     t.start();
     // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
     // a holder who lets go and takes the record again has to wait behind us.
-    if (!record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key + 1); }))
+    if (!record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(record_locks::gate(key)); }))
         return false;
     bool granted = false;
     try {
         granted = record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key); });
     } catch (...) {
-        release_advisory(key + 1);
+        release_advisory(record_locks::gate(key));
         throw;
     }
-    release_advisory(key + 1);
+    release_advisory(record_locks::gate(key));
     if (granted)
         held_.insert(key);
     return granted;

@@ -41,6 +41,9 @@ struct lock_space {
 // Below the record bytes: shared by every process that uses the file.
 constexpr long long users_byte = (1LL << 62) - 1;
 
+// Above the record bytes (bit 61, which no record's offset sets): the gates.
+constexpr long long gate_bit = 1LL << 61;
+
 int set_lock(int fd, short type, long long off);
 
 void join(lock_space& s)
@@ -201,15 +204,20 @@ bool record_locks::retry(const QElapsedTimer& t, int timeout_ms, const std::func
 long long record_locks::offset(const QString& table, long long recno)
 {
     // From byte 2^62 on, far from SQLite's lock bytes at 2^30: 28 bits of the table name's
-    // hash, 32 bits of the record number, one bit for the gate. Two names with the same
-    // hash only make locks wait longer.
+    // hash, then 32 bits of the record number, so that the bytes of neighbouring records
+    // touch: the kernel keeps a run of one holder's bytes as one lock, and each lock and
+    // release walks the file's list of locks (a merge locking 1,000 reservations would
+    // otherwise walk a list growing to 1,000 entries at every call). Two names with the
+    // same hash only make locks wait longer.
     uint32_t h = 2166136261u;
     for (QChar c : table.toLower()) {
         h ^= c.unicode();
         h *= 16777619u;
     }
-    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 33) | (static_cast<long long>(uint32_t(recno)) << 1);
+    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 32) | static_cast<long long>(uint32_t(recno));
 }
+
+long long record_locks::gate(long long offset) { return offset | gate_bit; }
 
 bool record_locks::first_user(const QString& database_file)
 {
@@ -247,10 +255,10 @@ bool record_locks::try_lock(const QString& table, long long recno)
         return true;
     lock_space& s = *held_->space;
     const long long off = offset(table, recno);
-    if (!acquire(s, this, off + 1, table, recno))
+    if (!acquire(s, this, gate(off), table, recno))
         return false;  // someone waits for it
     const bool granted = acquire(s, this, off, table, recno);
-    release(s, this, off + 1);
+    release(s, this, gate(off));
     if (granted)
         held_->keys.insert(key);
     return granted;
@@ -267,16 +275,16 @@ bool record_locks::lock(const QString& table, long long recno, int timeout_ms, c
     t.start();
     // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
     // a holder who lets go and takes the record again has to wait behind us.
-    if (!retry(t, timeout_ms, between, [&] { return acquire(s, this, off + 1, table, recno); }))
+    if (!retry(t, timeout_ms, between, [&] { return acquire(s, this, gate(off), table, recno); }))
         return false;
     bool granted = false;
     try {
         granted = retry(t, timeout_ms, between, [&] { return acquire(s, this, off, table, recno); });
     } catch (...) {
-        release(s, this, off + 1);
+        release(s, this, gate(off));
         throw;
     }
-    release(s, this, off + 1);
+    release(s, this, gate(off));
     if (granted)
         held_->keys.insert(key);
     return granted;

@@ -65,8 +65,10 @@ public:
     bool holds(const QString& table, long long recno) const override;
     const QString& file() const { return file_; }
 
-    // Byte offset of a record's lock in the file; the gate byte follows it.
+    // Byte offset of a record's lock in the file (the records of a table side by side),
+    // and of its gate, in a range of its own.
     static long long offset(const QString& table, long long recno);
+    static long long gate(long long offset);
     // The retry of `lock`: `attempt` until it succeeds or `timeout_ms` since `t` started
     // passed, pauses growing to 50 ms, `between(waited_ms)` between tries.
     static bool retry(const QElapsedTimer& t, int timeout_ms, const std::function<bool(int)>& between,

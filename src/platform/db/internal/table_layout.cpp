@@ -5,6 +5,9 @@
 #include "platform/db/internal/field_codec.h"
 #include "platform/xbase/convert.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace db {
 
 using xbase::kind;
@@ -179,6 +182,22 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         s.signature = (t.key + u'|' + t.filter + u'|' + (t.unique ? u'U' : u'-')).toStdString() + "|" + s.index_columns;
         sql_.push_back(std::move(s));
     }
+
+    // The fields each maintained column may change with: the words of its tag's key and
+    // filter that name a field; every field when the text substitutes at run time (macro,
+    // EVAL), as nothing then tells what it reads.
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (maintained& m : maintained_) {
+        const tag_def& t = plans_[size_t(m.plan)].tag();
+        const QString text = t.key + u' ' + t.filter;
+        const bool all = text.contains(u'&') || text.contains(QLatin1String("EVAL"), Qt::CaseInsensitive);
+        QSet<QString> words;
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            words.insert(it.next().captured().toLower());
+        m.reads.assign(size_t(def_.field_count()), 0);
+        for (int f = 0; f < def_.field_count(); ++f)
+            m.reads[size_t(f)] = all || words.contains(def_.field(f).name.toLower());
+    }
 }
 
 table_layout::~table_layout() = default;
@@ -295,15 +314,22 @@ std::string table_layout::insert_sql(const std::string& qualified, const std::ve
 
 std::string table_layout::update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const
 {
-    // Parameters: [_del], the written fields, the maintained columns, _recno [, _ver].
+    return update_sql(qualified, written, std::vector<bool>(maintained_.size(), true), check_version);
+}
+
+std::string table_layout::update_sql(const std::string& qualified, const std::vector<bool>& written,
+                                     const std::vector<bool>& maintained_set, bool check_version) const
+{
+    // Parameters: [_del], the written fields, the maintained columns set, _recno [, _ver].
     std::string s = "UPDATE " + qualified + " SET _ver = _ver + 1";
     if (written[0])
         s += ", _del = ?";
     for (int i = 0; i < def_.field_count(); ++i)
         if (written[size_t(i) + 1])
             s += ", " + q(def_.field(i).name) + " = ?";
-    for (const maintained& m : maintained_)
-        s += ", " + q(m.column) + " = ?";
+    for (size_t i = 0; i < maintained_.size(); ++i)
+        if (maintained_set[i])
+            s += ", " + q(maintained_[i].column) + " = ?";
     s += " WHERE _recno = ?";
     if (check_version)
         s += " AND _ver = ?";

@@ -48,6 +48,9 @@ public:
         int part;        // key part, or -1 for the filter column
         int program;     // in the evaluator
         int width;       // computed key text width
+        // per field: whether the column's value may change with it (the field's name is a
+        // word of its tag's key or filter; every field where the text substitutes at run time)
+        std::vector<char> reads;
     };
     const std::vector<maintained>& maintained_columns() const { return maintained_; }
 
@@ -108,6 +111,10 @@ public:
     std::string update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const;
     std::string field_signature(int field) const;
 
+    // The same naming, of the maintained columns, only those `maintained` marks (one per
+    // column): parameters [_del], the written fields, those columns, _recno [, _ver].
+    std::string update_sql(const std::string& qualified, const std::vector<bool>& written,
+                           const std::vector<bool>& maintained, bool check_version) const;
     // Maintained column values of a row (in maintained_columns() order).
     void compute_maintained(const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
     // The one maintained column `i` (of maintained_columns()) of a row.
