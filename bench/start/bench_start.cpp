@@ -8,8 +8,10 @@
 // the start is the time from the spawn to the window shown, so both pay for the process start
 // and the libraries. The sign-on case is timed inside the child: the OK button (the
 // password check included) until the menu and toolbar are built, against building a plain
-// menu bar with as many entries; the third case leaves out the password check (one Argon2id
-// verification at the interactive limits). The figure of a case is the median of the rounds' ratios.
+// menu bar with as many entries; the third case is what is left after the OK's return (the
+// sign-on builds the menu and toolbar while the one Argon2id verification at the interactive
+// limits runs on another thread, as hqdesk's does). The figure of a case is the median of the
+// rounds' ratios.
 // The start ends when the window is shown, read on the machine's monotonic clock, which the
 // child prints.
 //
@@ -64,6 +66,10 @@ int child_hqdesk(const QString& root)
     if (!p.start())
         return 2;
     shell::m_signon dlg(p.installation(), root, p.throttle(), shell::workstation{}, {});
+    // as hqdesk's sign-on does: the menu built while the password is checked
+    // (HQ_BENCH_MENU_AFTER=1: built after the check, as before that)
+    if (qEnvironmentVariableIntValue("HQ_BENCH_MENU_AFTER") == 0)
+        dlg.set_preparation({[&p] { p.prepare_signed_on(); }, [&p] { p.discard_prepared(); }});
     dlg.start();
     dlg.show();
     wait_exposed(dlg);
@@ -181,7 +187,7 @@ int main(int argc, char* argv[])
                 median(start_r));
     std::printf("sign-on OK to main menu: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(menu_h), median(menu_e),
                 median(menu_r));
-    std::printf("menu and toolbar after the password check: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),
+    std::printf("menu and toolbar after the OK returned: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),
                 median(menu_e), median(built_r));
     return 0;
 }
