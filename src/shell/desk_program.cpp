@@ -415,9 +415,8 @@ menu_actions desk_program::actions()
     return a;
 }
 
-void desk_program::prepare_signed_on()
+desk_program::prepared desk_program::build_signed_on()
 {
-    discard_prepared();
     const auto& g = framework::g();
     prepared p;
     p.user = g.user;
@@ -428,15 +427,23 @@ void desk_program::prepare_signed_on()
         p.menu->build(g.run.g_old1, g.user.g_aroom);
         if (g.inst.g_toolbar != QLatin1String("5"))
             p.toolbar = new main_toolbar(*window_, window_->config(), a, g.inst.g_toolsize == QLatin1String("0"), g.run.g_old1);
+    } catch (...) {
+        if (p.menu)
+            p.menu->clear();
+        throw;
+    }
+    return p;
+}
+
+void desk_program::prepare_signed_on()
+{
+    discard_prepared();
+    try {
+        prepared_ = build_signed_on();
     } catch (const std::exception& e) {
         // after_sign_on builds them again and meets the same error there, where it is told
         qCWarning(lc_desk).noquote() << "the menu was not prepared:" << e.what();
-        if (p.menu)
-            p.menu->clear();
-        delete p.toolbar;
-        return;
     }
-    prepared_ = std::move(p);
 }
 
 void desk_program::discard_prepared()
@@ -451,25 +458,15 @@ void desk_program::discard_prepared()
 void desk_program::after_sign_on()
 {
     const auto& g = framework::g();
-    std::unique_ptr<main_menu> menu;
-    main_toolbar* toolbar = nullptr;
-    if (prepared_ && prepared_->user == g.user && prepared_->language == g.inst.g_language) {
-        menu = std::move(prepared_->menu);
-        toolbar = prepared_->toolbar;
-        prepared_.reset();
-    } else {
+    if (prepared_ && !(prepared_->user == g.user && prepared_->language == g.inst.g_language))
         discard_prepared();
-        const menu_actions a = actions();
-        menu = std::make_unique<main_menu>(*window_->menuBar(), window_->config(), a);
-        menu->build(g.run.g_old1, g.user.g_aroom);
-        if (g.inst.g_toolbar != QLatin1String("5"))
-            toolbar = new main_toolbar(*window_, window_->config(), a, g.inst.g_toolsize == QLatin1String("0"), g.run.g_old1);
-    }
+    prepared p = prepared_ ? std::move(*prepared_) : build_signed_on();
+    prepared_.reset();
     window_->menuBar()->setVisible(true);
-    window_->set_menu(std::move(menu));
-    if (toolbar) {
-        window_->set_toolbar(toolbar);
-        toolbar->place(*window_, g.inst.g_toolbar);
+    window_->set_menu(std::move(p.menu));
+    if (p.toolbar) {
+        window_->set_toolbar(p.toolbar);
+        p.toolbar->place(*window_, g.inst.g_toolbar);
     }
     window_->set_closable(true);
     // the forms the user's flags ask for, where this program has them

@@ -110,6 +110,7 @@ private:
         QString language;
     };
     std::optional<prepared> prepared_;
+    prepared build_signed_on();
 
     options o_;
     QString root_, folder_;
