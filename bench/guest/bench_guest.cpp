@@ -143,6 +143,7 @@ int main(int argc, char** argv)
     attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
 
     std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
+    std::vector<double> place_ms;  // the floor's place of the found row, within its type-ahead
     QWidget warm;
     warm.show();
     warm.grab();
@@ -237,6 +238,7 @@ int main(int argc, char** argv)
                     guest_count = all.value(0).toLongLong();
                 }
                 list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
+                const auto place_started = std::chrono::steady_clock::now();
                 QSqlQuery span(sql);
                 span.exec(QStringLiteral("SELECT (SELECT min(_recno) FROM s_guest), (SELECT max(_recno) FROM s_guest)"));
                 span.next();
@@ -252,6 +254,7 @@ int main(int argc, char** argv)
                 sample.exec();
                 sample.next();
                 place = sample.value(0).toDouble() > 0 ? sample.value(1).toDouble() / sample.value(0).toDouble() : -1;
+                place_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - place_started).count());
             });
             if (place < 0.2 || place > 0.8)
                 std::printf("the floor's place of the found guest: %.2f\n", place);
@@ -322,5 +325,6 @@ int main(int argc, char** argv)
         const QString n = QString::fromLatin1(name);
         std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
     }
+    std::printf("(the raw type-ahead's place of the found row: %.2f ms)\n", median(place_ms));
     return 0;
 }

@@ -197,8 +197,9 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         verdict = house_allowed(u.text(QStringLiteral("limitfirm")), house);
     }
     // The password last. A hash check is slow by design; while it runs on another thread the
-    // desk prepares what a successful sign-on shows, with the user's variables in force, and
-    // throws it away (the variables restored) when the password is wrong.
+    // desk prepares what a successful sign-on shows, with the user's variables (and the
+    // workstation's printers) in force, and throws it away, the variables restored, when the
+    // sign-on is refused.
     bool variables_set = false, prepared = false;
     const framework::session_variables before = framework::g().user;
     const QString language_before = framework::g().inst.g_language;
@@ -216,6 +217,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         try {
             prepared = variables_set = true;
             set_session_variables(u);
+            choose_printers(s_, ws_);
             meanwhile.prepare();
         } catch (...) {
             check.wait();
@@ -266,9 +268,10 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
 
     if (n.errorm.isEmpty()) {
         throttle_.succeeded(s_, U);
-        if (!variables_set)
+        if (!variables_set) {
             set_session_variables(u);
-        choose_printers(s_, ws_);
+            choose_printers(s_, ws_);
+        }
         r.signed_on = true;
         return r;
     }
