@@ -3,7 +3,8 @@
 // the same reads and writes over the same file (QtSql's SQLite driver, the indexes named):
 //   open lkey     the form opened on its list, painted
 //   list match1   the list switched to match-code order, painted
-//   type-ahead    one keystroke of type-ahead in the match-code column, painted
+//   type-ahead    one keystroke of type-ahead in the match-code column, painted, with the
+//                 found row's place in the whole list for the scroll bar
 //   next sound    the next guest with page 2 shown, its duplicates by sound searched
 //   next match    the same, duplicates by match code
 //   save new      a new guest typed and saved (number drawn, row written)
@@ -46,7 +47,6 @@ namespace {
 using bench::median;
 using bench::ms;
 
-constexpr int rounds = 7;
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
 
@@ -143,10 +143,13 @@ int main(int argc, char** argv)
     attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
 
     std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
+    std::vector<double> place_ms;  // the floor's place of the found row, within its type-ahead
     QWidget warm;
     warm.show();
     warm.grab();
     const QString mey = QStringLiteral("MEY");
+    // HQ_BENCH_ROUNDS: more rounds for a profile
+    const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 7;
     for (int round = 0; round < rounds; ++round) {
         std::map<QString, double> g, q;
         // --- the guest form -------------------------------------------------------------
@@ -221,7 +224,12 @@ int main(int argc, char** argv)
             // the number of rows, which a list counts once, when a row far from its top is
             // first asked for, and keeps while it is open. This list, like the form's, was
             // opened in this round: its first far row is the type-ahead's.
+            // The scroll bar also shows where the found row stands in the whole list: its
+            // place, which the cheapest plan estimates from 256 rows sampled by record number
+            // (an exact count of the index range before it reads about half of the index,
+            // 10-15 ms): the share of the sampled visible rows that come before the key.
             long long guest_count = -1;
+            double place = -1;
             q["type-ahead"] = ms([&] {
                 if (guest_count < 0) {
                     QSqlQuery all(sql);
@@ -230,7 +238,26 @@ int main(int argc, char** argv)
                     guest_count = all.value(0).toLongLong();
                 }
                 list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
+                const auto place_started = std::chrono::steady_clock::now();
+                QSqlQuery span(sql);
+                span.exec(QStringLiteral("SELECT (SELECT min(_recno) FROM s_guest), (SELECT max(_recno) FROM s_guest)"));
+                span.next();
+                const long long lo = span.value(0).toLongLong(), hi = span.value(1).toLongLong();
+                QSqlQuery sample(sql);
+                sample.prepare(QStringLiteral(
+                    "WITH RECURSIVE s(at) AS (SELECT ? UNION ALL SELECT at + ? FROM s WHERE at + ? <= ?) "
+                    "SELECT sum(w), sum(w * b) FROM (SELECT CASE WHEN _del = 0 AND org = '001' AND firm = '001' THEN 1 ELSE 0 END AS w, "
+                    "CASE WHEN _k_match1_1 < 'MEY' THEN 1 ELSE 0 END AS b FROM s CROSS JOIN s_guest WHERE _recno = at)"));
+                const long long stride = std::max(1LL, (hi - lo + 1) / 256);
+                for (long long v : {lo, stride, stride, hi})
+                    sample.addBindValue(v);
+                sample.exec();
+                sample.next();
+                place = sample.value(0).toDouble() > 0 ? sample.value(1).toDouble() / sample.value(0).toDouble() : -1;
+                place_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - place_started).count());
             });
+            if (place < 0.2 || place > 0.8)
+                std::printf("the floor's place of the found guest: %.2f\n", place);
             // The next guest read whole, then its duplicates by the key the form builds from
             // that guest's names: the index range of the key, the guest itself and other
             // post codes left out by the statement, the rest sorted as the list shows them.
@@ -298,5 +325,6 @@ int main(int argc, char** argv)
         const QString n = QString::fromLatin1(name);
         std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
     }
+    std::printf("(the raw type-ahead's place of the found row: %.2f ms)\n", median(place_ms));
     return 0;
 }

@@ -4,7 +4,8 @@
 //   recipients refill   the messages form's recipients list (every 8 s on every workstation)
 //                       for 300 users with mailboxes: users, houses, presence and unread
 //                       state. Floor: through the sqlite3 C API, read c_user (code, level,
-//                       houses) and s_msg (code and the three stamps) once each.
+//                       houses) and s_msg (code and the three stamps) once each, and make
+//                       the same list from them (codes as texts, limits judged, pictures).
 //   sendmessage *20     a message to a level of 300 users, each mailbox locked, read again,
 //                       written and saved on its own. Floor: per mailbox a transaction that
 //                       reads its 20 parts and writes the new parts and stamps.
@@ -20,15 +21,18 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include "engines/reser_rows.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -126,11 +130,62 @@ int main(int argc, char** argv)
     // --- recipients refill ---------------------------------------------------------------
     sqlite3_stmt* users = sql.prepare("SELECT usercode, seclevel, limitfirm FROM c_user WHERE _del = 0 AND seclevel <= '29' ORDER BY usercode");
     sqlite3_stmt* boxes = sql.prepare("SELECT usercode, lastmsg, lastread, lastcheck FROM s_msg WHERE _del = 0");
-    size_t listed = 0;
-    compare("recipients refill (300 users)", [&] { listed = shell::user_messages::recipients(s, now).size(); }, [] {},
-            [&] { sql.read(users), sql.read(boxes); });
-    if (listed != 301)
-        qFatal("recipients listed: %zu", listed);
+    size_t listed = 0, floor_listed = 0;
+    // The floor makes the same list: the mailboxes' codes and stamps by code, then each user
+    // of the levels whose house limit (each distinct one judged once) allows the house, with
+    // the picture of presence and news, then one entry per level.
+    const long long now_s = now.seconds();
+    const QString house = xbase::padr(framework::g().inst.g_org, 3) + xbase::padr(framework::g().inst.g_firm, 3);
+    const QString own = xbase::padr(framework::g().user.g_userorg, 3) + xbase::padr(framework::g().user.g_userfirm, 3);
+    const auto text_of = [](sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    };
+    const auto floor_list = [&] {
+        struct stamps {
+            long long lastmsg, lastread, lastcheck;
+        };
+        QHash<QString, stamps> by_code;
+        by_code.reserve(512);
+        while (sqlite3_step(boxes) == SQLITE_ROW)
+            by_code.insert(text_of(boxes, 0).trimmed(),
+                           {sqlite3_column_int64(boxes, 1), sqlite3_column_int64(boxes, 2), sqlite3_column_int64(boxes, 3)});
+        sqlite3_reset(boxes);
+        std::vector<shell::user_messages::recipient> out;
+        out.reserve(size_t(by_code.size()) + 16);
+        std::set<QString> levels;
+        QHash<QString, bool> judged;
+        while (sqlite3_step(users) == SQLITE_ROW) {
+            levels.insert(text_of(users, 1));
+            const QString limit = text_of(users, 2);
+            if (!limit.trimmed().isEmpty()) {
+                auto j = judged.constFind(limit);
+                if (j == judged.constEnd())
+                    j = judged.insert(limit, framework::house_access::allowed(limit, house) || framework::house_access::allowed(limit, own));
+                if (!*j)
+                    continue;
+            }
+            shell::user_messages::recipient r;
+            r.entry = text_of(users, 0).trimmed();
+            r.picture = QStringLiteral("usermsg00");
+            if (auto b = by_code.constFind(r.entry); b != by_code.constEnd()) {
+                const bool here = b->lastcheck != 0 && b->lastcheck + shell::user_messages::presence_seconds > now_s;
+                const bool news = b->lastmsg != 0 && b->lastmsg > b->lastread;
+                static const QString pictures[] = {QStringLiteral("usermsg00"), QStringLiteral("usermsg01"), QStringLiteral("usermsg10"),
+                                                   QStringLiteral("usermsg11")};
+                r.picture = pictures[(here ? 2 : 0) + (news ? 1 : 0)];
+                r.mailbox = true;
+                r.lastread = xbase::datetime::from_seconds(b->lastread);
+            }
+            out.push_back(std::move(r));
+        }
+        sqlite3_reset(users);
+        for (const QString& level : levels)
+            out.push_back({u'*' + level, QStringLiteral("usermsg00"), false, {}});
+        floor_listed = out.size();
+    };
+    compare("recipients refill (300 users)", [&] { listed = shell::user_messages::recipients(s, now).size(); }, [] {}, floor_list);
+    if (listed != 301 || floor_listed != listed)
+        qFatal("recipients listed: %zu, by the floor %zu", listed, floor_listed);
 
     // --- sendmessage to a level ----------------------------------------------------------
     nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});

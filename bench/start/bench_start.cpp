@@ -8,8 +8,11 @@
 // the start is the time from the spawn to the window shown, so both pay for the process start
 // and the libraries. The sign-on case is timed inside the child: the OK button (the
 // password check included) until the menu and toolbar are built, against building a plain
-// menu bar with as many entries; the third case leaves out the password check (one Argon2id
-// verification at the interactive limits). The figure of a case is the median of the rounds' ratios.
+// menu bar with as many entries; the third case is what is left after the OK's return (the
+// sign-on builds the menu and toolbar while the one Argon2id verification at the interactive
+// limits runs on another thread, as hqdesk's does); the fourth, from a third child of each
+// round, the sign-on with the menu built after the check. The figure of a case is the
+// median of the rounds' ratios.
 // The start ends when the window is shown, read on the machine's monotonic clock, which the
 // child prints.
 //
@@ -56,7 +59,7 @@ void wait_exposed(QWidget& w)
 }
 
 // The child as hqdesk: start, sign-on form shown; then the OK until the menu is built.
-int child_hqdesk(const QString& root)
+int child_hqdesk(const QString& root, bool menu_after)
 {
     shell::desk_program::options o;
     o.root = root;
@@ -64,6 +67,10 @@ int child_hqdesk(const QString& root)
     if (!p.start())
         return 2;
     shell::m_signon dlg(p.installation(), root, p.throttle(), shell::workstation{}, {});
+    // as hqdesk's sign-on does: the menu built while the password is checked (the third
+    // child of a round builds it after the check, as the sign-on did before)
+    if (!menu_after)
+        dlg.set_preparation({[&p] { p.prepare_signed_on(); }, [&p] { p.discard_prepared(); }});
     dlg.start();
     dlg.show();
     wait_exposed(dlg);
@@ -143,7 +150,8 @@ int main(int argc, char* argv[])
     if (argc >= 2 && QByteArray(argv[1]) == "--child") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        return argc >= 4 && QByteArray(argv[2]) == "hqdesk" ? child_hqdesk(QString::fromLocal8Bit(argv[3])) : child_empty();
+        return argc >= 4 && QByteArray(argv[2]) == "hqdesk" ? child_hqdesk(QString::fromLocal8Bit(argv[3]), argc >= 5)
+                                                             : child_empty();
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -156,7 +164,7 @@ int main(int argc, char* argv[])
     }
     const QString self = QCoreApplication::applicationFilePath();
     const int rounds = 15;
-    std::vector<double> start_h, start_e, start_r, menu_h, menu_e, menu_r, built_h, built_r;
+    std::vector<double> start_h, start_e, start_r, menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;
     spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());  // warm the caches
     spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
     for (int i = 0; i < rounds; ++i) {
@@ -168,6 +176,10 @@ int main(int argc, char* argv[])
             e = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
             h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
         }
+        const run a = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path(), QStringLiteral("after")}, dir.path());
+        after_h.push_back(a.inner_ms);
+        after_r.push_back(a.inner_ms / e.inner_ms);
+        gain_r.push_back(h.inner_ms / a.inner_ms);
         start_h.push_back(h.start_ms);
         start_e.push_back(e.start_ms);
         start_r.push_back(h.start_ms / e.start_ms);
@@ -181,7 +193,10 @@ int main(int argc, char* argv[])
                 median(start_r));
     std::printf("sign-on OK to main menu: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(menu_h), median(menu_e),
                 median(menu_r));
-    std::printf("menu and toolbar after the password check: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),
+    std::printf("menu and toolbar after the OK returned: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),
                 median(menu_e), median(built_r));
+    std::printf("sign-on OK to main menu, the menu built after the check: hqdesk %.1f ms, empty %.1f ms, ratio %.2f; "
+                "built during the check against after it: ratio %.2f\n",
+                median(after_h), median(menu_e), median(after_r), median(gain_r));
     return 0;
 }

@@ -139,6 +139,7 @@ struct installation_variables {
 
 struct session_variables {
     HQ_SESSION_VARIABLES(HQ_GLOBAL_MEMBER, HQ_GLOBAL_MEMBER)
+    bool operator==(const session_variables&) const = default;
 };
 
 #define HQ_RUNTIME_VARIABLES(V, M) \

@@ -79,11 +79,17 @@ QString ten(const QString& typed) { return xbase::padr(typed, 10).left(10); }
 
 }  // namespace
 
-bool user_password::row_matches(const db::cursor& u, const QString& typed)
+std::function<bool()> user_password::row_check(const db::cursor& u, const QString& typed)
 {
     const codes stored{u.get_integer(u.index_of(QStringLiteral("code1"))), u.get_integer(u.index_of(QStringLiteral("code2"))),
                        u.get_integer(u.index_of(QStringLiteral("code3")))};
-    return matches(ten(typed), u.text(QStringLiteral("seclevel")), xbase::rtrim(u.text(QStringLiteral("pwhash"))), stored);
+    return [typed = ten(typed), level = u.text(QStringLiteral("seclevel")), pwhash = xbase::rtrim(u.text(QStringLiteral("pwhash"))),
+            stored] { return matches(typed, level, pwhash, stored); };
+}
+
+bool user_password::row_matches(const db::cursor& u, const QString& typed)
+{
+    return row_check(u, typed)();
 }
 
 bool user_password::row_has_codes_only(const db::cursor& u)

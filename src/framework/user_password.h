@@ -4,6 +4,8 @@
 // row whose level was changed without a new password no longer signs on.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace db {
@@ -34,6 +36,10 @@ public:
     // Whether `typed` is the password of the current row of `u`, tested with the row's
     // current level: against `pwhash` when the row holds one, otherwise against its codes.
     static bool row_matches(const db::cursor& u, const QString& typed);
+    // The same test taken from the row now and run later, on any thread: it holds copies of
+    // the row's values it needs (a hash check takes about 100 ms by design, which the
+    // sign-on spends on other work meanwhile).
+    static std::function<bool()> row_check(const db::cursor& u, const QString& typed);
     // Whether the row still holds its password in the old code form only.
     static bool row_has_codes_only(const db::cursor& u);
     // Stores `password` on the current row of `u` (in its buffer, the caller saves): a

@@ -406,20 +406,67 @@ void desk_program::run_designer(const QString& action)
         layout_designer::modify(window_->config(), which);
 }
 
+menu_actions desk_program::actions()
+{
+    menu_actions a;
+    a.available = [this](const QString& action) { return available(action); };
+    a.run = [this](const QString& action) { run_action(action); };
+    a.skipped = [this](menu_skip s, const QString& action) { return skipped(s, action); };
+    return a;
+}
+
+desk_program::prepared desk_program::build_signed_on()
+{
+    const auto& g = framework::g();
+    prepared p;
+    p.user = g.user;
+    p.language = g.inst.g_language;
+    try {
+        const menu_actions a = actions();
+        p.menu = std::make_unique<main_menu>(*window_->menuBar(), window_->config(), a);
+        p.menu->build(g.run.g_old1, g.user.g_aroom);
+        if (g.inst.g_toolbar != QLatin1String("5"))
+            p.toolbar = new main_toolbar(*window_, window_->config(), a, g.inst.g_toolsize == QLatin1String("0"), g.run.g_old1);
+    } catch (...) {
+        if (p.menu)
+            p.menu->clear();
+        throw;
+    }
+    return p;
+}
+
+void desk_program::prepare_signed_on()
+{
+    discard_prepared();
+    try {
+        prepared_ = build_signed_on();
+    } catch (const std::exception& e) {
+        // after_sign_on builds them again and meets the same error there, where it is told
+        qCWarning(lc_desk).noquote() << "the menu was not prepared:" << e.what();
+    }
+}
+
+void desk_program::discard_prepared()
+{
+    if (!prepared_)
+        return;
+    prepared_->menu->clear();
+    delete prepared_->toolbar;
+    prepared_.reset();
+}
+
 void desk_program::after_sign_on()
 {
     const auto& g = framework::g();
-    menu_actions actions;
-    actions.available = [this](const QString& a) { return available(a); };
-    actions.run = [this](const QString& a) { run_action(a); };
-    actions.skipped = [this](menu_skip s, const QString& a) { return skipped(s, a); };
-    auto menu = std::make_unique<main_menu>(*window_->menuBar(), window_->config(), actions);
-    menu->build(g.run.g_old1, g.user.g_aroom);
-    window_->set_menu(std::move(menu));
-    if (g.inst.g_toolbar != QLatin1String("5")) {
-        auto* t = new main_toolbar(*window_, window_->config(), actions, g.inst.g_toolsize == QLatin1String("0"), g.run.g_old1);
-        window_->set_toolbar(t);
-        t->place(*window_, g.inst.g_toolbar);
+    if (prepared_ && !(prepared_->user == g.user && prepared_->language == g.inst.g_language))
+        discard_prepared();
+    prepared p = prepared_ ? std::move(*prepared_) : build_signed_on();
+    prepared_.reset();
+    window_->menuBar()->setVisible(true);
+    window_->set_menu(std::move(p.menu));
+    if (p.toolbar) {
+        window_->set_toolbar(p.toolbar);
+        p.toolbar->place(*window_, g.inst.g_toolbar);
     }
     window_->set_closable(true);
     // the forms the user's flags ask for, where this program has them

@@ -12,7 +12,9 @@
 #include <QObject>
 
 #include "platform/os/terminal_session.h"
+#include "framework/globals.h"
 #include "shell/desk_dialogs.h"
+#include "shell/menu_actions.h"
 #include "shell/menu_table.h"
 #include "shell/signon_throttle.h"
 #include "shell/start_arguments.h"
@@ -30,6 +32,8 @@ class user_replication;
 
 namespace shell {
 
+class main_menu;
+class main_toolbar;
 class main_window;
 using framework::user_replication;
 
@@ -60,6 +64,11 @@ public:
     // The steps of a pass after a successful sign-on: menu, toolbar, closable window,
     // the forms the user's flags ask for, the installation notice.
     void after_sign_on();
+    // The user's menu and toolbar built, not shown, while the sign-on checks the password
+    // (with the user's session variables in force); after_sign_on shows them when the
+    // variables are still the same, discard_prepared throws them away.
+    void prepare_signed_on();
+    void discard_prepared();
     // The end of a pass: menu bar off, toolbar released.
     void after_sign_off();
 
@@ -91,6 +100,17 @@ private:
     bool update_if_due();
     bool watchdog();
     void watch_docked(const QString& action);
+    menu_actions actions();
+
+    // What prepare_signed_on built, and the variables it was built with.
+    struct prepared {
+        std::unique_ptr<main_menu> menu;
+        main_toolbar* toolbar = nullptr;
+        framework::session_variables user;
+        QString language;
+    };
+    std::optional<prepared> prepared_;
+    prepared build_signed_on();
 
     options o_;
     QString root_, folder_;

@@ -79,7 +79,7 @@ void m_signon::cmdcont()
 {
     signon_result r;
     try {
-        r = logic_->sign_on(user_->text(), password_->text(), change_);
+        r = logic_->sign_on(user_->text(), password_->text(), change_, meanwhile_);
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("m_signon.cmdcont")));
         return;

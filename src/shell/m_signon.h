@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/shell_dialog.h"
+#include "shell/signon.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,6 @@ class user_replication;
 
 namespace shell {
 
-class signon;
 class signon_throttle;
 using framework::user_replication;
 struct workstation;
@@ -37,6 +37,8 @@ public:
     QLineEdit* user_box() const { return user_; }
     QLineEdit* password_box() const { return password_; }
     QPushButton* sign_on_button() const { return ok_; }
+    // What the desk prepares while a password is checked (see signon_preparation).
+    void set_preparation(signon_preparation p) { meanwhile_ = std::move(p); }
 
 public slots:
     void cmdcont();  // sign on
@@ -45,6 +47,7 @@ public slots:
 private:
     std::unique_ptr<signon> logic_;
     std::function<bool(const QString&)> change_;
+    signon_preparation meanwhile_;
     QLineEdit* user_;
     QLineEdit* password_;
     QPushButton* ok_;

@@ -43,7 +43,6 @@ void main_menu::clear()
 void main_menu::build(const QString& old1, bool aroom)
 {
     clear();
-    bar_.setVisible(true);
     QMenu* list = nullptr;
     for (const menu_row& r : menu_table::rows()) {
         if (r.is_pad()) {

@@ -26,7 +26,7 @@ class main_menu : public QObject {
 public:
     main_menu(QMenuBar& bar, nelv& config, menu_actions actions, QObject* parent = nullptr);
 
-    // Removes every pad and builds the menu for the signed-on user.
+    // Removes every pad and builds the menu for the signed-on user; the caller shows the bar.
     void build(const QString& old1, bool aroom);
     void clear();
 

@@ -15,6 +15,7 @@ bool qt_desk_dialogs::sign_on()
 {
     m_signon d(p_.installation(), p_.root(), p_.throttle(), workstation::from(p_.settings().terminal),
                [this](const QString& current) { return change_password(current); }, p_.replication());
+    d.set_preparation({[this] { p_.prepare_signed_on(); }, [this] { p_.discard_prepared(); }});
     return d.run();
 }
 

@@ -3,6 +3,7 @@
 #include "framework/printer_rule.h"
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include <QDir>
@@ -171,7 +172,8 @@ void signon::set_session_variables(db::cursor& u)
     v.g_userpos = u.text(QStringLiteral("pos"));
 }
 
-signon_result signon::sign_on(const QString& user, const QString& password, const password_change_fn& change)
+signon_result signon::sign_on(const QString& user, const QString& password, const password_change_fn& change,
+                              const signon_preparation& meanwhile)
 {
     signon_result r;
     nelv& n = *nelv1_;
@@ -185,7 +187,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     }
 
     db::cursor& u = users();
-    bool verdict = u.seek(U, db::seek_mode::exact) && password_matches(u, P);
+    bool verdict = u.seek(U, db::seek_mode::exact);
     if (verdict && !rtrim(u.text(QStringLiteral("limitpath"))).isEmpty())
         verdict = folder_allowed(u.text(QStringLiteral("limitpath")), folder_);
     if (verdict && !rtrim(u.text(QStringLiteral("limitfirm"))).isEmpty()) {
@@ -193,6 +195,40 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         const QString house = rtrim(u.text(QStringLiteral("org"))).isEmpty() ? padr(g.inst.g_org, 3) + padr(g.inst.g_firm, 3)
                                                               : u.text(QStringLiteral("org")) + u.text(QStringLiteral("firm"));
         verdict = house_allowed(u.text(QStringLiteral("limitfirm")), house);
+    }
+    // The password last. A hash check is slow by design; while it runs on another thread the
+    // desk prepares what a successful sign-on shows, with the user's variables (and the
+    // workstation's printers) in force, and throws it away, the variables restored, when the
+    // sign-on is refused.
+    bool variables_set = false, prepared = false;
+    const framework::session_variables before = framework::g().user;
+    const QString language_before = framework::g().inst.g_language;
+    const auto undo_preparation = [&] {
+        if (!prepared)
+            return;
+        prepared = variables_set = false;
+        if (meanwhile.discard)
+            meanwhile.discard();
+        framework::g().user = before;
+        framework::g().inst.g_language = language_before;
+    };
+    if (verdict && meanwhile.prepare && !framework::user_password::row_has_codes_only(u)) {
+        std::future<bool> check = std::async(std::launch::async, framework::user_password::row_check(u, P));
+        try {
+            prepared = variables_set = true;
+            set_session_variables(u);
+            choose_printers(s_, ws_);
+            meanwhile.prepare();
+        } catch (...) {
+            check.wait();
+            undo_preparation();
+            throw;
+        }
+        verdict = check.get();
+        if (!verdict)
+            undo_preparation();
+    } else {
+        verdict = verdict && password_matches(u, P);
     }
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty())
@@ -205,6 +241,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     if (n.errorm.isEmpty()) {
         rewrite_to_hash(u, P);
         const auto ask_change = [&](const char* rule) {
+            variables_set = false;  // read again from the record as it is after the change
             auto& v = framework::g().user;
             v.g_user = u.text(QStringLiteral("usercode"));
             v.g_username = u.text(QStringLiteral("username"));
@@ -231,11 +268,14 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
 
     if (n.errorm.isEmpty()) {
         throttle_.succeeded(s_, U);
-        set_session_variables(u);
-        choose_printers(s_, ws_);
+        if (!variables_set) {
+            set_session_variables(u);
+            choose_printers(s_, ws_);
+        }
         r.signed_on = true;
         return r;
     }
+    undo_preparation();
     r.messages = n.errorm;
     if (r.messages.endsWith(QLatin1String("\r\n")))
         r.messages.chop(2);

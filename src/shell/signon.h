@@ -28,6 +28,15 @@ class signon_throttle;
 // Opens the password-change dialog with the current password; true when it was changed.
 using password_change_fn = std::function<bool(const QString& current_password)>;
 
+// Work of the signed-on desk done while a stored password hash is checked (the check runs on
+// another thread for about 100 ms): `prepare` runs on the calling thread with the session
+// variables set as the sign-on would set them; `discard` undoes its work when the sign-on is
+// refused, before the variables go back to what they were. Neither may show anything.
+struct signon_preparation {
+    std::function<void()> prepare;
+    std::function<void()> discard;
+};
+
 struct signon_result {
     bool signed_on = false;
     QString messages;      // the collected messages, one per line, without the last line end
@@ -47,7 +56,8 @@ public:
     db::cursor& users();
 
     // The OK button.
-    signon_result sign_on(const QString& user, const QString& password, const password_change_fn& change);
+    signon_result sign_on(const QString& user, const QString& password, const password_change_fn& change,
+                          const signon_preparation& meanwhile = {});
 
     // The stored password form of the current c_user row against a typed password.
     static bool password_matches(const db::cursor& user, const QString& password);

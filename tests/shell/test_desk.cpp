@@ -81,11 +81,15 @@ struct desk {
         o.dialogs = std::move(a);
         p = std::make_unique<shell::desk_program>(std::move(o));
     }
-    // Signs a user on through the sign-on logic, then builds what a pass builds.
-    bool sign_on(const QString& user, const QString& password)
+    // Signs a user on through the sign-on logic, then builds what a pass builds; `prepared`:
+    // as the sign-on dialog does, the menu built while the password is checked.
+    bool sign_on(const QString& user, const QString& password, bool prepared = false)
     {
         shell::signon s(p->session(), p->root(), p->throttle());
-        if (!s.sign_on(user, password, {}).signed_on)
+        shell::signon_preparation meanwhile;
+        if (prepared)
+            meanwhile = {[this] { p->prepare_signed_on(); }, [this] { p->discard_prepared(); }};
+        if (!s.sign_on(user, password, {}, meanwhile).signed_on)
             return false;
         p->after_sign_on();
         return true;
@@ -123,6 +127,7 @@ private slots:
     void start_runs_due_update();
     void start_runs_macro();
     void menu_for_two_levels();
+    void menu_prepared_while_the_password_is_checked();
     void menu_shows_a_form_a_macro_could_open();
     void closing_a_form_takes_its_frame();
     void menu_for_cash_modes();
@@ -313,6 +318,65 @@ void test_desk::menu_for_two_levels()
     QVERIFY(!shell::main_menu::visible(n, QStringLiteral("menu140")));
     framework::g().user.g_seclevel = QStringLiteral("30");
     QVERIFY(shell::main_menu::visible(n, QStringLiteral("menu140")));
+}
+
+// Every pad with its entries' keys and states, and the toolbar's buttons, as the user sees them.
+QStringList shown_menu(shell::main_window& w)
+{
+    QStringList out;
+    for (QAction* pad : w.menuBar()->actions()) {
+        out << pad->text();
+        if (QMenu* m = pad->menu())
+            for (QAction* a : m->actions())
+                out << QStringLiteral("  %1 %2 %3").arg(a->objectName(), a->text()).arg(a->isEnabled());
+    }
+    for (auto* t : w.findChildren<shell::main_toolbar*>())
+        for (QAction* a : t->actions())
+            out << QStringLiteral("tool %1 %2").arg(a->objectName()).arg(a->isEnabled());
+    return out;
+}
+
+void test_desk::menu_prepared_while_the_password_is_checked()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    shell::installation_setup::add_user(d.p->session(), QStringLiteral("ANNA"), QStringLiteral("Anna"), QStringLiteral("20"),
+                                        QStringLiteral("Harbour7"));
+    shell::main_window& w = d.p->window();
+    QVERIFY(d.sign_on(QStringLiteral("ANNA"), QStringLiteral("Harbour7")));
+    const QStringList built_after = shown_menu(w);
+    QVERIFY(built_after.size() > 20);
+    d.p->after_sign_off();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the toolbar signed off
+
+    // a wrong password: nothing prepared stays, the variables are those of before
+    const framework::session_variables signed_off = framework::g().user;
+    const QString language = framework::g().inst.g_language;
+    QVERIFY(!d.sign_on(QStringLiteral("ANNA"), QStringLiteral("Harbour8"), true));
+    QVERIFY(framework::g().user == signed_off);
+    QCOMPARE(framework::g().inst.g_language, language);
+    QVERIFY(w.menuBar()->actions().isEmpty());
+    QVERIFY(w.findChildren<shell::main_toolbar*>().isEmpty());
+
+    // the right one: the same menu and toolbar as built after the check, built once
+    QVERIFY(d.sign_on(QStringLiteral("ANNA"), QStringLiteral("Harbour7"), true));
+    QCOMPARE(shown_menu(w), built_after);
+    QVERIFY(!w.menuBar()->isHidden());
+    d.p->after_sign_off();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the toolbar signed off
+
+    // a preparation whose variables no longer hold by the time the menu is shown (the level
+    // changed after it): the menu is built anew for the variables in force, and only once
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1"), true));
+    QVERIFY(d.menu().pads().contains(QStringLiteral("menu800")));
+    d.p->after_sign_off();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the toolbar signed off
+    d.p->prepare_signed_on();
+    framework::g().user.g_seclevel = QStringLiteral("20");
+    d.p->after_sign_on();
+    QVERIFY(!d.menu().pads().contains(QStringLiteral("menu800")));
+    QCOMPARE(w.menuBar()->actions().size(), d.menu().pads().size());
+    QCOMPARE(w.findChildren<shell::main_toolbar*>().size(), 1);
 }
 
 void test_desk::menu_for_cash_modes()
