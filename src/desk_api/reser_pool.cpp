@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_view.h"
 #include "framework/globals.h"
 #include "desk_api/reser_operations.h"
 
@@ -175,6 +176,9 @@ int reser_pool::open_into(int slot, const QString& org, const QString& firm, boo
         return 0;
     }
     slots_[size_t(slot - 1)] = f;
+    // Code works on the pool's forms while they are hidden (check-in, batch check-out): their
+    // grids wait until the form shows.
+    forms::set_worked_hidden(*f, true);
     if (shown) {
         show_frozen(f);
     } else if (!cascade) {

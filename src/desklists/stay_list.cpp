@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <QRegularExpression>
 
@@ -17,6 +18,15 @@ namespace desklists {
 namespace {
 
 using values = std::vector<xbase::value>;
+
+// A path by its reservation and position, as the fill's look-ups key it.
+using path_key = std::pair<QString, int>;
+struct path_key_hash {
+    std::size_t operator()(const path_key& k) const noexcept
+    {
+        return std::hash<QString>()(k.first) ^ (std::size_t(k.second) * 0x9e3779b97f4a7c15ull);
+    }
+};
 
 QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 double num(const xbase::value& v) { return v.is_numeric() ? v.number().to_double() : 0.0; }
@@ -405,7 +415,7 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
 
     // 1. The paths with their heads.
     std::vector<path_data> paths;
-    std::set<QString> several;  // reservations with more than one path
+    std::unordered_set<QString> several;  // reservations with more than one path
     s.read_rows(QStringLiteral("SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, "
                                "p.boardtype, p.pathinfo, p.st_hqbed, p.st_hqrtype, p.checkio, h.match1, h.reg, "
                                "h.billed, h.jauto, h.match2, h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, "
@@ -457,7 +467,11 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
     // read: a subquery takes one table)
     const QString idents = QStringLiteral("(SELECT p.ident FROM s_reser_p p WHERE p.org = ? AND p.firm = ? AND ") + cond + u')';
     // 2. Their room bookings, in key order.
-    std::map<std::pair<QString, int>, std::vector<booking>> bookings;
+    // (looked up by hash: the fill looks each path up once, and a tree of texts compared
+    // them a dozen times each)
+    std::unordered_map<path_key, std::vector<booking>, path_key_hash> bookings;
+    std::vector<booking>* last_booked = nullptr;   // the rows come in key order
+    path_key last_key;
     s.read_rows(QStringLiteral("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio, b.rtypeused, r.rtype "
                                "FROM s_reser_hq b LEFT JOIN s_room r ON r.org = b.org AND r.firm = b.firm AND r.room = b.room "
                                "WHERE b.org = ? AND b.firm = ? AND b.ident IN ") + idents +
@@ -477,13 +491,18 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                     const QString used = text(r[7]);
                     b.rtype = used == u"*" ? (r[8].is_text() ? r[8].text() : QString()) : used;
                     b.rtype_known = used != u"*" || r[8].is_text();
-                    bookings[{text(r[0]), whole(r[1])}].push_back(std::move(b));
+                    path_key k{text(r[0]), whole(r[1])};
+                    if (!last_booked || k != last_key) {
+                        last_booked = &bookings[k];
+                        last_key = std::move(k);
+                    }
+                    last_booked->push_back(std::move(b));
                     return true;
                 });
     ++statements_;
 
     // 3. The other paths of reservations with several paths.
-    std::map<QString, std::vector<path_data>> others;
+    std::unordered_map<QString, std::vector<path_data>> others;
     if (!several.empty()) {
         values v = {in.org, in.firm};
         v.insert(v.end(), params.begin(), params.end());
@@ -598,13 +617,16 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
         r.fgcolor = p.fgcolor;
         r.match2 = p.match2;
         if (p.head_count > 1) {
-            for (const path_data& o : others[p.ident])
-                if (o.position != p.position && connects(p, o)) {
-                    r.connecting = QStringLiteral("X");
-                    break;
-                }
+            const auto oit = others.find(p.ident);
+            if (oit != others.end())
+                for (const path_data& o : oit->second)
+                    if (o.position != p.position && connects(p, o)) {
+                        r.connecting = QStringLiteral("X");
+                        break;
+                    }
         }
-        const QString cxl = describe(cxl_desc, QStringLiteral("cxl"), QStringLiteral("%1").arg(p.cancelw, 2, 10, QChar(u'0')));
+        const QString cxl =
+            config ? describe(cxl_desc, QStringLiteral("cxl"), QStringLiteral("%1").arg(p.cancelw, 2, 10, QChar(u'0'))) : QString();
         r.guarantee = rtrim(p.guarantee) + u' ' + cxl.section(u' ', 0, 0, QString::SectionSkipEmpty);
         const auto bit = bookings.find({p.ident, p.position});
         static const std::vector<booking> none;

@@ -22,6 +22,7 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -573,6 +574,33 @@ private slots:
         for (int i = 1; i <= pool.size(); ++i)
             if (desk_api::reser_operations* o = pool.ops(i))
                 QVERIFY(!o->reser_editmode());
+        // The hidden form's grids read nothing through the batch; shown, they read again
+        // and stand on the form's current record.
+        int grids = 0;
+        for (int i = 1; i <= pool.size(); ++i) {
+            nelvform* f = pool.at(i);
+            if (!f)
+                continue;
+            std::vector<forms::grid_view*> views;
+            for (form_grid* g : f->grids())
+                if (auto* v = dynamic_cast<forms::grid_view*>(g))
+                    views.push_back(v);
+            for (forms::grid_view* v : views)
+                QVERIFY2(v->model_().suspended(), qPrintable(v->objectName()));
+            desk_api::reser_pool::show(f);
+            for (forms::grid_view* v : views) {
+                if (!v->isVisible())
+                    continue;
+                ++grids;
+                QVERIFY(!v->model_().suspended());
+                const db::cursor* c = v->source();
+                if (c && !c->eof() && !c->bof()) {
+                    QVERIFY(v->model_().row_of_current() >= 0);
+                    QCOMPARE(v->currentIndex().row(), v->model_().row_of_current());
+                }
+            }
+        }
+        QVERIFY(grids > 0);
         pool.clear();
     }
 };

@@ -12,6 +12,10 @@
 
 namespace forms {
 
+namespace {
+const char* const worked_hidden_property = "hq_worked_hidden";
+}
+
 grid_view::grid_view(const QString& name, const QString& source, QWidget* parent)
     : QTableView(parent), record_source(source)
 {
@@ -121,8 +125,11 @@ std::vector<int> grid_view::columnorder()
 
 void grid_view::start()
 {
-    if (nelvform* f = form())
+    if (nelvform* f = form()) {
         f->attach_grid(this);
+        if (worked_hidden(*f))
+            rest_while_hidden();
+    }
     for (grid_column* c : columns_)
         c->init_labels();
     columnorder();
@@ -160,6 +167,12 @@ void grid_view::refresh_grid()
     show_current();
 }
 
+void grid_view::rest_while_hidden()
+{
+    if (!isVisible())
+        model_data_.set_suspended(true);
+}
+
 void grid_view::show_current()
 {
     if (model_data_.suspended()) {
@@ -182,6 +195,9 @@ void grid_view::showEvent(QShowEvent* e)
     model_data_.set_suspended(false);
     if (std::exchange(show_pending_, false))
         show_current();
+    // The refreshes its form left while it was worked on hidden.
+    if (nelvform* f = form(); f && f->property(worked_hidden_property).toBool())
+        f->refresh_waiting_grids();
 }
 
 void grid_view::hideEvent(QHideEvent* e)
@@ -203,6 +219,20 @@ void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& pr
         column_entered(current.column(), previous.isValid() ? previous.column() : -1);
     if (moved)
         row_changed();
+}
+
+void set_worked_hidden(nelvform& form, bool on)
+{
+    form.setProperty(worked_hidden_property, on);
+    if (worked_hidden(form))
+        for (form_grid* g : form.grids())
+            if (auto* v = dynamic_cast<grid_view*>(g))
+                v->rest_while_hidden();
+}
+
+bool worked_hidden(const nelvform& form)
+{
+    return !form.isVisible() && form.property(worked_hidden_property).toBool();
 }
 
 }  // namespace forms

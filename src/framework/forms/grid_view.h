@@ -65,6 +65,8 @@ public:
     void release_source() override;
     void restore_source() override;
     void refresh_grid() override;
+    // Its form is worked on hidden: the model only lets its rows go until the grid shows.
+    void rest_while_hidden();
 
     // The row of the cursor's current record into view, marked as current.
     void show_current();
@@ -92,5 +94,12 @@ private:
     std::vector<grid_column*> columns_;
     int current_column_ = 0;
 };
+
+// A form that code works on without showing it (a hidden form of a pool): while it is
+// hidden its grids read and show no rows and its refresh leaves them waiting; they are
+// refreshed as the form shows.
+void set_worked_hidden(nelvform& form, bool on);
+// The form is worked on hidden and not shown now.
+bool worked_hidden(const nelvform& form);
 
 }  // namespace forms

@@ -404,11 +404,12 @@ void nelvform::refresh_form()
     });
     // A grid on a page that is not shown fills itself again when its page comes (a room
     // grid's refill is a count of the whole house): nothing paints or reads it meanwhile.
+    // So do the grids of a form worked on hidden, until it shows (forms::set_worked_hidden).
     // A house being shown refreshes every grid, as their captions follow the house.
     const QTabWidget* frame = grids_.empty() ? nullptr : pageframe();
     const std::vector<form_grid*> grids = grids_;
     for (form_grid* g : grids) {
-        const bool wait = !lorgfirmrefresh_ && on_other_page(g, frame);
+        const bool wait = !lorgfirmrefresh_ && (on_other_page(g, frame) || forms::worked_hidden(*this));
         const auto at = std::find(waiting_grids_.begin(), waiting_grids_.end(), g);
         if (wait) {
             if (at == waiting_grids_.end())

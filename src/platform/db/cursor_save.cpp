@@ -184,6 +184,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     std::vector<saved> out;
     out.reserve(rows.size());
     store& c = d.st();
+    if (!d.work)
+        access::of(*d.owner).will_write(d.schema, d.qualified, d.alias);  // before its first read here
     // Tags added since the cursor opened are kept from this write on (read in the writer's
     // transaction, so a tag's build either saw these rows or follows them); the cursor takes
     // the new layout when it only adds to its own (its orders keep their numbers).
@@ -477,8 +479,12 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     session& s = *d.owner;
     auto& si = access::of(s);
     if (s.transaction_level() == 0) {
-        // A transaction of its own: the buffer changes only once it is committed.
-        si.begin(d.work, d.alias);
+        // A transaction of its own: the buffer changes only once it is committed. It locks
+        // only the cursor's file.
+        if (d.work)
+            si.begin(true, d.alias);
+        else
+            si.begin(false, d.alias, {session::impl::write_target{d.schema, d.qualified}});
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);

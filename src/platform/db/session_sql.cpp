@@ -340,6 +340,8 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
     transaction_guard tx(*this, table);
+    if (!work_table)
+        d_->will_write(r.target.qualified.substr(0, r.target.qualified.find('.')), r.target.qualified, table);
     long long processed = 0;
     std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
     if (need_rows) {

@@ -1,5 +1,9 @@
 #include "platform/db/session.h"
 
+#include <QLoggingCategory>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -13,6 +17,10 @@
 // buffers kept for a rollback, the rows the before-commit rules see, the one save loop, and
 // the read transactions that give a series of reads one state.
 namespace db {
+
+namespace {
+Q_LOGGING_CATEGORY(lc_tx, "hq.db")
+}
 
 void session::impl::push_backup(cursor& c)
 {
@@ -56,10 +64,10 @@ void session::impl::forget_backups(cursor& c)
 
 void session::begin() { d_->begin(false); }
 
-void session::impl::begin(bool work_only, const QString& table)
+void session::impl::begin(bool work_only, const QString& table, const std::vector<write_target>& writes)
 {
-    // Writers take their locks at the start (IMMEDIATE): two sessions that both read and
-    // then want to write would otherwise leave one of them failing at once.
+    // Writers take their locks at the start: two sessions that both read and then want to
+    // write would otherwise leave one of them failing at once.
     if (level == 0 && !work_only && conn)
         for (const auto& a : dbs) {
             // A file the integrity check found damaged is read, never written.
@@ -69,9 +77,11 @@ void session::impl::begin(bool work_only, const QString& table)
         }
     if (level == 0) {
         end_read();
-        if (work_only)
+        end_write();
+        if (work_only) {
             st->exec("BEGIN", table);
-        else if (pg) {
+            named_writes = true;   // a stored table written all the same is locked as it is written
+        } else if (pg) {
             try {
                 st->begin();   // the writer's turn, waited for as on the files
             } catch (const error& e) {
@@ -79,13 +89,81 @@ void session::impl::begin(bool work_only, const QString& table)
                     throw;
                 throw error(e.code(), table, {}, e.cause());
             }
-        }
-        else
+        } else if (writes.empty()) {
             conn->exec("BEGIN IMMEDIATE", table);
+        } else {
+            // Only the files that will be written are locked: a commit that writes one file
+            // then syncs that file and its journal alone, where a transaction over several
+            // files writes a super-journal too. Each lock is taken before anything of its file
+            // is read, by a write that changes nothing, in the order the files are attached
+            // (the order of every writer's locks): SQLite waits for another writer only on a
+            // file the transaction has not read yet.
+            conn->exec("BEGIN", table);
+            named_writes = true;
+            try {
+                for (const auto& a : dbs)
+                    for (const write_target& w : writes)
+                        if (w.schema == a->schema) {
+                            take_write_lock(w.qualified, table);
+                            write_locked.insert(w.schema);
+                            break;
+                        }
+            } catch (...) {
+                end_write();
+                try {
+                    conn->exec("ROLLBACK");
+                } catch (...) {
+                }
+                throw;
+            }
+        }
     }
     else
         st->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
+}
+
+void session::impl::take_write_lock(const std::string& qualified, const QString& table)
+{
+    statement st(*conn, "DELETE FROM " + qualified + " WHERE 0", table);
+    st.run();
+}
+
+void session::impl::will_write(const std::string& schema, const std::string& qualified, const QString& table)
+{
+    if (!conn || pg || level == 0 || !named_writes || write_locked.count(schema))
+        return;
+    // A file the writer did not name. Not read yet in this transaction: its lock is taken
+    // now, waiting for another writer as at the start. Read already: SQLite does not wait
+    // (the other writer may be waiting for this transaction's read to end), so the lock is
+    // either free now or the write fails as busy and the transaction is rolled back.
+    const std::string name = schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const int state = sqlite3_txn_state(conn->handle(), name.c_str());
+    if (state == SQLITE_TXN_READ) {
+        qCWarning(lc_tx).noquote() << table << "is written in a transaction that read its file without naming it"
+                                   << "among the files it writes";
+    }
+    if (state != SQLITE_TXN_WRITE)
+        take_write_lock(qualified, table);
+    write_locked.insert(schema);
+}
+
+std::vector<session::impl::write_target> session::impl::targets_of(const std::vector<cursor*>& cursors)
+{
+    std::vector<write_target> out;
+    for (cursor* c : cursors) {
+        if (!c)
+            continue;
+        const cursor::impl& ci = detail::access::of(*c);
+        if (ci.work || ci.schema.empty())
+            continue;
+        // A cursor without changes writes nothing: its file stays out of the commit.
+        if (std::none_of(ci.pending.begin(), ci.pending.end(), [](const auto& p) { return p.second->modified(); }))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [&](const write_target& w) { return w.schema == ci.schema; }))
+            out.push_back({ci.schema, ci.qualified});
+    }
+    return out;
 }
 
 void session::commit()
@@ -105,6 +183,7 @@ void session::commit()
         }
         d_->st->commit();  // on failure the transaction stays open for a rollback
         d_->level = 0;
+        d_->end_write();
         d_->backups.clear();
         d_->detach_unused();
         return;
@@ -138,6 +217,8 @@ void session::rollback()
         failed = std::current_exception();
     }
     d_->level = lvl - 1;
+    if (lvl == 1)
+        d_->end_write();
     ++d_->rollbacks;
     d_->restore_backups(lvl);
     std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
@@ -163,11 +244,25 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
     for (cursor* c : cursors)
         if (c)
             tables << c->alias();
-    transaction_guard tx(*this, tables.join(QStringLiteral(", ")));
-    for (cursor* c : cursors)
-        if (c)
-            c->save(force);
-    tx.commit();
+    // As a transaction_guard, which on the files locks the files of the cursors with changes.
+    const QString saving = tables.join(QStringLiteral(", "));
+    const int was = d_->level;
+    d_->begin(false, saving, was == 0 ? impl::targets_of(cursors) : std::vector<impl::write_target>{});
+    try {
+        for (cursor* c : cursors)
+            if (c)
+                c->save(force);
+        commit();
+    } catch (...) {
+        if (d_->level > was) {
+            try {
+                rollback();
+            } catch (...) {
+                // A rollback that fails leaves the transaction to the connection's end.
+            }
+        }
+        throw;
+    }
 }
 
 void session::waive(const QString& what, bool on)

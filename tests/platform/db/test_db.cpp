@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -67,6 +68,10 @@ private slots:
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void read_transaction_and_a_commit_waiting_for_it();
+    void a_save_locks_the_files_it_writes_data();
+    void a_save_locks_the_files_it_writes();
+    void a_file_written_unnamed_after_a_read();
+    void two_writers_at_once();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
@@ -1599,6 +1604,238 @@ void test_db::read_transaction_and_a_commit_waiting_for_it()
     days.refresh();
     QVERIFY(days.go_top());
     QCOMPARE(days.get("beds").number().to_int(), 2LL);
+}
+
+// A save takes the write lock of the files it writes, and only of those: while it is open,
+// another desk saves into the other file but is held off the one being written. A
+// transaction begun without naming its files holds every file. On the server the writer's
+// turn is the database's: the other desk waits for both.
+void test_db::a_save_locks_the_files_it_writes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("session save") << QStringLiteral("session") << QStringLiteral("code saved, day busy")
+                                  << QStringLiteral("code busy, day busy");
+    QTest::newRow("cursor save") << QStringLiteral("cursor") << QStringLiteral("code saved, day busy")
+                                 << QStringLiteral("code busy, day busy");
+    QTest::newRow("begin, then save") << QStringLiteral("begin") << QStringLiteral("code busy, day busy")
+                                      << QStringLiteral("code busy, day busy");
+}
+
+void test_db::a_save_locks_the_files_it_writes()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, files);
+    QFETCH(QString, server);
+    fixture fx;
+    auto other = fx.open();
+    other->set_busy_timeout(50);
+    cursor& their_codes = other->open("t_code");
+    cursor& their_days = other->open("t_day");
+    QStringList met;
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_day", trigger_kind::insert, [&](const trigger_event&) {
+        // The other desk, while the save is open.
+        const auto attempt = [&](cursor& c, const QString& what) {
+            try {
+                c.save();
+                met << what + QStringLiteral(" saved");
+            } catch (const error& e) {
+                met << what + (e.code() == errc::busy ? QStringLiteral(" busy") : QStringLiteral(" failed: ") + e.message());
+                c.revert_all();
+            }
+        };
+        their_codes.append();
+        their_codes.replace("code", QStringLiteral("B"));
+        attempt(their_codes, QStringLiteral("code"));
+        add_day(their_days, "001", "001", ymd(2024, 5, 2), "H", "1", "B", 1);
+        attempt(their_days, QStringLiteral("day"));
+        return true;
+    });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& days = s->open("t_day");
+    cursor& codes = s->open("t_code");   // open, unchanged: not written, not locked
+    add_day(days, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    if (how == u"session") {
+        s->save({&codes, &days});
+    } else if (how == u"cursor") {
+        days.save();
+    } else {
+        s->begin();
+        days.save();
+        s->commit();
+    }
+    QCOMPARE(met.join(QStringLiteral(", ")), test_store::on_server() ? server : files);
+    auto check = fx.open();
+    QCOMPARE(check->open("t_day").count(), 1LL);
+    QCOMPARE(check->open("t_code").count(), met.first() == u"code saved" ? 1LL : 0LL);
+}
+
+// Another desk's save of the first code's description, held open inside its transaction (by
+// its row hook) until `release` is set.
+struct held_code_save {
+    std::atomic<bool> holding{false}, release{false}, ended{false};
+    QString failed;
+    std::unique_ptr<session> s;
+    std::thread t;
+    explicit held_code_save(fixture& fx)
+    {
+        auto triggers = std::make_shared<trigger_set>();
+        triggers->add("t_code", trigger_kind::update, [this](const trigger_event&) {
+            holding = true;
+            for (int i = 0; i < 30000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        });
+        session_options o;
+        o.triggers = triggers;
+        o.busy_timeout_ms = 30000;
+        s = fx.open(o);
+        cursor& c = s->open("t_code");
+        t = std::thread([this, &c] {
+            try {
+                c.go_top();
+                c.replace("descript", QStringLiteral("theirs"));
+                c.save();
+            } catch (const std::exception& e) {
+                failed = QString::fromUtf8(e.what());
+            }
+            ended = true;
+        });
+        while (!holding && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void finish()
+    {
+        release = true;
+        if (t.joinable())
+            t.join();
+    }
+    ~held_code_save() { finish(); }
+};
+
+static void store_code(fixture& fx, const char* code)
+{
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QString::fromLatin1(code));
+    c.save();
+}
+
+static QString first_code_text(fixture& fx)
+{
+    auto check = fx.open();
+    cursor& c = check->open("t_code");
+    c.go_top();
+    return c.get("descript").text().trimmed();
+}
+
+// A save that names one file, whose row hook reads another file and then writes it while
+// another desk writes there: on the files the lock cannot be waited for (the other desk's
+// commit would wait for this read), so the save fails at once as busy, without a wait, and
+// stores nothing; the other desk's save goes through. Once the other desk is done the same
+// save takes the lock late and stores both rows.
+void test_db::a_file_written_unnamed_after_a_read()
+{
+    fixture fx;
+    store_code(fx, "A");
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_day", trigger_kind::insert, [](const trigger_event& ev) {
+        long long n = 0;
+        ev.s.read_rows(QStringLiteral("SELECT count(*) FROM t_code"), {}, [&](const std::vector<value>& r) {
+            n = r[0].number().to_int();
+            return true;
+        });
+        ev.s.execute(QStringLiteral("UPDATE t_code SET descript = ?"), {value(QStringLiteral("mine %1").arg(n))});
+        return true;
+    });
+    int waits = 0;
+    session_options o;
+    o.triggers = triggers;
+    o.busy_timeout_ms = 30000;
+    o.on_wait = [&](const wait_state& w) {
+        ++waits;
+        return w.waited_ms < 300;   // the server's turn is waited for, and given up
+    };
+    auto s = fx.open(o);
+    cursor& days = s->open("t_day");
+    add_day(days, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    {
+        held_code_save other(fx);
+        QVERIFY(other.holding);
+        const QRegularExpression late(QStringLiteral("t_code is written in a transaction that read its file"));
+        if (!test_store::on_server())
+            QTest::ignoreMessage(QtWarningMsg, late);
+        try {
+            s->save({&days});
+            QFAIL("saved into a file another desk writes");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+        // On the files refused without a wait; the server's turn was waited for.
+        QCOMPARE(waits > 0, test_store::on_server());
+        QCOMPARE(s->transaction_level(), 0);
+        other.finish();
+        QVERIFY2(other.failed.isEmpty(), qPrintable(other.failed));
+    }
+    QCOMPARE(fx.open()->open("t_day").count(), 0LL);
+    QCOMPARE(first_code_text(fx), QStringLiteral("theirs"));
+    QCOMPARE(days.pending_rows().size(), size_t(1));
+    if (!test_store::on_server())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("t_code is written in a transaction")));
+    s->save({&days});
+    QCOMPARE(fx.open()->open("t_day").count(), 1LL);
+    QCOMPARE(first_code_text(fx), QStringLiteral("mine 1"));
+}
+
+// Two writers at once: a save names the day file, and its row hook writes the code file that
+// another desk is writing, without reading it first. The save waits for the other desk's
+// commit, then writes; both desks' rows are stored.
+void test_db::two_writers_at_once()
+{
+    fixture fx;
+    store_code(fx, "A");
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_day", trigger_kind::insert, [](const trigger_event& ev) {
+        cursor& c = ev.s.at("codes");
+        c.append();
+        c.replace("code", QStringLiteral("B"));
+        c.save();
+        return true;
+    });
+    std::atomic<bool> waited{false};
+    session_options o;
+    o.triggers = triggers;
+    o.busy_timeout_ms = 30000;
+    o.on_wait = [&](const wait_state&) {
+        waited = true;
+        return true;
+    };
+    auto s = fx.open(o);
+    cursor& days = s->open("t_day");
+    s->open("t_code", "codes");
+    add_day(days, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    held_code_save other(fx);
+    QVERIFY(other.holding);
+    // The other desk lets go once this save waits for it.
+    std::thread release([&] {
+        for (int i = 0; i < 30000 && !waited; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        other.release = true;
+    });
+    s->save({&days});
+    release.join();
+    other.finish();
+    QVERIFY(waited);
+    QVERIFY2(other.failed.isEmpty(), qPrintable(other.failed));
+    QCOMPARE(first_code_text(fx), QStringLiteral("theirs"));
+    auto check = fx.open();
+    QCOMPARE(check->open("t_code").count(), 2LL);
+    QCOMPARE(check->open("t_day").count(), 1LL);
 }
 
 void test_db::trigger_refusal_rolls_back_whole_save()

@@ -175,9 +175,27 @@ struct session::impl {
     cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
     // What a record-lock wait calls between tries (nothing without a wait hook).
     std::function<bool(int)> lock_wait(const QString& table, long long recno) const;
+    // A file a writer will write: its schema and a table of it (the lock's statement).
+    struct write_target {
+        std::string schema;
+        std::string qualified;
+    };
+    // The write targets of the stored cursors among `cursors`.
+    static std::vector<write_target> targets_of(const std::vector<cursor*>& cursors);
     // A transaction that writes only the session's own work tables locks no database.
-    // `table` names what is being saved in the errors of the start.
-    void begin(bool work_only, const QString& table = {});
+    // `table` names what is being saved in the errors of the start. On the files a writer
+    // that names the files it writes (`writes`) locks only those, in the order the files are
+    // attached; without them every file is locked (BEGIN IMMEDIATE).
+    void begin(bool work_only, const QString& table = {}, const std::vector<write_target>& writes = {});
+    // Before the first write of the file `schema` (a table of it: `qualified`) in the open
+    // transaction: its write lock, when the transaction did not take it at its start.
+    void will_write(const std::string& schema, const std::string& qualified, const QString& table);
+    // The open write transaction on the files took write locks only on these schemas
+    // (and those written since); false: on every file.
+    bool named_writes = false;
+    std::set<std::string> write_locked;
+    void take_write_lock(const std::string& qualified, const QString& table);
+    void end_write() { named_writes = false; write_locked.clear(); }
 };
 
 }  // namespace db
