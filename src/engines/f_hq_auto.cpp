@@ -92,9 +92,19 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
 {
     // Made for every position of a run and every line it compares with: written into one
     // text of its final length (the day, the article in 8, the room in 10, the number in 3).
+    // The day is its day number in 8 digits (8 blanks when empty), which orders as the date
+    // does and is written without working out year, month and day.
     QString k;
     k.reserve(29);
-    k += row_fields::dtos(d);
+    if (d.empty()) {
+        k.append(QString(8, u' '));
+    } else {
+        long long n = d.jdn();
+        char16_t digits[8];
+        for (int i = 7; i >= 0; --i, n /= 10)
+            digits[i] = char16_t(u'0' + n % 10);
+        k.append(reinterpret_cast<const QChar*>(digits), 8);
+    }
     auto part = [&k](const QString& s, int width) {
         const int n = int(std::min<qsizetype>(s.size(), width));
         k.append(s.constData(), n);
