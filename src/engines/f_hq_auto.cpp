@@ -182,7 +182,6 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     const QString article = xbase::padr(article_in, 8);
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const long long entry = on_row(articles) ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -222,7 +221,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
     if (rules && articles.text(QStringLiteral("article")) != article) {
         // the given article's own child rules, when it exists
-        if (!articles.seek(house_key + article, db::seek_mode::exact))
+        if (!articles.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + article, db::seek_mode::exact))
             rules = false;
     }
     if (rules) {
