@@ -92,9 +92,19 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
 {
     // Made for every position of a run and every line it compares with: written into one
     // text of its final length (the day, the article in 8, the room in 10, the number in 3).
+    // The day is its day number in 8 digits (8 blanks when empty), which orders as the date
+    // does and is written without working out year, month and day.
     QString k;
     k.reserve(29);
-    k += row_fields::dtos(d);
+    if (d.empty()) {
+        k.append(QString(8, u' '));
+    } else {
+        long long n = d.jdn();
+        char16_t digits[8];
+        for (int i = 7; i >= 0; --i, n /= 10)
+            digits[i] = char16_t(u'0' + n % 10);
+        k.append(reinterpret_cast<const QChar*>(digits), 8);
+    }
     auto part = [&k](const QString& s, int width) {
         const int n = int(std::min<qsizetype>(s.size(), width));
         k.append(s.constData(), n);
@@ -172,7 +182,6 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     const QString article = xbase::padr(article_in, 8);
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const long long entry = on_row(articles) ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -212,7 +221,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
     if (rules && articles.text(QStringLiteral("article")) != article) {
         // the given article's own child rules, when it exists
-        if (!articles.seek(house_key + article, db::seek_mode::exact))
+        if (!articles.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + article, db::seek_mode::exact))
             rules = false;
     }
     if (rules) {

@@ -111,7 +111,7 @@ void f_hq::invoiceactiv()
             continue;
         // every booking sees all children of the path
         for (int g = 0; g < 9; ++g)
-            children[g] = on_row(p) ? p.number(QStringLiteral("children%1").arg(g + 1)) : decimal();
+            children[g] = on_row(p) ? p.number(engines::children_fields()[g + 1]) : decimal();
         const decimal number = a.number(QStringLiteral("number"));
         article_chain(a.text(QStringLiteral("article")), QStringLiteral("C"), day, number, decimal(), [&] {
             if (admitted(false))
@@ -150,7 +150,7 @@ void f_hq::invoiceattract()
         if (blank(start))
             continue;
         for (int g = 0; g < 9; ++g)
-            children[g] = p.number(QStringLiteral("children%1").arg(g + 1));
+            children[g] = p.number(engines::children_fields()[g + 1]);
         const decimal fixed = attractions->number(QStringLiteral("paygrp"));
         const decimal quantity = fixed.is_zero() ? ev.number(QStringLiteral("numberat")) : fixed;
         const date day = ev.day(QStringLiteral("regdate"));

@@ -40,22 +40,23 @@ void f_hq::invoicertype()
     if (nights >= decimal(1) && nights <= decimal(999)) {
         std::array<decimal, 9> start;
         for (int g = 0; g < 9; ++g)
-            start[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
+            start[size_t(g)] = p.number(engines::children_fields()[g + 1]);
         night_children_.assign(size_t(nights.to_int()), start);
     }
     const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
     const int types = framework::g().inst.g_rtex ? 15 : 8;
+    static const engines::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
     for (int n = 1; n <= types; ++n) {
         const QString c = QString::number(n, 16).toUpper();
         if (beds) {
-            const decimal count = p.number(QStringLiteral("nbrt%1").arg(n));
+            const decimal count = p.number(nbrt[n]);
             if (!count.is_zero())
                 invoicertype2(count, c);
             continue;
         }
-        const decimal requested = p.number(QStringLiteral("rtr%1").arg(n));
+        const decimal requested = p.number(rtr[n]);
         // any booked fraction of a room counts as a whole room
-        const decimal booked = (p.number(QStringLiteral("rtb%1").arg(n)) + p.number(QStringLiteral("rtex%1").arg(n)) + half_up).round(0);
+        const decimal booked = (p.number(rtb[n]) + p.number(rtex[n]) + half_up).round(0);
         const decimal count = std::max(requested, booked);
         if (!count.is_zero())
             invoicertype2(count, c);
@@ -110,7 +111,7 @@ void f_hq::invoiceboard()
                          + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
-        path_children[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
+        path_children[size_t(g)] = p.number(engines::children_fields()[g + 1]);
     auto reset = [&] {
         for (int g = 0; g < 9; ++g)
             children[g] = path_children[size_t(g)];
@@ -176,12 +177,13 @@ void f_hq::invoiceboardtype(bool firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());
     const date day = bo.day(QStringLiteral("regdate"));
+    static const engines::field_series types("type", 6), quantities("quantity", 6);
     for (int slot = first; slot <= 6; ++slot) {
         std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
         std::copy(set.begin(), set.end(), std::begin(children));
-        const QString list = QStringLiteral("type%1").arg(slot);
+        const QString& list = types[slot];
         const QString meal = bo.text(list);
-        const decimal quantity = bo.number(QStringLiteral("quantity%1").arg(slot));
+        const decimal quantity = bo.number(quantities[slot]);
         if (!blank(meal)) {
             if (const auto control = control_of(list, meal)) {
                 const QString start = engines::code_control::mid(*control, 1, 8);

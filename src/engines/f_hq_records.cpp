@@ -3,6 +3,7 @@
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
+#include "engines/f_hq_run.h"
 #include "engines/row_fields.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -55,7 +56,7 @@ void f_hq::checkpath()
     auto num = [&](const QString& f) { return p.number(f); };
     decimal children;
     for (int i = 1; i <= 9; ++i)
-        children += num(QStringLiteral("children%1").arg(i));
+        children += num(engines::children_fields()[i]);
     const decimal number = num(QStringLiteral("number"));
     if ((!number.is_zero() || !children.is_zero()) && !(number > children))
         nelv1_->check(QStringLiteral("childlogic"), QStringLiteral("N"), form);

@@ -14,6 +14,7 @@
 #include "engines/f_hq.h"
 #include "engines/dated_values.h"
 #include "engines/guest_prices.h"
+#include "engines/row_fields.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/db/cursor.h"
@@ -115,6 +116,13 @@ void read_only_rows(expr::context& run, reservation_context& ctx, const QStringL
 // int_dep is not after int_arr).
 bool channel_period(const db::cursor& path);
 bool channel_night(const db::cursor& path, const xbase::date& night);
+// The names children1 .. children9 of the paths' child counts, which the generators read for
+// every position.
+inline const field_series& children_fields()
+{
+    static const field_series names("children", 9);
+    return names;
+}
 // The cursor stands on a row.
 inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.

@@ -75,7 +75,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     const decimal persons = p.number(QStringLiteral("number"));
     auto position = [&](const QString& article, const date& d, const decimal& q) {
         for (int g = 0; g < 9; ++g)
-            children[g] = p.number(QStringLiteral("children%1").arg(g + 1));
+            children[g] = p.number(engines::children_fields()[g + 1]);
         invoiceposition(article, d, q);
     };
     const bool period = has_channel_period(p);
@@ -229,7 +229,7 @@ void f_hq::invoiceroom()
     const decimal persons = p.number(QStringLiteral("number"));
     std::array<decimal, 9> start{};
     for (int g = 0; g < 9; ++g)
-        start[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
+        start[size_t(g)] = p.number(engines::children_fields()[g + 1]);
     const bool counted = nights >= 1 && nights <= 999;
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
     const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
@@ -351,7 +351,7 @@ void f_hq::invoicefirm()
     if (blank(article) || channel_night(p, arrival))
         return;
     for (int g = 0; g < 9; ++g)
-        children[g] = p.number(QStringLiteral("children%1").arg(g + 1));
+        children[g] = p.number(engines::children_fields()[g + 1]);
     const decimal persons = p.number(QStringLiteral("number"));
     const date billed = reser.day(QStringLiteral("arrival"));
     article_chain(article, QStringLiteral("I"), arrival, persons, persons, [&] {
@@ -376,14 +376,14 @@ void f_hq::invoicefirmtax()
     const decimal persons = p.number(QStringLiteral("number"));
     decimal adults = persons;
     for (int g = 1; g <= 7; ++g)
-        adults -= p.number(QStringLiteral("children%1").arg(g));
+        adults -= p.number(engines::children_fields()[g]);
     struct tax_class {
         QString article;
         decimal persons;
     };
     std::vector<tax_class> classes{{adult, std::max(adults, decimal())}};
     for (int g = 1; g <= 7; ++g)
-        classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(QStringLiteral("children%1").arg(g))});
+        classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(engines::children_fields()[g])});
     const date arrival = p.day(QStringLiteral("arrival"));
     const long long nights = p.number(QStringLiteral("nights")).to_int();
     for (const tax_class& c : classes) {
@@ -465,7 +465,7 @@ void f_hq::invoicebillit()
         quantity *= times;
         auto set_children = [&] {
             for (int g = 0; g < 9; ++g)
-                children[g] = child_rule ? p.number(QStringLiteral("children%1").arg(g + 1)) * times : decimal();
+                children[g] = child_rule ? p.number(engines::children_fields()[g + 1]) * times : decimal();
         };
         // the record is current for the position's price, currency and info
         pr->seek(key + row_fields::str(decimal(r.itemid), 5), db::seek_mode::exact);

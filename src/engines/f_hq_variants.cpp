@@ -45,14 +45,17 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& reser = ctx_->s_reser();
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm"));
+    const int f_article = articles.index_of(QStringLiteral("article")), f_org = articles.index_of(QStringLiteral("org")),
+              f_firm = articles.index_of(QStringLiteral("firm"));
     QString current = xbase::padr(start, 8);
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
-        const bool here = on_row(articles) && articles.text(QStringLiteral("article")) == current
-                          && articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) == house;
-        if (!here && !articles.seek(house + current, db::seek_mode::exact)) {
+        // Already on the article (compared where the cells are held): no seek.
+        const bool here = on_row(articles) && articles.text_equals(f_article, current) && articles.text_equals(f_org, org)
+                          && articles.text_equals(f_firm, firm);
+        if (!here && !articles.seek(org + firm + current, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
             if (!missing_goes_to_split || previous.isNull() || blank(split))
                 return;

@@ -52,4 +52,11 @@ QString row_fields::dtos(const xbase::date& d)
     return out;
 }
 
+field_series::field_series(const char* stem, int last)
+{
+    names_.reserve(size_t(last));
+    for (int n = 1; n <= last; ++n)
+        names_.push_back(QString::fromLatin1(stem) + QString::number(n));
+}
+
 }  // namespace engines

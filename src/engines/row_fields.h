@@ -4,6 +4,8 @@
 // so running a derivation again over unchanged data leaves nothing pending.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "platform/xbase/date.h"
@@ -28,6 +30,19 @@ public:
     // Key parts as the tags build them.
     static QString str(const xbase::decimal& n, int width);  // STR(n, width, 0)
     static QString dtos(const xbase::date& d);               // DTOC(d, 1), 8 blanks when empty
+};
+
+// The names of a series of numbered fields, the stem followed by 1 .. last ("children1" ..
+// "children9"), made once for a loop that reads them on every row: a cursor finds a name
+// that stays at one address without hashing its text; a name made for each read is hashed
+// at every read.
+class field_series {
+public:
+    field_series(const char* stem, int last);
+    const QString& operator[](int n) const { return names_[size_t(n - 1)]; }
+
+private:
+    std::vector<QString> names_;
 };
 
 }  // namespace engines

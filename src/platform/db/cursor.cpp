@@ -385,7 +385,7 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         d_->batch = d_->win.fixed_ran_out ? 2 : batch_limit(*d_);
     } else {
         d_->batch = 2;
-        fetch_bound(*d_, b, d_->batch);
+        fetch_sought(*d_, b, d_->batch);
     }
     int r = db_forward_from(*d_, 0);
     pending_row* p = nullptr;
@@ -433,7 +433,7 @@ bool cursor::seek(const value& key, seek_mode mode)
     sql_value v = field_codec::encode(f, f.conform(key, d_->alias), d_->layout->map());
     key_plan::bound b = kp.seek_bound(v);
     d_->batch = 4;
-    fetch_bound(*d_, b, d_->batch);
+    fetch_sought(*d_, b, d_->batch);
     int r = db_forward_from(*d_, 0);
     pending_row* p = nullptr;
     if (!d_->pending.empty()) {

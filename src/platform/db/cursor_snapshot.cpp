@@ -46,6 +46,7 @@ void cursor::impl::reload()
 {
     memo_recno = 0;
     after_pending.ok = false;
+    seeks.clear();
     if (where == at::db) {
         long long rn = db_recno(*this, w);
         if (fetch_recno(*this, rn))
@@ -92,6 +93,7 @@ void cursor::impl::reset()
     bof = false;
     found = false;
     memo_recno = 0;
+    seeks.clear();
 }
 
 void cursor::impl::snapshot(std::vector<std::unique_ptr<pending_row>>& rows, long long& pos_key, bool& pos_pending) const

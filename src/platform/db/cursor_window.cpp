@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -657,6 +658,68 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
     fill(d, st, false, limit, !d.show_deleted);
 }
 }  // namespace
+
+void fetch_sought(impl& d, const key_plan::bound& b, int limit)
+{
+    session& s = *d.owner;
+    const unsigned long long reading = read_transaction_number(s);
+    if (reading == 0 || d.work || d.read_only || d.nullable || d.show_deleted || d.full_rows || d.page_take != 0
+        || d.plan < 0 || never(d) || scope_of(d)) {
+        fetch_bound_rows(d, b, limit, true);
+        return;
+    }
+    impl::seek_memo& m = d.seeks;
+    const unsigned long long own = own_writes(s, *d.self);
+    if (m.reading != reading || m.own != own || m.layout != d.layout.get()) {
+        m.clear();
+        m.reading = reading;
+        m.own = own;
+        m.layout = d.layout.get();
+    }
+    settle_projection(d);
+    // A kept window serves when it holds every cell the reads now take (it may hold more).
+    const char* take = range_take(d);
+    auto holds_taken = [&](const row_window& w) {
+        if (w.have.empty())
+            return true;
+        if (!take)
+            return false;
+        for (size_t c = 0; c < w.have.size(); ++c)
+            if (take[c] && !w.have[c])
+                return false;
+        return true;
+    };
+    impl::kept_seek* slot = nullptr;
+    for (impl::kept_seek& k : m.kept) {
+        if (k.plan != d.plan || k.strict != b.strict || k.limit != limit || k.values.size() != b.values.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; same && i < b.values.size(); ++i)
+            same = k.values[i].is_text == b.values[i].is_text && cmp_value(k.values[i], b.values[i]) == 0;
+        if (!same)
+            continue;
+        if (holds_taken(k.win)) {
+            d.win = k.win;
+            return;
+        }
+        slot = &k;  // read again with the cells now taken, in its place
+        break;
+    }
+    fetch_bound_rows(d, b, limit, false);
+    if (!slot) {
+        if (m.kept.size() < impl::kept_seeks_most) {
+            slot = &m.kept.emplace_back();
+        } else {
+            slot = &m.kept[m.next];
+            m.next = (m.next + 1) % impl::kept_seeks_most;
+        }
+        slot->plan = d.plan;
+        slot->strict = b.strict;
+        slot->limit = limit;
+        slot->values = b.values;
+    }
+    slot->win = d.win;
+}
 
 // The rows of a key range whose leading `whole` key columns the bound gives in full (the
 // rest of the bound, if any, read from on): a walk its caller declared to go through them

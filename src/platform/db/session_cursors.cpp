@@ -1,6 +1,8 @@
 #include "platform/db/session.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "platform/db/error.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -159,12 +161,35 @@ bool session::is_open(const QString& alias) const
     return false;
 }
 
+unsigned long long session::impl::next_cursors_gen()
+{
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
+
 cursor* session::find(const QString& alias)
 {
+    // Most aliases the engines look up are literals whose characters stay at one address: a
+    // small table by the session's and the characters' addresses answers those without
+    // hashing the text, while the session's cursors stay the same (the alias is compared
+    // all the same, so a reused address cannot give a wrong cursor).
+    struct recent {
+        const impl* owner = nullptr;
+        const QChar* text = nullptr;
+        unsigned long long gen = 0;
+        cursor* c = nullptr;
+    };
+    static thread_local recent last[256];
+    const QChar* const text = alias.constData();
+    recent& r = last[((reinterpret_cast<std::uintptr_t>(d_.get()) >> 4) ^ (reinterpret_cast<std::uintptr_t>(text) >> 1)) & 255];
+    if (r.owner == d_.get() && r.text == text && r.gen == d_->cursors_gen && r.c->alias() == alias)
+        return r.c;
     // Aliases are kept in lower case: a name in lower case (as code writes them) is
     // compared as it stands, which the engines' many lookups by name want fast.
-    if (cursor* c = d_->find_alias(alias))
+    if (cursor* c = d_->find_alias(alias)) {
+        r = {d_.get(), text, d_->cursors_gen, c};
         return c;
+    }
     return alias.isLower() ? nullptr : d_->find_alias(alias.toLower());
 }
 

@@ -72,6 +72,7 @@ private slots:
     void a_save_locks_the_files_it_writes();
     void a_file_written_unnamed_after_a_read();
     void two_writers_at_once();
+    void seeks_in_a_read_transaction();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
@@ -1545,6 +1546,101 @@ void test_db::read_transaction_holds_one_state()
     }
     s->commit();
     QCOMPARE(theirs.count(), 3LL);
+}
+
+// Seeks of the same keys again and again in one read transaction (callers taking turns on a
+// cursor): each gives the row as stored and buffered, whichever fields a caller reads,
+// through the session's own changes and saves and another desk's commit.
+void test_db::seeks_in_a_read_transaction()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& c = s->open("t_code");
+    for (const char* code : {"A", "B", "C", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+        c.replace("descript", QStringLiteral("first ") + QString::fromLatin1(code));
+        c.replace("price", value(decimal(int(code[0]))));
+    }
+    c.save();
+    c.set_order("lkey");
+    cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
+    auto seek = [&](const char* code) { return c.seek(QString::fromLatin1(code), seek_mode::exact); };
+    auto text = [&](const char* f) { return c.get(QString::fromLatin1(f)).text().trimmed(); };
+    {
+        const read_transaction reading(*s);
+        // callers taking turns, each reading a field of its own
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(seek("B"));
+            QCOMPARE(c.get("price").number().to_int(), 66LL);
+            QVERIFY(seek("C"));
+            QCOMPARE(text("descript"), QStringLiteral("first C"));
+            QVERIFY(!seek("BB"));
+            QCOMPARE(text("code"), QStringLiteral("C"));  // the next key
+            QVERIFY(seek("A"));
+            if (round % 4 == 3)
+                QCOMPARE(text("descript"), QStringLiteral("first A"));
+            QVERIFY(c.skip());
+            QCOMPARE(text("code"), QStringLiteral("B"));
+            QVERIFY(!seek("E"));
+            QVERIFY(c.eof());
+        }
+        // the buffer: a change, a row marked deleted, an appended row
+        QVERIFY(seek("B"));
+        c.replace("descript", QStringLiteral("changed B"));
+        QVERIFY(seek("C"));
+        c.mark_deleted();
+        c.append();
+        c.replace("code", QStringLiteral("BB"));
+        QVERIFY(seek("B"));
+        QCOMPARE(text("descript"), QStringLiteral("changed B"));
+        QVERIFY(seek("BB"));
+        QVERIFY(!seek("C"));
+        QCOMPARE(text("code"), QStringLiteral("D"));
+        c.revert_all();
+        QVERIFY(seek("C"));
+        QVERIFY(seek("B"));
+        QCOMPARE(text("descript"), QStringLiteral("first B"));
+        // another desk changes a row: on the files it cannot commit while the call reads; the
+        // server lets it, and the call reads the state of its start
+        QVERIFY(theirs.seek(QStringLiteral("B"), seek_mode::exact));
+        theirs.replace("descript", QStringLiteral("theirs B"));
+        bool committed = true;
+        other->set_busy_timeout(50);
+        try {
+            theirs.save();
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+            committed = false;
+        }
+        QCOMPARE(committed, test_store::on_server());
+        QVERIFY(seek("B"));
+        QCOMPARE(text("descript"), QStringLiteral("first B"));
+        // a save of the call's own ends the read transaction: its row is read as saved
+        QVERIFY(seek("A"));
+        c.replace("descript", QStringLiteral("saved A"));
+        c.save();
+        const read_transaction again(*s);
+        QVERIFY(seek("A"));
+        QCOMPARE(text("descript"), QStringLiteral("saved A"));
+        QVERIFY(seek("B"));
+        QCOMPARE(text("descript"), test_store::on_server() ? QStringLiteral("theirs B") : QStringLiteral("first B"));
+        QVERIFY(seek("D"));
+        QVERIFY(seek("A"));
+        QCOMPARE(text("descript"), QStringLiteral("saved A"));
+        QCOMPARE(c.get("price").number().to_int(), 65LL);
+    }
+    if (theirs.has_pending())
+        theirs.save();
+    // the next read transaction sees the other desk's commit
+    const read_transaction next(*s);
+    QVERIFY(seek("B"));
+    QCOMPARE(text("descript"), QStringLiteral("theirs B"));
+    QVERIFY(seek("A"));
+    QVERIFY(seek("B"));
+    QCOMPARE(text("descript"), QStringLiteral("theirs B"));
 }
 
 // A call holding a read transaction that has read one file, and another desk's commit of

@@ -153,6 +153,37 @@ struct cursor::impl {
         int next_row = -1;  // its window row when found
     } after_pending;
 
+    // The windows that seeks read during one read transaction of the session, by bound.
+    // While one is open the stored rows change only by the session's own writes, so a seek
+    // of a bound sought before takes the window it read then: callers that take turns on a
+    // cursor (the invoice's generators on the articles) seek the same few keys again and
+    // again, a statement each. Kept for the read transaction, the session's writes to the
+    // file and the layout they were read under. A kept window serves a seek whose reads
+    // take no cell it lacks (the walks' projection moves on as callers take turns), else the
+    // bound is read again in its place. Not kept under a scope, with deleted rows shown, in
+    // whole-row or page reads, or for work cursors and query results.
+    struct kept_seek {
+        int plan = -1;
+        bool strict = false;
+        int limit = 0;
+        std::vector<sql_value> values;
+        row_window win;
+    };
+    static constexpr size_t kept_seeks_most = 32;
+    struct seek_memo {
+        unsigned long long reading = 0;
+        unsigned long long own = 0;
+        const table_layout* layout = nullptr;
+        std::vector<kept_seek> kept;
+        size_t next = 0;  // the one the next seek replaces once all are taken
+        void clear()
+        {
+            kept.clear();
+            next = 0;
+            reading = 0;
+        }
+    } seeks;
+
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;
     std::vector<xbase::value> memo_values;
@@ -523,6 +554,9 @@ void fetch_end(impl& d, bool bottom, int limit);
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit);
 // Rows from a seek bound on.
 void fetch_bound(impl& d, const key_plan::bound& b, int limit);
+// The same for a seek: answered from the windows kept in the session's read transaction
+// (impl::seek_memo) when the bound was sought there before, else read and kept.
+void fetch_sought(impl& d, const key_plan::bound& b, int limit);
 // The rows of a key range, for a walk through them (db::seek_range): those whose first
 // `whole` key columns equal the bound's, read at once; false when none was found or the
 // read cannot keep to them.

@@ -53,7 +53,15 @@ struct session::impl {
     // per call, which compared the name with every alias of the session (45 on a form).
     QHash<QString, cursor*> by_alias;
     bool by_alias_valid = false;
-    void cursors_changed() { by_alias_valid = false; }
+    // Taken afresh from one count of every session whenever the set of cursors changes: a
+    // lookup remembered under an older number (or another session's) is never used.
+    unsigned long long cursors_gen = 0;
+    static unsigned long long next_cursors_gen();
+    void cursors_changed()
+    {
+        by_alias_valid = false;
+        cursors_gen = next_cursors_gen();
+    }
     cursor* find_alias(const QString& folded);
     cursor* selected = nullptr;
     std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
