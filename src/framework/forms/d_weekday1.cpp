@@ -21,7 +21,7 @@ QString d_weekday1::weekday_code(const xbase::date& day)
 void d_weekday1::on_refresh()
 {
     nelvform* f = form();
-    forms::form_control* source = parentWidget() ? forms::find_control(parentWidget(), date_control_) : nullptr;
+    forms::form_control* source = date_source_.find(parentWidget(), date_control_);
     if (!f || !source) {
         set_value(xbase::value(QStringLiteral(" ")));
         return;

@@ -19,4 +19,5 @@ protected:
 
 private:
     QString date_control_;
+    forms::kept_control date_source_;
 };

@@ -86,8 +86,18 @@ xbase::value form_control::source_value() const
 
 void form_control::refresh()
 {
-    if (db::cursor* c = source_cursor())
-        set_value(value_in(*c));
+    if (db::cursor* c = source_cursor()) {
+        xbase::value v = value_in(*c);
+        if (!keeps_shown_) {
+            set_value(v);
+        } else if (!showing_ || !(v == shown_) || look() != shown_look_) {
+            set_value(v);
+            // after the widget's own change signals, which forget what it showed
+            shown_ = std::move(v);
+            shown_look_ = look();
+            showing_ = true;
+        }
+    }
     on_refresh();
 }
 
@@ -226,6 +236,17 @@ form_control* find_control(QObject* root, const QString& name)
         return !found;
     });
     return found;
+}
+
+form_control* kept_control::find(QWidget* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (widget_ && root->isAncestorOf(widget_) && widget_->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return control_;
+    control_ = find_control(root, name);
+    widget_ = control_ ? control_->widget() : nullptr;
+    return control_;
 }
 
 bool is_input_control(const form_control& c)

@@ -31,7 +31,9 @@
 #include <functional>
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "platform/xbase/value.h"
 
@@ -93,6 +95,8 @@ public:
     // The bound field's value of the current record; null when unbound or at eof.
     xbase::value source_value() const;
     // Shows the bound field again (and runs on_refresh). Unbound controls only on_refresh.
+    // A control that keeps what it shows (keep_shown) leaves its widget alone while the
+    // field holds the value it last showed and nothing changed the widget since.
     virtual void refresh();
     // Writes value() into the bound field's buffer; false when the cursor refused it (the
     // refusal shown as refuse() shows it; an unexpected database error goes to the error
@@ -131,6 +135,17 @@ public:
 protected:
     virtual void on_refresh() {}
 
+    // For a control whose widget reports every change of what it shows, typed or set by
+    // code (its text, value, tick, cursor and selection): called once from its constructor,
+    // with forget_shown() connected to those signals. A page's refresh sets every control
+    // again, and setting a line edit's text or a spinner's value that stays is most of an
+    // unchanged control's refresh.
+    void keep_shown() { keeps_shown_ = true; }
+    void forget_shown() { showing_ = false; }
+    // Whatever besides the field's value decides what set_value shows (decimals, the date
+    // format): a refresh sets the value again when it differs.
+    virtual quint64 look() const { return 0; }
+
 private:
     // control_source taken apart, again only when it changed: a page's refresh reads every
     // control's binding, and taking the text apart each time was most of an unchanged
@@ -146,12 +161,28 @@ private:
     xbase::value value_in(db::cursor& c) const;
     mutable source_parts parts_;
     bool in_error_ = false;
+    bool keeps_shown_ = false;
+    bool showing_ = false;       // the widget shows shown_ as set_value showed it
+    xbase::value shown_;
+    quint64 shown_look_ = 0;
 };
 
 // The control behind a widget, nullptr when the widget is none.
 form_control* control_of(QObject* o);
 // The control named `name` (exact, letter case ignored) anywhere below `root`.
 form_control* find_control(QObject* root, const QString& name);
+// The control named `name` below `root` as find_control finds it, kept from the call before
+// while it is still below `root` under that name: for a control that reads another at each
+// refresh (a description box its code, a weekday its date), where the search walks every
+// widget of the page.
+class kept_control {
+public:
+    form_control* find(QWidget* root, const QString& name);
+
+private:
+    QPointer<QWidget> widget_;
+    form_control* control_ = nullptr;
+};
 // Input controls: an input kind (check box, text box, spinner, combo box, object, command
 // button) whose name contains "i_".
 bool is_input_control(const form_control& c);

@@ -13,6 +13,8 @@ nelvcheckbox::nelvcheckbox(const QString& name, QWidget* parent, const QString& 
     control_source = source;
     // A click is an interactive change as typing is.
     connect(this, &QCheckBox::clicked, this, [this] { interactive_change(); });
+    keep_shown();
+    connect(this, &QCheckBox::stateChanged, this, [this] { forget_shown(); });
 }
 
 void nelvcheckbox::set_value(const xbase::value& v)

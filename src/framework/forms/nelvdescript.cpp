@@ -59,7 +59,7 @@ void nelvdescript::on_refresh()
     if (!f)
         return;
     QString code;
-    if (forms::form_control* input = forms::find_control(parentWidget(), QStringLiteral("i_") + objectName().mid(2)))
+    if (forms::form_control* input = input_.find(parentWidget(), QStringLiteral("i_") + objectName().mid(2)))
         code = input->display_text();
     set_value(xbase::value(f->nelv1.code_descript(field(), xbase::value(code))));
 }

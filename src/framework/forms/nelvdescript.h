@@ -33,4 +33,5 @@ private:
     // kept for the full text and the width it was cut for, until the font changes.
     QString cut_of_, cut_;
     int cut_width_ = -1;
+    forms::kept_control input_;   // the code's input beside the box
 };

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
@@ -13,6 +14,11 @@ nelveditbox::nelveditbox(const QString& name, QWidget* parent, const QString& so
     setObjectName(name);
     control_source = source;
     setTabChangesFocus(true);
+    keep_shown();
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { forget_shown(); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { forget_shown(); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { forget_shown(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { forget_shown(); });
 }
 
 void nelveditbox::set_value(const xbase::value& v)

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QHashFunctions>
 #include <QLineEdit>
 
 #include "framework/forms/edit_menu.h"
@@ -18,6 +19,16 @@ nelvspinner::nelvspinner(const QString& name, QWidget* parent, const QString& so
     setRange(-1e12, 1e12);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lineEdit()->installEventFilter(this);
+    keep_shown();
+    connect(this, &QDoubleSpinBox::textChanged, this, [this] { forget_shown(); });
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this] { forget_shown(); });
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] { forget_shown(); });
+}
+
+quint64 nelvspinner::look() const
+{
+    // decimals and range (a value is shown within the range, to the decimals)
+    return qHashMulti(0, decimals(), minimum(), maximum(), set_up_);
 }
 
 xbase::value nelvspinner::value() const

@@ -19,6 +19,7 @@ public:
     forms::control_kind kind() const override { return forms::control_kind::spinner; }
     xbase::value value() const override;
     void set_value(const xbase::value& v) override;
+    quint64 look() const override;
 
     xbase::decimal uservalue = 0;
     bool select = false;

@@ -44,6 +44,20 @@ nelvtextbox::nelvtextbox(const QString& name, QWidget* parent, const QString& so
     setObjectName(name);
     control_source = source;
     setValidator(new plain_input(this));
+    keep_shown();
+    connect(this, &QLineEdit::textChanged, this, [this] { forget_shown(); });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { forget_shown(); });
+    connect(this, &QLineEdit::selectionChanged, this, [this] { forget_shown(); });
+}
+
+quint64 nelvtextbox::look() const
+{
+    // The box's own shape and the display settings its dates and numbers follow.
+    const framework::display_settings set = framework::settings();
+    quint64 k = quint64(value_kind) | quint64(date_only) << 4 | quint64(blank_zero) << 5 | quint64(set_up_) << 6
+                | quint64(decimals & 0x1f) << 7 | quint64(alignright & 0xff) << 12 | quint64(set.values.date_format & 0xf) << 20
+                | quint64(set.values.century) << 24 | quint64(set.seconds) << 25 | quint64(set.twelve_hours) << 26;
+    return k | quint64(set.values.date_mark.unicode()) << 27 | quint64(set.values.point.unicode()) << 43;
 }
 
 nelvtextbox::~nelvtextbox() { calendar_kill(); }

@@ -30,6 +30,7 @@ public:
     forms::control_kind kind() const override { return forms::control_kind::text_box; }
     xbase::value value() const override;
     void set_value(const xbase::value& v) override;
+    quint64 look() const override;
 
     xbase::kind value_kind = xbase::kind::text;
     bool date_only = false;  // a date-time field shown and typed as its date (stored at midnight)

@@ -17,6 +17,7 @@
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/label_row.h"
 #include "platform/db/cursor.h"
@@ -285,6 +286,112 @@ private slots:
             QVERIFY(!rooms.has_pending());
         }
         delete &fx;
+    }
+
+    // A refresh leaves a control alone while its field holds what it shows, and shows the
+    // field again after anything changed the widget: code, typing, the cursor moved, the
+    // record, or the box's own look.
+    void refresh_shows_the_field_again_only_when_needed()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
+        rooms.append();
+        rooms.replace("room", xbase::value(QStringLiteral("101")));
+        rooms.replace("descript", xbase::value(QStringLiteral("Sea view")));
+        rooms.replace("beds", xbase::value(xbase::decimal(4)));
+        rooms.replace("active", xbase::value(true));
+        rooms.replace("notes", xbase::value::memo(QStringLiteral("Quiet")));
+        auto* descript = new nelvtextbox(QStringLiteral("i_descript"), &f, QStringLiteral("descript"));
+        auto* beds = new nelvtextbox(QStringLiteral("i_beds"), &f, QStringLiteral("beds"));
+        auto* count = new nelvspinner(QStringLiteral("i_floor"), &f, QStringLiteral("beds"));
+        auto* active = new nelvcheckbox(QStringLiteral("i_active"), &f, QStringLiteral("active"));
+        auto* notes = new nelveditbox(QStringLiteral("i_notes"), &f, QStringLiteral("notes"));
+        f.start();
+        f.refresh_form();
+        const auto shown = [&](const char* text, const char* number, double spun, bool ticked, const char* memo) {
+            return descript->text() == QLatin1String(text) && beds->text() == QLatin1String(number) && count->value().number() == xbase::decimal(int(spun))
+                   && active->isChecked() == ticked && notes->toPlainText() == QLatin1String(memo);
+        };
+        QVERIFY(shown("Sea view", "4", 4, true, "Quiet"));
+
+        // nothing changed: no widget is set again
+        QSignalSpy texts(descript, &QLineEdit::textChanged), numbers(beds, &QLineEdit::textChanged),
+            spins(count, &QDoubleSpinBox::textChanged), ticks(active, &QCheckBox::stateChanged), memos(notes, &QPlainTextEdit::textChanged);
+        descript->setCursorPosition(3);
+        f.refresh_form();
+        QCOMPARE(descript->cursorPosition(), 0);   // a moved cursor goes back as before
+        QCOMPARE(texts.count() + numbers.count() + spins.count() + ticks.count() + memos.count(), 0);
+        f.refresh_form();
+        QCOMPARE(texts.count() + numbers.count() + spins.count() + ticks.count() + memos.count(), 0);
+
+        // changed by code and by typing, not confirmed: the field's value comes back
+        descript->setText(QStringLiteral("Garden"));
+        count->setValue(7);
+        active->setChecked(false);
+        notes->setPlainText(QStringLiteral("Loud"));
+        beds->end(false);
+        QTest::keyClicks(beds, QStringLiteral("2"));
+        QVERIFY(shown("Garden", "42", 7, false, "Loud"));
+        f.refresh_form();
+        QVERIFY(shown("Sea view", "4", 4, true, "Quiet"));
+
+        // the record changed under them
+        rooms.replace("descript", xbase::value(QStringLiteral("Attic")));
+        rooms.replace("beds", xbase::value(xbase::decimal(2)));
+        rooms.replace("active", xbase::value(false));
+        rooms.replace("notes", xbase::value::memo(QString()));
+        f.refresh_form();
+        QVERIFY(shown("Attic", "2", 2, false, ""));
+        const long long first = rooms.recno();
+        rooms.append();
+        rooms.replace("room", xbase::value(QStringLiteral("102")));
+        f.refresh_form();
+        QVERIFY(shown("", "0", 0, false, ""));
+        rooms.go_record(first);
+        f.refresh_form();
+        QVERIFY(shown("Attic", "2", 2, false, ""));
+
+        // the same value in another look: decimals, an empty zero
+        beds->decimals = 1;
+        f.refresh_form();
+        QCOMPARE(beds->text(), QStringLiteral("2.0"));
+        rooms.replace("beds", xbase::value(xbase::decimal(0)));
+        f.refresh_form();
+        QCOMPARE(beds->text(), QStringLiteral("0.0"));
+        beds->blank_zero = true;
+        f.refresh_form();
+        QCOMPARE(beds->text(), QString());
+    }
+
+    // A description box follows its input, also when the input is made again.
+    void description_follows_its_input()
+    {
+        fixture::forms_installation fx;
+        fx.code(QStringLiteral("kind"), QStringLiteral("A"));
+        fx.descript(QStringLiteral("kind"), QStringLiteral("A"), QStringLiteral("Apartment"));
+        fx.code(QStringLiteral("kind"), QStringLiteral("D"));
+        fx.descript(QStringLiteral("kind"), QStringLiteral("D"), QStringLiteral("Dormitory"));
+        nelvform f(QStringLiteral("s_room"));
+        db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
+        rooms.append();
+        rooms.replace("kind", xbase::value(QStringLiteral("A")));
+        auto* kind = new nelvtextbox(QStringLiteral("i_kind"), &f, QStringLiteral("kind"));
+        auto* descript = new nelvdescript(QStringLiteral("d_kind"), &f);
+        f.start();
+        f.refresh_form();
+        QCOMPARE(descript->value().text().trimmed(), QStringLiteral("Apartment"));
+        rooms.replace("kind", xbase::value(QStringLiteral("D")));
+        f.refresh_form();
+        QCOMPARE(descript->value().text().trimmed(), QStringLiteral("Dormitory"));
+        delete kind;
+        kind = new nelvtextbox(QStringLiteral("i_kind"), &f);
+        kind->setText(QStringLiteral("A"));
+        f.refresh_form();
+        QCOMPARE(descript->value().text().trimmed(), QStringLiteral("Apartment"));
+        kind->setObjectName(QStringLiteral("i_other"));
+        f.refresh_form();
+        QCOMPARE(descript->value().text().trimmed(), QString());
     }
 
     void check_box_and_edit_box()
