@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engines/cash_condition.h"
 #include "engines/desk_shift.h"
 #include "engines/f_hq.h"
 #include "engines/journal_codes.h"
@@ -13,9 +14,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
-#include "platform/expr/binding.h"
-#include "platform/expr/context.h"
-#include "platform/expr/program.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -89,10 +87,7 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
     return out.round(2);
 }
 
-QString shift_balance::cash_condition()
-{
-    return n_.code(s("germany"), xbase::value(s("bar2"))) ? n_.control().trimmed() : QString();
-}
+QString shift_balance::cash_condition() { return engines::cash_condition::of(n_); }
 
 shift_figures shift_balance::figures(const QString& journal, const QString& desk, const QString& jdayno,
                                      const decimal& counted, const QString& cash_condition)
@@ -107,37 +102,12 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
     lines.set_scope(xbase::value(key), xbase::value(key));
 
-    // The cash condition reads the line's fields by their bare names or as s_journal.<field>,
-    // and the head's as s_jhead.<field>.
-    std::unique_ptr<expr::context> eval;
-    std::unique_ptr<expr::program> is_cash;
-    if (!cash_condition.isEmpty()) {
-        eval = std::make_unique<expr::context>(s_.settings());
-        eval->set_clock([] { return os::clock::now(); });
-        eval->add_resolver([&](const expr::name_ref& nr) -> expr::binding_ptr {
-            db::cursor* c = nullptr;
-            QString field;
-            if (nr.parts.size() == 1) {
-                c = &lines;
-                field = nr.parts[0];
-            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_journal"), Qt::CaseInsensitive) == 0) {
-                c = &lines;
-                field = nr.parts[1];
-            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_jhead"), Qt::CaseInsensitive) == 0) {
-                c = &heads;
-                field = nr.parts[1];
-            }
-            if (!c || c->field_index(field) < 0)
-                return nullptr;
-            return expr::make_binding([c, field] { return c->get(field); });
-        });
-        eval->add_resolver(framework::globals_resolver());
-        is_cash = std::make_unique<expr::program>(expr::program::compile_expression(cash_condition));
-    }
+    const engines::cash_condition is_cash(s_, cash_condition, lines, heads);
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
     std::unordered_map<QString, QString> transact_of;  // head key -> transact
+    QString heads_on;  // the head the heads' cursor stands on (a head's lines mostly follow each other)
     for (bool at = lines.go_top(); at && on_row(lines); at = lines.skip(1)) {
         const QString head_key = lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) +
                                  xbase::padl(QString::number(lines.number(s("jnumber")).to_int()), 4);
@@ -145,13 +115,16 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
         if (it == transact_of.end()) {
             const QString t = heads.seek(head_key, db::seek_mode::exact) ? heads.text(s("transact")) : QString();
             it = transact_of.emplace(head_key, t).first;
-        } else if (is_cash) {
+            heads_on = head_key;
+        } else if (!is_cash.empty() && heads_on != head_key) {
+            // the condition may read the line's head
             heads.seek(head_key, db::seek_mode::exact);
+            heads_on = head_key;
         }
         const decimal amount = lines.number(s("eamount"));
         if (lines.text(s("jtype")) == journal::line_type::payment)
             f.payall += amount;
-        if (is_cash && is_cash->run(*eval).logical())
+        if (is_cash.met())
             f.paycash += amount;
         if (cash_account.isEmpty() || xbase::rtrim(lines.text(s("account_j"))) != cash_account)
             continue;
