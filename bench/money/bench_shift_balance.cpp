@@ -150,9 +150,10 @@ int main(int argc, char** argv)
         }
         bind(sums);
         sqlite3_bind_text(sums, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
+        // The file keeps the amounts (two decimals) as whole cents.
         if (sqlite3_step(sums) == SQLITE_ROW)
-            floor_calc = opening + sqlite3_column_double(sums, 2) + sqlite3_column_double(sums, 3) -
-                         sqlite3_column_double(sums, 4) + sqlite3_column_double(sums, 5);
+            floor_calc = (opening + sqlite3_column_double(sums, 2) + sqlite3_column_double(sums, 3) -
+                          sqlite3_column_double(sums, 4) + sqlite3_column_double(sums, 5)) / 100.0;
     };
     refresh();
     floor();

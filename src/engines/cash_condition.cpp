@@ -26,6 +26,7 @@ cash_condition::cash_condition(db::session& ss, const QString& expression, db::c
 {
     if (expression.trimmed().isEmpty())
         return;
+    reads_head_ = expression.contains(s("s_jhead"), Qt::CaseInsensitive);
     eval_ = std::make_unique<expr::context>(ss.settings());
     eval_->set_clock([] { return os::clock::now(); });
     db::cursor* const lines = &line;

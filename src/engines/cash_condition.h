@@ -38,10 +38,14 @@ public:
     bool empty() const { return !program_; }
     // The current line (with its head as `head` stands) meets the expression.
     bool met() const;
+    // The expression names a field of the head (s_jhead.<field>): `head` must stand on the
+    // line's head when met() is asked.
+    bool reads_head() const { return reads_head_; }
 
 private:
     std::unique_ptr<expr::context> eval_;
     std::unique_ptr<expr::program> program_;
+    bool reads_head_ = false;
 };
 
 }  // namespace engines

@@ -106,18 +106,33 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
-    std::unordered_map<QString, QString> transact_of;  // head key -> transact
+    // The codes of the shift's heads in one read (the houses lead the join, so each house's
+    // heads of the shift are one range of the index of journal code, desk and shift); a line
+    // whose head is not among them seeks it. The heads' cursor follows the lines only where
+    // the cash condition reads the head.
+    const auto trimmed_key = [](const QString& org, const QString& firm, const QString& ident, long long jnumber) {
+        return xbase::rtrim(org) + u'|' + xbase::rtrim(firm) + u'|' + xbase::rtrim(ident) + u'|' + QString::number(jnumber);
+    };
+    std::unordered_map<QString, QString> transact_of;  // head (trimmed_key) -> transact
+    s_.read_rows(s("SELECT h.org, h.firm, h.ident, h.jnumber, h.transact FROM s_firm f JOIN s_jhead h ON h.org = f.org "
+                   "AND h.firm = f.firm WHERE h.journal = ? AND h.jposno = ? AND h.jdayno = ?"),
+                 {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(desk, 3)), xbase::value(xbase::padr(jdayno, 10))},
+                 [&](const std::vector<xbase::value>& r) {
+                     transact_of.emplace(trimmed_key(r[0].text(), r[1].text(), r[2].text(), r[3].number().to_int()), r[4].text());
+                     return true;
+                 });
+    const bool follow_heads = is_cash.reads_head();
     QString heads_on;  // the head the heads' cursor stands on (a head's lines mostly follow each other)
     for (bool at = lines.go_top(); at && on_row(lines); at = lines.skip(1)) {
-        const QString head_key = lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) +
-                                 xbase::padl(QString::number(lines.number(s("jnumber")).to_int()), 4);
-        auto it = transact_of.find(head_key);
+        const QString org = lines.text(s("org")), firm = lines.text(s("firm")), ident = lines.text(s("ident"));
+        const long long jnumber = lines.number(s("jnumber")).to_int();
+        const QString head_key = org + firm + ident + xbase::padl(QString::number(jnumber), 4);
+        auto it = transact_of.find(trimmed_key(org, firm, ident, jnumber));
         if (it == transact_of.end()) {
             const QString t = heads.seek(head_key, db::seek_mode::exact) ? heads.text(s("transact")) : QString();
-            it = transact_of.emplace(head_key, t).first;
+            it = transact_of.emplace(trimmed_key(org, firm, ident, jnumber), t).first;
             heads_on = head_key;
-        } else if (!is_cash.empty() && heads_on != head_key) {
-            // the condition may read the line's head
+        } else if (follow_heads && heads_on != head_key) {
             heads.seek(head_key, db::seek_mode::exact);
             heads_on = head_key;
         }
