@@ -23,6 +23,7 @@
 #include "engines/journal_codes.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -42,6 +43,7 @@
 namespace cs = engines::cash_sale;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
@@ -98,19 +100,6 @@ void make_house(fixtures::house_fixture& h, bool terminal = false)
     h.code(s("cmdcash"), s("01"), control_of("COLA", "2"), s("Cola"));
     h.code(s("cmdcash"), s("02"), control_of("$CASH"), s("Cash"));
     h.code(s("cmdcash"), s("03"), control_of("#T5"), s("Table 5"));
-}
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList out;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cells;
-        for (const xbase::value& v : r)
-            cells << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::alltrim(xbase::to_text(v)));
-        out << cells.join(u':');
-        return true;
-    });
-    return out.join(u' ');
 }
 
 std::unique_ptr<money::s_cash> open_desk(bool quick = true)

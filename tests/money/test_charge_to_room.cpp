@@ -16,6 +16,7 @@
 #include "engines/room_charge.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -34,23 +35,11 @@ namespace rc = engines::room_charge;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
+using fixtures::stored;
 
 namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
-
-QString stored(db::session& ss, const QString& sql, const std::vector<xbase::value>& params = {})
-{
-    QStringList out;
-    ss.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-        QStringList cells;
-        for (const xbase::value& v : r)
-            cells << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::alltrim(xbase::to_text(v)));
-        out << cells.join(u':');
-        return true;
-    });
-    return out.join(u' ');
-}
 
 const xbase::date today = ymd(2030, 6, 15);
 const QString holder = s("001");

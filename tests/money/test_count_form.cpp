@@ -16,6 +16,7 @@
 #include "engines/money_count.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
+#include "fixtures/stored_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -37,24 +38,12 @@
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
 
 // A house whose workstation "W1" is desk 001 (with a drawer printer and safe 009) and
 // whose sheet counts fifties and tens; desk 002 has a row of its own.

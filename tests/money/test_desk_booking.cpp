@@ -14,7 +14,9 @@
 #include "engines/desk_booking.h"
 #include "engines/desk_shift.h"
 #include "engines/shift_events.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -28,6 +30,7 @@ using engines::desk_event;
 using engines::shift_events;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
@@ -66,19 +69,6 @@ struct desk_station {
 bool desk_shift_open(const QString& anumber) { return !engines::desk_shift::is_closed(anumber); }
 
 // Stored values, one row per text, columns joined by ":".
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
-
 void journal_row(house_fixture& h, long long posting = 0)
 {
     h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
@@ -127,10 +117,7 @@ int ended_workstation(const QString& root, const QString& at)
     db::session ss(inst);
     nelv n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
     desk_station d(ss, n);
-    desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     const engines::desk_outcome o = d.book("25", "-1.5");
     return o ? 0 : 1;
 }

@@ -11,7 +11,9 @@
 
 #include "engines/desk_booking.h"
 #include "engines/desk_day.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -24,6 +26,7 @@
 using engines::desk_booking;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 namespace day = engines::desk_day;
 
 namespace {
@@ -36,19 +39,6 @@ void reset()
     framework::g() = {};
     framework::g().inst.g_currency = s("EUR ");
     framework::g().user.g_user = s("ANNA");
-}
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
 }
 
 // A head of a desk event under journal `journal`, number 3, posting `posting`.
@@ -108,10 +98,7 @@ int ended_workstation(const QString& root, const QString& at)
     db::session ss(inst);
     nelv n(ss, nelv::owner_info{s("a_jpos"), true, s("001"), s("001")});
     station st(ss, n);
-    desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     return st.closing.close(s("001"), false) ? 0 : 1;
 }
 

@@ -16,7 +16,9 @@
 #include "engines/f_hq.h"
 #include "engines/journal_codes.h"
 #include "engines/stock_count.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -32,6 +34,7 @@ using engines::stock_row;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
+using fixtures::stored;
 
 namespace {
 
@@ -84,21 +87,6 @@ struct station {
 };
 
 // Stored values, one row per text, columns joined by ":".
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring()
-                     : v.is_date() ? v.as_date().to_qdate().toString(s("yyyyMMdd"))
-                                   : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
-
 QString figures(const std::vector<stock_row>& rows)
 {
     QStringList out;
@@ -258,10 +246,7 @@ int ended_workstation(const QString& root, const QString& at)
     nelv n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
     station st(ss, n);
     const std::vector<stock_row> sheet = st.sheet(st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
-    desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     return st.stock.book_stock_sale(s("001"), sheet) ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include "engines/account_balances.h"
 #include "engines/journal_closing.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
@@ -26,6 +27,7 @@
 using engines::journal_closing;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 namespace bal = engines::account_balances;
 
 namespace {
@@ -39,19 +41,6 @@ void reset()
     framework::g().inst.g_currency = s("EUR ");
     framework::g().user.g_user = s("ANNA");
     framework::g().run.g_pos = s("K1 ");
-}
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
 }
 
 QString account_control(const QString& carry)

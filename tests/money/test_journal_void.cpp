@@ -17,6 +17,7 @@
 #include "engines/journal_void.h"
 #include "fixtures/answered_terminal.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/card_log.h"
 #include "framework/device_secrets.h"
@@ -37,29 +38,12 @@ using engines::void_outcome;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
+using fixtures::stored;
 
 namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric()    ? v.number().normalized().to_qstring()
-                     : v.is_date()     ? (v.as_date().empty() ? QString() : xbase::dtos(v.as_date()))
-                     : v.is_datetime() ? QString::number(v.as_datetime().seconds())
-                     : v.is_logical()  ? QString(v.logical() ? u'T' : u'F')
-                     : v.is_null()     ? QString()
-                                       : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
 
 void reset()
 {

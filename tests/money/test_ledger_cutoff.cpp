@@ -13,6 +13,7 @@
 #include "engines/ledger_cutoff.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -31,6 +32,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
+using fixtures::stored;
 using money::s_gledger;
 using xbase::decimal;
 
@@ -103,21 +105,6 @@ void make_house(house_fixture& h)
     bill("R2", {14});
     bill("R4", {11});
     h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1 WHERE ident <> '") + house_fixture::ident(s("R3")) + s("'"));
-}
-
-QString stored(db::session& ss, const QString& sql, const std::vector<xbase::value>& params = {})
-{
-    QStringList out;
-    ss.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-        QStringList cells;
-        for (const xbase::value& v : r)
-            cells << (v.is_numeric() ? v.number().normalized().to_qstring()
-                      : v.is_date()  ? xbase::dtos(v.as_date()).trimmed()
-                                     : xbase::alltrim(xbase::to_text(v)));
-        out << cells.join(u':');
-        return true;
-    });
-    return out.join(u' ');
 }
 
 QString cutoff_row(db::session& ss) { return stored(ss, s("SELECT anumber FROM c_number WHERE field = 'gledger'")); }

@@ -12,7 +12,9 @@
 
 #include "engines/desk_booking.h"
 #include "engines/money_count.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -26,6 +28,7 @@ using engines::money_count;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
+using fixtures::stored;
 
 namespace {
 
@@ -40,21 +43,6 @@ void reset()
 }
 
 // Stored values, one row per text, columns joined by ":".
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring()
-                     : v.is_date()  ? v.as_date().to_qdate().toString(Qt::ISODate)
-                                    : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
-
 // The sheet of a desk that counts euros and pounds: notes by count, a coin roll of a
 // typed value, pounds as a whole amount, a fixed float, a row of desk 002 only and one
 // that ended yesterday.
@@ -150,10 +138,7 @@ int ended_workstation(const QString& root, const QString& at)
     nelv n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")});
     counting_desk d(ss, n);
     d.type("E050", "jquantity", 2);
-    desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     return d.count.book(d.booking, s("001")) ? 0 : 1;
 }
 
@@ -355,7 +340,7 @@ private slots:
         QVERIFY(d.count.book(d.booking, s("001")));
         QCOMPARE(stored(ss, s("SELECT transact, amount FROM s_jhead")), s("20:0"));
         QCOMPARE(stored(ss, s("SELECT jtype, jbuilder, amount, jben_date, jinvno, currency FROM s_journal")),
-                 s("C:1:0:2030-06-10:1:EUR"));
+                 s("C:1:0:20300610:1:EUR"));
     }
 
     // Own numbering takes the receipt from the second counter, 50000000 up.

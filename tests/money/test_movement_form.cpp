@@ -10,6 +10,7 @@
 
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
+#include "fixtures/stored_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -29,6 +30,7 @@
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
@@ -44,19 +46,6 @@ QString shown(QWidget& f, const char* name)
 {
     forms::form_control* c = forms::find_control(&f, QString::fromLatin1(name));
     return c ? c->display_text().trimmed() : s("<none>");
-}
-
-QString stored(house_fixture& h, const QString& sql)
-{
-    QStringList rows;
-    h.session().read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : v.is_null() ? QString() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
 }
 
 

@@ -15,7 +15,9 @@
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
 #include "engines/stock_articles.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/device_secrets.h"
 #include "framework/globals.h"
@@ -30,6 +32,7 @@ using engines::desk_booking;
 using engines::desk_movement;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
@@ -68,22 +71,6 @@ struct move_station {
 };
 
 // Stored values, one row per text, columns joined by ":".
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring()
-                     : v.is_date()  ? xbase::dtos(v.as_date())
-                     : v.is_null()  ? QString()
-                                    : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
-
 void reset()
 {
     framework::g() = {};
@@ -144,10 +131,7 @@ int ended_workstation(const QString& root, const QString& at)
     db::session ss(inst);
     nelv n(ss, nelv::owner_info{s("s_move"), true, s("001"), s("001")});
     move_station m(ss, n);
-    desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     return m.move("15", "001", "009", "25") ? 0 : 1;
 }
 

@@ -15,7 +15,9 @@
 #include "engines/desk_shift.h"
 #include "engines/f_hq.h"
 #include "engines/shift_balance.h"
+#include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -28,6 +30,7 @@ using engines::shift_balance;
 using engines::shift_figures;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 using xbase::decimal;
 
 namespace {
@@ -37,19 +40,6 @@ const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
 const QString shift = s("2030061002");
 const QString previous = s("2030061001");
 const QString earlier = s("2030060901");
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
 
 void reset()
 {
@@ -148,10 +138,7 @@ int closing_workstation(const QString& root, const QString& at)
     ss.at(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));
     engines::desk_booking booking(ss, n);
-    engines::desk_booking::set_step_hook([at](std::string_view step) {
-        if (QLatin1String(step.data(), qsizetype(step.size())) == at)
-            ::_exit(9);
-    });
+    fixtures::end_at_step(at);
     shift_balance b(ss, n);
     shift_balance::closing c;
     c.desk = s("001");

@@ -21,6 +21,7 @@
 #include "engines/shift_balance.h"
 #include "fixtures/fake_http.h"
 #include "fixtures/form_desk.h"
+#include "fixtures/stored_rows.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -45,25 +46,13 @@
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;
+using fixtures::stored;
 using xbase::decimal;
 
 namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
 
 // A desk's "posd" entry: drawer printer, terminal port and password, pause flag.
 QString posd(const QString& printer, const QString& port = {}, const QString& password = {}, const QString& pause = {})

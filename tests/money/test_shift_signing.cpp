@@ -10,6 +10,7 @@
 #include "engines/fiscal_de_signer.h"
 #include "engines/shift_events.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
 #include "framework/device_secrets.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -21,23 +22,11 @@
 
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::stored;
 
 namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
-
-QString stored(db::session& ss, const QString& sql)
-{
-    QStringList rows;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
-        QStringList cols;
-        for (const xbase::value& v : r)
-            cols << (v.is_numeric() ? v.number().normalized().to_qstring() : xbase::rtrim(v.text()));
-        rows << cols.join(u':');
-        return true;
-    });
-    return rows.join(u' ');
-}
 
 struct german_desk {
     house_fixture fx;
