@@ -23,6 +23,7 @@
 #include <QDir>
 
 #include "bench_raw.h"
+#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "engines/shift_balance.h"
 #include "fixtures/house_fixture.h"
@@ -123,32 +124,13 @@ int main(int argc, char** argv)
         " FROM s_journal l JOIN s_jhead h ON h._del = 0 AND h.org = l.org AND h.firm = l.firm AND h.ident = l.ident"
         " AND h.jnumber = l.jnumber WHERE l._del = 0 AND l.journal = ?1 AND l.jposno = ?2 AND l.jdayno = ?3");
     const QByteArray shift_bytes = shift.toLatin1();
-    const auto bind = [&](sqlite3_stmt* st) {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, "07", 2, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
-    };
     double floor_calc = 0;
     const auto floor = [&] {
-        bind(first);
-        sqlite3_bind_text(first, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
-        double opening = 0;
-        if (sqlite3_step(first) == SQLITE_ROW && sqlite3_column_type(first, 0) != SQLITE_NULL) {
-            bind(back);
-            sqlite3_bind_int64(back, 3, sqlite3_column_int64(first, 0));
-            QByteArray in_shift = shift_bytes;
-            while (sqlite3_step(back) == SQLITE_ROW) {
-                const QByteArray here(reinterpret_cast<const char*>(sqlite3_column_text(back, 0)), sqlite3_column_bytes(back, 0));
-                if (in_shift != shift_bytes && here != in_shift)
-                    break;
-                in_shift = here;
-                if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(back, 1))).trimmed() == "20") {
-                    opening = sqlite3_column_double(back, 2);
-                    break;
-                }
-            }
-        }
-        bind(sums);
+        const double opening =
+            bench::previous_shift_head(first, back, "07", "001", shift_bytes, "20") ? sqlite3_column_double(back, 2) : 0;
+        sqlite3_reset(sums);
+        sqlite3_bind_text(sums, 1, "07", 2, SQLITE_STATIC);
+        sqlite3_bind_text(sums, 2, "001", 3, SQLITE_STATIC);
         sqlite3_bind_text(sums, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
         // The file keeps the amounts (two decimals) as whole cents.
         if (sqlite3_step(sums) == SQLITE_ROW)

@@ -22,6 +22,7 @@
 #include <QDir>
 
 #include "bench_raw.h"
+#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/desk_booking.h"
@@ -166,8 +167,8 @@ int main(int argc, char** argv)
         for (const engines::stock_row& r : rows)
             sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
     };
-    // The floor: the shift's lines by article (moved out, moved in, sold) in one statement
-    // on the file, through its index of journal code, desk and shift (named: without it
+    // The floor: the beginning stock (below), then the shift's lines by article (moved out,
+    // moved in, sold) in one statement on the file, through its index of journal code, desk and shift (named: without it
     // SQLite walks the covering index of every line instead).
     bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
     sqlite3_stmt* grouped = raw.prepare(
@@ -186,34 +187,16 @@ int main(int argc, char** argv)
     long long beginning_check = 0;
     // The beginning stock: the goods count ("21") of the shift before, newest head first.
     const auto beginning = [&] {
-        sqlite3_reset(first);
-        sqlite3_bind_text(first, 1, "07", 2, SQLITE_STATIC);
-        sqlite3_bind_text(first, 2, "001", 3, SQLITE_STATIC);
-        sqlite3_bind_text(first, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
-        if (sqlite3_step(first) != SQLITE_ROW || sqlite3_column_type(first, 0) == SQLITE_NULL)
+        if (!bench::previous_shift_head(first, back, "07", "001", shift_bytes, "21"))
             return;
-        sqlite3_reset(back);
-        sqlite3_bind_text(back, 1, "07", 2, SQLITE_STATIC);
-        sqlite3_bind_text(back, 2, "001", 3, SQLITE_STATIC);
-        sqlite3_bind_int64(back, 3, sqlite3_column_int64(first, 0));
-        QByteArray in_shift = shift_bytes;
-        while (sqlite3_step(back) == SQLITE_ROW) {
-            const QByteArray here(reinterpret_cast<const char*>(sqlite3_column_text(back, 0)), sqlite3_column_bytes(back, 0));
-            if (in_shift != shift_bytes && here != in_shift)
-                return;
-            in_shift = here;
-            if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(back, 1))).trimmed() != "21")
-                continue;
-            sqlite3_reset(counted);
-            for (int k = 0; k < 3; ++k)
-                sqlite3_bind_text(counted, k + 1, reinterpret_cast<const char*>(sqlite3_column_text(back, k + 2)),
-                                  sqlite3_column_bytes(back, k + 2), SQLITE_TRANSIENT);
-            sqlite3_bind_value(counted, 4, sqlite3_column_value(back, 5));
-            long long rows = 0;
-            beginning_check = bench::raw_db::read_all(counted, rows);
-            beginning_check = rows;
-            return;
-        }
+        sqlite3_reset(counted);
+        for (int k = 0; k < 3; ++k)
+            sqlite3_bind_text(counted, k + 1, reinterpret_cast<const char*>(sqlite3_column_text(back, k + 2)),
+                              sqlite3_column_bytes(back, k + 2), SQLITE_TRANSIENT);
+        sqlite3_bind_value(counted, 4, sqlite3_column_value(back, 5));
+        long long rows = 0;
+        beginning_check = bench::raw_db::read_all(counted, rows);
+        beginning_check = rows;
     };
     bench::compare("stock sheet", sheet,
                    [&] {
