@@ -7,8 +7,12 @@
 // shift's money count.
 // Case:
 //   refresh   engines::shift_balance::figures over the shift, with the cash condition of
-//             code "bar2". Floor: one query joining the shift's lines to their heads,
-//             grouped by code, line type and account, summed in the database.
+//             code "bar2" (the cash account's lines). Floor, on the file through the sqlite3
+//             C API, the same work by the best plan: the opening balance (the shift's first
+//             posting, then the desk's heads back from it until the previous shift's money
+//             count) and one query joining the shift's lines to their heads that makes every
+//             sum of the page in the database (payments, cash payments, differences, paid in,
+//             paid out, sales).
 // Goal: ratio at most 1.5.
 //
 // Output:  refresh: balance <ms> ms, grouped <ms> ms, ratio <r>
@@ -16,6 +20,10 @@
 
 #include <QCoreApplication>
 
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "engines/shift_balance.h"
 #include "fixtures/house_fixture.h"
@@ -98,19 +106,45 @@ int main(int argc, char** argv)
     const QString condition = balance.cash_condition();
     decimal seen;
     const auto refresh = [&] { seen = balance.figures(s("07"), s("001"), shift, dec("100"), condition).calc(); };
-    const QString grouped =
-        s("SELECT h.transact, l.jtype, l.account_j, SUM(l.eamount) FROM s_journal l, s_jhead h "
-          "WHERE l.journal = ? AND l.jposno = ? AND l.jdayno = ? AND h.org = l.org AND h.firm = l.firm "
-          "AND h.ident = l.ident AND h.jnumber = l.jnumber GROUP BY h.transact, l.jtype, l.account_j");
-    long long groups = 0;
+    bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
+    sqlite3_stmt* first = raw.prepare(
+        "SELECT MIN(journalpno) FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3");
+    sqlite3_stmt* back = raw.prepare(
+        "SELECT jdayno, transact, eamount FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND journalpno < ?3 "
+        "ORDER BY journalpno DESC");
+    sqlite3_stmt* sums = raw.prepare(
+        "SELECT SUM(CASE WHEN l.jtype = 'P' THEN l.eamount ELSE 0 END),"
+        " SUM(CASE WHEN trim(l.account_j) = '1000' THEN l.eamount ELSE 0 END),"
+        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact IN ('24', '25') THEN l.eamount ELSE 0 END),"
+        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact NOT IN ('24', '25') AND h.transact >= '15' AND l.eamount >= 0"
+        " THEN l.eamount ELSE 0 END),"
+        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact NOT IN ('24', '25') AND h.transact >= '15' AND l.eamount < 0"
+        " THEN -l.eamount ELSE 0 END),"
+        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact < '15' THEN l.eamount ELSE 0 END)"
+        " FROM s_journal l JOIN s_jhead h ON h._del = 0 AND h.org = l.org AND h.firm = l.firm AND h.ident = l.ident"
+        " AND h.jnumber = l.jnumber WHERE l._del = 0 AND l.journal = ?1 AND l.jposno = ?2 AND l.jdayno = ?3");
+    const QByteArray shift_bytes = shift.toLatin1();
+    double floor_calc = 0;
     const auto floor = [&] {
-        groups = ss.read_rows(grouped, {xbase::value(s("07")), xbase::value(s("001")), xbase::value(shift)},
-                              [](const std::vector<xbase::value>&) { return true; });
+        const double opening =
+            bench::previous_shift_head(first, back, "07", "001", shift_bytes, "20") ? sqlite3_column_double(back, 2) : 0;
+        sqlite3_reset(sums);
+        sqlite3_bind_text(sums, 1, "07", 2, SQLITE_STATIC);
+        sqlite3_bind_text(sums, 2, "001", 3, SQLITE_STATIC);
+        sqlite3_bind_text(sums, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
+        // The file keeps the amounts (two decimals) as whole cents.
+        if (sqlite3_step(sums) == SQLITE_ROW)
+            floor_calc = (opening + sqlite3_column_double(sums, 2) + sqlite3_column_double(sums, 3) -
+                          sqlite3_column_double(sums, 4) + sqlite3_column_double(sums, 5)) / 100.0;
     };
     refresh();
     floor();
-    std::printf("journal of %lld lines, shift of %d lines, %lld groups, computed %s\n", lines + 10001, 10001, groups,
-                qPrintable(seen.to_qstring()));
+    std::printf("journal of %lld lines, shift of %d lines, computed %s (the floor %.2f)\n", lines + 10001, 10001,
+                qPrintable(seen.to_qstring()), floor_calc);
+    if (QString::number(floor_calc, 'f', 2) != seen.rescale(2).to_qstring()) {
+        std::fprintf(stderr, "the floor does not compute the same balance\n");
+        return 1;
+    }
     bench::compare("refresh", refresh, floor, 9, {"balance", "grouped"});
     return 0;
 }

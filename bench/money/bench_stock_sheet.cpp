@@ -7,8 +7,11 @@
 // all of them, its current shift 10,000 lines (sales, split rows and movements of those
 // articles, in heads of four lines); desk 002 fills the journal to the size asked for:
 // `bench_stock_sheet [lines]`, 200,000 lines unless told (the full run: 2,000,000).
-// The floor is that query on the file through the sqlite3 C API; the same query through the
-// table layer is printed beside it. Goal: ratio at most 1.5.
+// The floor does the sheet's work by the best plan on the file through the sqlite3 C API: the
+// beginning stock (the shift's first posting, the desk's heads back from it to the previous
+// shift's goods count, that count's lines) and the grouped query of the shift's lines. The
+// same grouped query through the table layer alone is printed beside it. Goal: ratio at most
+// 1.5.
 //
 // Output:  stock sheet: sheet <ms> ms, grouped query <ms> ms, ratio <r>
 //          stock sheet (layer's grouped query): ...
@@ -19,6 +22,7 @@
 #include <QDir>
 
 #include "bench_raw.h"
+#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/desk_booking.h"
@@ -163,8 +167,8 @@ int main(int argc, char** argv)
         for (const engines::stock_row& r : rows)
             sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
     };
-    // The floor: the shift's lines by article (moved out, moved in, sold) in one statement
-    // on the file, through its index of journal code, desk and shift (named: without it
+    // The floor: the beginning stock (below), then the shift's lines by article (moved out,
+    // moved in, sold) in one statement on the file, through its index of journal code, desk and shift (named: without it
     // SQLite walks the covering index of every line instead).
     bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
     sqlite3_stmt* grouped = raw.prepare(
@@ -173,8 +177,30 @@ int main(int argc, char** argv)
         " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
         " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article");
     const QByteArray shift_bytes = shift.toLatin1();
+    sqlite3_stmt* first = raw.prepare(
+        "SELECT MIN(journalpno) FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3");
+    sqlite3_stmt* back = raw.prepare(
+        "SELECT jdayno, transact, org, firm, ident, jnumber FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 "
+        "AND journalpno < ?3 ORDER BY journalpno DESC");
+    sqlite3_stmt* counted = raw.prepare(
+        "SELECT article, jquantity FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = ?4");
+    long long beginning_check = 0;
+    // The beginning stock: the goods count ("21") of the shift before, newest head first.
+    const auto beginning = [&] {
+        if (!bench::previous_shift_head(first, back, "07", "001", shift_bytes, "21"))
+            return;
+        sqlite3_reset(counted);
+        for (int k = 0; k < 3; ++k)
+            sqlite3_bind_text(counted, k + 1, reinterpret_cast<const char*>(sqlite3_column_text(back, k + 2)),
+                              sqlite3_column_bytes(back, k + 2), SQLITE_TRANSIENT);
+        sqlite3_bind_value(counted, 4, sqlite3_column_value(back, 5));
+        long long rows = 0;
+        beginning_check = bench::raw_db::read_all(counted, rows);
+        beginning_check = rows;
+    };
     bench::compare("stock sheet", sheet,
                    [&] {
+                       beginning();
                        sqlite3_reset(grouped);
                        sqlite3_bind_text(grouped, 1, "07", 2, SQLITE_STATIC);
                        sqlite3_bind_text(grouped, 2, "001", 3, SQLITE_STATIC);
@@ -199,7 +225,7 @@ int main(int argc, char** argv)
                                     });
                    },
                    9, {"sheet", "grouped query"});
-    if (sheet_check == 0 || query_check == 0 || raw_check == 0) {
+    if (sheet_check == 0 || query_check == 0 || raw_check == 0 || beginning_check != articles) {
         std::fprintf(stderr, "the sheet or the query found nothing\n");
         return 1;
     }

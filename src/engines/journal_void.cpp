@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engines/card_reversal.h"
 #include "engines/code_slots.h"
 #include "engines/desk_shift.h"
 #include "engines/fiscal_de.h"
@@ -31,11 +32,6 @@ bool has(const db::cursor& c, const char* f) { return c.field_index(s(f)) >= 0; 
 const char* const head_amounts[] = {"amount",   "eamount",  "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1",
                                     "jgross2",  "jgross3",  "jgross4",   "etaxa1",    "etaxa2",    "etaxa3",    "etaxa4"};
 const char* const line_amounts[] = {"amount", "eamount", "eround", "etaxa", "jquantity", "arrivals"};
-
-struct quiet_host : devices::card_host {
-    void status(const QString&) override {}
-    bool unattended() const override { return true; }
-};
 
 // A record lock taken by the void and let go at its end, whatever happens.
 class lock_hold {
@@ -315,33 +311,16 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // --- the card payment: the terminal of the desk, or a reversal kept from an earlier try
     const QString journal_code = h.text(s("journal"));
-    const decimal journalno = h.number(s("journalno")), journalpno = h.number(s("journalpno"));
-    const std::vector<framework::card_record> paid =
-        framework::card_log::of_head(s_, journal_code, journalno, journalpno, std::nullopt);
-    bool kept_reversal = false;
-    for (const framework::card_record& r : framework::card_log::pending(s_, org, hfirm, ident, jnumber))
-        kept_reversal = kept_reversal || r.amount.sign() < 0;
-    std::optional<framework::card_record> card;
-    framework::card_desk terminal_desk;
-    if (!paid.empty() && !kept_reversal) {
-        QString posd;
-        if (n_.code(s("posd"), xbase::value(desk)))
-            posd = n_.control();
-        const posd_control p(posd);
-        const QString port = p.terminal_port();
-        if (port.isEmpty() || p.stored_password().isEmpty()) {
-            n_.clear_errors();
-            n_.check(s("jptypecc"), xbase::value(s("N")));
-            if (!n_.errorm.isEmpty()) {
-                QString text = n_.errorm;
-                while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-                    text.chop(1);
-                out.errors << text;
-                return out;
-            }
-        } else {
-            terminal_desk = framework::card_desk::of(port, p.stored_password(), desk, s_.inst().root());
-            card = paid.front();
+    card_reversal card(s_, n_, card_reversal::driver_choice::first);
+    card.host = card_host;
+    card.pause = pause;
+    {
+        const QString refused =
+            card.find({org, hfirm, ident, jnumber, journal_code, h.number(s("journalno")), h.number(s("journalpno")), h.text(s("currency"))},
+                      desk);
+        if (!refused.isEmpty()) {
+            out.errors << refused;
+            return out;
         }
     }
 
@@ -391,12 +370,6 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
                                               j.text(s("jtype")) == journal::line_type::split);
     const QString installation_currency = framework::g().inst.g_currency;
 
-    // The card reversal, done once even when the write is tried again.
-    bool reversed = false;
-    devices::card_terminal* terminal_answer = nullptr;
-    std::unique_ptr<devices::card_terminal> terminal;
-    quiet_host nobody;
-    devices::card_host& host = card_host ? *card_host : static_cast<devices::card_host&>(nobody);
 
     desk_event e;
     e.desk = desk;
@@ -626,67 +599,19 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         return {};
     };
 
-    // The terminal's reversal: the last step before the commit.
+    // The terminal's reversal: the last step before the commit, done once even when the
+    // write is tried again.
     e.last = [&](const desk_numbers& nb) -> QString {
-        const framework::card_booked_head booked{h.text(s("journal")), decimal(nb.journalno), decimal(nb.posting),
-                                                 decimal(nb.receipt), desk, nb.jdayno};
-        if (kept_reversal) {
-            framework::card_log::settle(s_, org, hfirm, ident, jnumber, booked);
-            return {};
-        }
-        if (!card)
-            return {};
-        if (!reversed) {
-            terminal = devices::make_card_driver(s("card"));
-            if (!terminal)
-                return {};  // no driver: no reversal and no card-log row
-            framework::card_request rq;
-            rq.operation = framework::card_operation::reversal;
-            rq.currency = h.text(s("currency"));
-            rq.cents = (card->amount * decimal(100)).round(0).to_int();
-            rq.reversal_sign = card->amount.sign() >= 0;
-            rq.password = terminal_desk.password;
-            rq.port = terminal_desk.port;
-            rq.inst = card->ccinst.trimmed();
-            rq.transrh = card->cctransrh.trimmed();
-            n_.readlabel(s("FC"), s("msgbox47"));
-            rq.message = n_.label();
-            rq.caption = n_.label();
-            rq.pause = pause;
-            const framework::card_outcome co = framework::card_call(terminal.get(), host, rq);
-            if (!co.ok) {
-                out.errors << co.message;
-                return s("terminal");
-            }
-            reversed = true;
-            terminal_answer = terminal.get();
-        }
-        framework::card_log_entry entry;
-        entry.org = org;
-        entry.firm = hfirm;
-        entry.journal = h.text(s("journal"));
-        entry.journalno = decimal(nb.journalno);
-        entry.journalpno = decimal(nb.posting);
-        entry.jinvno = decimal(nb.receipt);
-        entry.jposno = desk;
-        entry.jdayno = nb.jdayno;
-        entry.ident = ident;
-        entry.jnumber = storno_jnumber;
-        entry.ccvcx = card->ccvcx.isEmpty() ? s(" ") : card->ccvcx;
-        entry.amount = -card->amount;
-        entry.currency = h.text(s("currency"));
-        entry.user = framework::g().user.g_user;
-        QString problem;
-        if (!framework::card_log::append(s_, entry, *terminal_answer, problem)) {
-            out.detail = problem;
-            return s("msgbox15");
-        }
-        return {};
+        QString error;
+        const QString why = card.step(nb, journal_code, storno_jnumber, error, out.detail);
+        if (!error.isEmpty())
+            out.errors << error;
+        return why;
     };
 
     // A German desk's device has its clock set before a terminal reverses, and before the
     // booking signs: a device that refuses stops the void before anything is signed.
-    if (card && signs && devices::card_driver_present(s("card"))) {
+    if (card.reverses() && signs && devices::card_driver_present(card.driver())) {
         QString text;
         const bool ok = device_time ? device_time(device_config, text) : device.set_time(device_config, text, desk);
         if (!ok) {
@@ -707,28 +632,13 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         else if (booked.why == u"terminal")
             out.why.clear();
         out.detail = booked.detail.isEmpty() ? out.detail : booked.detail;
-        if (reversed && terminal_answer) {
-            // The terminal has reversed the payment; the void is not stored. The reversal is
-            // kept, pending on the voided head, so that voiding it again finishes the storno.
-            framework::card_log_entry entry;
-            entry.org = org;
-            entry.firm = hfirm;
-            entry.journal = journal_code;
-            entry.journalno = decimal(0);
-            entry.jinvno = decimal(0);
-            entry.jposno = desk;
-            entry.ident = ident;
-            entry.jnumber = jnumber;
-            entry.ccvcx = card->ccvcx.isEmpty() ? s(" ") : card->ccvcx;
-            entry.amount = -card->amount;
-            entry.currency = h.text(s("currency"));
-            entry.user = framework::g().user.g_user;
-            QString problem;
-            if (framework::card_log::append(s_, entry, *terminal_answer, problem))
-                out.reversal_kept = true;
-            else
-                out.detail += s(" (the reversal could not be logged: ") + problem + u')';
-        }
+        // The terminal has reversed the payment; the void is not stored. The reversal is
+        // kept, pending on the voided head, so that voiding it again finishes the storno.
+        QString problem;
+        if (card.keep(problem))
+            out.reversal_kept = true;
+        else if (!problem.isEmpty())
+            out.detail += s(" (the reversal could not be logged: ") + problem + u')';
         return out;
     }
     out.ok = true;

@@ -13,8 +13,9 @@
 // voided head, the failure says so, and the next void of the head finishes the storno without
 // asking the terminal again.
 //
-// The shared part with the billing page's void is `storno_rows`: the voided head and lines
-// marked, their negated copies appended.
+// The shared parts with the billing page's void are `storno_rows` (the voided head and lines
+// marked, their negated copies appended) and engines::card_reversal (the terminal's
+// reversal and its log rows).
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engines/cash_condition.h"
 #include "engines/desk_shift.h"
 #include "engines/f_hq.h"
 #include "engines/journal_codes.h"
@@ -13,9 +14,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
-#include "platform/expr/binding.h"
-#include "platform/expr/context.h"
-#include "platform/expr/program.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -89,10 +87,7 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
     return out.round(2);
 }
 
-QString shift_balance::cash_condition()
-{
-    return n_.code(s("germany"), xbase::value(s("bar2"))) ? n_.control().trimmed() : QString();
-}
+QString shift_balance::cash_condition() { return engines::cash_condition::of(n_); }
 
 shift_figures shift_balance::figures(const QString& journal, const QString& desk, const QString& jdayno,
                                      const decimal& counted, const QString& cash_condition)
@@ -107,51 +102,44 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
     lines.set_scope(xbase::value(key), xbase::value(key));
 
-    // The cash condition reads the line's fields by their bare names or as s_journal.<field>,
-    // and the head's as s_jhead.<field>.
-    std::unique_ptr<expr::context> eval;
-    std::unique_ptr<expr::program> is_cash;
-    if (!cash_condition.isEmpty()) {
-        eval = std::make_unique<expr::context>(s_.settings());
-        eval->set_clock([] { return os::clock::now(); });
-        eval->add_resolver([&](const expr::name_ref& nr) -> expr::binding_ptr {
-            db::cursor* c = nullptr;
-            QString field;
-            if (nr.parts.size() == 1) {
-                c = &lines;
-                field = nr.parts[0];
-            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_journal"), Qt::CaseInsensitive) == 0) {
-                c = &lines;
-                field = nr.parts[1];
-            } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_jhead"), Qt::CaseInsensitive) == 0) {
-                c = &heads;
-                field = nr.parts[1];
-            }
-            if (!c || c->field_index(field) < 0)
-                return nullptr;
-            return expr::make_binding([c, field] { return c->get(field); });
-        });
-        eval->add_resolver(framework::globals_resolver());
-        is_cash = std::make_unique<expr::program>(expr::program::compile_expression(cash_condition));
-    }
+    const engines::cash_condition is_cash(s_, cash_condition, lines, heads);
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
-    std::unordered_map<QString, QString> transact_of;  // head key -> transact
+    // The codes of the shift's heads in one read (the houses lead the join, so each house's
+    // heads of the shift are one range of the index of journal code, desk and shift); a line
+    // whose head is not among them seeks it. The heads' cursor follows the lines only where
+    // the cash condition reads the head.
+    const auto trimmed_key = [](const QString& org, const QString& firm, const QString& ident, long long jnumber) {
+        return xbase::rtrim(org) + u'|' + xbase::rtrim(firm) + u'|' + xbase::rtrim(ident) + u'|' + QString::number(jnumber);
+    };
+    std::unordered_map<QString, QString> transact_of;  // head (trimmed_key) -> transact
+    s_.read_rows(s("SELECT h.org, h.firm, h.ident, h.jnumber, h.transact FROM s_firm f JOIN s_jhead h ON h.org = f.org "
+                   "AND h.firm = f.firm WHERE h.journal = ? AND h.jposno = ? AND h.jdayno = ?"),
+                 {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(desk, 3)), xbase::value(xbase::padr(jdayno, 10))},
+                 [&](const std::vector<xbase::value>& r) {
+                     transact_of.emplace(trimmed_key(r[0].text(), r[1].text(), r[2].text(), r[3].number().to_int()), r[4].text());
+                     return true;
+                 });
+    const bool follow_heads = is_cash.reads_head();
+    QString heads_on;  // the head the heads' cursor stands on (a head's lines mostly follow each other)
     for (bool at = lines.go_top(); at && on_row(lines); at = lines.skip(1)) {
-        const QString head_key = lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) +
-                                 xbase::padl(QString::number(lines.number(s("jnumber")).to_int()), 4);
-        auto it = transact_of.find(head_key);
+        const QString org = lines.text(s("org")), firm = lines.text(s("firm")), ident = lines.text(s("ident"));
+        const long long jnumber = lines.number(s("jnumber")).to_int();
+        const QString head_key = org + firm + ident + xbase::padl(QString::number(jnumber), 4);
+        auto it = transact_of.find(trimmed_key(org, firm, ident, jnumber));
         if (it == transact_of.end()) {
             const QString t = heads.seek(head_key, db::seek_mode::exact) ? heads.text(s("transact")) : QString();
-            it = transact_of.emplace(head_key, t).first;
-        } else if (is_cash) {
+            it = transact_of.emplace(trimmed_key(org, firm, ident, jnumber), t).first;
+            heads_on = head_key;
+        } else if (follow_heads && heads_on != head_key) {
             heads.seek(head_key, db::seek_mode::exact);
+            heads_on = head_key;
         }
         const decimal amount = lines.number(s("eamount"));
         if (lines.text(s("jtype")) == journal::line_type::payment)
             f.payall += amount;
-        if (is_cash && is_cash->run(*eval).logical())
+        if (is_cash.met())
             f.paycash += amount;
         if (cash_account.isEmpty() || xbase::rtrim(lines.text(s("account_j"))) != cash_account)
             continue;

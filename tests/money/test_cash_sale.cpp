@@ -147,6 +147,24 @@ void make_card_house(fixtures::house_fixture& h)
     h.code(s("cmdcash"), s("05"), control_of("$CARD"), s("Card"));
 }
 
+// A German house whose desk 001 signs on the device at `port`.
+void german_desk(fixtures::house_fixture& h, int port)
+{
+    framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
+    framework::g().inst.g_aopenpos = s("N");   // as the start-up has it in a German house
+    h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '6'"));
+    h.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(port));
+    QString problem;
+    QVERIFY2(framework::device_secrets::write(h.root(), s("tse.TSE1"), s("4711"), problem), qPrintable(problem));
+}
+
+// The house's cash condition: the control text of code "bar2" of list "germany".
+void cash_condition(fixtures::house_fixture& h, const char* expression)
+{
+    h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'germany' AND trim(code) = 'bar2'")
+                              .arg(QString::fromUtf8(expression).replace(u'\'', s("''"))));
+}
+
 QString error_window()
 {
     m_errormsg* w = m_errormsg::find();
@@ -590,12 +608,8 @@ private slots:
         desk_globals();
         devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
         QVERIFY(device.start());
-        framework::g().inst.g_tsehosts = QSysInfo::machineHostName();
-        framework::g().inst.g_aopenpos = s("N");   // as the start-up has it in a German house
-        d.h.raw_sql(s("hqvar"), s("UPDATE s_firm SET sigcreate = '6'"));
-        d.h.code(s("germany1"), s("001"), s("KASSE1,127.0.0.1,%1,0,TSE1").arg(device.port()));
-        QString problem;
-        QVERIFY(framework::device_secrets::write(d.h.root(), s("tse.TSE1"), s("4711"), problem));
+        german_desk(d.h, device.port());
+        cash_condition(d.h, "ALLTRIM(s_journal.account_j) == \"1000\"");
         d.ready();
         db::session& ss = d.h.session();
         std::unique_ptr<money::s_cash> f = open_desk();
@@ -630,6 +644,42 @@ private slots:
         signature = stored(ss, s("SELECT signature FROM s_jhead WHERE jstate = '2' AND jinvno = 2"));
         QVERIFY2(signature.startsWith(s("V0;KASSE1;Kassenbeleg-V1;Beleg^5.00_0.00_0.00_0.00_0.00^2.00:Bar_3.00:Unbar;")),
                  qPrintable(signature));
+    }
+
+    // The cash part (":Bar") of the receipt data is what the house's cash condition (code
+    // "bar2" of list "germany") tells among the payment lines, the rest is not cash; without
+    // a condition no payment is cash.
+    void german_receipt_cash_part_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("payments");
+        QTest::addRow("no condition") << QString() << s("^5.00:Unbar");
+        QTest::addRow("by account") << s("ALLTRIM(s_journal.account_j) == \"1000\"") << s("^2.00:Bar_3.00:Unbar");
+        QTest::addRow("by payment type") << s("ALLTRIM(article) == \"CARD\"") << s("^3.00:Bar_2.00:Unbar");
+        QTest::addRow("every payment") << s(".T.") << s("^5.00:Bar");
+        QTest::addRow("no payment") << s(".F.") << s("^5.00:Unbar");
+    }
+    void german_receipt_cash_part()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, payments);
+        fixtures::form_desk d;
+        make_card_house(d.h);
+        desk_globals();
+        devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
+        QVERIFY(device.start());
+        german_desk(d.h, device.port());
+        cash_condition(d.h, condition.toUtf8().constData());
+        d.ready();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        f->click_button(1);
+        f->bill->choose_payment(s("CASH"));
+        f->session().at(s("s_jhead")).replace(s("jpamount1"), dec("2"));
+        f->session().at(s("s_jhead")).replace(s("jptype2"), s("CARD"));
+        f->session().at(s("s_jhead")).replace(s("jpamount2"), dec("3"));
+        QVERIFY(f->bill->issue_bill(s("N")));
+        QCOMPARE(device.signed_records().back().process_data, s("Beleg^5.00_0.00_0.00_0.00_0.00") + payments);
     }
 
     // Italian and Polish houses report at the shift's end: their sales are issued unsigned.
@@ -668,6 +718,12 @@ private slots:
         // the desk closed without automatic opening: the terminal approves, the booking is refused
         d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061501 C")}, {s("nnumber"), dec("0")}});
         framework::g().inst.g_aopenpos = s("N");
+        // the approval names the account the payment books on and its text
+        devices::card_terminal_server::reply approval;
+        approval.answer = devices::card_terminal_sim::approved();
+        approval.answer.out_account_c = s("1360");
+        approval.answer.out_artd1 = s("Card transit");
+        terminal.script(approval);
         d.ready();
         db::session& ss = d.h.session();
         std::unique_ptr<money::s_cash> f = open_desk();
@@ -692,6 +748,7 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT ident, jinvno, journalpno, jptype1, jpamount1 FROM s_jhead WHERE jstate = '2'")),
                  ident + s(":1:101:CARD:5"));
         QCOMPARE(stored(ss, s("SELECT amount, journal, journalpno, jinvno, jposno FROM s_cc")), s("5:07:101:1:001"));
+        QCOMPARE(stored(ss, s("SELECT article, account_j, artd1, amount FROM s_journal WHERE jtype = 'P'")), s("CARD:1360:Card transit:5"));
 
         // a declined card: refused in the error window, nothing booked or logged
         devices::card_terminal_server::reply declined;

@@ -17,6 +17,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -24,6 +25,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/devices/card_terminal_tcp.h"
 #include "platform/os/clock.h"
 #include "reservation/billing/s_reser11.h"
 #include "reservation/form/s_reser.h"
@@ -425,6 +427,81 @@ private slots:
                  s("1.00:9:1.00:80.00 2.00:3:-1.00:-80.00"));
         QCOMPARE(stored(ss, s("SELECT jnumber FROM s_reser")), s("2.00"));
         QVERIFY(!d.form->voidactive);
+    }
+
+    // A bill paid at the desk's terminal: the payment line books on the account and with the
+    // text the terminal's approval names; its void reverses the payment at the terminal (the
+    // paid amount and transaction) and logs the reversal under the storno's numbers. A
+    // reversal the terminal refuses stores nothing: the bill stays booked and unreversed.
+    void card_paid_bill_books_on_the_terminal_account_and_is_reversed_by_its_void()
+    {
+        house_fixture h;
+        make_house(h);
+        h.article(s("CARD"), {{s("artd1"), s("Card")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("*reader")}});
+        engines::posd_control posd;
+        posd.set(engines::posd_control::port, s("1"));
+        posd.set(engines::posd_control::password, s("123456"));
+        h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
+        h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("40")}});
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CARD")}, {s("jpamount1"), dec("80")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+
+        devices::card_terminal_server terminal;
+        QVERIFY(terminal.start());
+        devices::card_terminal_tcp::install(s("card"), s("127.0.0.1"), terminal.port(), 3000);
+        struct driver_off {
+            ~driver_off()
+            {
+                devices::install_card_driver(s("card"), {});
+                m_errormsg::release_window();
+            }
+        } off;
+        devices::card_terminal_server::reply approval;
+        approval.answer = devices::card_terminal_sim::approved(s("4711"));
+        approval.answer.out_account_c = s("1360");
+        approval.answer.out_artd1 = s("Card transit");
+        terminal.script(approval);
+
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        QVERIFY(d.page->cmdbill_click(s("Y")));
+        db::session& ss = h.session();
+        QCOMPARE(terminal.calls().size(), size_t(1));
+        QCOMPARE(terminal.calls()[0].kind, s("vxauth"));
+        QCOMPARE(stored(ss, s("SELECT article, account_j, artd1, amount FROM s_journal WHERE jtype = 'P'")),
+                 s("CARD:1360:Card transit:80.00"));
+        QCOMPARE(stored(ss, s("SELECT amount, jinvno, journalpno FROM s_cc")), s("80.00:1.00:41.00"));
+
+        // the terminal refuses the reversal: nothing is stored, the bill stays booked
+        devices::card_terminal_server::reply declined;
+        declined.answer = devices::card_terminal_sim::status_of(0, s("Reversal declined"), 1);
+        terminal.script(declined);
+        QVERIFY(!d.page->cmdbill_click(s("Y")));
+        QCOMPARE(terminal.calls().size(), size_t(2));
+        QCOMPARE(terminal.calls()[1].kind, s("vxvoid"));
+        m_errormsg* w = m_errormsg::find();
+        QVERIFY(w);
+        QCOMPARE(w->text().trimmed(), s("Reversal declined"));
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate FROM s_jhead")), s("1.00:2"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_cc")), s("1.00"));
+
+        // the void again: reversed at the terminal with the paid amount and transaction
+        d.form->btns->navrefresh();
+        d.page->refresh_page();
+        QVERIFY(d.page->cmdbill_click(s("Y")));
+        QCOMPARE(terminal.calls().size(), size_t(3));
+        const devices::card_terminal_sim::call& reversal = terminal.calls()[2];
+        QCOMPARE(reversal.kind, s("vxvoid"));
+        QCOMPARE(reversal.amount, s("00008000"));
+        QCOMPARE(reversal.sign, s("+"));
+        QCOMPARE(reversal.port, s("00001"));
+        QVERIFY2(!reversal.transrh.isEmpty(), "the paid transaction is handed back");
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate, jinvno, journalpno FROM s_jhead ORDER BY jnumber")),
+                 s("1.00:9:1.00:41.00 2.00:3:2.00:42.00"));
+        QCOMPARE(stored(ss, s("SELECT amount, jinvno, journalpno, jnumber FROM s_cc ORDER BY amount DESC")),
+                 s("80.00:1.00:41.00:1.00 -80.00:2.00:42.00:2.00"));
     }
 
     // What the page refuses, in words, leaving the bill open: a house that signs receipts

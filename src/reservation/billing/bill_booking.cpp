@@ -182,6 +182,21 @@ void bill_booking::book(const engines::desk_numbers& r, const QString& transact,
     h.replace(s("transact"), transact);
 }
 
+void bill_booking::book_payments_on(const QStringList& types, const QString& account, const QString& text)
+{
+    if (account.trimmed().isEmpty() && text.trimmed().isEmpty())
+        return;
+    db::cursor& j = s_.at(s("s_journal"));
+    for (long long rec : lines()) {
+        if (!j.go_record(rec) || j.text(s("jtype")) != u"P" || !types.contains(j.text(s("article")).trimmed()))
+            continue;
+        if (!account.trimmed().isEmpty())
+            j.replace(s("account_j"), account.trimmed());
+        if (!text.trimmed().isEmpty())
+            j.replace(s("artd1"), text);
+    }
+}
+
 void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day)
 {
     // The rows of a storno are those of the journal's void (engines::storno_rows): every

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "engines/desk_booking.h"
 #include "platform/xbase/date.h"
@@ -48,6 +49,11 @@ public:
     // The storno of the current (booked) head under the bill number `jnumber` (inside the
     // booking); the storno head is current afterwards.
     void storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day);
+
+    // Inside the same step, after book(): the current head's payment lines of the payment
+    // types `types` book on `account` with the text `text`, each where it is not empty (the
+    // account and text a card terminal's approval names).
+    void book_payments_on(const QStringList& types, const QString& account, const QString& text);
 
     // Re-keys the current head and its lines to `ident` (a cash sale leaving its holder for
     // the desk's posting), keeping the bill number; the head's new key (org + firm + ident +

@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 
 #include "engines/buffer_guard.h"
+#include "engines/card_reversal.h"
+#include "engines/cash_condition.h"
 #include "engines/cash_buttons.h"
 #include "engines/cash_sale.h"
 #include "engines/journal_codes.h"
@@ -1250,11 +1252,14 @@ bool billing_page::issue(bool quiet)
                                         {r.journal, xbase::decimal(r.journalno), xbase::decimal(r.posting),
                                          xbase::decimal(r.receipt), r.desk, r.jdayno});
         c_->booking->book(r, host_->bill_transact(), day);
+        if (!cards.empty())
+            book_card_accounts(head_key, cards);
         // A cash sale leaves the holder: head and lines under desk, journal and posting.
         return cash_mode() ? c_->booking->rekey(engines::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
     }, [&](const QString& why) { return give_up(why); }, receipt_data);
     if (receipt == 0)
         return false;
+    std::erase_if(card_bookings_, [&](const card_booking& b) { return b.bill == head_key; });
     LastTransaction = xbase::padr(desk(), 3) + u'/' + xbase::padl(QString::number(receipt), 8, u'0') + u' ' +
                       h.text(s("currency")).trimmed() + u' ' + xbase::alltrim(xbase::str(h.number(s("amount")), 15, 2));
     framework::run_log::write(form_.form_name(), s("receipt ") + LastTransaction);
@@ -1264,7 +1269,8 @@ bool billing_page::issue(bool quiet)
 }
 
 long long billing_page::write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
-                                const std::function<bool(const QString&)>& refusal, const std::function<QString()>& receipt_data)
+                                const std::function<bool(const QString&)>& refusal, const std::function<QString()>& receipt_data,
+                                const std::function<QString(const engines::desk_numbers&)>& last)
 {
     // The bill goes through the desk booking step: the receipt and posting numbers are drawn
     // inside its transaction under the desk's and the journal's locks, so a write that fails
@@ -1295,6 +1301,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     };
     if (host_->bill_bar().hooks.saved_tables)
         e.tables = host_->bill_bar().hooks.saved_tables();
+    e.last = last;
     // A receipt of a German house: the desk's device signs the head as the step leaves it,
     // after the locks and numbers, just before the commit.
     std::unique_ptr<engines::fiscal_de_signer> device;
@@ -1400,10 +1407,12 @@ std::vector<billing_page::card_payment> billing_page::card_payments() const
         else if (account == u"*auth")
             kind = s("A");
         auto same = std::find_if(out.begin(), out.end(), [&](const card_payment& p) { return !kind.isEmpty() && p.kind == kind; });
-        if (same != out.end())
+        if (same != out.end()) {
             same->amount += amount;
-        else
-            out.push_back({type, kind, driver, amount});
+            if (!same->types.contains(type.trimmed()))
+                same->types << type.trimmed();
+        } else
+            out.push_back({type, kind, driver, amount, {type.trimmed()}});
     }
     return out;
 }
@@ -1415,6 +1424,7 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     db::cursor& h = c(s("s_jhead"));
     const QString org = h.text(s("org")), firm = h.text(s("firm")), ident = h.text(s("ident"));
     const int jnumber = int(h.number(s("jnumber")).to_int());
+    const QString bill = head_key();
     const QString currency = h.text(s("currency"));
     const QString desk_code = desk().trimmed();
     // The desk's terminal: port and password of its "posd" entry; a desk without one, or a
@@ -1477,6 +1487,10 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
         e.user = framework::g().user.g_user;
         QString problem;
         const bool logged = framework::card_log::append(ss, e, *driver, problem);
+        if (logged) {
+            std::erase_if(card_bookings_, [&](const card_booking& b) { return b.bill == bill && b.kind == p.kind; });
+            card_bookings_.push_back({bill, p.kind, driver->out_account_c.trimmed(), xbase::rtrim(driver->out_artd1)});
+        }
         driver->clear_details();
         if (!logged) {
             framework::run_log::write(form_.form_name(), s("card log row not written: ") + problem);
@@ -1486,20 +1500,35 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     return {};
 }
 
+void billing_page::book_card_accounts(const QString& bill, const std::vector<card_payment>& cards)
+{
+    for (const card_payment& p : cards)
+        for (const card_booking& b : card_bookings_)
+            if (b.bill == bill && b.kind == p.kind)
+                c_->booking->book_payments_on(p.types, b.account, b.text);
+}
+
 QString billing_page::receipt_process_data() const
 {
-    // The head as the booking step leaves it: its VAT totals, and its payments as cash or,
-    // paid at a terminal, not cash.
+    // The head as the booking step leaves it: its VAT totals, and its payment lines as cash
+    // where they meet the house's cash condition (code "bar2" of list "germany"), else not
+    // cash; without that condition no payment is cash.
     db::cursor& h = c(s("s_jhead"));
+    db::cursor& j = c(s("s_journal"));
     engines::receipt_vat rates[4];
     for (int k = 0; k < 4; ++k)
         rates[k] = {h.number(QStringLiteral("jtax%1").arg(k + 1)), h.number(QStringLiteral("jgross%1").arg(k + 1))};
-    xbase::decimal paid, noncash;
-    for (int k = 1; k <= 4; ++k)
-        paid += h.number(QStringLiteral("jpamount%1").arg(k));
-    for (const card_payment& p : card_payments())
-        noncash += p.amount;
-    return engines::receipt_process_data(rates, engines::receipt_vat_threshold(form_.nelv1), paid - noncash, noncash);
+    xbase::decimal cash, noncash;
+    {
+        db::order_guard keep(&j);
+        const engines::cash_condition is_cash(form_.session(), engines::cash_condition::of(form_.nelv1), j, h);
+        for (const long long rec : c_->booking->lines()) {
+            if (!j.go_record(rec) || j.text(s("jtype")) != u"P")
+                continue;
+            (is_cash.met() ? cash : noncash) += j.number(s("amount"));
+        }
+    }
+    return engines::receipt_process_data(rates, engines::receipt_vat_threshold(form_.nelv1), cash, noncash);
 }
 
 QString billing_page::head_key() const
@@ -1537,14 +1566,55 @@ bool billing_page::void_bill(bool quiet)
     const decimal number = r.number(s("jnumber")) + decimal(1);
     if (number > decimal(9981))
         return give_up(s("msgbox1101"));
+    // A card-paid head is reversed at the terminal of the driver that took it, as the
+    // journal's void does: the last step before the commit, logged under the storno.
+    engines::card_reversal card(form_.session(), form_.nelv1, engines::card_reversal::driver_choice::of_row);
+    forms::form_card_host card_host(form_);
+    card.host = &card_host;
+    card.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    {
+        const QString refusal = card.find({h.text(s("org")), h.text(s("firm")), h.text(s("ident")), int(h.number(s("jnumber")).to_int()),
+                                           h.text(s("journal")), h.number(s("journalno")), h.number(s("journalpno")),
+                                           h.text(s("currency"))},
+                                          desk().trimmed());
+        if (!refusal.isEmpty()) {
+            m_errormsg::show_messages(refusal, true, form_.form_name(), &form_);
+            return give_up({});
+        }
+    }
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    QString terminal_error;
     host_->bill_voiding(true);
-    const long long receipt = write_bill(key, [&](const engines::desk_numbers& rc) {
-        r.replace(s("jnumber"), number);
-        c_->booking->storno(rc, int(number.to_int()), day);
-        return head_key();   // the storno receipt
-    }, give_up);
+    const long long receipt = write_bill(
+        key,
+        [&](const engines::desk_numbers& rc) {
+            r.replace(s("jnumber"), number);
+            c_->booking->storno(rc, int(number.to_int()), day);
+            return head_key();   // the storno receipt
+        },
+        [&](const QString& why) {
+            if (why != u"terminal")
+                return give_up(why);
+            give_up({});
+            m_errormsg::show_messages(terminal_error, true, form_.form_name(), &form_);
+            return false;
+        },
+        {},
+        [&](const engines::desk_numbers& rc) {
+            QString detail;
+            const QString why = card.step(rc, rc.journal, int(number.to_int()), terminal_error, detail);
+            if (why == u"msgbox15")
+                framework::run_log::write(form_.form_name(), s("card reversal not logged: ") + detail);
+            return why;
+        });
     host_->bill_voiding(false);
+    if (receipt == 0) {
+        // The terminal reversed the payment but the void was not stored: the reversal waits
+        // on the voided head, and the next void finishes it without charging back twice.
+        QString problem;
+        if (!card.keep(problem) && !problem.isEmpty())
+            framework::run_log::write(form_.form_name(), s("card reversal not logged: ") + problem);
+    }
     return receipt != 0;
 }
 

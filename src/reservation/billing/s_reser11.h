@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "framework/forms/form_page.h"
 #include "platform/xbase/value.h"
@@ -165,11 +166,21 @@ private:
     struct card_payment {
         QString type, kind, driver;
         xbase::decimal amount;
+        QStringList types;   // every payment type of the bill paid this way
     };
     std::vector<card_payment> card_payments() const;
     // Each terminal charges what it has not approved for the bill yet; its approval is
     // logged pending at once. Empty, or the failure's text.
     QString charge_cards(const std::vector<card_payment>& cards);
+    // The account and text a terminal's approval gave the bill's payments of a kind
+    // (out_account_c, out_artd1), by bill (head_key) and kind, until the bill is issued.
+    struct card_booking {
+        QString bill, kind, account, text;
+    };
+    std::vector<card_booking> card_bookings_;
+    // Inside the write: the payment lines of each approved kind book on the
+    // terminal's account with its text, where the terminal gave them.
+    void book_card_accounts(const QString& bill, const std::vector<card_payment>& cards);
     // German receipt data of the current head ("Kassenbeleg-V1").
     QString receipt_process_data() const;
     QString head_key() const;   // org + firm + ident + bill number of the current head
@@ -178,7 +189,8 @@ private:
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
     long long write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
                          const std::function<bool(const QString&)>& refusal,
-                         const std::function<QString()>& receipt_data = {});
+                         const std::function<QString()>& receipt_data = {},
+                         const std::function<QString(const engines::desk_numbers&)>& last = {});
     billing_page(std::unique_ptr<desk_api::bill_host> owned, nelvform& form, QWidget* host);
     bool editmode() const;
     // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.

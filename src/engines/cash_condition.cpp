@@ -1,0 +1,59 @@
+#include "engines/cash_condition.h"
+
+#include "framework/config_names.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+
+namespace engines {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+}  // namespace
+
+QString cash_condition::of(nelv& n)
+{
+    return n.code(s("germany"), xbase::value(s("bar2"))) ? n.control().trimmed() : QString();
+}
+
+cash_condition::cash_condition(db::session& ss, const QString& expression, db::cursor& line, db::cursor& head)
+{
+    if (expression.trimmed().isEmpty())
+        return;
+    reads_head_ = expression.contains(s("s_jhead"), Qt::CaseInsensitive);
+    eval_ = std::make_unique<expr::context>(ss.settings());
+    eval_->set_clock([] { return os::clock::now(); });
+    db::cursor* const lines = &line;
+    db::cursor* const heads = &head;
+    eval_->add_resolver([lines, heads](const expr::name_ref& nr) -> expr::binding_ptr {
+        db::cursor* c = nullptr;
+        QString field;
+        if (nr.parts.size() == 1) {
+            c = lines;
+            field = nr.parts[0];
+        } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_journal"), Qt::CaseInsensitive) == 0) {
+            c = lines;
+            field = nr.parts[1];
+        } else if (nr.parts.size() == 2 && nr.parts[0].compare(s("s_jhead"), Qt::CaseInsensitive) == 0) {
+            c = heads;
+            field = nr.parts[1];
+        }
+        if (!c || c->field_index(field) < 0)
+            return nullptr;
+        return expr::make_binding([c, field] { return c->get(field); });
+    });
+    eval_->add_resolver(framework::globals_resolver());
+    program_ = std::make_unique<expr::program>(expr::program::compile_expression(expression));
+}
+
+cash_condition::~cash_condition() = default;
+
+bool cash_condition::met() const { return program_ && program_->run(*eval_).logical(); }
+
+}  // namespace engines

@@ -1,0 +1,51 @@
+// cash_condition: the expression of code "bar2" of list "germany" that tells a cash-payment
+// line. Without that entry, or with an empty text, no line meets it. The shift's cash
+// payments (paycash) and the cash part (":Bar") of a German receipt's process data are both
+// the lines that meet it.
+//
+// The expression reads the line's fields by their bare names or as s_journal.<field>, the
+// head's as s_jhead.<field>, and the installation's globals.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+class nelv;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+namespace expr {
+class context;
+class program;
+}  // namespace expr
+
+namespace engines {
+
+class cash_condition {
+public:
+    // The control text of code "bar2" of list "germany", empty without it.
+    static QString of(nelv& n);
+
+    // The expression over the current rows of `line` and `head` (cursors that outlive this).
+    cash_condition(db::session& s, const QString& expression, db::cursor& line, db::cursor& head);
+    ~cash_condition();
+    cash_condition(const cash_condition&) = delete;
+    cash_condition& operator=(const cash_condition&) = delete;
+
+    // No expression: no line is cash.
+    bool empty() const { return !program_; }
+    // The current line (with its head as `head` stands) meets the expression.
+    bool met() const;
+    // The expression names a field of the head (s_jhead.<field>): `head` must stand on the
+    // line's head when met() is asked.
+    bool reads_head() const { return reads_head_; }
+
+private:
+    std::unique_ptr<expr::context> eval_;
+    std::unique_ptr<expr::program> program_;
+    bool reads_head_ = false;
+};
+
+}  // namespace engines
