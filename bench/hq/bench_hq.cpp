@@ -22,12 +22,15 @@
 //                          paths and their board rows and update each row's persons and
 //                          meal counts in a transaction (rolled back).
 //   attrboard              the same group after the change, the dinner-bound events (600)
-//                          following the meals. Floor: read the board rows, sum the dinners
-//                          per day and update each event's participants.
+//                          following the meals. Floor: read the attraction bound to the
+//                          dinners, the board rows, sum the dinners per day and update each
+//                          event's participants.
 //   pinad+terms            10 paths: "THIS.pinad()" and the term methods with nothing to
 //                          change. Floor: read the head, house, guest, first bill, paths
 //                          and reminder rows.
 // After each case: the rows an unchanged second run leaves pending (0).
+//
+// BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
@@ -66,7 +69,8 @@ using bench::ms;
 using bench::median;
 
 const date arrival = ymd(2030, 6, 10);
-const int rounds = 41;
+// BENCH_HQ_ROUNDS=<n>: more rounds, for a profile of the cases.
+const int rounds = qEnvironmentVariableIsSet("BENCH_HQ_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_HQ_ROUNDS") : 41;
 
 // Engine and floor of one case in interleaved rounds; `between` runs untimed after the engine.
 void compare(const char* name, const std::function<void()>& engine, const std::function<void()>& between,
@@ -473,8 +477,11 @@ int main(int argc, char** argv)
     sqlite3_stmt* read_meals = sql.prepare(
         "SELECT regdate, quantity6 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND pos = ?4 "
         "AND position <= '0005' ORDER BY regdate, position");
+    sqlite3_stmt* read_bound = sql.prepare(
+        "SELECT boardslot, attract FROM s_attract WHERE _del = 0 AND org = ?1 AND firm = ?2 AND boardslot BETWEEN '2' AND '6' "
+        "AND disable <> 'Y' ORDER BY boardslot, attract");
     sqlite3_stmt* read_events = sql.prepare(
-        "SELECT _recno, regdate, numberat FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND attract = 'SHOW      ' "
+        "SELECT _recno, regdate, numberat FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND attract = ?5 "
         "AND type = 'R' AND ident = ?3 AND position = ?4 ORDER BY regdate");
     sqlite3_stmt* write_event = sql.prepare("UPDATE s_attrevent SET numberat = ?1, user = 'ANNA', cdate = ?2, _ver = _ver + 1 WHERE _recno = ?3");
     head.seek(gk);
@@ -482,6 +489,13 @@ int main(int argc, char** argv)
         "attrboard 20 paths x 30 nights", [&] { hq.allpath(QStringLiteral("THIS.attrboard()")); }, events_change,
         [&] {
             sql.exec("BEGIN");
+            // The attraction that follows the dinners (slot 6): the first bound to it.
+            QByteArray dinner_show;
+            sqlite3_reset(read_bound);
+            bind_text(read_bound, 1, org), bind_text(read_bound, 2, firm);
+            while (sqlite3_step(read_bound) == SQLITE_ROW)
+                if (dinner_show.isEmpty() && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(read_bound, 0)), "6") == 0)
+                    dinner_show = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(read_bound, 1)));
             read_group([&](long long position, long long) {
                 std::map<long long, long long> dinners;
                 sqlite3_reset(read_meals);
@@ -492,6 +506,7 @@ int main(int argc, char** argv)
                 sqlite3_reset(read_events);
                 bind_text(read_events, 1, org), bind_text(read_events, 2, firm), bind_text(read_events, 3, ident2);
                 sqlite3_bind_int64(read_events, 4, position);
+                bind_text(read_events, 5, dinner_show);
                 std::vector<std::pair<long long, long long>> rows;
                 while (sqlite3_step(read_events) == SQLITE_ROW)
                     rows.emplace_back(sqlite3_column_int64(read_events, 0), sqlite3_column_int64(read_events, 1));

@@ -138,7 +138,7 @@ void f_hq::attrboard()
             auto& day = meals[bo.get_date(f_regdate)];
             if (position < u"0001" || position > u"0005")
                 continue;
-            for (int q = 2; q <= 6; ++q)
+            for (const auto& [q, recno] : bound)  // the slots no attraction follows are not counted
                 day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
         }
 

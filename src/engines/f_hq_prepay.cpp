@@ -87,6 +87,8 @@ private:
     const terms* dated_ = nullptr;
     bool from_guarantee_ = false;
     std::optional<house_rules> rules_;
+    // The first bill once read (the prepayments of the last path share it).
+    std::optional<std::optional<std::pair<decimal, QString>>> bill_;
     bool own_desk_ = false;
     decimal persons_, nights_;
     const decimal hundred_{100};
@@ -210,8 +212,11 @@ void f_hq::pinad_run::read_terms()
 }
 
 // The first bill of the reservation (total, currency); the current head stays current.
+// Read once per path: the prepayments write the reservation's head, not its bills.
 std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
 {
+    if (bill_)
+        return *bill_;
     db::cursor* bills = hq_.ctx_->find(QStringLiteral("s_jhead"));
     if (!bills)
         return std::nullopt;
@@ -222,6 +227,7 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
         bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
     if (before != 0)
         bills->go_record(before);
+    bill_ = bill;
     return bill;
 }
 

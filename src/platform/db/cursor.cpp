@@ -387,7 +387,6 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         d_->batch = 2;
         fetch_sought(*d_, b, d_->batch);
     }
-    int r = db_forward_from(*d_, 0);
     pending_row* p = nullptr;
     if (!d_->pending.empty()) {
         ensure_sorted(*d_);
@@ -397,6 +396,9 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         });
         p = it == d_->sorted.end() ? nullptr : *it;
     }
+    // A range whose stored rows are all stood in for by pending rows is not read past the
+    // first of them: the stored rows after it follow that row.
+    const int r = db_forward_from(*d_, 0, p);
     choose(*d_, r, p, false);
     bool f = false;
     if (d_->where != impl::at::eof) {

@@ -136,7 +136,7 @@ void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
 
 // First stored row at or after window row r that no pending row stands in for, reading
 // further windows forward as needed; -1 when none.
-int db_forward_from(impl& d, int r)
+int db_forward_from(impl& d, int r, const pending_row* before)
 {
     for (;;) {
         while (r < d.win.rows && shadowed(d, r))
@@ -145,6 +145,9 @@ int db_forward_from(impl& d, int r)
             return r;
         if (d.win.at_end || d.win.rows == 0)
             return -1;
+        // Every stored row further on follows the window's last one, and so the pending row.
+        if (before && cmp_db(d, d.win.rows - 1, before->key, before->ordinal) >= 0)
+            return none_before;
         std::vector<sql_value> k;
         db_key(d, d.win.rows - 1, k);
         long long ord = db_recno(d, d.win.rows - 1);
@@ -208,21 +211,29 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
     return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
 }
 
-pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
+namespace {
+// The place in the sorted pending rows of the one that follows (precedes) a key: its index,
+// or the list's size going forward (-1 backward) when there is none.
+int pend_index_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
 {
     ensure_sorted(d);
-    if (d.sorted.empty())
-        return nullptr;
     if (!before) {
         auto it = std::upper_bound(d.sorted.begin(), d.sorted.end(), 0, [&](int, const pending_row* p) {
             return cmp_keys(key, ord, p->key, p->ordinal) < 0;
         });
-        return it == d.sorted.end() ? nullptr : *it;
+        return int(it - d.sorted.begin());
     }
     auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), 0, [&](const pending_row* p, int) {
         return cmp_keys(p->key, p->ordinal, key, ord) < 0;
     });
-    return it == d.sorted.begin() ? nullptr : *(it - 1);
+    return int(it - d.sorted.begin()) - 1;
+}
+}  // namespace
+
+pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
+{
+    const int i = pend_index_after(d, key, ord, before);
+    return i >= 0 && i < int(d.sorted.size()) ? d.sorted[size_t(i)] : nullptr;
 }
 
 // Chooses between a stored and a pending candidate (the lower one going forward).
@@ -302,13 +313,10 @@ bool step(impl& d, bool backward)
                 pi = d.hint;
             else
                 pi = pend_index_after_row(d, d.w, backward);
+        } else if (!backward && d.hint_ok && d.hint > 0 && size_t(d.hint) <= d.sorted.size() && d.sorted[size_t(d.hint - 1)] == d.p) {
+            pi = d.hint;  // the pending row after the one the last step came to, none changed since
         } else {
-            pending_row* x = pend_after(d, key, ord, backward);
-            pi = -1;
-            if (x)
-                pi = int(std::find(d.sorted.begin(), d.sorted.end(), x) - d.sorted.begin());
-            else if (!backward)
-                pi = int(d.sorted.size());
+            pi = pend_index_after(d, key, ord, backward);
         }
         if (pi >= 0 && pi < int(d.sorted.size()))
             p = d.sorted[size_t(pi)];

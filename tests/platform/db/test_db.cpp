@@ -50,6 +50,7 @@ private slots:
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
     void walk_over_changed_rows();
+    void ranges_of_changed_rows();
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
@@ -637,6 +638,76 @@ void test_db::walk_over_changed_rows()
     for (c.go_bottom(); !c.bof(); c.skip(-1))
         ++back;
     QCOMPARE(back, 62);
+}
+
+// The ranges of an order walked one after the other (db::seek_range) when every row of
+// them is changed: each range's walk meets its own rows in order, then the first row of
+// the next range; a stored row among or after them (saved by another cursor, a change
+// taken back) is met where it belongs, also when the walk changes rows as it goes.
+void test_db::ranges_of_changed_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const QStringList groups{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    for (const QString& g : groups)
+        for (int i = 0; i < 30; ++i)
+            add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i), "G", "1", g, 1 + i % 3);
+    c.save();
+    c.set_order("lkey");
+    const int f_ident = c.field_index("ident"), f_beds = c.field_index("beds");
+    const int f_pos = c.field_index("position"), f_date = c.field_index("regdate");
+    for (c.go_top(); !c.eof(); c.skip())
+        c.replace(f_beds, value(decimal(2)));
+    // A row as position and day: the order's own order within a range.
+    auto place = [&] { return QStringLiteral("%1:%2").arg(c.get_number(f_pos).to_int()).arg(c.get_date(f_date) - ymd(2024, 1, 1), 3, 10, QChar(u'0')); };
+    cursor& other = s->open("t_day", "other");
+    // Each range's rows, and the ident of the row the walk comes to after them.
+    auto walk = [&](const QString& g, bool change) {
+        QStringList rows;
+        if (!seek_range(c, QStringLiteral("001001") + g))
+            return rows;
+        for (; !c.eof() && c.get_text(f_ident).trimmed() == g; c.skip()) {
+            rows << place();
+            if (change)
+                c.replace(f_beds, value(decimal(3)));
+        }
+        rows << (c.eof() ? QStringLiteral("eof") : c.get_text(f_ident).trimmed());
+        return rows;
+    };
+    auto check = [&](const char* what, int extra_b, bool change) {
+        for (const QString& g : groups) {
+            const QStringList rows = walk(g, change);
+            QVERIFY2(rows.size() == 31 + (g == u"B" ? extra_b : 0), what);
+            QStringList sorted = rows.mid(0, rows.size() - 1);
+            std::sort(sorted.begin(), sorted.end());
+            QVERIFY2(sorted == rows.mid(0, rows.size() - 1), what);
+            QCOMPARE(rows.last(), g == u"D" ? QStringLiteral("eof") : groups.at(groups.indexOf(g) + 1));
+        }
+    };
+    check("every row changed", 0, false);
+    check("every row changed again as the walk goes", 0, true);
+    // Another cursor saves a row amid B and one after D.
+    add_day(other, "001", "001", ymd(2024, 1, 15), "G", "1", "B", 9);
+    add_day(other, "001", "001", ymd(2024, 1, 1), "G", "1", "E", 1);
+    other.save();
+    {
+        const QStringList b = walk(QStringLiteral("B"), false);
+        QCOMPARE(b.size(), 32);
+        QVERIFY(b.contains(QStringLiteral("9:014")));
+        const QStringList d = walk(QStringLiteral("D"), false);
+        QCOMPARE(d.last(), QStringLiteral("E"));
+    }
+    // A change taken back in C: a stored row between changed ones.
+    QVERIFY(seek_range(c, QStringLiteral("001001C")));
+    c.skip(10);
+    const QString taken_back = place();
+    c.revert_row();
+    const QStringList rows = walk(QStringLiteral("C"), false);
+    QCOMPARE(rows.size(), 31);
+    QCOMPARE(rows.at(10), taken_back);
+    QCOMPARE(rows.last(), QStringLiteral("D"));
+    QCOMPARE(int(c.pending_rows().size()), 119);
 }
 
 void test_db::projection_follows_reads()

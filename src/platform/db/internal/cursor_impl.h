@@ -610,7 +610,10 @@ pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long or
 // `field`: the one field changed since the row was last placed, when known (-1: any).
 void place_pending(impl& d, pending_row* p, int field = -1);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
-int db_forward_from(impl& d, int r);
+// `before`: the pending row the caller takes unless a stored row precedes it; no window is
+// read past it: none_before when every stored row not stood in for follows it.
+constexpr int none_before = -2;
+int db_forward_from(impl& d, int r, const pending_row* before = nullptr);
 int db_backward_from(impl& d, int r);
 void choose(impl& d, int r, pending_row* p, bool backward);
 bool step(impl& d, bool backward);
