@@ -1050,3 +1050,112 @@ void installation::change_tags(const tags_change& change) const
 }
 
 }  // namespace db
+
+namespace db {
+
+namespace {
+
+bool same_tags(const std::vector<tag_def>& a, const std::vector<tag_def>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tag_def& x, const tag_def& y) {
+        return x.name == y.name && x.key == y.key && x.filter == y.filter;
+    });
+}
+
+const tag_def* tag_named(const std::vector<tag_def>& tags, const QString& name)
+{
+    for (const tag_def& t : tags)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+QSet<QString> stored_columns(store& st, const QString& database, const QString& table)
+{
+    const store::result r =
+        st.dialect() == store_dialect::postgresql
+            ? st.rows("SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ?",
+                      {text_value(database), text_value(table)}, table)
+            : st.rows("SELECT name FROM pragma_table_info(?, ?)", {text_value(table), text_value(database)}, table);
+    QSet<QString> out;
+    for (size_t n = 0; n < r.rows(); ++n)
+        out.insert(QString::fromUtf8(r.at(n, 0).t));
+    return out;
+}
+
+}  // namespace
+
+installation::added_tag_map installation::added_tags_of(store& st, const QString& database)
+{
+    added_tag_map out;
+    if (!st.has_table(database, QStringLiteral("_hq_tags")))
+        return out;
+    const store::result r =
+        st.rows("SELECT tbl, name, key, filter FROM " + st.qualified(database, QStringLiteral("_hq_tags")) + " ORDER BY tbl, name",
+                {}, QStringLiteral("_hq_tags"));
+    for (size_t n = 0; n < r.rows(); ++n)
+        out[QString::fromUtf8(r.at(n, 0).t)].push_back(
+            added_tag(QString::fromUtf8(r.at(n, 1).t), QString::fromUtf8(r.at(n, 2).t), QString::fromUtf8(r.at(n, 3).t)));
+    return out;
+}
+
+void installation::put_added_tags(store& st, const schema& tables, const QString& database, const added_tag_map& tags)
+{
+    const added_tag_map before = added_tags_of(st, database);
+    if (before.empty() && tags.empty())
+        return;
+    const store_dialect d = st.dialect();
+    const std::string catalogue = st.qualified(database, QStringLiteral("_hq_tags"));
+    st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + added_tags_ddl, QStringLiteral("_hq_tags"));
+    st.exec("DELETE FROM " + catalogue, QStringLiteral("_hq_tags"));
+    for (const auto& [table, list] : tags) {
+        const table_def* decl = tables.find(table);
+        if (!decl || decl->database() != database)
+            continue;  // a table this program does not declare: no tag of it is kept
+        for (const tag_def& t : list)
+            st.run("INSERT INTO " + catalogue + " (tbl, name, key, filter) VALUES (?, ?, ?, ?)",
+                   {text_value(table), text_value(t.name), text_value(t.key), text_value(t.filter)}, table);
+    }
+    const bool has_catalogue = st.has_table(database, QStringLiteral("_hq_tables"));
+    const std::string schema_name = q(database);
+    static const std::vector<tag_def> none;
+    for (const table_def* decl : tables.tables_of(database)) {
+        const auto was_it = before.find(decl->name()), now_it = tags.find(decl->name());
+        const std::vector<tag_def>& was = was_it == before.end() ? none : was_it->second;
+        const std::vector<tag_def>& now = now_it == tags.end() ? none : now_it->second;
+        if (same_tags(was, now) || !st.has_table(database, decl->name()))
+            continue;  // a table made later is made with its tags
+        const table_layout old_layout(with_added_tags(*decl, was)), L(with_added_tags(*decl, now));
+        const std::string tbl = st.qualified(database, decl->name());
+        auto exec = [&](const std::string& sql) { st.exec(sql, decl->name()); };
+        const QSet<QString> have = stored_columns(st, database, decl->name());
+        // The tags that go or change lose their indexes first (SQLite drops no column an
+        // index reads), then the columns no tag of the new set keeps.
+        for (const tag_def& t : was)
+            if (const tag_def* n = tag_named(now, t.name); !n || n->key != t.key || n->filter != t.filter)
+                drop_tag_indexes(exec, schema_name, decl->name(), t.name);
+        QSet<QString> kept;
+        for (const auto& m : L.maintained_columns())
+            kept.insert(m.column);
+        for (const auto& m : old_layout.maintained_columns())
+            if (!kept.contains(m.column) && have.contains(m.column))
+                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(m.column));
+        for (const auto& m : L.maintained_columns())
+            if (!have.contains(m.column))
+                exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.maintained_ddl(m, d));
+        const std::string on = d == store_dialect::sqlite ? q(decl->name()) : tbl;
+        for (const tag_def& t : now)
+            if (const tag_def* o = tag_named(was, t.name); !o || o->key != t.key || o->filter != t.filter)
+                remake_tag_indexes(exec, L, L.plan_index(t.name), schema_name, on, d);
+        if (has_catalogue) {
+            const std::string names = st.qualified(database, QStringLiteral("_hq_tables"));
+            const sql_value sig = sql_value::text(QByteArray::fromStdString(tags_signature(L)));
+            if (st.run("UPDATE " + names + " SET tags = ? WHERE name = ?", {sig, text_value(decl->name())}, decl->name()) == 0)
+                st.run("INSERT INTO " + names + " (name, fields, tags) VALUES (?, ?, ?)",
+                       {text_value(decl->name()), sql_value::text(QByteArray::fromStdString(fields_signature(L))), sig},
+                       decl->name());
+        }
+    }
+}
+
+}  // namespace db
