@@ -175,9 +175,14 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     const QString f = field.toLower() == QLatin1String("phone2") ? QStringLiteral("phone2") : QStringLiteral("phone");
     // Through the field's tag when it is built on this expression: a seek of the key (a value,
     // never a text of the statement) and the rows that carry it. The cursor stays open for the
-    // next call; one that knew a tag since removed is opened again.
+    // next call; one that knew a tag since removed is opened again, and so is one opened
+    // before another program built or changed a tag (the catalogue's signature moved).
     for (int attempt = 0; attempt < 2; ++attempt) {
         db::cursor* c = s.find(lookup_alias);
+        if (attempt == 0 && s.added_tags_moved(guest_table) && c) {
+            s.close(lookup_alias);
+            c = nullptr;
+        }
         if (!c)
             c = &s.open(guest_table, lookup_alias);
         const db::tag_def* tag = c->def().tag(f);

@@ -271,6 +271,25 @@ void session::forget_added_tags()
     d_->no_tag_catalogue.clear();
 }
 
+bool session::added_tags_moved(const QString& table)
+{
+    const table_def& def = inst().tables().at(table);
+    const impl::attached& a = d_->database(inst(), def.database());
+    prepared* p = d_->st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", def.name());
+    const QByteArray name = def.name().toUtf8();
+    p->bind(1, name.constData(), int(name.size()), def.name());
+    unsigned long long h = 0;
+    if (p->step(def.name()))
+        h = store::stamp_hash(p->column_text(0), size_t(p->column_bytes(0)));
+    p->reset();
+    const auto [it, first] = d_->tag_stamps.try_emplace(def.name(), h);
+    if (!first && it->second == h)
+        return false;
+    it->second = h;
+    forget_added_tags();
+    return true;
+}
+
 table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
                                          bool quiet)
 {

@@ -363,8 +363,18 @@ void test_db::installation_tags()
         QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_guest", bad));
     QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_none", tag("x", "name")));
     QVERIFY(f.inst->added_tags("t_guest").empty());
+    // a session of another program notices each change at its next question, once
+    const auto watcher_inst = std::make_shared<installation>(f.inst->root(), f.inst->schema_ptr());
+    session watcher(watcher_inst);
+    QVERIFY(watcher.added_tags_moved("t_guest"));
+    QVERIFY(!watcher.added_tags_moved("t_guest"));
 
     f.inst->add_tag("t_guest", tag("Short", "org+firm+UPPER(LEFT(name, 4))", "visits > 0"));
+    QVERIFY(watcher.added_tags_moved("t_guest"));
+    QVERIFY(!watcher.added_tags_moved("t_guest"));
+    QVERIFY(watcher.added_tags_moved("t_code"));  // the first question of a table
+    QVERIFY(!watcher.added_tags_moved("t_code"));
+    QVERIFY(watcher.open("t_guest", "after").def().tag("short"));
     QCOMPARE(f.inst->added_tags("t_guest").size(), size_t(1));
     QCOMPARE(f.inst->added_tags("t_guest")[0].name, QStringLiteral("short"));
     // the cursor opened before the build writes the tag's columns
@@ -403,6 +413,7 @@ void test_db::installation_tags()
 
     QVERIFY(f.inst->remove_tag("t_guest", "short"));
     QVERIFY(!f.inst->remove_tag("t_guest", "short"));
+    QVERIFY(watcher.added_tags_moved("t_guest"));
     QVERIFY(f.inst->added_tags("t_guest").empty());
     add("5", "Clark", 1);  // the cursor that knew the tag writes on without it
     session c(other);
