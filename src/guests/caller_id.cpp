@@ -1,6 +1,7 @@
 #include "guests/caller_id.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 #include "platform/db/cursor.h"
@@ -87,6 +88,25 @@ private:
     expr::context ctx_;
 };
 
+// The compiled expressions of the last lookups, with their contexts: a window looks every
+// call up in the same one or two (its settings for phone and phone2), and compiling one
+// costs more than the seek of the number.
+key_expression& kept_key_expression(const QString& expression, const QString& field)
+{
+    struct kept {
+        QString expression, field;
+        std::unique_ptr<key_expression> k;
+    };
+    thread_local std::vector<kept> list;
+    for (kept& e : list)
+        if (e.expression == expression && e.field == field)
+            return *e.k;
+    if (list.size() >= 4)
+        list.erase(list.begin());
+    list.push_back({expression, field, std::make_unique<key_expression>(expression, field)});
+    return *list.back().k;
+}
+
 }  // namespace
 
 std::optional<QString> caller_key(const QString& expression, const QString& field, const QString& number)
@@ -168,7 +188,7 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     std::vector<found_guest> out;
     if (!valid_caller_number(number) || expression.trimmed().isEmpty())
         return out;
-    key_expression k(expression, field);
+    key_expression& k = kept_key_expression(expression, field);
     const std::optional<QString> want = k.key(number);
     if (!want || want->trimmed().isEmpty())
         return out;

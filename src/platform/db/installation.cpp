@@ -656,7 +656,10 @@ void installation::update_file(const QString& dbname, const QString& file, updat
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
         connection c(file);
-        c.exec("PRAGMA journal_mode = DELETE");
+        // A large cache: an update that rewrites a table's rows (a tag's columns computed
+        // over every row) keeps the changed pages in memory until the commit, where a small
+        // one spills them to the file (a sync of the journal first) and reads them again.
+        c.exec("PRAGMA journal_mode = DELETE; PRAGMA cache_size = -262144");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
             // the installation's own tags: made with the first one

@@ -273,21 +273,27 @@ void session::forget_added_tags()
 
 bool session::added_tags_moved(const QString& table)
 {
-    const table_def& def = inst().tables().at(table);
-    const impl::attached& a = d_->database(inst(), def.database());
-    prepared* p = d_->st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", def.name());
-    const QByteArray name = def.name().toUtf8();
-    p->bind(1, name.constData(), int(name.size()), def.name());
-    unsigned long long h = 0;
-    if (p->step(def.name()))
-        h = store::stamp_hash(p->column_text(0), size_t(p->column_bytes(0)));
+    auto it = d_->tag_stamps.find(table);
+    const bool first = it == d_->tag_stamps.end();
+    if (first) {
+        const table_def& def = inst().tables().at(table);
+        it = d_->tag_stamps.emplace(table, impl::tag_stamp{def.database(), def.name().toUtf8(), {}}).first;
+    }
+    impl::tag_stamp& kept = it->second;
+    const impl::attached& a = d_->database(inst(), kept.database);
+    const QString& name = table;
+    prepared* p = d_->st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", name);
+    p->bind(1, kept.table.constData(), int(kept.table.size()), name);
+    std::string_view now;
+    if (p->step(name))
+        now = std::string_view(p->column_text(0), size_t(p->column_bytes(0)));
+    const bool moved = first || kept.signature != now;
+    if (moved)
+        kept.signature.assign(now);
     p->reset();
-    const auto [it, first] = d_->tag_stamps.try_emplace(def.name(), h);
-    if (!first && it->second == h)
-        return false;
-    it->second = h;
-    forget_added_tags();
-    return true;
+    if (moved)
+        forget_added_tags();
+    return moved;
 }
 
 table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
