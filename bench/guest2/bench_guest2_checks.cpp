@@ -186,17 +186,17 @@ int main(int argc, char** argv)
     const QString key20 = number.leftJustified(20);
     if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false).size() != 1)
         qFatal("the lookup through the tag found other guests");
+    const auto raw_tag_read = [&] {
+        writable_db::bind(tagged, 1, key20);
+        writable_db::bind(tagged, 2, h.org());
+        writable_db::bind(tagged, 3, h.firm());
+        if (writable_db::run(tagged) != 1)
+            qFatal("the raw read of the tag found other guests");
+    };
     bench::compare(
         "caller lookup tag",
         [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
-        [&] {
-            writable_db::bind(tagged, 1, key20);
-            writable_db::bind(tagged, 2, h.org());
-            writable_db::bind(tagged, 3, h.firm());
-            if (writable_db::run(tagged) != 1)
-                qFatal("the raw read of the tag found other guests");
-        },
-        rounds);
+        raw_tag_read, rounds);
     // The lookup also notices a tag another program built or removed since its last call,
     // by one read of the table's tag signature in the catalogue: the floor does the same read.
     sqlite3_stmt* signature = shared.prepare("SELECT tags FROM _hq_tables WHERE name = 's_guest'");
@@ -206,11 +206,7 @@ int main(int argc, char** argv)
         [&] {
             if (writable_db::run(signature) != 1)
                 qFatal("the catalogue has no row of s_guest");
-            writable_db::bind(tagged, 1, key20);
-            writable_db::bind(tagged, 2, h.org());
-            writable_db::bind(tagged, 3, h.firm());
-            if (writable_db::run(tagged) != 1)
-                qFatal("the raw read of the tag found other guests");
+            raw_tag_read();
         },
         rounds);
     guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);

@@ -206,14 +206,7 @@ private slots:
     // (neither their index nor their columns).
     void added_tags_travel_both_ways()
     {
-        const auto tag = [](const char* name, const char* key, const char* filter = "") {
-            tag_def t;
-            t.name = QString::fromLatin1(name);
-            t.key = QString::fromLatin1(key);
-            t.filter = QString::fromLatin1(filter);
-            return t;
-        };
-        const auto order_of = [](const installation& inst, const QString& order) {
+            const auto order_of = [](const installation& inst, const QString& order) {
             session s(std::make_shared<installation>(inst.root(), inst.schema_ptr()));
             cursor& g = s.open("t_guest");
             g.set_order(order);
@@ -239,7 +232,7 @@ private slots:
 
         fixture a;
         fill(a);
-        a.inst->add_tag("t_guest", tag("byname", "UPPER(LEFT(name, 4))+guest", "visits > 0"));
+        a.inst->add_tag("t_guest", db_test::added_tag("byname", "UPPER(LEFT(name, 4))+guest", "visits > 0"));
         const QString order = order_of(*a.inst, QStringLiteral("byname"));
         QCOMPARE(order, QStringLiteral("3,2"));  // ZETA, the euro sign after the letters; visits 0 filtered
         server_db srv;
@@ -253,7 +246,7 @@ private slots:
 
         // down into an installation that never had the tag, through a target with a tag of its own
         fixture b;
-        b.inst->add_tag("t_guest", tag("other", "UPPER(guest)"));
+        b.inst->add_tag("t_guest", db_test::added_tag("other", "UPPER(guest)"));
         copy_options replace;
         replace.replace = true;
         store_copy::copy(*b.inst, srv.settings(), copy_direction::from_server, replace);
