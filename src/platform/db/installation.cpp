@@ -84,6 +84,7 @@ bool installation::has_second_set(const QString& root)
 
 }  // namespace db
 
+#include <exception>
 #include <functional>
 
 #include <QLoggingCategory>
@@ -330,41 +331,77 @@ std::pair<std::string, std::string> maintained_statements(const table_layout& L,
     return {"SELECT " + cols + " FROM " + tbl, "UPDATE " + tbl + " SET " + set + " WHERE _recno = ?"};
 }
 
-// Computes the maintained columns `need` of every row again.
+// The evaluator of the maintained columns as an SQL function of the fields read, so that
+// one UPDATE over the table computes them row by row in the order the rows are stored:
+// hq_maintained(column, field...) is maintained column `column` of the row those fields give.
+struct maintained_function {
+    const table_layout* L = nullptr;
+    std::vector<int> fields;
+    std::vector<xbase::value> row;
+    std::exception_ptr failed;  // raised by the evaluator, given again after the statement
+
+    static void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+    {
+        auto* m = static_cast<maintained_function*>(sqlite3_user_data(ctx));
+        try {
+            const table_def& def = m->L->def();
+            for (int k = 0; k + 1 < argc && size_t(k) < m->fields.size(); ++k) {
+                const int i = m->fields[size_t(k)];
+                const field_def& f = def.field(i);
+                if (field_codec::is_text(f)) {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[k + 1]));
+                    m->row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_value_bytes(argv[k + 1]), m->L->map());
+                } else {
+                    m->row[size_t(i)] = field_codec::decode_int(f, sqlite3_value_int64(argv[k + 1]));
+                }
+            }
+            const sql_value v = m->L->maintained_value(size_t(sqlite3_value_int64(argv[0])), m->row);
+            if (v.is_null)
+                sqlite3_result_null(ctx);
+            else if (v.is_text)
+                sqlite3_result_text(ctx, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_result_int64(ctx, v.i);
+        } catch (...) {
+            if (!m->failed)
+                m->failed = std::current_exception();
+            sqlite3_result_error(ctx, "a maintained column could not be computed", -1);
+        }
+    }
+};
+
+// Computes the maintained columns `need` of every row again, in one statement.
 void recompute_maintained(connection& c, const table_layout& L, const std::vector<char>& need)
 {
     if (need.empty())
         return;
     const table_def& def = L.def();
-    const std::vector<int> fields = fields_read(L, need);
-    const auto [select, update] = maintained_statements(L, q(def.name()), need, fields);
-    sqlite3_stmt* sel = c.prepare_uncached(select, def.name());
-    statement upd(c, update, def.name());
-    std::vector<xbase::value> row = L.blank_row();
-    int rc;
-    while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
-        for (size_t k = 0; k < fields.size(); ++k) {
-            const int i = fields[k];
-            const int col = int(k) + 1;
-            const field_def& f = def.field(i);
-            if (field_codec::is_text(f)) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, col));
-                row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, col), L.map());
-            } else {
-                row[size_t(i)] = field_codec::decode_int(f, sqlite3_column_int64(sel, col));
-            }
-        }
-        int idx = 1;
-        for (size_t m = 0; m < need.size(); ++m)
-            if (need[m])
-                c.check(field_codec::bind(upd.get(), idx++, L.maintained_value(m, row)), def.name());
-        upd.bind(idx, sqlite3_column_int64(sel, 0));
-        upd.run();
-        upd.reset();
+    maintained_function fn;
+    fn.L = &L;
+    fn.fields = fields_read(L, need);
+    fn.row = L.blank_row();
+    std::string args;
+    for (int f : fn.fields)
+        args += ", " + q(def.field(f).name);
+    std::string set;
+    for (size_t i = 0; i < need.size(); ++i)
+        if (need[i])
+            set += (set.empty() ? "" : ", ") + q(L.maintained_columns()[i].column) + " = hq_maintained(" + std::to_string(i) + args + ")";
+    c.check(sqlite3_create_function_v2(c.handle(), "hq_maintained", -1, SQLITE_UTF8, &fn, &maintained_function::call, nullptr,
+                                       nullptr, nullptr),
+            def.name());
+    const auto unregister = [&] {
+        sqlite3_create_function_v2(c.handle(), "hq_maintained", -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    try {
+        c.exec("UPDATE " + q(def.name()) + " SET " + set, def.name());
+    } catch (...) {
+        unregister();
+        if (fn.failed)
+            std::rethrow_exception(fn.failed);
+        throw;
     }
-    sqlite3_finalize(sel);
-    if (rc != SQLITE_DONE)
-        c.fail(rc, def.name(), {});
+    unregister();
 }
 
 // The same over a store, for the database server.
