@@ -11,6 +11,9 @@
 //                      (SQL: CREATE INDEX over the same expression, replace() and padding)
 //   caller lookup tag  the lookup through that tag (SQL: the same read of the tag's index,
 //                      named, with the number's key bound)
+//   caller lookup tag, tags checked  the same against the floor that also reads the table's
+//                      tag signature in the catalogue, as the lookup does to notice a tag
+//                      another program built or removed
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction,
 //                      the contact fields filled where blank, each reservation's record
@@ -190,15 +193,27 @@ int main(int argc, char** argv)
     const QString key20 = number.leftJustified(20);
     if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false).size() != 1)
         qFatal("the lookup through the tag found other guests");
+    const auto raw_tag_read = [&] {
+        writable_db::bind(tagged, 1, key20);
+        writable_db::bind(tagged, 2, h.org());
+        writable_db::bind(tagged, 3, h.firm());
+        if (writable_db::run(tagged) != 1)
+            qFatal("the raw read of the tag found other guests");
+    };
     bench::compare(
         "caller lookup tag",
         [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        raw_tag_read, rounds);
+    // The lookup also notices a tag another program built or removed since its last call,
+    // by one read of the table's tag signature in the catalogue: the floor does the same read.
+    sqlite3_stmt* signature = shared.prepare("SELECT tags FROM _hq_tables WHERE name = 's_guest'");
+    bench::compare(
+        "caller lookup tag, tags checked",
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
         [&] {
-            writable_db::bind(tagged, 1, key20);
-            writable_db::bind(tagged, 2, h.org());
-            writable_db::bind(tagged, 3, h.firm());
-            if (writable_db::run(tagged) != 1)
-                qFatal("the raw read of the tag found other guests");
+            if (writable_db::run(signature) != 1)
+                qFatal("the catalogue has no row of s_guest");
+            raw_tag_read();
         },
         rounds);
     guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);

@@ -1,6 +1,7 @@
 #include "guests/caller_id.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 #include "platform/db/cursor.h"
@@ -87,6 +88,25 @@ private:
     expr::context ctx_;
 };
 
+// The compiled expressions of the last lookups, with their contexts: a window looks every
+// call up in the same one or two (its settings for phone and phone2), and compiling one
+// costs more than the seek of the number.
+key_expression& kept_key_expression(const QString& expression, const QString& field)
+{
+    struct kept {
+        QString expression, field;
+        std::unique_ptr<key_expression> k;
+    };
+    thread_local std::vector<kept> list;
+    for (kept& e : list)
+        if (e.expression == expression && e.field == field)
+            return *e.k;
+    if (list.size() >= 4)
+        list.erase(list.begin());
+    list.push_back({expression, field, std::make_unique<key_expression>(expression, field)});
+    return *list.back().k;
+}
+
 }  // namespace
 
 std::optional<QString> caller_key(const QString& expression, const QString& field, const QString& number)
@@ -168,16 +188,21 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     std::vector<found_guest> out;
     if (!valid_caller_number(number) || expression.trimmed().isEmpty())
         return out;
-    key_expression k(expression, field);
+    key_expression& k = kept_key_expression(expression, field);
     const std::optional<QString> want = k.key(number);
     if (!want || want->trimmed().isEmpty())
         return out;
     const QString f = field.toLower() == QLatin1String("phone2") ? QStringLiteral("phone2") : QStringLiteral("phone");
     // Through the field's tag when it is built on this expression: a seek of the key (a value,
     // never a text of the statement) and the rows that carry it. The cursor stays open for the
-    // next call; one that knew a tag since removed is opened again.
+    // next call; one that knew a tag since removed is opened again, and so is one opened
+    // before another program built or changed a tag (the catalogue's signature moved).
     for (int attempt = 0; attempt < 2; ++attempt) {
         db::cursor* c = s.find(lookup_alias);
+        if (attempt == 0 && s.added_tags_moved(guest_table) && c) {
+            s.close(lookup_alias);
+            c = nullptr;
+        }
         if (!c)
             c = &s.open(guest_table, lookup_alias);
         const db::tag_def* tag = c->def().tag(f);

@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -31,6 +32,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include "platform/devices/telephone_line_sim.h"
 
 // The window system's entry points for input that QtGui offers its test library: the events
 // go through the same delivery as those of the platform plugin.
@@ -454,6 +457,25 @@ input_driver::answer input_driver::query(const QStringList& w)
             if (auto* text = modal->findChild<QLabel*>(QStringLiteral("message")))
                 return ok(text->text());
         return no(QStringLiteral("no message box"));
+    }
+    if (verb == u"line") {
+        auto* sim = dynamic_cast<devices::telephone_line_sim*>(devices::telephone_line::installed());
+        if (!sim)
+            return no(QStringLiteral("no simulated telephone line"));
+        const QString step = w.value(1);
+        if (step == u"ring" && w.size() == 3) {
+            sim->ring(w[2]);
+            return ok({});
+        }
+        if (step == u"answer" && w.size() == 2) {
+            sim->answer(QDateTime::currentDateTime());
+            return ok({});
+        }
+        if (step == u"hangup" && w.size() == 2) {
+            sim->hang_up();
+            return ok({});
+        }
+        return no(QStringLiteral("line ring NUMBER | line answer | line hangup"));
     }
     if (verb == u"windows") {
         QStringList lines;

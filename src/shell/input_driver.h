@@ -28,6 +28,8 @@
 //   wait MS QUERY... = TEXT       asks QUERY again until its answer contains TEXT, for MS at most
 //   wait MS QUERY... == TEXT      ... until its answer is TEXT (blanks around it aside)
 //   shot FILE                     the active window's picture as PNG
+//   line ring NUMBER | line answer | line hangup   a call on the simulated telephone line (the
+//                                 demonstration's): it rings from NUMBER, is answered, ends
 //
 // Every command is answered on one line of standard output: "hqdrive: ok TEXT",
 // "hqdrive: no WHY" or "hqdrive: timeout LAST-ANSWER"; a line break of TEXT is written "\n",

@@ -833,6 +833,46 @@ private slots:
     }
     // --- end caller identification
 
+    // --- phone tags of caller identification
+    // The supervisor, on a desk of its own, opens Reservations > Caller identification: the
+    // guest file has no index for the demo's settings of phone and phone2, and the window asks
+    // to build each; the supervisor builds both with Enter, and they are the installation's
+    // tags. The demonstration line chosen, a call from Sara Lindqvist's number (kept with a
+    // blank and a dash in her guest record) is answered: the window shows the number and opens
+    // her guest form on its address; the call ends, Escape closes the guest form and the window.
+    void supervisor_builds_the_phone_tags()
+    {
+        NEEDS("sign_on");
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+R C")));
+        SEES(*desk3, "text message", "has no index phone for the look-up");
+        DO(*desk3, key(QStringLiteral("Return")));  // Build
+        SEES(*desk3, "text message", "has no index phone2 for the look-up");
+        DO(*desk3, key(QStringLiteral("Return")));
+        SEES(*desk3, "form", "Caller identification");
+        QCOMPARE(demo->added_tags(QStringLiteral("s_guest")).join(u'|'),
+                 QStringLiteral("phone PADR(UPPER(ALLTRIM(STRTRAN(STRTRAN(phone, ' ', ''), '-', ''))), 20)+org+firm|"
+                                "phone2 PADR(UPPER(ALLTRIM(STRTRAN(STRTRAN(phone2, ' ', ''), '-', ''))), 20)+org+firm"));
+        DO(*desk3, click(QStringLiteral("i_device")));
+        DO(*desk3, key(QStringLiteral("Down")));
+        DO(*desk3, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk3, "text d_device", "Demonstration line");
+        DO(*desk3, send(QStringLiteral("line ring +46184712250")));
+        SEES_EXACTLY(*desk3, "text i_cidnum", "+46184712250");
+        DO(*desk3, send(QStringLiteral("line answer")));
+        SEES(*desk3, "form", "Guests");
+        SEES_EXACTLY(*desk3, "text i_name2", "Lindqvist");
+        DO(*desk3, send(QStringLiteral("line hangup")));
+        DO(*desk3, key(QStringLiteral("Escape")));
+        SEES(*desk3, "form", "Caller identification");
+        DO(*desk3, key(QStringLiteral("Escape")));
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
+    // --- end phone tags of caller identification
+
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
     // packages (the form's own refusals for such a user are tested with the form); Escape

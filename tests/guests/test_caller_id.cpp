@@ -189,6 +189,37 @@ private slots:
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0015")}));
     }
 
+    // A session that looked callers up before there was any tag (the walk) notices a tag
+    // another program builds at its next lookup and reads through it, and walks again once
+    // the other program removed it. A row changed beside the layer tells which way was read.
+    void tag_of_another_program_noticed()
+    {
+        house_fixture h;
+        h.guest(house_fixture::guest_no(1), {}, {{QStringLiteral("phone"), QStringLiteral("030 123-45")}});
+        h.guest(house_fixture::guest_no(2), {}, {{QStringLiteral("phone"), QStringLiteral("030 999")}});
+        const QString o = h.org(), f = h.firm(), phone = QStringLiteral("phone");
+        const auto other_inst = std::make_shared<db::installation>(h.installation()->root(), h.installation()->schema_ptr(),
+                                                                   h.installation()->shared_folder());
+        db::session desk(other_inst), builder(other_inst);
+        const auto found = [&](const QString& number) {
+            QStringList n;
+            for (const auto& g : guests::find_callers(desk, strip, phone, number, o, f, false))
+                n << g.guest.trimmed();
+            return n.join(u',');
+        };
+        QCOMPARE(found(QStringLiteral("03012345")), QStringLiteral("1"));
+        QCOMPARE(found(QStringLiteral("03012345")), QStringLiteral("1"));  // the cursor kept
+
+        QCOMPARE(guests::build_phone_tag(builder, phone, strip, QStringLiteral("30")), QString());
+        h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET phone = '030999' WHERE guest = '%1'")
+                                                  .arg(house_fixture::guest_no(1)));
+        QCOMPARE(found(QStringLiteral("030999")), QStringLiteral("2"));  // through the tag: guest 1's key is as built
+
+        QCOMPARE(guests::remove_phone_tag(builder, phone, QStringLiteral("30")), QString());
+        QCOMPARE(found(QStringLiteral("030999")), QStringLiteral("1,2"));  // the walk again
+        QCOMPARE(found(QStringLiteral("03012345")), QString());
+    }
+
     void stay_chosen()
     {
         const xbase::date today = ymd(2030, 6, 10);

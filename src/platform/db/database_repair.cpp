@@ -130,6 +130,42 @@ repair_report::table carry_over(connection& c, const QString& table)
     return t;
 }
 
+// The rows of _hq_tags (the tags the installation adds to its tables) from the damaged
+// copy into the new file, before its tables are made. False when the copy holds the table
+// but damage kept it from being read.
+bool carry_added_tags(const QString& copy, const QString& fresh)
+{
+    if (QFileInfo(copy).size() == 0)
+        return true;
+    connection c(fresh);
+    try {
+        statement at(c, "ATTACH DATABASE ? AS old");
+        at.bind(1, QFile::encodeName(copy));
+        at.run();
+    } catch (const error&) {
+        return true;  // not an SQLite file at all: nothing to carry over
+    }
+    bool read = true;
+    try {
+        string ddl;
+        {
+            statement st(c, "SELECT sql FROM old.sqlite_master WHERE type = 'table' AND name = '_hq_tags'");
+            if (st.step())
+                ddl = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        }
+        if (!ddl.empty())
+            c.immediate_transaction([&] {
+                c.exec(ddl);
+                c.exec("INSERT INTO main._hq_tags SELECT * FROM old._hq_tags");
+            });
+    } catch (const error&) {
+        read = false;
+    }
+    c.clear_cache();
+    c.exec("DETACH DATABASE old");
+    return read;
+}
+
 QString free_name(const QString& base, const QString& ending)
 {
     QString f = base + ending;
@@ -178,6 +214,9 @@ repair_report database_repair::run(const installation& inst, const QString& data
     const QString fresh = r.file + QStringLiteral(".repair");
     QFile::remove(fresh);
     QFile::remove(fresh + QStringLiteral("-journal"));
+    // The installation's own tags first, so that the tables are built with their columns
+    // and indexes and the rows carry their maintained values over.
+    const bool tags_read = r.copy.isEmpty() || carry_added_tags(r.copy, fresh);
     update_report built;
     inst.update_file(database, fresh, built);
     {
@@ -194,6 +233,8 @@ repair_report database_repair::run(const installation& inst, const QString& data
         }
         for (const table_def* def : inst.tables().tables_of(database))
             r.tables.push_back(salvage ? carry_over(c, def->name()) : repair_report::table{def->name(), 0, false});
+        if (!tags_read)
+            r.tables.push_back(repair_report::table{QStringLiteral("_hq_tags"), 0, false});
         c.clear_cache();
         if (salvage)
             c.exec("DETACH DATABASE old");

@@ -1,6 +1,7 @@
 // The administrator's repair of a damaged database file (called by the data
 // administration forms): a copy of the damaged file is kept, a new file is built from the
-// schema and every row that can still be read is carried over.
+// schema and the tags the installation adds to it, and every row that can still be read is
+// carried over.
 #pragma once
 
 #include <vector>
@@ -19,6 +20,8 @@ struct repair_report {
         long long rows = 0;     // rows carried over
         bool complete = true;   // false when damage kept some rows from being read
     };
+    // The declared tables of the database; then "_hq_tags" (incomplete) when damage kept the
+    // installation's own tags from being read: the tables are then built without them.
     std::vector<table> tables;
     long long rows() const;
     bool complete() const;

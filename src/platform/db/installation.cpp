@@ -84,6 +84,7 @@ bool installation::has_second_set(const QString& root)
 
 }  // namespace db
 
+#include <exception>
 #include <functional>
 
 #include <QLoggingCategory>
@@ -319,41 +320,77 @@ std::pair<std::string, std::string> maintained_statements(const table_layout& L,
     return {"SELECT " + cols + " FROM " + tbl, "UPDATE " + tbl + " SET " + set + " WHERE _recno = ?"};
 }
 
-// Computes the maintained columns `need` of every row again.
+// The evaluator of the maintained columns as an SQL function of the fields read, so that
+// one UPDATE over the table computes them row by row in the order the rows are stored:
+// hq_maintained(column, field...) is maintained column `column` of the row those fields give.
+struct maintained_function {
+    const table_layout* L = nullptr;
+    std::vector<int> fields;
+    std::vector<xbase::value> row;
+    std::exception_ptr failed;  // raised by the evaluator, given again after the statement
+
+    static void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+    {
+        auto* m = static_cast<maintained_function*>(sqlite3_user_data(ctx));
+        try {
+            const table_def& def = m->L->def();
+            for (int k = 0; k + 1 < argc && size_t(k) < m->fields.size(); ++k) {
+                const int i = m->fields[size_t(k)];
+                const field_def& f = def.field(i);
+                if (field_codec::is_text(f)) {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[k + 1]));
+                    m->row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_value_bytes(argv[k + 1]), m->L->map());
+                } else {
+                    m->row[size_t(i)] = field_codec::decode_int(f, sqlite3_value_int64(argv[k + 1]));
+                }
+            }
+            const sql_value v = m->L->maintained_value(size_t(sqlite3_value_int64(argv[0])), m->row);
+            if (v.is_null)
+                sqlite3_result_null(ctx);
+            else if (v.is_text)
+                sqlite3_result_text(ctx, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_result_int64(ctx, v.i);
+        } catch (...) {
+            if (!m->failed)
+                m->failed = std::current_exception();
+            sqlite3_result_error(ctx, "a maintained column could not be computed", -1);
+        }
+    }
+};
+
+// Computes the maintained columns `need` of every row again, in one statement.
 void recompute_maintained(connection& c, const table_layout& L, const std::vector<char>& need)
 {
     if (need.empty())
         return;
     const table_def& def = L.def();
-    const std::vector<int> fields = fields_read(L, need);
-    const auto [select, update] = maintained_statements(L, q(def.name()), need, fields);
-    sqlite3_stmt* sel = c.prepare_uncached(select, def.name());
-    statement upd(c, update, def.name());
-    std::vector<xbase::value> row = L.blank_row();
-    int rc;
-    while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
-        for (size_t k = 0; k < fields.size(); ++k) {
-            const int i = fields[k];
-            const int col = int(k) + 1;
-            const field_def& f = def.field(i);
-            if (field_codec::is_text(f)) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, col));
-                row[size_t(i)] = field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, col), L.map());
-            } else {
-                row[size_t(i)] = field_codec::decode_int(f, sqlite3_column_int64(sel, col));
-            }
-        }
-        int idx = 1;
-        for (size_t m = 0; m < need.size(); ++m)
-            if (need[m])
-                c.check(field_codec::bind(upd.get(), idx++, L.maintained_value(m, row)), def.name());
-        upd.bind(idx, sqlite3_column_int64(sel, 0));
-        upd.run();
-        upd.reset();
+    maintained_function fn;
+    fn.L = &L;
+    fn.fields = fields_read(L, need);
+    fn.row = L.blank_row();
+    std::string args;
+    for (int f : fn.fields)
+        args += ", " + q(def.field(f).name);
+    std::string set;
+    for (size_t i = 0; i < need.size(); ++i)
+        if (need[i])
+            set += (set.empty() ? "" : ", ") + q(L.maintained_columns()[i].column) + " = hq_maintained(" + std::to_string(i) + args + ")";
+    c.check(sqlite3_create_function_v2(c.handle(), "hq_maintained", -1, SQLITE_UTF8, &fn, &maintained_function::call, nullptr,
+                                       nullptr, nullptr),
+            def.name());
+    const auto unregister = [&] {
+        sqlite3_create_function_v2(c.handle(), "hq_maintained", -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    try {
+        c.exec("UPDATE " + q(def.name()) + " SET " + set, def.name());
+    } catch (...) {
+        unregister();
+        if (fn.failed)
+            std::rethrow_exception(fn.failed);
+        throw;
     }
-    sqlite3_finalize(sel);
-    if (rc != SQLITE_DONE)
-        c.fail(rc, def.name(), {});
+    unregister();
 }
 
 // The same over a store, for the database server.
@@ -645,7 +682,10 @@ void installation::update_file(const QString& dbname, const QString& file, updat
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
         connection c(file);
-        c.exec("PRAGMA journal_mode = DELETE");
+        // A large cache: an update that rewrites a table's rows (a tag's columns computed
+        // over every row) keeps the changed pages in memory until the commit, where a small
+        // one spills them to the file (a sync of the journal first) and reads them again.
+        c.exec("PRAGMA journal_mode = DELETE; PRAGMA cache_size = -262144");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
             // the installation's own tags: made with the first one
@@ -1036,6 +1076,115 @@ void installation::change_tags(const tags_change& change) const
     }
     update_report report;
     update_file(change.database, one_file_.isEmpty() ? database_file(change.database) : one_file_, report, &change);
+}
+
+}  // namespace db
+
+namespace db {
+
+namespace {
+
+bool same_tags(const std::vector<tag_def>& a, const std::vector<tag_def>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tag_def& x, const tag_def& y) {
+        return x.name == y.name && x.key == y.key && x.filter == y.filter;
+    });
+}
+
+const tag_def* tag_named(const std::vector<tag_def>& tags, const QString& name)
+{
+    for (const tag_def& t : tags)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+QSet<QString> stored_columns(store& st, const QString& database, const QString& table)
+{
+    const store::result r =
+        st.dialect() == store_dialect::postgresql
+            ? st.rows("SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ?",
+                      {text_value(database), text_value(table)}, table)
+            : st.rows("SELECT name FROM pragma_table_info(?, ?)", {text_value(table), text_value(database)}, table);
+    QSet<QString> out;
+    for (size_t n = 0; n < r.rows(); ++n)
+        out.insert(QString::fromUtf8(r.at(n, 0).t));
+    return out;
+}
+
+}  // namespace
+
+installation::added_tag_map installation::added_tags_of(store& st, const QString& database)
+{
+    added_tag_map out;
+    if (!st.has_table(database, QStringLiteral("_hq_tags")))
+        return out;
+    const store::result r =
+        st.rows("SELECT tbl, name, key, filter FROM " + st.qualified(database, QStringLiteral("_hq_tags")) + " ORDER BY tbl, name",
+                {}, QStringLiteral("_hq_tags"));
+    for (size_t n = 0; n < r.rows(); ++n)
+        out[QString::fromUtf8(r.at(n, 0).t)].push_back(
+            added_tag(QString::fromUtf8(r.at(n, 1).t), QString::fromUtf8(r.at(n, 2).t), QString::fromUtf8(r.at(n, 3).t)));
+    return out;
+}
+
+void installation::put_added_tags(store& st, const schema& tables, const QString& database, const added_tag_map& tags)
+{
+    const added_tag_map before = added_tags_of(st, database);
+    if (before.empty() && tags.empty())
+        return;
+    const store_dialect d = st.dialect();
+    const std::string catalogue = st.qualified(database, QStringLiteral("_hq_tags"));
+    st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + added_tags_ddl, QStringLiteral("_hq_tags"));
+    st.exec("DELETE FROM " + catalogue, QStringLiteral("_hq_tags"));
+    for (const auto& [table, list] : tags) {
+        const table_def* decl = tables.find(table);
+        if (!decl || decl->database() != database)
+            continue;  // a table this program does not declare: no tag of it is kept
+        for (const tag_def& t : list)
+            st.run("INSERT INTO " + catalogue + " (tbl, name, key, filter) VALUES (?, ?, ?, ?)",
+                   {text_value(table), text_value(t.name), text_value(t.key), text_value(t.filter)}, table);
+    }
+    const bool has_catalogue = st.has_table(database, QStringLiteral("_hq_tables"));
+    const std::string schema_name = q(database);
+    static const std::vector<tag_def> none;
+    for (const table_def* decl : tables.tables_of(database)) {
+        const auto was_it = before.find(decl->name()), now_it = tags.find(decl->name());
+        const std::vector<tag_def>& was = was_it == before.end() ? none : was_it->second;
+        const std::vector<tag_def>& now = now_it == tags.end() ? none : now_it->second;
+        if (same_tags(was, now) || !st.has_table(database, decl->name()))
+            continue;  // a table made later is made with its tags
+        const table_layout old_layout(with_added_tags(*decl, was)), L(with_added_tags(*decl, now));
+        const std::string tbl = st.qualified(database, decl->name());
+        auto exec = [&](const std::string& sql) { st.exec(sql, decl->name()); };
+        const QSet<QString> have = stored_columns(st, database, decl->name());
+        // The tags that go or change lose their indexes first (SQLite drops no column an
+        // index reads), then the columns no tag of the new set keeps.
+        for (const tag_def& t : was)
+            if (const tag_def* n = tag_named(now, t.name); !n || n->key != t.key || n->filter != t.filter)
+                drop_tag_indexes(exec, schema_name, decl->name(), t.name);
+        QSet<QString> kept;
+        for (const auto& m : L.maintained_columns())
+            kept.insert(m.column);
+        for (const auto& m : old_layout.maintained_columns())
+            if (!kept.contains(m.column) && have.contains(m.column))
+                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(m.column));
+        for (const auto& m : L.maintained_columns())
+            if (!have.contains(m.column))
+                exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.maintained_ddl(m, d));
+        const std::string on = d == store_dialect::sqlite ? q(decl->name()) : tbl;
+        for (const tag_def& t : now)
+            if (const tag_def* o = tag_named(was, t.name); !o || o->key != t.key || o->filter != t.filter)
+                remake_tag_indexes(exec, L, L.plan_index(t.name), schema_name, on, d);
+        if (has_catalogue) {
+            const std::string names = st.qualified(database, QStringLiteral("_hq_tables"));
+            const sql_value sig = sql_value::text(QByteArray::fromStdString(tags_signature(L)));
+            if (st.run("UPDATE " + names + " SET tags = ? WHERE name = ?", {sig, text_value(decl->name())}, decl->name()) == 0)
+                st.run("INSERT INTO " + names + " (name, fields, tags) VALUES (?, ?, ?)",
+                       {text_value(decl->name()), sql_value::text(QByteArray::fromStdString(fields_signature(L))), sig},
+                       decl->name());
+        }
+    }
 }
 
 }  // namespace db

@@ -3,6 +3,7 @@
 // and the schema those files follow.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,17 @@ public:
     bool remove_tag(const QString& table, const QString& name) const;
     // `def` with the tags the installation adds to it (as `added_tags` gives them).
     static table_def with_added_tags(const table_def& def, const std::vector<tag_def>& added);
+
+    // The same tags as one store holds them, for the copy between the files and the server
+    // (store_copy): the tables of `database` (opened in `st`) that have added tags (table ->
+    // its tags, in name order). `put_added_tags` makes `tags` the added tags of `database` in `st`, in the
+    // caller's transaction: the rows of _hq_tags, the maintained columns and indexes of the
+    // tags that come or change, those of the tags that go dropped, and the tag signatures of
+    // the catalogue. The maintained columns of rows already in a table are not computed: the
+    // copy writes its rows, with those columns, afterwards.
+    using added_tag_map = std::map<QString, std::vector<tag_def>>;
+    static added_tag_map added_tags_of(store& st, const QString& database);
+    static void put_added_tags(store& st, const schema& tables, const QString& database, const added_tag_map& tags);
 
 private:
     struct tags_change;

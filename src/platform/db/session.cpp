@@ -271,6 +271,31 @@ void session::forget_added_tags()
     d_->no_tag_catalogue.clear();
 }
 
+bool session::added_tags_moved(const QString& table)
+{
+    auto it = d_->tag_stamps.find(table);
+    const bool first = it == d_->tag_stamps.end();
+    if (first) {
+        const table_def& def = inst().tables().at(table);
+        it = d_->tag_stamps.emplace(table, impl::tag_stamp{def.database(), def.name().toUtf8(), {}}).first;
+    }
+    impl::tag_stamp& kept = it->second;
+    const impl::attached& a = d_->database(inst(), kept.database);
+    const QString& name = table;
+    prepared* p = d_->st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", name);
+    p->bind(1, kept.table.constData(), int(kept.table.size()), name);
+    std::string_view now;
+    if (p->step(name))
+        now = std::string_view(p->column_text(0), size_t(p->column_bytes(0)));
+    const bool moved = first || kept.signature != now;
+    if (moved)
+        kept.signature.assign(now);
+    p->reset();
+    if (moved)
+        forget_added_tags();
+    return moved;
+}
+
 table_def session::impl::with_added_tags(const table_def& def, const std::string& schema, const QString& database,
                                          bool quiet)
 {

@@ -80,6 +80,13 @@ public:
     // Reads the installation's added tags afresh at the next open of a cursor (after this
     // program added or removed one: installation::add_tag).
     void forget_added_tags();
+    // Whether the tags the installation adds to `table` may have changed since this session
+    // last asked (another program built or removed one): one read of the table's row in the
+    // catalogue of its database, whose tag signature every such change rewrites. True at the
+    // first call and whenever the signature moved; the added tags are then read afresh at
+    // the next open (forget_added_tags), and a cursor kept open is to be opened again to
+    // take them.
+    bool added_tags_moved(const QString& table);
     bool is_open(const QString& alias) const;
     cursor* find(const QString& alias);              // nullptr when not open
     cursor& at(const QString& alias);                // throws errc::not_found

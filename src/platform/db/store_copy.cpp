@@ -1,6 +1,7 @@
 #include "platform/db/store_copy.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QFile>
 
@@ -30,15 +31,33 @@ struct table_plan {
     QString label() const { return database + u'.' + def->name(); }
 };
 
-std::vector<table_plan> plans_of(const schema& tables)
+// The installation's own tags of each database (installation::added_tags_of).
+using added_tags = std::map<QString, installation::added_tag_map>;
+
+added_tags added_tags_of(store& s)
+{
+    added_tags out;
+    for (const QString& d : schema::databases())
+        out[d] = installation::added_tags_of(s, d);
+    return out;
+}
+
+// A table's plan follows its declaration and the tags `added` gives it: their maintained
+// columns are carried as the other stored columns are.
+std::vector<table_plan> plans_of(const schema& tables, const added_tags& added = {})
 {
     std::vector<table_plan> out;
     for (const QString& d : schema::databases()) {
+        const auto in_db = added.find(d);
         for (const table_def* def : tables.tables_of(d)) {
             table_plan p;
             p.database = d;
             p.def = def;
-            p.layout = std::make_unique<table_layout>(*def);
+            const std::vector<tag_def>* tags = nullptr;
+            if (in_db != added.end())
+                if (auto t = in_db->second.find(def->name()); t != in_db->second.end())
+                    tags = &t->second;
+            p.layout = std::make_unique<table_layout>(tags ? installation::with_added_tags(*def, *tags) : *def);
             p.columns = {"_recno", "_del", "_ver"};
             p.text = {0, 0, 0};
             for (const field_def& f : def->fields()) {
@@ -168,14 +187,16 @@ std::unique_ptr<pg_store> server_side(const store_settings& server)
 
 copy_report store_copy::copy(store& from, store& to, const schema& tables, const copy_options& options)
 {
-    std::vector<table_plan> plans = plans_of(tables);
     for (const QString& d : schema::databases()) {
         from.open_database(d);
         to.open_database(d);
     }
 
-    // What there is to copy, and whether the target may take it.
+    // What there is to copy, and whether the target may take it. The installation's own
+    // tags go with the rows, their maintained columns as the rows hold them.
     reading_guard reading(from);
+    const added_tags added = added_tags_of(from);
+    std::vector<table_plan> plans = plans_of(tables, added);
     copy_progress progress;
     std::vector<long long> counts(plans.size(), -1);
     QStringList occupied;
@@ -198,13 +219,19 @@ copy_report store_copy::copy(store& from, store& to, const schema& tables, const
     copy_report report;
     to.begin();
     try {
-        for (size_t i = 0; i < plans.size(); ++i) {
-            const table_plan& p = plans[i];
-            const std::string target = to.qualified(p.database, p.def->name());
+        // The target's tables emptied (or made with the source's tags), then given the
+        // source's tags, then filled.
+        for (const table_plan& p : plans) {
             if (!to.has_table(p.database, p.def->name()))
                 to.create_table(p.database, *p.layout);
             else if (options.replace)
-                to.exec("DELETE FROM " + target, p.def->name());
+                to.exec("DELETE FROM " + to.qualified(p.database, p.def->name()), p.def->name());
+        }
+        for (const QString& d : schema::databases())
+            installation::put_added_tags(to, tables, d, added.at(d));
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const table_plan& p = plans[i];
+            const std::string target = to.qualified(p.database, p.def->name());
             if (counts[i] <= 0)
                 continue;   // absent from the source (an older installation) or empty
 
@@ -260,13 +287,41 @@ copy_report store_copy::copy(store& from, store& to, const schema& tables, const
 
 std::vector<store_difference> store_copy::compare(store& a, store& b, const schema& tables)
 {
-    std::vector<table_plan> plans = plans_of(tables);
     for (const QString& d : schema::databases()) {
         a.open_database(d);
         b.open_database(d);
     }
     reading_guard ra(a), rb(b);
     std::vector<store_difference> out;
+    // The installation's own tags: the same on both sides, or the difference told and the
+    // rows compared by the columns both keep.
+    added_tags tags_a = added_tags_of(a);
+    const added_tags tags_b = added_tags_of(b);
+    for (const QString& d : schema::databases()) {
+        installation::added_tag_map& ta = tags_a[d];
+        const installation::added_tag_map& tb = tags_b.at(d);
+        const auto names = [](const installation::added_tag_map& m, const QString& table) {
+            QStringList out;
+            if (auto it = m.find(table); it != m.end())
+                for (const tag_def& t : it->second)
+                    out << t.name + u' ' + t.key + (t.filter.isEmpty() ? QString() : QStringLiteral(" FOR ") + t.filter);
+            return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+        };
+        QStringList tables_of_tags;
+        for (const auto& [table, list] : ta)
+            tables_of_tags << table;
+        for (const auto& [table, list] : tb)
+            if (!tables_of_tags.contains(table))
+                tables_of_tags << table;
+        for (const QString& table : tables_of_tags) {
+            const QString na = names(ta, table), nb = names(tb, table);
+            if (na != nb) {
+                out.push_back({d + u'.' + table, QStringLiteral("added tags: %1 / %2").arg(na, nb)});
+                ta.erase(table);
+            }
+        }
+    }
+    std::vector<table_plan> plans = plans_of(tables, tags_a);
     for (const table_plan& p : plans) {
         const bool in_a = a.has_table(p.database, p.def->name()), in_b = b.has_table(p.database, p.def->name());
         if (!in_a || !in_b) {

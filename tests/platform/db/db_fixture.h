@@ -59,6 +59,16 @@ struct fixture {
 
 inline date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
 
+// A tag as an installation adds it (installation::add_tag).
+inline tag_def added_tag(const char* name, const char* key, const char* filter = "")
+{
+    tag_def t;
+    t.name = QString::fromLatin1(name);
+    t.key = QString::fromLatin1(key);
+    t.filter = QString::fromLatin1(filter);
+    return t;
+}
+
 inline void add_day(cursor& c, const QString& org, const QString& firm, date d, const QString& guest, const QString& quota,
              const QString& ident, int pos, const char* beds = "1")
 {

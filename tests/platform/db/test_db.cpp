@@ -359,19 +359,23 @@ void test_db::installation_tags()
     add("1", "Miller", 3);
     add("2", "Adams", 0);
     add("3", "Baker", 1);
-    const auto tag = [](const char* name, const char* key, const char* filter = "") {
-        tag_def t;
-        t.name = QString::fromLatin1(name);
-        t.key = QString::fromLatin1(key);
-        t.filter = QString::fromLatin1(filter);
-        return t;
-    };
-    for (const tag_def& bad : {tag("lkey", "guest"), tag("bad", "name +"), tag("bad name", "name")})
+    for (const tag_def& bad :
+         {db_test::added_tag("lkey", "guest"), db_test::added_tag("bad", "name +"), db_test::added_tag("bad name", "name")})
         QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_guest", bad));
-    QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_none", tag("x", "name")));
+    QVERIFY_THROWS_EXCEPTION(db::error, f.inst->add_tag("t_none", db_test::added_tag("x", "name")));
     QVERIFY(f.inst->added_tags("t_guest").empty());
+    // a session of another program notices each change at its next question, once
+    const auto watcher_inst = std::make_shared<installation>(f.inst->root(), f.inst->schema_ptr());
+    session watcher(watcher_inst);
+    QVERIFY(watcher.added_tags_moved("t_guest"));
+    QVERIFY(!watcher.added_tags_moved("t_guest"));
 
-    f.inst->add_tag("t_guest", tag("Short", "org+firm+UPPER(LEFT(name, 4))", "visits > 0"));
+    f.inst->add_tag("t_guest", db_test::added_tag("Short", "org+firm+UPPER(LEFT(name, 4))", "visits > 0"));
+    QVERIFY(watcher.added_tags_moved("t_guest"));
+    QVERIFY(!watcher.added_tags_moved("t_guest"));
+    QVERIFY(watcher.added_tags_moved("t_code"));  // the first question of a table
+    QVERIFY(!watcher.added_tags_moved("t_code"));
+    QVERIFY(watcher.open("t_guest", "after").def().tag("short"));
     QCOMPARE(f.inst->added_tags("t_guest").size(), size_t(1));
     QCOMPARE(f.inst->added_tags("t_guest")[0].name, QStringLiteral("short"));
     // the cursor opened before the build writes the tag's columns
@@ -410,6 +414,7 @@ void test_db::installation_tags()
 
     QVERIFY(f.inst->remove_tag("t_guest", "short"));
     QVERIFY(!f.inst->remove_tag("t_guest", "short"));
+    QVERIFY(watcher.added_tags_moved("t_guest"));
     QVERIFY(f.inst->added_tags("t_guest").empty());
     add("5", "Clark", 1);  // the cursor that knew the tag writes on without it
     session c(other);

@@ -116,6 +116,7 @@ private slots:
     void damaged_file_refused_data();
     void damaged_file_refused();
     void repair_keeps_copy_and_carries_rows();
+    void repair_keeps_the_installations_tags();
     void damage_in_the_middle_found_and_repaired();
     void damage_met_while_running_data();
     void damage_met_while_running();
@@ -224,6 +225,63 @@ void test_db_files::repair_keeps_copy_and_carries_rows()
     QVERIFY(!r.complete());
     fx.inst->create_or_update();
     add_days(*fx.open(), 2);
+}
+
+// The tags the installation adds to a table of the damaged file are those of the repaired
+// one: the tag, its index, its maintained column as the rows held it (a value written
+// beside the layer stays as it was, not computed anew), and a start rebuilds nothing.
+void test_db_files::repair_keeps_the_installations_tags()
+{
+    if (test_store::on_server())
+        QSKIP("the repair of a file: the server keeps its own integrity");
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (const char* code : {"A", "B", "C"}) {
+            c.append();
+            c.replace("code", QString::fromLatin1(code));
+            c.replace("descript", QStringLiteral("d") + QString::fromLatin1(code));
+        }
+        c.save();
+    }
+    tag_def t;
+    t.name = QStringLiteral("bydesc");
+    t.key = QStringLiteral("UPPER(descript)");
+    fx.inst->add_tag(QStringLiteral("t_code"), t);
+    const QString file = fx.inst->database_file(QStringLiteral("hqfix"));
+    sql(file, "UPDATE t_code SET descript = 'zz' WHERE rtrim(code) = 'A'");
+    sql(file, "DROP TABLE _hq_tables");
+    QVERIFY_THROWS_EXCEPTION(error, fx.inst->create_or_update());
+
+    const repair_report r = database_repair::run(*fx.inst, QStringLiteral("hqfix"));
+    QVERIFY(r.complete());
+    QCOMPARE(r.rows(), 3LL);
+    const std::vector<tag_def> tags = fx.inst->added_tags(QStringLiteral("t_code"));
+    QCOMPARE(int(tags.size()), 1);
+    QCOMPARE(tags[0].key, t.key);
+    QVERIFY(!fx.inst->create_or_update().changed());
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 't_code__bydesc'", -1, &st,
+                                nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    const int indexes = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    QCOMPARE(indexes, 1);
+
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("bydesc"));
+    QStringList order;
+    for (c.go_top(); !c.eof(); c.skip())
+        order << xbase::rtrim(c.get("code").text());
+    QCOMPARE(order.join(u','), QStringLiteral("A,B,C"));  // A's key as it was: DA
+    QVERIFY(c.seek(QStringLiteral("DA")));
+    QCOMPARE(xbase::rtrim(c.get("descript").text()), QStringLiteral("zz"));
 }
 
 // Damage inside the file shows only when a read reaches it; the quick check finds it,

@@ -200,6 +200,81 @@ private slots:
         }
     }
 
+    // The installation's own tags go with the rows both ways: the target holds the tag, its
+    // maintained columns as the source wrote them and its index, reads in its order, and a
+    // start there rebuilds nothing; a replaced target keeps none of the tags the source lacks
+    // (neither their index nor their columns).
+    void added_tags_travel_both_ways()
+    {
+            const auto order_of = [](const installation& inst, const QString& order) {
+            session s(std::make_shared<installation>(inst.root(), inst.schema_ptr()));
+            cursor& g = s.open("t_guest");
+            g.set_order(order);
+            QStringList out;
+            for (g.go_top(); !g.eof(); g.skip())
+                out << xbase::rtrim(g.get("guest").text());
+            return out.join(u',');
+        };
+        // an index or a column of t_guest of that name in the installation's file
+        const auto in_file = [](const installation& inst, const QString& name) {
+            const QString scratch = work_folder::new_scratch(inst);
+            long long n = 0;
+            {
+                sqlite_store st(inst, scratch);
+                st.open_database(QStringLiteral("hqshared"));
+                const std::vector<sql_value> v{sql_value::text(name.toUtf8())};
+                n = st.rows("SELECT count(*) FROM hqshared.sqlite_master WHERE type = 'index' AND name = ?", v).at(0, 0).i
+                    + st.rows("SELECT count(*) FROM pragma_table_info('t_guest', 'hqshared') WHERE name = ?", v).at(0, 0).i;
+            }
+            QFile::remove(scratch);
+            return n > 0;
+        };
+
+        fixture a;
+        fill(a);
+        a.inst->add_tag("t_guest", db_test::added_tag("byname", "UPPER(LEFT(name, 4))+guest", "visits > 0"));
+        const QString order = order_of(*a.inst, QStringLiteral("byname"));
+        QCOMPARE(order, QStringLiteral("3,2"));  // ZETA, the euro sign after the letters; visits 0 filtered
+        server_db srv;
+        store_copy::copy(*a.inst, srv.settings(), copy_direction::to_server);
+        QCOMPARE(listed(store_copy::check(*a.inst, srv.settings())), QString());
+        pg_store pg(srv.settings());
+        QCOMPARE(pg.rows("SELECT count(*) FROM hqshared._hq_tags WHERE tbl = 't_guest' AND name = 'byname'", {}).at(0, 0).i, 1LL);
+        QCOMPARE(pg.rows("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hqshared' AND indexname = 't_guest__byname'", {})
+                     .at(0, 0).i,
+                 1LL);
+
+        // down into an installation that never had the tag, through a target with a tag of its own
+        fixture b;
+        b.inst->add_tag("t_guest", db_test::added_tag("other", "UPPER(guest)"));
+        copy_options replace;
+        replace.replace = true;
+        store_copy::copy(*b.inst, srv.settings(), copy_direction::from_server, replace);
+        QCOMPARE(listed(files_against_files(*a.inst, *b.inst)), QString());
+        const std::vector<tag_def> got = b.inst->added_tags("t_guest");
+        QCOMPARE(int(got.size()), 1);
+        QCOMPARE(got[0].key, QStringLiteral("UPPER(LEFT(name, 4))+guest"));
+        QCOMPARE(got[0].filter, QStringLiteral("visits > 0"));
+        QCOMPARE(order_of(*b.inst, QStringLiteral("byname")), order);
+        QVERIFY(in_file(*b.inst, QStringLiteral("t_guest__byname")));
+        QVERIFY(!in_file(*b.inst, QStringLiteral("t_guest__other")));
+        QVERIFY(!in_file(*b.inst, QStringLiteral("_k_other_1")));
+        const update_report start = installation(b.inst->root(), b.inst->schema_ptr()).create_or_update();
+        QVERIFY2(!start.changed(), qPrintable(start.rebuilt_tags.join(u' ') + start.dropped_tags.join(u' ')));
+
+        // up again from files without tags: the server's tag goes with its index
+        fixture c;
+        fill(c);
+        store_copy::copy(*c.inst, srv.settings(), copy_direction::to_server, replace);
+        QCOMPARE(listed(store_copy::check(*c.inst, srv.settings())), QString());
+        QCOMPARE(pg.rows("SELECT count(*) FROM hqshared._hq_tags", {}).at(0, 0).i, 0LL);
+        QCOMPARE(pg.rows("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hqshared' AND indexname = 't_guest__byname'", {})
+                     .at(0, 0).i,
+                 0LL);
+        // and the check tells tags that differ
+        QVERIFY(listed(store_copy::check(*a.inst, srv.settings())).contains(QStringLiteral("hqshared.t_guest: added tags: byname")));
+    }
+
     void no_server_configured()
     {
         fixture a;

@@ -165,6 +165,12 @@ struct session::impl {
     table_def read_added_tags(const table_def& def, const std::string& schema, const QString& database, bool trust_absence);
     std::set<std::string> tag_catalogues;     // schemas known to hold _hq_tags
     std::set<std::string> no_tag_catalogue;   // found without it (trusted by reads, not by saves)
+    struct tag_stamp {
+        QString database;
+        QByteArray table;
+        std::string signature;  // as last read
+    };
+    std::map<QString, tag_stamp> tag_stamps;  // added_tags_moved, by the table's name as asked
     // A stored table's layout with its added tags as they are now: the writer reads them in its
     // transaction, so that a tag another program added since the cursor opened is kept.
     std::shared_ptr<table_layout> current_layout(const cursor::impl& ci);
