@@ -11,6 +11,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/literal_memo.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/db/cursor_expression.h"
@@ -579,25 +580,17 @@ inline void need_field(const impl& d, int field)
 }
 int field_or_throw(const impl& d, const QString& name)
 {
-    // Most names are literals whose characters stay at one address: a small table by the
-    // layout's and the characters' addresses answers those without hashing the text (the
-    // field's name is compared all the same, so a reused address cannot give a wrong one);
-    // any other name goes to the layout's own index of its names.
-    struct recent {
-        const void* def = nullptr;
-        const QChar* text = nullptr;
-        int index = -1;
-    };
-    static thread_local recent last[512];
+    // Most names are literals: the per-thread table by the layout's and the characters'
+    // addresses answers those (the field's name is compared all the same); any other name
+    // goes to the layout's own index of its names.
     const table_def& def = d.def();
-    const QChar* const text = name.constData();
-    recent& r = last[((reinterpret_cast<std::uintptr_t>(&def) >> 4) ^ (reinterpret_cast<std::uintptr_t>(text) >> 1)) & 511];
-    if (r.def == &def && r.text == text && r.index < def.field_count() && def.field(r.index).name == name)
-        return r.index;
+    auto& r = literal_memo<int, 512>::of(&def, name);
+    if (r.holds(&def, name) && r.value < def.field_count() && def.field(r.value).name == name)
+        return r.value;
     const int i = def.field_index(name);
     if (i < 0)
         throw error(errc::not_found, d.table, {}, QStringLiteral("no field %1 in table %2").arg(name, d.table));
-    r = {&def, text, i};
+    r.keep(&def, name, i);
     return i;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 
 #include "platform/db/error.h"
 #include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/literal_memo.h"
 #include "platform/db/internal/session_impl.h"
 
 // The session's cursors: stored tables opened under an alias, found, selected and closed,
@@ -169,25 +169,20 @@ unsigned long long session::impl::next_cursors_gen()
 
 cursor* session::find(const QString& alias)
 {
-    // Most aliases the engines look up are literals whose characters stay at one address: a
-    // small table by the session's and the characters' addresses answers those without
-    // hashing the text, while the session's cursors stay the same (the alias is compared
-    // all the same, so a reused address cannot give a wrong cursor).
-    struct recent {
-        const impl* owner = nullptr;
-        const QChar* text = nullptr;
+    // Most aliases the engines look up are literals: the per-thread table by the session's
+    // and the characters' addresses answers those while the session's cursors stay the same
+    // (the alias is compared all the same).
+    struct found {
         unsigned long long gen = 0;
         cursor* c = nullptr;
     };
-    static thread_local recent last[256];
-    const QChar* const text = alias.constData();
-    recent& r = last[((reinterpret_cast<std::uintptr_t>(d_.get()) >> 4) ^ (reinterpret_cast<std::uintptr_t>(text) >> 1)) & 255];
-    if (r.owner == d_.get() && r.text == text && r.gen == d_->cursors_gen && r.c->alias() == alias)
-        return r.c;
+    auto& r = detail::literal_memo<found, 256>::of(d_.get(), alias);
+    if (r.holds(d_.get(), alias) && r.value.gen == d_->cursors_gen && r.value.c->alias() == alias)
+        return r.value.c;
     // Aliases are kept in lower case: a name in lower case (as code writes them) is
     // compared as it stands, which the engines' many lookups by name want fast.
     if (cursor* c = d_->find_alias(alias)) {
-        r = {d_.get(), text, d_->cursors_gen, c};
+        r.keep(d_.get(), alias, found{d_->cursors_gen, c});
         return c;
     }
     return alias.isLower() ? nullptr : d_->find_alias(alias.toLower());
