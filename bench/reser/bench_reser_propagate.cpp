@@ -5,16 +5,21 @@
 //                            a reservation (250 groups) unchanged: the groups after the save
 //                            against those noted when editing began, nothing to log.
 //                            Floor: one GROUP BY over the same lines through the sqlite3 C
-//                            API, every result row stepped.
+//                            API, prepared once, every column of every result row read.
 //   expert copy 20x30        the form's expert copy of a reservation with 20 paths of 30
 //                            nights in 40 rooms (600 board and 600 day rows) and its write in
 //                            one transaction, the room check of every save included. Floor:
 //                            INSERT ... SELECT of the same rows (head, paths, room bookings,
-//                            board rows, day rows) under a new identity in one transaction.
+//                            board rows, day rows) under a new identity and the room check's
+//                            reads (every booking of the copy's rooms on the copy's nights,
+//                            with the rooms' beds: one statement, every row stepped) in one
+//                            transaction.
 //
-// The copy is removed again after each round, outside the times. Interleaved rounds, the one
+// The floors' statements are prepared once, as the layer keeps its own. The copy is removed
+// again after each round, outside the times. Interleaved rounds, the one
 // that went first goes second in the next; medians of the times and of the per-round ratios.
-// Output: <case>: layer <ms> ms, raw <ms> ms, ratio <r>
+// Output: <case>: layer <ms> ms, raw <ms> ms, ratio <r>. HQ_BENCH_ROUNDS=n runs n rounds of each
+// (for a profiler).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -23,6 +28,7 @@
 
 #include <QApplication>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/session_rules.h"
 #include "fixtures/house_fixture.h"
@@ -49,7 +55,7 @@ using xbase::value;
 
 namespace {
 
-const int rounds = 15;
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
 const xbase::date arrival = ymd(2030, 6, 10);
 
 QString s(const char* t) { return QString::fromLatin1(t); }
@@ -62,24 +68,36 @@ public:
             qFatal("cannot open hqvar");
         sqlite3_busy_timeout(db_, 5000);
     }
-    ~raw() { sqlite3_close(db_); }
+    ~raw()
+    {
+        for (sqlite3_stmt* st : kept_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
     void exec(const std::string& sql)
     {
         char* err = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
             qFatal("raw: %s (%s)", err, sql.c_str());
     }
-    // Every row of the statement stepped; the number of rows.
-    int rows(const std::string& sql)
+    // A statement prepared once, as the layer keeps its own.
+    sqlite3_stmt* keep(const std::string& sql)
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            qFatal("raw: %s", sqlite3_errmsg(db_));
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++n;
-        sqlite3_finalize(st);
-        return n;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("raw: %s (%s)", sqlite3_errmsg(db_), sql.c_str());
+        kept_.push_back(st);
+        return st;
+    }
+    // Every row of a kept statement stepped and every column of it read; the number of rows.
+    static int rows(sqlite3_stmt* st)
+    {
+        sqlite3_reset(st);
+        long long n = 0;
+        bench::raw_db::read_all(st, n);
+        if (sqlite3_reset(st) != SQLITE_OK)
+            qFatal("raw: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
+        return int(n);
     }
     // The stored columns of a table but the record number.
     std::vector<std::string> columns(const std::string& table)
@@ -98,6 +116,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> kept_;
 };
 
 std::string ident_text(const QString& tag) { return house_fixture::ident(tag).toStdString(); }
@@ -110,7 +129,7 @@ std::string copy_rows(raw& r, const std::string& table, const std::string& from,
         cols += (cols.empty() ? "" : ", ") + c;
         sel += (sel.empty() ? "" : ", ") + (c == "ident" ? "'" + to + "'" : c);
     }
-    return "INSERT INTO " + table + " (" + cols + ") SELECT " + sel + " FROM " + table + " WHERE org = '001' AND firm = '001' AND ident = '" +
+    return "INSERT INTO " + table + " (" + cols + ") SELECT " + sel + " FROM " + table + " WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" +
            from + "'";
 }
 
@@ -195,12 +214,13 @@ int main(int argc, char** argv)
     const std::string lines_sql =
         "SELECT jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency, SUM(jquantity), "
         "SUM(eamount + eround), SUM(etaxa), SUM(arrivals), SUM(overnights * jquantity), MAX(artd1) FROM s_journal "
-        "WHERE org = '001' AND firm = '001' AND ident = '" + ident_text(s("LINES")) +
+        "WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident_text(s("LINES")) +
         "' GROUP BY jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency";
+    sqlite3_stmt* lines = r.keep(lines_sql);
     int groups = 0;
     for (int i = 0; i < rounds; ++i) {
         const auto one = [&] { layer.push_back(bench::ms([&] { f->propagation().afterupdaterows(s("U")); })); };
-        const auto two = [&] { floor.push_back(bench::ms([&] { groups = r.rows(lines_sql); })); };
+        const auto two = [&] { floor.push_back(bench::ms([&] { groups = raw::rows(lines); })); };
         if (i % 2) {
             two();
             one();
@@ -218,9 +238,23 @@ int main(int argc, char** argv)
     f->btns->navrefresh();
     const std::string target = ident_text(s("RAWCOPY"));
     const std::vector<std::string> tables = {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_bo", "s_reser_d"};
-    std::vector<std::string> inserts;
+    std::vector<sqlite3_stmt*> inserts;
     for (const std::string& t : tables)
-        inserts.push_back(copy_rows(r, t, copy_ident.toStdString(), target));
+        inserts.push_back(r.keep(copy_rows(r, t, copy_ident.toStdString(), target)));
+    // What the room check reads inside the save's transaction: for each room booking of the
+    // copy, the room's beds and every booking of that room on each of the booking's nights
+    // (in this order: the files carry no statistics the planner could take it from).
+    const std::string check_sql =
+        "SELECT c.room, n.regdate, s.bed, s.sparebed, h.beds, h.bfill, h.info FROM s_reser_hq c "
+        "CROSS JOIN s_room s ON s._del = 0 AND s.org = c.org AND s.firm = c.firm AND s.room = c.room "
+        "CROSS JOIN s_reser_d n ON n._del = 0 AND n.org = c.org AND n.firm = c.firm AND n.ident = c.ident AND n.position = c.position "
+        "AND n.quota <> '0' AND n.reduce_q <> 'U' "
+        "CROSS JOIN s_reser_hq h ON h._del = 0 AND h.org = c.org AND h.firm = c.firm AND h.room = c.room "
+        "CROSS JOIN s_reser_d d ON d._del = 0 AND d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
+        "AND d.regdate = n.regdate AND d.quota <> '0' AND d.reduce_q <> 'U' "
+        "WHERE c._del = 0 AND c.org = '001' AND c.firm = '001' AND c.ident = '" + target + "'";
+    sqlite3_stmt* check = r.keep(check_sql);
+    int checked = 0;
     layer.clear();
     floor.clear();
     const auto remove = [&](const std::string& ident) {
@@ -247,8 +281,9 @@ int main(int argc, char** argv)
         const auto two = [&] {
             floor.push_back(bench::ms([&] {
                 r.exec("BEGIN IMMEDIATE");
-                for (const std::string& sql : inserts)
-                    r.exec(sql);
+                for (sqlite3_stmt* st : inserts)
+                    raw::rows(st);
+                checked = raw::rows(check);
                 r.exec("COMMIT");
             }));
             remove(target);
@@ -261,6 +296,8 @@ int main(int argc, char** argv)
             two();
         }
     }
+    if (checked != 40 * 30 * 2)
+        qFatal("copy: the room check read %d rows", checked);
     report("expert copy 20x30", layer, floor);
     delete f;
     return 0;

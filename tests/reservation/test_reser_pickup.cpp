@@ -2,6 +2,9 @@
 // the change less the invoice when it began, per group), the cash program's record through
 // the simulator library loaded as the real one would be, and a deletion that tells nothing
 // unless it is stored; on the files and on the server.
+#include <algorithm>
+#include <tuple>
+
 #include <QtTest>
 
 #include <QDir>
@@ -27,6 +30,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/reser_pickup.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_tables.h"
@@ -228,6 +232,52 @@ private slots:
         x.prop.afterupdaterows(s("U"));
         QCOMPARE(pickup_rows(w), rows);
         QCOMPARE(x.prop.pickup().pending(), 0LL);
+    }
+
+    // The groups after less those before, whatever order the two lists come in: equal keys
+    // meet (the greater article text kept), a price of its own is a group of its own, groups
+    // that cancel and payments are left out, the result in key order.
+    void changes_in_any_order()
+    {
+        using reservation::pickup_group;
+        const auto g = [](const char* type, int day, const char* article, const char* price, const char* q, const char* amount,
+                          const char* text) {
+            pickup_group p;
+            p.jtype = s(type);
+            p.day = june10.add_days(day);
+            p.article = s(article);
+            p.epricea = dec(price);
+            p.jquantity = dec(q);
+            p.eamount = dec(amount);
+            p.artd1 = s(text);
+            return p;
+        };
+        const std::vector<pickup_group> after = {g("A", 0, "N", "50", "2", "100", "Night"), g("A", 0, "B", "40", "1", "40", "Bed B"),
+                                                 g("A", 1, "N", "50", "1", "50", "Night"), g("A", 1, "N", "60", "1", "60", "Night"),
+                                                 g("P", 0, "C", "0", "1", "-10", "Cash")};
+        const std::vector<pickup_group> before = {g("A", 0, "N", "50", "-2", "-100", "Bed"), g("A", 0, "B", "40", "-2", "-80", "Bed C"),
+                                                  g("A", 0, "X", "30", "-1", "-30", "Gone")};
+        const auto text = [](const std::vector<pickup_group>& v) {
+            QStringList out;
+            for (const pickup_group& p : v)
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                           .arg(p.jtype, QString::number(p.day - june10), p.article, p.epricea.to_qstring(), p.jquantity.to_qstring(),
+                                p.eamount.to_qstring(), p.artd1);
+            return out;
+        };
+        const QStringList expected = {s("A 0 B 40 -1 -40 Bed C"), s("A 0 X 30 -1 -30 Gone"), s("A 1 N 50 1 50 Night"),
+                                      s("A 1 N 60 1 60 Night")};
+        auto sorted_after = after, sorted_before = before;
+        const auto in_order = [](std::vector<pickup_group>& v) {
+            std::sort(v.begin(), v.end(), [](const pickup_group& a, const pickup_group& b) {
+                return std::tie(a.jtype, a.day, a.article, a.epricea) < std::tie(b.jtype, b.day, b.article, b.epricea);
+            });
+        };
+        in_order(sorted_after);
+        in_order(sorted_before);
+        QCOMPARE(text(reservation::reser_pickup::changes(sorted_before, sorted_after)), expected);
+        QCOMPARE(text(reservation::reser_pickup::changes(before, after)), expected);
+        QCOMPARE(text(reservation::reser_pickup::changes({before.rbegin(), before.rend()}, {after.rbegin(), after.rend()})), expected);
     }
 
     // A reservation without invoice lines when editing began: its first lines are new

@@ -1,8 +1,10 @@
 #include "reservation/form/reser_pickup.h"
 
-#include <map>
-#include <memory>
+#include <algorithm>
 #include <tuple>
+#include <unordered_set>
+
+#include <QHashFunctions>
 
 #include "framework/globals.h"
 #include "framework/run_log.h"
@@ -26,49 +28,94 @@ xbase::date day_of(const xbase::value& v)
 }
 decimal num(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
 
-// The ten keys, compared field by field.
-struct group_key {
-    const pickup_group* g;
-    bool operator<(const group_key& o) const
-    {
-        const pickup_group& a = *g;
-        const pickup_group& b = *o.g;
-        return std::tie(a.jtype, a.day, a.article, a.epricea, a.jtax, a.vat, a.jbuilder, a.account_j, a.jsubtype, a.ecurrency) <
-               std::tie(b.jtype, b.day, b.article, b.epricea, b.jtax, b.vat, b.jbuilder, b.account_j, b.jsubtype, b.ecurrency);
-    }
-};
+// The ten keys: compared field by field for the order, hashed for the merge.
+int key_order(const pickup_group& a, const pickup_group& b)
+{
+    const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (int c = a.jtype.compare(b.jtype))
+        return c;
+    if (int c = three(a.day, b.day))
+        return c;
+    if (int c = a.article.compare(b.article))
+        return c;
+    if (int c = three(a.epricea, b.epricea))
+        return c;
+    if (int c = three(a.jtax, b.jtax))
+        return c;
+    for (const auto& [x, y] : {std::pair{&a.vat, &b.vat}, std::pair{&a.jbuilder, &b.jbuilder}, std::pair{&a.account_j, &b.account_j},
+                               std::pair{&a.jsubtype, &b.jsubtype}, std::pair{&a.ecurrency, &b.ecurrency}})
+        if (int c = x->compare(*y))
+            return c;
+    return 0;
+}
+bool key_less(const pickup_group& a, const pickup_group& b) { return key_order(a, b) < 0; }
+bool same_key(const pickup_group& a, const pickup_group& b)
+{
+    return a.day == b.day && a.article == b.article && a.jtype == b.jtype && a.epricea == b.epricea && a.jtax == b.jtax &&
+           a.vat == b.vat && a.jbuilder == b.jbuilder && a.account_j == b.account_j && a.jsubtype == b.jsubtype &&
+           a.ecurrency == b.ecurrency;
+}
+// The texts and the day; groups that differ only in price or tax rate share a hash.
+size_t key_hash(const pickup_group& g)
+{
+    size_t h = qHashMulti(0, g.jtype, g.article, g.vat, g.jbuilder, g.account_j, g.jsubtype, g.ecurrency);
+    return h ^ (size_t(g.day.jdn()) * 0x9e3779b97f4a7c15ULL);
+}
 
-// Groups kept in a list, found through their keys.
+// The figures of `n` added to those of the group `t` of the same key.
+void add_figures(pickup_group& t, const pickup_group& n)
+{
+    t.jquantity += n.jquantity;
+    t.eamount += n.eamount;
+    t.etaxa += n.etaxa;
+    t.arrivals += n.arrivals;
+    t.overnights += n.overnights;
+    if (xbase::text_compare(n.artd1, t.artd1) > 0)
+        t.artd1 = n.artd1;
+}
+
+bool in_key_order(const std::vector<pickup_group>& v)
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (key_order(v[i - 1], v[i]) >= 0)
+            return false;
+    return true;
+}
+
+// Groups kept in a list, found through their keys (a hash: a tree of ten-field keys cost
+// the pick-up more than reading its lines); in key order at the end.
 struct group_set {
-    std::vector<std::unique_ptr<pickup_group>> list;
-    std::map<group_key, pickup_group*> by_key;
+    std::vector<pickup_group> list;
+    struct hash_of {
+        const std::vector<pickup_group>* l;
+        size_t operator()(size_t i) const { return key_hash((*l)[i]); }
+    };
+    struct same_of {
+        const std::vector<pickup_group>* l;
+        bool operator()(size_t a, size_t b) const { return same_key((*l)[a], (*l)[b]); }
+    };
+    std::unordered_set<size_t, hash_of, same_of> by_key{0, hash_of{&list}, same_of{&list}};
+
+    group_set() = default;
+    group_set(const group_set&) = delete;
+    group_set& operator=(const group_set&) = delete;
 
     void merge(pickup_group&& g)
     {
-        const auto it = by_key.find(group_key{&g});
-        if (it == by_key.end()) {
-            list.push_back(std::make_unique<pickup_group>(std::move(g)));
-            by_key.emplace(group_key{list.back().get()}, list.back().get());
+        list.push_back(std::move(g));
+        const auto [it, fresh] = by_key.insert(list.size() - 1);
+        if (fresh)
             return;
-        }
-        pickup_group& t = *it->second;
-        t.jquantity += g.jquantity;
-        t.eamount += g.eamount;
-        t.etaxa += g.etaxa;
-        t.arrivals += g.arrivals;
-        t.overnights += g.overnights;
-        if (xbase::text_compare(g.artd1, t.artd1) > 0)
-            t.artd1 = g.artd1;
+        add_figures(list[*it], list.back());
+        list.pop_back();
     }
     void merge(const pickup_group& g) { merge(pickup_group(g)); }
     // In key order.
     std::vector<pickup_group> values()
     {
-        std::vector<pickup_group> v;
-        v.reserve(by_key.size());
-        for (auto& [k, g] : by_key)
-            v.push_back(std::move(*g));
-        return v;
+        by_key.clear();
+        std::sort(list.begin(), list.end(), key_less);
+        return std::move(list);
     }
 };
 
@@ -159,14 +206,33 @@ std::vector<pickup_group> reser_pickup::groups(db::cursor& before)
 
 std::vector<pickup_group> reser_pickup::changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after)
 {
-    group_set m;
-    for (const pickup_group& g : after)
-        m.merge(g);
-    for (const pickup_group& g : before)
-        m.merge(g);
+    // Both as groups() gives them (in key order, each key once): merged in one pass.
+    std::vector<pickup_group> merged;
+    if (in_key_order(after) && in_key_order(before)) {
+        merged.reserve(after.size() + before.size());
+        size_t a = 0, b = 0;
+        while (a < after.size() || b < before.size()) {
+            const int c = a == after.size() ? 1 : b == before.size() ? -1 : key_order(after[a], before[b]);
+            if (c < 0) {
+                merged.push_back(after[a++]);
+            } else if (c > 0) {
+                merged.push_back(before[b++]);
+            } else {
+                merged.push_back(after[a++]);
+                add_figures(merged.back(), before[b++]);
+            }
+        }
+    } else {
+        group_set m;
+        for (const pickup_group& g : after)
+            m.merge(g);
+        for (const pickup_group& g : before)
+            m.merge(g);
+        merged = m.values();
+    }
     const decimal tax_floor = decimal::from_raw(10, 2);
     std::vector<pickup_group> out;
-    for (pickup_group& g : m.values()) {
+    for (pickup_group& g : merged) {
         if (g.jtype == u"P")
             continue;  // payments are no bookings
         if (g.eamount.is_zero() && g.jquantity.is_zero() && g.overnights.is_zero() && g.arrivals.is_zero() &&
