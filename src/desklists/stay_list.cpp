@@ -49,11 +49,19 @@ QString rtrim(const QString& s)
 QString no_blanks(QString s) { return s.remove(u' '); }
 bool blank(const QString& s) { return rtrim(s).isEmpty(); }
 QString right(long long n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u' ')); }
+// The day and time as an order key: YYYYMMDD, then hours and minutes right-aligned in two
+// places each (as right(n, 2) writes them; the order's key of every row is made this way).
 QString day_time(const xbase::datetime& t)
 {
     if (t.empty())
         return QString(12, u' ');
-    return xbase::dtos(t.to_date()) + right(t.hour(), 2) + right(t.minute(), 2);
+    QString s = xbase::dtos(t.to_date());
+    s.reserve(12);
+    for (const int n : {t.hour(), t.minute()}) {
+        s += n >= 10 ? QChar(u'0' + n / 10 % 10) : QChar(u' ');
+        s += QChar(u'0' + n % 10);
+    }
+    return s;
 }
 QString first_line(const QString& rooms)
 {

@@ -10,6 +10,7 @@
 #include "data/schema_loader.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/export_link.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -135,6 +136,21 @@ void test_list_print::a_missing_layout_is_named_in_msgbox46()
         QVERIFY2(!x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
     x.layout(QStringLiteral("reports/z_room.hqr"));
     x.form->bar->buttonrefresh();
+    for (const char* b : {"cmdpr2", "cmdpv2"})
+        QVERIFY2(x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
+
+    // A form worked on hidden shows the same buttons once it shows: off without a layout,
+    // on with one, whatever the layouts were at its refreshes while hidden.
+    forms::set_worked_hidden(*x.form, true);
+    QVERIFY(QFile::remove(x.h.root() + QStringLiteral("/reports/z_room.hqr")));
+    x.form->bar->buttonrefresh();
+    x.form->show();
+    for (const char* b : {"cmdpr2", "cmdpv2"})
+        QVERIFY2(!x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
+    x.form->hide();
+    x.form->bar->buttonrefresh();
+    x.layout(QStringLiteral("reports/z_room.hqr"));
+    x.form->show();
     for (const char* b : {"cmdpr2", "cmdpv2"})
         QVERIFY2(x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
 }

@@ -1,12 +1,14 @@
 #include "framework/forms/list_print.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/export_link.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -48,12 +50,30 @@ list_print::list_print(nelvbtns& bar) : QObject(&bar), bar_(bar)
     });
     bar.form().on_start([this] { fill_variants(); });
     // no layout, no list: the buttons are off rather than failing at every press
-    connect(&bar, &nelvbtns::buttons_refreshed, this, [this] {
-        if (layout_file().isEmpty())
-            for (const char* name : {"cmdpr2", "cmdpv2"})
-                if (QPushButton* b = bar_.button(QString::fromLatin1(name)))
-                    b->setEnabled(false);
-    });
+    connect(&bar, &nelvbtns::buttons_refreshed, this, [this] { check_layout(); });
+    bar.form().installEventFilter(this);
+}
+
+void list_print::check_layout()
+{
+    // A form worked on hidden (a check-out of the pool's form) refreshes its bar at every
+    // step; the layout is looked for on disk once it shows.
+    if (forms::worked_hidden(bar_.form())) {
+        layout_check_waits_ = true;
+        return;
+    }
+    layout_check_waits_ = false;
+    if (layout_file().isEmpty())
+        for (const char* name : {"cmdpr2", "cmdpv2"})
+            if (QPushButton* b = bar_.button(QString::fromLatin1(name)))
+                b->setEnabled(false);
+}
+
+bool list_print::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Show && watched == &bar_.form() && layout_check_waits_)
+        check_layout();
+    return QObject::eventFilter(watched, e);
 }
 
 QString list_print::layout_file(QString* last) const

@@ -52,7 +52,14 @@ public:
     // is there (`last` the last name tried).
     QString layout_file(QString* last = nullptr) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void fill_variants();
+    // The print buttons go off when no layout is there; left until the form shows while it
+    // is worked on hidden.
+    void check_layout();
     nelvbtns& bar_;
+    bool layout_check_waits_ = false;
 };
