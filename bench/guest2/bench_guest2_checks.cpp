@@ -9,10 +9,13 @@
 //                      (SQL: the same replace() per row)
 //   phone tag build    the tag `phone` on that expression built in place over those guests
 //                      (SQL: CREATE INDEX over the same expression, replace() and padding)
+//   phone tag build, key column  the same against SQL doing the tag's own work: the key
+//                      column added, computed in every row by SQLite's replace() and padding,
+//                      and indexed, in one transaction with the same large cache
 //   caller lookup tag  the lookup through that tag (SQL: the same read of the tag's index,
 //                      named, with the number's key bound)
-//   caller lookup tag, tags checked  the same against the floor that also reads the table's
-//                      tag signature in the catalogue, as the lookup does to notice a tag
+//   caller lookup tag, tags checked  the same against the floor that also asks, after its
+//                      read, the file's data version, as the lookup does to notice a tag
 //                      another program built or removed
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction,
@@ -71,6 +74,7 @@ public:
         st_.push_back(st);
         return st;
     }
+    sqlite3* handle() const { return db_; }
     static void bind(sqlite3_stmt* st, int i, const QString& s)
     {
         const QByteArray b = s.toLatin1();
@@ -185,6 +189,29 @@ int main(int argc, char** argv)
                         "|| '                    ', 1, 20), org, firm, _recno)");
         },
         5, {}, drop_both);
+    sqlite3_stmt* has = shared.prepare("SELECT count(*) FROM pragma_table_info('s_guest') WHERE name = 'raw_k'");
+    bench::compare(
+        "phone tag build, key column",
+        [&] {
+            if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+                qFatal("the phone tag was not built");
+        },
+        [&] {
+            // with the schema update's cache, so that the rewritten table is not spilled either
+            shared.exec("PRAGMA cache_size = -262144; BEGIN IMMEDIATE; ALTER TABLE s_guest ADD COLUMN raw_k TEXT NOT NULL DEFAULT ''; "
+                        "UPDATE s_guest SET raw_k = substr(upper(trim(replace(replace(phone, ' ', ''), '-', ''))) "
+                        "|| '                    ', 1, 20) || org || firm; "
+                        "CREATE INDEX raw_phone ON s_guest (_del, raw_k, _recno); COMMIT; PRAGMA cache_size = -2000");
+        },
+        5, {},
+        [&] {
+            guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
+            shared.exec("DROP INDEX IF EXISTS raw_phone");
+            sqlite3_step(has);
+            if (sqlite3_column_int(has, 0) != 0)
+                shared.exec("ALTER TABLE s_guest DROP COLUMN raw_k");
+            sqlite3_reset(has);
+        });
     if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
         qFatal("the phone tag was not built");
     sqlite3_stmt* tagged = shared.prepare(
@@ -204,16 +231,21 @@ int main(int argc, char** argv)
         "caller lookup tag",
         [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
         raw_tag_read, rounds);
-    // The lookup also notices a tag another program built or removed since its last call,
-    // by one read of the table's tag signature in the catalogue: the floor does the same read.
-    sqlite3_stmt* signature = shared.prepare("SELECT tags FROM _hq_tables WHERE name = 's_guest'");
+    // The lookup also notices a tag another program built or removed since its last call:
+    // after its read it asks the file's data version (which every commit to the file moves)
+    // and reads the catalogue only when that moved. The floor asks the same after its read.
+    unsigned floor_version = 0;
     bench::compare(
         "caller lookup tag, tags checked",
         [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
         [&] {
-            if (writable_db::run(signature) != 1)
-                qFatal("the catalogue has no row of s_guest");
             raw_tag_read();
+            unsigned v = 0;
+            if (sqlite3_file_control(shared.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+                qFatal("floor: no data version");
+            if (floor_version != 0 && v != floor_version)
+                qFatal("floor: the file changed between reads");
+            floor_version = v;
         },
         rounds);
     guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);

@@ -58,7 +58,8 @@ namespace {
 // One compiled expression, run with the field bound to each value in turn.
 class key_expression {
 public:
-    key_expression(const QString& expression, const QString& field) : field_(field.toLower())
+    key_expression(const QString& expression, const QString& field)
+        : field_(field.toLower()), tag_key_(phone_tag_key(expression))
     {
         try {
             p_.emplace(expr::program::compile_expression(expression.trimmed()));
@@ -67,6 +68,8 @@ public:
         }
     }
     bool valid() const { return p_.has_value(); }
+    // The key of a phone tag built on this expression.
+    const QString& tag_key() const { return tag_key_; }
     std::optional<QString> key(const QString& value)
     {
         if (!p_)
@@ -84,6 +87,7 @@ public:
 
 private:
     QString field_;
+    QString tag_key_;
     std::optional<expr::program> p_;
     expr::context ctx_;
 };
@@ -196,22 +200,31 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     // Through the field's tag when it is built on this expression: a seek of the key (a value,
     // never a text of the statement) and the rows that carry it. The cursor stays open for the
     // next call; one that knew a tag since removed is opened again, and so is one opened
-    // before another program built or changed a tag (the catalogue's signature moved).
+    // before another program built or changed a tag: asked after the read, so that on the
+    // files a read of a file no commit reached since the last call needs no look at the
+    // catalogue, and a read through a tag that moved is made again on the new tags.
+    bool opened = false;  // a cursor opened in this call knows the tags as they are
     for (int attempt = 0; attempt < 2; ++attempt) {
         db::cursor* c = s.find(lookup_alias);
-        if (attempt == 0 && s.added_tags_moved(guest_table) && c) {
-            s.close(lookup_alias);
-            c = nullptr;
-        }
-        if (!c)
+        if (!c) {
+            s.added_tags_moved(guest_table);  // the tags as they are now, read by the open below
             c = &s.open(guest_table, lookup_alias);
+            opened = true;
+        }
+        const auto moved = [&] {
+            if (opened || !s.added_tags_moved_after_read(guest_table))
+                return false;
+            out.clear();
+            s.close(lookup_alias);
+            return true;
+        };
         const db::tag_def* tag = c->def().tag(f);
-        if (!tag || tag->key.compare(phone_tag_key(expression), Qt::CaseInsensitive) != 0)
-            break;
+        if (!tag || tag->key.compare(k.tag_key(), Qt::CaseInsensitive) != 0)
+            break;  // the walk, asked after it
         try {
             c->set_order(f);
-            const int fi = c->field_index(f), oi = c->field_index(QStringLiteral("org")),
-                      ni = c->field_index(QStringLiteral("firm")), gi = c->field_index(QStringLiteral("guest"));
+            const int fi = c->index_of(f), oi = c->index_of(QStringLiteral("org")), ni = c->index_of(QStringLiteral("firm")),
+                      gi = c->index_of(QStringLiteral("guest"));
             const QString start = all_houses ? *want : *want + org + firm;
             for (bool on = c->seek(start); on && !c->eof(); c->skip()) {
                 const QString o = c->get_text(oi), h = c->get_text(ni);
@@ -226,6 +239,8 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             s.close(lookup_alias);
             continue;
         }
+        if (moved())
+            continue;
         std::sort(out.begin(), out.end(), [](const found_guest& a, const found_guest& b) {
             return std::tie(a.org, a.firm, a.guest) < std::tie(b.org, b.firm, b.guest);
         });
@@ -243,6 +258,11 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             out.push_back({r[0].text(), r[1].text(), r[2].text()});
         return true;
     });
+    if (!opened && s.added_tags_moved_after_read(guest_table)) {
+        // another program built or changed a tag meanwhile: once more on a cursor that knows it
+        s.close(lookup_alias);
+        return find_callers(s, expression, field, number, org, firm, all_houses);
+    }
     return out;
 }
 

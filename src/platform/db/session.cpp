@@ -271,18 +271,36 @@ void session::forget_added_tags()
     d_->no_tag_catalogue.clear();
 }
 
-bool session::added_tags_moved(const QString& table)
+bool session::added_tags_moved(const QString& table) { return d_->tags_moved(table, false); }
+
+bool session::added_tags_moved_after_read(const QString& table) { return d_->tags_moved(table, true); }
+
+unsigned session::impl::data_version(const std::string& schema) const
 {
-    auto it = d_->tag_stamps.find(table);
-    const bool first = it == d_->tag_stamps.end();
+    // the attach name unquoted
+    const std::string name = schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    unsigned v = 0;
+    if (sqlite3_file_control(conn->handle(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+        return 0;
+    return v;
+}
+
+bool session::impl::tags_moved(const QString& table, bool after_read)
+{
+    auto it = tag_stamps.find(table);
+    const bool first = it == tag_stamps.end();
     if (first) {
-        const table_def& def = inst().tables().at(table);
-        it = d_->tag_stamps.emplace(table, impl::tag_stamp{def.database(), def.name().toUtf8(), {}}).first;
+        const table_def& def = self->inst().tables().at(table);
+        it = tag_stamps.emplace(table, impl::tag_stamp{def.database(), def.name().toUtf8(), {}, {}, 0}).first;
     }
     impl::tag_stamp& kept = it->second;
-    const impl::attached& a = d_->database(inst(), kept.database);
+    const impl::attached& a = database(self->inst(), kept.database);
+    // Asked after the reads it guards: a file that no commit reached since the signature was
+    // read (the data version the reads began with is the one kept) holds the same tags.
+    if (after_read && !first && conn && kept.version != 0 && kept.schema == a.schema && data_version(a.schema) == kept.version)
+        return false;
     const QString& name = table;
-    prepared* p = d_->st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", name);
+    prepared* p = st->prepare("SELECT tags FROM " + a.schema + "._hq_tables WHERE name = ?", name);
     p->bind(1, kept.table.constData(), int(kept.table.size()), name);
     std::string_view now;
     if (p->step(name))
@@ -291,8 +309,13 @@ bool session::added_tags_moved(const QString& table)
     if (moved)
         kept.signature.assign(now);
     p->reset();
+    if (conn) {
+        // the version of the read just made (or of the transaction it ran in)
+        kept.schema = a.schema;
+        kept.version = data_version(a.schema);
+    }
     if (moved)
-        forget_added_tags();
+        self->forget_added_tags();
     return moved;
 }
 

@@ -87,6 +87,12 @@ public:
     // the next open (forget_added_tags), and a cursor kept open is to be opened again to
     // take them.
     bool added_tags_moved(const QString& table);
+    // The same, asked right after the reads it guards (a read made through a tag that has
+    // since changed is then made again): up to those reads. On the files the catalogue is
+    // read only when a commit reached the table's file between the last question and them
+    // (the connection's data version of the file, which every commit to it by any connection
+    // moves, is taken as each read of it begins); on the server as added_tags_moved.
+    bool added_tags_moved_after_read(const QString& table);
     bool is_open(const QString& alias) const;
     cursor* find(const QString& alias);              // nullptr when not open
     cursor& at(const QString& alias);                // throws errc::not_found

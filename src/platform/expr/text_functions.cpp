@@ -1,4 +1,6 @@
 // Text functions of the library.
+#include <algorithm>
+
 #include "platform/expr/builtin.h"
 #include "platform/expr/context.h"
 #include "platform/xbase/soundex.h"
@@ -165,6 +167,25 @@ value f_strtran(context&, args_t a)
     const Qt::CaseSensitivity cs = (flags & 1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (find.isEmpty())
         return keep_kind(a[0], s);
+    if (find.size() == 1 && first == 1 && count < 0 && cs == Qt::CaseSensitive) {
+        // Every occurrence of one character (a separator taken out of a number, a key's
+        // blanks): one pass, and the text itself when it holds none.
+        const QChar ch = find.front();
+        const qsizetype hits = std::count(s.begin(), s.end(), ch);
+        if (hits == 0)
+            return keep_kind(a[0], s);
+        const qsizetype size = s.size() + hits * (repl.size() - 1);
+        fn::check_size(size);
+        QString out(size, Qt::Uninitialized);
+        QChar* w = out.data();
+        for (const QChar c : s) {
+            if (c != ch)
+                *w++ = c;
+            else
+                w = std::copy(repl.begin(), repl.end(), w);
+        }
+        return keep_kind(a[0], std::move(out));
+    }
     QString out;
     qsizetype from = 0;
     int seen = 0;

@@ -369,8 +369,28 @@ void test_db::installation_tags()
     session watcher(watcher_inst);
     QVERIFY(watcher.added_tags_moved("t_guest"));
     QVERIFY(!watcher.added_tags_moved("t_guest"));
+    // one that asks after its reads: a commit of rows alone (another program's or its own)
+    // moves no tag, a tag built or removed by another program is told once
+    session late(watcher_inst);
+    const auto late_read = [&] {
+        late.read_rows(QStringLiteral("SELECT guest FROM t_guest"), {}, [](const std::vector<value>&) { return true; });
+    };
+    late_read();
+    QVERIFY(late.added_tags_moved_after_read("t_guest"));
+    QVERIFY(!late.added_tags_moved_after_read("t_guest"));
+    add("6", "Nobody", 0);
+    late_read();
+    QVERIFY(!late.added_tags_moved_after_read("t_guest"));
+    late.execute(QStringLiteral("UPDATE t_guest SET visits = 0 WHERE guest = '6'"), {});
+    late_read();
+    QVERIFY(!late.added_tags_moved_after_read("t_guest"));
 
     f.inst->add_tag("t_guest", db_test::added_tag("Short", "org+firm+UPPER(LEFT(name, 4))", "visits > 0"));
+    late_read();
+    QVERIFY(late.added_tags_moved_after_read("t_guest"));
+    QVERIFY(!late.added_tags_moved_after_read("t_guest"));
+    QVERIFY(late.open("t_guest", "known").def().tag("short"));
+    late.close("known");
     QVERIFY(watcher.added_tags_moved("t_guest"));
     QVERIFY(!watcher.added_tags_moved("t_guest"));
     QVERIFY(watcher.added_tags_moved("t_code"));  // the first question of a table
@@ -415,6 +435,8 @@ void test_db::installation_tags()
     QVERIFY(f.inst->remove_tag("t_guest", "short"));
     QVERIFY(!f.inst->remove_tag("t_guest", "short"));
     QVERIFY(watcher.added_tags_moved("t_guest"));
+    late_read();
+    QVERIFY(late.added_tags_moved_after_read("t_guest"));
     QVERIFY(f.inst->added_tags("t_guest").empty());
     add("5", "Clark", 1);  // the cursor that knew the tag writes on without it
     session c(other);

@@ -169,7 +169,15 @@ struct session::impl {
         QString database;
         QByteArray table;
         std::string signature;  // as last read
+        // On the files: the attach and its data version as the signature was read (none yet:
+        // an empty schema). The version moves at every commit to the file by any connection,
+        // and is taken afresh as each read transaction of the file begins.
+        std::string schema;
+        unsigned version = 0;
     };
+    // The data version of an attached file as this connection's last read of it found it.
+    unsigned data_version(const std::string& schema) const;
+    bool tags_moved(const QString& table, bool after_read);
     std::map<QString, tag_stamp> tag_stamps;  // added_tags_moved, by the table's name as asked
     // A stored table's layout with its added tags as they are now: the writer reads them in its
     // transaction, so that a tag another program added since the cursor opened is kept.
