@@ -124,9 +124,31 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
     return k;
 }
 
+f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const QString& article, const QString& room, int position)
+{
+    // The same parts as key(): texts cut or padded with blanks, the number right-aligned.
+    position_key k;
+    k.day = d.empty() ? -1 : d.jdn();
+    auto part = [&k](int at, const QString& s, int width) {
+        const int n = int(std::min<qsizetype>(s.size(), width));
+        std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), n, k.text + at);
+        std::fill(k.text + at + n, k.text + at + width, u' ');
+    };
+    part(0, article, 8);
+    part(8, room, 10);
+    if (position >= 0 && position <= 999) {
+        int n = position;
+        for (int i = 20; i >= 18; --i, n /= 10)
+            k.text[i] = i == 20 || n > 0 ? char16_t(u'0' + n % 10) : u' ';
+    } else {
+        part(18, row_fields::str(decimal(position), 3), 3);
+    }
+    return k;
+}
+
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
 {
-    const QString k = key(d, article, room, position);
+    const position_key k = key_of(d, article, room, position);
     auto it = by_key.find(k);
     added = it == by_key.end();
     if (added) {
