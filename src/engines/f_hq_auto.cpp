@@ -310,23 +310,59 @@ bool f_hq::invoicecall()
     return ok;
 }
 
+namespace {
+// The fields of a journal line that the run's walk over the reservation's lines reads, each
+// resolved once per walk and read by its number (texts without a copy where only compared).
+struct line_fields {
+    explicit line_fields(const db::cursor& j)
+        : jtype(j.index_of(QStringLiteral("jtype"))),
+          jbuilder(j.index_of(QStringLiteral("jbuilder"))),
+          jstate(j.index_of(QStringLiteral("jstate"))),
+          room(j.index_of(QStringLiteral("room"))),
+          article(j.index_of(QStringLiteral("article"))),
+          jreal_date(j.index_of(QStringLiteral("jreal_date"))),
+          jben_date(j.index_of(QStringLiteral("jben_date"))),
+          position(j.index_of(QStringLiteral("position"))),
+          jquantity(j.index_of(QStringLiteral("jquantity"))),
+          arrivals(j.index_of(QStringLiteral("arrivals"))),
+          paxinroom(j.index_of(QStringLiteral("paxinroom"))),
+          currency(j.index_of(QStringLiteral("currency"))),
+          pricea(j.index_of(QStringLiteral("pricea"))),
+          amount(j.index_of(QStringLiteral("amount"))),
+          jnumber(j.index_of(QStringLiteral("jnumber")))
+    {
+    }
+    int jtype, jbuilder, jstate, room, article, jreal_date, jben_date, position, jquantity, arrivals, paxinroom, currency,
+        pricea, amount, jnumber;
+};
+}  // namespace
+
 struct f_hq::balance_sums {
     struct sums {
         decimal jquantity, pricea, amount, booked;
         QString flag;
     };
     std::map<QString, sums> by_article;
+    // the walk's cursors and fields, taken at its first line
+    db::cursor* journal = nullptr;
+    db::cursor* articles = nullptr;
+    std::optional<line_fields> fields;
 };
 
 // The journal cursor stands on a line of the reservation.
 void f_hq::add_balance_line(balance_sums& sums, const QString& house)
 {
-    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString type = journal.text(QStringLiteral("jtype"));
-    if (type != u" " && type != u"P")
+    if (!sums.journal) {
+        sums.journal = &ctx_->at(QStringLiteral("s_journal"));
+        sums.articles = &ctx_->at(QStringLiteral("s_article"));
+        sums.fields.emplace(*sums.journal);
+    }
+    db::cursor& journal = *sums.journal;
+    db::cursor& articles = *sums.articles;
+    const line_fields& f = *sums.fields;
+    if (!journal.text_equals(f.jtype, u" ") && !journal.text_equals(f.jtype, u"P"))
         return;
-    const QString art = journal.text(QStringLiteral("article"));
+    const QString art = journal.get_text(f.article);
     QString flag;
     auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
     if (run_ && known != run_->balance.end()) {
@@ -340,11 +376,11 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
         return;
     balance_sums::sums& b = sums.by_article[art];
     b.flag = flag;
-    b.jquantity -= journal.number(QStringLiteral("jquantity"));
-    b.amount -= journal.number(QStringLiteral("amount"));
-    b.pricea = journal.number(QStringLiteral("pricea"));
-    if (!blank(journal.text(QStringLiteral("jstate"))))
-        b.booked -= journal.number(QStringLiteral("amount"));
+    b.jquantity -= journal.get_number(f.jquantity);
+    b.amount -= journal.get_number(f.amount);
+    b.pricea = journal.get_number(f.pricea);
+    if (!blank(journal.get_text(f.jstate)))
+        b.booked -= journal.get_number(f.amount);
 }
 
 std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked)
@@ -472,31 +508,34 @@ bool f_hq::invoice()
             const reservation_lines of_reservation(reser, journal);
             const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
             balance_walked = generate;
+            const line_fields f(journal);
             if (db::seek_range(journal, hk)) {
                 while (on_row(journal) && of_reservation()) {
                     if (generate)
                         add_balance_line(balance, house);
-                    if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
-                        const bool open = blank(journal.text(QStringLiteral("jstate")));
-                        const QString room = journal.text(QStringLiteral("room"));
-                        const QString art = journal.text(QStringLiteral("article"));
+                    if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
+                        const bool open = blank(journal.get_text(f.jstate));
+                        const QString room = journal.get_text(f.room);
+                        const QString art = journal.get_text(f.article);
                         if (generate) {
-                            date d = journal.day(QStringLiteral("jreal_date"));
+                            date d = journal.get_date(f.jreal_date);
                             if (d.empty())
-                                d = journal.day(QStringLiteral("jben_date"));
+                                d = journal.get_date(f.jben_date);
                             bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(journal.number(QStringLiteral("position")).to_int()), added);
-                            w.jquantity -= journal.number(QStringLiteral("jquantity"));
-                            w.arrivals -= journal.number(QStringLiteral("arrivals"));
+                            f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
+                            w.jquantity -= journal.get_number(f.jquantity);
+                            w.arrivals -= journal.get_number(f.arrivals);
                             if (added)
-                                w.paxinroom = journal.number(QStringLiteral("paxinroom"));
+                                w.paxinroom = journal.get_number(f.paxinroom);
                             else if (open)
                                 put_discount_text(journal, w.discount);
                             // a price record's price that the open line already carries
                             // (the totals gave every line its head's currency)
-                            const QString currency = journal.text(QStringLiteral("currency"));
-                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#') && !blank(currency))
-                                w.price_settled = journal.number(QStringLiteral("pricea")) == record_price(w, currency);
+                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
+                                const QString currency = journal.get_text(f.currency);
+                                if (!blank(currency))
+                                    w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
+                            }
                         } else if (open) {
                             bool kept = false;
                             if (room.startsWith(u'#') && art != tax_article) {
@@ -508,7 +547,7 @@ bool f_hq::invoice()
                             }
                             if (!kept)
                                 row_fields::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = journal.number(QStringLiteral("jnumber")).to_int();
+                            const long long h = journal.get_number(f.jnumber).to_int();
                             if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
                                 open_heads.push_back(h);
                         }
