@@ -12,11 +12,12 @@
 //                         night's price, insert the head and its 583 lines (the house's
 //                         tax one per night for all paths) and write the head's totals.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
-//                         the same reads and prices under one read transaction, the
-//                         positions kept by day, article, room and path, every line of the
-//                         run's builder subtracted from its position (the price records'
-//                         open lines compared with their price), the balancing flag of
-//                         every line's article looked up, and every position found at zero.
+//                         the same reads under one read transaction (the run reads no
+//                         prices), the positions kept by day, article, room and path,
+//                         every line of the run's builder subtracted from its position
+//                         (the price records' open lines compared with their price), the
+//                         balancing flag of every line's article looked up, and every
+//                         position found at zero.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
@@ -336,10 +337,11 @@ int main(int argc, char** argv)
         s.save(all);
     }
     on_reservation();
-    // An unchanged run still prices every position and finds it unchanged only by matching
-    // it with its stored line: the floor reads the same rows and the same prices, picks each
-    // night's, keeps the positions by day, article, room and path and subtracts every line
-    // the engine wrote from its position, and finds every position left at zero.
+    // An unchanged run finds every position unchanged only by matching it with its stored
+    // line (it reads no list or guest prices: a line's price is put when it is written): the
+    // floor reads the same rows, keeps the positions by day, article, room and path,
+    // subtracts every line the engine wrote from its position, and finds every position left
+    // at zero.
     struct position_key {
         long long day;
         QByteArray article, room;
@@ -389,13 +391,11 @@ int main(int argc, char** argv)
             balance_flags[text_column(article_rows, 3)] = text_column(article_rows, balance_column);
         }
         run(read_heads, {org, firm, ident});
-        prices();
         wanted.clear();
         for (int p = 1; p <= 10; ++p)
             for (int n = 0; n < 14; ++n) {
                 const long long jdn = arrival.add_days(p - 1 + n).jdn();
                 for (int a = 0; a < article_count; ++a) {
-                    sink += dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
                     // the room by the path's room count, the rest by its guests
                     const bool tax = a == tax_article, record = a == 2;
                     wanted[{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}] += a == 0 ? 1 : 2;

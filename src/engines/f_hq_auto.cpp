@@ -154,8 +154,8 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
     if (added) {
         f_hq_wanted w;
         w.jben_date = d;
-        w.article = xbase::padr(article, 8).left(8);
-        w.room = xbase::padr(room, 10).left(10);
+        w.article = xbase::padr(article, 8);
+        w.room = xbase::padr(room, 10);
         w.position = position;
         it = by_key.emplace(k, rows.size()).first;
         rows.push_back(std::move(w));
@@ -454,6 +454,9 @@ bool f_hq::invoice()
         }
 
         run_ = std::make_unique<invoice_run>();
+        // a stay's positions, so that the table is not grown again and again
+        run_->by_key.reserve(1024);
+        run_->rows.reserve(1024);
         run_->dated = std::make_unique<engines::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));

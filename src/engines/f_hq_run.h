@@ -147,7 +147,7 @@ inline const field_series& children_fields()
 // The cursor stands on a row.
 inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.
-inline bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first
 // without billing rule and with a price; else the same among the records without billdate.

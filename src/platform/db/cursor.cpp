@@ -585,7 +585,7 @@ int field_or_throw(const impl& d, const QString& name)
     // goes to the layout's own index of its names.
     const table_def& def = d.def();
     auto& r = literal_memo<int, 512>::of(&def, name);
-    if (r.holds(&def, name) && r.value < def.field_count() && def.field(r.value).name == name)
+    if (r.holds(&def, name) && r.value < def.field_count() && r.same(def.field(r.value).name, name))
         return r.value;
     const int i = def.field_index(name);
     if (i < 0)
