@@ -13,11 +13,12 @@
 //                         tax one per night for all paths) and write the head's totals.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
 //                         the same reads under one read transaction (the run reads no
-//                         prices), the positions kept by day, article, room and path,
-//                         every line of the run's builder subtracted from its position
-//                         (the price records' open lines compared with their price), the
-//                         balancing flag of every line's article looked up, and every
-//                         position found at zero.
+//                         prices; the guest, room bookings, events, meeting rooms and
+//                         extras each once), the positions kept by day, article, room and
+//                         path, every line of the run's builder subtracted from its
+//                         position (the price records' open lines compared with their
+//                         price), the balancing flag of every line's article looked up,
+//                         and every position found at zero.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
@@ -372,10 +373,25 @@ int main(int argc, char** argv)
                 return c;
         qFatal("floor: no balance column");
     }();
+    // what else the run reads of the reservation (none of these rows exist here, as in a
+    // stay without room bookings, events, meeting rooms or extras): each table once
+    sql.exec(("ATTACH DATABASE '" + s.inst().database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
+    sqlite3_stmt* read_guest = sql.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
+    sqlite3_stmt* read_rooms = sql.prepare("SELECT * FROM s_reser_hq WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    sqlite3_stmt* read_events =
+        sql.prepare("SELECT * FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND type = 'R' AND ident = ?3");
+    sqlite3_stmt* read_extras = sql.prepare("SELECT * FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    sqlite3_stmt* read_meetings = sql.prepare("SELECT * FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
     long long unmatched = 0;
     auto floor_unchanged = [&] {
         sql.exec("BEGIN");
         run(read_head, {org, firm, ident});
+        // the recipient and the customer are the same guest
+        run(read_guest, {org, firm, guest});
+        run(read_rooms, {org, firm, ident});
+        run(read_events, {org, firm, ident});
+        run(read_extras, {org, firm, ident});
+        run(read_meetings, {org, firm, ident});
         run(read_paths, {org, firm, ident});
         run(read_board, {org, firm, ident});
         run(read_records, {org, firm, ident});

@@ -154,8 +154,9 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
     if (added) {
         f_hq_wanted w;
         w.jben_date = d;
-        w.article = xbase::padr(article, 8);
-        w.room = xbase::padr(room, 10);
+        // the key holds them padded already
+        w.article = QString(reinterpret_cast<const QChar*>(k.text), 8);
+        w.room = QString(reinterpret_cast<const QChar*>(k.text + 8), 10);
         w.position = position;
         it = by_key.emplace(k, rows.size()).first;
         rows.push_back(std::move(w));
