@@ -124,16 +124,39 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
     return k;
 }
 
+f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const QString& article, const QString& room, int position)
+{
+    // The same parts as key(): texts cut or padded with blanks, the number right-aligned.
+    position_key k;
+    k.day = d.empty() ? -1 : d.jdn();
+    auto part = [&k](int at, const QString& s, int width) {
+        const int n = int(std::min<qsizetype>(s.size(), width));
+        std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), n, k.text + at);
+        std::fill(k.text + at + n, k.text + at + width, u' ');
+    };
+    part(0, article, 8);
+    part(8, room, 10);
+    if (position >= 0 && position <= 999) {
+        int n = position;
+        for (int i = 20; i >= 18; --i, n /= 10)
+            k.text[i] = i == 20 || n > 0 ? char16_t(u'0' + n % 10) : u' ';
+    } else {
+        part(18, row_fields::str(decimal(position), 3), 3);
+    }
+    return k;
+}
+
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
 {
-    const QString k = key(d, article, room, position);
+    const position_key k = key_of(d, article, room, position);
     auto it = by_key.find(k);
     added = it == by_key.end();
     if (added) {
         f_hq_wanted w;
         w.jben_date = d;
-        w.article = xbase::padr(article, 8).left(8);
-        w.room = xbase::padr(room, 10).left(10);
+        // the key holds them padded already
+        w.article = QString(reinterpret_cast<const QChar*>(k.text), 8);
+        w.room = QString(reinterpret_cast<const QChar*>(k.text + 8), 10);
         w.position = position;
         it = by_key.emplace(k, rows.size()).first;
         rows.push_back(std::move(w));
@@ -288,23 +311,59 @@ bool f_hq::invoicecall()
     return ok;
 }
 
+namespace {
+// The fields of a journal line that the run's walk over the reservation's lines reads, each
+// resolved once per walk and read by its number (texts without a copy where only compared).
+struct line_fields {
+    explicit line_fields(const db::cursor& j)
+        : jtype(j.index_of(QStringLiteral("jtype"))),
+          jbuilder(j.index_of(QStringLiteral("jbuilder"))),
+          jstate(j.index_of(QStringLiteral("jstate"))),
+          room(j.index_of(QStringLiteral("room"))),
+          article(j.index_of(QStringLiteral("article"))),
+          jreal_date(j.index_of(QStringLiteral("jreal_date"))),
+          jben_date(j.index_of(QStringLiteral("jben_date"))),
+          position(j.index_of(QStringLiteral("position"))),
+          jquantity(j.index_of(QStringLiteral("jquantity"))),
+          arrivals(j.index_of(QStringLiteral("arrivals"))),
+          paxinroom(j.index_of(QStringLiteral("paxinroom"))),
+          currency(j.index_of(QStringLiteral("currency"))),
+          pricea(j.index_of(QStringLiteral("pricea"))),
+          amount(j.index_of(QStringLiteral("amount"))),
+          jnumber(j.index_of(QStringLiteral("jnumber")))
+    {
+    }
+    int jtype, jbuilder, jstate, room, article, jreal_date, jben_date, position, jquantity, arrivals, paxinroom, currency,
+        pricea, amount, jnumber;
+};
+}  // namespace
+
 struct f_hq::balance_sums {
     struct sums {
         decimal jquantity, pricea, amount, booked;
         QString flag;
     };
     std::map<QString, sums> by_article;
+    // the walk's cursors and fields, taken at its first line
+    db::cursor* journal = nullptr;
+    db::cursor* articles = nullptr;
+    std::optional<line_fields> fields;
 };
 
 // The journal cursor stands on a line of the reservation.
 void f_hq::add_balance_line(balance_sums& sums, const QString& house)
 {
-    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString type = journal.text(QStringLiteral("jtype"));
-    if (type != u" " && type != u"P")
+    if (!sums.journal) {
+        sums.journal = &ctx_->at(QStringLiteral("s_journal"));
+        sums.articles = &ctx_->at(QStringLiteral("s_article"));
+        sums.fields.emplace(*sums.journal);
+    }
+    db::cursor& journal = *sums.journal;
+    db::cursor& articles = *sums.articles;
+    const line_fields& f = *sums.fields;
+    if (!journal.text_equals(f.jtype, u" ") && !journal.text_equals(f.jtype, u"P"))
         return;
-    const QString art = journal.text(QStringLiteral("article"));
+    const QString art = journal.get_text(f.article);
     QString flag;
     auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
     if (run_ && known != run_->balance.end()) {
@@ -318,11 +377,11 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
         return;
     balance_sums::sums& b = sums.by_article[art];
     b.flag = flag;
-    b.jquantity -= journal.number(QStringLiteral("jquantity"));
-    b.amount -= journal.number(QStringLiteral("amount"));
-    b.pricea = journal.number(QStringLiteral("pricea"));
-    if (!blank(journal.text(QStringLiteral("jstate"))))
-        b.booked -= journal.number(QStringLiteral("amount"));
+    b.jquantity -= journal.get_number(f.jquantity);
+    b.amount -= journal.get_number(f.amount);
+    b.pricea = journal.get_number(f.pricea);
+    if (!blank(journal.get_text(f.jstate)))
+        b.booked -= journal.get_number(f.amount);
 }
 
 std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked)
@@ -396,6 +455,9 @@ bool f_hq::invoice()
         }
 
         run_ = std::make_unique<invoice_run>();
+        // a stay's positions, so that the table is not grown again and again
+        run_->by_key.reserve(1024);
+        run_->rows.reserve(1024);
         run_->dated = std::make_unique<engines::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
@@ -450,31 +512,34 @@ bool f_hq::invoice()
             const reservation_lines of_reservation(reser, journal);
             const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
             balance_walked = generate;
+            const line_fields f(journal);
             if (db::seek_range(journal, hk)) {
                 while (on_row(journal) && of_reservation()) {
                     if (generate)
                         add_balance_line(balance, house);
-                    if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
-                        const bool open = blank(journal.text(QStringLiteral("jstate")));
-                        const QString room = journal.text(QStringLiteral("room"));
-                        const QString art = journal.text(QStringLiteral("article"));
+                    if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
+                        const bool open = blank(journal.get_text(f.jstate));
+                        const QString room = journal.get_text(f.room);
+                        const QString art = journal.get_text(f.article);
                         if (generate) {
-                            date d = journal.day(QStringLiteral("jreal_date"));
+                            date d = journal.get_date(f.jreal_date);
                             if (d.empty())
-                                d = journal.day(QStringLiteral("jben_date"));
+                                d = journal.get_date(f.jben_date);
                             bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(journal.number(QStringLiteral("position")).to_int()), added);
-                            w.jquantity -= journal.number(QStringLiteral("jquantity"));
-                            w.arrivals -= journal.number(QStringLiteral("arrivals"));
+                            f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
+                            w.jquantity -= journal.get_number(f.jquantity);
+                            w.arrivals -= journal.get_number(f.arrivals);
                             if (added)
-                                w.paxinroom = journal.number(QStringLiteral("paxinroom"));
+                                w.paxinroom = journal.get_number(f.paxinroom);
                             else if (open)
                                 put_discount_text(journal, w.discount);
                             // a price record's price that the open line already carries
                             // (the totals gave every line its head's currency)
-                            const QString currency = journal.text(QStringLiteral("currency"));
-                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#') && !blank(currency))
-                                w.price_settled = journal.number(QStringLiteral("pricea")) == record_price(w, currency);
+                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
+                                const QString currency = journal.get_text(f.currency);
+                                if (!blank(currency))
+                                    w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
+                            }
                         } else if (open) {
                             bool kept = false;
                             if (room.startsWith(u'#') && art != tax_article) {
@@ -486,7 +551,7 @@ bool f_hq::invoice()
                             }
                             if (!kept)
                                 row_fields::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = journal.number(QStringLiteral("jnumber")).to_int();
+                            const long long h = journal.get_number(f.jnumber).to_int();
                             if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
                                 open_heads.push_back(h);
                         }

@@ -122,11 +122,21 @@ void f_hq::invoiceboard()
     bool first = true;
     date previous;
     db::order_guard keep(&bo, QStringLiteral("lkey"));
-    for (bool ok = db::seek_range(bo, path); ok && on_row(bo) && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm"))
-                                                            + bo.text(QStringLiteral("ident"))
-                                                            + row_fields::str(bo.number(QStringLiteral("pos")), 3)
-                                                        == path;
-         ok = bo.skip()) {
+    // A row of the path: its house, reservation and path number as the path's key has them
+    // (compared where the cells are held; the number as written in three places).
+    const QString p_org = p.text(QStringLiteral("org")), p_firm = p.text(QStringLiteral("firm")),
+                  p_ident = p.text(QStringLiteral("ident"));
+    const decimal p_pos = p.number(QStringLiteral("position"));
+    const QString p_pos_text = row_fields::str(p_pos, 3);
+    const int f_org = bo.index_of(QStringLiteral("org")), f_firm = bo.index_of(QStringLiteral("firm")),
+              f_ident = bo.index_of(QStringLiteral("ident"));
+    auto of_path = [&] {
+        if (!bo.text_equals(f_org, p_org) || !bo.text_equals(f_firm, p_firm) || !bo.text_equals(f_ident, p_ident))
+            return false;
+        const decimal pos = bo.number(QStringLiteral("pos"));
+        return pos == p_pos || row_fields::str(pos, 3) == p_pos_text;
+    };
+    for (bool ok = db::seek_range(bo, path); ok && on_row(bo) && of_path(); ok = bo.skip()) {
         const date day = bo.day(QStringLiteral("regdate"));
         if (day != previous) {
             reset();

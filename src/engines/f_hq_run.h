@@ -2,12 +2,15 @@
 // sources of f_hq (not part of its interface).
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -83,8 +86,25 @@ struct f_hq::split_batch {
 };
 
 struct f_hq::invoice_run {
+    // A position's key as the run looks it up for every position and every line: the day
+    // number (-1 when empty), the article in 8, the room in 10 and the number in 3
+    // characters, as key() writes them, held without a text of its own.
+    struct position_key {
+        long long day = -1;
+        char16_t text[21] = {};
+        bool operator==(const position_key& o) const
+        {
+            return day == o.day && std::equal(std::begin(text), std::end(text), std::begin(o.text));
+        }
+    };
+    struct position_hash {
+        size_t operator()(const position_key& k) const noexcept
+        {
+            return qHashBits(k.text, sizeof k.text, size_t(k.day));
+        }
+    };
     std::vector<f_hq_wanted> rows;
-    std::unordered_map<QString, size_t> by_key;
+    std::unordered_map<position_key, size_t, position_hash> by_key;
     bool customer_found = false;
     // Variant rows per article + rule code: (code, variant) in code order.
     std::map<QString, std::vector<std::pair<QString, QString>>> variants;
@@ -99,6 +119,7 @@ struct f_hq::invoice_run {
     std::unique_ptr<engines::dated_values::memo> dated;
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
+    static position_key key_of(const xbase::date& d, const QString& article, const QString& room, int position);
     f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
 };
 
@@ -126,7 +147,7 @@ inline const field_series& children_fields()
 // The cursor stands on a row.
 inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.
-inline bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first
 // without billing rule and with a price; else the same among the records without billdate.

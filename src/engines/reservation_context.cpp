@@ -12,7 +12,7 @@ reservation_context::reservation_context(db::session& s, nelv* nelv1, QString fo
 
 bool reservation_context::form_is(const char* name) const
 {
-    return form_name_.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return QStringView(form_name_).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 db::cursor& reservation_context::at(const QString& alias) const { return s_.at(alias); }

@@ -585,7 +585,7 @@ int field_or_throw(const impl& d, const QString& name)
     // goes to the layout's own index of its names.
     const table_def& def = d.def();
     auto& r = literal_memo<int, 512>::of(&def, name);
-    if (r.holds(&def, name) && r.value < def.field_count() && def.field(r.value).name == name)
+    if (r.holds(&def, name) && r.value < def.field_count() && r.same(def.field(r.value).name, name))
         return r.value;
     const int i = def.field_index(name);
     if (i < 0)
@@ -693,21 +693,50 @@ value cursor::get(const QString& field) const { return get(field_or_throw(*d_, f
 
 int cursor::index_of(const QString& field) const { return field_or_throw(*d_, field); }
 
+namespace {
+// The window cell of a field of the current stored row when the read by name can take it
+// as it is (a text held as text, a number or a day held as an integer); else none, and the
+// read goes through the field's value.
+const cell* plain_cell(impl& d, int field)
+{
+    need_row(d);
+    need_field(d, field);
+    if (d.where != impl::at::db)
+        return nullptr;
+    const int c = read_cell(d, field);
+    return c < 0 ? nullptr : &d.win.at(d.w, c);
+}
+}  // namespace
+
 QString cursor::text(const QString& field) const
 {
-    const value v = get(field_or_throw(*d_, field));
+    const int i = field_or_throw(*d_, field);
+    const kind k = d_->def().field(i).type;
+    if (k == kind::text || k == kind::memo)
+        if (const cell* x = plain_cell(*d_, i); x && x->len >= 0)
+            return cell_qstring(*d_, i, *x);
+    const value v = get(i);
     return v.is_text() ? v.text() : QString();
 }
 
 xbase::decimal cursor::number(const QString& field) const
 {
-    const value v = get(field_or_throw(*d_, field));
+    const int i = field_or_throw(*d_, field);
+    const field_def& f = d_->def().field(i);
+    if (f.type == kind::number || f.type == kind::integer || f.type == kind::currency)
+        if (const cell* x = plain_cell(*d_, i); x && x->len == -1)
+            return xbase::decimal::from_raw(x->i, f.type == kind::number ? f.decimals : f.type == kind::currency ? 4 : 0);
+    const value v = get(i);
     return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
 xbase::date cursor::day(const QString& field) const
 {
-    const value v = get(field_or_throw(*d_, field));
+    const int i = field_or_throw(*d_, field);
+    if (d_->def().field(i).type == kind::date)
+        if (const cell* x = plain_cell(*d_, i); x && x->len == -1)
+            return xbase::date::from_jdn(x->i);
+    const value v = get(i);
     if (v.is_date())
         return v.as_date();
     if (v.is_datetime())

@@ -177,7 +177,7 @@ cursor* session::find(const QString& alias)
         cursor* c = nullptr;
     };
     auto& r = detail::literal_memo<found, 256>::of(d_.get(), alias);
-    if (r.holds(d_.get(), alias) && r.value.gen == d_->cursors_gen && r.value.c->alias() == alias)
+    if (r.holds(d_.get(), alias) && r.value.gen == d_->cursors_gen && r.same(r.value.c->alias(), alias))
         return r.value.c;
     // Aliases are kept in lower case: a name in lower case (as code writes them) is
     // compared as it stands, which the engines' many lookups by name want fast.

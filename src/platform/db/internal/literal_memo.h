@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <QString>
 
@@ -20,6 +21,12 @@ struct literal_memo {
         const QChar* text = nullptr;
         Value value{};
         bool holds(const void* o, const QString& name) const { return owner == o && text == name.constData(); }
+        // The name kept against the one asked for: their characters compared as they are.
+        static bool same(const QString& kept, const QString& name)
+        {
+            return kept.size() == name.size()
+                   && std::memcmp(kept.constData(), name.constData(), std::size_t(name.size()) * sizeof(QChar)) == 0;
+        }
         void keep(const void* o, const QString& name, Value v)
         {
             owner = o;
@@ -27,12 +34,25 @@ struct literal_memo {
             value = v;
         }
     };
-    // The slot of `name` looked up for `owner` on this thread.
+    // The slot of `name` looked up for `owner` on this thread: the one that holds it, else
+    // the one to keep it in. Slots go in pairs (a name meets another on the same pair
+    // without pushing it out); the addresses are mixed so that names written side by side
+    // and owners made one after the other spread over the table.
     static slot& of(const void* owner, const QString& name)
     {
+        static_assert(Slots >= 2, "slots go in pairs");
         static thread_local slot table[Slots];
-        return table[((reinterpret_cast<std::uintptr_t>(owner) >> 4) ^ (reinterpret_cast<std::uintptr_t>(name.constData()) >> 1)) &
-                     (Slots - 1)];
+        const std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull
+                                ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(name.constData())) * 0xC2B2AE3D27D4EB4Full;
+        slot* pair = &table[std::size_t(h >> 32) & (Slots - 2)];
+        if (pair[0].holds(owner, name))
+            return pair[0];
+        if (pair[1].holds(owner, name))
+            return pair[1];
+        // the older of the two leaves: the new name comes first
+        pair[1] = pair[0];
+        pair[0] = slot{};
+        return pair[0];
     }
 };
 
