@@ -913,6 +913,18 @@ bool cursor::field_changed(int field) const
 }
 
 namespace {
+// A column of a statement's row holds the same stored form as a window's cell.
+bool same_stored(prepared& st, int col, const row_window& w, const cell& x)
+{
+    const column_kind k = st.column_type(col);
+    if (x.len == -2)
+        return k == column_kind::null;
+    if (x.len == -1)
+        return k == column_kind::integer && st.column_int(col) == x.i;
+    return k == column_kind::text && st.column_bytes(col) == x.len
+           && (x.len == 0 || std::memcmp(st.column_text(col), w.bytes.data() + x.off, size_t(x.len)) == 0);
+}
+
 // The current stored row becomes a pending row (its values copied from the window).
 pending_row& make_pending(impl& d)
 {
@@ -943,13 +955,18 @@ pending_row& make_pending(impl& d)
         if (st.step()) {
             p->ver = st.column_int(0);
             p->deleted = p->old_deleted = st.column_int(1) != 0;
-            p->cur.reserve(size_t(d.def().field_count()));
-            for (int i = 0; i < d.def().field_count(); ++i)
-                p->cur.push_back(field_codec::column(st.prep(), i + 2, d.def().field(i), d.layout->map()));
+            // Short plain texts go into the cursor's arena: no allocation of their own.
+            const int nf = d.def().field_count();
+            p->cur.resize(size_t(nf));
+            for (int i = 0; i < nf; ++i)
+                field_codec::column_into(st.prep(), i + 2, d.def().field(i), d.layout->map(), p->cur[size_t(i)], &d.arena);
+            // The cells shown against the row as stored: equal stored forms are equal values;
+            // other forms are compared as values.
             bool same = seen != ver_moved_on;
-            for (int f = 0; same && f < d.def().field_count(); ++f) {
+            for (int f = 0; same && f < nf; ++f) {
                 const int c = d.layout->field_cell(d.plan, f);
-                if (c >= 0 && d.win.holds(c) && !(decode_cell(d, f, d.win.at(d.w, c)) == p->cur[size_t(f)]))
+                if (c >= 0 && d.win.holds(c) && !same_stored(st.prep(), f + 2, d.win, d.win.at(d.w, c))
+                    && !(decode_cell(d, f, d.win.at(d.w, c)) == p->cur[size_t(f)]))
                     same = false;
             }
             if (!same) {
