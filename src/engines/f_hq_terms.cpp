@@ -10,6 +10,7 @@
 #include "engines/code_control.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
@@ -65,7 +66,7 @@ void f_hq::dates(const QString& datetype)
         const int f_ident = rows.field_index(QStringLiteral("ident"));
         const QString org = head.text(QStringLiteral("org")), house = head.text(QStringLiteral("firm"));
         const QString ident = head.text(QStringLiteral("ident"));
-        if (rows.seek(key))
+        if (db::seek_range(rows, key))
             for (; on_row(rows) && rows.get_text(f_ident) == ident && rows.get_text(f_firm) == house && rows.get_text(f_org) == org;
                  rows.skip()) {
                 const QString& type = rows.get_text(f_type);
