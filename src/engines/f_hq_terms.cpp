@@ -1,7 +1,5 @@
 // f_hq: term dates of a reservation (credit due, option expiry, cancellation deadlines,
 // booking and cancellation dates) and the reminder rows (s_dates) that follow them.
-#include <array>
-#include <iterator>
 #include <vector>
 
 #include <QLoggingCategory>
@@ -10,7 +8,6 @@
 #include "engines/code_control.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
@@ -56,30 +53,8 @@ void f_hq::dates(const QString& datetype)
     const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
     const QString wanted = xbase::padr(datetype, 2);
 
-    // The reservation's reminder rows in one walk (they follow each other by type in the
-    // cursor's order), the rows of each automatic type in the order the walk meets them.
-    constexpr size_t n_types = std::size(auto_types);
-    std::array<std::vector<long long>, n_types> of_type;
-    {
-        const int f_type = rows.field_index(QStringLiteral("datetype"));
-        const int f_org = rows.field_index(QStringLiteral("org")), f_firm = rows.field_index(QStringLiteral("firm"));
-        const int f_ident = rows.field_index(QStringLiteral("ident"));
-        const QString org = head.text(QStringLiteral("org")), house = head.text(QStringLiteral("firm"));
-        const QString ident = head.text(QStringLiteral("ident"));
-        if (db::seek_range(rows, key))
-            for (; on_row(rows) && rows.get_text(f_ident) == ident && rows.get_text(f_firm) == house && rows.get_text(f_org) == org;
-                 rows.skip()) {
-                const QString& type = rows.get_text(f_type);
-                for (size_t i = 0; i < n_types; ++i)
-                    if (type == QLatin1StringView(auto_types[i])) {
-                        of_type[i].push_back(rows.recno());
-                        break;
-                    }
-            }
-    }
-
-    for (size_t ti = 0; ti < n_types; ++ti) {
-        const QString type = QString::fromLatin1(auto_types[ti]);
+    for (const char* t : auto_types) {
+        const QString type = QString::fromLatin1(t);
         if (wanted.trimmed().isEmpty() ? false : wanted != type)
             continue;
         date source;
@@ -95,7 +70,10 @@ void f_hq::dates(const QString& datetype)
             source = head.day(field.at(type));
             present = !source.empty();
         }
-        const std::vector<long long>& same = of_type[ti];
+        std::vector<long long> same;
+        if (rows.seek(key + type))
+            for (; on_row(rows) && rows.text(QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
+                same.push_back(rows.recno());
         // one row per type: a second one (two workstations added it at once) goes
         for (size_t i = 1; i < same.size(); ++i)
             if (rows.go_record(same[i]))
