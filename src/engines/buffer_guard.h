@@ -9,10 +9,9 @@
 
 #include <QString>
 
-#include "platform/xbase/value.h"
+#include "platform/db/cursor.h"
 
 namespace db {
-class cursor;
 class session;
 }  // namespace db
 
@@ -25,17 +24,11 @@ public:
     void restore();
 
 private:
-    struct row {
-        long long recno = 0;
-        bool added = false;
-        bool deleted = false;
-        std::vector<xbase::value> values;
-    };
     struct buffer {
         db::cursor* c = nullptr;
         QString order;
         long long recno = 0;   // 0 = at eof or bof
-        std::vector<row> rows;
+        db::buffer_copy rows;  // the pending rows as they stood
     };
     db::session& s_;
     std::vector<buffer> buffers_;

@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "platform/os/clock.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -277,7 +278,9 @@ bool f_hq::run_pass(const std::function<void()>& each)
             std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>>& c;
             ~drop_codes() { c.reset(); }
         } drop{pass_codes_};
-        if (paths.seek(hk)) {
+        // The head's paths read at once, not in windows that grow from two rows and read on
+        // into the next reservations' paths.
+        if (db::seek_range(paths, hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 each();
                 paths.skip();

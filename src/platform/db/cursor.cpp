@@ -553,7 +553,79 @@ void stored_row_values(impl& d, std::vector<value>& out)
     }
 }
 
+void complete(impl& d, pending_row& p)
+{
+    if (!p.partial)
+        return;
+    const int nf = d.def().field_count();
+    statement st(d.st(), cached(d, 9, 0, [&] {
+                     std::string cols = "_ver, _del";
+                     for (const field_def& f : d.def().fields())
+                         cols += ", " + connection::quote(f.name);
+                     return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                 }),
+                 d.alias);
+    st.bind(1, p.recno);
+    if (st.step()) {
+        const long long ver = st.column_int(0);
+        const bool del = st.column_int(1) != 0;
+        // Short plain texts go into the cursor's arena: no allocation of their own.
+        std::vector<value> stored(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i)
+            field_codec::column_into(st.prep(), i + 2, d.def().field(i), d.layout->map(), stored[size_t(i)], &d.arena);
+        bool same = !p.moved_on && del == p.old_deleted;
+        for (int f = 0; same && f < nf; ++f)
+            if (!p.unread[size_t(f)] && !(p.old[size_t(f)] == stored[size_t(f)]))
+                same = false;
+        for (int f = 0; f < nf; ++f)
+            if (p.unread[size_t(f)])
+                p.cur[size_t(f)] = stored[size_t(f)];
+        if (same) {
+            p.ver = ver;
+            p.old = std::move(stored);
+        } else {
+            // The buffer keeps what the cursor showed; the save reports the conflict.
+            p.ver = -1;
+            for (int f = 0; f < nf; ++f)
+                if (p.unread[size_t(f)])
+                    p.old[size_t(f)] = p.cur[size_t(f)];
+        }
+    } else {
+        p.ver = -1;  // gone meanwhile: its save reports the conflict
+        for (int f = 0; f < nf; ++f)
+            if (p.unread[size_t(f)])
+                p.cur[size_t(f)] = p.old[size_t(f)] = d.def().field(f).blank();
+    }
+    p.partial = false;
+    p.unread.clear();
+}
+
+void complete_all(impl& d)
+{
+    for (auto& [k, p] : d.pending)
+        whole(d, *p);
+}
+
 }  // namespace detail
+
+namespace {
+// A field of the current pending row; one its row has not read yet is read with the rest
+// of the row, and the next range reads of the order take it.
+[[gnu::noinline]] void read_unread(impl& d, int field)
+{
+    const int c = d.layout->field_cell(d.plan, field);
+    if (c >= 0 && d.proj && size_t(c) < d.proj->used.size())
+        d.proj->used[size_t(c)] = 1;
+    complete(d, *d.p);
+}
+inline const value& pending_value(impl& d, int field)
+{
+    pending_row& p = *d.p;
+    if (p.partial && p.unread[size_t(field)]) [[unlikely]]
+        read_unread(d, field);
+    return p.cur[size_t(field)];
+}
+}  // namespace
 
 int cursor::field_index(const QString& name) const { return d_->def().field_index(name); }
 int cursor::field_count() const { return d_->def().field_count(); }
@@ -666,6 +738,9 @@ void read_fields(impl& d, const int* fields, int n, int* cells, const value** va
 {
     need_row(d);
     if (d.where == impl::at::pend) {
+        if (d.p->partial)
+            for (int i = 0; i < n; ++i)
+                pending_value(d, fields[i]);
         for (int i = 0; i < n; ++i) {
             cells[i] = -1;
             values[i] = &d.p->cur[size_t(fields[i])];
@@ -685,7 +760,7 @@ value cursor::get(int field) const
     need_row(*d_);
     need_field(*d_, field);
     if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)];
+        return pending_value(*d_, field);
     return db_field(*d_, field);
 }
 
@@ -779,7 +854,7 @@ decltype(auto) typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, F
     if (!kind_ok(f))
         wrong_kind(d, field);
     if (d.where == impl::at::pend)
-        return from_value(d.p->cur[size_t(field)]);
+        return from_value(pending_value(d, field));
     const int c = read_cell(d, field);
     if (c < 0)
         return from_value(lazy_of(d, db_recno(d, d.w), field));
@@ -907,8 +982,10 @@ value cursor::old_value(int field) const
 {
     need_row(*d_);
     need_field(*d_, field);
-    if (d_->where == impl::at::pend)
+    if (d_->where == impl::at::pend) {
+        whole(*d_, *d_->p);
         return d_->p->added ? value::null() : d_->p->old[size_t(field)];
+    }
     return db_field(*d_, field);
 }
 
@@ -958,42 +1035,33 @@ pending_row& make_pending(impl& d)
         p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
         stored_row_values(d, p->cur);
     } else {
-        // Read in a range without the counter: the row as stored now, and its counter, are
-        // the baseline only when the stored row still holds the cells the cursor showed;
-        // otherwise another user saved since the read, and the save is a conflict.
-        statement st(d.st(), cached(d, 9, 0, [&] {
-                         std::string cols = "_ver, _del";
-                         for (const field_def& f : d.def().fields())
-                             cols += ", " + connection::quote(f.name);
-                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                     }),
-                     d.alias);
-        st.bind(1, p->recno);
-        if (st.step()) {
-            p->ver = st.column_int(0);
-            p->deleted = p->old_deleted = st.column_int(1) != 0;
-            p->cur.reserve(size_t(d.def().field_count()));
-            for (int i = 0; i < d.def().field_count(); ++i)
-                p->cur.push_back(field_codec::column(st.prep(), i + 2, d.def().field(i), d.layout->map()));
-            bool same = seen != ver_moved_on;
-            for (int f = 0; same && f < d.def().field_count(); ++f) {
-                const int c = d.layout->field_cell(d.plan, f);
-                if (c >= 0 && d.win.holds(c) && !(decode_cell(d, f, d.win.at(d.w, c)) == p->cur[size_t(f)]))
-                    same = false;
-            }
-            if (!same) {
-                // The buffer keeps what the cursor showed; the save reports the conflict.
-                p->ver = -1;
-                for (int f = 0; f < d.def().field_count(); ++f) {
-                    const int c = d.layout->field_cell(d.plan, f);
-                    if (c >= 0 && d.win.holds(c))
-                        p->cur[size_t(f)] = decode_cell(d, f, d.win.at(d.w, c));
-                }
-            }
-        } else {
-            p->ver = -1;  // gone meanwhile: its save reports the conflict
-            stored_row_values(d, p->cur);
+        // Read in a range without the counter: the fields the read took, as the cursor showed
+        // them; the counter and the other fields are read when something needs them
+        // (complete()). A loop that changes a field or two of every row of a range then
+        // reads each row once, in the range.
+        const int nf = d.def().field_count();
+        p->partial = true;
+        p->moved_on = seen == ver_moved_on;
+        p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
+        p->cur.resize(size_t(nf));
+        p->unread.assign(size_t(nf), 0);
+        for (int f = 0; f < nf; ++f) {
+            const int c = d.layout->field_cell(d.plan, f);
+            if (c >= 0 && d.win.holds(c))
+                p->cur[size_t(f)] = cell_field_value(d, f, d.win.at(d.w, c));
+            else
+                p->unread[size_t(f)] = 1;
         }
+        p->old = p->cur;
+        p->window_order = d.plan;
+        db_key(d, d.w, p->key);
+        p->key_order = d.plan;
+        p->key_gen = d.gen;
+        pending_row* raw = p.get();
+        d.pending[p->recno] = std::move(p);
+        place_read(d, raw);
+        set_pend(d, raw);
+        return *raw;
     }
     p->old = p->cur;
     pending_row* raw = p.get();
@@ -1029,6 +1097,8 @@ void cursor::replace(int field, const value& v)
     value conformed = d_->def().field(field).conform(v, d_->alias);
     const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
+    if (p.partial && p.unread[size_t(field)])
+        whole(*d_, p);  // its image as stored first
     if (p.added)
         d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
@@ -1067,6 +1137,7 @@ void cursor::mark_deleted()
 {
     writable(*d_);
     pending_row& p = make_pending(*d_);
+    whole(*d_, p);
     p.deleted = true;
     placed(*d_);
     d_->notify(event_kind::row_state, p.recno);
@@ -1077,6 +1148,7 @@ void cursor::recall()
 {
     writable(*d_);
     pending_row& p = make_pending(*d_);
+    whole(*d_, p);
     p.deleted = false;
     placed(*d_);
     d_->notify(event_kind::row_state, p.recno);

@@ -103,6 +103,21 @@ enum class seek_mode {
     exact,   // found only when the key equals it, trailing blanks aside (SET EXACT ON)
 };
 
+// A copy of a cursor's buffer (cursor::copy_buffer), for a caller that may have to put the
+// buffer back exactly as it was: a derivation that fails half-way.
+class buffer_copy {
+public:
+    buffer_copy();
+    ~buffer_copy();
+    buffer_copy(buffer_copy&&) noexcept;
+    buffer_copy& operator=(buffer_copy&&) noexcept;
+
+private:
+    friend class cursor;
+    struct rows;
+    std::unique_ptr<rows> d_;
+};
+
 class cursor {
 public:
     using predicate = std::function<bool(const cursor&)>;
@@ -238,6 +253,11 @@ public:
     std::vector<long long> pending_rows() const;  // record numbers with pending changes
     void revert_row();                 // drops the current row's pending changes
     void revert_all();                 // drops every pending change of the cursor
+    // The buffer as it stands (every pending row with its images, the appended rows'
+    // numbering) and the current row, copied without a read of the store; put_back makes the
+    // buffer that copy again (the listeners hear of it as of a revert).
+    buffer_copy copy_buffer() const;
+    void put_back(const buffer_copy& copy);
     // Re-reads the current row from disk (after another writer changed it).
     void refresh_row();
 

@@ -34,8 +34,11 @@ void ensure_key(const impl& d, pending_row& p)
 {
     // The row's own plan, not the sorted list's: a bookmark of a pending row taken in
     // another order (mark_of) must not keep that order's key for this one.
-    if (p.key_gen == d.gen && p.key_order == d.plan)
+    if (p.key_order == d.plan && (p.key_gen == d.gen || (p.partial && p.window_order == d.plan))) {
+        p.key_gen = d.gen;  // a partial row keeps the key it was read with
         return;
+    }
+    whole(const_cast<impl&>(d), p);
     if (d.plan >= 0)
         d.layout->key_values(d.plan, p.cur, p.key);
     else
@@ -53,7 +56,12 @@ void ensure_sorted(impl& d)
     d.sorted_plan = d.plan;
     for (auto& [k, p] : d.pending) {
         p->key_gen = 0;
-        bool vis = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
+        // A partial row passes the filter of the order it was read in.
+        bool vis = !p->deleted || d.show_deleted;
+        if (vis && d.plan >= 0 && !(p->partial && p->window_order == d.plan)) {
+            whole(d, *p);
+            vis = d.layout->passes(d.plan, p->cur);
+        }
         if (vis && !d.scopes.empty()) {
             ensure_key(d, *p);
             vis = key_in_scope(d, p->key);
@@ -74,6 +82,9 @@ void ensure_sorted(impl& d)
 // sorting them all again: loops that change row after row stay linear.
 void place_pending(impl& d, pending_row* p, int field)
 {
+    // A partial row stays partial through changes outside the key of the order it was read in.
+    if (p->partial && (p->window_order != d.plan || field < 0 || (d.plan >= 0 && d.layout->orders(d.plan, field))))
+        complete(d, *p);
     if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
         ++d.gen;  // sorted in full at the next move anyway
         return;
@@ -99,6 +110,7 @@ void place_pending(impl& d, pending_row* p, int field)
             return;
         }
     }
+    whole(d, *p);
     if (listed) {
         auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
         while (it != v.end() && *it != p)
@@ -115,6 +127,23 @@ void place_pending(impl& d, pending_row* p, int field)
     p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur)) && key_in_scope(d, p->key);
     if (p->visible)
         v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
+    d.hint_ok = false;
+}
+
+void place_read(impl& d, pending_row* p)
+{
+    if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
+        ++d.gen;  // sorted in full at the next move anyway
+        return;
+    }
+    p->key_gen = d.gen;
+    p->visible = (!p->deleted || d.show_deleted) && key_in_scope(d, p->key);
+    if (p->visible) {
+        auto& v = d.sorted;
+        v.insert(std::lower_bound(v.begin(), v.end(), p,
+                                  [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; }),
+                 p);
+    }
     d.hint_ok = false;
 }
 

@@ -88,8 +88,10 @@ row_view view_here(impl& d, const wanted* want)
         v.mark.recno = d.p->recno;
         v.mark.key = key_of_pending(d, *d.p);
         v.state = state_of(*d.p);
-        if (!want || std::find(want->begin(), want->end(), char(1)) != want->end())
+        if (!want || std::find(want->begin(), want->end(), char(1)) != want->end()) {
+            whole(d, *d.p);
             v.values = d.p->cur;
+        }
         return v;
     }
     const long long rn = db_recno(d, d.w);
@@ -316,6 +318,7 @@ long long cursor::visible_count()
     }
     if (d.pending.empty())
         return n;
+    complete_all(d);  // the images as stored
     ensure_sorted(d);
     n += static_cast<long long>(d.sorted.size());
     // Stored rows that have a pending image were counted as stored: once too often when
@@ -340,6 +343,7 @@ long long cursor::rank(const bookmark& at)
     long long n = scope_of(d) ? scope_count_before(d, key, ord) : count_before(d, key, ord);
     if (d.pending.empty())
         return n;
+    complete_all(d);  // the images as stored
     // Pending rows where their buffer puts them; the stored rows they stand for were
     // counted where the store has them, if that is before the row and visible at all.
     ensure_sorted(d);
@@ -364,6 +368,7 @@ long long cursor::rank(const bookmark& at)
 
 void cursor::visit_pending(const std::function<void(const pending_view&)>& visit) const
 {
+    complete_all(*d_);
     std::vector<const pending_row*> rows;
     for (auto& [k, p] : d_->pending)
         if (p->modified())

@@ -186,6 +186,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     store& c = d.st();
     if (!d.work)
         access::of(*d.owner).will_write(d.schema, d.qualified, d.alias);  // before its first read here
+    for (pending_row* p : rows)
+        whole(d, *p);  // the images as stored, and the counter the update checks
     // Tags added since the cursor opened are kept from this write on (read in the writer's
     // transaction, so a tag's build either saw these rows or follows them); the cursor takes
     // the new layout when it only adds to its own (its orders keep their numbers).

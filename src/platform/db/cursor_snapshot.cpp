@@ -132,6 +132,40 @@ void cursor::impl::put_back(std::vector<std::unique_ptr<pending_row>>& rows, lon
     }
 }
 
+struct buffer_copy::rows {
+    std::vector<std::unique_ptr<pending_row>> pending;
+    long long added_seq = 0;
+    long long pos_key = 0;
+    bool pos_pending = false;
+};
+
+buffer_copy::buffer_copy() = default;
+buffer_copy::~buffer_copy() = default;
+buffer_copy::buffer_copy(buffer_copy&&) noexcept = default;
+buffer_copy& buffer_copy::operator=(buffer_copy&&) noexcept = default;
+
+buffer_copy cursor::copy_buffer() const
+{
+    buffer_copy copy;
+    copy.d_ = std::make_unique<buffer_copy::rows>();
+    d_->snapshot(copy.d_->pending, copy.d_->pos_key, copy.d_->pos_pending);
+    copy.d_->added_seq = d_->added_seq;
+    return copy;
+}
+
+void cursor::put_back(const buffer_copy& copy)
+{
+    std::vector<std::unique_ptr<pending_row>> rows;
+    if (copy.d_) {
+        rows.reserve(copy.d_->pending.size());
+        for (const auto& r : copy.d_->pending)
+            rows.push_back(std::make_unique<pending_row>(*r));
+    }
+    d_->put_back(rows, copy.d_ ? copy.d_->added_seq : d_->added_seq, copy.d_ ? copy.d_->pos_key : 0,
+                 copy.d_ && copy.d_->pos_pending);
+    d_->notify(event_kind::reverted);
+}
+
 order_guard::order_guard(cursor* c) : c_(c)
 {
     if (!c_)

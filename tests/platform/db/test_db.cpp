@@ -59,6 +59,8 @@ private slots:
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
+    void rows_changed_under_a_projection();
+    void buffer_copied_and_put_back();
     void revert_row_and_all();
     void row_and_no_buffering_data();
     void row_and_no_buffering();
@@ -827,6 +829,163 @@ void test_db::projection_follows_reads()
         QVERIFY(k > 1 && k < live);
         --live;
     }
+}
+
+void test_db::rows_changed_under_a_projection()
+{
+    // Walks whose reads leave fields out change a field of every row they meet: each row
+    // keeps its other fields as stored (read when asked for, left as they are by the save),
+    // its images are the store's, and of the fields the walk showed, one that another user
+    // saved since is a conflict at the save; one it did not show is not overwritten.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const int n = 300;
+    auto guest_of = [](int i) { return QStringLiteral("G%1").arg(i % 7); };
+    auto day_of = [](int i) { return ymd(2024, 1, 1).add_days(i % 30); };
+    for (int i = 0; i < n; ++i)
+        add_day(c, "001", "001", day_of(i), guest_of(i), "1", QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("lkey");
+    const int f_beds = c.field_index("beds"), f_guest = c.field_index("guest_r"), f_date = c.field_index("regdate");
+    const int f_ident = c.field_index("ident");
+    auto beds_walks = [&] {
+        for (int w = 0; w < 10; ++w) {
+            int k = 0;
+            for (c.go_top(); !c.eof(); c.skip(), ++k)
+                (void)c.get_number(f_beds);
+            QCOMPARE(k, n);
+        }
+    };
+    // Beds of the k-th row become k + 2, the walk reading beds alone.
+    auto change_walk = [&] {
+        int k = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k)
+            c.replace(f_beds, value(c.get_number(f_beds) + decimal(k + 1)));
+        QCOMPARE(k, n);
+        QCOMPARE(int(c.pending_rows().size()), n);
+    };
+    auto index_of = [](const QString& ident) { return ident.mid(1, 5).toInt(); };
+    beds_walks();
+    change_walk();
+    // The images of the availability counts: every field, as stored and as changed.
+    const auto images = c.pending_images();
+    QCOMPARE(int(images.size()), n);
+    for (const pending_image& im : images) {
+        const int i = index_of(im.stored[size_t(f_ident)].text());
+        QCOMPARE(im.state, row_state::changed);
+        QCOMPARE(im.stored[size_t(f_beds)].number(), decimal(1));
+        QCOMPARE(im.stored[size_t(f_guest)].text().trimmed(), guest_of(i));
+        QCOMPARE(im.current[size_t(f_guest)].text().trimmed(), guest_of(i));
+        QCOMPARE(im.current[size_t(f_date)].as_date(), day_of(i));
+    }
+    c.revert_all();
+    beds_walks();
+    change_walk();
+    // The fields the walk left out, read on the changed rows.
+    int k = 0;
+    for (c.go_top(); !c.eof(); c.skip(), ++k) {
+        const int i = index_of(c.get_text(f_ident));
+        QCOMPARE(c.get_number(f_beds), decimal(2 + k));
+        QCOMPARE(c.get_text(f_guest).trimmed(), guest_of(i));
+        QCOMPARE(c.get_date(f_date), day_of(i));
+        QVERIFY(c.field_changed(f_beds));
+        QVERIFY(!c.field_changed(f_guest));
+        QCOMPARE(c.old_value(f_beds).number(), decimal(1));
+    }
+    c.save();
+    cursor& check = s->open("t_day", "check");
+    check.set_order("lkey");
+    k = 0;
+    for (check.go_top(); !check.eof(); check.skip(), ++k) {
+        QCOMPARE(check.get_number(f_beds), decimal(2 + k));
+        QCOMPARE(check.get_text(f_guest).trimmed(), guest_of(index_of(check.get_text(f_ident))));
+    }
+    QCOMPARE(k, n);
+    // Another user saves between the walk's read and the change: a field the walk did not
+    // show stays theirs; one it showed is a conflict.
+    auto s2 = fx.open();
+    cursor& o = s2->open("t_day");
+    beds_walks();
+    QVERIFY(c.go_top());
+    QVERIFY(c.skip());
+    const long long second = c.recno();
+    QVERIFY(o.go_record(second));
+    o.replace("guest_r", QStringLiteral("OTHER"));
+    o.save();
+    c.replace(f_beds, value(decimal(50)));
+    c.save();
+    QVERIFY(check.go_record(second));
+    check.refresh_row();
+    QCOMPARE(check.get_text(f_guest).trimmed(), QStringLiteral("OTHER"));
+    QCOMPARE(check.get_number(f_beds), decimal(50));
+    beds_walks();
+    QVERIFY(c.go_top());
+    const long long first = c.recno();
+    QVERIFY(o.go_record(first));
+    o.replace("beds", value(decimal(60)));
+    o.save();
+    c.replace(f_beds, value(decimal(70)));
+    QVERIFY_THROWS_EXCEPTION(error, c.save());
+    QVERIFY(check.go_record(first));
+    check.refresh_row();
+    QCOMPARE(check.get_number(f_beds), decimal(60));
+}
+
+void test_db::buffer_copied_and_put_back()
+{
+    // The buffer as copied comes back whole: changed, appended and deleted rows with their
+    // images and numbers, the rows changed or appended since gone, the place kept.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 40; ++i)
+        add_day(c, "001", "001", ymd(2024, 2, 1).add_days(i), "G", "1", QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("lkey");
+    const int f_beds = c.field_index("beds");
+    for (int w = 0; w < 10; ++w)
+        for (c.go_top(); !c.eof(); c.skip())
+            (void)c.get_number(f_beds);
+    QVERIFY(c.go_top());
+    const long long changed = c.recno();
+    c.replace(f_beds, value(decimal(5)));  // a row changed under the projection
+    QVERIFY(c.skip(3));
+    const long long deleted = c.recno();
+    c.mark_deleted();
+    add_day(c, "001", "001", ymd(2024, 3, 1), "G", "1", "NEW", 1, "4");
+    const long long added = c.recno();
+    const buffer_copy copy = c.copy_buffer();
+    const auto before = c.pending_images();
+    QVERIFY(c.go_record(changed));
+    c.replace(f_beds, value(decimal(6)));
+    QVERIFY(c.go_record(added));
+    c.replace(f_beds, value(decimal(8)));
+    QVERIFY(c.go_record(deleted));
+    c.recall();
+    add_day(c, "001", "001", ymd(2024, 3, 2), "G", "1", "LATER", 1);
+    QVERIFY(c.go_top());
+    QVERIFY(c.skip(5));
+    c.replace(f_beds, value(decimal(9)));
+    c.put_back(copy);
+    const auto after = c.pending_images();
+    QCOMPARE(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].recno, before[i].recno);
+        QCOMPARE(after[i].state, before[i].state);
+        QVERIFY(after[i].current == before[i].current);
+        QVERIFY(after[i].stored == before[i].stored);
+    }
+    QCOMPARE(c.recno(), added);
+    QVERIFY(c.go_record(changed));
+    QCOMPARE(c.get_number(f_beds), decimal(5));
+    QVERIFY(c.go_record(added));
+    QCOMPARE(c.get_number(f_beds), decimal(4));
+    c.save();
+    cursor& check = s->open("t_day", "check");
+    QCOMPARE(check.count(), 40LL);  // one added, one deleted
+    QVERIFY(check.go_record(changed));
+    QCOMPARE(check.get_number(f_beds), decimal(5));
 }
 
 void test_db::projection_of_callers_taking_turns()

@@ -77,6 +77,17 @@ struct pending_row {
     bool old_deleted = false;
     std::vector<xbase::value> cur;
     std::vector<xbase::value> old;   // as stored; empty for an appended row
+    // A row changed where a range read had left out its change counter and some of its
+    // fields: the fields the read took as the cursor showed them, the others (`unread`)
+    // blank in both images, and the counter not known. The row is read whole (complete())
+    // only when something needs what it lacks: a field not read, the images of the save, of
+    // the availability counts and of the grids, or its key in another order. Its key in the
+    // order it was read in (`window_order`) is the one read with it, and it passes that
+    // order's filter, while no field of the order changes.
+    bool partial = false;
+    bool moved_on = false;           // the range read knew it moved on since it was shown
+    int window_order = -2;
+    std::vector<char> unread;        // per field, of a partial row
     // Key of the row in the order key_order (a plan), valid while key_gen matches.
     std::vector<sql_value> key;
     unsigned key_gen = 0;
@@ -601,6 +612,20 @@ long long count_below(impl& d, const key_plan::bound& b);
 long long scope_count(impl& d);
 long long scope_count_before(impl& d, const std::vector<sql_value>& key, long long ord);
 
+// --- partial pending rows (cursor.cpp) ---
+// Reads what a partial row lacks (its counter and the fields not read) and makes it whole:
+// the counter is the baseline of the save's check only when the stored row still holds the
+// fields as the cursor showed them; otherwise another user saved since, and the save is a
+// conflict (the buffer keeps what the cursor showed).
+void complete(impl& d, pending_row& p);
+inline void whole(impl& d, pending_row& p)
+{
+    if (p.partial) [[unlikely]]
+        complete(d, p);
+}
+// Every pending row of the cursor whole.
+void complete_all(impl& d);
+
 // --- merging and steps (cursor_merge.cpp) ---
 void ensure_key(const impl& d, pending_row& p);
 void ensure_sorted(impl& d);
@@ -609,6 +634,9 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
 pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before);
 // `field`: the one field changed since the row was last placed, when known (-1: any).
 void place_pending(impl& d, pending_row* p, int field = -1);
+// A partial row just taken from the window of the current order, listed by the key it was
+// read with.
+void place_read(impl& d, pending_row* p);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 // `before`: the pending row the caller takes unless a stored row precedes it; no window is
 // read past it: none_before when every stored row not stood in for follows it.
