@@ -118,7 +118,8 @@ bool shift_balance::sums_in_store(shift_figures& f, const QString& journal, cons
     if (!cash)
         return false;
     // The sums by the head's code (NULL: lines without head); each sum is NULL where no line
-    // is in it, so a figure takes exactly the lines the walk adds to it.
+    // is in it, so a figure takes exactly the lines the walk adds to it. The lines are read
+    // in the order of journal code, desk and shift, as the walk reads them.
     std::vector<xbase::value> params{xbase::value(journal::line_type::payment.toString())};
     params.insert(params.end(), cash->params.begin(), cash->params.end());
     const QString on_account = cash_account.isEmpty() ? s("FALSE") : s("l.account_j = ?");
@@ -135,7 +136,7 @@ bool shift_balance::sums_in_store(shift_figures& f, const QString& journal, cons
                      s(" THEN l.eamount END), SUM(CASE WHEN ") + on_account + s(" AND l.eamount >= 0 THEN l.eamount END), "
                                                                               "SUM(CASE WHEN ") +
                      on_account +
-                     s(" AND l.eamount < 0 THEN l.eamount END) FROM s_journal l LEFT JOIN s_jhead h ON h.org = l.org AND "
+                     s(" AND l.eamount < 0 THEN l.eamount END) FROM s_journal l INDEXED BY jdayno LEFT JOIN s_jhead h ON h.org = l.org AND "
                        "h.firm = l.firm AND h.ident = l.ident AND h.jnumber = l.jnumber "
                        "WHERE l.journal = ? AND l.jposno = ? AND l.jdayno = ? GROUP BY h.transact"),
                  params, [&](const std::vector<xbase::value>& r) {
