@@ -1,5 +1,6 @@
 #include "platform/db/condition_sql.h"
 
+#include "platform/db/internal/code_page_map.h"
 #include "platform/expr/program.h"
 #include "platform/expr/syntax_node.h"
 
@@ -49,10 +50,12 @@ private:
         p.constant = true;
         p.value = v;
         if (v.type() == kind::text) {
-            // one character of the text is one of the store's (SUBSTR counts characters)
-            for (const QChar c : v.text())
-                if (c.isSurrogate())
-                    return std::nullopt;
+            // Only a text the code page holds: another character is stored as "?", which a
+            // stored "?" would then equal. Each character is one of the store's, as SUBSTR
+            // counts them.
+            const code_page_map& map = code_page_map::get(set_.code_page);
+            if (map.from_store(map.to_store(v.text())) != v.text())
+                return std::nullopt;
             p.k = part::of::text;
         } else if (v.is_numeric()) {
             p.k = part::of::number;

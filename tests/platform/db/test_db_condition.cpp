@@ -24,7 +24,7 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 const char* const rows[][3] = {
     {"A1", "Double room", "1.25"}, {"A10", "Double", "20"},  {" A1", "double room", "-0.35"}, {"a1", "", "0"},
     {"", " Double", "1.24"},       {"1000", "Bar", "100.5"}, {"10", "Bar 1000", "-20"},       {"ÄÖ", "Zoë", "7"},
-    {"A", "A", "1"},
+    {"A", "A", "1"},          {"?", "?", "2"},
 };
 
 void fill(session& ss)
@@ -104,6 +104,7 @@ void test_db_condition::conditions_select_what_the_evaluator_passes()
         "TRIM(code) == \"\"",
         "code == descript",
         "code = \"ÄÖ\"",
+        "code == \"?\"",
         "price > 0",
         "price = 1.25",
         "price == 1.250",
@@ -157,6 +158,7 @@ void test_db_condition::expressions_without_a_form()
         "code == 1",                 // kinds that do not compare
         "price",                     // not a condition
         "ALLT(code) == \"A1\"",      // an abbreviated function
+        "code == \"Ω\"",             // a character the code page does not hold (stored as "?")
         "code == \"A1\" AND",        // no expression
     };
     for (const char* text : cases)
