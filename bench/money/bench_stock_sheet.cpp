@@ -1,7 +1,7 @@
 // bench_stock_sheet: the stock sheet of a shift (engines::stock_count::stock_sheet: the
 // beginning stock of the shift before, the goods moved in and out and the pieces sold in the
-// shift) against one grouped query of the same shift's lines by article (moved out, moved in,
-// sold).
+// shift) against one grouped query of the same shift's lines by article and house (moved out,
+// moved in, sold).
 //
 // The house has 500 counted stock articles; desk 001's shift before holds a goods count of
 // all of them, its current shift 10,000 lines (sales, split rows and movements of those
@@ -10,10 +10,14 @@
 // The floor does the sheet's work by the best plan on the file through the sqlite3 C API: the
 // beginning stock (the shift's first posting, the desk's heads back from it to the previous
 // shift's goods count, that count's lines) and the grouped query of the shift's lines. The
-// same grouped query through the table layer alone is printed beside it. Goal: ratio at most
-// 1.5.
+// sheet needs each line's house (pieces sold count where the article is a counted stock
+// article of the line's house; the lines of a house the installation does not hold are left
+// out), so the floor groups by article and house. Printed beside it: the floor grouped by
+// article alone (the earlier floor, which does not tell the houses), and that query through
+// the table layer. Goal: ratio at most 1.5.
 //
 // Output:  stock sheet: sheet <ms> ms, grouped query <ms> ms, ratio <r>
+//          stock sheet (floor by article alone): ...
 //          stock sheet (layer's grouped query): ...
 #include <cstdio>
 
@@ -171,11 +175,17 @@ int main(int argc, char** argv)
     // moved in, sold) in one statement on the file, through its index of journal code, desk and shift (named: without it
     // SQLite walks the covering index of every line instead).
     bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
-    sqlite3_stmt* grouped = raw.prepare(
-        "SELECT article, SUM(CASE WHEN jtype = 'M' AND jquantity < 0 THEN -jquantity ELSE 0 END),"
-        " SUM(CASE WHEN jtype = 'M' AND jquantity >= 0 THEN jquantity ELSE 0 END),"
-        " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
-        " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article");
+    const auto grouped_by = [&](const char* house_columns, const char* house_group) {
+        return raw.prepare((QByteArray("SELECT ") + house_columns +
+                           "article, SUM(CASE WHEN jtype = 'M' AND jquantity < 0 THEN -jquantity ELSE 0 END),"
+                           " SUM(CASE WHEN jtype = 'M' AND jquantity >= 0 THEN jquantity ELSE 0 END),"
+                           " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
+                           " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article" +
+                           house_group)
+                               .constData());
+    };
+    sqlite3_stmt* grouped = grouped_by("org, firm, ", ", org, firm");
+    sqlite3_stmt* by_article = grouped_by("", "");
     const QByteArray shift_bytes = shift.toLatin1();
     sqlite3_stmt* first = raw.prepare(
         "SELECT MIN(journalpno) FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3");
@@ -198,26 +208,28 @@ int main(int argc, char** argv)
         beginning_check = bench::raw_db::read_all(counted, rows);
         beginning_check = rows;
     };
-    bench::compare("stock sheet", sheet,
-                   [&] {
-                       beginning();
-                       sqlite3_reset(grouped);
-                       sqlite3_bind_text(grouped, 1, "07", 2, SQLITE_STATIC);
-                       sqlite3_bind_text(grouped, 2, "001", 3, SQLITE_STATIC);
-                       sqlite3_bind_text(grouped, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
-                       long long rows = 0;
-                       raw_check = bench::raw_db::read_all(grouped, rows);
-                       raw_check = rows;
-                   },
-                   9, {"sheet", "grouped query"});
-    // The same grouped query through the table layer, the houses leading the join as the
-    // sheet's read has them (else the store walks every line of the journal).
+    const auto floor_of = [&](sqlite3_stmt* st) {
+        return [&, st] {
+            beginning();
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, "07", 2, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
+            long long rows = 0;
+            raw_check = bench::raw_db::read_all(st, rows);
+            raw_check = rows;
+        };
+    };
+    bench::compare("stock sheet", sheet, floor_of(grouped), 9, {"sheet", "grouped query"});
+    bench::compare("stock sheet (floor by article alone)", sheet, floor_of(by_article), 9, {"sheet", "grouped query"});
+    // The same grouped query through the table layer, its source read in the order of journal
+    // code, desk and shift as the sheet's read is.
     bench::compare("stock sheet (layer's grouped query)", sheet,
                    [&] {
                        query_check = 0;
                        ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
                                       "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
-                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_firm f JOIN s_journal j ON j.org = f.org AND j.firm = f.firm "
+                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_journal j INDEXED BY jdayno "
                                       "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
                                     {value(s("07")), value(s("001")), value(shift)}, [&](const std::vector<value>& r) {
                                         query_check += r[1].number().to_int() + r[2].number().to_int() + r[3].number().to_int();

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QString>
+
+#include "platform/db/condition_sql.h"
+#include "platform/xbase/convert.h"
 
 class nelv;
 namespace db {
@@ -41,8 +45,17 @@ public:
     // The expression names a field of the head (s_jhead.<field>): `head` must stand on the
     // line's head when met() is asked.
     bool reads_head() const { return reads_head_; }
+    // The expression as a condition over the statement's sources `line_alias` (s_journal)
+    // and `head_alias` (s_jhead) where it has a form in SQL (db::condition_sql); FALSE
+    // without expression. A line without head is not covered: the head's fields read blank
+    // on it through the cursor.
+    std::optional<db::sql_condition> sql(const QString& line_alias, const QString& head_alias) const;
 
 private:
+    QString expression_;
+    xbase::settings settings_;
+    db::cursor* line_ = nullptr;
+    db::cursor* head_ = nullptr;
     std::unique_ptr<expr::context> eval_;
     std::unique_ptr<expr::program> program_;
     bool reads_head_ = false;

@@ -1,6 +1,7 @@
 #include "engines/shift_balance.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engines/cash_condition.h"
@@ -89,6 +90,78 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
 
 QString shift_balance::cash_condition() { return engines::cash_condition::of(n_); }
 
+namespace {
+
+// A line on the cash account under a head of code `t` ("" without head).
+void add_cash_line(shift_figures& f, const QString& t, const decimal& amount)
+{
+    if (t == tc::opening_difference || t == tc::closing_difference)
+        f.diffst += amount;
+    else if (t >= QLatin1String("15")) {
+        if (amount >= decimal())
+            f.credit += amount;
+        else
+            f.debit -= amount;
+    } else
+        f.sales += amount;
+}
+
+}  // namespace
+
+bool shift_balance::sums_in_store(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
+                                  const QString& cash_account, const engines::cash_condition& is_cash)
+{
+    // Deleted lines shown: the walk takes them, the store's sums never.
+    if (s_.options().show_deleted)
+        return false;
+    const std::optional<db::sql_condition> cash = is_cash.sql(s("l"), s("h"));
+    if (!cash)
+        return false;
+    // The sums by the head's code (NULL: lines without head); each sum is NULL where no line
+    // is in it, so a figure takes exactly the lines the walk adds to it. The lines are read
+    // in the order of journal code, desk and shift, as the walk reads them.
+    std::vector<xbase::value> params{xbase::value(journal::line_type::payment.toString())};
+    params.insert(params.end(), cash->params.begin(), cash->params.end());
+    const QString on_account = cash_account.isEmpty() ? s("FALSE") : s("l.account_j = ?");
+    if (!cash_account.isEmpty())
+        params.insert(params.end(), {xbase::value(cash_account), xbase::value(cash_account)});
+    params.insert(params.end(), {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(desk, 3)),
+                                 xbase::value(xbase::padr(jdayno, 10))});
+    struct by_code {
+        xbase::value transact;
+        std::vector<xbase::value> sums;
+    };
+    std::vector<by_code> groups;
+    s_.read_rows(s("SELECT h.transact, SUM(CASE WHEN l.jtype = ? THEN l.eamount END), SUM(CASE WHEN ") + cash->sql +
+                     s(" THEN l.eamount END), SUM(CASE WHEN ") + on_account + s(" AND l.eamount >= 0 THEN l.eamount END), "
+                                                                              "SUM(CASE WHEN ") +
+                     on_account +
+                     s(" AND l.eamount < 0 THEN l.eamount END) FROM s_journal l INDEXED BY jdayno LEFT JOIN s_jhead h ON h.org = l.org AND "
+                       "h.firm = l.firm AND h.ident = l.ident AND h.jnumber = l.jnumber "
+                       "WHERE l.journal = ? AND l.jposno = ? AND l.jdayno = ? GROUP BY h.transact"),
+                 params, [&](const std::vector<xbase::value>& r) {
+                     groups.push_back({r[0], {r.begin() + 1, r.end()}});
+                     return true;
+                 });
+    for (const by_code& g : groups)
+        // Without its head a line's head fields read blank through the cursor, NULL here.
+        if (g.transact.is_null() && is_cash.reads_head())
+            return false;
+    const auto add = [](decimal& to, const xbase::value& sum) {
+        if (!sum.is_null())
+            to += sum.number();
+    };
+    for (const by_code& g : groups) {
+        add(f.payall, g.sums[0]);
+        add(f.paycash, g.sums[1]);
+        const QString t = g.transact.is_null() ? QString() : g.transact.text();
+        for (const xbase::value& sum : {g.sums[2], g.sums[3]})
+            if (!sum.is_null())
+                add_cash_line(f, t, sum.number());
+    }
+    return true;
+}
+
 shift_figures shift_balance::figures(const QString& journal, const QString& desk, const QString& jdayno,
                                      const decimal& counted, const QString& cash_condition)
 {
@@ -99,13 +172,27 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     db::cursor& lines = own(s_, "s_journal", "s_journal_balance", "jdayno");
     db::cursor& heads = own(s_, "s_jhead", "s_jhead_balance", "ident");
     heads.clear_scopes();
-    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
-    lines.set_scope(xbase::value(key), xbase::value(key));
-
     const engines::cash_condition is_cash(s_, cash_condition, lines, heads);
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
+    // In the store where the cash condition has a form in SQL; else line by line.
+    if (!sums_in_store(f, journal, desk, jdayno, cash_account, is_cash)) {
+        f.payall = f.paycash = f.diffst = f.credit = f.debit = f.sales = decimal();
+        walk_lines(f, journal, desk, jdayno, cash_account, is_cash, lines, heads);
+    }
+    const decimal d = f.difference();
+    f.payall += d;
+    f.paycash += d;
+    return f;
+}
+
+void shift_balance::walk_lines(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
+                               const QString& cash_account, const engines::cash_condition& is_cash, db::cursor& lines,
+                               db::cursor& heads)
+{
+    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
+    lines.set_scope(xbase::value(key), xbase::value(key));
     // The codes of the shift's heads in one read (the houses lead the join, so each house's
     // heads of the shift are one range of the index of journal code, desk and shift); a line
     // whose head is not among them seeks it. The heads' cursor follows the lines only where
@@ -143,22 +230,9 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
             f.paycash += amount;
         if (cash_account.isEmpty() || xbase::rtrim(lines.text(s("account_j"))) != cash_account)
             continue;
-        const QString& t = it->second;
-        if (t == tc::opening_difference || t == tc::closing_difference)
-            f.diffst += amount;
-        else if (t >= QLatin1String("15")) {
-            if (amount >= decimal())
-                f.credit += amount;
-            else
-                f.debit -= amount;
-        } else
-            f.sales += amount;
+        add_cash_line(f, it->second, amount);
     }
     lines.clear_scopes();
-    const decimal d = f.difference();
-    f.payall += d;
-    f.paycash += d;
-    return f;
 }
 
 QString shift_balance::amount_text(const decimal& a, const QString& point, const QString& separator)

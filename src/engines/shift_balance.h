@@ -8,7 +8,9 @@
 //   computed         opening + differences + paid in - paid out + sales
 //   difference       counted - computed; payall and paycash get it added
 //
-// Every figure is a sum over the stored lines of the shift, read afresh at each call. The
+// Every figure is a sum over the stored lines of the shift, read afresh at each call: one
+// grouped read of the store where the house's cash condition has a form in SQL
+// (db::condition_sql), else line by line with the condition evaluated on each. The
 // booking books "24" (right after an opening) or "25" (the end of the shift: closed mark, Z
 // number, shift record) through shift_events, with the balance text on the head, the
 // difference line on the surplus or shortfall account (with the VAT of the account's code)
@@ -29,10 +31,13 @@
 class f_hq;
 class nelv;
 namespace db {
+class cursor;
 class session;
 }
 
 namespace engines {
+
+class cash_condition;
 
 struct shift_figures {
     xbase::decimal cashbeg, diffst, credit, debit, sales;
@@ -90,6 +95,14 @@ public:
     std::vector<std::pair<QString, xbase::value>> difference_line;
 
 private:
+    // The sums of the lines in one grouped read of the store; false (nothing added) where
+    // the cash condition has no form in SQL there.
+    bool sums_in_store(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
+                       const QString& cash_account, const engines::cash_condition& is_cash);
+    // The same sums line by line through the table layer, the condition evaluated on each.
+    void walk_lines(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
+                    const QString& cash_account, const engines::cash_condition& is_cash, db::cursor& lines, db::cursor& heads);
+
     db::session& s_;
     nelv& n_;
 };

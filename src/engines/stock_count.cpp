@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "engines/article_price.h"
 #include "engines/code_slots.h"
@@ -193,8 +195,13 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
     const value j(journal), d(desk), shift(jdayno);
     // One pass over the shift's lines, by house and article: goods moved in and out
     // (movements, receipts and returns: type "M") and the pieces on article and split
-    // lines. The houses lead the join, so each house's lines of the shift are one range of
-    // the index of journal code, desk and shift.
+    // lines, in the order of journal code, desk and shift (also where the planner has no
+    // statistics yet). Lines of a house the installation does not hold are left out.
+    std::set<std::pair<QString, QString>> houses;
+    s_.read_rows(s("SELECT org, firm FROM s_firm"), {}, [&](const std::vector<value>& r) {
+        houses.emplace(xbase::rtrim(r[0].text()), xbase::rtrim(r[1].text()));
+        return true;
+    });
     struct sold {
         QString org, firm;
         size_t row;
@@ -205,9 +212,11 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
                    "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
                    "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
                    "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) "
-                   "FROM s_firm f JOIN s_journal j ON j.org = f.org AND j.firm = f.firm "
-                   "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article, j.org, j.firm"),
+                   "FROM s_journal j INDEXED BY jdayno WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? "
+                   "GROUP BY j.article, j.org, j.firm"),
                  {j, d, shift}, [&](const std::vector<value>& r) {
+                     if (!houses.contains({xbase::rtrim(r[0].text()), xbase::rtrim(r[1].text())}))
+                         return true;
                      if (const auto it = at.find(xbase::rtrim(r[2].text())); it != at.end()) {
                          stock_row& row = out[it->second];
                          row.stocksub += whole(r[3].number());

@@ -208,6 +208,7 @@ void fixture_shift(house_fixture& h)
     w.line(15, current, " ", "A", 5, "002");
     w.line(16, current, " ", "A", 5, "001", "06");
     w.line(17, current, " ", "A", 5, "001", "07", "2", "002");  // a line of house 001002
+    w.line(17, current, "M", "A", 4, "001", "07", "2", "002");  // which the installation does not hold
     w.line(18, current, "M", "B", 7, "002");
     h.release_rows();
 }

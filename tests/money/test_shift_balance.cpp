@@ -280,19 +280,38 @@ private slots:
             }
             shift_balance b(d.h.session(), d.n());
             const decimal counted = decimal(qint64(rng.bounded(100000))) / decimal(100);
-            const shift_figures f = b.figures(s("07"), s("001"), shift, counted, b.cash_condition());
             const decimal cashbeg = b.opening_balance(s("07"), s("001"), shift);
             const shift_figures want = sums_of(d.h.session(), shift, counted, cashbeg);
-            QCOMPARE(f.cashbeg, want.cashbeg);
-            QCOMPARE(f.diffst, want.diffst);
-            QCOMPARE(f.credit, want.credit);
-            QCOMPARE(f.debit, want.debit);
-            QCOMPARE(f.sales, want.sales);
-            QCOMPARE(f.payall, want.payall);
-            QVERIFY2(f.paycash == want.paycash, qPrintable(f.paycash.to_qstring() + u' ' + want.paycash.to_qstring()));
-            QCOMPARE(f.calc() + f.difference(), counted);
-            QCOMPARE(f.plus() + f.minus(), f.difference());
-            QVERIFY(f.plus() >= decimal() && f.minus() <= decimal());
+            // The house's condition, summed in the store; one without a form in SQL, line
+            // by line; one that reads the head, in the store while every line has its head.
+            const QString conditions[] = {b.cash_condition(), s("UPPER(ALLTRIM(account_j)) == \"1000\""),
+                                          s("ALLTRIM(s_journal.account_j) == \"1000\" AND s_jhead.transact <> \"99\"")};
+            for (const QString& condition : conditions) {
+                const shift_figures f = b.figures(s("07"), s("001"), shift, counted, condition);
+                QCOMPARE(f.cashbeg, want.cashbeg);
+                QCOMPARE(f.diffst, want.diffst);
+                QCOMPARE(f.credit, want.credit);
+                QCOMPARE(f.debit, want.debit);
+                QCOMPARE(f.sales, want.sales);
+                QCOMPARE(f.payall, want.payall);
+                QVERIFY2(f.paycash == want.paycash, qPrintable(f.paycash.to_qstring() + u' ' + want.paycash.to_qstring()));
+                QCOMPARE(f.calc() + f.difference(), counted);
+                QCOMPARE(f.plus() + f.minus(), f.difference());
+                QVERIFY(f.plus() >= decimal() && f.minus() <= decimal());
+            }
+            // A cash line whose head is gone counts among the sales, and every way of
+            // summing agrees on it (the head's fields read blank on it).
+            d.h.insert(s("s_journal"), {{s("ident"), s("001gone")}, {s("jnumber"), dec("1")}, {s("jtype"), s("P")},
+                                        {s("account_j"), s("1000")}, {s("eamount"), dec("7.35")}, {s("amount"), dec("7.35")},
+                                        {s("jposno"), s("001")}, {s("jdayno"), shift}, {s("journal"), s("07")}});
+            const shift_figures orphan = b.figures(s("07"), s("001"), shift, counted, conditions[0]);
+            QCOMPARE(orphan.sales, want.sales + dec("7.35"));
+            for (const QString& condition : conditions) {
+                const shift_figures f = b.figures(s("07"), s("001"), shift, counted, condition);
+                QCOMPARE(f.sales, orphan.sales);
+                QCOMPARE(f.payall, orphan.payall);
+                QCOMPARE(f.paycash, orphan.paycash);
+            }
         }
     }
 

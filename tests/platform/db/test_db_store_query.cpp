@@ -155,6 +155,11 @@ private slots:
              {text("Do%"), text("C3"), text("X")},
              {QStringLiteral("A1        |Double room||11|oub"), QStringLiteral("B2        |Dormitory||9|orm"),
               QStringLiteral("C3        |Single||7|Sin")}},
+            {"sources read in their tags' order",
+             "SELECT d.guest_r, d.beds, g.name FROM t_day d INDEXED BY day LEFT JOIN t_guest g INDEXED BY lkey ON g.guest = d.guest_r "
+             "WHERE d.regdate >= ? ORDER BY d.regdate",
+             {day("20270101")},
+             {QStringLiteral("G1        |2.5|müller              "), QStringLiteral("G1        |1.0|müller              ")}},
             {"dates with the empty date first",
              "SELECT MIN(regdate), MAX(regdate), COUNT(*) FROM t_day WHERE regdate BETWEEN ? AND ?",
              {day("20270101"), day("20270131")},
@@ -201,7 +206,7 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
-    // Subqueries outside the subset are refused before anything runs; a text pasted into a
+    // Subqueries outside the subset and unknown tags are refused before anything runs; a text pasted into a
     // bound value stays a value.
     void subqueries_refused_or_bound()
     {
@@ -213,6 +218,7 @@ private slots:
             {"an unknown table", "SELECT code FROM t_code WHERE code IN (SELECT code FROM t_nothing)", {}, {}},
             {"the subquery's alias outside it", "SELECT c.code FROM t_guest WHERE guest IN (SELECT guest_r FROM t_day c)", {}, {}},
             {"a subquery not after IN", "SELECT code FROM t_code WHERE code = (SELECT code FROM t_code)", {}, {}},
+            {"a tag the table does not have", "SELECT code FROM t_code INDEXED BY nothing", {}, {}},
             {"an aggregate in its condition",
              "SELECT code FROM t_code WHERE code IN (SELECT code FROM t_code WHERE COUNT(*) > 1)", {}, {}},
         };

@@ -30,6 +30,7 @@ struct from_item {
     QString alias;  // lower case
     int join = 0;   // 0 first / comma, 1 inner join, 2 left join
     node_ptr on;
+    QString tag;    // INDEXED BY: the tag whose order the store reads the source in
 };
 
 struct select_item {

@@ -80,6 +80,7 @@ private:
     void emit_star(const raw_item& it, std::string& sel);
     void add_column(const QString& name0, const emitted& e, std::string& sel);
     std::string emit_from(const std::vector<from_item>& from, const node_ptr& where);
+    std::string indexed_by(const bound_source& s, const QString& tag);
     std::string by_name_or_expr(const node& n);
     std::string emit_tail(const select_tail& t);
 
@@ -189,8 +190,12 @@ void translation::read_source(std::vector<from_item>& from, int join)
         f.alias = p_.ident();
     else if (p_.peek().k == token::t::ident && !p_.at_kw("WHERE") && !p_.at_kw("GROUP") && !p_.at_kw("ORDER")
              && !p_.at_kw("JOIN") && !p_.at_kw("INNER") && !p_.at_kw("LEFT") && !p_.at_kw("ON") && !p_.at_kw("HAVING")
-             && !p_.at_kw("LIMIT"))
+             && !p_.at_kw("LIMIT") && !p_.at_kw("INDEXED"))
         f.alias = p_.ident();
+    if (p_.accept_kw("INDEXED")) {
+        p_.expect_kw("BY");
+        f.tag = p_.ident();
+    }
     bind_source(f.name, f.alias, pos);
     from.push_back(std::move(f));
 }
@@ -297,13 +302,28 @@ std::string translation::emit_select_list(std::vector<raw_item>& items)
 }
 
 // The sources with their joins, and the condition: every source's deleted rows left out.
+// A source read in a tag's order: the files are told the tag's index, as a cursor in that
+// order tells them; the server's planner chooses its own.
+std::string translation::indexed_by(const bound_source& s, const QString& tag)
+{
+    if (tag.isEmpty())
+        return {};
+    const std::vector<key_plan>& plans = s.src.layout->plans();
+    for (size_t i = 0; i < plans.size(); ++i)
+        if (plans[i].tag().name.compare(tag, Qt::CaseInsensitive) == 0) {
+            const std::string& index = s.src.layout->sql(int(i)).index;
+            return em_.dialect == store_dialect::sqlite && !index.empty() ? " INDEXED BY " + index : std::string();
+        }
+    throw error(errc::sql, s.src.table, {}, QStringLiteral("no tag %1 of %2").arg(tag, s.src.table));
+}
+
 std::string translation::emit_from(const std::vector<from_item>& from, const node_ptr& where)
 {
     std::string sql;
     std::string live;
     for (size_t i = 0; i < from.size(); ++i) {
         const bound_source& s = em_.sources[i];
-        std::string src = s.src.qualified + " AS " + s.sqlalias;
+        std::string src = s.src.qualified + " AS " + s.sqlalias + indexed_by(s, from[i].tag);
         if (i == 0) {
             sql += src;
             live = s.sqlalias + "._del = 0";

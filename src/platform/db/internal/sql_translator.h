@@ -11,6 +11,8 @@
 //   UPDATE table SET field = expr, ... [WHERE cond]
 //   DELETE FROM table [WHERE cond]          (marks the rows deleted)
 //
+// source: table [[AS] alias] [INDEXED BY tag] (the files read it by the tag's index, as a
+// cursor in the tag's order does; the server's planner chooses its own).
 // item: *, source.*, expr [[AS] name]. expr: field, source.field, ?, 'text', number,
 // TRUE/FALSE, NULL, + - * / ||, = <> != < <= > >=, AND OR NOT, [NOT] BETWEEN, [NOT] IN (...),
 // [NOT] IN (SELECT [DISTINCT] expr FROM source [[AS] alias] [WHERE cond]) (its fields found
