@@ -99,6 +99,7 @@ bool session::impl::resume(idle_store& kept)
     scratch = std::exchange(kept.scratch, {});
     attach_seq = kept.attach_seq;
     connection_sessions = kept.sessions;
+    layouts = std::move(kept.layouts);
     conn = &kept.st->conn();
     st = std::move(kept.st);
     conn->set_damage_hook([d = this] { return d->mark_damaged_files(); });
@@ -176,6 +177,7 @@ std::optional<idle_store> session::impl::to_idle()
     kept.scratch = std::exchange(scratch, {});
     kept.attach_seq = attach_seq;
     kept.sessions = connection_sessions + 1;
+    kept.layouts = std::move(layouts);
     kept.pid = ::getpid();
     conn = nullptr;
     kept.st.reset(static_cast<sqlite_store*>(st.release()));

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "platform/db/internal/sqlite_store.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace db {
 

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ namespace db {
 
 class installation;
 class sqlite_store;
+class table_layout;
 
 // Which file a path names: the same path may name another file once the file attached was
 // replaced (a restore or a repair writes a new file and renames it into place).
@@ -49,6 +51,9 @@ struct idle_store {
         file_identity id;
     };
     std::vector<file> files;                 // the installation's files, as attached
+    // The layouts of the tables its sessions opened, by file and table: each is checked
+    // against the table's declaration with its added tags as it is taken.
+    std::map<QString, std::shared_ptr<table_layout>> layouts;
     long long pid = 0;                       // the process that made it (never one forked from it)
 };
 
