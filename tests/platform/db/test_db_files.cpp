@@ -109,6 +109,23 @@ long long count_of(session& s, const QString& table)
     return n;
 }
 
+// The rows of the planner's statistics for `table` in the file; -1 when the file has none at all.
+int statistics_rows(const QString& file, const char* table)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
+}
+
 }  // namespace
 
 class test_db_files : public QObject {
@@ -565,20 +582,7 @@ void test_db_files::statistics_kept_as_a_session_ends()
     add_days(*fx.open(), 600);
     add_guest(*fx.open());
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
-    const auto stat_rows = [&](const char* table) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        int n = -1;
-        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return n;  // -1: no statistics in the file at all
-    };
+    const auto stat_rows = [&](const char* table) { return statistics_rows(file, table); };
     const auto read_days = [](session& s) {
         double beds = 0;
         s.read_rows(QStringLiteral("SELECT beds FROM t_day WHERE org = ? AND firm = ? AND regdate >= ? AND guest_r = ?"),
@@ -631,20 +635,7 @@ void test_db_files::statistics_of_a_table_used_later()
         QSKIP("the server gathers its statistics itself");
     fixture fx;
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
-    const auto analysed = [&](const char* table) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        int n = 0;
-        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return n > 0;
-    };
+    const auto analysed = [&](const char* table) { return statistics_rows(file, table) > 0; };
     for (int i = 0; i < 3; ++i) {
         auto s = fx.open();
         QCOMPARE(count_of(*s, "t_code"), 0LL);
