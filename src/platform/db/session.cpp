@@ -2,15 +2,21 @@
 
 #include "platform/db/internal/record_locks.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/idle_stores.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/internal/sqlite_store.h"
@@ -47,8 +53,14 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     // database of the connection's own, private to it: not TEMP tables, as SQLite prepares
     // every statement of the connection again after a TEMP table is created or dropped, and
     // only the statements on that database after a change of another one's tables.
-    d_->scratch = work_folder::new_scratch(*inst_);
     work_folder::remove_stale(*inst_);
+    // A connection to the same files that an ended session of this program left behind is
+    // taken over when it passes the checks a new one would (idle_stores.h).
+    if (auto kept = idle_stores::take(inst_, opts_.settings.code_page); kept && d_->resume(*kept)) {
+        set_wait_hook(opts_.on_wait);
+        return;
+    }
+    d_->scratch = work_folder::new_scratch(*inst_);
     auto files = std::make_unique<sqlite_store>(*inst_, d_->scratch, opts_.busy_timeout_ms);
     d_->conn = &files->conn();
     d_->st = std::move(files);
@@ -62,6 +74,114 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     d_->conn->add_case_functions(code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
         d_->attach(inst_->database_file(dbname));
+}
+
+bool session::impl::resume(idle_store& kept)
+{
+    const installation& inst = self->inst();
+    const QStringList names_of = schema::databases();
+    if (kept.files.size() != size_t(names_of.size()))
+        return false;
+    try {
+        for (size_t i = 0; i < kept.files.size(); ++i) {
+            const idle_store::file& f = kept.files[i];
+            // The file attached must still be the one at its path, there and not emptied.
+            if (f.path != inst.database_file(names_of[int(i)]) || file_identity::of(f.path) != f.id
+                || QFileInfo(f.path).size() == 0)
+                return false;
+            const health_report h = database_health::inspect_attached(kept.st->conn(), f.schema, f.path);
+            if (!h.sound() && h.state != file_state::marked)
+                return false;
+        }
+    } catch (...) {
+        return false;  // a new connection meets the cause and reports it
+    }
+    scratch = std::exchange(kept.scratch, {});
+    attach_seq = kept.attach_seq;
+    connection_sessions = kept.sessions;
+    layouts = std::move(kept.layouts);
+    conn = &kept.st->conn();
+    st = std::move(kept.st);
+    conn->set_damage_hook([d = this] { return d->mark_damaged_files(); });
+    for (const idle_store::file& f : kept.files) {
+        ++names;
+        auto a = std::make_unique<attached>();
+        a->file = f.path;
+        a->schema = f.schema;
+        a->id = f.id;
+        a->locks = std::make_unique<record_locks>(f.path);
+        dbs.push_back(std::move(a));
+    }
+    return true;
+}
+
+std::optional<idle_store> session::impl::to_idle()
+{
+    if (pg || !conn || level > 0 || swaps > 0 || !others.empty() || !named_locks.empty())
+        return std::nullopt;
+    const QStringList names_of = schema::databases();
+    if (dbs.size() != size_t(names_of.size()))
+        return std::nullopt;
+    auto* files = dynamic_cast<sqlite_store*>(st.get());
+    if (!files || !files->holds_nothing_of_its_own())
+        return std::nullopt;
+    idle_store kept;
+    try {
+        end_read();
+        sqlite3* h = conn->handle();
+        // No statement left running (a running read would hold its files' shared locks).
+        for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+            if (sqlite3_stmt_busy(s))
+                sqlite3_reset(s);
+        if (!sqlite3_get_autocommit(h))
+            return std::nullopt;
+        int triggers_on = 0;
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers_on);
+        if (triggers_on != 1)
+            return std::nullopt;
+        {
+            statement temp(*conn, "SELECT count(*) FROM temp.sqlite_master");
+            if (!temp.step() || temp.column_int(0) != 0)
+                return std::nullopt;
+        }
+        // The work tables go with the session; the statements naming them with them.
+        conn->forget_naming(work_schema());
+        std::vector<std::string> work_tables;
+        {
+            statement w(*conn, "SELECT name FROM " + work_schema() + ".sqlite_master WHERE type = 'table'");
+            while (w.step())
+                work_tables.emplace_back(w.column_text(0), size_t(w.column_bytes(0)));
+        }
+        for (const std::string& t : work_tables)
+            conn->exec("DROP TABLE IF EXISTS " + work_schema() + "." + connection::quote(QString::fromStdString(t)));
+        // A statement cache grown past what a form uses is let go rather than carried on.
+        if (conn->cached_statements() > 2000)
+            conn->clear_cache();
+        // Its cache of pages goes: a page read again is read from the file as a new
+        // connection reads it, and an idle connection holds no memory of its files' pages.
+        sqlite3_db_release_memory(h);
+        conn->set_busy_wait(10000);
+        conn->set_damage_hook({});
+        for (size_t i = 0; i < dbs.size(); ++i) {
+            if (dbs[i]->file != self->inst().database_file(names_of[int(i)]))
+                return std::nullopt;
+            if (!dbs[i]->id)
+                return std::nullopt;
+            kept.files.push_back({dbs[i]->file, dbs[i]->schema, *dbs[i]->id});
+        }
+    } catch (...) {
+        return std::nullopt;
+    }
+    kept.inst = self->inst_ptr();
+    kept.code_page = self->settings().code_page;
+    kept.scratch = std::exchange(scratch, {});
+    kept.attach_seq = attach_seq;
+    kept.sessions = connection_sessions + 1;
+    kept.layouts = std::move(layouts);
+    kept.pid = ::getpid();
+    conn = nullptr;
+    kept.st.reset(static_cast<sqlite_store*>(st.release()));
+    return kept;
 }
 
 session::~session()
@@ -79,7 +199,10 @@ session::~session()
     for (const auto& a : d_->dbs)
         files.push_back(a->file);
     d_->keep_statistics(files);
+    std::optional<idle_store> kept = d_->to_idle();
     d_->dbs.clear();
+    if (kept)
+        idle_stores::keep(std::move(*kept));
     d_->conn = nullptr;
     d_->pg = nullptr;
     d_->st.reset();
@@ -166,6 +289,7 @@ session::impl::attached& session::impl::attach(const QString& file)
         statement st(*conn, "ATTACH DATABASE ? AS " + a->schema);
         st.bind(1, QFile::encodeName(file));
         st.run();
+        a->id = file_identity::of(file);  // the file the connection opened
     } catch (const error& e) {
         if (e.code() == errc::busy)
             throw;
@@ -230,10 +354,94 @@ void session::impl::keep_statistics(const std::vector<QString>& files)
         for (const QString& f : files)
             if (!QFileInfo::exists(f) || record_locks::used_by_another_process(f))
                 return;
+        // Optimize makes every statement of the connection be prepared again, which a kept
+        // connection would then pay in its next session: it runs only when a table that this
+        // session opened needs it, and at the first session's end of a connection and every
+        // 32nd after (for the tables read only by SQL, which the session does not list).
+        const bool all = connection_sessions % 32 == 0;
+        if (!all && std::none_of(used_tables.begin(), used_tables.end(),
+                                 [&](const auto& t) { return may_need_analysis(t.first, t.second); }))
+            return;
         conn->set_busy_wait(200);
-        conn->exec("PRAGMA analysis_limit = 100000; PRAGMA optimize");
+        conn->exec("PRAGMA analysis_limit = 100000");
+        // What optimize would analyse, without the tables that are empty and were never
+        // analysed: an empty table leaves no statistics, so optimize would analyse it again
+        // at every session's end (a write of its file) and find nothing to keep.
+        std::vector<std::string> analyses;
+        {
+            statement plan(*conn, "PRAGMA optimize(3)");
+            while (plan.step())
+                analyses.emplace_back(plan.column_text(0), size_t(plan.column_bytes(0)));
+        }
+        static const QRegularExpression named(QStringLiteral(R"(^ANALYZE ("(?:[^"]|"")*")\.("(?:[^"]|"")*")$)"));
+        for (const std::string& a : analyses) {
+            const QRegularExpressionMatch m = named.match(QString::fromStdString(a));
+            if (m.hasMatch() && empty_unanalysed(m.captured(1).toStdString(), m.captured(2).toStdString()))
+                continue;
+            conn->exec(a);
+        }
     } catch (...) {
     }
+}
+
+namespace {
+
+std::string unquoted(const std::string& quoted)
+{
+    std::string name = quoted.substr(1, quoted.size() - 2);
+    for (size_t at = 0; (at = name.find("\"\"", at)) != std::string::npos; ++at)
+        name.erase(at, 1);
+    return name;
+}
+
+}  // namespace
+
+bool session::impl::empty_unanalysed(const std::string& schema, const std::string& table)
+{
+    {
+        statement rows(*conn, "SELECT 1 FROM " + schema + "." + table + " LIMIT 1");
+        if (rows.step())
+            return false;
+    }
+    try {
+        statement kept(*conn, "SELECT 1 FROM " + schema + ".sqlite_stat1 WHERE tbl = ? LIMIT 1");
+        kept.bind(1, QByteArray::fromStdString(unquoted(table)));
+        return !kept.step();  // statistics of rows gone since are taken away by ANALYZE
+    } catch (const error&) {
+        return true;  // nothing of the file was ever analysed
+    }
+}
+
+bool session::impl::may_need_analysis(const std::string& schema, const std::string& table)
+{
+    // Optimize's own test: an index without statistics, or the table grown 25 times since
+    // its analysis (its highest record number against the rows the statistics counted).
+    const QByteArray name = QByteArray::fromStdString(unquoted(table));
+    std::vector<std::string> indexes;
+    {
+        statement ix(*conn, "SELECT name FROM " + schema + ".sqlite_master WHERE type = 'index' AND tbl_name = ?");
+        ix.bind(1, name);
+        while (ix.step())
+            indexes.emplace_back(ix.column_text(0), size_t(ix.column_bytes(0)));
+    }
+    if (indexes.empty())
+        return false;
+    std::set<std::string> analysed;
+    long long counted = 0;
+    try {
+        statement kept(*conn, "SELECT idx, stat FROM " + schema + ".sqlite_stat1 WHERE tbl = ?");
+        kept.bind(1, name);
+        while (kept.step()) {
+            analysed.emplace(kept.column_text(0), size_t(kept.column_bytes(0)));
+            counted = std::max(counted, std::strtoll(kept.column_text(1), nullptr, 10));
+        }
+    } catch (const error&) {
+    }
+    for (const std::string& i : indexes)
+        if (!analysed.count(i))
+            return !empty_unanalysed(schema, table) || !analysed.empty();
+    statement top(*conn, "SELECT max(rowid) FROM " + schema + "." + table);
+    return top.step() && top.column_int(0) > 25 * std::max(counted, 1LL);
 }
 
 void session::impl::detach_unused()

@@ -39,6 +39,8 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     ci.schema = a.schema;
     ci.sqlname = connection::quote(def.name());
     ci.qualified = a.schema + "." + ci.sqlname;
+    if (conn)
+        used_tables.emplace(ci.schema, ci.sqlname);
     ci.locks = a.locks.get();
     ci.layout = layout_for(file, def);
     // The table must be there with the declared columns. (A statement that fails ends

@@ -28,6 +28,8 @@ sql_translator translator_for(session& s, session::impl& d)
             if (!def)
                 return std::nullopt;
             session::impl::attached& a = d.database(s.inst(), def->database());
+            if (d.conn)
+                d.used_tables.emplace(a.schema, connection::quote(def->name()));
             return sql_translator::source{a.schema + "." + connection::quote(def->name()),
                                           d.layout_for(a.file, d.with_added_tags(*def, a.schema, def->database(), true)),
                                           def->name()};

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cstdio>
 #include <thread>
 
 #include "db_fixture.h"
@@ -108,6 +109,23 @@ long long count_of(session& s, const QString& table)
     return n;
 }
 
+// The rows of the planner's statistics for `table` in the file; -1 when the file has none at all.
+int statistics_rows(const QString& file, const char* table)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
+}
+
 }  // namespace
 
 class test_db_files : public QObject {
@@ -126,6 +144,9 @@ private slots:
     void work_files_of_ended_sessions_removed();
     void locked_database_named();
     void statistics_kept_as_a_session_ends();
+    void statistics_of_a_table_used_later();
+    void files_met_as_they_are_after_a_session_data();
+    void files_met_as_they_are_after_a_session();
 };
 
 void test_db_files::damaged_file_refused_data()
@@ -503,7 +524,14 @@ void test_db_files::work_files_of_ended_sessions_removed()
     }
 
     fx.inst->create_or_update();
-    QCOMPARE(QDir(work).entryList(QDir::Files).join(u' '), QStringLiteral("s%1-90.db-mj0A1B2C3D").arg(dead));
+    // This program's own scratch files (of a connection kept for its next session) are
+    // not stale.
+    const QStringList left = QDir(work).entryList(QDir::Files).filter(
+        QRegularExpression(QStringLiteral("^s%1-").arg(QCoreApplication::applicationPid())));
+    QStringList others = QDir(work).entryList(QDir::Files);
+    for (const QString& f : left)
+        others.removeAll(f);
+    QCOMPARE(others.join(u' '), QStringLiteral("s%1-90.db-mj0A1B2C3D").arg(dead));
     // Both files hold the same count: nothing removed was still needed.
     auto s = fx.open();
     cursor& d = s->open("t_day");
@@ -554,20 +582,7 @@ void test_db_files::statistics_kept_as_a_session_ends()
     add_days(*fx.open(), 600);
     add_guest(*fx.open());
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
-    const auto stat_rows = [&](const char* table) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        int n = -1;
-        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return n;  // -1: no statistics in the file at all
-    };
+    const auto stat_rows = [&](const char* table) { return statistics_rows(file, table); };
     const auto read_days = [](session& s) {
         double beds = 0;
         s.read_rows(QStringLiteral("SELECT beds FROM t_day WHERE org = ? AND firm = ? AND regdate >= ? AND guest_r = ?"),
@@ -609,6 +624,102 @@ void test_db_files::statistics_kept_as_a_session_ends()
         ++n;
     QCOMPARE(n, 600LL);
     QCOMPARE(database_health::quick_check(file).state, file_state::sound);
+}
+
+// A table that sessions read only after its rows came is analysed at the end of the first
+// session that reads it, however many sessions of the program ended before without it; an
+// empty table is not analysed.
+void test_db_files::statistics_of_a_table_used_later()
+{
+    if (test_store::on_server())
+        QSKIP("the server gathers its statistics itself");
+    fixture fx;
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    const auto analysed = [&](const char* table) { return statistics_rows(file, table) > 0; };
+    for (int i = 0; i < 3; ++i) {
+        auto s = fx.open();
+        QCOMPARE(count_of(*s, "t_code"), 0LL);
+        if (i == 0)
+            add_guest(*s);
+    }
+    add_days(*fx.open(), 400);
+    QVERIFY(!analysed("t_day"));
+    {
+        auto s = fx.open();
+        s->read_rows(QStringLiteral("SELECT beds FROM t_day WHERE org = ? AND firm = ? AND guest_r = ?"),
+                     {value(QStringLiteral("001")), value(QStringLiteral("001")), value(QStringLiteral("G5"))},
+                     [](const std::vector<value>&) { return true; });
+    }
+    QVERIFY(analysed("t_day"));
+    QVERIFY(!analysed("t_code"));
+}
+
+void test_db_files::files_met_as_they_are_after_a_session_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("an older copy put in place") << "older";
+    QTest::newRow("an older copy put in place during the session") << "older during";
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("emptied") << "empty";
+    QTest::newRow("marked damaged") << "mark";
+    QTest::newRow("none") << "none";
+}
+
+// A session that follows an ended one of the program (whose connection it may take over)
+// meets the files as a first session would: a file put in place since is the one read, a
+// file gone, emptied or marked is refused as it would be, and nothing is left of the ended
+// session's work cursors.
+void test_db_files::files_met_as_they_are_after_a_session()
+{
+    if (test_store::on_server())
+        QSKIP("the installation's files: the server keeps its own");
+    QFETCH(QString, change);
+    fixture fx;
+    add_days(*fx.open(), 30);
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    const QString older = fx.dir.filePath(QStringLiteral("older.db"));
+    QVERIFY(QFile::copy(file, older));
+    {
+        auto s = fx.open();
+        add_days(*s, 10, 30);
+        QCOMPARE(count_of(*s, "t_day"), 40LL);
+        cursor& w = s->create_work("w_days", "t_day");
+        w.append();
+        w.replace("guest_r", QStringLiteral("W"));
+        w.save();
+        QCOMPARE(w.count(), 1LL);
+        if (change == u"older during")
+            QCOMPARE(std::rename(QFile::encodeName(older).constData(), QFile::encodeName(file).constData()), 0);
+    }
+    if (change == u"older")
+        QCOMPARE(std::rename(QFile::encodeName(older).constData(), QFile::encodeName(file).constData()), 0);
+    else if (change == u"remove")
+        QVERIFY(QFile::remove(file));
+    else if (change == u"empty")
+        QVERIFY(QFile(file).resize(0));
+    else if (change == u"mark")
+        database_health::mark(file, QStringLiteral("a page that cannot be read"));
+    if (change == u"remove" || change == u"empty") {
+        error e = expect_error([&] { session s(fx.inst); });
+        QCOMPARE(e.code(), errc::damaged);
+        QVERIFY2(e.message().contains(file) && e.message().contains(change == u"remove" ? QStringLiteral("is missing") : QStringLiteral("is empty")),
+                 qPrintable(e.message()));
+        return;
+    }
+    auto s = fx.open();
+    if (change == u"mark") {
+        error e = expect_error([&] { add_days(*s, 1, 40); });
+        QCOMPARE(e.code(), errc::damaged);
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        return;
+    }
+    const bool older_file = change.startsWith(u"older");
+    QCOMPARE(count_of(*s, "t_day"), older_file ? 30LL : 40LL);
+    add_days(*s, 1, 40);
+    QCOMPARE(count_of(*s, "t_day"), older_file ? 31LL : 41LL);
+    cursor& w = s->create_work("w_days", "t_day", {field_def::text("extra", 4)});
+    QCOMPARE(w.count(), 0LL);
+    QVERIFY(w.field_index("extra") >= 0);
 }
 
 // --- helper roles run in a child process -------------------------------------------------

@@ -77,6 +77,7 @@ public:
     void forget(const std::string& sql);   // drops a cached statement
     void forget_naming(const std::string& fragment);  // drops the cached statements whose text holds it
     void clear_cache();                    // finalizes every cached statement
+    size_t cached_statements() const { return cache_.size(); }
 
     // Throws db::error for a result that is not OK/ROW/DONE.
     void check(int rc, const QString& table = {}, const QString& key = {}) const;

@@ -87,6 +87,7 @@ public:
         map_.clear();
     }
     unsigned generation() const { return gen_; }
+    size_t size() const { return map_.size(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<T>> map_;

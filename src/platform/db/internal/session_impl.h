@@ -6,12 +6,14 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/idle_stores.h"
 #include "platform/db/internal/record_locks.h"
 #include "platform/db/internal/sql_translator.h"
 #include "platform/db/internal/store.h"
@@ -40,6 +42,7 @@ struct session::impl {
         QString file;                // the file, or "server:<database>"
         std::string schema;          // quoted attach name or schema
         std::unique_ptr<lock_holder> locks;
+        std::optional<file_identity> id;  // the file attached (not on the server)
     };
     std::vector<std::unique_ptr<attached>> dbs;
     // After a statement met damage: checks and marks the attached files, and says which.
@@ -138,6 +141,12 @@ struct session::impl {
     std::vector<std::string> schemas_in(const std::string& sql) const;
 
     attached& attach(const QString& file);
+    // Takes over the connection of an ended session (idle_stores.h) when its files pass the
+    // checks of attach; false leaves `kept` to be closed.
+    bool resume(idle_store& kept);
+    // The connection, cleared of the session's own state, to keep for the next session;
+    // nullopt when the session leaves anything on it that a new connection would not have.
+    std::optional<idle_store> to_idle();
     // The database `dbname` of `inst` in this session: its file attached, or on the server
     // its schema (another installation only when it is on the same server database).
     attached& database(const installation& inst, const QString& dbname);
@@ -157,6 +166,15 @@ struct session::impl {
     // Statistics for the planner of the files, gathered as a session ends while no other
     // program uses them.
     void keep_statistics(const std::vector<QString>& files);
+    // An empty table (`schema` and `table` quoted) that has no statistics in its file.
+    bool empty_unanalysed(const std::string& schema, const std::string& table);
+    // Whether optimize may analyse the table: an index of it without statistics, or grown
+    // a great deal since its analysis.
+    bool may_need_analysis(const std::string& schema, const std::string& table);
+    // The stored tables opened on the files in this session (schema, quoted name).
+    std::set<std::pair<std::string, std::string>> used_tables;
+    // Sessions that ended on this connection before this one (a kept connection's).
+    int connection_sessions = 0;
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     // `def` with the tags the installation adds to it, as the database (`schema`, `database`)
     // holds them now (installation::added_tags). `quiet`: a failed read gives `def` (the read

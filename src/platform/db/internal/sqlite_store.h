@@ -43,6 +43,9 @@ public:
     }
 
     connection& conn() { return *conn_; }
+    // No database attached under its own name and no record lock taken through the store:
+    // the connection holds only what its session made.
+    bool holds_nothing_of_its_own() const { return attached_.isEmpty() && locks_.empty(); }
 
 private:
     void bind_all(statement& st, const std::vector<sql_value>& params);
