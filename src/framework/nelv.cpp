@@ -451,7 +451,7 @@ unsigned long long nelv::config_state()
         h *= 1099511628211ull;
     };
     asked_stamp asked;
-    for (nelv_table t : {nelv_table::check, nelv_table::code, nelv_table::pool}) {
+    for (nelv_table t : {nelv_table::check, nelv_table::code, nelv_table::code_d, nelv_table::pool}) {
         const db::cursor& c = d_->cursor(*this, t);
         if (c.has_pending())
             return 0;

@@ -204,10 +204,11 @@ public:
     xbase::decimal exchangedouble(const xbase::decimal& amount, const QString& source,
                                   const QString& base, const QString& target);
 
-    // For a caller that keeps what it derives from the code lists, rules and pools read
-    // through this object: changes whenever their kept lookups would be read again and with
-    // the object's form, house and pool; 0 while a cursor of those tables holds changes in
-    // its buffer (nothing may be kept then).
+    // For a caller that keeps what it derives from the code lists, their descriptions, rules
+    // and pools read through this object: changes whenever their kept lookups would be read
+    // again and with the object's form, house and pool; 0 while a cursor of those tables
+    // holds changes in its buffer (nothing may be kept then). The language is the caller's
+    // to compare.
     unsigned long long config_state();
 
     // --- cursors of the configuration tables (opened on first use) -------------------

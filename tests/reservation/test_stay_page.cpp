@@ -460,6 +460,50 @@ private slots:
         QCOMPARE(d.f.path_number(QStringLiteral("rti2")), decimal(7));
     }
 
+    // The grid keeps each type's description and beds per room between refreshes, and reads
+    // them again when the configuration changes (another program's commit): a description
+    // added alone, then a code added, show at the next refresh, and the new code's beds per
+    // room carry the requests' beds.
+    void rtype_texts_follow_the_configuration()
+    {
+        house h;
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("201"), 2, 2);
+        h.booking_r1(3);
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        auto& grid = *d.f.page().rtypegrid();
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        auto des = [&](const char* type) {
+            return w.seek(QString::fromLatin1(type), db::seek_mode::exact) ? w.text(QStringLiteral("des_rtype")).trimmed()
+                                                                           : QStringLiteral("(no row)");
+        };
+        QCOMPARE(des("1"), QString());
+        QCOMPARE(des("2"), QString());
+        d.f.page().refresh_page();
+        QCOMPARE(des("1"), QString());
+        h.insert(QStringLiteral("c_code_d"), {{QStringLiteral("pool"), QString()},
+                                              {QStringLiteral("form"), QString()},
+                                              {QStringLiteral("field"), QStringLiteral("rtype")},
+                                              {QStringLiteral("code"), QStringLiteral("1")},
+                                              {QStringLiteral("language"), QStringLiteral("E ")},
+                                              {QStringLiteral("descript"), QStringLiteral("Four-bed room")}});
+        d.f.page().refresh_page();
+        QCOMPARE(des("1"), QStringLiteral("Four-bed room"));
+        QCOMPARE(grid.beds[0], decimal(4));
+        QCOMPARE(grid.beds[1], decimal(0));
+        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+        d.f.page().refresh_page();
+        QCOMPARE(des("2"), QStringLiteral("Twin"));
+        QCOMPARE(grid.beds[0], decimal(4));
+        QCOMPARE(grid.beds[1], decimal(2));
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QVERIFY(grid.when());
+        QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(2)));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(4));
+    }
+
     // Booked counts: a house that books beds counts the beds of the path's rooms of each type,
     // as the rooms page shows them (2 beds of a 4-bed room, not half a room); one that books
     // whole rooms counts rooms.

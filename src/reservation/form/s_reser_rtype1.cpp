@@ -34,12 +34,18 @@ QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
 // A work field written only when it changes: an unchanged refill moves no row of the grid.
 // True when it changed.
-bool put(db::cursor& w, const QString& field, const xbase::value& v)
+bool put(db::cursor& w, int field, const xbase::value& v)
 {
     if (w.get(field) == v)
         return false;
     w.replace(field, v);
     return true;
+}
+
+xbase::decimal number_at(const db::cursor& c, int field)
+{
+    const xbase::value v = c.get(field);
+    return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
 // Cells of the grid: blank zeros, the digits of each column, its colours, and an editor for
@@ -212,14 +218,14 @@ void s_reser_rtype1::fillgrid()
     const size_t count = size_t(n);
     std::vector<decimal> rtr(count), rtex(count), rtb(count), nbrt(count), sprt(count);
     std::vector<decimal> rti(count);
-    for (int t = 1; t <= n; ++t) {
-        const QString k = QString::number(t);
-        rtr[size_t(t - 1)] = p->number(QStringLiteral("rtr") + k);
-        rtex[size_t(t - 1)] = p->number(QStringLiteral("rtex") + k);
-        rtb[size_t(t - 1)] = p->number(QStringLiteral("rtb") + k);
-        nbrt[size_t(t - 1)] = p->number(QStringLiteral("nbrt") + k);
-        sprt[size_t(t - 1)] = p->number(QStringLiteral("sprt") + k);
-        rti[size_t(t - 1)] = p->number(QStringLiteral("rti") + k);
+    const path_fields& pf = fields_of(*p);
+    for (size_t i = 0; i < count; ++i) {
+        rtr[i] = number_at(*p, pf.rtr[i]);
+        rtex[i] = number_at(*p, pf.rtex[i]);
+        rtb[i] = number_at(*p, pf.rtb[i]);
+        nbrt[i] = number_at(*p, pf.nbrt[i]);
+        sprt[i] = number_at(*p, pf.sprt[i]);
+        rti[i] = number_at(*p, pf.rti[i]);
     }
     auto units = [&](int t) {
         const size_t i = size_t(t - 1);
@@ -250,7 +256,7 @@ void s_reser_rtype1::fillgrid()
             }
         }
     f_freebeds& fb = page_.freebeds();
-    forms::form_control* nights = forms::find_control(&page_, QStringLiteral("i_nights"));
+    forms::form_control* nights = nights_.find(&page_, QStringLiteral("i_nights"));
     page_.stay_request(fb, nights ? int(nights->value().number().to_int()) : int(p->number(QStringLiteral("nights")).to_int()));
     fb.i_showf_rt = int(firm->number(QStringLiteral("showf_rt")).to_int());
     const bool store = h->text(QStringLiteral("store")) == u"Y";
@@ -262,7 +268,6 @@ void s_reser_rtype1::fillgrid()
     else
         fb.calcrtype();
     std::fill(beds.begin(), beds.end(), decimal(0));
-    nelv& cfg = page_.form().nelv1;
     const bool own_quota = fb.o_quota && h->text(QStringLiteral("quota")) != u"0";
     auto least = [&](const f_freebeds::grid& g, int t) {
         decimal m;
@@ -273,7 +278,15 @@ void s_reser_rtype1::fillgrid()
     bool changed = false;  // a row of the grid added, changed or gone
     // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
     // the types do), in place of a seek per type.
-    const int code_field = w.field_index(QStringLiteral("rtype"));
+    const int code_field = w.index_of(QStringLiteral("rtype"));
+    const int rt_field = w.index_of(QStringLiteral("rt"));
+    const int number_field = w.index_of(QStringLiteral("number_r"));
+    const int booked_field = w.index_of(QStringLiteral("booked_r"));
+    const int info_field = w.index_of(QStringLiteral("info"));
+    const int nbrt_field = w.index_of(QStringLiteral("nbrt"));
+    const int des_field = w.index_of(QStringLiteral("des_rtype"));
+    const int free_field = w.index_of(QStringLiteral("free_r"));
+    const int quota_field = w.index_of(QStringLiteral("quota_r"));
     w.go_top();
     for (int t = 1; t <= n; ++t) {
         const QString code = hex_code(t);
@@ -285,24 +298,22 @@ void s_reser_rtype1::fillgrid()
             if (!exists) {
                 changed = true;
                 w.append();
-                w.replace(QStringLiteral("rtype"), xbase::value(code));
-                w.replace(QStringLiteral("rt"), xbase::value(decimal(t)));
+                w.replace(code_field, xbase::value(code));
+                w.replace(rt_field, xbase::value(decimal(t)));
             }
             const size_t i = size_t(t - 1);
-            changed |= put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
-            changed |= put(w, QStringLiteral("booked_r"), xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
-            changed |= put(w, QStringLiteral("info"), xbase::value(rti[i]));
-            changed |= put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
-            // One lookup of the code gives its beds per room and its description.
-            const bool described = cfg.code(QStringLiteral("rtype"), xbase::value(code));
-            if (described)
-                beds[i] = decimal(cfg.control().mid(10, 2).trimmed().toInt());
-            const QString des = described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
-            changed |= put(w, QStringLiteral("des_rtype"), xbase::value(des));
+            changed |= put(w, number_field, xbase::value(rtr[i]));
+            changed |= put(w, booked_field, xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
+            changed |= put(w, info_field, xbase::value(rti[i]));
+            changed |= put(w, nbrt_field, xbase::value(nbrt[i]));
+            const type_code& tc = code_of(t);
+            if (tc.described)
+                beds[i] = tc.beds;
+            changed |= put(w, des_field, xbase::value(tc.des));
             const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
-            changed |= put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
+            changed |= put(w, free_field, xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
             const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-            changed |= put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+            changed |= put(w, quota_field, xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
             w.skip();  // from an added row too: on to the row of the next code
         } else if (exists) {
             changed = true;
@@ -319,6 +330,45 @@ void s_reser_rtype1::fillgrid()
     if (before)
         s.select(*before);
     setUpdatesEnabled(true);
+}
+
+// One lookup of the code gives its beds per room and its description.
+const s_reser_rtype1::type_code& s_reser_rtype1::code_of(int t)
+{
+    nelv& cfg = page_.form().nelv1;
+    const unsigned long long state = cfg.config_state();
+    const QString& language = framework::g().inst.g_language;
+    if (state == 0 || state != codes_state_ || language != codes_language_ || codes_.size() != beds.size()) {
+        codes_.assign(beds.size(), {});
+        codes_state_ = state;
+        codes_language_ = language;
+    }
+    type_code& tc = codes_[size_t(t - 1)];
+    if (!tc.known || state == 0) {
+        tc.known = true;
+        tc.described = cfg.code(QStringLiteral("rtype"), xbase::value(hex_code(t)));
+        tc.beds = tc.described ? decimal(cfg.control().mid(10, 2).trimmed().toInt()) : decimal(0);
+        tc.des = tc.described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+    }
+    return tc;
+}
+
+const s_reser_rtype1::path_fields& s_reser_rtype1::fields_of(const db::cursor& p)
+{
+    if (path_fields_.def != &p.def() || path_fields_.rtr.size() != beds.size()) {
+        path_fields_ = {};
+        for (int t = 1; t <= types(); ++t) {
+            const QString k = QString::number(t);
+            path_fields_.rtr.push_back(p.index_of(QStringLiteral("rtr") + k));
+            path_fields_.rtex.push_back(p.index_of(QStringLiteral("rtex") + k));
+            path_fields_.rtb.push_back(p.index_of(QStringLiteral("rtb") + k));
+            path_fields_.nbrt.push_back(p.index_of(QStringLiteral("nbrt") + k));
+            path_fields_.sprt.push_back(p.index_of(QStringLiteral("sprt") + k));
+            path_fields_.rti.push_back(p.index_of(QStringLiteral("rti") + k));
+        }
+        path_fields_.def = &p.def();
+    }
+    return path_fields_;
 }
 
 bool s_reser_rtype1::confirm_cell(const QString& rtype, const QString& field, const xbase::value& v)

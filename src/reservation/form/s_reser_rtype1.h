@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "framework/forms/form_control.h"
 #include "framework/forms/nelvgridbase.h"
 #include "platform/xbase/decimal.h"
 
@@ -50,7 +51,30 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
+    // What a refresh reads of each type's code (c_code, c_code_d): its beds per room and its
+    // description, kept while the configuration stays as it was (nelv::config_state) in the
+    // same language; a state of 0 keeps nothing.
+    struct type_code {
+        bool known = false;  // looked up
+        bool described = false;
+        xbase::decimal beds;
+        QString des;
+    };
+    const type_code& code_of(int t);
+    // The path's fields of each type (rtrN, rtexN, rtbN, nbrtN, sprtN, rtiN) by position,
+    // resolved once for the table's fields.
+    struct path_fields {
+        const void* def = nullptr;
+        std::vector<int> rtr, rtex, rtb, nbrt, sprt, rti;
+    };
+    const path_fields& fields_of(const db::cursor& p);
+
     stay_page& page_;
+    std::vector<type_code> codes_;
+    unsigned long long codes_state_ = 0;
+    QString codes_language_;
+    path_fields path_fields_;
+    forms::kept_control nights_;
 };
 
 }  // namespace reservation
