@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/rbuttons.h"
 #include "sample_form.h"
 
 namespace {
@@ -129,6 +130,12 @@ private slots:
         house h;
         fixture::sample_form plain, hidden;
         forms::set_worked_hidden(hidden, true);
+        auto* copies = new rbuttons(hidden.record);  // the bar's buttons copied on the record page
+        hidden.record->layout()->addWidget(copies);
+        const auto copied = [&] {
+            return QStringList{copies->b1->text(), copies->b2->text(), copies->b3->text()} << QString::number(copies->b1->isEnabled()) +
+                   QString::number(copies->b2->isEnabled()) + QString::number(copies->b3->isEnabled());
+        };
         const char* const names[] = {"cmdAdd", "cmdEdit", "cmdCopy", "cmdDelete", "cmdTop", "cmdPrev",
                                      "cmdNext", "cmdEnd", "cmdExit", "cmdpr2", "cmdpv2"};
         // each button's state and face, asked of the bar or read off the widgets as they are
@@ -164,6 +171,7 @@ private slots:
         const QStringList undone = looks(plain, true);
         hidden.start();
         QVERIFY(forms::worked_hidden(hidden));
+        const QStringList copied_at_start = copied();
         for (size_t i = 0; i < road.size(); ++i) {
             road[i].second(*hidden.bar);
             if (i + 1 == road.size())
@@ -175,9 +183,13 @@ private slots:
             };
             QCOMPARE(but_print(looks(hidden, true)), but_print(seen[i]));
         }
+        QCOMPARE(copied(), copied_at_start);  // the copies wait as well
         hidden.show();
         QVERIFY(!forms::worked_hidden(hidden));
         QCOMPARE(looks(hidden, false), seen.back());
+        const QPushButton* edit = hidden.bar->button(QStringLiteral("cmdEdit"));
+        QCOMPARE(copies->b2->text(), edit->text());  // undo
+        QVERIFY(copies->b1->isEnabled() && copies->b2->isEnabled() && !copies->b3->isEnabled());
         hidden.bar->cmdedit_click(true);
         QCOMPARE(looks(hidden, false), undone);  // in sight: applied at once
     }
