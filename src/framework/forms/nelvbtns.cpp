@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "framework/forms/bar_keys.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/house_copy.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/m_errormsg.h"
@@ -81,8 +84,12 @@ nelvcmdbutton* nelvbtns::make_button(const QString& name, const QString& name2)
 
 QPushButton* nelvbtns::button(const QString& name) const
 {
-    const auto it = buttons_.find(name.toLower());
-    return it == buttons_.end() ? nullptr : it->second;
+    const QString key = name.toLower();
+    const auto it = buttons_.find(key);
+    if (it == buttons_.end())
+        return nullptr;
+    settle(key);
+    return it->second;
 }
 
 bool nelvbtns::button_disabled(const QString& name) const
@@ -91,10 +98,62 @@ bool nelvbtns::button_disabled(const QString& name) const
     return it != buttons_.end() && it->second->disabled;
 }
 
+// --- looks that wait ---------------------------------------------------------------
+//
+// A form worked on hidden (a check-in or a batch check-out through a hidden form of the pool)
+// goes through edit mode and the save with every refresh of its bar, which changes the
+// buttons' enabled states and faces and the first page's tab each time: Qt answers each change
+// with change events, style and accessibility updates, for a bar nobody sees. Those looks wait
+// and are applied once as the bar shows (as the form's grids wait, forms::set_worked_hidden);
+// the bar's own state (edit mode, the ends, the key) is kept as always. A button asked for by
+// name settles first, so code that reads a button's state (an edit allowed only while its
+// button is enabled, the copies of the buttons elsewhere on a form) gets the bar's answer.
+// The house button keeps its state at once: its own click checks it.
+
 void nelvbtns::set_enabled(const QString& name, bool on)
 {
-    if (QPushButton* b = button(name))
-        b->setEnabled(on);
+    const QString key = name.toLower();
+    const auto it = buttons_.find(key);
+    if (it == buttons_.end())
+        return;
+    if (it->second != cmdFirm && forms::worked_hidden(form_)) {
+        waiting_[key].enabled = on;
+        return;
+    }
+    if (const auto w = waiting_.find(key); w != waiting_.end())
+        w->second.enabled.reset();
+    it->second->setEnabled(on);
+}
+
+void nelvbtns::settle(const QString& key) const
+{
+    const auto w = waiting_.find(key);
+    if (w == waiting_.end())
+        return;
+    const waiting_look look = w->second;
+    waiting_.erase(w);
+    const auto b = buttons_.find(key);
+    if (b == buttons_.end())
+        return;
+    if (look.enabled)
+        b->second->setEnabled(*look.enabled);
+    if (look.face != 0)
+        b->second->show_face(look.face);
+}
+
+void nelvbtns::settle_all()
+{
+    while (!waiting_.empty())
+        settle(waiting_.begin()->first);
+    if (const std::optional<bool> tab = std::exchange(waiting_tab_, std::nullopt))
+        if (QTabWidget* p = form_.pageframe(); p && p->count() > 0)
+            p->setTabEnabled(0, *tab);
+}
+
+void nelvbtns::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    settle_all();
 }
 
 // Captions, tooltips and status texts of both faces, and the security rule, from the
@@ -115,8 +174,17 @@ void nelvbtns::read_faces()
 
 void nelvbtns::show_face(const QString& name, bool second)
 {
-    if (const auto it = buttons_.find(name.toLower()); it != buttons_.end())
-        it->second->show_face(second ? 2 : 1);
+    const QString key = name.toLower();
+    const auto it = buttons_.find(key);
+    if (it == buttons_.end())
+        return;
+    if (forms::worked_hidden(form_)) {
+        waiting_[key].face = second ? 2 : 1;
+        return;
+    }
+    if (const auto w = waiting_.find(key); w != waiting_.end())
+        w->second.face = 0;
+    it->second->show_face(second ? 2 : 1);
 }
 
 std::vector<db::cursor*> nelvbtns::tables() const
@@ -238,8 +306,15 @@ void nelvbtns::buttonrefresh()
     const auto& u = framework::g().user;
     const bool browse = !editmode_;
     set_enabled(QStringLiteral("cmdExit"), browse);
-    if (QTabWidget* p = form_.pageframe(); p && p->count() > 0)
-        p->setTabEnabled(0, browse);
+    if (QTabWidget* p = form_.pageframe(); p && p->count() > 0) {
+        // a first page that is shown loses its tab at once: the frame moves to another page
+        if (forms::worked_hidden(form_) && p->currentIndex() != 0)
+            waiting_tab_ = browse;
+        else {
+            waiting_tab_.reset();
+            p->setTabEnabled(0, browse);
+        }
+    }
     set_enabled(QStringLiteral("cmdCopy"),
                 browse && !read_only() && !button_disabled(QStringLiteral("cmdCopy")) && !u.g_r03);
     set_enabled(QStringLiteral("cmdDelete"),

@@ -114,6 +114,8 @@ public:
 
     // The bar's buttons by name (cmdAdd, cmdEdit, cmdCopy, cmdDelete, cmdTop, cmdPrev,
     // cmdNext, cmdEnd, cmdExit, cmd1..cmd3, cmdFirm, cmdpr2, cmdpv2); nullptr for another name.
+    // A button whose look waits (a form worked on hidden) takes it first: whoever asks for a
+    // button reads the state the bar gave it.
     QPushButton* button(const QString& name) const;
     // The text table's display rule disables the button for the signed-on user.
     bool button_disabled(const QString& name) const;
@@ -161,6 +163,10 @@ public:
     bool house_bound() const;
     // The main table is open read-only.
     bool read_only() const;
+
+protected:
+    // The looks that waited while the form was worked on hidden, applied once.
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend class house_copy;
@@ -223,4 +229,14 @@ private:
     std::map<QString, nelvcmdbutton*> buttons_;
     bar_keys* keys_ = nullptr;
     bool first_edit_box_ = true;
+    // What the bar only shows, left waiting while its form is worked on hidden
+    // (forms::set_worked_hidden): a button's enabled state and face, the first page's tab.
+    struct waiting_look {
+        std::optional<bool> enabled;
+        int face = 0;  // 0: none waits
+    };
+    mutable std::map<QString, waiting_look> waiting_;  // by the button's name, in lower case
+    std::optional<bool> waiting_tab_;
+    void settle(const QString& key) const;  // the button's waiting look applied
+    void settle_all();
 };

@@ -1,4 +1,5 @@
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/house_access.h"
@@ -482,6 +483,9 @@ QAbstractButton* bar_button(QWidget* bar, const char* name)
 {
     if (!bar)
         return nullptr;
+    // the record bar's own lookup: a button whose look waited takes it first
+    if (auto* record_bar = qobject_cast<nelvbtns*>(bar))
+        return record_bar->button(QString::fromLatin1(name));
     for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
         if (b->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return b;

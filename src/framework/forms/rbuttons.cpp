@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "framework/forms/grid_view.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
@@ -43,6 +44,13 @@ void rbuttons::follow_bar()
     }
 }
 
+void rbuttons::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (copy_waits_)
+        copy_bar();
+}
+
 void rbuttons::on_refresh()
 {
     follow_bar();
@@ -54,6 +62,12 @@ void rbuttons::copy_bar()
     nelvbtns* b = bar();
     if (!b)
         return;
+    // a look of the bar's buttons: asking the bar for them would apply their waiting looks
+    if (nelvform* f = form(); f && forms::worked_hidden(*f)) {
+        copy_waits_ = true;
+        return;
+    }
+    copy_waits_ = false;
     const auto copy = [](QPushButton* to, const QPushButton* from) {
         to->setEnabled(from && from->isEnabled());
         to->setText(from ? from->text() : QString());

@@ -5,6 +5,7 @@
 //       button's save face (caption2, tooltiptext2, statusbartext2); click = add's click
 //   b2  edit or undo: as the bar's edit button shows now; click = edit's click
 //   b3  exit: as the bar's exit button; click = exit's click
+// On a form worked on hidden (forms::set_worked_hidden) the copy waits until the row shows.
 #pragma once
 
 #include <QWidget>
@@ -34,8 +35,10 @@ public:
 
 protected:
     void on_refresh() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void follow_bar();
     bool following_ = false;
+    bool copy_waits_ = false;  // the bar refreshed while the form was worked on hidden
 };

@@ -3,13 +3,17 @@
 // duplicate key, and the empty-house order.
 #include <QtTest>
 
+#include <functional>
+
 #include <QPushButton>
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/rbuttons.h"
 #include "sample_form.h"
 
 namespace {
@@ -116,6 +120,78 @@ private slots:
         QCOMPARE(room(f), QStringLiteral("104"));
         QVERIFY(!enabled(f, "cmdNext") && !enabled(f, "cmdEnd") && enabled(f, "cmdPrev"));
         QCOMPARE(stored(h, "t_room"), 5);
+    }
+
+    // A form worked on hidden (a hidden form of the pool) leaves its buttons' looks waiting
+    // until it shows. Whoever asks the bar for a button gets the state a form in plain sight
+    // has after the same steps, and the form shows that bar once it shows.
+    void a_form_worked_on_hidden_answers_as_one_in_sight()
+    {
+        house h;
+        fixture::sample_form plain, hidden;
+        forms::set_worked_hidden(hidden, true);
+        auto* copies = new rbuttons(hidden.record);  // the bar's buttons copied on the record page
+        hidden.record->layout()->addWidget(copies);
+        const auto copied = [&] {
+            return QStringList{copies->b1->text(), copies->b2->text(), copies->b3->text()} << QString::number(copies->b1->isEnabled()) +
+                   QString::number(copies->b2->isEnabled()) + QString::number(copies->b3->isEnabled());
+        };
+        const char* const names[] = {"cmdAdd", "cmdEdit", "cmdCopy", "cmdDelete", "cmdTop", "cmdPrev",
+                                     "cmdNext", "cmdEnd", "cmdExit", "cmdpr2", "cmdpv2"};
+        // each button's state and face, asked of the bar or read off the widgets as they are
+        const auto looks = [&](fixture::sample_form& f, bool asked) {
+            QStringList out;
+            for (const char* n : names) {
+                const QString name = QString::fromLatin1(n);
+                const QPushButton* b = asked ? f.bar->button(name) : f.bar->findChild<QPushButton*>(name);
+                out << name + (b->isEnabled() ? QStringLiteral(" on ") : QStringLiteral(" off ")) + b->text();
+            }
+            out << (f.bar->editmode() ? QStringLiteral("editing") : QStringLiteral("browsing"));
+            out << (f.pages->isTabEnabled(0) ? QStringLiteral("list tab on") : QStringLiteral("list tab off"));
+            return out;
+        };
+        const std::vector<std::pair<const char*, std::function<void(nelvbtns&)>>> road = {
+            {"start", [](nelvbtns&) {}},
+            {"last", [](nelvbtns& b) { b.cmdend_click(); }},
+            {"previous", [](nelvbtns& b) { b.cmdprev_click(); }},
+            {"edit", [](nelvbtns& b) { b.cmdedit_click(); }},
+            {"undo", [](nelvbtns& b) { b.cmdedit_click(true); }},
+            {"add", [](nelvbtns& b) { b.cmdadd_click(); }},
+            {"undo of the add", [](nelvbtns& b) { b.cmdedit_click(true); }},
+            {"first", [](nelvbtns& b) { b.cmdtop_click(); }},
+            {"edit again", [](nelvbtns& b) { b.cmdedit_click(); }},
+        };
+        std::vector<QStringList> seen;
+        plain.start();
+        for (const auto& [step, act] : road) {
+            act(*plain.bar);
+            seen.push_back(looks(plain, true));
+        }
+        plain.bar->cmdedit_click(true);  // its lock goes before the other form edits the record
+        const QStringList undone = looks(plain, true);
+        hidden.start();
+        QVERIFY(forms::worked_hidden(hidden));
+        const QStringList copied_at_start = copied();
+        for (size_t i = 0; i < road.size(); ++i) {
+            road[i].second(*hidden.bar);
+            if (i + 1 == road.size())
+                QVERIFY(looks(hidden, false) != seen[i]);  // in edit mode: the widgets still show browsing
+            // (the print buttons wait for the list layout's lookup at the showing, list_print)
+            const auto but_print = [](QStringList l) {
+                l.removeIf([](const QString& x) { return x.startsWith(QLatin1String("cmdp")) || x.startsWith(QLatin1String("list tab")); });
+                return l;
+            };
+            QCOMPARE(but_print(looks(hidden, true)), but_print(seen[i]));
+        }
+        QCOMPARE(copied(), copied_at_start);  // the copies wait as well
+        hidden.show();
+        QVERIFY(!forms::worked_hidden(hidden));
+        QCOMPARE(looks(hidden, false), seen.back());
+        const QPushButton* edit = hidden.bar->button(QStringLiteral("cmdEdit"));
+        QCOMPARE(copies->b2->text(), edit->text());  // undo
+        QVERIFY(copies->b1->isEnabled() && copies->b2->isEnabled() && !copies->b3->isEnabled());
+        hidden.bar->cmdedit_click(true);
+        QCOMPARE(looks(hidden, false), undone);  // in sight: applied at once
     }
 
     void navigation_stays_in_the_house()
