@@ -48,6 +48,9 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm"));
     const int f_article = articles.index_of(QStringLiteral("article")), f_org = articles.index_of(QStringLiteral("org")),
               f_firm = articles.index_of(QStringLiteral("firm"));
+    // the rule and split fields of every article stepped on, read where the cells are held
+    const int f_newcode = articles.index_of(QStringLiteral("newcode")),
+              f_split = articles.index_of(QStringLiteral("article_sp"));
     QString current = xbase::padr(start, 8);
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
@@ -67,8 +70,8 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
             continue;
         }
         if (previous.isNull())
-            split = articles.text(QStringLiteral("article_sp"));
-        const bool rule = !blank(articles.text(QStringLiteral("newcode")));
+            split = articles.get_text(f_split);
+        const bool rule = !blank(articles.get_text(f_newcode));
         if (rule && current != previous) {
             previous = current;
             current = xbase::padr(invoicearticle(mode, day, quantity, rooms), 8);
