@@ -226,12 +226,19 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             const int fi = c->index_of(f), oi = c->index_of(QStringLiteral("org")), ni = c->index_of(QStringLiteral("firm")),
                       gi = c->index_of(QStringLiteral("guest"));
             const QString start = all_houses ? *want : *want + org + firm;
+            // The run of the key ends at the first row whose stored key no longer begins
+            // with it (the tag's order is that of the stored keys: no evaluation needed). A
+            // row of the run is taken only when its fields give the key again: one written
+            // beside the layer keeps its old key in the tag and is passed over, and the run
+            // goes on after it.
             for (bool on = c->seek(start); on && !c->eof(); c->skip()) {
+                if (!c->stored_key().startsWith(start))
+                    break;
                 const QString o = c->get_text(oi), h = c->get_text(ni);
                 if (!all_houses && (o != org || h != firm))
-                    break;
+                    continue;
                 if (k.key(c->get_text(fi)) != want)
-                    break;
+                    continue;
                 out.push_back({o, h, c->get_text(gi)});
             }
         } catch (const db::error&) {

@@ -179,6 +179,14 @@ private slots:
         QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), o, f, false)), QStringList());
         QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("0307"), o, f, false)),
                  QStringList{QStringLiteral("0011")});
+        // ... nor found by its old key, which leads the run of that key: the rows after it
+        // are found all the same, in this house and in every house, as the walk finds them
+        for (const bool every : {false, true}) {
+            QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), o, f, every)),
+                     (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
+            QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("03012345"), o, f, every)),
+                     (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
+        }
 
         QVERIFY(!guests::remove_phone_tag(a, phone, QStringLiteral("29")).isEmpty());
         QCOMPARE(guests::remove_phone_tag(a, phone, QStringLiteral("30")), QString());

@@ -175,6 +175,23 @@ value cursor::key_value() const
     return value(d_->layout->key_text(d_->plan, k));
 }
 
+QString cursor::stored_key() const
+{
+    if (d_->plan < 0 || d_->where == impl::at::eof || d_->where == impl::at::none)
+        return {};
+    const key_plan& kp = d_->layout->plans()[size_t(d_->plan)];
+    if (d_->where == impl::at::db && kp.text_key() && !d_->nullable) {
+        const auto& kcs = d_->layout->key_cells(d_->plan);
+        if (std::all_of(kcs.begin(), kcs.end(), [&](int kc) { return d_->win.holds(kc); })) {
+            std::vector<sql_value> k;
+            db_key(*d_, d_->w, k);
+            return d_->layout->key_text(d_->plan, k);
+        }
+    }
+    const value v = key_value();
+    return v.is_text() ? v.text() : QString();
+}
+
 bool cursor::filter_value() const
 {
     if (d_->plan < 0 || d_->where == impl::at::eof || d_->where == impl::at::none)

@@ -146,6 +146,11 @@ public:
     // The current tag's key evaluated on the current record (text, or the field's value for
     // a tag over one non-text field); null at eof or without order.
     xbase::value key_value() const;
+    // The current tag's key text as the current row stores it (its key columns as read, the
+    // maintained columns of computed parts included), without evaluating the key: a row
+    // written beside the layer keeps its old key there. For a row changed in this cursor, or
+    // one whose key columns the read left out, the key evaluated (key_value's text).
+    QString stored_key() const;
     // The current tag's filter on the current record (true without filter).
     bool filter_value() const;
     // Adds an index tag to a work cursor (a stored table's tags come from the schema).

@@ -46,6 +46,7 @@ private slots:
     void value_tag_and_empty_dates();
     void order_without_records();
     void installation_tags();
+    void stored_key_of_a_row();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
@@ -339,6 +340,38 @@ void test_db::value_tag_and_empty_dates()
     QVERIFY(c.seek(QStringLiteral("001001        ")));
     QCOMPARE(c.key_value().text().left(14), QStringLiteral("001001        "));
     QCOMPARE(c.key_expression(), QStringLiteral("org+firm+DTOC(regdate,1)+guest_r+quota+ident+STR(position,3,0)"));
+}
+
+// The key a row stores, read without evaluating its key: a stored row's is its key columns
+// as read (a row written beside the layer keeps its old key there: test_caller_id), a row
+// changed in the cursor gives its new one, eof none.
+void test_db::stored_key_of_a_row()
+{
+    fixture f;
+    f.inst->add_tag("t_guest", db_test::added_tag("short", "org+firm+UPPER(LEFT(name, 4))"));
+    auto s = f.open();
+    cursor& w = s->open("t_guest");
+    for (const char* n : {"Miller", "Adams"}) {
+        w.append();
+        w.replace("org", value(QStringLiteral("001")));
+        w.replace("firm", value(QStringLiteral("001")));
+        w.replace("guest", value(QString::fromLatin1(n).left(1)));
+        w.replace("name", value(QString::fromLatin1(n)));
+        w.save();
+    }
+    cursor& c = s->open("t_guest", "keys");
+    QVERIFY(c.stored_key().isEmpty());  // no order
+    c.set_order("short");
+    QVERIFY(c.seek(QStringLiteral("001001MILL")));
+    QCOMPARE(c.stored_key(), QStringLiteral("001001MILL"));
+    c.replace("name", value(QStringLiteral("Young")));
+    QCOMPARE(c.stored_key(), QStringLiteral("001001YOUN"));
+    QVERIFY(c.seek(QStringLiteral("001001ADAM")));
+    QCOMPARE(c.stored_key(), c.key_value().text());
+    c.go_bottom();
+    c.skip();
+    QVERIFY(c.eof());
+    QVERIFY(c.stored_key().isEmpty());
 }
 
 // Tags an installation adds: refused on a declared name or an unreadable key; built in place
