@@ -8,6 +8,7 @@
 #include "engines/code_control.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
@@ -102,6 +103,15 @@ void f_hq::dates(const QString& datetype)
 }
 
 void f_hq::wait() { dates(QStringLiteral("30")); }
+
+void f_hq::term_dates()
+{
+    const db::read_transaction reading(s_);
+    creditdue();
+    expire();
+    cancel();
+    wait();
+}
 
 // --- credit due ------------------------------------------------------------------------------------
 
