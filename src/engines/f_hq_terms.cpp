@@ -214,11 +214,13 @@ void f_hq::cancel()
         free = inquiry;
     row_fields::put(head, QStringLiteral("canceld"), free);
 
+    static const QString days_field[] = {QStringLiteral("canceld1"), QStringLiteral("canceld2"), QStringLiteral("canceld3")};
+    static const QString pct_field[] = {QStringLiteral("cancelp1"), QStringLiteral("cancelp2"), QStringLiteral("cancelp3")};
     std::array<date, 3> tier;
     std::array<decimal, 3> pct;
     for (int i = 0; i < 3; ++i) {
-        const long long days = fnum(QStringLiteral("canceld%1").arg(i + 1));
-        const decimal p = firm.number(QStringLiteral("cancelp%1").arg(i + 1));
+        const long long days = fnum(days_field[i]);
+        const decimal p = firm.number(pct_field[i]);
         if (days != 0 || !p.is_zero()) {
             tier[size_t(i)] = plus(arrival, -days);
             pct[size_t(i)] = p;
@@ -243,8 +245,8 @@ void f_hq::cancel()
         }
     }
     for (int i = 0; i < 3; ++i) {
-        row_fields::put(head, QStringLiteral("canceld%1").arg(i + 1), tier[size_t(i)]);
-        row_fields::put(head, QStringLiteral("cancelp%1").arg(i + 1), pct[size_t(i)]);
+        row_fields::put(head, days_field[i], tier[size_t(i)]);
+        row_fields::put(head, pct_field[i], pct[size_t(i)]);
     }
 }
 
