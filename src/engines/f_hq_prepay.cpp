@@ -177,12 +177,12 @@ void f_hq::pinad_run::take_arrival()
 // read and the amounts start.
 void f_hq::pinad_run::read_terms()
 {
-    // the stage fields' names, made once: read on every path
+    // the stage fields' names, made once: read on every path ("tpinad1d" ends after its number)
     static const QString days_field[] = {QStringLiteral("tpinad1d"), QStringLiteral("tpinad2d"), QStringLiteral("tpinad3d")};
-    static const QString pct_field[] = {QStringLiteral("termpinad1"), QStringLiteral("termpinad2"), QStringLiteral("termpinad3")};
+    static const engines::field_series pct_field("termpinad", 3);
     for (int k = 0; k < 3; ++k) {
         house_.days[size_t(k)] = firm_.number(days_field[k]);
-        house_.pct[size_t(k)] = firm_.number(pct_field[k]);
+        house_.pct[size_t(k)] = firm_.number(pct_field[k + 1]);
     }
     if (first_) {
         pass_.guest_terms = false;
@@ -192,7 +192,7 @@ void f_hq::pinad_run::read_terms()
                 pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
                     pass_.guest_days[size_t(k)] = guests->number(days_field[k]);
-                    pass_.guest_pct[size_t(k)] = guests->number(pct_field[k]);
+                    pass_.guest_pct[size_t(k)] = guests->number(pct_field[k + 1]);
                 }
             }
         }

@@ -214,13 +214,12 @@ void f_hq::cancel()
         free = inquiry;
     row_fields::put(head, QStringLiteral("canceld"), free);
 
-    static const QString days_field[] = {QStringLiteral("canceld1"), QStringLiteral("canceld2"), QStringLiteral("canceld3")};
-    static const QString pct_field[] = {QStringLiteral("cancelp1"), QStringLiteral("cancelp2"), QStringLiteral("cancelp3")};
+    static const engines::field_series days_field("canceld", 3), pct_field("cancelp", 3);
     std::array<date, 3> tier;
     std::array<decimal, 3> pct;
     for (int i = 0; i < 3; ++i) {
-        const long long days = fnum(days_field[i]);
-        const decimal p = firm.number(pct_field[i]);
+        const long long days = fnum(days_field[i + 1]);
+        const decimal p = firm.number(pct_field[i + 1]);
         if (days != 0 || !p.is_zero()) {
             tier[size_t(i)] = plus(arrival, -days);
             pct[size_t(i)] = p;
@@ -245,8 +244,8 @@ void f_hq::cancel()
         }
     }
     for (int i = 0; i < 3; ++i) {
-        row_fields::put(head, days_field[i], tier[size_t(i)]);
-        row_fields::put(head, pct_field[i], pct[size_t(i)]);
+        row_fields::put(head, days_field[i + 1], tier[size_t(i)]);
+        row_fields::put(head, pct_field[i + 1], pct[size_t(i)]);
     }
 }
 
