@@ -542,7 +542,7 @@ int main(int argc, char** argv)
     auto terms_pass = [&] {
         head.seek(hk);
         hq.allpath(QStringLiteral("THIS.pinad()"));
-        hq.creditdue(), hq.expire(), hq.cancel(), hq.wait();
+        hq.term_dates();
     };
     terms_pass();
     db::cursor& reminders = s.at(QStringLiteral("s_dates"));

@@ -156,6 +156,10 @@ public:
     void expire();
     void cancel();
     void wait();
+    // creditdue, expire, cancel and wait in turn, as a page derives the head's terms: under
+    // one read transaction, so the files are locked once and the reminder rows' repeated
+    // seeks are answered from what the first one read.
+    void term_dates();
     void bdate();
 
     // --- prepayments (per path, through allpath in count order) ------------------------------

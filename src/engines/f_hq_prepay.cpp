@@ -177,9 +177,12 @@ void f_hq::pinad_run::take_arrival()
 // read and the amounts start.
 void f_hq::pinad_run::read_terms()
 {
+    // the stage fields' names, made once: read on every path ("tpinad1d" ends after its number)
+    static const QString days_field[] = {QStringLiteral("tpinad1d"), QStringLiteral("tpinad2d"), QStringLiteral("tpinad3d")};
+    static const engines::field_series pct_field("termpinad", 3);
     for (int k = 0; k < 3; ++k) {
-        house_.days[size_t(k)] = firm_.number(QStringLiteral("tpinad%1d").arg(k + 1));
-        house_.pct[size_t(k)] = firm_.number(QStringLiteral("termpinad%1").arg(k + 1));
+        house_.days[size_t(k)] = firm_.number(days_field[k]);
+        house_.pct[size_t(k)] = firm_.number(pct_field[k + 1]);
     }
     if (first_) {
         pass_.guest_terms = false;
@@ -188,8 +191,8 @@ void f_hq::pinad_run::read_terms()
             if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
                 pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
-                    pass_.guest_days[size_t(k)] = guests->number(QStringLiteral("tpinad%1d").arg(k + 1));
-                    pass_.guest_pct[size_t(k)] = guests->number(QStringLiteral("termpinad%1").arg(k + 1));
+                    pass_.guest_days[size_t(k)] = guests->number(days_field[k]);
+                    pass_.guest_pct[size_t(k)] = guests->number(pct_field[k + 1]);
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "engines/code_control.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
@@ -102,6 +103,15 @@ void f_hq::dates(const QString& datetype)
 }
 
 void f_hq::wait() { dates(QStringLiteral("30")); }
+
+void f_hq::term_dates()
+{
+    const db::read_transaction reading(s_);
+    creditdue();
+    expire();
+    cancel();
+    wait();
+}
 
 // --- credit due ------------------------------------------------------------------------------------
 
@@ -204,11 +214,12 @@ void f_hq::cancel()
         free = inquiry;
     row_fields::put(head, QStringLiteral("canceld"), free);
 
+    static const engines::field_series days_field("canceld", 3), pct_field("cancelp", 3);
     std::array<date, 3> tier;
     std::array<decimal, 3> pct;
     for (int i = 0; i < 3; ++i) {
-        const long long days = fnum(QStringLiteral("canceld%1").arg(i + 1));
-        const decimal p = firm.number(QStringLiteral("cancelp%1").arg(i + 1));
+        const long long days = fnum(days_field[i + 1]);
+        const decimal p = firm.number(pct_field[i + 1]);
         if (days != 0 || !p.is_zero()) {
             tier[size_t(i)] = plus(arrival, -days);
             pct[size_t(i)] = p;
@@ -233,8 +244,8 @@ void f_hq::cancel()
         }
     }
     for (int i = 0; i < 3; ++i) {
-        row_fields::put(head, QStringLiteral("canceld%1").arg(i + 1), tier[size_t(i)]);
-        row_fields::put(head, QStringLiteral("cancelp%1").arg(i + 1), pct[size_t(i)]);
+        row_fields::put(head, days_field[i + 1], tier[size_t(i)]);
+        row_fields::put(head, pct_field[i + 1], pct[size_t(i)]);
     }
 }
 

@@ -384,11 +384,8 @@ bool reser_save::derive()
             row_fields::put(head, QStringLiteral("pinad") + n + u'l', xbase::value(true));
     }
     // reminder dates (credit, option, cancellation, booking, waiting list) and price records
-    hq_.creditdue();
-    hq_.expire();
-    hq_.cancel();
+    hq_.term_dates();
     hq_.bdate();
-    hq_.wait();
     hq_.pricelist();
     // the letters of the type and the confirmation; "Z" confirms without the letter
     letters();

@@ -808,10 +808,7 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
             h.replace(QString::fromLatin1(names[i]), xbase::value(flags[i]));
     }
     hq().color(QString());
-    hq().creditdue();
-    hq().expire();
-    hq().cancel();
-    hq().wait();
+    hq().term_dates();
 }
 
 void stay_page::regcode_valid()
