@@ -6,11 +6,12 @@
 // against its floor (median of the per-round ratios):
 //   save's run            the first run over the reservation: 700 positions written as lines
 //                         of a new open head. Floor: through the sqlite3 C API, in one
-//                         transaction (rolled back), read the paths, board rows, price
-//                         records, articles and the reservation's journal lines, each
-//                         article's dated prices and the guest's own once, pick each
-//                         night's price, insert the head and its 583 lines (the house's
-//                         tax one per night for all paths) and write the head's totals.
+//                         transaction, read the paths, board rows, price records,
+//                         articles and the reservation's journal lines, each article's
+//                         dated prices and the guest's own once, pick each night's price,
+//                         insert the head and its 583 lines (the house's tax one per night
+//                         for all paths) and write the head's totals; rolled back outside
+//                         the clock, as the engine's buffer is reverted outside it.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
 //                         the same reads under one read transaction (the run reads no
 //                         prices; the guest, room bookings, events, meeting rooms and
@@ -23,11 +24,12 @@
 //                         call the dated price, the guest's rate-code row and own row.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
 //                         written as component lines, the head totalled before and after.
-//                         Floor, in one transaction (rolled back): read the head's lines once
-//                         and write its totals, read the package, its components and their
-//                         dated prices once, split every line into its reversal, components
-//                         and rest in integers and group them, insert the grouped lines, mark
-//                         the package lines as main rows and write the totals again.
+//                         Floor, in one transaction (rolled back outside the clock): read
+//                         the head's lines once and write its totals, read the package, its
+//                         components and their dated prices once, split every line into its
+//                         reversal, components and rest in integers and group them, insert
+//                         the grouped lines, mark the package lines as main rows and write
+//                         the totals again.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
@@ -71,19 +73,25 @@ using bench::ms;
 
 const QByteArray only = qgetenv("HQ_BENCH_ONLY");
 
+// `undo`, untimed after each floor, takes back what the floor wrote, as `between` takes
+// back the engine's buffer: the floor's ROLLBACK is the benchmark's reset, not its work.
 void compare(const char* name, const std::function<long long()>& engine, const std::function<void()>& between,
-             const std::function<void()>& floor)
+             const std::function<void()>& floor, const std::function<void()>& undo = {})
 {
     // every case leaves the rows as it found them, so that one can be left out
     if (!only.isEmpty() && !QByteArray(name).startsWith(only))
         return;
     long long written = engine();
     between(), floor();  // warm
+    if (undo)
+        undo();
     std::vector<double> e, f, r;
     for (int i = 0; i < rounds; ++i) {
         const double te = ms([&] { written = engine(); });
         between();
         const double tf = ms(floor);
+        if (undo)
+            undo();
         e.push_back(te), f.push_back(tf), r.push_back(te / tf);
     }
     std::printf("%s: engine %.3f ms, floor %.3f ms, ratio %.2f, rows written %lld\n", name, median(e), median(f), median(r), written);
@@ -325,9 +333,9 @@ int main(int argc, char** argv)
         }
         run(head_totals, {org, firm, ident},
             {gross[0] + gross[1], gross[0], (gross[0] * 700 + 5350) / 10700, gross[1], (gross[1] * 1900 + 5950) / 11900});
-        sql.exec("ROLLBACK");
     };
-    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first);
+    auto roll_back = [&] { sql.exec("ROLLBACK"); };
+    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first, roll_back);
 
     hq.invoice();
     {
@@ -635,7 +643,6 @@ int main(int argc, char** argv)
             sqlite3_step(mark_main);
             write_totals(added, vat_7, vat_19);
             sink += (long long)groups.size() + added;
-            sql.exec("ROLLBACK");
         };
         compare(
             "splitrecords 150 package lines x 10 components",
@@ -650,7 +657,7 @@ int main(int argc, char** argv)
                 s.at(t("s_reser")).seek(k2);
                 s.at(t("s_jhead")).seek(k2 + t("   1"));
             },
-            floor_split);
+            floor_split, roll_back);
     }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;

@@ -289,6 +289,7 @@ struct line_in {
     decimal jquantity, squantity, pricea, jdiscount, jtax, amount, epricea, eamount, etaxa, eround;
     bool of_head = true;
     std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
+    long long recno = 0;
 };
 
 // The values the totals give a line.
@@ -555,6 +556,7 @@ line_in f_hq::invoice_totals::read_line(db::cursor& c, int& last_vat, bool& head
     l.eamount = row_.number(r_eamount);
     l.etaxa = row_.number(r_etaxa);
     l.eround = row_.number(r_eround);
+    l.recno = c.recno();
     if (work_) {
         // the grid holds the head's rows first
         heads = heads && row_.number(r_jnumber) == head_number_ && row_.text_equals(r_ident, head_ident_)
@@ -954,11 +956,19 @@ void f_hq::invoice_totals::write_line(db::cursor& c, const line_fields& lf, cons
 // journal row behind a line written as well.
 void f_hq::invoice_totals::write_changed_lines()
 {
-    bool any = false;
-    for (size_t k = 0; k < out_.size() && !any; ++k)
-        any = differs(in_[k], out_[k]);
-    if (!any)
+    size_t changed = 0;
+    for (size_t k = 0; k < out_.size(); ++k)
+        changed += differs(in_[k], out_[k]) ? 1 : 0;
+    if (changed == 0)
         return;
+    // A few lines of the journal to write (the component lines a split just added) are
+    // found by their record numbers; many, by a walk over the head's lines again.
+    if (!work_ && changed * 8 <= out_.size()) {
+        for (size_t k = 0; k < out_.size(); ++k)
+            if (differs(in_[k], out_[k]) && lines_.go_record(in_[k].recno))
+                write_line(lines_, f_, in_[k], out_[k]);
+        return;
+    }
     size_t k = 0;
     walk([&](db::cursor& c) {
         if (k >= out_.size())

@@ -64,11 +64,13 @@ struct f_hq::split_row {
 struct f_hq::split_batch {
     explicit split_batch(db::session& s) : dated(s) {}
     engines::dated_values::memo dated;
-    std::map<QString, xbase::decimal> rates;  // by VAT code + day
+    std::map<std::pair<QString, int64_t>, xbase::decimal> rates;  // by VAT code and day number
     struct component {
         bool exists = false;
         xbase::decimal overnights;
         QString vat, account_j, argr2, st_incl, ar01, text;
+        // its dated prices in the house, read once when a line first prices it
+        const std::vector<engines::dated_values::price>* prices = nullptr;
     };
     std::map<QString, component> components;  // by house + article
     // A package row's own fields and its ten component slots, read once per rebuild: a
@@ -79,6 +81,8 @@ struct f_hq::split_batch {
         struct part {
             QString article, days;
             xbase::decimal q, price;
+            QString code;                      // the article padded as the key holds it
+            component* info = nullptr;         // its row in `components`, once found
         };
         std::vector<part> parts;
     };

@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -97,13 +98,16 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         pk.overnights = articles.number(QStringLiteral("overnights"));
         for (int n = 1; n <= 10; ++n) {
             const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-            pk.parts.push_back({articles.text(QStringLiteral("ar") + k), articles.text(QStringLiteral("da") + k),
-                                articles.number(QStringLiteral("q") + k), articles.number(QStringLiteral("pr") + k)});
+            split_batch::package::part part;
+            part.article = articles.text(QStringLiteral("ar") + k), part.days = articles.text(QStringLiteral("da") + k);
+            part.q = articles.number(QStringLiteral("q") + k), part.price = articles.number(QStringLiteral("pr") + k);
+            part.code = xbase::padr(part.article, 8);
+            pk.parts.push_back(std::move(part));
         }
         return pk;
     };
     split_batch::package read_now;
-    const split_batch::package* pkg = &read_now;
+    split_batch::package* pkg = &read_now;
     if (split_batch_ && on_row(articles)) {
         auto it = split_batch_->packages.find(articles.recno());
         if (it == split_batch_->packages.end())
@@ -119,7 +123,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     const QString& vat = pkg->vat;
     const decimal& package_nights = pkg->overnights;
     using component = split_batch::package::part;
-    const std::vector<component>& parts = pkg->parts;
+    std::vector<component>& parts = pkg->parts;
     const decimal factor = !eamount_in.is_zero() && !etaxa_in.is_zero() ? eamount_in / etaxa_in : decimal();
     decimal rest_eprice = epricea, rest_price = pricea, rest_eamount = eamount_in, rest_etaxa = etaxa_in, rest_amount = amount_in;
 
@@ -155,7 +159,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 return rate;
         decimal rate;
         if (split_batch_) {
-            const QString key = code + row_fields::dtos(tax_day);
+            const std::pair<QString, int64_t> key{code, tax_day.jdn()};
             auto it = split_batch_->rates.find(key);
             if (it == split_batch_->rates.end())
                 it = split_batch_->rates.emplace(key, getjtax(tax_day, code)).first;
@@ -166,27 +170,35 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         line_rates.emplace_back(code, rate);
         return rate;
     };
+    // what is the same for every component of the line
+    const decimal keep = decimal(1) - discount_in / hundred;
+    // Without a discount the share kept is 1, and a product with it the same number: the
+    // multiplication (at the scale of a division, on 256 bits) is left out.
+    const bool undiscounted = keep == decimal(1);
+    const date price_day = from_yyyymmdd(pricedate);
     for (size_t si = 0; si < parts.size(); ++si) {
-        const component& sl = parts[si];
+        component& sl = parts[si];
         decimal q = sl.q;
         if (blank(sl.article) || q.is_zero())
             continue;
         const long long days = blank(sl.days) ? 1 : q.to_int();
         const decimal p = sl.price;
+        const decimal per = decimal(days);
+        decimal q_per = q / per;  // the component's share of a unit each day
         decimal day_eprice, day_price;
         bool per_person = false;
         for (long long d = 0; d < days; ++d) {
             long long offset = d;
             if (d < 9 && d < sl.days.size() && sl.days.at(int(d)) >= u'1' && sl.days.at(int(d)) <= u'9')
                 offset = sl.days.at(int(d)).digitValue();
-            // the component's fields, read once per rebuild
-            const QString code = xbase::padr(sl.article, 8);
+            // the component's fields, read once per rebuild (and found once by its slot)
+            const QString& code = sl.code;
             split_batch::component fresh;
-            const split_batch::component* info = nullptr;
-            if (split_batch_) {
+            split_batch::component* info = split_batch_ ? sl.info : nullptr;
+            if (split_batch_ && !info) {
                 auto it = split_batch_->components.find(house_key + code);
                 if (it != split_batch_->components.end())
-                    info = &it->second;
+                    info = sl.info = &it->second;
             }
             if (!info) {
                 if (articles.seek(house_key + code, db::seek_mode::exact)) {
@@ -199,12 +211,11 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                     fresh.ar01 = articles.text(QStringLiteral("ar01"));
                     fresh.text = getartd(language, QStringLiteral("s_article"));
                 }
-                info = split_batch_ ? &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
+                info = split_batch_ ? sl.info = &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
             }
             if (!info->exists)
                 continue;
             decimal overnights = info->overnights;
-            const decimal per = decimal(days);
             if (engines::article_price::is_remainder(p)) {
                 if (d == 0)
                     day_eprice = down_to_cent(rest_eprice / q), day_price = down_to_cent(rest_price / q);
@@ -220,6 +231,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 const decimal persons = xbase::val(r.mid(3, 3));
                 const bool surcharge = q == decimal(9001);
                 q = 1;
+                q_per = q / per;
                 if (persons.is_zero())
                     continue;
                 const int at = int(r.indexOf(u's'));
@@ -231,20 +243,28 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 overnights = share;
                 per_person = true;
             } else {
-                const auto dated = article_price_on(pricedate, code);
+                // The component's dated price in the house on the line's day; in a rebuild
+                // its rows are read once.
+                std::optional<engines::dated_values::price> dated;
+                if (split_batch_) {
+                    if (!info->prices)
+                        info->prices = &split_batch_->dated.prices_of(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), code);
+                    dated = engines::dated_values::memo::in_force(*info->prices, price_day);
+                } else {
+                    dated = article_price_on(pricedate, code);
+                }
                 day_eprice = !dated ? decimal() : nelv1_ ? nelv1_->exchange(dated->pricea, dated->pricec, g_currency) : dated->pricea;
                 day_price = !dated ? decimal()
                             : nelv1_ ? nelv1_->exchangedouble(dated->pricea, dated->pricec, g_currency, head_currency)
                                      : dated->pricea;
             }
-            const decimal units = q / per * quantity;
-            const decimal keep = decimal(1) - discount_in / hundred;
+            const decimal units = q_per * quantity;
             split_row r = base_row(int(si) + 1);
             r.article = code;
             r.jquantity = units.round(0);
             r.epricea = day_eprice, r.pricea = day_price;
-            r.eamount = (day_eprice * units * keep).round(roundd);
-            r.amount = (day_price * units * keep).round(roundd);
+            r.eamount = (undiscounted ? day_eprice * units : day_eprice * units * keep).round(roundd);
+            r.amount = (undiscounted ? day_price * units : day_price * units * keep).round(roundd);
             r.vat = info->vat;
             r.jtax = rate_of(r.vat);
             r.account_j = info->account_j;
@@ -260,15 +280,19 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             rest_eamount -= r.eamount;
             if (!factor.is_zero())
                 rest_etaxa -= proportional;
-            rest_eprice -= q / per * r.epricea;
+            rest_eprice -= q_per * r.epricea;
             rest_amount -= r.amount;
-            rest_price -= q / per * r.pricea;
+            rest_price -= q_per * r.pricea;
             if (rest_eamount.abs() < five_cents) {
                 r.eamount += rest_eamount, r.etaxa += rest_etaxa, r.amount += rest_amount;
                 rest_eamount = 0, rest_etaxa = 0, rest_amount = 0;
             }
-            w_split_.push_back(r);
-            if (!blank(info->ar01) && articles.seek(house_key + code, db::seek_mode::exact)) {
+            const bool nested = !blank(info->ar01);
+            if (nested)
+                w_split_.push_back(r);
+            else
+                w_split_.push_back(std::move(r));
+            if (nested && articles.seek(house_key + code, db::seek_mode::exact)) {
                 decimal nq = r.jquantity, nep = r.epricea, np = r.pricea;
                 if (per_person && r.overnights > decimal(1)) {
                     nq = nq * r.overnights;
@@ -340,7 +364,6 @@ void f_hq::split_lines()
         std::unique_ptr<split_batch>& b;
         ~end_batch() { b.reset(); }
     } ending{split_batch_};
-    const std::vector<long long> lines = head_lines();
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
@@ -348,20 +371,39 @@ void f_hq::split_lines()
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     QString package_code;
     long long package_recno = 0;
-    for (long long recno : lines) {
-        journal.go_record(recno);
-        if (!blank(journal.text(QStringLiteral("journal"))))
+    // The head's lines are split as the walk over them meets them: a package line's main-row
+    // mark is put on the row the walk stands on, which reads it no second time.
+    const QString head_org = head.text(QStringLiteral("org")), head_firm = head.text(QStringLiteral("firm"));
+    const QString head_ident = head.text(QStringLiteral("ident"));
+    const QString jnumber_text = row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    const QString prefix = head_org + head_firm + head_ident + jnumber_text;
+    const int f_org = journal.index_of(QStringLiteral("org")), f_firm = journal.index_of(QStringLiteral("firm"));
+    const int f_ident = journal.index_of(QStringLiteral("ident")), f_jnumber = journal.index_of(QStringLiteral("jnumber"));
+    const int f_journal = journal.index_of(QStringLiteral("journal")), f_jtype = journal.index_of(QStringLiteral("jtype"));
+    const int f_article = journal.index_of(QStringLiteral("article")), f_jbuilder = journal.index_of(QStringLiteral("jbuilder"));
+    const int f_jben_date = journal.index_of(QStringLiteral("jben_date")), f_jreal_date = journal.index_of(QStringLiteral("jreal_date"));
+    const int f_mainrow = journal.index_of(QStringLiteral("mainrow")), f_pkey = journal.index_of(QStringLiteral("pkey"));
+    const int f_jquantity = journal.index_of(QStringLiteral("jquantity")), f_epricea = journal.index_of(QStringLiteral("epricea"));
+    const int f_eamount = journal.index_of(QStringLiteral("eamount")), f_eround = journal.index_of(QStringLiteral("eround"));
+    const int f_etaxa = journal.index_of(QStringLiteral("etaxa")), f_artd1 = journal.index_of(QStringLiteral("artd1"));
+    const int f_jdiscount = journal.index_of(QStringLiteral("jdiscount")), f_pricea = journal.index_of(QStringLiteral("pricea"));
+    const int f_amount = journal.index_of(QStringLiteral("amount")), f_jtax = journal.index_of(QStringLiteral("jtax"));
+    const int f_room = journal.index_of(QStringLiteral("room")), f_position = journal.index_of(QStringLiteral("position"));
+    auto of_head = [&] {
+        return journal.text_equals(f_ident, head_ident) && journal.text_equals(f_org, head_org) && journal.text_equals(f_firm, head_firm)
+               && row_fields::str(journal.get_number(f_jnumber), 4) == jnumber_text;
+    };
+    for (bool ok = db::seek_range(journal, prefix); ok && on_row(journal) && of_head(); ok = journal.skip()) {
+        if (!blank(journal.get_text(f_journal)))
             continue;
-        const QString type = journal.text(QStringLiteral("jtype"));
-        if (type == u"S") {
-            reusable.emplace(row_fields::dtos(journal.day(QStringLiteral("jben_date"))) + journal.text(QStringLiteral("jbuilder"))
-                                 + journal.text(QStringLiteral("article")),
-                             recno);
+        if (journal.text_equals(f_jtype, u"S")) {
+            reusable.emplace(row_fields::dtos(journal.get_date(f_jben_date)) + journal.get_text(f_jbuilder) + journal.get_text(f_article),
+                             journal.recno());
             continue;
         }
-        if (type != u" ")
+        if (!journal.text_equals(f_jtype, u" "))
             continue;
-        const QString art = journal.text(QStringLiteral("article"));
+        const QString art = journal.get_text(f_article);
         // Lines come in runs of one package: while the article cursor still stands on the
         // row the last seek of this code found, that row is the answer again.
         const bool again = art == package_code && package_recno != 0 && on_row(articles) && articles.recno() == package_recno;
@@ -370,37 +412,64 @@ void f_hq::split_lines()
             package_recno = articles.seek(house_key + art, db::seek_mode::exact) ? articles.recno() : 0;
         }
         if (package_recno == 0 || blank(articles.text(QStringLiteral("ar01")))) {
-            row_fields::put(journal, QStringLiteral("mainrow"), decimal());
+            row_fields::put(journal, f_mainrow, decimal());
             continue;
         }
-        const decimal pkey = journal.number(QStringLiteral("pkey"));
-        row_fields::put(journal, QStringLiteral("mainrow"), pkey);
-        const date real = journal.day(QStringLiteral("jreal_date"));
-        const date ben = journal.day(QStringLiteral("jben_date"));
+        // The line's fields are read before its mark: a row first changed during the walk
+        // holds the fields the walk read, and one read after would read the row again.
+        const decimal pkey = journal.get_number(f_pkey);
+        const date real = journal.get_date(f_jreal_date);
+        const date ben = journal.get_date(f_jben_date);
         const date price_day = !real.empty() ? real : !ben.empty() ? ben : reser.day(QStringLiteral("arrival"));
-        invoicesplit(1, journal.number(QStringLiteral("jquantity")), journal.number(QStringLiteral("epricea")),
-                     journal.number(QStringLiteral("eamount")) + journal.number(QStringLiteral("eround")),
-                     journal.number(QStringLiteral("etaxa")), journal.text(QStringLiteral("artd1")), row_fields::dtos(price_day),
-                     !real.empty() ? real : ben, split_discount ? journal.number(QStringLiteral("jdiscount")) : decimal(),
-                     journal.number(QStringLiteral("pricea")), journal.number(QStringLiteral("amount")),
-                     journal.number(QStringLiteral("jtax")), date(), pkey, journal.text(QStringLiteral("room")),
-                     journal.number(QStringLiteral("position")));
+        const decimal quantity = journal.get_number(f_jquantity), eprice = journal.get_number(f_epricea);
+        const decimal eamount = journal.get_number(f_eamount) + journal.get_number(f_eround), etaxa = journal.get_number(f_etaxa);
+        const QString text = journal.get_text(f_artd1);
+        const decimal discount = split_discount ? journal.get_number(f_jdiscount) : decimal();
+        const decimal price = journal.get_number(f_pricea), amount = journal.get_number(f_amount), jtax = journal.get_number(f_jtax);
+        const QString room = journal.get_text(f_room);
+        const decimal position = journal.get_number(f_position);
+        row_fields::put(journal, f_mainrow, pkey);
+        invoicesplit(1, quantity, eprice, eamount, etaxa, text, row_fields::dtos(price_day), !real.empty() ? real : ben, discount, price,
+                     amount, jtax, date(), pkey, room, position);
     }
 
     // Groups by the period rule, in the order they are written.
     const QString per = house.text(QStringLiteral("splitper")).trimmed();
     const bool daily = per == u"Y" || house.text(QStringLiteral("sigcreate")) == u"6";
+    // A group's key: the period and the row's fields that tell groups apart, the amounts as
+    // written (digits and decimals, so that 1.1 and 1.10 stay apart as their texts did).
+    // The texts are views: of the row asked about, and in the table of the group's own row
+    // and period (their characters stay where they are when the groups move).
+    using group_key = std::tuple<QStringView, int, QStringView, int, QStringView, QStringView, decimal::mantissa_t, int,
+                                 decimal::mantissa_t, int, decimal::mantissa_t, int, QStringView, QStringView, bool>;
+    auto key_of = [](const QString& period, const split_row& r) {
+        return group_key{period,
+                         r.recursion,
+                         r.arorg,
+                         r.no,
+                         r.article,
+                         r.jsubtype,
+                         r.epricea.mantissa(),
+                         r.epricea.scale(),
+                         r.pricea.mantissa(),
+                         r.pricea.scale(),
+                         r.jdiscount.mantissa(),
+                         r.jdiscount.scale(),
+                         r.artd1,
+                         r.account_j,
+                         r.jswitchcd};
+    };
     struct group {
         QString period;
         split_row row;
         date first;
+        group_key key;
     };
     std::vector<group> groups;
-    // A group's key: the period and the row's fields that tell groups apart, the amounts as
-    // written (digits and decimals, so that 1.1 and 1.10 stay apart as their texts did).
-    using group_key = std::tuple<QString, int, QString, int, QString, QString, decimal::mantissa_t, int, decimal::mantissa_t, int,
-                                 decimal::mantissa_t, int, QString, QString, bool>;
     std::map<group_key, size_t> by_key;
+    // The group the last row of each slot went to: the lines of a package split into the
+    // same groups slot by slot, so a row is tried against it before the keys are searched.
+    std::vector<size_t> last_of_slot;
     // the yearly and monthly periods' texts, made once per year or month
     long long last_number = -1;
     QString last_period;
@@ -417,28 +486,24 @@ void f_hq::split_lines()
             period = r.jben_date.empty() ? QString() : period_text(r.jben_date.year());
         else if (per == u"M")
             period = r.jben_date.empty() ? QString() : period_text(r.jben_date.year() * 100 + r.jben_date.month());
-        group_key key{period,
-                      r.recursion,
-                      r.arorg,
-                      r.no,
-                      r.article,
-                      r.jsubtype,
-                      r.epricea.mantissa(),
-                      r.epricea.scale(),
-                      r.pricea.mantissa(),
-                      r.pricea.scale(),
-                      r.jdiscount.mantissa(),
-                      r.jdiscount.scale(),
-                      r.artd1,
-                      r.account_j,
-                      r.jswitchcd};
-        auto it = by_key.find(key);
-        if (it == by_key.end()) {
-            groups.push_back({period, r, r.jben_date});
-            by_key.emplace(std::move(key), groups.size() - 1);
-            continue;
+        const group_key key = key_of(period, r);
+        const size_t slot = size_t(r.no);
+        if (last_of_slot.size() <= slot)
+            last_of_slot.resize(slot + 1, groups.max_size());
+        size_t at = last_of_slot[slot];
+        if (at >= groups.size() || groups[at].key != key) {
+            auto it = by_key.find(key);
+            if (it == by_key.end()) {
+                group& added = groups.emplace_back(group{period, r, r.jben_date, {}});
+                added.key = key_of(added.period, added.row);
+                by_key.emplace(added.key, groups.size() - 1);
+                last_of_slot[slot] = groups.size() - 1;
+                continue;
+            }
+            at = it->second;
         }
-        group& g = groups[it->second];
+        last_of_slot[slot] = at;
+        group& g = groups[at];
         g.row.eamount += r.eamount, g.row.etaxa += r.etaxa, g.row.jquantity += r.jquantity, g.row.amount += r.amount;
         g.row.overnights = r.overnights, g.row.jtax = r.jtax, g.row.vat = r.vat, g.row.jrefno = r.jrefno;
         if (!r.jben_date.empty() && (g.first.empty() || r.jben_date < g.first))
@@ -451,6 +516,9 @@ void f_hq::split_lines()
     });
 
     const xbase::datetime now = os::clock::now_value();
+    // The fields every group's line is given, by number: found at the first group, in the
+    // order the puts below name them.
+    std::vector<std::pair<const char*, int>> put_fields;
     for (const group& g : groups) {
         const split_row& r = g.row;
         const date day = daily ? r.jben_date : (per.isEmpty() || per == u"M") ? g.first : date();
@@ -463,7 +531,14 @@ void f_hq::split_lines()
             journal.append();
             changed = true;
         }
-        auto put = [&](const char* f, const xbase::value& v) { changed |= row_fields::put(journal, QString::fromLatin1(f), v); };
+        size_t next_field = 0;
+        auto put = [&](const char* f, const xbase::value& v) {
+            if (next_field == put_fields.size() || put_fields[next_field].first != f) {
+                put_fields.resize(next_field);
+                put_fields.emplace_back(f, journal.index_of(QString::fromLatin1(f)));
+            }
+            changed |= row_fields::put(journal, put_fields[next_field++].second, v);
+        };
         put("org", reser.text(QStringLiteral("org")));
         put("firm", reser.text(QStringLiteral("firm")));
         put("ident", reser.text(QStringLiteral("ident")));

@@ -186,6 +186,8 @@ private slots:
     void free_places();
     void package_split_data();
     void package_split();
+    void many_package_lines_data();
+    void many_package_lines();
     void component_lines_by_period_data();
     void component_lines_by_period();
     void discount_lines_data();
@@ -567,11 +569,12 @@ void test_invoice::free_places()
 namespace {
 
 // A package PKG at 7 % with the components given ("article:q:price:days:vat", ";"-separated)
-// and a line of it on head 1 of R1 for each day given.
-void package_desk(desk& d, const QString& components, const std::vector<date>& days, const QString& splitper = QString())
+// and a line of it on head 1 of R1 for each day given (with `line`'s fields).
+void package_desk(desk& d, const QString& components, const std::vector<date>& days, const QString& splitper = QString(),
+                  const QString& splitdisc = QString(), const fixtures::row& line = {})
 {
     house_setup(d);
-    d.h.house({{s("nelvpos_st"), s("0")}, {s("splitper"), splitper}});
+    d.h.house({{s("nelvpos_st"), s("0")}, {s("splitper"), splitper}, {s("splitdisc"), splitdisc}});
     fixtures::row pkg{{s("vat"), s("07")}, {s("st_incl"), s("Y")}, {s("overnights"), dec("1")}};
     int n = 0;
     for (const QString& c : components.split(u';', Qt::SkipEmptyParts)) {
@@ -587,7 +590,7 @@ void package_desk(desk& d, const QString& components, const std::vector<date>& d
     reserve(d, 1, 2);
     d.h.journal_head(R1, 1, {{s("currency"), EUR}});
     for (const date& day : days)
-        d.h.journal_line(R1, 1, s("PKG"), day, 2, dec("50.00"), s("07"), dec("7"));
+        d.h.journal_line(R1, 1, s("PKG"), day, 2, dec("50.00"), s("07"), dec("7"), line);
     open(d);
     QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
 }
@@ -643,6 +646,52 @@ void test_invoice::package_split()
     // the component lines add up to nothing: the head's total is the package line's
     QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("100.00"));
     // a second rebuild finds every line as it should be
+    d.save();
+    d.hq->splitrecords();
+    QVERIFY(!d.pending());
+}
+
+void test_invoice::many_package_lines_data()
+{
+    QTest::addColumn<QString>("splitdisc");
+    QTest::addColumn<QString>("discount");  // of every package line
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("total");
+    // 40 lines of 2 x 50.00 over ten days: one component line a component for the year,
+    // each line's reversal and rest summed; the component lines' VAT is each their own.
+    QTest::newRow("without discount") << "" << "0"
+                                      << "10.6:BED:80:30.00:2400.00:157.01,10.6:DIN:80:15.00:1200.00:191.60,"
+                                         "10.6:PKG:-80:50.00:-4000.00:-261.68,10.6:PKG:80:5.00:400.00:26.17"
+                                      << "4000.00";
+    QTest::newRow("the lines' discount split with them") << "Y" << "10"
+                                                         << "10.6:BED:80:30.00:2160.00:141.31,10.6:DIN:80:15.00:1080.00:172.44,"
+                                                            "10.6:PKG:-80:50.00:-3600.00:-235.51,10.6:PKG:80:5.00:360.00:23.55"
+                                                         << "3600.00";
+}
+
+// Many lines of one package: their components are found and priced once for all of them,
+// and the split's few new lines are written by the head's totals without a second walk.
+void test_invoice::many_package_lines()
+{
+    QFETCH(QString, splitdisc);
+    QFETCH(QString, discount);
+    QFETCH(QString, lines);
+    QFETCH(QString, total);
+    desk d;
+    std::vector<date> days;
+    for (int k = 0; k < 40; ++k)
+        days.push_back(arrival1.add_days(k % 10));
+    package_desk(d, s("BED:1:0::07;DIN:1:15::19"), days, QString(), splitdisc, {{s("jdiscount"), dec(discount.toLatin1().constData())}});
+    QVERIFY2(d.hq->splitrecords(), qPrintable(d.hq->last_error()));
+    QCOMPARE(components_of(d), lines);
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), total);
+    // every package line marked as its own main row
+    db::cursor& j = d.c("s_journal");
+    int marked = 0;
+    if (j.seek(d.key(R1) + s("   1 ")))
+        for (; !j.eof() && j.get(s("jtype")).text() == u" "; j.skip())
+            marked += j.get(s("mainrow")).number() == j.get(s("pkey")).number() && !j.get(s("pkey")).number().is_zero();
+    QCOMPARE(marked, 40);
     d.save();
     d.hq->splitrecords();
     QVERIFY(!d.pending());
