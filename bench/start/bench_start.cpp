@@ -2,19 +2,24 @@
 // built, against an empty Qt Widgets program with one main window, under the offscreen
 // platform.
 //
-// Each round starts this program twice as a child process, once as hqdesk on a demo
-// installation (settings, main window, caption, watchdog, the sign-on form shown) and once
-// as the empty program (an application and one main window shown), in alternating order;
-// the start is the time from the spawn to the window shown, so both pay for the process start
-// and the libraries. The sign-on case is timed inside the child: the OK button (the
-// password check included) until the menu and toolbar are built, against building a plain
-// menu bar with as many entries; the third case is what is left after the OK's return (the
-// sign-on builds the menu and toolbar while the one Argon2id verification at the interactive
-// limits runs on another thread, as hqdesk's does); the fourth, from a third child of each
-// round, the sign-on with the menu built after the check. The figure of a case is the
-// median of the rounds' ratios.
+// Each round starts this program as a child process as hqdesk on a demo installation
+// (settings, main window, caption, watchdog, the sign-on form shown), and the empty program
+// (bench_start_empty: an application and one main window shown, linked with Qt Widgets
+// alone), in alternating order; the start is the time from the spawn to the window shown, so
+// both pay for the process start and their libraries. The empty program's case run in this
+// binary (which links every library hqdesk links, the floor of the earlier figures) is
+// printed beside it. The sign-on case is timed inside the child: the OK button (the password
+// check included) until the menu and toolbar are built, against the empty program building a
+// plain menu bar with as many entries; the third case is what is left after the OK's return
+// (the sign-on builds the menu and toolbar while the one Argon2id verification at the
+// interactive limits runs on another thread, as hqdesk's does); the fourth, from a third
+// child of each round, the sign-on with the menu built after the check. The figure of a case
+// is the median of the rounds' ratios.
 // The start ends when the window is shown, read on the machine's monotonic clock, which the
 // child prints.
+//
+// `bench_start --child hqdesk <folder> shown` ends the child as soon as the sign-on form is
+// shown: a profile of the start alone.
 //
 // Output, one line per case:  <case>: hqdesk <ms> ms, empty <ms> ms, ratio <r>
 #include <algorithm>
@@ -24,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -59,7 +65,7 @@ void wait_exposed(QWidget& w)
 }
 
 // The child as hqdesk: start, sign-on form shown; then the OK until the menu is built.
-int child_hqdesk(const QString& root, bool menu_after)
+int child_hqdesk(const QString& root, bool menu_after, bool shown_only)
 {
     shell::desk_program::options o;
     o.root = root;
@@ -75,6 +81,8 @@ int child_hqdesk(const QString& root, bool menu_after)
     dlg.show();
     wait_exposed(dlg);
     std::printf("%.3f\n", clock_ms());
+    if (shown_only)
+        return 0;
     dlg.user_box()->setText(QStringLiteral("DEMO"));
     dlg.password_box()->setText(password);
     QElapsedTimer t;
@@ -90,7 +98,8 @@ int child_hqdesk(const QString& root, bool menu_after)
     return 0;
 }
 
-// The child as the empty program: one main window; then a plain menu bar of as many entries.
+// The child as the empty program in this binary: one main window; then a plain menu bar of as
+// many entries.
 int child_empty()
 {
     QMainWindow w;
@@ -150,8 +159,10 @@ int main(int argc, char* argv[])
     if (argc >= 2 && QByteArray(argv[1]) == "--child") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        return argc >= 4 && QByteArray(argv[2]) == "hqdesk" ? child_hqdesk(QString::fromLocal8Bit(argv[3]), argc >= 5)
-                                                             : child_empty();
+        const QByteArray mode = argc >= 5 ? QByteArray(argv[4]) : QByteArray();
+        return argc >= 4 && QByteArray(argv[2]) == "hqdesk"
+                   ? child_hqdesk(QString::fromLocal8Bit(argv[3]), mode == "after", mode == "shown")
+                   : child_empty();
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -163,19 +174,34 @@ int main(int argc, char* argv[])
         shell::installation_setup::open(o);
     }
     const QString self = QCoreApplication::applicationFilePath();
+    const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_empty");
+    const QString entries = dir.filePath(QStringLiteral("menu_entries.txt"));
+    {
+        QFile f(entries);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        for (const shell::menu_row& r : shell::menu_table::rows())
+            f.write((r.is_pad() ? QByteArray("P ") : QByteArray("E ")) + QByteArray(r.key) + '\n');
+    }
     const int rounds = 15;
-    std::vector<double> start_h, start_e, start_r, menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;
+    std::vector<double> start_h, start_e, start_r, start_s, start_sr;
+    std::vector<double> menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;
     spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());  // warm the caches
     spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+    spawn(empty, {entries}, dir.path());
     for (int i = 0; i < rounds; ++i) {
-        run h, e;
+        run h, e, s;
         if (i % 2 == 0) {
             h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
-            e = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+            e = spawn(empty, {entries}, dir.path());
+            s = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
         } else {
-            e = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+            s = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+            e = spawn(empty, {entries}, dir.path());
             h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
         }
+        start_s.push_back(s.start_ms);
+        start_sr.push_back(h.start_ms / s.start_ms);
         const run a = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path(), QStringLiteral("after")}, dir.path());
         after_h.push_back(a.inner_ms);
         after_r.push_back(a.inner_ms / e.inner_ms);
@@ -191,6 +217,9 @@ int main(int argc, char* argv[])
     }
     std::printf("start to sign-on window: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(start_h), median(start_e),
                 median(start_r));
+    std::printf("start to sign-on window, against the empty program in this binary: hqdesk %.1f ms, empty %.1f ms, "
+                "ratio %.2f\n",
+                median(start_h), median(start_s), median(start_sr));
     std::printf("sign-on OK to main menu: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(menu_h), median(menu_e),
                 median(menu_r));
     std::printf("menu and toolbar after the OK returned: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),

@@ -14,15 +14,18 @@ namespace {
 bool is_busy(const error& e) { return e.code() == errc::busy; }
 }  // namespace
 
-health_report database_health::inspect(const QString& file)
+health_report database_health::inspect(const QString& file, std::unique_ptr<connection>* opened)
 {
     const QFileInfo fi(file);
     if (!fi.exists())
         return {file, file_state::missing, QStringLiteral("the file is not there")};
     if (fi.size() == 0)
         return {file, file_state::empty, QStringLiteral("the file is empty")};
-    connection c(file);
-    return inspect_attached(c, "main", file);
+    auto c = std::make_unique<connection>(file);
+    health_report r = inspect_attached(*c, "main", file);
+    if (opened)
+        *opened = std::move(c);
+    return r;
 }
 
 health_report database_health::inspect_attached(connection& c, const std::string& schema, const QString& file)

@@ -4,6 +4,7 @@
 // beside a file so that every process refuses to write it until it is repaired.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <QString>
@@ -30,8 +31,10 @@ struct health_report {
 
 class database_health {
 public:
-    // The cheap checks, for every opening of a file.
-    static health_report inspect(const QString& file);
+    // The cheap checks, for every opening of a file. With `opened`, the connection the checks
+    // read the file through is handed over (none for a file not there or empty): its first
+    // statement parsed the file's schema, which a caller reading on need not pay again.
+    static health_report inspect(const QString& file, std::unique_ptr<connection>* opened = nullptr);
     // The same on a file attached to `c` as `schema` (quoted); a file that is not there
     // or is empty must have been ruled out before attaching it.
     static health_report inspect_attached(connection& c, const std::string& schema, const QString& file);

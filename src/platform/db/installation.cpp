@@ -85,6 +85,7 @@ bool installation::has_second_set(const QString& root)
 }  // namespace db
 
 #include <exception>
+#include <future>
 #include <functional>
 
 #include <QLoggingCategory>
@@ -653,11 +654,25 @@ update_report installation::create_or_update()
     // Only a new installation (none of its files there) is made from the schema. A file of
     // an existing one that is gone, empty, unreadable or without its tables is damaged:
     // making it again would hide the loss of its rows.
+    // The files are checked at once, each on a connection of its own opened on a thread of its
+    // own (the first statement parses the file's whole schema), and the update reads each file
+    // on through that connection, on this thread: the schema parsed once at every start, not
+    // twice, and the three files' parses side by side.
+    const QStringList& databases = schema::databases();
+    std::vector<std::unique_ptr<connection>> opened(size_t(databases.size()));
     std::vector<health_report> health;
     bool fresh = true;
-    for (const QString& dbname : schema::databases()) {
-        health.push_back(database_health::inspect(database_file(dbname)));
-        fresh = fresh && health.back().state == file_state::missing;
+    {
+        std::vector<std::future<health_report>> checks;
+        for (qsizetype i = 0; i < databases.size(); ++i)
+            checks.push_back(std::async(std::launch::async, [&opened, i, file = database_file(databases[i])] {
+                return database_health::inspect(file, &opened[size_t(i)]);
+            }));
+        // a check that throws (a busy file) throws here; the others end as `checks` goes
+        for (std::future<health_report>& c : checks) {
+            health.push_back(c.get());
+            fresh = fresh && health.back().state == file_state::missing;
+        }
     }
     if (!fresh)
         for (const health_report& h : health)
@@ -665,8 +680,8 @@ update_report installation::create_or_update()
                 database_health::refuse(h);
     work_folder::remove_stale(*this);
     update_report report;
-    for (const QString& dbname : schema::databases())
-        update_file(dbname, database_file(dbname), report);
+    for (qsizetype i = 0; i < databases.size(); ++i)
+        update_file(databases[i], database_file(databases[i]), report, nullptr, std::move(opened[size_t(i)]));
     return report;
 }
 
@@ -676,12 +691,13 @@ void installation::update_file(const QString& dbname, const QString& file, updat
 }
 
 void installation::update_file(const QString& dbname, const QString& file, update_report& report,
-                               const tags_change* change) const
+                               const tags_change* change, std::unique_ptr<connection> opened) const
 {
     {
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        if (!opened && !QDir().mkpath(QFileInfo(file).absolutePath()))
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
-        connection c(file);
+        const std::unique_ptr<connection> own = opened ? std::move(opened) : std::make_unique<connection>(file);
+        connection& c = *own;
         // A large cache: an update that rewrites a table's rows (a tag's columns computed
         // over every row) keeps the changed pages in memory until the commit, where a small
         // one spills them to the file (a sync of the journal first) and reads them again.

@@ -110,7 +110,9 @@ public:
 private:
     struct tags_change;
     void run_scripts(connection& c, const QString& database, update_report& report) const;
-    void update_file(const QString& database, const QString& file, update_report& report, const tags_change* change) const;
+    // `opened`: a connection to the file already open (the health check's), else one is opened.
+    void update_file(const QString& database, const QString& file, update_report& report, const tags_change* change,
+                     std::unique_ptr<connection> opened = nullptr) const;
     update_report update_store(store& st, const tags_change* change) const;
     void change_tags(const tags_change& change) const;
 

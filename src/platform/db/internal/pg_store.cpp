@@ -1,5 +1,6 @@
 #include "platform/db/internal/pg_store.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QByteArray>
@@ -19,11 +20,67 @@ namespace db {
 
 namespace {
 
+// The server's client library, loaded the first time a server store opens: a program on the
+// files never needs it, and linking it would make every start load and relocate it with the
+// libraries it links itself (Kerberos, LDAP, SASL, TLS).
+#define HQ_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQcmdTuples) \
+    X(PQconnectdbParams) \
+    X(PQerrorMessage) \
+    X(PQexec) \
+    X(PQexecParams) \
+    X(PQexecPrepared) \
+    X(PQfinish) \
+    X(PQftype) \
+    X(PQgetisnull) \
+    X(PQgetlength) \
+    X(PQgetvalue) \
+    X(PQnfields) \
+    X(PQntuples) \
+    X(PQprepare) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQsetNoticeProcessor) \
+    X(PQstatus) \
+    X(PQtransactionStatus)
+
+struct libpq_functions {
+#define X(f) decltype(&::f) f = nullptr;
+    HQ_LIBPQ_FUNCTIONS(X)
+#undef X
+};
+
+libpq_functions load_libpq()
+{
+    void* lib = nullptr;
+    for (const char* name : {"libpq.so.5", "libpq.so"})
+        if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
+            break;
+    if (!lib)
+        throw error(errc::io, {}, {},
+                    QStringLiteral("the PostgreSQL client library (libpq.so.5) cannot be loaded: %1").arg(QString::fromLocal8Bit(dlerror())));
+    libpq_functions f;
+#define X(name)                                                                                   \
+    if (!(f.name = reinterpret_cast<decltype(f.name)>(dlsym(lib, #name))))                       \
+        throw error(errc::io, {}, {}, QStringLiteral("the PostgreSQL client library has no %1").arg(QLatin1String(#name)));
+    HQ_LIBPQ_FUNCTIONS(X)
+#undef X
+    return f;  // the library stays loaded for the process
+}
+
+const libpq_functions& libpq()
+{
+    static const libpq_functions f = load_libpq();  // a failed load is tried again at the next open
+    return f;
+}
+
 constexpr Oid int8_oid = 20;
 constexpr Oid text_oid = 25;
 
 struct result_free {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { libpq().PQclear(r); }
 };
 using result_ptr = std::unique_ptr<PGresult, result_free>;
 
@@ -85,14 +142,14 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    conn_ = libpq().PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn_ || libpq().PQstatus(conn_) != CONNECTION_OK) {
         // libpq breaks its message into indented lines; a message box shows one paragraph,
         // its lines ending as sentences
         QString why = QStringLiteral("out of memory");
         if (conn_) {
             QStringList lines;
-            for (const QString& line : QString::fromUtf8(PQerrorMessage(conn_)).split(u'\n', Qt::SkipEmptyParts)) {
+            for (const QString& line : QString::fromUtf8(libpq().PQerrorMessage(conn_)).split(u'\n', Qt::SkipEmptyParts)) {
                 QString l = line.simplified();
                 if (l.isEmpty())
                     continue;
@@ -102,14 +159,14 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
             }
             why = lines.join(u' ');
         }
-        PQfinish(conn_);
+        libpq().PQfinish(conn_);
         conn_ = nullptr;
         const QString server = s.server_name();
         throw error(errc::io, {}, {},
                     QStringLiteral("cannot connect to the database %1 on the server %2 as %3: %4").arg(s.database, server, s.user, why));
     }
     // Notices (an object that exists already) are no news to the user.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    libpq().PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
     // A statement prepared once is planned once, as on the files: the layer's statements are
@@ -123,7 +180,7 @@ pg_store::~pg_store()
 {
     closing_ = true;
     cache_.clear();
-    PQfinish(conn_);
+    libpq().PQfinish(conn_);
 }
 
 std::string pg_store::numbered_placeholders(const std::string& sql)
@@ -180,10 +237,10 @@ PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& p
             lengths.push_back(int(numbers.back().size()));
         }
     }
-    PGresult* r = params.empty() ? PQexec(conn_, text.c_str())
-                                 : PQexecParams(conn_, text.c_str(), int(params.size()), types.data(), values.data(),
+    PGresult* r = params.empty() ? libpq().PQexec(conn_, text.c_str())
+                                 : libpq().PQexecParams(conn_, text.c_str(), int(params.size()), types.data(), values.data(),
                                                 lengths.data(), nullptr, 0);
-    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const ExecStatusType st = r ? libpq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
         counted(r);
         return r;
@@ -193,9 +250,9 @@ PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& p
 
 void pg_store::counted(PGresult* r)
 {
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+    if (libpq().PQresultStatus(r) != PGRES_COMMAND_OK)
         return;
-    const char* n = PQcmdTuples(r);
+    const char* n = libpq().PQcmdTuples(r);
     if (n && *n) {
         changes_ = std::atoll(n);
         total_changes_ += changes_;
@@ -204,18 +261,18 @@ void pg_store::counted(PGresult* r)
 
 void pg_store::fail(PGresult* r, const QString& table)
 {
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const errc code = PQstatus(conn_) == CONNECTION_BAD ? errc::io : code_of(state);
-    QString why = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
+    const char* state = r ? libpq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const errc code = libpq().PQstatus(conn_) == CONNECTION_BAD ? errc::io : code_of(state);
+    QString why = QString::fromUtf8(r ? libpq().PQresultErrorMessage(r) : libpq().PQerrorMessage(conn_)).trimmed();
     if (why.isEmpty())
-        why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-    PQclear(r);
+        why = QString::fromUtf8(libpq().PQerrorMessage(conn_)).trimmed();
+    libpq().PQclear(r);
     throw error(code, table, {}, why);
 }
 
 void pg_store::exec(const std::string& sql, const QString& table)
 {
-    PQclear(send(sql, {}, table));
+    libpq().PQclear(send(sql, {}, table));
 }
 
 // --- prepared statements -----------------------------------------------------------------
@@ -229,9 +286,9 @@ public:
     {
         clear();
         // Statements of a connection that dropped or is closing go with it.
-        if (!st_.closing_ && PQstatus(st_.conn_) == CONNECTION_OK && PQtransactionStatus(st_.conn_) != PQTRANS_INERROR)
+        if (!st_.closing_ && libpq().PQstatus(st_.conn_) == CONNECTION_OK && libpq().PQtransactionStatus(st_.conn_) != PQTRANS_INERROR)
             for (auto& [sig, name] : names_)
-                PQclear(PQexec(st_.conn_, ("DEALLOCATE " + name).c_str()));
+                libpq().PQclear(libpq().PQexec(st_.conn_, ("DEALLOCATE " + name).c_str()));
     }
 
     void bind(int i, long long v, const QString&) override
@@ -273,10 +330,10 @@ public:
         clear();
         params_.clear();
     }
-    int column_count() override { return res_ ? PQnfields(res_) : 0; }
+    int column_count() override { return res_ ? libpq().PQnfields(res_) : 0; }
     column_kind column_type(int c) override
     {
-        if (PQgetisnull(res_, row_, c))
+        if (libpq().PQgetisnull(res_, row_, c))
             return column_kind::null;
         switch (forms_[size_t(c)]) {
         case cell_form::text: return column_kind::text;
@@ -286,21 +343,21 @@ public:
     }
     long long column_int(int c) override
     {
-        const char* v = PQgetvalue(res_, row_, c);
+        const char* v = libpq().PQgetvalue(res_, row_, c);
         switch (forms_[size_t(c)]) {
         case cell_form::boolean: return *v == 't';
         case cell_form::real: return static_cast<long long>(std::atof(v));
         default: return std::atoll(v);
         }
     }
-    const char* column_text(int c) override { return PQgetvalue(res_, row_, c); }
-    int column_bytes(int c) override { return PQgetlength(res_, row_, c); }
+    const char* column_text(int c) override { return libpq().PQgetvalue(res_, row_, c); }
+    int column_bytes(int c) override { return libpq().PQgetlength(res_, row_, c); }
 
     const std::string& text() const { return text_; }
     // The rows the statement run changed.
     long long affected() const
     {
-        const char* n = res_ ? PQcmdTuples(res_) : nullptr;
+        const char* n = res_ ? libpq().PQcmdTuples(res_) : nullptr;
         return n && *n ? std::atoll(n) : 0;
     }
 
@@ -318,7 +375,7 @@ private:
     }
     void clear()
     {
-        PQclear(res_);
+        libpq().PQclear(res_);
         res_ = nullptr;
         row_ = -1;
         rows_ = 0;
@@ -337,7 +394,7 @@ private:
             lengths.push_back(int(p.value.size()));
         }
         if (once_) {
-            finish(PQexecParams(st_.conn_, text_.c_str(), int(values.size()), types.data(), values.data(), lengths.data(),
+            finish(libpq().PQexecParams(st_.conn_, text_.c_str(), int(values.size()), types.data(), values.data(), lengths.data(),
                                 nullptr, 0),
                    table);
             return;
@@ -345,27 +402,27 @@ private:
         auto it = names_.find(sig);
         if (it == names_.end()) {
             const std::string name = "hq_" + std::to_string(++st_.names_);
-            PGresult* r = PQprepare(st_.conn_, name.c_str(), text_.c_str(), int(types.size()), types.data());
-            if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            PGresult* r = libpq().PQprepare(st_.conn_, name.c_str(), text_.c_str(), int(types.size()), types.data());
+            if (!r || libpq().PQresultStatus(r) != PGRES_COMMAND_OK)
                 st_.fail(r, table);
-            PQclear(r);
+            libpq().PQclear(r);
             it = names_.emplace(sig, name).first;
         }
-        finish(PQexecPrepared(st_.conn_, it->second.c_str(), int(values.size()), values.data(), lengths.data(), nullptr, 0),
+        finish(libpq().PQexecPrepared(st_.conn_, it->second.c_str(), int(values.size()), values.data(), lengths.data(), nullptr, 0),
                table);
     }
     void finish(PGresult* r, const QString& table)
     {
-        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        const ExecStatusType status = r ? libpq().PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             st_.fail(r, table);
         st_.counted(r);
         res_ = r;
         row_ = -1;
-        rows_ = PQntuples(r);
-        forms_.resize(size_t(PQnfields(r)));
-        for (int c = 0; c < PQnfields(r); ++c)
-            forms_[size_t(c)] = form_of(PQftype(r, c));
+        rows_ = libpq().PQntuples(r);
+        forms_.resize(size_t(libpq().PQnfields(r)));
+        for (int c = 0; c < libpq().PQnfields(r); ++c)
+            forms_[size_t(c)] = form_of(libpq().PQftype(r, c));
     }
 
     pg_store& st_;
@@ -393,7 +450,7 @@ long long pg_store::run(const std::string& sql, const std::vector<sql_value>& pa
 {
     if (params.empty()) {
         result_ptr r(send(sql, params, table));
-        const char* n = PQcmdTuples(r.get());
+        const char* n = libpq().PQcmdTuples(r.get());
         return n && *n ? std::atoll(n) : 0;
     }
     // A statement with values runs once per row (a copy's inserts): parsed and planned once
@@ -415,7 +472,7 @@ void pg_store::forget_naming(const std::string& fragment)
 
 bool pg_store::in_transaction()
 {
-    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    return libpq().PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
 void pg_store::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
@@ -450,20 +507,20 @@ store::result pg_store::rows(const std::string& sql, const std::vector<sql_value
 {
     result_ptr r(send(sql, params, table));
     result out;
-    out.columns = PQnfields(r.get());
-    const int n = PQntuples(r.get());
+    out.columns = libpq().PQnfields(r.get());
+    const int n = libpq().PQntuples(r.get());
     std::vector<char> integer(size_t(out.columns));
     for (int c = 0; c < out.columns; ++c)
-        integer[size_t(c)] = integer_column(PQftype(r.get(), c));
+        integer[size_t(c)] = integer_column(libpq().PQftype(r.get(), c));
     out.cells.reserve(size_t(n) * size_t(out.columns));
     out.nulls.reserve(out.cells.capacity());
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < out.columns; ++c) {
-            const bool null = PQgetisnull(r.get(), i, c);
+            const bool null = libpq().PQgetisnull(r.get(), i, c);
             out.nulls.push_back(null);
-            const char* v = PQgetvalue(r.get(), i, c);
+            const char* v = libpq().PQgetvalue(r.get(), i, c);
             if (!integer[size_t(c)])
-                out.cells.push_back(sql_value::text(QByteArray(v, PQgetlength(r.get(), i, c))));
+                out.cells.push_back(sql_value::text(QByteArray(v, libpq().PQgetlength(r.get(), i, c))));
             else if (null)
                 out.cells.push_back(sql_value::integer(0));
             else if (*v == 't' || *v == 'f')
@@ -609,7 +666,7 @@ void pg_store::commit()
 {
     // The server ends a transaction that failed with a rollback, even when told to commit:
     // a save must not seem written.
-    if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    if (libpq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
         throw error(errc::engine, {}, {}, QStringLiteral("a statement of the transaction failed; nothing was written"));
     exec("COMMIT");
     timeout_pending_ = false;
