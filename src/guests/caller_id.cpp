@@ -227,25 +227,18 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             const int fi = c->index_of(f), oi = c->index_of(QStringLiteral("org")), ni = c->index_of(QStringLiteral("firm")),
                       gi = c->index_of(QStringLiteral("guest"));
             const QString start = all_houses ? *want : *want + org + firm;
-            // A row of the run is taken only when its fields give the key again: one written
+            // The run of the key read from the tag's index alone, up to the entry past it. A
+            // row of the run is taken only when its fields give the key again: one written
             // beside the layer keeps its old key in the tag and is passed over.
-            const auto take = [&](const QString& o, const QString& h, const QString& number, const QString& guest) {
-                if ((all_houses || (o == org && h == firm)) && k.key(number) == want)
-                    out.push_back({o, h, guest});
-            };
-            // The run of the key read from the tag's index alone, up to the entry past it.
             const long long n = db::read_key_rows(*c, start, {fi, oi, ni, gi}, [&](const std::vector<xbase::value>& r) {
-                take(r[1].text(), r[2].text(), r[0].text(), r[3].text());
+                const QString& o = r[1].text();
+                const QString& h = r[2].text();
+                if ((all_houses || (o == org && h == firm)) && k.key(r[0].text()) == want)
+                    out.push_back({o, h, r[3].text()});
                 return true;
             });
-            // A key that does not give whole key columns (a house code shorter than its
-            // field): the run ends at the first row whose stored key no longer begins with
-            // it (the tag's order is that of the stored keys: no evaluation needed).
-            for (bool on = n < 0 && c->seek(start); on && !c->eof(); c->skip()) {
-                if (!c->stored_key().startsWith(start))
-                    break;
-                take(c->get_text(oi), c->get_text(ni), c->get_text(fi), c->get_text(gi));
-            }
+            if (n < 0)
+                break;  // house codes that are not whole fields: the walk compares them
         } catch (const db::error&) {
             out.clear();
             s.close(lookup_alias);
