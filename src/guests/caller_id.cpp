@@ -7,6 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/key_rows.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
@@ -226,21 +227,18 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             const int fi = c->index_of(f), oi = c->index_of(QStringLiteral("org")), ni = c->index_of(QStringLiteral("firm")),
                       gi = c->index_of(QStringLiteral("guest"));
             const QString start = all_houses ? *want : *want + org + firm;
-            // The run of the key ends at the first row whose stored key no longer begins
-            // with it (the tag's order is that of the stored keys: no evaluation needed). A
+            // The run of the key read from the tag's index alone, up to the entry past it. A
             // row of the run is taken only when its fields give the key again: one written
-            // beside the layer keeps its old key in the tag and is passed over, and the run
-            // goes on after it.
-            for (bool on = c->seek(start); on && !c->eof(); c->skip()) {
-                if (!c->stored_key().startsWith(start))
-                    break;
-                const QString o = c->get_text(oi), h = c->get_text(ni);
-                if (!all_houses && (o != org || h != firm))
-                    continue;
-                if (k.key(c->get_text(fi)) != want)
-                    continue;
-                out.push_back({o, h, c->get_text(gi)});
-            }
+            // beside the layer keeps its old key in the tag and is passed over.
+            const long long n = db::read_key_rows(*c, start, {fi, oi, ni, gi}, [&](const std::vector<xbase::value>& r) {
+                const QString& o = r[1].text();
+                const QString& h = r[2].text();
+                if ((all_houses || (o == org && h == firm)) && k.key(r[0].text()) == want)
+                    out.push_back({o, h, r[3].text()});
+                return true;
+            });
+            if (n < 0)
+                break;  // house codes that are not whole fields: the walk compares them
         } catch (const db::error&) {
             out.clear();
             s.close(lookup_alias);

@@ -20,6 +20,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/key_range.h"
+#include "platform/db/key_rows.h"
 #include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -47,6 +48,7 @@ private slots:
     void order_without_records();
     void installation_tags();
     void stored_key_of_a_row();
+    void key_rows_read_one_run();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
@@ -372,6 +374,97 @@ void test_db::stored_key_of_a_row()
     c.skip();
     QVERIFY(c.eof());
     QVERIFY(c.stored_key().isEmpty());
+}
+
+// The rows of one key read from the order's index (db::read_key_rows): a key giving whole
+// key columns reads its run in the order's order, deleted rows and the filter's left out,
+// within the scope; a key ending inside a column, or a cursor with pending rows, is left
+// to a seek (-1); the cursor does not move; two lists of fields on one cursor each get
+// their own columns.
+void test_db::key_rows_read_one_run()
+{
+    fixture f;
+    auto s = f.open();
+    {
+        cursor& w = s->open("t_guest");
+        struct g {
+            const char *org, *guest, *name;
+            int visits;
+        };
+        for (const g& r : {g{"001", "G1", "Ann", 3}, g{"002", "G2", "ann", 0}, g{"001", "G3", "Bob", 5}, g{"001", "G4", "Ann", 1},
+                           g{"001", "G5", "Ann", 9}, g{"001", "G6", "Anna", 4}})
+        {
+            w.append();
+            w.replace("org", value(QString::fromLatin1(r.org)));
+            w.replace("firm", value(QStringLiteral("001")));
+            w.replace("guest", value(QString::fromLatin1(r.guest)));
+            w.replace("name", value(QString::fromLatin1(r.name)));
+            w.replace("visits", value(decimal(r.visits)));
+        }
+        w.save();
+        w.set_order("lkey");
+        QVERIFY(w.seek(QStringLiteral("001001G5")));
+        w.mark_deleted();
+        w.save();
+    }
+    cursor& c = s->open("t_guest", "lookups");
+    const int f_guest = c.field_index("guest"), f_name = c.field_index("name"), f_org = c.field_index("org");
+    // The guests read, or "-1" where a seek serves the key.
+    const auto read = [&](const QString& key) {
+        QStringList out;
+        const long long n = read_key_rows(c, key, {f_guest, f_org}, [&](const std::vector<value>& r) {
+            out << r[0].text().trimmed() + u'@' + r[1].text();
+            return true;
+        });
+        if (n < 0)
+            return QStringList{QStringLiteral("-1")};
+        return n == out.size() ? out : QStringList{QStringLiteral("count %1").arg(n)};
+    };
+    const QString ann = QStringLiteral("ANN").leftJustified(20);
+    struct case_ {
+        const char* order;
+        QString key;
+        QStringList want;
+    };
+    const std::vector<case_> cases{
+        {"name", ann, {QStringLiteral("G1@001"), QStringLiteral("G2@002"), QStringLiteral("G4@001")}},
+        {"name", QStringLiteral("ANN"), {QStringLiteral("-1")}},  // inside the column: ANNA would begin with it
+        {"name", QStringLiteral("CAROL").leftJustified(20), {}},
+        {"lkey", QStringLiteral("001001"), {QStringLiteral("G1@001"), QStringLiteral("G3@001"), QStringLiteral("G4@001"),
+                                            QStringLiteral("G6@001")}},
+        {"lkey", QStringLiteral("00100"), {QStringLiteral("-1")}},
+        {"lkey", QStringLiteral("001001") + QStringLiteral("G3").leftJustified(10), {QStringLiteral("G3@001")}},
+        {"lkey", QStringLiteral("001001G3"), {QStringLiteral("-1")}},
+        {"regular", QStringLiteral("001001"), {QStringLiteral("G1@001"), QStringLiteral("G3@001"), QStringLiteral("G6@001")}},
+    };
+    for (const case_& t : cases) {
+        c.set_order(QString::fromLatin1(t.order));
+        c.go_top();
+        const long long at = c.recno();
+        QCOMPARE(read(t.key), t.want);
+        QCOMPARE(c.recno(), at);
+    }
+    // Another list of fields on the same cursor and order, and a stop after the first row.
+    c.set_order("name");
+    QStringList names;
+    QCOMPARE(read_key_rows(c, ann, {f_name}, [&](const std::vector<value>& r) {
+                 names << r[0].text().trimmed();
+                 return false;
+             }),
+             1LL);
+    QCOMPARE(names, QStringList{QStringLiteral("Ann")});
+    QCOMPARE(read(ann).size(), 3);
+    // Within the scope of the order.
+    c.set_order("lkey");
+    c.set_scope(QStringLiteral("001001G2"), QStringLiteral("001001G4"));
+    QCOMPARE(read(QStringLiteral("001001")), (QStringList{QStringLiteral("G3@001"), QStringLiteral("G4@001")}));
+    c.set_scope(QString(), QString());
+    // A pending row is the seek's to see.
+    QVERIFY(c.seek(QStringLiteral("001001G1")));
+    c.replace("name", value(QStringLiteral("Carol")));
+    QCOMPARE(read(QStringLiteral("001001")), QStringList{QStringLiteral("-1")});
+    c.revert_row();
+    QCOMPARE(read(QStringLiteral("001001")).size(), 4);
 }
 
 // Tags an installation adds: refused on a declared name or an unreadable key; built in place
