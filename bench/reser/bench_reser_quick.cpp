@@ -1,5 +1,5 @@
-// bench_reser_quick: the quick reservation's "create and save" against the reservation
-// form's own save of the same reservation.
+// bench_reser_quick: the quick reservation's "create and save" against the same reservation
+// typed into the reservation form and saved there.
 //
 // A hostel of 60 rooms of 6 beds with 1,000 guests and 1,200 reservations of three nights
 // (3,600 day rows). Each round books two guests of a known guest for three nights in a room
@@ -9,9 +9,14 @@
 //   quick create and save   the dialog's create_reser(true): a hidden form of the pool, its
 //                           add, the stay, customer and rooms pages filled through their
 //                           controls, the grid's booking of the beds and the form's save.
-//   floor                   the form's save alone (its save button, pressed in add mode on
-//                           the same reservation, typed through the same controls and
-//                           booked in the grid beforehand, outside the time).
+//   floor                   the same reservation typed into a hidden form of the pool: its
+//                           add, the same controls of the stay and customer pages, the rooms
+//                           page shown, the beds booked in the grid and the form's save. The
+//                           quick reservation is that work done for the desk; what it may cost
+//                           above it is its own (the dialog's checks, its row carried over).
+//   against the save alone  the same quick time against the floor's save button only (the
+//                           figure of the earlier rounds: the add and the pages' rules, which
+//                           the quick reservation cannot leave out, count as its overhead).
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
 // the per-round ratios. Output: <case>: quick <ms> ms, floor <ms> ms, ratio <r>
@@ -79,35 +84,43 @@ double quick(const QString& room, const xbase::date& arrival)
     return t;
 }
 
-// The same reservation typed into a hidden form of the pool and booked in the grid; the
-// time of its save.
-double typed(const QString& room, const xbase::date& arrival)
+// The same reservation typed into a hidden form of the pool and booked in the grid: the
+// time of all of it and of its save.
+struct typed_times {
+    double all = 0, save = 0;
+};
+
+typed_times typed(const QString& room, const xbase::date& arrival)
 {
-    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
-    auto* f = dynamic_cast<reservation::s_reser*>(pool.at(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))));
-    if (!f)
-        qFatal("no form");
-    f->is_expert = true;
-    f->btns->cmdadd_click();
-    f->is_expert = false;
-    QWidget* stay = forms::find_page<reservation::stay_page>(*f);
-    input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
-    input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(7)));
-    input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(arrival)));
-    input(stay, "i_departure", xbase::value(xbase::datetime::from_parts(arrival.add_days(3))));
-    input(stay, "i_split", xbase::value(false));
-    input(stay, "i_number", xbase::value(xbase::decimal(2)));
-    f->reser_pages()->set_active_page(3);
-    input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
-    f->reser_pages()->set_active_page(7);
-    reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
-    grid->fillgrid();
-    forms::enter(*grid);
-    if (!grid->go_room(room))
-        qFatal("no room");
-    grid->cmdplus();
-    grid->cmdplus();
-    const double t = bench::ms([&] { f->btns->cmdadd_click(); });
+    typed_times t;
+    reservation::s_reser* f = nullptr;
+    t.all = bench::ms([&] {
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        f = dynamic_cast<reservation::s_reser*>(pool.at(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))));
+        if (!f)
+            qFatal("no form");
+        f->is_expert = true;
+        f->btns->cmdadd_click();
+        f->is_expert = false;
+        f->reser_pages()->set_active_page(2);
+        QWidget* stay = forms::find_page<reservation::stay_page>(*f);
+        input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
+        input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(7)));
+        input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(arrival)));
+        input(stay, "i_departure", xbase::value(xbase::datetime::from_parts(arrival.add_days(3))));
+        input(stay, "i_split", xbase::value(false));
+        input(stay, "i_number", xbase::value(xbase::decimal(2)));
+        f->reser_pages()->set_active_page(3);
+        input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
+        f->reser_pages()->set_active_page(7);
+        reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
+        forms::enter(*grid);
+        if (!grid->go_room(room))
+            qFatal("no room");
+        grid->cmdplus();
+        grid->cmdplus();
+        t.save = bench::ms([&] { f->btns->cmdadd_click(); });
+    });
     if (f->btns->editmode())
         qFatal("typed reservation not saved: %s", qPrintable(f->btns->last_findings()));
     return t;
@@ -155,7 +168,7 @@ int main(int argc, char** argv)
 
     // Rooms 131..160 hold nothing: each booking takes 2 of a room's 6 beds on nights of its
     // own, so no round meets another's beds.
-    std::vector<double> tq, tf, ratio;
+    std::vector<double> tq, tf, ts, ratio, ratio_save;
     int slot = 0;
     const auto next = [&] {
         const int n = slot++;
@@ -170,7 +183,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         auto [r1, a1] = next();
         auto [r2, a2] = next();
-        double q = 0, f = 0;
+        double q = 0;
+        typed_times f;
         if (round % 2) {
             f = typed(r2, a2);
             q = quick(r1, a1);
@@ -179,11 +193,15 @@ int main(int argc, char** argv)
             f = typed(r2, a2);
         }
         tq.push_back(q);
-        tf.push_back(f);
-        ratio.push_back(q / f);
+        tf.push_back(f.all);
+        ts.push_back(f.save);
+        ratio.push_back(q / f.all);
+        ratio_save.push_back(q / f.save);
     }
     std::printf("quick create and save: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq), bench::median(tf),
                 bench::median(ratio));
+    std::printf("quick create and save against the save alone: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq),
+                bench::median(ts), bench::median(ratio_save));
     desk_api::reser_pool::as_reser().clear();
     nelvform::set_installation({});
     framework::set_session_rules({});

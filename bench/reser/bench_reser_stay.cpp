@@ -10,7 +10,9 @@
 // round by round; the figures are medians, the ratio the median of the rounds' ratios.
 //
 // A third line times the refresh against both counts and the page's other reads (the
-// guest's row, its contacts, the room types' codes and texts), raw.
+// guest's row, its contacts, the room types' codes and texts), raw: the floor of the same
+// work, as the page cannot show the guest without reading it. The second line's floor
+// leaves those reads out.
 //
 // Output:  stay page free count 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
 //          stay page refresh 14 nights: page <ms> ms, floor <ms> ms, ratio <r>

@@ -18,22 +18,18 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
-std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master,
+std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QString& org, const QString& firm, const QString& master,
                                                         const QString& stored)
 {
+    // One statement of the guest file: a page refreshes its list at every move, and walking
+    // a cursor of the form in the contacts' order would set its order and record back each
+    // time.
     std::vector<std::pair<QString, QString>> entries;
-    if (!guests)
-        return entries;
-    db::order_guard keep(guests);
-    guests->set_order(QStringLiteral("guestma"));
-    const QString key = guest_house + master;
-    if (guests->seek(key, db::seek_mode::exact))
-        guests->scan_while(
-            [&](const db::cursor& g) { return g.text(QStringLiteral("org")) + g.text(QStringLiteral("firm")) + g.text(QStringLiteral("guestma")) == key; },
-            [&](db::cursor& g) {
-                entries.emplace_back(g.text(QStringLiteral("name2")).trimmed(), g.text(QStringLiteral("guest")).trimmed());
-                return true;
-            });
+    s.read_rows(QStringLiteral("SELECT name2, guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(master)}, [&](const std::vector<xbase::value>& g) {
+                    entries.emplace_back(g[0].text().trimmed(), g[1].text().trimmed());
+                    return true;
+                });
     std::sort(entries.begin(), entries.end());
     const bool stored_listed = stored.isEmpty()
         || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
@@ -58,8 +54,7 @@ std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const c
     if (guest.trimmed().isEmpty())
         return {};
     const QString stored = head->text(fields.contact_field);
-    auto entries = guest_contacts(s.find(QStringLiteral("s_guest1")), firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")),
-                                  guest, stored.trimmed());
+    auto entries = guest_contacts(s, firm->text(QStringLiteral("orgc")), firm->text(QStringLiteral("firmc")), guest, stored.trimmed());
     if (!entries.empty()) {
         QString self;
         read_house_guest(s, head->text(QStringLiteral("guest_r")), [&](const db::cursor& g) { self = g.text(QStringLiteral("name3")).trimmed(); });

@@ -18,11 +18,10 @@ class session;
 namespace reservation {
 
 // (name2 trimmed, guest number trimmed) of every contact of `master` (the number as stored)
-// in the guest file of house `guest_house` (org + firm), read through `guests` (its order
-// and record put back), sorted by the text. None without a cursor.
+// in the guest file of house `org` + `firm`, as stored, sorted by the text.
 // `stored` is the contact the reservation holds: when it is no longer one of them it is still
 // listed, last, as " - " + its number, so that the list shows what is stored.
-std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master,
+std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QString& org, const QString& firm, const QString& master,
                                                         const QString& stored = {});
 
 // The contact chosen in such a list (or typed, or pasted) as a guest number is stored: right-
