@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -80,11 +81,15 @@ struct form_look {
     QStringList tabs;
     struct button {
         QString text, tip;
-        bool shown = true;
+        bool shown = true, enabled = true;
+        int width = 0;
     };
-    std::vector<button> buttons;
+    std::vector<button> buttons;  // the record bar's, with its choice of list
+    int choice_width = 0;
     std::vector<std::pair<QString, int>> columns;  // the list's headers and widths
+    QString select_text;  // of the rows' buttons
     int row_height = 0;
+    bool row_header = false;
 };
 
 form_look look_of(guests::s_guest& f)
@@ -94,7 +99,12 @@ form_look look_of(guests::s_guest& f)
         for (int i = 0; i < tabs->count(); ++i)
             look.tabs << tabs->tabText(i);
     for (QPushButton* b : f.bar->findChildren<QPushButton*>())
-        look.buttons.push_back({b->text(), b->toolTip(), !b->isHidden()});
+        look.buttons.push_back({b->text(), b->toolTip(), !b->isHidden(), b->isEnabled(), b->width()});
+    if (auto* choice = f.bar->findChild<QComboBox*>())
+        look.choice_width = choice->isHidden() ? 0 : choice->width();
+    if (auto* select = f.grid->findChild<QAbstractButton*>(QStringLiteral("cmdsel")))
+        look.select_text = select->text();
+    look.row_header = f.grid->verticalHeader()->isVisible();
     QAbstractItemModel* m = f.grid->model();
     for (int c = 0; c < m->columnCount(); ++c)
         look.columns.emplace_back(m->headerData(c, Qt::Horizontal).toString(), f.grid->columnWidth(c));
@@ -118,14 +128,18 @@ public:
 // The select button of every row.
 class button_cells : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    button_cells(QString text, QObject* parent) : QStyledItemDelegate(parent), text_(std::move(text)) {}
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex&) const override
     {
         QStyleOptionButton b;
         b.rect = o.rect;
+        b.text = text_;
         b.state = QStyle::State_Enabled | QStyle::State_Raised;
         o.widget->style()->drawControl(QStyle::CE_PushButton, &b, p, o.widget);
     }
+
+private:
+    QString text_;
 };
 
 }  // namespace
@@ -318,8 +332,16 @@ int main(int argc, char** argv)
                 for (const form_look::button& b : look.buttons) {
                     auto* button = new QPushButton(b.text);
                     button->setToolTip(b.tip);
+                    button->setEnabled(b.enabled);
+                    if (b.width > 0)
+                        button->setFixedWidth(b.width);
                     in_bar->addWidget(button);
                     button->setVisible(b.shown);
+                }
+                if (look.choice_width > 0) {
+                    auto* choice = new QComboBox;
+                    choice->setFixedWidth(look.choice_width);
+                    in_bar->addWidget(choice);
                 }
                 in_bar->addStretch(1);
                 rows->addWidget(bar);
@@ -332,7 +354,8 @@ int main(int argc, char** argv)
                 for (int c = 0; c < int(look.columns.size()) && c < m->columnCount(); ++c)
                     m->setHeaderData(c, Qt::Horizontal, look.columns[size_t(c)].first);
                 grid->setModel(m);
-                grid->setItemDelegateForColumn(0, new button_cells(grid));
+                grid->setItemDelegateForColumn(0, new button_cells(look.select_text, grid));
+                grid->verticalHeader()->setVisible(look.row_header);
                 grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
                 if (look.row_height > 0)
                     grid->verticalHeader()->setDefaultSectionSize(look.row_height);
