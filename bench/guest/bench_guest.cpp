@@ -1,7 +1,10 @@
 // The guest form over one guest file used by three houses, names rich in Soundex
 // collisions (50,000 guests; `bench_guest 1000000` for a million), against the raw SQL of
 // the same reads and writes over the same file (QtSql's SQLite driver, the indexes named):
-//   open lkey     the form opened on its list, painted
+//   open lkey     the form opened on its list, painted; the floor builds the same window
+//                 with plain Qt (the page tabs, the list's columns with the row buttons, the
+//                 record bar's buttons, with the form's texts) and fills it by raw SQL
+//                 (the list alone in an open view, the earlier floor, printed beside it)
 //   list match1   the list switched to match-code order, painted
 //   type-ahead    one keystroke of type-ahead in the match-code column, painted, with the
 //                 found row's place in the whole list for the scroll bar
@@ -18,14 +21,21 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "data/schema_loader.h"
 #include "framework/forms/form_control.h"
@@ -63,6 +73,74 @@ QString no(long long n) { return QString::number(n).rightJustified(10, u' '); }
 
 const char* const list_columns = "guest, match1, match2, nation1, zip, note, city, name2, name3, street, email, country, "
                                  "user01, user02, user, cdate, wdate";
+
+// What the guest form shows as it opens, taken from a form opened before the rounds: its
+// texts come from the installation's label table, which a plain program would hold as it
+// holds its own texts.
+struct form_look {
+    QStringList tabs;
+    struct button {
+        QString text, tip;
+        bool shown = true, enabled = true;
+        int width = 0;
+    };
+    std::vector<button> buttons;  // the record bar's, with its choice of list
+    int choice_width = 0;
+    std::vector<std::pair<QString, int>> columns;  // the list's headers and widths
+    QString select_text;  // of the rows' buttons
+    int row_height = 0;
+    bool row_header = false;
+};
+
+form_look look_of(guests::s_guest& f)
+{
+    form_look look;
+    if (auto* tabs = f.findChild<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            look.tabs << tabs->tabText(i);
+    for (QPushButton* b : f.bar->findChildren<QPushButton*>())
+        look.buttons.push_back({b->text(), b->toolTip(), !b->isHidden(), b->isEnabled(), b->width()});
+    if (auto* choice = f.bar->findChild<QComboBox*>())
+        look.choice_width = choice->isHidden() ? 0 : choice->width();
+    if (auto* select = f.grid->findChild<QAbstractButton*>(QStringLiteral("cmdsel")))
+        look.select_text = select->text();
+    look.row_header = f.grid->verticalHeader()->isVisible();
+    QAbstractItemModel* m = f.grid->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        look.columns.emplace_back(m->headerData(c, Qt::Horizontal).toString(), f.grid->columnWidth(c));
+    look.row_height = f.grid->verticalHeader()->defaultSectionSize();
+    return look;
+}
+
+// The list's rows with the note in red, as the form's list shows it.
+class floor_model : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    int note = -1;
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role == Qt::ForegroundRole && i.column() == note)
+            return QColor(Qt::red);
+        return QSqlQueryModel::data(i, role);
+    }
+};
+
+// The select button of every row.
+class button_cells : public QStyledItemDelegate {
+public:
+    button_cells(QString text, QObject* parent) : QStyledItemDelegate(parent), text_(std::move(text)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex&) const override
+    {
+        QStyleOptionButton b;
+        b.rect = o.rect;
+        b.text = text_;
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        o.widget->style()->drawControl(QStyle::CE_PushButton, &b, p, o.widget);
+    }
+
+private:
+    QString text_;
+};
 
 }  // namespace
 
@@ -144,10 +222,23 @@ int main(int argc, char** argv)
 
     std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
     std::vector<double> place_ms;  // the floor's place of the found row, within its type-ahead
+    std::vector<double> list_only_ms, list_only_ratio;  // the earlier floor of the open: the list alone
+    form_look look;
+    {
+        guests::s_guest f;
+        f.resize(900, 600);
+        f.start();
+        f.show();
+        paint(*f.grid);
+        look = look_of(f);
+        f.bar->cmdexit_click();
+    }
     QWidget warm;
     warm.show();
     warm.grab();
     const QString mey = QStringLiteral("MEY");
+    // HQ_BENCH_SHOTS: a folder for pictures of the form and of the floor's window, as opened
+    const QString shots = qEnvironmentVariable("HQ_BENCH_SHOTS");
     // HQ_BENCH_ROUNDS: more rounds for a profile
     const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 7;
     for (int round = 0; round < rounds; ++round) {
@@ -162,6 +253,8 @@ int main(int argc, char** argv)
                 f->show();
                 paint(*f->grid);
             });
+            if (round == 0 && !shots.isEmpty())
+                f->grab().save(shots + QStringLiteral("/form.png"));
             db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
             g["list match1"] = ms([&] {
                 c.set_order(QStringLiteral("match1"));
@@ -218,7 +311,63 @@ int main(int argc, char** argv)
                 view.show();
                 paint(view);
             };
-            q["open lkey"] = ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); });
+            list_only_ms.push_back(ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); }));
+            std::unique_ptr<QWidget> window;
+            q["open lkey"] = ms([&] {
+                window = std::make_unique<QWidget>();
+                auto* rows = new QVBoxLayout(window.get());
+                auto* tabs = new QTabWidget;
+                auto* first = new QWidget;
+                auto* in_first = new QVBoxLayout(first);
+                in_first->setContentsMargins(0, 0, 0, 0);
+                auto* grid = new QTableView;
+                in_first->addWidget(grid);
+                for (int i = 0; i < look.tabs.size(); ++i)
+                    tabs->addTab(i == 0 ? first : new QWidget, look.tabs[i]);
+                rows->addWidget(tabs, 1);
+                auto* bar = new QWidget;
+                auto* in_bar = new QHBoxLayout(bar);
+                in_bar->setContentsMargins(0, 0, 0, 0);
+                in_bar->setSpacing(2);
+                for (const form_look::button& b : look.buttons) {
+                    auto* button = new QPushButton(b.text);
+                    button->setToolTip(b.tip);
+                    button->setEnabled(b.enabled);
+                    if (b.width > 0)
+                        button->setFixedWidth(b.width);
+                    in_bar->addWidget(button);
+                    button->setVisible(b.shown);
+                }
+                if (look.choice_width > 0) {
+                    auto* choice = new QComboBox;
+                    choice->setFixedWidth(look.choice_width);
+                    in_bar->addWidget(choice);
+                }
+                in_bar->addStretch(1);
+                rows->addWidget(bar);
+                auto* m = new floor_model(grid);
+                m->note = 6;
+                m->setQuery(QStringLiteral("SELECT '' AS sel, %1 FROM s_guest INDEXED BY s_guest__lkey WHERE _del = 0 AND org = '001' "
+                                           "AND firm = '001' ORDER BY _del, org, firm, guest, _recno LIMIT 64")
+                                .arg(QLatin1String(list_columns)),
+                            sql);
+                for (int c = 0; c < int(look.columns.size()) && c < m->columnCount(); ++c)
+                    m->setHeaderData(c, Qt::Horizontal, look.columns[size_t(c)].first);
+                grid->setModel(m);
+                grid->setItemDelegateForColumn(0, new button_cells(look.select_text, grid));
+                grid->verticalHeader()->setVisible(look.row_header);
+                grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+                if (look.row_height > 0)
+                    grid->verticalHeader()->setDefaultSectionSize(look.row_height);
+                for (int c = 0; c < int(look.columns.size()) && c < m->columnCount(); ++c)
+                    grid->setColumnWidth(c, look.columns[size_t(c)].second);
+                window->resize(900, 600);
+                window->show();
+                paint(*grid);
+            });
+            if (round == 0 && !shots.isEmpty())
+                window->grab().save(shots + QStringLiteral("/floor.png"));
+            list_only_ratio.push_back(0);  // set below, against the form's open of this round
             q["list match1"] = ms([&] { list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), {}); });
             // A list of every guest shows the found row's place in its scroll bar: it needs
             // the number of rows, which a list counts once, when a row far from its top is
@@ -314,6 +463,7 @@ int main(int argc, char** argv)
                 sql.commit();
             });
         }
+        list_only_ratio.back() = list_only_ms.back() > 0 ? g["open lkey"] / list_only_ms.back() : 0;
         for (const auto& [name, v] : g) {
             layer_ms[name].push_back(v);
             raw_ms[name].push_back(q[name]);
@@ -326,5 +476,7 @@ int main(int argc, char** argv)
         std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
     }
     std::printf("(the raw type-ahead's place of the found row: %.2f ms)\n", median(place_ms));
+    std::printf("(open lkey against the earlier floor, the list alone in an open view: raw %.1f ms, ratio %.2f)\n",
+                median(list_only_ms), median(list_only_ratio));
     return 0;
 }

@@ -252,9 +252,10 @@ struct asked_stamp {
 };
 void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call, asked_stamp* asked = nullptr)
 {
+    nelv_found& in = *k.in;
     const unsigned long long own = db::own_writes(s, c);
     const unsigned long long reading = db::read_transaction_number(s);
-    if (k.stamped && own == k.own
+    if (in.stamped && own == in.own
         && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
         return;
     unsigned long long stamp;
@@ -265,15 +266,40 @@ void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned lon
         if (asked)
             *asked = {&c, stamp};
     }
-    if (!k.stamped || stamp != k.stamp || k.found.size() > kept_most) {
-        k.found.clear();
-        k.ranges.clear();
-        k.stamp = stamp;
-        k.stamped = true;
+    if (!in.stamped || stamp != in.stamp || in.found.size() > kept_most) {
+        in.clear();
+        in.stamp = stamp;
+        in.stamped = true;
     }
-    k.own = own;
+    in.own = own;
     k.checked_in = reading;
     k.checked_call = call;
+}
+
+// The session's kept lookups of table `t` (nelv_found), for a cursor of the table: emptied
+// when they were read through a cursor of another layout or one that keeps to a scope.
+std::shared_ptr<nelv_found> session_found(db::session& s, nelv_table t, const db::cursor& c)
+{
+    using tables = std::array<std::shared_ptr<nelv_found>, nelv_tables>;
+    std::shared_ptr<void>& slot = db::connection_kept(s, "nelv lookups");
+    if (!slot)
+        slot = std::make_shared<tables>();
+    std::shared_ptr<nelv_found>& in = (*std::static_pointer_cast<tables>(slot))[size_t(t)];
+    if (!in)
+        in = std::make_shared<nelv_found>();
+    const db::table_def& def = c.def();
+    bool same = in->fields.size() == def.field_count();
+    for (int i = 0; same && i < def.field_count(); ++i)
+        same = in->fields[i] == def.field(i).name;
+    if (!same) {
+        in->clear();
+        in->fields.clear();
+        for (const db::field_def& f : def.fields())
+            in->fields << f.name;
+    }
+    if (c.has_scope())
+        in->clear();
+    return in;
 }
 
 }  // namespace
@@ -288,30 +314,24 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
         k.c->unlisten(k.listener);  // alive: the watch below forgets a cursor that goes
     forget(k);
     k.c = &c;
+    k.in = session_found(self.s_, t, c);
     // The listener holds the one reference to `watch`, which forgets the cursor when the
-    // cursor drops the listener: at its close, also when the session ends first.
+    // cursor drops the listener: at its close, also when the session ends first. What was
+    // found stays with the session's lookups: a close changes nothing of the file.
     struct watch {
         explicit watch(nelv_kept* k) : at(k) {}
         watch(const watch&) = delete;
         watch& operator=(const watch&) = delete;
         nelv_kept* at;
-        ~watch()
-        {
-            at->c = nullptr;
-            at->found.clear();
-            at->ranges.clear();
-            at->stamped = false;
-        }
+        ~watch() { at->c = nullptr; }
     };
     auto w = std::make_shared<watch>(&k);
     k.listener = c.listen([w](const db::cursor_event& e) {
         nelv_kept* at = w->at;
         if (at->placing)
             return;
-        if (e.kind == db::event_kind::order_changed || e.kind == db::event_kind::closed) {
-            at->found.clear();  // a scope may keep rows out of the seeks
-            at->ranges.clear();
-        }
+        if (e.kind == db::event_kind::order_changed && at->in)
+            at->in->clear();  // a scope may keep rows out of the seeks
         at->row.reset();
         at->missed = false;
     });
@@ -320,9 +340,8 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
 
 void nelv::impl::forget(nelv_kept& k)
 {
-    k.found.clear();
-    k.ranges.clear();
-    k.stamped = false;
+    k.in.reset();
+    k.checked_in = k.checked_call = 0;
     k.row.reset();
     k.missed = false;
 }
@@ -346,9 +365,9 @@ bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
     if (key.size() != rule_key)
         return false;
     const QString range = key.left(form_part);
-    if (k.ranges.contains(range))
+    if (k.in->ranges.contains(range))
         return true;
-    if (k.found.size() + most > kept_most)
+    if (k.in->found.size() + most > kept_most)
         return false;
     QHash<QString, std::shared_ptr<const nelv_row>> rows;
     int n = 0;
@@ -363,8 +382,8 @@ bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
             rows.insert(v.text(), nelv_row::read(c, v.text()));
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        k.found.insert(it.key(), it.value());
-    k.ranges.insert(range);
+        k.in->found.insert(it.key(), it.value());
+    k.in->ranges.insert(range);
     return true;
 }
 
@@ -376,14 +395,14 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
     const bool keep = !c.has_pending();
     if (keep) {
         check_stamp(self.s_, k, c, calls > 0 ? call_number : 0);
-        if (const auto it = k.found.constFind(key); it != k.found.constEnd()) {
+        if (const auto it = k.in->found.constFind(key); it != k.in->found.constEnd()) {
             k.row = *it;
             k.missed = !*it;
             return bool(*it);
         }
         if (t == nelv_table::check && live && key_range(k, c, key)) {
-            const auto it = k.found.constFind(key);
-            k.row = it == k.found.constEnd() ? nullptr : *it;
+            const auto it = k.in->found.constFind(key);
+            k.row = it == k.in->found.constEnd() ? nullptr : *it;
             k.missed = !k.row;
             return bool(k.row);
         }
@@ -391,7 +410,7 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
     const bool hit = live ? seek_live(c, key) : seek_row(c, key);
     std::shared_ptr<const nelv_row> row = hit ? nelv_row::read(c, key) : nullptr;
     if (keep)
-        k.found.insert(key, row);
+        k.in->found.insert(key, row);
     k.row = std::move(row);
     k.missed = !hit;
     return hit;
@@ -457,7 +476,7 @@ unsigned long long nelv::config_state()
             return 0;
         nelv_kept& k = d_->kept[size_t(t)];
         check_stamp(s_, k, c, d_->calls > 0 ? d_->call_number : 0, &asked);
-        mix(k.stamp);
+        mix(k.in->stamp);
     }
     mix(qHash(owner_.form_name));
     mix(qHash(owner_.corg + owner_.cfirm + cpool));

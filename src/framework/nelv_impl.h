@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QLoggingCategory>
 
 #include "framework/nelv.h"
@@ -57,18 +58,34 @@ constexpr int nelv_tables = 6;
 
 // The lookups of one configuration table, kept while the table's file stays as it was
 // (anyone's commit, this session's writes) and its cursor has no changes in its buffer:
-// every key asked for, with the row found or none. A kept answer leaves the cursor where
+// every key asked for, with the row found or none. They are the session's, shared by its
+// nelv objects (all of them look up through the session's one cursor of the table), and
+// go with the session's connection to the next session that takes it over
+// (db::session::connection_kept): a form opened after another finds the texts that one
+// read, checked against the file's stamp as the next lookup comes.
+struct nelv_found {
+    QHash<QString, std::shared_ptr<const nelv_row>> found;  // nullptr: no such row
+    QSet<QString> ranges;      // leading parts of keys whose every row is in `found`
+    bool stamped = false;
+    unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
+    unsigned long long own = 0;         // this session's part of it
+    QStringList fields;                 // of the layout the rows were read with
+    void clear()
+    {
+        found.clear();
+        ranges.clear();
+        stamped = false;
+    }
+};
+
+// One nelv object's hold on a table's kept lookups. A kept answer leaves the cursor where
 // it is; the row the last lookup found becomes the cursor's current row when the owner
 // asks for the cursor (`nelv::c_code()` ...), unless the cursor has moved meanwhile.
 struct nelv_kept {
     db::cursor* c = nullptr;   // the cursor listened to
     int listener = 0;
     bool placing = false;      // the object moves the cursor itself
-    QHash<QString, std::shared_ptr<const nelv_row>> found;  // nullptr: no such row
-    QSet<QString> ranges;      // leading parts of keys whose every row is in `found`
-    bool stamped = false;
-    unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
-    unsigned long long own = 0;         // this session's part of it
+    std::shared_ptr<nelv_found> in;     // the session's, set with `c`
     unsigned long long checked_in = 0;  // the read transaction it was checked in
     unsigned long long checked_call = 0;  // the call (nelv::call) it was checked in
     // The last lookup's answer: its row, or none found (`missed`); both are dropped when

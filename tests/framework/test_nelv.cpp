@@ -124,6 +124,7 @@ private slots:
     void kept_lookups_follow_every_change();
     void rules_of_a_form_asked_field_by_field();
     void kept_lookup_stands_the_cursor_on_its_row();
+    void kept_lookups_go_to_the_next_session();
     void counter_rows();
     void counter_draws();
     void counters_drawn_by_two_processes();
@@ -788,6 +789,52 @@ void test_nelv::kept_lookup_stands_the_cursor_on_its_row()
     QCOMPARE(on(), QStringLiteral("C"));
     QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
     QCOMPARE(on(), QStringLiteral("A"));
+}
+
+// A form's session that ends leaves its connection, with the lookups kept on it, to the next
+// session of the installation (the next form): that one answers from them what stands as it
+// was read, and meets what the earlier session wrote after its last lookup (its own commits
+// do not move the connection's view of the file) and what another desk saved in between.
+void test_nelv::kept_lookups_go_to_the_next_session()
+{
+    installation fx;
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("arrival"), QStringLiteral("arrival"));
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("nights"), QStringLiteral("nights"));
+    const auto texts = [](nelv& n) {
+        QStringList out;
+        for (const char* f : {"arrival", "nights", "rooms"})
+            out << (n.readlabel(QStringLiteral("LA"), QString::fromLatin1(f)) ? n.label() : QStringLiteral("-"));
+        return out;
+    };
+    {
+        db::session earlier(fx.inst);
+        nelv n(earlier, form(QStringLiteral("s_guest"), false));
+        QCOMPARE(texts(n), (QStringList{QStringLiteral("arrival"), QStringLiteral("nights"), QStringLiteral("-")}));
+        db::cursor& own = earlier.open(QStringLiteral("c_label"), QStringLiteral("own_texts"));
+        QVERIFY(own.locate([](const db::cursor& c) { return c.text(QStringLiteral("field")).startsWith(QLatin1String("arrival")); }));
+        own.replace(QStringLiteral("label"), value(QStringLiteral("Arrival")));
+        own.append();
+        for (const auto& [f, v] : {std::pair{"section", QStringLiteral("LA")}, {"field", QStringLiteral("rooms")},
+                                   {"language", QStringLiteral("E ")}, {"label", QStringLiteral("Rooms")}})
+            own.replace(QString::fromLatin1(f), value(v));
+        own.save();
+    }
+    const QStringList written{QStringLiteral("Arrival"), QStringLiteral("nights"), QStringLiteral("Rooms")};
+    {
+        db::session next(fx.inst);
+        nelv n(next, form(QStringLiteral("s_guest"), false));
+        QCOMPARE(texts(n), written);
+        QCOMPARE(texts(n), written);
+    }
+    {
+        installation desk(fx.dir.path());
+        desk.label(QStringLiteral("LA"), no_pool, QStringLiteral("s_guest"), QStringLiteral("nights"), QStringLiteral("the form's nights"));
+    }
+    {
+        db::session later(fx.inst);
+        nelv n(later, form(QStringLiteral("s_guest"), false));
+        QCOMPARE(texts(n), (QStringList{QStringLiteral("Arrival"), QStringLiteral("the form's nights"), QStringLiteral("Rooms")}));
+    }
 }
 
 void test_nelv::counter_rows()

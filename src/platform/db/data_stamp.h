@@ -1,6 +1,8 @@
 // Narrower stamps than session::data_stamp, for readers that keep copies of a few tables.
 #pragma once
 
+#include <memory>
+
 namespace db {
 
 class cursor;
@@ -25,5 +27,14 @@ bool same_file(const cursor& a, const cursor& b);
 // another process cannot commit to a file it has read, and a write of the session ends it
 // first.
 unsigned long long read_transaction_number(const session& s);
+
+// What a reader keeps with the session's connection under a name of its own: its copies of
+// rows with the stamps they were read under. A connection kept for the next session of the
+// installation (docs/architecture.md, "Connections to the files kept for the next session")
+// takes them along, and that session's stamps go on from this one's (its own writes and
+// rollbacks are counted on, the files' data versions are the connection's), so that a copy
+// made in an earlier session is checked as one made in this session is. A new connection,
+// and a session on the server, starts with nothing here.
+std::shared_ptr<void>& connection_kept(session& s, const char* name);
 
 }  // namespace db

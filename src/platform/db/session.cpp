@@ -100,6 +100,9 @@ bool session::impl::resume(idle_store& kept)
     attach_seq = kept.attach_seq;
     connection_sessions = kept.sessions;
     layouts = std::move(kept.layouts);
+    readers_kept = std::move(kept.readers_kept);
+    writes = std::move(kept.writes);
+    rollbacks = kept.rollbacks;
     conn = &kept.st->conn();
     st = std::move(kept.st);
     conn->set_damage_hook([d = this] { return d->mark_damaged_files(); });
@@ -178,6 +181,9 @@ std::optional<idle_store> session::impl::to_idle()
     kept.attach_seq = attach_seq;
     kept.sessions = connection_sessions + 1;
     kept.layouts = std::move(layouts);
+    kept.readers_kept = std::move(readers_kept);
+    kept.writes = writes;
+    kept.rollbacks = rollbacks;
     kept.pid = ::getpid();
     conn = nullptr;
     kept.st.reset(static_cast<sqlite_store*>(st.release()));

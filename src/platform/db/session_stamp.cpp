@@ -60,6 +60,11 @@ unsigned long long session::data_stamp()
     return stamp_of(d_->data_stamp());
 }
 
+std::shared_ptr<void>& connection_kept(session& s, const char* name)
+{
+    return detail::access::of(s).readers_kept[name];
+}
+
 unsigned long long own_writes(session& s, const cursor& of)
 {
     session::impl& d = detail::access::of(s);

@@ -272,6 +272,7 @@ private slots:
     void odt_texts_span_the_columns_they_cover();
     void missing_layouts_are_skipped_and_refusals_render_nothing();
     void lookup_by_language_without_regard_to_case_and_inside_the_folder();
+    void names_matched_as_the_folder_stands_now();
     void preview_renders_pages_when_shown();
     void printer_problem_goes_to_the_error_sink();
 };
@@ -1117,6 +1118,36 @@ void test_report::lookup_by_language_without_regard_to_case_and_inside_the_folde
     QVERIFY(os::install_path::is_plain_file_name(QStringLiteral("room_list-20300101-30-5.pdf")));
     QVERIFY(!os::install_path::is_plain_file_name(QStringLiteral("sub\\x.pdf")));
     QVERIFY(!os::install_path::is_plain_file_name(QStringLiteral("..")));
+}
+
+// A folder's names are matched without regard to case from a listing kept while the folder
+// stays as it was: a file added, renamed or removed since is met at the next lookup.
+void test_report::names_matched_as_the_folder_stands_now()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Lists")));
+    const QString lists = dir.filePath(QStringLiteral("Lists"));
+    const auto make = [&](const char* name) {
+        QFile f(lists + u'/' + QString::fromLatin1(name));
+        return f.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(make("ZGuest.HQR"));
+    QTest::qWait(1200);  // the folder's times well in the past: its listing is kept
+    const auto found = [&](const char* name) {
+        return QFileInfo(os::install_path::first_existing(dir.path(), {QString::fromLatin1(name)})).fileName();
+    };
+    for (int again = 0; again < 2; ++again) {
+        QCOMPARE(found("lists\\zguest.hqr"), QStringLiteral("ZGuest.HQR"));
+        QCOMPARE(found("LISTS\\zreser.hqr"), QString());
+    }
+    QVERIFY(make("zReser.hqr"));
+    QCOMPARE(found("LISTS\\zreser.hqr"), QStringLiteral("zReser.hqr"));
+    QVERIFY(QFile::rename(lists + QStringLiteral("/ZGuest.HQR"), lists + QStringLiteral("/zguest2.hqr")));
+    QCOMPARE(found("lists\\zguest.hqr"), QString());
+    QCOMPARE(found("lists\\ZGUEST2.HQR"), QStringLiteral("zguest2.hqr"));
+    QVERIFY(QFile::remove(lists + QStringLiteral("/zReser.hqr")));
+    QCOMPARE(found("LISTS\\zreser.hqr"), QString());
+    QCOMPARE(os::install_path::resolve(dir.path(), QStringLiteral("lists\\new.hqr")), lists + QStringLiteral("/new.hqr"));
 }
 
 void test_report::preview_renders_pages_when_shown()

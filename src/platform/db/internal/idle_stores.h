@@ -54,6 +54,12 @@ struct idle_store {
     // The layouts of the tables its sessions opened, by file and table: each is checked
     // against the table's declaration with its added tags as it is taken.
     std::map<QString, std::shared_ptr<table_layout>> layouts;
+    // What readers keep with the connection (connection_kept, data_stamp.h), and the ended
+    // sessions' counts of their writes and rollbacks, from which the next session counts on:
+    // a stamp of a file (data_stamp.h) is the connection's data version and those counts.
+    std::map<std::string, std::shared_ptr<void>> readers_kept;
+    std::map<std::string, long long> writes;
+    long long rollbacks = 0;
     long long pid = 0;                       // the process that made it (never one forked from it)
 };
 

@@ -79,6 +79,7 @@ struct session::impl {
     // from this session instead of the connection's changes, which count the work tables too.
     std::map<std::string, long long> writes;
     long long rollbacks = 0;
+    std::map<std::string, std::shared_ptr<void>> readers_kept;  // connection_kept (data_stamp.h)
     void end_read();
     // Buffers of cursors as they were before a save inside a transaction; a rollback
     // puts them back, the outermost commit forgets them.
