@@ -50,8 +50,7 @@ public:
     void prepayment(int k);
 
 private:
-    QString htext(const char* f) const { return head_.text(QString::fromLatin1(f)); }
-    static QString field(const char* f) { return QString::fromLatin1(f); }
+    QString htext(const QString& f) const { return head_.text(f); }
     void keep_reminder(int k, bool changed);
     date due_date(int k, bool runs) const;
     void sum_on_price_road(int k, bool fixed);
@@ -60,11 +59,12 @@ private:
     std::optional<std::pair<decimal, QString>> price_of(const QString& article, const date& day);
     bool out_of_range(int k, const date& due) const;
 
-    static constexpr const char* due_field[] = {"pinad1d", "pinad2d", "pinad3d"};
-    static constexpr const char* amount_field[] = {"pinad1", "pinad2", "pinad3"};
-    static constexpr const char* currency_field[] = {"pinad1c", "pinad2c", "pinad3c"};
-    static constexpr const char* lock_field[] = {"pinad1l", "pinad2l", "pinad3l"};
-    static constexpr const char* reminder[] = {"10", "15", "17"};
+    // The stages' field names and reminder types, made once: read on every path and call.
+    static inline const QString due_field[] = {QStringLiteral("pinad1d"), QStringLiteral("pinad2d"), QStringLiteral("pinad3d")};
+    static inline const QString amount_field[] = {QStringLiteral("pinad1"), QStringLiteral("pinad2"), QStringLiteral("pinad3")};
+    static inline const QString currency_field[] = {QStringLiteral("pinad1c"), QStringLiteral("pinad2c"), QStringLiteral("pinad3c")};
+    static inline const QString lock_field[] = {QStringLiteral("pinad1l"), QStringLiteral("pinad2l"), QStringLiteral("pinad3l")};
+    static inline const QString reminder[] = {QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("17")};
 
     f_hq& hq_;
     pinad_pass& pass_;
@@ -112,14 +112,14 @@ void f_hq::pinad_run::read_switches()
     if (first_ || !pass_.read) {
         pass_.read = true;
         pass_.s3 = QStringLiteral(" ");
-        if (const auto control = hq_.code_control(QStringLiteral("regcode"), htext("regcode")))
+        if (const auto control = hq_.code_control(QStringLiteral("regcode"), htext(QStringLiteral("regcode"))))
             pass_.s3 = code_control::mid(*control, 46, 46);
         pass_.guarantee.reset();
-        if (!htext("guarantee").trimmed().isEmpty())
-            pass_.guarantee = hq_.code_control(QStringLiteral("guarantee"), htext("guarantee"));
+        if (!htext(QStringLiteral("guarantee")).trimmed().isEmpty())
+            pass_.guarantee = hq_.code_control(QStringLiteral("guarantee"), htext(QStringLiteral("guarantee")));
     }
-    sw_[0] = htext("st_pinad1");
-    sw_[1] = htext("st_pinad2");
+    sw_[0] = htext(QStringLiteral("st_pinad1"));
+    sw_[1] = htext(QStringLiteral("st_pinad2"));
     sw_[2] = pass_.s3;
     guarantee_terms_ = pass_.guarantee.has_value();
     if (guarantee_terms_) {
@@ -135,14 +135,14 @@ void f_hq::pinad_run::read_switches()
 void f_hq::pinad_run::keep_reminder(int k, bool changed)
 {
     if (changed || last_)
-        hq_.dates(field(reminder[k]));
+        hq_.dates(reminder[k]);
 }
 
 void f_hq::pinad_run::clear_unused_dates()
 {
     for (int k = 0; k < 3; ++k)
         if (sw_[k].trimmed().isEmpty())
-            keep_reminder(k, row_fields::put(head_, field(due_field[k]), date()));
+            keep_reminder(k, row_fields::put(head_, due_field[k], date()));
 }
 
 // False: no prepayment is switched on, or those that are are locked.
@@ -151,7 +151,7 @@ bool f_hq::pinad_run::any_to_run()
     for (int k = 0; k < 3; ++k)
         active_[k] = switch_on(sw_[k]);
     for (int k = 0; k < 3; ++k)
-        locked_[k] = head_.logical(field(lock_field[k]));
+        locked_[k] = head_.logical(lock_field[k]);
     if (!active_[0] && !active_[1] && sw_[2].trimmed().isEmpty())
         return false;
     if (locked_[0] && locked_[1] && sw_[2].trimmed().isEmpty())
@@ -187,7 +187,7 @@ void f_hq::pinad_run::read_terms()
     if (first_) {
         pass_.guest_terms = false;
         if (db::cursor* guests = hq_.ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = firm_.text(QStringLiteral("orgc")) + firm_.text(QStringLiteral("firmc")) + htext("guest_i");
+            const QString key = firm_.text(QStringLiteral("orgc")) + firm_.text(QStringLiteral("firmc")) + htext(QStringLiteral("guest_i"));
             if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
                 pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
@@ -198,7 +198,7 @@ void f_hq::pinad_run::read_terms()
         }
         for (int k = 0; k < 3; ++k) {
             pass_.amount[size_t(k)] = decimal();
-            pass_.currency[size_t(k)] = head_.text(field(currency_field[k]));
+            pass_.currency[size_t(k)] = head_.text(currency_field[k]);
         }
     }
     guest_.days = pass_.guest_days;
@@ -225,7 +225,7 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
         return std::nullopt;
     const long long before = on_row(*bills) ? bills->recno() : 0;
     std::optional<std::pair<decimal, QString>> bill;
-    const QString key = htext("org") + htext("firm") + htext("ident");
+    const QString key = htext(QStringLiteral("org")) + htext(QStringLiteral("firm")) + htext(QStringLiteral("ident"));
     if (bills->seek(key) && on_row(*bills))
         bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
     if (before != 0)
@@ -241,7 +241,7 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::price_of(const QStri
     db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
     if (!prices || article.trimmed().isEmpty())
         return std::nullopt;
-    const auto row = engines::dated_values::price_on(*prices, htext("org"), htext("firm"), article, day);
+    const auto row = engines::dated_values::price_on(*prices, htext(QStringLiteral("org")), htext(QStringLiteral("firm")), article, day);
     if (!row)
         return std::nullopt;
     return std::make_pair(row->pricea, row->pricec);
@@ -256,7 +256,7 @@ bool f_hq::pinad_run::out_of_range(int k, const date& due) const
     if (!arrival_.empty() && arrival_ < due.add_days(n))
         return true;
     for (int j = k + 1; j < 3; ++j) {
-        const date later = head_.day(field(due_field[j]));
+        const date later = head_.day(due_field[j]);
         if (!later.empty() && later < due.add_days(n + 14))
             return true;
     }
@@ -267,7 +267,7 @@ bool f_hq::pinad_run::out_of_range(int k, const date& due) const
 date f_hq::pinad_run::due_date(int k, bool runs) const
 {
     const size_t s = size_t(k);
-    date due = head_.day(field(due_field[k]));
+    date due = head_.day(due_field[k]);
     if (!runs || !last_)
         return due;
     const decimal days = dated_->days[s];
@@ -287,11 +287,11 @@ void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
     const size_t s = size_t(k);
     decimal& sum = pass_.amount[s];
     QString& currency = pass_.currency[s];
-    const QString inclusive = htext("inclusive");
+    const QString inclusive = htext(QStringLiteral("inclusive"));
     const decimal incprice = head_.number(QStringLiteral("incprice"));
     if (!inclusive.trimmed().isEmpty() && !incprice.is_zero() && !fixed) {
         if (first_)
-            currency = htext("incpricec");
+            currency = htext(QStringLiteral("incpricec"));
         sum += incprice * persons_ * own_->pct[s] / hundred_;
     } else {
         if (first_)
@@ -335,7 +335,7 @@ void f_hq::pinad_run::sum_on_invoice_road(int k)
     decimal before;  // the prepayments ahead of this one
     decimal pct_before;
     for (int j = 0; j < k; ++j) {
-        before += head_.number(field(amount_field[j]));
+        before += head_.number(amount_field[j]);
         pct_before += dated_->pct[size_t(j)];
     }
     sum = total * dated_->pct[s] / hundred_;
@@ -366,12 +366,12 @@ void f_hq::pinad_run::prepayment(int k)
     if (out_of_range(k, due)) {
         due = date();
         pass_.amount[s] = decimal();
-        row_fields::put(head_, field(amount_field[k]), decimal());
+        row_fields::put(head_, amount_field[k], decimal());
     }
-    const bool moved = row_fields::put(head_, field(due_field[k]), due);
+    const bool moved = row_fields::put(head_, due_field[k], due);
     if (last_ && (runs || k == 2)) {
-        row_fields::put(head_, field(amount_field[k]), pass_.amount[s]);
-        row_fields::put(head_, field(currency_field[k]), pass_.currency[s]);
+        row_fields::put(head_, amount_field[k], pass_.amount[s]);
+        row_fields::put(head_, currency_field[k], pass_.currency[s]);
     }
     keep_reminder(k, moved);
 }

@@ -119,8 +119,8 @@ void cursor::set_order(const QString& tag)
     d_->win.clear();
     d_->sorted_gen = 0;
     if (where == impl::at::db) {
-        if (fetch_recno(*d_, recno))
-            set_db(*d_, 0);
+        if (const int r = row_by_number(*d_, recno); r >= 0)
+            set_db(*d_, r);
         else
             set_eof(*d_);
     } else if (where != impl::at::pend) {
@@ -269,8 +269,8 @@ bool cursor::go_record(long long recno)
     auto it = d_->pending.find(recno < 0 ? added_base - recno : recno);
     if (it != d_->pending.end()) {
         set_pend(*d_, it->second.get());
-    } else if (recno > 0 && fetch_recno(*d_, recno)) {
-        set_db(*d_, 0);
+    } else if (const int r = recno > 0 ? row_by_number(*d_, recno) : -1; r >= 0) {
+        set_db(*d_, r);
     } else {
         throw error(errc::not_found, d_->alias, QString::number(recno), QStringLiteral("no such record"));
     }

@@ -26,8 +26,9 @@ place remember(impl& d)
 void restore(impl& d, const place& pl)
 {
     d.bof = pl.bof;
-    if (pl.where == impl::at::db && fetch_recno(d, pl.recno))
-        set_db(d, 0);
+    const int r = pl.where == impl::at::db ? row_by_number(d, pl.recno) : -1;
+    if (r >= 0)
+        set_db(d, r);
     else if (pl.where == impl::at::pend)
         set_pend(d, pl.p);
     else if (pl.where == impl::at::db)
@@ -205,10 +206,11 @@ void order_guard::restore()
     // Back to the row without saving (the caller's buffer as it was); the related cursors
     // follow it again.
     auto it = recno_ ? d.pending.find(recno_ < 0 ? added_base - recno_ : recno_) : d.pending.end();
+    const int r = it == d.pending.end() && recno_ > 0 ? row_by_number(d, recno_) : -1;
     if (it != d.pending.end())
         set_pend(d, it->second.get());
-    else if (recno_ > 0 && fetch_recno(d, recno_))
-        set_db(d, 0);
+    else if (r >= 0)
+        set_db(d, r);
     else
         set_eof(d);
     d.bof = bof_;

@@ -336,6 +336,12 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
           const std::vector<sql_value>* key = nullptr, size_t fixed = 0)
 {
     d.win.clear();
+    ++d.row_reads;
+    d.win.reading = read_transaction_number(*d.owner);
+    if (d.win.reading) {
+        d.win.own = own_writes(*d.owner, *d.self);
+        d.win.layout = d.layout.get();
+    }
     prepared& p = st.prep();
     sqlite3_stmt* s = p.native();
     p.execute(d.alias);
@@ -489,9 +495,20 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
 // Rows from the top (asc) or the bottom (desc).
 void fetch_end(impl& d, bool bottom, int limit) { fetch_end_rows(d, bottom, limit, true); }
 
+namespace {
+impl::seek_memo* live_memo(impl& d);
+bool serve_after(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, long long ord, int limit);
+void grow_kept(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, long long ord);
+}  // namespace
+
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
 {
+    impl::seek_memo* m = before ? nullptr : live_memo(d);
+    if (m && serve_after(d, *m, key, ord, limit))
+        return;
     fetch_from_rows(d, key, ord, before, limit, true);
+    if (m)
+        grow_kept(d, *m, key, ord);
 }
 
 namespace {
@@ -659,15 +676,17 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
 }
 }  // namespace
 
-void fetch_sought(impl& d, const key_plan::bound& b, int limit)
+namespace {
+// The session's read transaction, if one is open, keeps this cursor's windows (see
+// impl::seek_memo): the memo made valid for it (emptied when the transaction, the session's
+// writes to the file or the layout moved on), nullptr where windows are not kept.
+impl::seek_memo* live_memo(impl& d)
 {
     session& s = *d.owner;
     const unsigned long long reading = read_transaction_number(s);
     if (reading == 0 || d.work || d.read_only || d.nullable || d.show_deleted || d.full_rows || d.page_take != 0
-        || d.plan < 0 || never(d) || scope_of(d)) {
-        fetch_bound_rows(d, b, limit, true);
-        return;
-    }
+        || d.plan < 0 || never(d) || scope_of(d))
+        return nullptr;
     impl::seek_memo& m = d.seeks;
     const unsigned long long own = own_writes(s, *d.self);
     if (m.reading != reading || m.own != own || m.layout != d.layout.get()) {
@@ -676,36 +695,211 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit)
         m.own = own;
         m.layout = d.layout.get();
     }
-    settle_projection(d);
-    // A kept window serves when it holds every cell the reads now take (it may hold more).
-    const char* take = range_take(d);
-    auto holds_taken = [&](const row_window& w) {
-        if (w.have.empty())
-            return true;
-        if (!take)
-            return false;
-        for (size_t c = 0; c < w.have.size(); ++c)
-            if (take[c] && !w.have[c])
-                return false;
+    return &m;
+}
+
+// A kept window serves the reads now when it holds every cell they take (it may hold more).
+bool holds_taken(const impl& d, const row_window& w)
+{
+    if (w.have.empty())
         return true;
-    };
+    const char* take = range_take(d);
+    if (!take)
+        return false;
+    for (size_t c = 0; c < w.have.size(); ++c)
+        if (take[c] && !w.have[c])
+            return false;
+    return true;
+}
+
+// Every row that meets `b` meets the kept window's bound too: the rows `b` asks for lie
+// among those the window's read began with.
+bool bound_within(const impl::kept_seek& k, const key_plan::bound& b)
+{
+    const size_t n = std::min(k.values.size(), b.values.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (k.values[i].is_text != b.values[i].is_text)
+            return false;
+        if (int c = cmp_value(k.values[i], b.values[i]))
+            return c < 0;
+    }
+    if (k.values.size() > b.values.size())
+        return false;
+    // Equal over the kept bound's columns: a strict kept bound leaves out the rows equal to
+    // it, which only a bound as strict over as many columns leaves out as well.
+    return !k.strict || (b.strict && k.values.size() == b.values.size());
+}
+
+// Row r of a window against a bound as the range statement compares them (a row value over
+// the bound's columns, >= or > when strict).
+bool row_meets(const impl& d, const row_window& w, int r, const key_plan::bound& b)
+{
+    const auto& kcs = d.layout->key_cells(d.plan);
+    for (size_t i = 0; i < b.values.size(); ++i) {
+        const cell& c = w.at(r, kcs[i]);
+        const sql_value& v = b.values[i];
+        const int x = c.len >= 0 ? cmp_text(w.bytes.data() + c.off, c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i);
+        if (x)
+            return x > 0;
+    }
+    return !b.strict;
+}
+
+// Row r of a window against a key and ordinal, in the order.
+int row_cmp(const impl& d, const row_window& w, int r, const std::vector<sql_value>& key, long long ord)
+{
+    const auto& kcs = d.layout->key_cells(d.plan);
+    for (size_t i = 0; i < kcs.size() && i < key.size(); ++i) {
+        const cell& c = w.at(r, kcs[i]);
+        const sql_value& v = key[i];
+        if (int x = c.len >= 0 ? cmp_text(w.bytes.data() + c.off, c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i))
+            return x;
+    }
+    return sign(w.at(r, 0).i, ord);
+}
+
+// The window becomes rows [r, r + limit) of a kept one, as a read of `limit` rows from row
+// r would give them: the end of the kept window is the window's end only where it reaches it.
+void take_kept(impl& d, const row_window& k, int r, int limit)
+{
+    const int n = std::min(k.rows - r, std::max(limit, 1));
+    const size_t nc = size_t(k.ncols);
+    row_window& w = d.win;
+    w.ncols = k.ncols;
+    w.rows = n;
+    w.cells.assign(k.cells.begin() + std::ptrdiff_t(size_t(r) * nc), k.cells.begin() + std::ptrdiff_t(size_t(r + n) * nc));
+    w.bytes = k.bytes;
+    w.have = k.have;
+    const bool to_end = r + n == k.rows;
+    w.at_start = r == 0 && k.at_start;
+    w.at_end = to_end && k.at_end;
+    w.fixed_ran_out = to_end && k.fixed_ran_out;
+    w.fixed_backward = k.fixed_backward;
+    w.reading = k.reading;
+    w.own = k.own;
+    w.layout = k.layout;
+}
+
+// The first `n` key columns of window row r equal the bound's.
+bool row_in_range(const impl& d, const row_window& w, int r, const key_plan::bound& b, size_t n)
+{
+    const auto& kcs = d.layout->key_cells(d.plan);
+    for (size_t i = 0; i < n; ++i) {
+        const cell& c = w.at(r, kcs[i]);
+        const sql_value& v = b.values[i];
+        if ((c.len >= 0 ? cmp_text(w.bytes.data() + c.off, c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A seek's window from a kept window that covers its bound; false when none does. For a
+// range read (`whole` > 0: the rows of the bound's first `whole` key columns, at once) only a
+// kept window that holds the whole range serves: one that ends inside it would leave the
+// walk to read the rest in growing windows.
+bool serve_bound(impl& d, impl::seek_memo& m, const key_plan::bound& b, int limit, size_t whole = 0)
+{
+    if (b.above_all)
+        return false;
+    for (impl::kept_seek& k : m.kept) {
+        if (k.plan != d.plan || !bound_within(k, b))
+            continue;
+        // Rows that all lie below the bound, with more after them: not this one.
+        if (!k.win.at_end && (k.win.rows == 0 || !row_meets(d, k.win, k.win.rows - 1, b)))
+            continue;
+        if (!holds_taken(d, k.win))
+            continue;
+        // The first row that meets the bound (the rows that do are the window's last ones).
+        int lo = 0, hi = k.win.rows;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (row_meets(d, k.win, mid, b))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo == k.win.rows && !k.win.at_end)
+            continue;  // the rows it asks for begin past the window
+        if (whole && !k.win.at_end && !(lo < k.win.rows && !row_in_range(d, k.win, k.win.rows - 1, b, whole))
+            && !(k.fixed >= whole && k.win.fixed_ran_out && row_in_range(d, k.win, 0, b, whole)))
+            continue;
+        take_kept(d, k.win, lo, limit);
+        return true;
+    }
+    return false;
+}
+
+// A walk's read on from a key (forward) from a kept window whose first row is at or before
+// it; false when none holds the rows that follow it.
+bool serve_after(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, long long ord, int limit)
+{
+    for (impl::kept_seek& k : m.kept) {
+        if (k.plan != d.plan || k.win.rows == 0 || row_cmp(d, k.win, 0, key, ord) > 0)
+            continue;
+        if ((!k.win.at_end && row_cmp(d, k.win, k.win.rows - 1, key, ord) <= 0) || !holds_taken(d, k.win))
+            continue;
+        int lo = 0, hi = k.win.rows;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (row_cmp(d, k.win, mid, key, ord) > 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo == k.win.rows && !k.win.at_end)
+            continue;
+        take_kept(d, k.win, lo, limit);
+        return true;
+    }
+    return false;
+}
+
+// After a walk's read on from a key: the rows it read follow a kept window that ends on that
+// key (same order, same cells), which takes them.
+void grow_kept(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, long long ord)
+{
+    const row_window& w = d.win;
+    for (impl::kept_seek& k : m.kept) {
+        row_window& kw = k.win;
+        if (k.plan != d.plan || kw.rows == 0 || kw.at_end || kw.at(kw.rows - 1, 0).i != ord
+            || row_cmp(d, kw, kw.rows - 1, key, ord) != 0)
+            continue;
+        if (kw.ncols != w.ncols || kw.have != w.have || kw.rows + w.rows > impl::kept_rows_most)
+            return;
+        const size_t nc = size_t(w.ncols);
+        const int shift = int(kw.bytes.size());
+        const size_t first = kw.cells.size();
+        kw.cells.insert(kw.cells.end(), w.cells.begin(), w.cells.begin() + std::ptrdiff_t(size_t(w.rows) * nc));
+        for (size_t i = first; i < kw.cells.size(); ++i)
+            if (kw.cells[i].len >= 0)
+                kw.cells[i].off += shift;
+        kw.bytes += w.bytes;
+        kw.rows += w.rows;
+        kw.at_end = w.at_end;
+        kw.fixed_ran_out = w.fixed_ran_out;
+        kw.fixed_backward = w.fixed_backward;
+        k.fixed = 0;
+        return;
+    }
+}
+
+// Keeps the window just read from bound `b`, in the place of a window of the same bound.
+void keep_window(impl& d, impl::seek_memo& m, const key_plan::bound& b, size_t fixed = 0)
+{
+    if (d.win.rows > impl::kept_rows_most)
+        return;
     impl::kept_seek* slot = nullptr;
     for (impl::kept_seek& k : m.kept) {
-        if (k.plan != d.plan || k.strict != b.strict || k.limit != limit || k.values.size() != b.values.size())
+        if (k.plan != d.plan || k.strict != b.strict || k.values.size() != b.values.size())
             continue;
         bool same = true;
         for (size_t i = 0; same && i < b.values.size(); ++i)
             same = k.values[i].is_text == b.values[i].is_text && cmp_value(k.values[i], b.values[i]) == 0;
-        if (!same)
-            continue;
-        if (holds_taken(k.win)) {
-            d.win = k.win;
-            return;
+        if (same) {
+            slot = &k;
+            break;
         }
-        slot = &k;  // read again with the cells now taken, in its place
-        break;
     }
-    fetch_bound_rows(d, b, limit, false);
     if (!slot) {
         if (m.kept.size() < impl::kept_seeks_most) {
             slot = &m.kept.emplace_back();
@@ -715,10 +909,49 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit)
         }
         slot->plan = d.plan;
         slot->strict = b.strict;
-        slot->limit = limit;
         slot->values = b.values;
     }
+    slot->fixed = fixed;
     slot->win = d.win;
+}
+}  // namespace
+
+void fetch_sought(impl& d, const key_plan::bound& b, int limit)
+{
+    impl::seek_memo* m = live_memo(d);
+    if (!m) {
+        fetch_bound_rows(d, b, limit, true);
+        return;
+    }
+    settle_projection(d);
+    if (serve_bound(d, *m, b, limit))
+        return;
+    fetch_bound_rows(d, b, limit, false);
+    keep_window(d, *m, b);
+}
+
+int row_by_number(impl& d, long long recno)
+{
+    if (recno > 0)
+        if (impl::seek_memo* m = live_memo(d)) {
+            auto find = [&](const row_window& w) {
+                for (int r = 0; r < w.rows; ++r)
+                    if (w.at(r, 0).i == recno)
+                        return r;
+                return -1;
+            };
+            if (d.win.reading == m->reading && d.win.own == m->own && d.win.layout == m->layout)
+                if (const int r = find(d.win); r >= 0)
+                    return r;
+            for (impl::kept_seek& k : m->kept)
+                if (k.plan == d.plan)
+                    if (const int r = find(k.win); r >= 0) {
+                        take_kept(d, k.win, 0, k.win.rows);
+                        d.batch = 2;
+                        return r;
+                    }
+        }
+    return fetch_recno(d, recno) ? 0 : -1;
 }
 
 // The rows of a key range whose leading `whole` key columns the bound gives in full (the
@@ -740,6 +973,9 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
         if ((kinds[size_t(kcs[i])] != 0) != b.values[i].is_text)
             return false;
     settle_projection(d);
+    impl::seek_memo* m = live_memo(d);
+    if (m && serve_bound(d, *m, b, limit, whole))
+        return d.win.rows > 0;
     const size_t n = b.values.size();
     statement st(d.st(), cached(d, 192 + int(whole), n, [&] {
                      const auto& kc = d.layout->sql(d.plan).key_columns;
@@ -762,6 +998,8 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
     bind_values(d, st, idx, b.values, n);
     st.bind(idx, limit);
     fill(d, st, false, limit, true, {}, &b.values, whole);
+    if (m)
+        keep_window(d, *m, b, whole);
     return d.win.rows > 0;
 }
 

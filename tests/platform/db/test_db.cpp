@@ -23,6 +23,7 @@
 #include "platform/db/key_rows.h"
 #include "platform/db/row_reader.h"
 #include "platform/db/session.h"
+#include "platform/db/internal/cursor_impl.h"
 #include "platform/xbase/convert.h"
 
 using namespace db;
@@ -79,6 +80,7 @@ private slots:
     void a_file_written_unnamed_after_a_read();
     void two_writers_at_once();
     void seeks_in_a_read_transaction();
+    void reads_covered_by_kept_windows();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
@@ -2315,6 +2317,146 @@ void test_db::two_writers_at_once()
     auto check = fx.open();
     QCOMPARE(check->open("t_code").count(), 2LL);
     QCOMPARE(check->open("t_day").count(), 1LL);
+}
+
+// A read transaction's kept windows answer the seeks, walks and moves to a record whose rows
+// they already hold. Each read gives what a fresh statement gives: the same table of reads
+// run again outside the read transaction (every one a statement) lands on the same rows, also
+// with rows of the buffer (a key changed, a row marked deleted, one appended) and with the
+// deleted rows shown; a read of rows no window holds still runs its statement.
+void test_db::reads_covered_by_kept_windows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const char* idents[] = {"R1", "R2", "R4", "R5"};
+    for (const char* id : idents)
+        for (int pos = 1; pos <= 3; ++pos)
+            for (int day = 1; day <= 2; ++day)
+                add_day(c, "001", "001", ymd(2024, 5, day), "G", "1", QString::fromLatin1(id), pos);
+    c.save();
+    c.set_order("lkey");
+    // Mark a stored row deleted on the files, beside the buffer: a window never holds it.
+    QVERIFY(c.seek(QStringLiteral("001001R5") + QString(15, u' ') + QStringLiteral("  2"), seek_mode::prefix));
+    c.mark_deleted();
+    c.save();
+    const QString house = QStringLiteral("001001");
+    auto key = [&](const char* id, int pos = 0, int day = 0) {
+        QString k = house + xbase::padr(QString::fromLatin1(id), 17);
+        if (pos)
+            k += QStringLiteral("%1").arg(pos, 3);
+        if (day)
+            k += QStringLiteral("202405%1").arg(day, 2, 10, QChar(u'0'));
+        return k;
+    };
+    auto here = [&](cursor& x) {
+        if (x.eof())
+            return QStringLiteral("eof");
+        return xbase::rtrim(x.get("ident").text()) + u'/' + QString::number(x.get("position").number().to_int()) + u'/'
+               + QString::number(x.day(QStringLiteral("regdate")).day()) + u'#' + QString::number(x.recno())
+               + (x.is_deleted() ? QStringLiteral("d") : QString());
+    };
+    // A seek, the rows a walk meets after it (forward or backward), and a move back to the row
+    // the seek found.
+    struct read {
+        QString key;
+        bool exact;
+        int steps;
+    };
+    const std::vector<read> reads{
+        {key("R2"), false, 8},        // a range read whole, and past its end
+        {key("R2", 2), false, 2},     // within it
+        {key("R2", 3, 2), true, 1},   // its last row
+        {key("R2", 2, 1), true, -2},  // back from within it
+        {key("R3"), false, 1},        // between two ranges: lands on R4's first row
+        {key("R2", 9), false, 0},     // past the range: the next one's first row
+        {key("R1", 3), false, 3},     // a range no read took yet
+        {key("R1", 1), false, 1},     // below what that read took
+        {key("R5"), false, 8},        // the last range, to the end
+        {key("R9"), false, 0},        // past the end
+        {key("R5", 2, 1), true, 0},   // the deleted row: not found
+        {key("R4", 1), false, 14},    // a walk on through rows read before
+    };
+    auto run = [&](cursor& x) {
+        QStringList log;
+        for (const read& r : reads) {
+            const bool found = x.seek(r.key, r.exact ? seek_mode::exact : seek_mode::prefix);
+            QString line = (found ? QStringLiteral("found ") : QStringLiteral("not ")) + here(x);
+            const long long at = x.eof() ? 0 : x.recno();
+            for (int i = 0; i < std::abs(r.steps) && !x.eof() && !x.bof(); ++i) {
+                x.skip(r.steps < 0 ? -1 : 1);
+                line += u' ' + (x.bof() ? QStringLiteral("bof") : here(x));
+            }
+            if (at) {
+                x.go_record(at);
+                line += QStringLiteral(" back ") + here(x);
+            }
+            log << line;
+        }
+        return log.join(u'\n');
+    };
+    auto reads_run = [&] { return detail::access::of(c).row_reads; };
+    const QString fresh = run(c);
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) {
+            // the buffer: a key changed into another range, a row marked deleted, one appended
+            QVERIFY(c.seek(key("R2", 2, 2), seek_mode::exact));
+            c.replace("ident", QStringLiteral("R1"));
+            QVERIFY(c.seek(key("R4", 1, 1), seek_mode::exact));
+            c.mark_deleted();
+            add_day(c, "001", "001", ymd(2024, 5, 3), "G", "1", QStringLiteral("R2"), 3);
+        }
+        if (round == 2)
+            c.set_show_deleted(true);
+        unsigned long long n = reads_run();
+        const QString outside = run(c);
+        const unsigned long long statements = reads_run() - n;
+        if (round == 0)
+            QCOMPARE(outside, fresh);
+        {
+            const read_transaction reading(*s);
+            QCOMPARE(run(c), outside);
+            // and again in the same transaction, from what the first run kept
+            n = reads_run();
+            QCOMPARE(run(c), outside);
+            // with the deleted rows shown nothing is kept
+            if (round < 2)
+                QVERIFY2(reads_run() - n < statements / 2, qPrintable(QStringLiteral("%1 of %2").arg(reads_run() - n).arg(statements)));
+            else
+                QCOMPARE(reads_run() - n, statements);
+        }
+    }
+    c.set_show_deleted(false);
+    c.revert_all();
+
+    // Which reads run a statement: in one read transaction, a seek into the rows a range read
+    // took runs none, nor a move back to one of them; a seek past what any read took runs one.
+    const read_transaction reading(*s);
+    QVERIFY(db::seek_range(c, key("R2")));
+    for (int i = 0; i < 6; ++i)
+        c.skip();
+    QCOMPARE(here(c), QStringLiteral("R4/1/1#13"));
+    unsigned long long n = reads_run();
+    QVERIFY(c.seek(key("R2", 2, 2), seek_mode::exact));
+    QCOMPARE(here(c), QStringLiteral("R2/2/2#10"));
+    QVERIFY(c.seek(key("R2", 3)));
+    c.go_record(7);
+    QCOMPARE(here(c), QStringLiteral("R2/1/1#7"));
+    QVERIFY(!c.seek(key("R3")));
+    QCOMPARE(here(c), QStringLiteral("R4/1/1#13"));
+    QCOMPARE(reads_run(), n);
+    QVERIFY(c.seek(key("R5", 3)));
+    QCOMPARE(here(c), QStringLiteral("R5/3/1#23"));
+    QCOMPARE(reads_run(), n + 1);
+    // the session's own write ends the read transaction and what it kept
+    c.replace("beds", value(decimal(4)));
+    c.save();
+    const read_transaction again(*s);
+    n = reads_run();
+    QVERIFY(c.seek(key("R2", 2, 2), seek_mode::exact));
+    QCOMPARE(reads_run(), n + 1);
+    QVERIFY(c.seek(key("R5", 3)));
+    QCOMPARE(c.get("beds").number().to_int(), 4LL);
 }
 
 void test_db::trigger_refusal_rolls_back_whole_save()

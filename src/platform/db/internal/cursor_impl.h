@@ -54,6 +54,11 @@ struct row_window {
     // values of those columns.
     bool fixed_ran_out = false;
     bool fixed_backward = false;
+    // Where the rows were read: in which read transaction of the session (0: outside one),
+    // after which of the session's writes to the file, under which layout.
+    unsigned long long reading = 0;
+    unsigned long long own = 0;
+    const table_layout* layout = nullptr;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
     bool holds(int c) const { return have.empty() || have[size_t(c)]; }
     void clear()
@@ -64,6 +69,8 @@ struct row_window {
         have.clear();
         at_start = at_end = false;
         fixed_ran_out = fixed_backward = false;
+        reading = own = 0;
+        layout = nullptr;
     }
 };
 
@@ -165,22 +172,38 @@ struct cursor::impl {
     } after_pending;
 
     // The windows that seeks read during one read transaction of the session, by bound.
-    // While one is open the stored rows change only by the session's own writes, so a seek
-    // of a bound sought before takes the window it read then: callers that take turns on a
-    // cursor (the invoice's generators on the articles) seek the same few keys again and
-    // again, a statement each. Kept for the read transaction, the session's writes to the
-    // file and the layout they were read under. A kept window serves a seek whose reads
-    // take no cell it lacks (the walks' projection moves on as callers take turns), else the
-    // bound is read again in its place. Not kept under a scope, with deleted rows shown, in
-    // whole-row or page reads, or for work cursors and query results.
+    // While one is open the stored rows change only by the session's own writes, so a
+    // window read then answers every later read of the rows it covers: callers that take
+    // turns on a cursor (the invoice's generators on the articles) seek the same few keys
+    // again and again, and callers that each look up their own key of one range (the
+    // reminder rows of a reservation, one type each) seek into a window read before. A kept
+    // window holds the first rows of the order from its bound on, as one read gave them, and
+    // grows by the walks' reads that go on from its last row (up to kept_rows_most rows). It
+    // answers, without a statement:
+    //   a seek of a bound at or above its own, with the rows from the first one that meets
+    //   the bound, when it holds such a row or holds every row to the order's end;
+    //   a walk's read on from a key at or after its first row, likewise;
+    //   a move to a record (go_record, a place restored, a change of order) it holds.
+    // Kept for the read transaction, the session's writes to the file and the layout they
+    // were read under. A kept window answers a seek or a walk only when it holds every cell
+    // the reads now take (the walks' projection moves on as callers take turns); a bound it
+    // cannot answer is read again, in its place when it is the same one. Not kept under a
+    // scope, with deleted rows shown, in whole-row or page reads, or for work cursors and
+    // query results. Pending rows are merged into what it gives as into a statement's rows.
     struct kept_seek {
         int plan = -1;
         bool strict = false;
-        int limit = 0;
         std::vector<sql_value> values;
+        // A range read (db::seek_range) that kept to this many leading key columns of the
+        // bound, as read: it holds every row of them when its read ran out of them.
+        size_t fixed = 0;
         row_window win;
     };
     static constexpr size_t kept_seeks_most = 32;
+    // A window is copied into the memo and out of it at every read it answers: a larger one
+    // (a range read of a hundred rows) is not kept, where the copies would cost more than the
+    // statements they spare.
+    static constexpr int kept_rows_most = 32;
     struct seek_memo {
         unsigned long long reading = 0;
         unsigned long long own = 0;
@@ -194,6 +217,10 @@ struct cursor::impl {
             reading = 0;
         }
     } seeks;
+
+    // Statements this cursor ran to read rows (windows and rows by number), for a caller
+    // that counts what its reads cost.
+    unsigned long long row_reads = 0;
 
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;
@@ -574,6 +601,10 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit);
 bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
+// The same for a move to the row: in a read transaction the window or a kept one (see
+// impl::seek_memo) that holds it serves; returns the row's place in the window, -1 when
+// there is no such row.
+int row_by_number(impl& d, long long recno);
 // Stored rows visible in the order before a key and ordinal (one count of an index range).
 long long count_before(impl& d, const std::vector<sql_value>& key, long long ord);
 
