@@ -1150,6 +1150,38 @@ void cursor::append()
     save_unbuffered(*this, *d_);
 }
 
+void cursor::append(const std::vector<std::pair<int, value>>& fields)
+{
+    writable(*d_);
+    std::vector<value> conformed;
+    conformed.reserve(fields.size());
+    for (const auto& [field, v] : fields) {
+        need_field(*d_, field);
+        conformed.push_back(d_->def().field(field).conform(v, d_->alias));
+    }
+    leave_row(*this, *d_);
+    auto p = std::make_unique<pending_row>();
+    long long seq = ++d_->added_seq;
+    p->recno = -seq;
+    p->ordinal = added_base + seq;
+    p->added = true;
+    p->cur = d_->layout->blank_row();
+    for (size_t k = 0; k < fields.size(); ++k) {
+        d_->note_set_in_new(fields[k].first);
+        p->cur[size_t(fields[k].first)] = std::move(conformed[k]);
+    }
+    pending_row* raw = p.get();
+    d_->pending[p->ordinal] = std::move(p);
+    d_->bof = false;
+    set_pend(*d_, raw);
+    placed(*d_);
+    d_->notify(event_kind::moved, raw->recno);
+    d_->notify(event_kind::row_state, raw->recno);
+    for (const auto& [field, v] : fields)
+        d_->notify(event_kind::field_replaced, raw->recno, field);
+    save_unbuffered(*this, *d_);
+}
+
 void cursor::mark_deleted()
 {
     writable(*d_);
