@@ -1130,25 +1130,7 @@ void cursor::replace(const QString& field, const value& v) { replace(field_or_th
 
 // --- rows --------------------------------------------------------------------------------
 
-void cursor::append()
-{
-    writable(*d_);
-    leave_row(*this, *d_);
-    auto p = std::make_unique<pending_row>();
-    long long seq = ++d_->added_seq;
-    p->recno = -seq;
-    p->ordinal = added_base + seq;
-    p->added = true;
-    p->cur = d_->layout->blank_row();   // no image as stored: it has none
-    pending_row* raw = p.get();
-    d_->pending[p->ordinal] = std::move(p);
-    d_->bof = false;
-    set_pend(*d_, raw);
-    placed(*d_);
-    d_->notify(event_kind::moved, raw->recno);
-    d_->notify(event_kind::row_state, raw->recno);
-    save_unbuffered(*this, *d_);
-}
+void cursor::append() { append(std::vector<std::pair<int, value>>{}); }
 
 void cursor::append(const std::vector<std::pair<int, value>>& fields)
 {
