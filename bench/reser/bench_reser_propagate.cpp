@@ -9,11 +9,13 @@
 //   expert copy 20x30        the form's expert copy of a reservation with 20 paths of 30
 //                            nights in 40 rooms (600 board and 600 day rows) and its write in
 //                            one transaction, the room check of every save included. Floor:
-//                            INSERT ... SELECT of the same rows (head, paths, room bookings,
-//                            board rows, day rows) under a new identity and the room check's
-//                            reads (every booking of the copy's rooms on the copy's nights,
-//                            with the rooms' beds: one statement, every row stepped) in one
-//                            transaction.
+//                            the new identity drawn from its counter (c_number "ident") in a
+//                            transaction of its own, as the copy draws it when it begins,
+//                            long before its save; then INSERT ... SELECT of the same rows
+//                            (head, paths, room bookings, board rows, day rows) under that
+//                            identity and the room check's reads (every booking of the copy's
+//                            rooms on the copy's nights, with the rooms' beds: one statement,
+//                            every row stepped) in one transaction.
 //
 // The floors' statements are prepared once, as the layer keeps its own. The copy is removed
 // again after each round, outside the times. Interleaved rounds, the one
@@ -254,9 +256,13 @@ int main(int argc, char** argv)
         "AND d.regdate = n.regdate AND d.quota <> '0' AND d.reduce_q <> 'U' "
         "WHERE c._del = 0 AND c.org = '001' AND c.firm = '001' AND c.ident = '" + target + "'";
     sqlite3_stmt* check = r.keep(check_sql);
+    // The identity's counter raised, as the copy's draw raises it (the text it keeps).
+    sqlite3_stmt* draw = r.keep("UPDATE c_number SET anumber = ?1 WHERE _del = 0 AND field IN ('ident', 'ident     ')");
+    int draws = 0;
     int checked = 0;
     layer.clear();
     floor.clear();
+    std::vector<double> copying;
     const auto remove = [&](const std::string& ident) {
         for (const std::string& t : tables)
             r.exec("DELETE FROM " + t + " WHERE ident = '" + ident + "'");
@@ -279,13 +285,24 @@ int main(int argc, char** argv)
             f->btns->navrefresh();
         };
         const auto two = [&] {
+            double drawing = 0;
             floor.push_back(bench::ms([&] {
+                drawing = bench::ms([&] {
+                    r.exec("BEGIN IMMEDIATE");
+                    sqlite3_reset(draw);
+                    sqlite3_bind_text(draw, 1, target.c_str(), int(target.size()), SQLITE_STATIC);
+                    if (sqlite3_step(draw) != SQLITE_DONE)
+                        qFatal("raw: %s", sqlite3_errmsg(sqlite3_db_handle(draw)));
+                    draws += sqlite3_changes(sqlite3_db_handle(draw));
+                    r.exec("COMMIT");
+                });
                 r.exec("BEGIN IMMEDIATE");
                 for (sqlite3_stmt* st : inserts)
                     raw::rows(st);
                 checked = raw::rows(check);
                 r.exec("COMMIT");
             }));
+            copying.push_back(floor.back() - drawing);
             remove(target);
         };
         if (i % 2) {
@@ -298,7 +315,11 @@ int main(int argc, char** argv)
     }
     if (checked != 40 * 30 * 2)
         qFatal("copy: the room check read %d rows", checked);
+    if (draws != rounds)
+        qFatal("copy: the identity's counter raised %d times", draws);
     report("expert copy 20x30", layer, floor);
+    // Against the floor of the rounds before, which drew no identity.
+    report("expert copy 20x30, floor without the draw", layer, copying);
     delete f;
     return 0;
 }

@@ -218,27 +218,27 @@ void f_hq::resdcreate()
         if (days.go_record(r))
             days.revert_row();
     if (store) {
+        // The fields of a new night's row, the same for every night but its date.
+        std::vector<std::pair<int, xbase::value>> row;
         for (int k = 0; k < nights; ++k) {
             const xbase::date d = arrival.add_days(k);
             if (have[size_t(k)] || !kept(d) || !(d < departure))
                 continue;
             count_day(d);
-            days.append();
-            days.replace(f.org, p.text(QStringLiteral("org")));
-            days.replace(f.firm, p.text(QStringLiteral("firm")));
-            days.replace(f.ident, p.text(QStringLiteral("ident")));
-            days.replace(f.position, pnum("position"));
-            days.replace(f.regdate, d);
-            days.replace(f.guest_r, guest_r);
-            days.replace(f.quota, quota);
-            days.replace(f.reduce_q, reduce_q);
-            days.replace(f.regcode, regcode);
-            for (const auto& [i, v] : values)
-                days.replace(i, v);
-            if (f.user >= 0)
-                days.replace(f.user, htext("user"));
-            if (f.wdate >= 0)
-                days.replace(f.wdate, head.stamp(QStringLiteral("wdate")));
+            if (row.empty()) {
+                row = {{f.org, p.text(QStringLiteral("org"))}, {f.firm, p.text(QStringLiteral("firm"))},
+                       {f.ident, p.text(QStringLiteral("ident"))}, {f.position, pnum("position")},
+                       {f.regdate, d}, {f.guest_r, guest_r}, {f.quota, quota}, {f.reduce_q, reduce_q},
+                       {f.regcode, regcode}};
+                row.insert(row.end(), values.begin(), values.end());
+                if (f.user >= 0)
+                    row.emplace_back(f.user, htext("user"));
+                if (f.wdate >= 0)
+                    row.emplace_back(f.wdate, head.stamp(QStringLiteral("wdate")));
+            } else {
+                row[4].second = xbase::value(d);
+            }
+            days.append(row);  // the whole key at once: placed among the new rows once
         }
     }
     if (reorder)

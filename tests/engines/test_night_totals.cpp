@@ -3,6 +3,8 @@
 // made again by the rebuild and at the next start.
 #include <QtTest>
 
+#include <functional>
+
 
 #include "data/schema_loader.h"
 #include "fixtures/house_fixture.h"
@@ -60,6 +62,7 @@ private slots:
     void check_and_rebuild();
     void one_save_of_many_new_rows();
     void many_new_rows_over_far_nights();
+    void writes_after_a_save_of_many_rows();
 };
 
 void test_night_totals::follow_saves_and_sql()
@@ -230,6 +233,64 @@ void test_night_totals::many_new_rows_over_far_nights()
     QCOMPARE(db::night_totals::check(s), 0LL);
     // Night 0 four times, night 1 four times, night 2 eight times, beds 2 and 1 in turn.
     QCOMPARE(sums(h), QStringLiteral("0:60/0/6/0/6000/0 1:60/0/6/0/6000/0 2:120/0/12/0/12000/0 4:60/0/6/0/6000/0"));
+}
+
+// After a save that stood in for the triggers, every later write of day rows moves the totals
+// again, whichever way it comes: a statement run before that save and again after it, a
+// cursor's change and its deleted mark, a write of another table between (which the triggers
+// do not watch), a second such save, a rolled-back change.
+void test_night_totals::writes_after_a_save_of_many_rows()
+{
+    house_fixture h;
+    db::session& s = h.session();
+    db::cursor& d = s.open(QStringLiteral("s_reser_d"), QStringLiteral("bulk"));
+    int made = 0;
+    const auto many = [&](const char* beds) {
+        for (int k = 0; k < 40; ++k) {
+            d.append();
+            for (const auto& [field, value] : h.day_row(stay_of(qPrintable(QStringLiteral("M%1").arg(made++)), beds), night1.add_days(k % 4)))
+                d.replace(field, value);
+        }
+        s.save({&d});
+    };
+    const QString more_beds = QStringLiteral("UPDATE s_reser_d SET beds = beds + ? WHERE ident = ?");
+    const auto update = [&](const char* ident) {
+        s.execute(more_beds, {xbase::value(dec("1")), xbase::value(house_fixture::ident(QString::fromLatin1(ident)))});
+    };
+    update("M0");  // prepared before any such save: nothing to move yet
+    const std::vector<std::pair<const char*, std::function<void()>>> writes{
+        {"the save of many rows", [&] { many("1"); }},
+        {"a statement prepared before it", [&] { update("M0"); }},
+        {"another table's write, then the statement", [&] {
+             s.execute(QStringLiteral("UPDATE s_reser SET memo = 'x' WHERE org = ?"), {xbase::value(h.org())});
+             update("M1");
+         }},
+        {"a second save of many rows", [&] { many("2"); }},
+        {"a cursor's change", [&] {
+             d.go_top();
+             d.replace(QStringLiteral("beds"), dec("3"));
+             s.save({&d});
+         }},
+        {"a cursor's deleted mark", [&] {
+             d.go_top();
+             d.mark_deleted();
+             s.save({&d});
+         }},
+        {"a save of many rows rolled back, then the statement", [&] {
+             s.begin();
+             many("3");
+             s.rollback();
+             d.revert_all();
+             update("M2");
+         }},
+    };
+    QString before = sums(h);
+    for (const auto& [what, write] : writes) {
+        write();
+        QVERIFY2(db::night_totals::check(s) == 0, what);
+        QVERIFY2(sums(h) != before, what);
+        before = sums(h);
+    }
 }
 
 QTEST_GUILESS_MAIN(test_night_totals)

@@ -569,8 +569,14 @@ private slots:
         d.edit(s("R1"));
         // the invoice as editing began, negated, one row per group of lines
         QCOMPARE(d.save.st.regnew, s(" "));
-        QCOMPARE(d.save.pickup()->reccount(), 8LL);
-        QCOMPARE(stored_text(d.ss, s("SELECT SUM(jquantity), SUM(overnights) FROM w_pickup1")), s("-8:-16"));
+        QCOMPARE(d.save.pickup().size(), size_t(8));
+        decimal quantity, overnights;
+        for (const reservation::pickup_group& g : d.save.pickup()) {
+            quantity += g.jquantity;
+            overnights += g.overnights;
+        }
+        QCOMPARE(quantity, decimal(-8));
+        QCOMPARE(overnights, decimal(-16));
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(stored_text(h.session(), s("SELECT bvalue FROM s_reser")), s("140"));
         // guest nights: overnights x quantity of every line the save kept

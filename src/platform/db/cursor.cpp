@@ -1130,16 +1130,28 @@ void cursor::replace(const QString& field, const value& v) { replace(field_or_th
 
 // --- rows --------------------------------------------------------------------------------
 
-void cursor::append()
+void cursor::append() { append(std::vector<std::pair<int, value>>{}); }
+
+void cursor::append(const std::vector<std::pair<int, value>>& fields)
 {
     writable(*d_);
+    std::vector<value> conformed;
+    conformed.reserve(fields.size());
+    for (const auto& [field, v] : fields) {
+        need_field(*d_, field);
+        conformed.push_back(d_->def().field(field).conform(v, d_->alias));
+    }
     leave_row(*this, *d_);
     auto p = std::make_unique<pending_row>();
     long long seq = ++d_->added_seq;
     p->recno = -seq;
     p->ordinal = added_base + seq;
     p->added = true;
-    p->cur = d_->layout->blank_row();   // no image as stored: it has none
+    p->cur = d_->layout->blank_row();
+    for (size_t k = 0; k < fields.size(); ++k) {
+        d_->note_set_in_new(fields[k].first);
+        p->cur[size_t(fields[k].first)] = std::move(conformed[k]);
+    }
     pending_row* raw = p.get();
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;
@@ -1147,6 +1159,8 @@ void cursor::append()
     placed(*d_);
     d_->notify(event_kind::moved, raw->recno);
     d_->notify(event_kind::row_state, raw->recno);
+    for (const auto& [field, v] : fields)
+        d_->notify(event_kind::field_replaced, raw->recno, field);
     save_unbuffered(*this, *d_);
 }
 

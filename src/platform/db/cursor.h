@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -248,6 +249,11 @@ public:
 
     // --- rows -----------------------------------------------------------------------
     void append();                     // a blank row becomes current (pending)
+    // A new row with these fields set becomes current: append() and replace() of each, the
+    // values conformed alike (a value of the wrong kind raises before the row is made),
+    // the row placed among the pending rows once, with its whole key, not at every key
+    // field. The listeners hear of the move, the row's state and each field replaced.
+    void append(const std::vector<std::pair<int, xbase::value>>& fields);
     void mark_deleted();               // DELETE: pending mark (hidden once moved off)
     void recall();                     // RECALL: removes the mark
     bool is_deleted() const;

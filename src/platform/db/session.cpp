@@ -138,6 +138,10 @@ std::optional<idle_store> session::impl::to_idle()
                 sqlite3_reset(s);
         if (!sqlite3_get_autocommit(h))
             return std::nullopt;
+        // Triggers left off after a save come back now; a save standing in for them is not done.
+        if (conn->triggers_held())
+            return std::nullopt;
+        conn->triggers_back();
         int triggers_on = 0;
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers_on);
         if (triggers_on != 1)

@@ -260,13 +260,15 @@ bool reser_copy::add_children()
         for (size_t k = 0; k < r.names.size(); ++k)
             key[k] = r.names[k] == u"org" ? &org : r.names[k] == u"firm" ? &firm : r.names[k] == u"ident" ? &ident : nullptr;
         const int checkio = r.table == u"s_reser_p" && expert_ ? t->field_index(QStringLiteral("checkio")) : -1;
+        std::vector<std::pair<int, xbase::value>> row;
         for (const std::vector<xbase::value>& values : r.rows) {
-            t->append();
+            row.clear();
             for (size_t k = 0; k < to.size(); ++k)
                 if (to[k] >= 0)
-                    t->replace(to[k], key[k] ? *key[k] : values[k]);
+                    row.emplace_back(to[k], key[k] ? *key[k] : values[k]);
             if (checkio >= 0)
-                t->replace(checkio, xbase::value(QStringLiteral(" ")));  // the copy is not checked in
+                row.emplace_back(checkio, xbase::value(QStringLiteral(" ")));  // the copy is not checked in
+            t->append(row);
         }
     }
     s.select(head);

@@ -170,38 +170,17 @@ std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString
     return m.values();
 }
 
-std::vector<pickup_group> reser_pickup::groups(db::cursor& before)
+std::vector<pickup_group> reser_pickup::before(const QString& org, const QString& firm, const QString& ident) const
 {
-    group_set m;
-    if (!before.go_top())
-        return {};
-    const auto at = [&](const char* f) { return before.field_index(QString::fromLatin1(f)); };
-    const int jtype = at("jtype"), day = at("xben_date"), article = at("article"), epricea = at("epricea"), jtax = at("jtax"),
-              vat = at("vat"), jbuilder = at("jbuilder"), account_j = at("account_j"), jsubtype = at("jsubtype"),
-              ecurrency = at("ecurrency"), jquantity = at("jquantity"), eamount = at("eamount"), etaxa = at("etaxa"),
-              arrivals = at("arrivals"), overnights = at("overnights"), artd1 = at("artd1");
-    while (!before.eof()) {
-        pickup_group g;
-        g.jtype = before.get_text(jtype);
-        g.day = day_of(before.get(day));
-        g.article = before.get_text(article);
-        g.epricea = before.get_number(epricea);
-        g.jtax = before.get_number(jtax);
-        g.vat = before.get_text(vat);
-        g.jbuilder = before.get_text(jbuilder);
-        g.account_j = before.get_text(account_j);
-        g.jsubtype = before.get_text(jsubtype);
-        g.ecurrency = before.get_text(ecurrency);
-        g.jquantity = before.get_number(jquantity);
-        g.eamount = before.get_number(eamount);
-        g.etaxa = before.get_number(etaxa);
-        g.arrivals = before.get_number(arrivals);
-        g.overnights = before.get_number(overnights);
-        g.artd1 = before.get_text(artd1);
-        m.merge(std::move(g));
-        before.skip(1);
+    std::vector<pickup_group> out = groups(org, firm, ident, false);
+    for (pickup_group& g : out) {
+        g.jquantity = -g.jquantity;
+        g.eamount = -g.eamount;
+        g.etaxa = -g.etaxa;
+        g.arrivals = -g.arrivals;
+        g.overnights = -g.overnights;
     }
-    return m.values();
+    return out;
 }
 
 std::vector<pickup_group> reser_pickup::changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after)

@@ -1,6 +1,6 @@
 // reser_pickup: the booking pick-up log s_pickup. What a change did to a reservation's
 // invoice, group by group: the state after the change less the state when the change began
-// (w_pickup1 of reser_save, its sums negated), over the ten keys line type, service date
+// (reser_save's snapshot, its sums negated), over the ten keys line type, service date
 // (jreal_date when set, else jben_date), article, unit price, tax rate, VAT code, origin,
 // revenue account, subtype and currency. Payments are never logged.
 //
@@ -41,8 +41,9 @@ public:
     // The groups of the reservation's stored lines, sums as they stand: all lines, or with
     // `kept_only` those of booked, storno and void bills (what a deletion keeps).
     std::vector<pickup_group> groups(const QString& org, const QString& firm, const QString& ident, bool kept_only) const;
-    // The groups of a before-state cursor (w_pickup1, sums negated).
-    static std::vector<pickup_group> groups(db::cursor& before);
+    // The same groups with their sums negated: the state a change begins from, which the
+    // state after it is added to.
+    std::vector<pickup_group> before(const QString& org, const QString& firm, const QString& ident) const;
     // After plus (negated) before, per group: those that moved (quantity, amount, overnights
     // or arrivals not 0, or tax by more than 0.10), payments left out.
     static std::vector<pickup_group> changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after);

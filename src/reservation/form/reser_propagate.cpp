@@ -57,9 +57,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
     // 1. the pick-up rows: after less before
     if (mode == u'D')
         save_.snapshot();  // the invoice as it stands, before the deletion
-    std::vector<pickup_group> before;
-    if (db::cursor* p = save_.pickup())
-        before = reser_pickup::groups(*p);
+    const std::vector<pickup_group>& before = save_.pickup();
     const std::vector<pickup_group> after = pickup_.groups(o.org, o.firm, o.ident, mode == u'D');
     o.change = {o.org, o.firm, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew};
     if (mode == u'D') {

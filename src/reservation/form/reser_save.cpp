@@ -94,11 +94,6 @@ void reser_save::attach(nelvbtns& bar, reser_validation* validation)
 
 // --- start of an edit ---------------------------------------------------------------
 
-db::cursor* reser_save::pickup() const
-{
-    return pickup_;
-}
-
 void reser_save::snapshot()
 {
     db::cursor& head = tables_.head();
@@ -106,17 +101,8 @@ void reser_save::snapshot()
                   ident = head.text(QStringLiteral("ident"));
     // The invoice as it stood, negated, so that the pick-up log adds the state after the
     // save and keeps the differences.
-    pickup_ = &ctx_.session().query(
-        QStringLiteral("w_pickup1"),
-        QStringLiteral("SELECT jtype, CASE WHEN jreal_date > ? THEN jreal_date ELSE jben_date END AS xben_date, "
-                       "0 - SUM(jquantity) AS jquantity, article, MAX(artd1) AS artd1, epricea, "
-                       "0 - SUM(eamount + eround) AS eamount, ecurrency, 0 - SUM(etaxa) AS etaxa, jtax, vat, "
-                       "0 - SUM(arrivals) AS arrivals, 0 - SUM(overnights * jquantity) AS overnights, jbuilder, "
-                       "account_j, jsubtype FROM s_journal WHERE org = ? AND firm = ? AND ident = ? "
-                       "GROUP BY jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, "
-                       "jsubtype, ecurrency"),
-        {xbase::value(xbase::date()), org, firm, ident});
-    st.regnew = pickup_->reccount() == 0 ? QStringLiteral("Y") : QStringLiteral(" ");
+    pickup_ = reser_pickup(ctx_.session()).before(org, firm, ident);
+    st.regnew = pickup_.empty() ? QStringLiteral("Y") : QStringLiteral(" ");
     st.regcodeold = head.text(QStringLiteral("regcode"));
 }
 

@@ -2,7 +2,7 @@
 // beside its f_hq and calls it from its button bar's hooks (attach() wires them):
 //
 //   addchildbefore(mode)  when adding ("A"), copying ("C") or editing ("E") begins: the
-//                         invoice snapshot (w_pickup1, regnew, regcodeold) and, on add and
+//                         invoice snapshot (its pick-up groups, regnew, regcodeold) and, on add and
 //                         copy, the first path with its defaults;
 //   children()            at the save, after the validation passed: the number (drawn
 //                         outside the transaction), colour, paths and daily rows, invoice,
@@ -32,6 +32,7 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "reservation/form/reser_pickup.h"
 #include "reservation/form/reser_tables.h"
 
 class f_hq;
@@ -110,8 +111,8 @@ public:
 
     // snapshot(), and on add ("A") and copy ("C") the first path with its defaults.
     void addchildbefore(const QString& mode);
-    // The invoice as it stood when adding, copying or editing began (w_pickup1), regnew
-    // and regcodeold.
+    // The invoice as it stood when adding, copying or editing began (its pick-up groups, the
+    // sums negated), regnew and regcodeold.
     void snapshot();
     // The form is driven by code (noroomcheck) / its billing page voids (voidactive).
     bool driven() const { return host_.noroomcheck ? host_.noroomcheck() : st.noroomcheck; }
@@ -129,8 +130,9 @@ public:
     // children() and write(): what a host without a button bar calls.
     bool save();
 
-    // The rows of the reservation's invoice snapshot (w_pickup1), built by addchildbefore.
-    db::cursor* pickup() const;
+    // The groups of the reservation's invoice snapshot, sums negated (in key order; none
+    // before the first snapshot), taken by addchildbefore.
+    const std::vector<pickup_group>& pickup() const { return pickup_; }
 
     // Parts of children() that callers use alone.
     // The number from counter "reg" when `reg` is blank; false when none could be drawn
@@ -175,7 +177,7 @@ private:
     f_hq& hq_;
     host host_;
     reser_tables tables_;
-    db::cursor* pickup_ = nullptr;
+    std::vector<pickup_group> pickup_;
     std::optional<QString> type_;  // control text of the reservation type during children()
     std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
     std::vector<long long> journal_rows();

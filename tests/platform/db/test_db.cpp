@@ -66,6 +66,7 @@ private slots:
     void rows_changed_under_a_projection();
     void buffer_copied_and_put_back();
     void revert_row_and_all();
+    void append_with_fields();
     void row_and_no_buffering_data();
     void row_and_no_buffering();
     void update_conflict_and_forced_save();
@@ -1673,6 +1674,53 @@ void test_db::revert_row_and_all()
     QVERIFY(!c.has_pending());
     QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("first"));
     QCOMPARE(c.count(), 1LL);
+}
+
+// A row appended with its fields is the row append() and a replace() per field make: values
+// conformed, placed in the order among stored and other new rows, heard of field by field; a
+// value of the wrong kind makes no row.
+void test_db::append_with_fields()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    for (const char* code : {"B", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+    }
+    c.save();
+    const int code = c.field_index("code"), descript = c.field_index("descript"), price = c.field_index("price");
+    QStringList heard;
+    const int id = c.listen([&](const cursor_event& e) {
+        heard << QStringLiteral("%1:%2").arg(int(e.kind)).arg(e.kind == event_kind::field_replaced ? e.field : -1);
+    });
+    c.append({{code, value(QStringLiteral("C"))}, {descript, value(QStringLiteral("third"))}, {price, value(*decimal::parse(QStringLiteral("1.234")))}});
+    c.unlisten(id);
+    QCOMPARE(heard, (QStringList{QStringLiteral("%1:-1").arg(int(event_kind::moved)), QStringLiteral("%1:-1").arg(int(event_kind::row_state)),
+                                 QStringLiteral("%1:%2").arg(int(event_kind::field_replaced)).arg(code),
+                                 QStringLiteral("%1:%2").arg(int(event_kind::field_replaced)).arg(descript),
+                                 QStringLiteral("%1:%2").arg(int(event_kind::field_replaced)).arg(price)}));
+    QVERIFY(c.is_added());
+    QCOMPARE(c.get(descript).text(), QStringLiteral("third").leftJustified(20));
+    QCOMPARE(c.get(price).number(), *decimal::parse(QStringLiteral("1.23")));
+    c.append();
+    c.replace(code, QStringLiteral("A"));
+    QVERIFY_THROWS_EXCEPTION(db::error, c.append({{code, value(QStringLiteral("E"))}, {price, value(QStringLiteral("x"))}}));
+    QCOMPARE(c.get(code).text().trimmed(), QStringLiteral("A"));  // still on the row before
+    const auto walk = [&] {
+        QStringList codes;
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
+            codes << c.get(code).text().trimmed() + u'/' + c.get(price).number().to_qstring();
+        return codes.join(u' ');
+    };
+    QCOMPARE(walk(), QStringLiteral("A/0.00 B/0.00 C/1.23 D/0.00"));
+    c.save();
+    cursor& other = s->open("t_code", "again");
+    other.set_order("lkey");
+    QVERIFY(other.seek(QStringLiteral("C")));
+    QCOMPARE(other.get(descript).text().trimmed(), QStringLiteral("third"));
+    QCOMPARE(walk(), QStringLiteral("A/0.00 B/0.00 C/1.23 D/0.00"));
 }
 
 void test_db::row_and_no_buffering_data()

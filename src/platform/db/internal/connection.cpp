@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <utility>
 
@@ -29,6 +30,93 @@ connection::connection(const QString& file, int busy_timeout_ms)
     }
     sqlite3_extended_result_codes(db_, 1);
     set_busy_wait(busy_timeout_ms);
+    // Tells each preparation what its statement changes (see triggers_aside in the header).
+    sqlite3_set_authorizer(db_, &connection::on_authorize, this);
+}
+
+int connection::on_authorize(void* self, int action, const char* a1, const char*, const char* db, const char* trigger)
+{
+    auto* c = static_cast<connection*>(self);
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        if (trigger || !a1)
+            break;  // a trigger's own statement: the statement's table brings it
+        std::string key = std::string(db ? db : "main") + '.' + a1;
+        for (char& ch : key)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        if (std::find(c->preparing_writes_.begin(), c->preparing_writes_.end(), key) == c->preparing_writes_.end())
+            c->preparing_writes_.push_back(std::move(key));
+        break;
+    }
+    default:
+        c->preparing_other_ = true;  // the schema, a setting, an attachment: no telling
+    }
+    return SQLITE_OK;
+}
+
+void connection::hold_triggers()
+{
+    held_ = true;
+    if (off_)
+        return;
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) != SQLITE_OK)
+        throw error(errc::io, {}, {}, QStringLiteral("the triggers could not be switched off"));
+    off_ = true;
+    trigger_tables_.clear();
+}
+
+void connection::triggers_back()
+{
+    held_ = false;
+    if (!off_)
+        return;
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) != SQLITE_OK)
+        throw error(errc::io, {}, {}, QStringLiteral("the triggers could not be switched on"));
+    off_ = false;
+}
+
+bool connection::has_triggers(const std::string& table)
+{
+    auto it = trigger_tables_.find(table);
+    if (it != trigger_tables_.end())
+        return it->second;
+    const size_t dot = table.find('.');
+    const std::string db = table.substr(0, dot), name = table.substr(dot + 1);
+    std::string sql = "SELECT 1 FROM temp.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE";
+    if (db != "temp")
+        sql += " UNION ALL SELECT 1 FROM " + quote(QString::fromStdString(db)) +
+               ".sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE";
+    sqlite3_stmt* s = nullptr;
+    bool found = true;  // what cannot be looked up counts as fired
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        found = rc != SQLITE_DONE;
+    }
+    sqlite3_finalize(s);
+    preparing_writes_.clear();
+    preparing_other_ = false;
+    trigger_tables_.emplace(table, found);
+    return found;
+}
+
+void connection::before_change(const sqlite_prepared& p)
+{
+    bool fires = p.changes_other_;
+    for (size_t i = 0; !fires && i < p.writes_.size(); ++i)
+        fires = has_triggers(p.writes_[i]);
+    if (fires)
+        triggers_back();
 }
 
 void connection::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
@@ -64,6 +152,11 @@ connection::~connection()
         sqlite3_close_v2(db_);
 }
 
+sqlite_prepared::sqlite_prepared(connection& c, sqlite3_stmt* s)
+    : c_(&c), s_(s), readonly_(sqlite3_stmt_readonly(s) != 0), changes_other_(c.preparing_other_), writes_(c.preparing_writes_)
+{
+}
+
 sqlite_prepared::~sqlite_prepared()
 {
     sqlite3_finalize(s_);
@@ -91,6 +184,8 @@ void sqlite_prepared::bind_null(int i, bool, const QString& table)
 
 bool sqlite_prepared::step(const QString& table)
 {
+    if (c_->off_ && !c_->held_ && !readonly_)
+        c_->before_change(*this);
     const int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW)
         return true;
@@ -124,8 +219,28 @@ void connection::forget_naming(const std::string& fragment)
     cache_.forget_naming(fragment);
 }
 
+namespace {
+
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE: statements that fire no trigger.
+bool transaction_control(const std::string& sql)
+{
+    size_t i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t'))
+        ++i;
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += char(std::toupper(static_cast<unsigned char>(sql[i++])));
+    if (word != "BEGIN" && word != "COMMIT" && word != "END" && word != "ROLLBACK" && word != "SAVEPOINT" && word != "RELEASE")
+        return false;
+    return sql.find(';', i) == std::string::npos || sql.find_first_not_of(" ;\n\t", sql.find(';', i)) == std::string::npos;
+}
+
+}  // namespace
+
 void connection::exec(const std::string& sql, const QString& table)
 {
+    if (off_ && !held_ && !transaction_control(sql))
+        triggers_back();
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
@@ -143,6 +258,8 @@ sqlite_prepared* connection::prepare(const std::string& sql, const QString& tabl
 sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString& table)
 {
     sqlite3_stmt* s = nullptr;
+    preparing_writes_.clear();
+    preparing_other_ = false;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
         fail(rc, table, {});

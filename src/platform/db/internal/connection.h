@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ class store;
 // A statement of the connection's cache.
 class sqlite_prepared final : public prepared {
 public:
-    sqlite_prepared(connection& c, sqlite3_stmt* s) : c_(&c), s_(s) {}
+    sqlite_prepared(connection& c, sqlite3_stmt* s);
     ~sqlite_prepared() override;
     sqlite_prepared(const sqlite_prepared&) = delete;
     sqlite_prepared& operator=(const sqlite_prepared&) = delete;
@@ -54,6 +55,13 @@ public:
 private:
     connection* c_;
     sqlite3_stmt* s_;
+    // What the statement changes, as its preparation told (see connection::triggers_aside):
+    // the tables it writes ("database.table", lower case), and whether it changes anything
+    // else (the schema, a setting).
+    bool readonly_ = true;
+    bool changes_other_ = false;
+    std::vector<std::string> writes_;
+    friend class connection;
 };
 
 class connection {
@@ -78,6 +86,19 @@ public:
     void forget_naming(const std::string& fragment);  // drops the cached statements whose text holds it
     void clear_cache();                    // finalizes every cached statement
     size_t cached_statements() const { return cache_.size(); }
+
+    // The connection's SQL triggers (those of the day rows' totals) stand aside while a
+    // caller writes rows whose work it does itself (`hold_triggers`, until
+    // `release_triggers`). Released, they stay off until a statement that may fire one
+    // runs: it finds them on again (sqlite_prepared::step, exec). Each switch makes the
+    // connection prepare every statement again, and the reads and other tables' writes
+    // between two such saves need no triggers.
+    void hold_triggers();
+    void release_triggers() { held_ = false; }
+    // On again now, when off (a released hold).
+    void triggers_back();
+    bool triggers_held() const { return held_; }
+    bool triggers_off() const { return off_; }
 
     // Throws db::error for a result that is not OK/ROW/DONE.
     void check(int rc, const QString& table = {}, const QString& key = {}) const;
@@ -123,6 +144,16 @@ public:
     QString locked_files_text() const;
 
 private:
+    friend class sqlite_prepared;
+    // Before a statement that changes something runs while the triggers are off and released.
+    void before_change(const sqlite_prepared& p);
+    bool has_triggers(const std::string& table);
+    static int on_authorize(void* self, int action, const char* a1, const char* a2, const char* db, const char* trigger);
+    // What the statement being prepared changes (filled by on_authorize).
+    std::vector<std::string> preparing_writes_;
+    bool preparing_other_ = false;
+    bool off_ = false, held_ = false;
+    std::unordered_map<std::string, bool> trigger_tables_;  // per table, for one time off
     [[noreturn]] void throw_rc(int rc, const QString& table, const QString& key, const QString& text) const;
     static int on_busy(void* self, int tries);
     int busy_ms_ = 10000;

@@ -78,7 +78,7 @@ std::shared_ptr<night_sums> night_sums::of(store& st, const std::string& schema,
         hset += ", g" + std::to_string(t) + " = g" + std::to_string(t) + " + ?";
     s->holder_update_sql_ = "UPDATE " + holders + " SET " + hset + " WHERE org = ? AND firm = ? AND regdate = ? AND guest_r = ?";
     if (auto* files = dynamic_cast<sqlite_store*>(&st))
-        s->db_ = files->conn().handle();
+        s->conn_ = &files->conn();
     return s;
 }
 
@@ -93,11 +93,14 @@ void night_sums::stand_aside(store& st, bool on)
 {
     if (aside_ == on)
         return;
-    if (db_) {
+    if (conn_) {
         // The connection's triggers off: its statements prepared meanwhile carry no trigger
-        // programs (whose statement journal costs each insert as much again).
-        if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 0 : 1, nullptr) != SQLITE_OK)
-            throw error(errc::io, nights_table, {}, QStringLiteral("the triggers could not be switched"));
+        // programs (whose statement journal costs each insert as much again). Released,
+        // they come back before the next statement that may fire one.
+        if (on)
+            conn_->hold_triggers();
+        else
+            conn_->release_triggers();
     } else {
         statement(st, on ? "SELECT set_config('hq.totals_aside', 'on', true)" : "SELECT set_config('hq.totals_aside', 'off', true)",
                   nights_table)
@@ -108,10 +111,10 @@ void night_sums::stand_aside(store& st, bool on)
 
 void night_sums::restore(store& st) noexcept
 {
-    // After a failure: the rollback that follows takes back the server's setting; the files'
-    // switch belongs to the connection and must be put back here.
-    if (db_ && aside_)
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    // After a failure: the rollback that follows takes back the server's setting and the
+    // files' rows; the connection's switch is released to come back when a write needs it.
+    if (conn_ && aside_)
+        conn_->release_triggers();
     (void)st;
     aside_ = false;
     houses_.clear();

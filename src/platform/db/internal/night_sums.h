@@ -5,7 +5,8 @@
 //
 // Standing aside: on the files the save's connection runs with its triggers switched off
 // while it inserts those rows (the switch is the connection's own; other connections keep
-// theirs), on the server the insert trigger's WHEN clause reads the transaction's setting
+// theirs; they come back on before the next statement that may fire one, see
+// connection::hold_triggers), on the server the insert trigger's WHEN clause reads the transaction's setting
 // hq.totals_aside, which the save sets. A failed save's rollback takes the rows back and
 // its guard switches the triggers on again.
 #pragma once
@@ -21,10 +22,10 @@
 
 #include "platform/db/internal/key_plan.h"
 
-struct sqlite3;
 
 namespace db {
 
+class connection;
 class store;
 class table_def;
 
@@ -57,7 +58,7 @@ private:
     void stand_aside(store& st, bool on);
 
     static constexpr int types = 15;
-    sqlite3* db_ = nullptr;   // the files' connection; nullptr on the server
+    connection* conn_ = nullptr;   // the files' connection; nullptr on the server
     // Field indexes: org, firm, regdate, guest_r, quota, reduce_q, beds, number, rt1..rt15.
     std::array<int, 8 + types> fields_{};
     bool aside_ = false;
