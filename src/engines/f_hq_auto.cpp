@@ -149,8 +149,7 @@ f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const Q
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
 {
     const position_key k = key_of(d, article, room, position);
-    auto it = by_key.find(k);
-    added = it == by_key.end();
+    const size_t row = by_key.find_or_add(k, rows.size(), added);
     if (added) {
         f_hq_wanted w;
         w.jben_date = d;
@@ -158,10 +157,9 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
         w.article = QString(reinterpret_cast<const QChar*>(k.text), 8);
         w.room = QString(reinterpret_cast<const QChar*>(k.text + 8), 10);
         w.position = position;
-        it = by_key.emplace(k, rows.size()).first;
         rows.push_back(std::move(w));
     }
-    return rows[it->second];
+    return rows[row];
 }
 
 // --- stay positions ------------------------------------------------------------------------

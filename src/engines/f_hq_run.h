@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -101,14 +104,76 @@ struct f_hq::invoice_run {
             return day == o.day && std::equal(std::begin(text), std::end(text), std::begin(o.text));
         }
     };
-    struct position_hash {
-        size_t operator()(const position_key& k) const noexcept
+    // The rows' numbers by key, looked up for every position a pass makes: open addressing
+    // over a table of at most half its slots in use, each slot the key's hash beside the
+    // number of its entry, the keys in one array in the order they came. A probe compares
+    // the hashes, and the key itself only where they agree.
+    class position_table {
+    public:
+        void reserve(size_t n)
         {
-            return qHashBits(k.text, sizeof k.text, size_t(k.day));
+            entries_.reserve(n);
+            if (slots_.size() < 2 * n)
+                rehash(std::bit_ceil(2 * n));
         }
+        // The row kept under `k`; else `row` kept under it, and `added` set.
+        size_t find_or_add(const position_key& k, size_t row, bool& added)
+        {
+            if (2 * (entries_.size() + 1) > slots_.size())
+                rehash(std::max<size_t>(64, 2 * slots_.size()));
+            const std::uint64_t h = hash(k);
+            const std::uint32_t tag = std::uint32_t(h >> 32);
+            const size_t mask = slots_.size() - 1;
+            for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+                const std::uint64_t slot = slots_[i];
+                if (slot == 0) {
+                    entries_.push_back({k, row});
+                    slots_[i] = std::uint64_t(tag) << 32 | std::uint64_t(entries_.size());
+                    added = true;
+                    return row;
+                }
+                if (std::uint32_t(slot >> 32) == tag) {
+                    const entry& e = entries_[size_t(std::uint32_t(slot)) - 1];
+                    if (e.key == k) {
+                        added = false;
+                        return e.row;
+                    }
+                }
+            }
+        }
+
+    private:
+        struct entry {
+            position_key key;
+            size_t row = 0;
+        };
+        static std::uint64_t hash(const position_key& k) noexcept
+        {
+            // the key's 42 bytes of text as five words and the last two bytes, with the day
+            std::uint64_t w[6] = {};
+            std::memcpy(w, k.text, sizeof k.text);
+            std::uint64_t h = std::uint64_t(k.day) * 0x9E3779B97F4A7C15ull;
+            for (std::uint64_t x : w)
+                h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            return h ^ (h >> 31);
+        }
+        void rehash(size_t n)
+        {
+            slots_.assign(n, 0);
+            const size_t mask = n - 1;
+            for (size_t e = 0; e < entries_.size(); ++e) {
+                const std::uint64_t h = hash(entries_[e].key);
+                size_t i = size_t(h) & mask;
+                while (slots_[i] != 0)
+                    i = (i + 1) & mask;
+                slots_[i] = std::uint64_t(std::uint32_t(h >> 32)) << 32 | std::uint64_t(e + 1);
+            }
+        }
+        std::vector<entry> entries_;
+        std::vector<std::uint64_t> slots_;
     };
     std::vector<f_hq_wanted> rows;
-    std::unordered_map<position_key, size_t, position_hash> by_key;
+    position_table by_key;
     bool customer_found = false;
     // Variant rows per article + rule code: (code, variant) in code order.
     std::map<QString, std::vector<std::pair<QString, QString>>> variants;

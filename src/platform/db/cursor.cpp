@@ -669,17 +669,21 @@ inline void need_field(const impl& d, int field)
 }
 int field_or_throw(const impl& d, const QString& name)
 {
-    // Most names are literals: the per-thread table by the layout's and the characters'
-    // addresses answers those (the field's name is compared all the same); any other name
+    // Most names are literals: the per-thread table by the layout's serial and the
+    // characters' address answers those (a literal's characters cannot change, so it is
+    // taken as it stands; any other name is compared with the field's); any other name
     // goes to the layout's own index of its names.
     const table_def& def = d.def();
-    auto& r = literal_memo<int, 512>::of(&def, name);
-    if (r.holds(&def, name) && r.value < def.field_count() && r.same(def.field(r.value).name, name))
+    const std::uint64_t serial = def.serial();
+    auto& r = literal_memo<int, 512>::of(serial, name);
+    if (r.known(serial, name))
+        return r.value;
+    if (r.holds(serial, name) && r.value < def.field_count() && r.same(def.field(r.value).name, name))
         return r.value;
     const int i = def.field_index(name);
     if (i < 0)
         throw error(errc::not_found, d.table, {}, QStringLiteral("no field %1 in table %2").arg(name, d.table));
-    r.keep(&def, name, i);
+    r.keep(serial, name, i);
     return i;
 }
 

@@ -173,18 +173,22 @@ cursor* session::find(const QString& alias)
 {
     // Most aliases the engines look up are literals: the per-thread table by the session's
     // and the characters' addresses answers those while the session's cursors stay the same
-    // (the alias is compared all the same).
+    // (their number is drawn for every session from one count, so it names the session too).
+    // A literal's characters cannot change and are taken as they stand; any other alias is
+    // compared with the cursor's.
     struct found {
         unsigned long long gen = 0;
         cursor* c = nullptr;
     };
-    auto& r = detail::literal_memo<found, 256>::of(d_.get(), alias);
-    if (r.holds(d_.get(), alias) && r.value.gen == d_->cursors_gen && r.same(r.value.c->alias(), alias))
+    const auto owner = std::uint64_t(reinterpret_cast<std::uintptr_t>(d_.get()));
+    auto& r = detail::literal_memo<found, 256>::of(owner, alias);
+    if (r.holds(owner, alias) && r.value.gen == d_->cursors_gen
+        && (r.known(owner, alias) || r.same(r.value.c->alias(), alias)))
         return r.value.c;
     // Aliases are kept in lower case: a name in lower case (as code writes them) is
     // compared as it stands, which the engines' many lookups by name want fast.
     if (cursor* c = d_->find_alias(alias)) {
-        r.keep(d_.get(), alias, found{d_->cursors_gen, c});
+        r.keep(owner, alias, found{d_->cursors_gen, c});
         return c;
     }
     return alias.isLower() ? nullptr : d_->find_alias(alias.toLower());

@@ -1,5 +1,7 @@
 #include "platform/db/table_def.h"
 
+#include <atomic>
+
 #include <QHash>
 #include <QPair>
 #include <QRegularExpression>
@@ -9,6 +11,12 @@
 namespace db {
 
 using xbase::kind;
+
+std::uint64_t table_def::layout_serial::next()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 int table_def::field_index(const QString& name) const
 {
@@ -89,6 +97,7 @@ table_def& table_def::add_field(const field_def& f0)
     if (f.autoinc && f.type != kind::integer)
         throw error(errc::schema, name_, {}, QStringLiteral("field %1: only an integer is numbered").arg(f.name));
     fields_.push_back(f);
+    serial_.renew();
     return *this;
 }
 

@@ -2,6 +2,7 @@
 // file (see parse) or built in code for work cursors and tests.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <QString>
@@ -45,9 +46,28 @@ public:
     table_def& add_tag(const QString& name, const QString& key, const QString& filter = {}, bool unique = false);
     void remove_tag(const QString& name);
 
+    // A number drawn when this layout's fields were last set, never drawn again: a table
+    // that went and another at its address, a copy, or one with fields added since all
+    // answer another number, so lookups kept under it cannot meet another layout.
+    std::uint64_t serial() const { return serial_.value; }
+
     friend bool operator==(const table_def&, const table_def&) = default;
 
 private:
+    struct layout_serial {
+        std::uint64_t value = next();
+        layout_serial() = default;
+        layout_serial(const layout_serial&) : value(next()) {}
+        layout_serial& operator=(const layout_serial&)
+        {
+            value = next();
+            return *this;
+        }
+        void renew() { value = next(); }
+        static std::uint64_t next();
+        friend bool operator==(const layout_serial&, const layout_serial&) { return true; }  // not part of the layout
+    };
+    layout_serial serial_;
     QString name_;
     QString database_;
     std::vector<field_def> fields_;

@@ -86,6 +86,8 @@ private slots:
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
     void fields_by_name();
+    void names_read_from_changing_characters();
+    void layout_serials_never_shared();
     void unique_key_reported();
     void unique_key_between_processes();
     void record_lock_between_processes();
@@ -2693,6 +2695,58 @@ void test_db::fields_by_name()
             }
         }
     }
+}
+
+// Lookups by name are kept per thread by the characters' address: a name whose characters
+// change in place (raw data over a writable buffer) must be found afresh each time.
+void test_db::names_read_from_changing_characters()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    s->open("t_code", "codex");
+    s->open("t_code", "codey");
+    char16_t buf[] = u"price";
+    const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(buf), 5);
+    const struct {
+        const char16_t* text;
+        const char* field;
+    } fields[] = {{u"price", "price"}, {u"valid", "valid"}, {u"since", "since"}, {u"PRICE", "price"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& f : fields) {
+            std::copy(f.text, f.text + 5, buf);
+            QCOMPARE(c.index_of(name), c.field_index(QString::fromLatin1(f.field)));
+        }
+    const QString alias = QString::fromRawData(reinterpret_cast<const QChar*>(buf), 5);
+    for (const char16_t* a : {u"codex", u"codey", u"codez", u"codex"}) {
+        std::copy(a, a + 5, buf);
+        cursor* found = s->find(alias);
+        if (a[4] == u'z')
+            QVERIFY(found == nullptr);
+        else
+            QVERIFY(found != nullptr && found->alias() == QString::fromUtf16(a, 5));
+    }
+}
+
+// A layout's serial names it alone: copies, layouts with fields added, and a layout made
+// where another was each draw their own, while the layouts compare as before.
+void test_db::layout_serials_never_shared()
+{
+    table_def a(QStringLiteral("t"), QStringLiteral("hqvar"));
+    a.add_field(field_def{QStringLiteral("code"), xbase::kind::text, 3});
+    const table_def b = a;
+    QVERIFY(a.serial() != b.serial());
+    QVERIFY(a == b);
+    const std::uint64_t before = a.serial();
+    a.add_field(field_def{QStringLiteral("name"), xbase::kind::text, 10});
+    QVERIFY(a.serial() != before && a.serial() != b.serial());
+    alignas(table_def) unsigned char room[sizeof(table_def)];
+    auto* first = new (room) table_def(b);
+    const std::uint64_t was = first->serial();
+    first->~table_def();
+    auto* second = new (room) table_def(b);
+    QVERIFY(second->serial() != was);
+    second->~table_def();
 }
 
 void test_db::unique_key_reported()
