@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -52,6 +51,7 @@
 #include "shell/menu_table.h"
 #include "shell/workstation.h"
 #include "bench_timing.h"
+#include "schema_digest.h"
 
 namespace {
 
@@ -129,25 +129,15 @@ int child_empty()
     return 0;
 }
 
-// The digest bench_start_fair compares each file's schema text with (the same rows, hashed the
-// same way).
+// The digest of a file's schema text, for bench_start_fair.
 QByteArray schema_digest(const QString& file)
 {
     sqlite3* db = nullptr;
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM main.sqlite_master ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int i = 0; i < 3; ++i) {
-                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                    h.addData(QByteArrayView(t ? t : "", t ? sqlite3_column_bytes(st, i) : 0));
-                    h.addData(QByteArrayView("\n", 1));
-                }
-        sqlite3_finalize(st);
-    }
+    QByteArray d;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        d = bench::schema_digest(db, "main");
     sqlite3_close(db);
-    return h.result().toHex();
+    return d;
 }
 
 struct run {

@@ -14,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,26 +26,9 @@
 #include <QWindow>
 
 #include "bench_timing.h"
+#include "schema_digest.h"
 
 namespace {
-
-// The digest of a file's schema text, as the parent computes it over the same rows.
-QByteArray schema_digest(sqlite3* db, const char* schema)
-{
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QByteArray("SELECT type, name, sql FROM ") + schema + ".sqlite_master ORDER BY rowid";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return {};
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < 3; ++i) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            h.addData(QByteArrayView(t ? t : "", t ? sqlite3_column_bytes(st, i) : 0));
-            h.addData(QByteArrayView("\n", 1));
-        }
-    sqlite3_finalize(st);
-    return h.result().toHex();
-}
 
 QString one_text(sqlite3* db, const char* sql, const QByteArray& a, const QByteArray& b)
 {
@@ -92,7 +74,7 @@ int main(int argc, char* argv[])
         }
     }
     for (int i = 0; i < 3; ++i)
-        if (schema_digest(db, names[i]) != lines[i].split(' ').value(1))
+        if (bench::schema_digest(db, names[i]) != lines[i].split(' ').value(1))
             return 4;  // not the schema this program expects
     // the sign-on form's rows: its texts and the first user in code order
     // a text of the form, else the one of every form (the keys as stored, padded to width)

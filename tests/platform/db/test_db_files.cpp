@@ -387,11 +387,29 @@ void test_db_files::damage_met_while_running()
     fixture fx;
     add_days(*fx.open(), 3000);
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    // a page the walk below meets: the middle one of the leaves of the order's index (the
+    // middle of the file is not that page once the file holds another table)
+    long long page = 0;
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = 't_day__lkey' AND pagetype = 'leaf' ORDER BY pageno",
+                                    -1, &st, nullptr),
+                 SQLITE_OK);
+        std::vector<long long> leaves;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            leaves.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QVERIFY(leaves.size() > 2);
+        page = leaves[leaves.size() / 2];
+    }
     auto s = fx.open();  // a program that started while the file was sound
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 4096 / 2 * 4096);
+        f.seek((page - 1) * 4096);
         f.write(garbage);
     }
     error e = expect_error([&] {
