@@ -8,7 +8,10 @@
 // alone), in alternating order; the start is the time from the spawn to the window shown, so
 // both pay for the process start and their libraries. The empty program's case run in this
 // binary (which links every library hqdesk links, the floor of the earlier figures) is
-// printed beside it. The sign-on case is timed inside the child: the OK button (the password
+// printed beside it, and so is the start against bench_start_fair, which does the start's own
+// work by the shortest plan (the three files opened and their schemas checked by one read of
+// each file's schema text against the digest written here, the sign-on form's rows read, a
+// main window and a dialog with the sign-on form's widgets shown). The sign-on case is timed inside the child: the OK button (the password
 // check included) until the menu and toolbar are built, against the empty program building a
 // plain menu bar with as many entries; the third case is what is left after the OK's return
 // (the sign-on builds the menu and toolbar while the one Argon2id verification at the
@@ -39,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <sqlite3.h>
+
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
 #include "shell/m_signon.h"
@@ -46,6 +51,7 @@
 #include "shell/menu_table.h"
 #include "shell/workstation.h"
 #include "bench_timing.h"
+#include "schema_digest.h"
 
 namespace {
 
@@ -123,6 +129,17 @@ int child_empty()
     return 0;
 }
 
+// The digest of a file's schema text, for bench_start_fair.
+QByteArray schema_digest(const QString& file)
+{
+    sqlite3* db = nullptr;
+    QByteArray d;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        d = bench::schema_digest(db, "main");
+    sqlite3_close(db);
+    return d;
+}
+
 struct run {
     double start_ms = 0;
     double inner_ms = 0;
@@ -183,23 +200,40 @@ int main(int argc, char* argv[])
         for (const shell::menu_row& r : shell::menu_table::rows())
             f.write((r.is_pad() ? QByteArray("P ") : QByteArray("E ")) + QByteArray(r.key) + '\n');
     }
+    // the fair floor's digests of the three files' schema texts
+    const QString digests = dir.filePath(QStringLiteral("schema_digests.txt"));
+    {
+        QFile f(digests);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        for (const char* file : {"DATA_FIX/hqfix.db", "DATA_VAR/hqvar.db", "DATA_SHARED/hqshared.db"}) {
+            const QString path = dir.filePath(QString::fromLatin1(file));
+            f.write(path.toUtf8() + ' ' + schema_digest(path) + '\n');
+        }
+    }
+    const QString fair = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_fair");
     const int rounds = 15;
-    std::vector<double> start_h, start_e, start_r, start_s, start_sr;
+    std::vector<double> start_h, start_e, start_r, start_s, start_sr, start_f, start_fr;
     std::vector<double> menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;
     spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());  // warm the caches
     spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
     spawn(empty, {entries}, dir.path());
+    spawn(fair, {dir.path(), digests}, dir.path());
     for (int i = 0; i < rounds; ++i) {
-        run h, e, s;
+        run h, e, s, f;
         if (i % 2 == 0) {
             h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
+            f = spawn(fair, {dir.path(), digests}, dir.path());
             e = spawn(empty, {entries}, dir.path());
             s = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
         } else {
             s = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
             e = spawn(empty, {entries}, dir.path());
+            f = spawn(fair, {dir.path(), digests}, dir.path());
             h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
         }
+        start_f.push_back(f.start_ms);
+        start_fr.push_back(h.start_ms / f.start_ms);
         start_s.push_back(s.start_ms);
         start_sr.push_back(h.start_ms / s.start_ms);
         const run a = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path(), QStringLiteral("after")}, dir.path());
@@ -217,6 +251,9 @@ int main(int argc, char* argv[])
     }
     std::printf("start to sign-on window: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(start_h), median(start_e),
                 median(start_r));
+    std::printf("start to sign-on window, against the same work by the shortest plan: hqdesk %.1f ms, floor %.1f ms, "
+                "ratio %.2f\n",
+                median(start_h), median(start_f), median(start_fr));
     std::printf("start to sign-on window, against the empty program in this binary: hqdesk %.1f ms, empty %.1f ms, "
                 "ratio %.2f\n",
                 median(start_h), median(start_s), median(start_sr));

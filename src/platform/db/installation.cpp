@@ -88,10 +88,13 @@ bool installation::has_second_set(const QString& root)
 #include <future>
 #include <functional>
 
+#include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QRegularExpression>
 
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/layout_revision.h"
 #include "platform/db/internal/night_totals_sql.h"
 #include "platform/db/internal/store.h"
 #include "platform/db/internal/field_codec.h"
@@ -131,6 +134,101 @@ std::string tags_signature(const table_layout& L)
     for (size_t p = 0; p < L.plans().size(); ++p)
         s += L.plans()[p].tag().name.toStdString() + "\t" + L.sql(int(p)).signature + "\n";
     return s;
+}
+
+// The file's layout digest: a start on files whose tables a program of this build already
+// brought up to this schema skips the table by table check.
+//
+// `_hq_state` row "layout" holds two digests. The first is of what this program would make of
+// the database: the declared tables (every part of each declaration), the scripts' texts and
+// layout_revision. The second is of the file as the update left it: its
+// schema cookie (PRAGMA schema_version, which every change of a table, index or trigger moves,
+// by any program) and the rows of the catalogues (_hq_tables, _hq_tags, _hq_scripts). Both
+// equal: the files are as this program would leave them and the check would change nothing.
+// Anything else (another program's update, a file written by hand or damaged, this program's
+// schema changed) runs the whole check, which writes the row anew.
+void add_part(QCryptographicHash& h, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    h.addData(u);
+    h.addData(QByteArrayView("\x1f", 1));
+}
+
+QByteArray expected_layout(const schema& sc, const QString& dbname)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    add_part(h, QString::number(layout_revision));
+    for (const table_def* t : sc.tables_of(dbname)) {
+        add_part(h, QStringLiteral("table"));
+        add_part(h, t->name());
+        for (const field_def& f : t->fields())
+            add_part(h, f.name + u' ' + QString::number(int(f.type)) + u' ' + QString::number(f.width) + u' ' +
+                            QString::number(f.decimals) + (f.autoinc ? u'+' : u'-'));
+        for (const tag_def& g : t->tags())
+            add_part(h, g.name + u'=' + g.key + u'\x1e' + g.filter + u'\x1e' + (g.unique ? u'u' : u'-') + u'\x1e' +
+                            g.cover.join(u','));
+    }
+    for (const schema::script* sc_ : sc.scripts_of(dbname)) {
+        add_part(h, QStringLiteral("script"));
+        add_part(h, sc_->name);
+        add_part(h, sc_->text);
+    }
+    return h.result().toHex();
+}
+
+// The second digest, read from the file in the update's transaction.
+QByteArray file_layout(connection& c)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    {
+        statement st(c, "PRAGMA schema_version");
+        h.addData(QByteArray::number(st.step() ? st.column_int(0) : -1));
+    }
+    QSet<QString> present;
+    {
+        statement st(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('_hq_tables', '_hq_tags', '_hq_scripts')");
+        while (st.step())
+            present.insert(QString::fromUtf8(st.column_text(0), st.column_bytes(0)));
+    }
+    for (const char* sql : {"SELECT name, fields, tags FROM _hq_tables ORDER BY name",
+                            "SELECT tbl, name, key, filter FROM _hq_tags ORDER BY tbl, name",
+                            "SELECT name, text FROM _hq_scripts ORDER BY name"}) {
+        const QString table = QString::fromLatin1(strstr(sql, "FROM ") + 5).section(u' ', 0, 0);
+        h.addData(QByteArrayView("\x1d", 1));
+        if (!present.contains(table))
+            continue;
+        statement st(c, sql);
+        while (st.step())
+            for (int i = 0; i < st.column_count(); ++i) {
+                h.addData(QByteArrayView(st.column_text(i) ? st.column_text(i) : "", st.column_bytes(i)));
+                h.addData(QByteArrayView("\x1f", 1));
+            }
+    }
+    return h.result().toHex();
+}
+
+// The per-night totals against the rows; `ran`: a script made them anew just now.
+void check_night_totals(connection& c, const QString& dbname, update_report& report, bool ran)
+{
+    // Totals made anew by a script start from the rows; totals that differ from the rows
+    // at a start (written past the triggers, or by a program without them) are made again.
+    if (night_totals_sql::present(c, "main")) {
+        const long long wrong = night_totals_sql::mismatches(c, "main");
+        if (wrong != 0) {
+            night_totals_sql::rebuild(c, "main");
+            report.rebuilt_totals << dbname + QStringLiteral("._hq_nights");
+            if (!ran)
+                qCWarning(lc_install).noquote() << "the night totals of" << dbname << "differed from the reservation days on"
+                                                << wrong << "house nights and were rebuilt";
+        }
+    }
+}
+
+QByteArray stored_layout(connection& c)
+{
+    if (read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", QStringLiteral("_hq_state")).isEmpty())
+        return {};
+    return read_text(c, "SELECT value FROM _hq_state WHERE name = ?", QStringLiteral("layout")).toUtf8();
 }
 
 std::map<QString, std::string> parse_tags_signature(const QString& text)
@@ -724,6 +822,13 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     ins.run();
                 }
             }
+            // a file this build left as it is: nothing of its tables and scripts to change
+            const QByteArray expected = change ? QByteArray() : expected_layout(*schema_, dbname);
+            const QByteArray stored = change ? QByteArray() : stored_layout(c);
+            if (!stored.isEmpty() && stored == expected + ' ' + file_layout(c)) {
+                check_night_totals(c, dbname, report, false);
+                return;
+            }
             for (const table_def* decl : schema_->tables_of(dbname)) {
                 if (change && decl->name() != change->table)
                     continue;
@@ -830,8 +935,16 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     st.run();
                 }
             }
-            if (!change)
-                run_scripts(c, dbname, report);
+            if (change)
+                return;  // the file's digest no longer matches: the next start checks it whole
+            run_scripts(c, dbname, report);
+            c.exec("CREATE TABLE IF NOT EXISTS _hq_state (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+            const QByteArray now = expected + ' ' + file_layout(c);
+            if (now != stored) {
+                statement st(c, "INSERT OR REPLACE INTO _hq_state (name, value) VALUES ('layout', ?)");
+                st.bind(1, now);
+                st.run();
+            }
         });
     }
 }
@@ -856,19 +969,9 @@ void installation::run_scripts(connection& c, const QString& dbname, update_repo
         report.scripts_run << dbname + u'.' + sc->name;
         ran = true;
     }
-    // Totals made anew by a script start from the rows; totals that differ from the rows
-    // at a start (written past the triggers, or by a program without them) are made again.
-    if (night_totals_sql::present(c, "main")) {
-        const long long wrong = night_totals_sql::mismatches(c, "main");
-        if (wrong != 0) {
-            night_totals_sql::rebuild(c, "main");
-            report.rebuilt_totals << dbname + QStringLiteral("._hq_nights");
-            if (!ran)
-                qCWarning(lc_install).noquote() << "the night totals of" << dbname << "differed from the reservation days on"
-                                                << wrong << "house nights and were rebuilt";
-        }
-    }
+    check_night_totals(c, dbname, report, ran);
 }
+
 
 namespace {
 QString unescape(const QString& s)

@@ -5,12 +5,14 @@
 // naming of a database that stays locked.
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "db_fixture.h"
@@ -20,7 +22,9 @@
 #include "platform/db/database_repair.h"
 #include "platform/db/error.h"
 #include "platform/db/integrity_check.h"
+#include "platform/db/internal/layout_revision.h"
 #include "platform/db/internal/record_locks.h"
+#include "platform/db/internal/table_layout.h"
 #include "platform/db/work_folder.h"
 #include "platform/xbase/convert.h"
 
@@ -147,6 +151,9 @@ private slots:
     void statistics_of_a_table_used_later();
     void files_met_as_they_are_after_a_session_data();
     void files_met_as_they_are_after_a_session();
+    void files_changed_since_the_update_checked_whole_data();
+    void files_changed_since_the_update_checked_whole();
+    void layouts_pinned_to_their_revision();
 };
 
 void test_db_files::damaged_file_refused_data()
@@ -380,11 +387,29 @@ void test_db_files::damage_met_while_running()
     fixture fx;
     add_days(*fx.open(), 3000);
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    // a page the walk below meets: the middle one of the leaves of the order's index (the
+    // middle of the file is not that page once the file holds another table)
+    long long page = 0;
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = 't_day__lkey' AND pagetype = 'leaf' ORDER BY pageno",
+                                    -1, &st, nullptr),
+                 SQLITE_OK);
+        std::vector<long long> leaves;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            leaves.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QVERIFY(leaves.size() > 2);
+        page = leaves[leaves.size() / 2];
+    }
     auto s = fx.open();  // a program that started while the file was sound
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 4096 / 2 * 4096);
+        f.seek((page - 1) * 4096);
         f.write(garbage);
     }
     error e = expect_error([&] {
@@ -720,6 +745,100 @@ void test_db_files::files_met_as_they_are_after_a_session()
     cursor& w = s->create_work("w_days", "t_day", {field_def::text("extra", 4)});
     QCOMPARE(w.count(), 0LL);
     QVERIFY(w.field_index("extra") >= 0);
+}
+
+void test_db_files::files_changed_since_the_update_checked_whole_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reported");  // what the next update must report, empty: nothing
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("a column renamed") << "ALTER TABLE t_code RENAME COLUMN valid TO was_valid" << "hqfix.t_code.valid";
+    QTest::newRow("the catalogue's signatures changed") << "UPDATE _hq_tables SET tags = '' WHERE name = 't_code'"
+                                                        << "hqfix.t_code.lkey";
+    QTest::newRow("the digest damaged") << "UPDATE _hq_state SET value = 'x y'" << "";
+    QTest::newRow("the digest gone") << "DROP TABLE _hq_state" << "";
+}
+
+// A start on files this program left as they are skips the table by table check; a file
+// changed since (by another program's update, by hand, or its digest damaged) is checked whole
+// and brought back, and the start after that writes nothing.
+void test_db_files::files_changed_since_the_update_checked_whole()
+{
+    if (test_store::on_server())
+        QSKIP("the installation's files: the server's schemas are checked whole");
+    QFETCH(QString, change);
+    QFETCH(QString, reported);
+    fixture fx;
+    const QString file = fx.inst->database_file(QStringLiteral("hqfix"));
+    auto contents = [](const QString& f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    auto indexes = [&] {
+        QStringList out;
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &h);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 't_code' AND sql IS NOT NULL ORDER BY name",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    };
+    QVERIFY(!fx.inst->create_or_update().changed());
+    const QStringList made = indexes();
+    QVERIFY(!made.isEmpty());
+    if (!change.isEmpty())
+        sql(file, change.toUtf8().constData());
+
+    const update_report r = fx.inst->create_or_update();
+    if (reported.isEmpty())
+        QVERIFY(!r.changed());
+    else
+        QVERIFY2(r.added_fields.contains(reported) || r.rebuilt_tags.contains(reported),
+                 qPrintable((r.added_fields + r.rebuilt_tags).join(u',')));
+    QCOMPARE(indexes(), made);
+    // the file now as this program leaves it: the next start changes and writes nothing
+    const QByteArray after = contents(file);
+    QVERIFY(!fx.inst->create_or_update().changed());
+    QCOMPARE(contents(file), after);
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("valid", value(true));
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("A")));
+    QCOMPARE(c.get("valid").logical(), true);
+}
+
+// What the layer makes of a declaration is pinned here to layout_revision: a
+// change of the columns, indexes or signatures made from the same declarations must raise the
+// revision (else the files of an earlier build would be taken as current) and pin its figure.
+void test_db_files::layouts_pinned_to_their_revision()
+{
+    static const std::map<int, QByteArray> pinned = {
+        {1, "7bd501a314fc3df6f8575103973e04a64d4549917313252213262efa198472f5"},
+    };
+    const schema sc = schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const table_def& t : sc.tables()) {
+        const table_layout L(t);
+        h.addData(t.name().toUtf8());
+        for (int i = 0; i < t.field_count(); ++i)
+            h.addData(QByteArray::fromStdString(L.field_signature(i) + "\n"));
+        for (int p = 0; p < int(L.plans().size()); ++p)
+            h.addData(QByteArray::fromStdString(L.index_ddl(p, "main", "x") + L.unique_ddl(p, "main", "x") + "\t" + L.sql(p).signature + "\n"));
+        h.addData(QByteArray::fromStdString(L.create_table("main.x")));
+    }
+    const QByteArray figure = h.result().toHex();
+    QVERIFY2(pinned.count(layout_revision), "pin the figure of the new revision");
+    QVERIFY2(pinned.at(layout_revision) == figure,
+             qPrintable(QStringLiteral("the layouts changed: raise layout_revision and pin %1")
+                            .arg(QString::fromLatin1(figure))));
 }
 
 // --- helper roles run in a child process -------------------------------------------------
