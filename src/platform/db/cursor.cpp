@@ -1080,15 +1080,15 @@ pending_row& make_pending(impl& d)
         p->key_gen = d.gen;
         pending_row* raw = p.get();
         d.pending[p->recno] = std::move(p);
-        place_read(d, raw);
         set_pend(d, raw);
+        place_read(d, raw);
         return *raw;
     }
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);
-    place_pending(d, raw);
     set_pend(d, raw);
+    place_pending(d, raw);
     return *raw;
 }
 
