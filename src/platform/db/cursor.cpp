@@ -401,6 +401,7 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         // With the range read whole, the read past it (which ends the walk) takes a few rows;
         // a larger range goes on in the largest windows.
         d_->batch = d_->win.fixed_ran_out ? 2 : batch_limit(*d_);
+        d_->range_ran_out = d_->win.fixed_ran_out && !d_->win.fixed_backward;
     } else {
         d_->batch = 2;
         fetch_sought(*d_, b, d_->batch);

@@ -180,6 +180,14 @@ void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
 }
 
 
+namespace {
+// Past the end of a range read whole (db::seek_range) that ran out of its rows, the rows
+// lie in other values of its leading columns: a walk over the range ends at the first of
+// them, so the read past takes a few rows; a walk that goes on reads growing windows.
+constexpr int read_past = 2;
+bool past_range(const impl& d) { return d.range_ran_out && d.win.fixed_ran_out && !d.win.fixed_backward; }
+}  // namespace
+
 // First stored row at or after window row r that no pending row stands in for, reading
 // further windows forward as needed; -1 when none.
 int db_forward_from(impl& d, int r, const pending_row* before, int* stopped)
@@ -209,7 +217,7 @@ int db_forward_from(impl& d, int r, const pending_row* before, int* stopped)
         std::vector<sql_value> k;
         db_key(d, d.win.rows - 1, k);
         long long ord = db_recno(d, d.win.rows - 1);
-        d.batch = std::min(d.batch * batch_growth, batch_limit(d));
+        d.batch = past_range(d) ? read_past : std::min(d.batch * batch_growth, batch_limit(d));
         fetch_from(d, k, ord, false, d.batch);
         r = 0;
     }
@@ -268,7 +276,7 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
             return db_backward_from(d, a - 1);
         }
     }
-    d.batch = first;
+    d.batch = !before && n > 0 && past_range(d) && cmp_db(d, n - 1, key, ord) <= 0 ? std::min(first, read_past) : first;
     fetch_from(d, key, ord, before, d.batch);
     return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0, stop, stopped);
 }

@@ -174,6 +174,9 @@ struct cursor::impl {
     // before the pending row it took (negative: none); the next such search checks whether
     // the row after it is the first after its key before it searches.
     int after_stop = -2;
+    // The window is a range read whole (db::seek_range) that met the range's end: the rows
+    // after it lie in other ranges, and the read past it ends a walk over the range.
+    bool range_ran_out = false;
 
     // The windows that seeks read during one read transaction of the session, by bound.
     // While one is open the stored rows change only by the session's own writes, so a
