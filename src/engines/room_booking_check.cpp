@@ -1,5 +1,6 @@
 #include "engines/room_booking_check.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -132,13 +133,34 @@ const QString capacity_waiver = QStringLiteral("room capacity");
 using room_key = std::tuple<QString, QString, QString, QString, long long>;  // org, firm, room, ident, position
 using path_key = std::tuple<QString, QString, QString, long long>;           // org, firm, ident, position
 
-QString text_of(const db::row_image& r, const char* field) { return txt(r.get(QString::fromLatin1(field))); }
-xbase::decimal number_of(const db::row_image& r, const char* field) { return r.get(QString::fromLatin1(field)).number(); }
+// The fields the rule reads of the written rows, found by name once per layout (the rows of
+// a save share a few): a save of hundreds of day rows reads each of them several times.
+struct rule_fields {
+    enum name { org, firm, room, ident, position, beds, bfill, info, quota, reduce_q, regdate, count };
+    const db::table_def* def = nullptr;
+    std::array<int, count> at{};
+    const xbase::value& get(const db::row_image& r, name n)
+    {
+        static const std::array<QString, count> names = {
+            QStringLiteral("org"),  QStringLiteral("firm"),  QStringLiteral("room"),  QStringLiteral("ident"),
+            QStringLiteral("position"), QStringLiteral("beds"), QStringLiteral("bfill"), QStringLiteral("info"),
+            QStringLiteral("quota"), QStringLiteral("reduce_q"), QStringLiteral("regdate")};
+        if (&r.def() != def) {
+            def = &r.def();
+            for (size_t i = 0; i < names.size(); ++i)
+                at[i] = def->field_index(names[i]);
+        }
+        const int i = at[size_t(n)];
+        return i >= 0 ? r.get(i) : r.get(names[size_t(n)]);  // a missing field throws, naming it
+    }
+    QString text(const db::row_image& r, name n) { return txt(get(r, n)); }
+    xbase::decimal number(const db::row_image& r, name n) { return get(r, n).number(); }
+};
 
 bool same_values(const db::row_image& a, const db::row_image& b) { return a.values() == b.values(); }
 
 // A booking row that may now hold beds it did not hold before.
-bool booking_grew(const db::written_row& w)
+bool booking_grew(const db::written_row& w, rule_fields& f)
 {
     if (!w.new_row)
         return false;
@@ -149,28 +171,30 @@ bool booking_grew(const db::written_row& w)
     // An update that changes no value is a recall of a deleted row.
     if (same_values(o, n))
         return true;
-    return number_of(n, "beds") + number_of(n, "bfill") > number_of(o, "beds") + number_of(o, "bfill")
-           || text_of(n, "info") != text_of(o, "info") || text_of(n, "room") != text_of(o, "room")
-           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+    using F = rule_fields;
+    return f.number(n, F::beds) + f.number(n, F::bfill) > f.number(o, F::beds) + f.number(o, F::bfill)
+           || f.text(n, F::info) != f.text(o, F::info) || f.text(n, F::room) != f.text(o, F::room)
+           || f.text(n, F::ident) != f.text(o, F::ident) || f.number(n, F::position) != f.number(o, F::position);
 }
 
 // A night row that counts for the rooms of its stay.
-bool counted_night(const db::row_image& r)
+bool counted_night(const db::row_image& r, rule_fields& f)
 {
-    return text_of(r, "quota") != u"0" && text_of(r, "reduce_q") != u"U";
+    return f.text(r, rule_fields::quota) != u"0" && f.text(r, rule_fields::reduce_q) != u"U";
 }
 
 // A day row that adds a counted night to its stay or moves one.
-bool night_grew(const db::written_row& w)
+bool night_grew(const db::written_row& w, rule_fields& f)
 {
-    if (!w.new_row || !counted_night(*w.new_row))
+    if (!w.new_row || !counted_night(*w.new_row, f))
         return false;
-    if (!w.old_row || !counted_night(*w.old_row))
+    if (!w.old_row || !counted_night(*w.old_row, f))
         return true;
     const db::row_image& o = *w.old_row;
     const db::row_image& n = *w.new_row;
-    return same_values(o, n) || !(o.get(QStringLiteral("regdate")) == n.get(QStringLiteral("regdate")))
-           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+    using F = rule_fields;
+    return same_values(o, n) || !(f.get(o, F::regdate) == f.get(n, F::regdate))
+           || f.text(n, F::ident) != f.text(o, F::ident) || f.number(n, F::position) != f.number(o, F::position);
 }
 
 }  // namespace
@@ -184,14 +208,17 @@ void room_booking_check::verify(const db::commit_event& ev)
 {
     std::set<room_key> touched;
     std::set<path_key> paths;
+    rule_fields bookings, nights;
+    using F = rule_fields;
     for (const db::written_row& w : ev.rows) {
-        if (w.table == u"s_reser_hq" && booking_grew(w)) {
+        if (w.table == u"s_reser_hq" && booking_grew(w, bookings)) {
             const db::row_image& n = *w.new_row;
-            touched.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "room"), text_of(n, "ident"),
-                            number_of(n, "position").to_int());
-        } else if (w.table == u"s_reser_d" && night_grew(w)) {
+            touched.emplace(bookings.text(n, F::org), bookings.text(n, F::firm), bookings.text(n, F::room),
+                            bookings.text(n, F::ident), bookings.number(n, F::position).to_int());
+        } else if (w.table == u"s_reser_d" && night_grew(w, nights)) {
             const db::row_image& n = *w.new_row;
-            paths.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "ident"), number_of(n, "position").to_int());
+            paths.emplace(nights.text(n, F::org), nights.text(n, F::firm), nights.text(n, F::ident),
+                          nights.number(n, F::position).to_int());
         }
     }
     // The rooms of the stays whose nights grew, as stored now (inside the transaction).

@@ -1168,6 +1168,49 @@ void cursor::append(const std::vector<std::pair<int, value>>& fields)
     save_unbuffered(*this, *d_);
 }
 
+void cursor::append_each(const std::vector<std::pair<int, value>>& fields, int field, const std::vector<value>& values)
+{
+    if (values.empty())
+        return;
+    writable(*d_);
+    need_field(*d_, field);
+    // Every value conformed before the first row is made: a value of the wrong kind leaves
+    // the buffer as it was.
+    std::vector<value> row = d_->layout->blank_row();
+    for (const auto& [f, v] : fields) {
+        need_field(*d_, f);
+        row[size_t(f)] = d_->def().field(f).conform(v, d_->alias);
+    }
+    std::vector<value> each;
+    each.reserve(values.size());
+    for (const value& v : values)
+        each.push_back(d_->def().field(field).conform(v, d_->alias));
+    for (const auto& [f, v] : fields)
+        d_->note_set_in_new(f);
+    d_->note_set_in_new(field);
+    for (value& v : each) {
+        leave_row(*this, *d_);
+        auto p = std::make_unique<pending_row>();
+        long long seq = ++d_->added_seq;
+        p->recno = -seq;
+        p->ordinal = added_base + seq;
+        p->added = true;
+        p->cur = row;
+        p->cur[size_t(field)] = std::move(v);
+        pending_row* raw = p.get();
+        d_->pending[p->ordinal] = std::move(p);
+        d_->bof = false;
+        set_pend(*d_, raw);
+        placed(*d_);
+        d_->notify(event_kind::moved, raw->recno);
+        d_->notify(event_kind::row_state, raw->recno);
+        for (const auto& [f, v] : fields)
+            d_->notify(event_kind::field_replaced, raw->recno, f);
+        d_->notify(event_kind::field_replaced, raw->recno, field);
+        save_unbuffered(*this, *d_);
+    }
+}
+
 void cursor::mark_deleted()
 {
     writable(*d_);
