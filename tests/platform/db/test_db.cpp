@@ -1679,6 +1679,19 @@ void test_db::revert_row_and_all()
     QCOMPARE(c.count(), 1LL);
 }
 
+// t_code in its key order with the codes B and D stored.
+static cursor& codes_b_and_d(db::session& s)
+{
+    cursor& c = s.open("t_code");
+    c.set_order("lkey");
+    for (const char* code : {"B", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+    }
+    c.save();
+    return c;
+}
+
 // A row appended with its fields is the row append() and a replace() per field make: values
 // conformed, placed in the order among stored and other new rows, heard of field by field; a
 // value of the wrong kind makes no row.
@@ -1686,13 +1699,7 @@ void test_db::append_with_fields()
 {
     fixture fx;
     auto s = fx.open();
-    cursor& c = s->open("t_code");
-    c.set_order("lkey");
-    for (const char* code : {"B", "D"}) {
-        c.append();
-        c.replace("code", QString::fromLatin1(code));
-    }
-    c.save();
+    cursor& c = codes_b_and_d(*s);
     const int code = c.field_index("code"), descript = c.field_index("descript"), price = c.field_index("price");
     QStringList heard;
     const int id = c.listen([&](const cursor_event& e) {
@@ -1733,13 +1740,7 @@ void test_db::append_each_of_values()
 {
     fixture fx;
     auto s = fx.open();
-    cursor& c = s->open("t_code");
-    c.set_order("lkey");
-    for (const char* code : {"B", "D"}) {
-        c.append();
-        c.replace("code", QString::fromLatin1(code));
-    }
-    c.save();
+    cursor& c = codes_b_and_d(*s);
     const int code = c.field_index("code"), descript = c.field_index("descript"), price = c.field_index("price");
     c.append({{code, value(QStringLiteral("A"))}});
     int moves = 0, replaced = 0;
