@@ -51,28 +51,52 @@ QString room_booking_check::clash::text() const
         .arg(night.to_qdate().toString(Qt::ISODate));
 }
 
+namespace {
+
+// The counted nights of the stay segment `ident`/`position`.
+std::set<xbase::date> stay_nights(db::session& s, const QString& org, const QString& firm, const QString& ident, long long position)
+{
+    std::set<xbase::date> nights;
+    s.read_rows(QStringLiteral("SELECT regdate FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
+                               "AND quota <> '0' AND reduce_q <> 'U'"),
+                {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+                    nights.insert(r[0].as_date());
+                    return true;
+                });
+    return nights;
+}
+
+// The room's beds: its beds and its spare beds, as the room grid counts it (none when the room
+// is not in the room table); whether the house counts the spare beds booked is another matter.
+long long room_capacity(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    long long capacity = -1;
+    s.read_rows(QStringLiteral("SELECT room, bed, sparebed FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
+                {org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                    if (!txt(r[0]).trimmed().isEmpty())
+                        capacity = r[1].number().to_int() + r[2].number().to_int();
+                    return true;
+                });
+    return capacity;
+}
+
+}  // namespace
+
 std::vector<room_booking_check::clash> room_booking_check::check(db::session& s, const QString& org, const QString& firm,
                                                                  const QString& room, const QString& ident,
                                                                  long long position, bool noroomcheck)
 {
-    std::vector<clash> out;
-    // The nights on which the segment holds the room, with the room's beds (none when the
-    // room is not in the room table). A room holds its beds and its spare beds, as the room
-    // grid counts it; whether the house counts the spare beds booked is another matter.
-    long long capacity = -1;
-    std::set<xbase::date> nights;
-    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed FROM s_reser_d d "
-                               "LEFT JOIN s_room r ON r.org = d.org AND r.firm = d.firm AND r.room = ? "
-                               "WHERE d.org = ? AND d.firm = ? AND d.ident = ? AND d.position = ? "
-                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
-                {room, org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
-                    nights.insert(r[0].as_date());
-                    if (!txt(r[1]).trimmed().isEmpty())
-                        capacity = r[2].number().to_int() + r[3].number().to_int();
-                    return true;
-                });
+    const std::set<xbase::date> nights = stay_nights(s, org, firm, ident, position);
     if (nights.empty())
-        return out;
+        return {};
+    return check_nights(s, org, firm, room, nights, room_capacity(s, org, firm, room), noroomcheck);
+}
+
+std::vector<room_booking_check::clash> room_booking_check::check_nights(db::session& s, const QString& org, const QString& firm,
+                                                                        const QString& room, const std::set<xbase::date>& nights,
+                                                                        long long capacity, bool noroomcheck)
+{
+    std::vector<clash> out;
     struct night_use {
         xbase::decimal held;
         std::map<int, int> beds;  // bed number -> holders
@@ -244,9 +268,16 @@ void room_booking_check::verify(const db::commit_event& ev)
                            });
         return it->second;
     };
+    // The nights of a stay read once for all its rooms.
+    std::map<path_key, std::set<xbase::date>> nights_of;
     for (const auto& [org, firm, room, ident, position] : touched) {
-        const std::vector<clash> c =
-            check(ev.s, org, firm, room, ident, position, noroomcheck || overbooking_allowed(org, firm, ident));
+        auto [at, added] = nights_of.try_emplace({org, firm, ident, position});
+        if (added)
+            at->second = stay_nights(ev.s, org, firm, ident, position);
+        if (at->second.empty())
+            continue;
+        const std::vector<clash> c = check_nights(ev.s, org, firm, room, at->second, room_capacity(ev.s, org, firm, room),
+                                                  noroomcheck || overbooking_allowed(org, firm, ident));
         if (!c.empty())
             throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), org + firm + room, c.front().text());
     }
