@@ -16,6 +16,16 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 decimal max0(const decimal& a, const decimal& b) { return a > b ? a : b; }
 
+// The numbered fields of a path and its day rows, their names made once.
+const engines::field_series& n_names() { static const engines::field_series s("n", 6); return s; }
+const engines::field_series& b_names() { static const engines::field_series s("b", 6); return s; }
+const engines::field_series& r_names() { static const engines::field_series s("r", 6); return s; }
+const engines::field_series& rt_names() { static const engines::field_series s("rt", 15); return s; }
+const engines::field_series& rtr_names() { static const engines::field_series s("rtr", 15); return s; }
+const engines::field_series& rtb_names() { static const engines::field_series s("rtb", 15); return s; }
+const engines::field_series& rtex_names() { static const engines::field_series s("rtex", 15); return s; }
+const engines::field_series& sprt_names() { static const engines::field_series s("sprt", 15); return s; }
+
 // Field indexes of s_reser_d, resolved once per call.
 struct day_fields {
     int org, firm, ident, position, regdate, guest_r, reg, match1, quota, reduce_q, regcode, number, numberbook,
@@ -24,18 +34,22 @@ struct day_fields {
     std::array<int, 15> rt;
     explicit day_fields(const db::cursor& d)
     {
-        auto f = [&](const char* name) { return d.index_of(QString::fromLatin1(name)); };
-        org = f("org"), firm = f("firm"), ident = f("ident"), position = f("position"), regdate = f("regdate");
-        guest_r = f("guest_r"), reg = f("reg"), match1 = f("match1"), quota = f("quota"), reduce_q = f("reduce_q");
-        regcode = f("regcode"), number = f("number"), numberbook = f("numberbook"), beds = f("beds");
-        qdays = f("qdays"), qhours = f("qhours"), user = d.field_index(QStringLiteral("user"));
+        org = d.index_of(QStringLiteral("org")), firm = d.index_of(QStringLiteral("firm"));
+        ident = d.index_of(QStringLiteral("ident")), position = d.index_of(QStringLiteral("position"));
+        regdate = d.index_of(QStringLiteral("regdate")), guest_r = d.index_of(QStringLiteral("guest_r"));
+        reg = d.index_of(QStringLiteral("reg")), match1 = d.index_of(QStringLiteral("match1"));
+        quota = d.index_of(QStringLiteral("quota")), reduce_q = d.index_of(QStringLiteral("reduce_q"));
+        regcode = d.index_of(QStringLiteral("regcode")), number = d.index_of(QStringLiteral("number"));
+        numberbook = d.index_of(QStringLiteral("numberbook")), beds = d.index_of(QStringLiteral("beds"));
+        qdays = d.index_of(QStringLiteral("qdays")), qhours = d.index_of(QStringLiteral("qhours"));
+        user = d.field_index(QStringLiteral("user"));
         wdate = d.field_index(QStringLiteral("wdate"));
         for (int i = 0; i < 6; ++i) {
-            n[size_t(i)] = d.index_of(QStringLiteral("n%1").arg(i + 1));
-            b[size_t(i)] = d.index_of(QStringLiteral("b%1").arg(i + 1));
+            n[size_t(i)] = d.index_of(n_names()[i + 1]);
+            b[size_t(i)] = d.index_of(b_names()[i + 1]);
         }
         for (int i = 0; i < 15; ++i)
-            rt[size_t(i)] = d.index_of(QStringLiteral("rt%1").arg(i + 1));
+            rt[size_t(i)] = d.index_of(rt_names()[i + 1]);
     }
 };
 
@@ -50,19 +64,19 @@ void f_hq::roomstatus()
     QString bed = QStringLiteral(" ");
     bool any_booked = !num(QStringLiteral("bedsbooked")).is_zero();
     for (int i = 1; i <= 6 && !any_booked; ++i)
-        any_booked = !num(QStringLiteral("r%1").arg(i)).is_zero();
+        any_booked = !num(r_names()[i]).is_zero();
     if (any_booked) {
         bool full = num(QStringLiteral("beds")).round(1) == num(QStringLiteral("bedsbooked")).round(1);
         for (int i = 1; i <= 6 && full; ++i)
-            full = num(QStringLiteral("b%1").arg(i)) == num(QStringLiteral("r%1").arg(i));
+            full = num(b_names()[i]) == num(r_names()[i]);
         bed = full ? QStringLiteral("2") : QStringLiteral("1");
     }
 
     bool all_covered = true;
     bool any_rooms = false;
     for (int n = 1; n <= 15; ++n) {
-        const decimal want = num(QStringLiteral("rtr%1").arg(n));
-        const decimal have = num(QStringLiteral("rtb%1").arg(n)) + num(QStringLiteral("rtex%1").arg(n));
+        const decimal want = num(rtr_names()[n]);
+        const decimal have = num(rtb_names()[n]) + num(rtex_names()[n]);
         if (!have.is_zero())
             any_rooms = true;
         if (!(have >= want || want.is_zero()))
@@ -85,46 +99,43 @@ void f_hq::resdcreate()
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& firm = ctx_->s_firm();
-    auto hnum = [&](const char* f) { return head.number(QString::fromLatin1(f)); };
-    auto htext = [&](const char* f) { return head.text(QString::fromLatin1(f)); };
-    auto pnum = [&](const char* f) { return p.number(QString::fromLatin1(f)); };
 
     // A checked-in path makes a reservation with unassigned rooms a real booking.
-    if (htext("reduce_q") == u"U" && !p.text(QStringLiteral("checkio")).trimmed().isEmpty())
+    if (head.text(QStringLiteral("reduce_q")) == u"U" && !p.text(QStringLiteral("checkio")).trimmed().isEmpty())
         row_fields::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
 
     // Booked guests follow the guests until `original` days before arrival.
     const xbase::date arrival = p.day(QStringLiteral("arrival"));
     const xbase::date departure = p.day(QStringLiteral("departure"));
     const decimal original = on_row(firm) ? firm.number(QStringLiteral("original")) : decimal();
-    if (!(os::clock::today() > arrival.add_days(-original.to_int())) || pnum("numberbook").is_zero())
-        row_fields::put(p, QStringLiteral("numberbook"), pnum("number"));
+    if (!(os::clock::today() > arrival.add_days(-original.to_int())) || p.number(QStringLiteral("numberbook")).is_zero())
+        row_fields::put(p, QStringLiteral("numberbook"), p.number(QStringLiteral("number")));
 
     // The path's two allocation states (st_hqbed, st_hqrtype).
     roomstatus();
 
     // The path added into the head's totals and stay.
-    const bool first = pnum("count") == decimal(1);
+    const bool first = p.number(QStringLiteral("count")) == decimal(1);
     if (first) {
         row_fields::put(head, QStringLiteral("st_hqrtype"), p.text(QStringLiteral("st_hqrtype")));
         row_fields::put(head, QStringLiteral("st_hqbed"), p.text(QStringLiteral("st_hqbed")));
-        row_fields::put(head, QStringLiteral("number"), pnum("number"));
+        row_fields::put(head, QStringLiteral("number"), p.number(QStringLiteral("number")));
         for (int i = 1; i <= 6; ++i)
-            row_fields::put(head, QStringLiteral("n%1").arg(i), p.number(QStringLiteral("n%1").arg(i)));
+            row_fields::put(head, n_names()[i], p.number(n_names()[i]));
         row_fields::put(head, QStringLiteral("split"), p.logical(QStringLiteral("split")));
     } else {
-        for (const char* st : {"st_hqrtype", "st_hqbed"})
-            if (htext(st) != p.text(QString::fromLatin1(st)))
-                row_fields::put(head, QString::fromLatin1(st), QStringLiteral("1"));
+        for (const QString& st : {QStringLiteral("st_hqrtype"), QStringLiteral("st_hqbed")})
+            if (head.text(st) != p.text(st))
+                row_fields::put(head, st, QStringLiteral("1"));
         if (p.logical(QStringLiteral("split")) && !head.logical(QStringLiteral("split")))
             row_fields::put(head, QStringLiteral("split"), true);
-        row_fields::put(head, QStringLiteral("number"), hnum("number") + pnum("number"));
+        row_fields::put(head, QStringLiteral("number"), head.number(QStringLiteral("number")) + p.number(QStringLiteral("number")));
         for (int i = 1; i <= 6; ++i) {
-            const QString f = QStringLiteral("n%1").arg(i);
+            const QString f = n_names()[i];
             row_fields::put(head, f, head.number(f) + p.number(f));
         }
     }
-    stay_into_head(first, pnum("count") == hnum("count"));
+    stay_into_head(first, p.number(QStringLiteral("count")) == head.number(QStringLiteral("count")));
 
     // The path's daily rows: one per kept night of the stay, stale ones dropped.
     db::cursor& days = ctx_->s_reser_d();
@@ -134,29 +145,29 @@ void f_hq::resdcreate()
         days.set_order(QStringLiteral("lkey"));
     const day_fields f(days);
 
-    const bool store = htext("store") == u"Y";
-    const QString regcode = htext("regcode"), quota = htext("quota"), reduce_q = htext("reduce_q");
-    const QString guest_r = htext("guest_r");
+    const bool store = head.text(QStringLiteral("store")) == u"Y";
+    const QString regcode = head.text(QStringLiteral("regcode")), quota = head.text(QStringLiteral("quota")), reduce_q = head.text(QStringLiteral("reduce_q"));
+    const QString guest_r = head.text(QStringLiteral("guest_r"));
     const QString dowlock = p.text(QStringLiteral("dowlock"));
-    const int nights = int(pnum("nights").to_int());
+    const int nights = int(p.number(QStringLiteral("nights")).to_int());
     // Values of every row of the path, in field order of the updates.
     std::vector<std::pair<int, xbase::value>> values;
-    values.emplace_back(f.number, pnum("number"));
-    values.emplace_back(f.numberbook, pnum("numberbook"));
-    values.emplace_back(f.reg, htext("reg"));
-    values.emplace_back(f.match1, htext("match1"));
-    values.emplace_back(f.beds, pnum("beds") - pnum("sparebeds"));
+    values.emplace_back(f.number, p.number(QStringLiteral("number")));
+    values.emplace_back(f.numberbook, p.number(QStringLiteral("numberbook")));
+    values.emplace_back(f.reg, head.text(QStringLiteral("reg")));
+    values.emplace_back(f.match1, head.text(QStringLiteral("match1")));
+    values.emplace_back(f.beds, p.number(QStringLiteral("beds")) - p.number(QStringLiteral("sparebeds")));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.n[size_t(i)], p.number(QStringLiteral("n%1").arg(i + 1)));
+        values.emplace_back(f.n[size_t(i)], p.number(n_names()[i + 1]));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.b[size_t(i)], p.number(QStringLiteral("b%1").arg(i + 1)));
+        values.emplace_back(f.b[size_t(i)], p.number(b_names()[i + 1]));
     for (int n = 1; n <= 15; ++n) {
-        const decimal want = max0(p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n)), 0);
+        const decimal want = max0(p.number(rtr_names()[n]) - p.number(rtex_names()[n]), 0);
         values.emplace_back(f.rt[size_t(n - 1)],
-                            max0(want, p.number(QStringLiteral("rtb%1").arg(n))) - p.number(QStringLiteral("sprt%1").arg(n)));
+                            max0(want, p.number(rtb_names()[n])) - p.number(sprt_names()[n]));
     }
-    values.emplace_back(f.qdays, pnum("qdays"));
-    values.emplace_back(f.qhours, pnum("qhours"));
+    values.emplace_back(f.qdays, p.number(QStringLiteral("qdays")));
+    values.emplace_back(f.qhours, p.number(QStringLiteral("qhours")));
 
     // The night k of the stay is kept (not omitted by an allotment's weekday lock).
     auto kept = [&](const xbase::date& d) {
@@ -167,9 +178,9 @@ void f_hq::resdcreate()
         return !(bit == u'1' || bit == u'Y' || bit == u'y');
     };
     const xbase::date end = arrival.add_days(nights);
-    std::array<decimal, 7> guests{pnum("number")};
+    std::array<decimal, 7> guests{p.number(QStringLiteral("number"))};
     for (int i = 0; i < 6; ++i)
-        guests[size_t(i + 1)] = p.number(QStringLiteral("n%1").arg(i + 1));
+        guests[size_t(i + 1)] = p.number(n_names()[i + 1]);
     auto count_day = [&](const xbase::date& d) {
         if (!pass_days_)
             return;
@@ -179,7 +190,7 @@ void f_hq::resdcreate()
     };
 
     const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-                        + p.text(QStringLiteral("ident")) + row_fields::str(pnum("position"), 3);
+                        + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
@@ -218,27 +229,27 @@ void f_hq::resdcreate()
         if (days.go_record(r))
             days.revert_row();
     if (store) {
-        // The fields of a new night's row, the same for every night but its date.
-        std::vector<std::pair<int, xbase::value>> row;
+        // The new nights' rows: the same fields for every night but its date, made and
+        // conformed once for the path.
+        std::vector<xbase::value> dates;
         for (int k = 0; k < nights; ++k) {
             const xbase::date d = arrival.add_days(k);
             if (have[size_t(k)] || !kept(d) || !(d < departure))
                 continue;
             count_day(d);
-            if (row.empty()) {
-                row = {{f.org, p.text(QStringLiteral("org"))}, {f.firm, p.text(QStringLiteral("firm"))},
-                       {f.ident, p.text(QStringLiteral("ident"))}, {f.position, pnum("position")},
-                       {f.regdate, d}, {f.guest_r, guest_r}, {f.quota, quota}, {f.reduce_q, reduce_q},
-                       {f.regcode, regcode}};
-                row.insert(row.end(), values.begin(), values.end());
-                if (f.user >= 0)
-                    row.emplace_back(f.user, htext("user"));
-                if (f.wdate >= 0)
-                    row.emplace_back(f.wdate, head.stamp(QStringLiteral("wdate")));
-            } else {
-                row[4].second = xbase::value(d);
-            }
-            days.append(row);  // the whole key at once: placed among the new rows once
+            dates.emplace_back(d);
+        }
+        if (!dates.empty()) {
+            std::vector<std::pair<int, xbase::value>> row = {
+                {f.org, p.text(QStringLiteral("org"))}, {f.firm, p.text(QStringLiteral("firm"))},
+                {f.ident, p.text(QStringLiteral("ident"))}, {f.position, p.number(QStringLiteral("position"))},
+                {f.guest_r, guest_r}, {f.quota, quota}, {f.reduce_q, reduce_q}, {f.regcode, regcode}};
+            row.insert(row.end(), values.begin(), values.end());
+            if (f.user >= 0)
+                row.emplace_back(f.user, head.text(QStringLiteral("user")));
+            if (f.wdate >= 0)
+                row.emplace_back(f.wdate, head.stamp(QStringLiteral("wdate")));
+            days.append_each(row, f.regdate, dates);  // each with its whole key: placed once
         }
     }
     if (reorder)

@@ -1,5 +1,6 @@
 #include "engines/room_booking_check.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -50,28 +51,52 @@ QString room_booking_check::clash::text() const
         .arg(night.to_qdate().toString(Qt::ISODate));
 }
 
+namespace {
+
+// The counted nights of the stay segment `ident`/`position`.
+std::set<xbase::date> stay_nights(db::session& s, const QString& org, const QString& firm, const QString& ident, long long position)
+{
+    std::set<xbase::date> nights;
+    s.read_rows(QStringLiteral("SELECT regdate FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
+                               "AND quota <> '0' AND reduce_q <> 'U'"),
+                {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+                    nights.insert(r[0].as_date());
+                    return true;
+                });
+    return nights;
+}
+
+// The room's beds: its beds and its spare beds, as the room grid counts it (none when the room
+// is not in the room table); whether the house counts the spare beds booked is another matter.
+long long room_capacity(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    long long capacity = -1;
+    s.read_rows(QStringLiteral("SELECT room, bed, sparebed FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
+                {org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                    if (!txt(r[0]).trimmed().isEmpty())
+                        capacity = r[1].number().to_int() + r[2].number().to_int();
+                    return true;
+                });
+    return capacity;
+}
+
+}  // namespace
+
 std::vector<room_booking_check::clash> room_booking_check::check(db::session& s, const QString& org, const QString& firm,
                                                                  const QString& room, const QString& ident,
                                                                  long long position, bool noroomcheck)
 {
-    std::vector<clash> out;
-    // The nights on which the segment holds the room, with the room's beds (none when the
-    // room is not in the room table). A room holds its beds and its spare beds, as the room
-    // grid counts it; whether the house counts the spare beds booked is another matter.
-    long long capacity = -1;
-    std::set<xbase::date> nights;
-    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed FROM s_reser_d d "
-                               "LEFT JOIN s_room r ON r.org = d.org AND r.firm = d.firm AND r.room = ? "
-                               "WHERE d.org = ? AND d.firm = ? AND d.ident = ? AND d.position = ? "
-                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
-                {room, org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
-                    nights.insert(r[0].as_date());
-                    if (!txt(r[1]).trimmed().isEmpty())
-                        capacity = r[2].number().to_int() + r[3].number().to_int();
-                    return true;
-                });
+    const std::set<xbase::date> nights = stay_nights(s, org, firm, ident, position);
     if (nights.empty())
-        return out;
+        return {};
+    return check_nights(s, org, firm, room, nights, room_capacity(s, org, firm, room), noroomcheck);
+}
+
+std::vector<room_booking_check::clash> room_booking_check::check_nights(db::session& s, const QString& org, const QString& firm,
+                                                                        const QString& room, const std::set<xbase::date>& nights,
+                                                                        long long capacity, bool noroomcheck)
+{
+    std::vector<clash> out;
     struct night_use {
         xbase::decimal held;
         std::map<int, int> beds;  // bed number -> holders
@@ -132,13 +157,34 @@ const QString capacity_waiver = QStringLiteral("room capacity");
 using room_key = std::tuple<QString, QString, QString, QString, long long>;  // org, firm, room, ident, position
 using path_key = std::tuple<QString, QString, QString, long long>;           // org, firm, ident, position
 
-QString text_of(const db::row_image& r, const char* field) { return txt(r.get(QString::fromLatin1(field))); }
-xbase::decimal number_of(const db::row_image& r, const char* field) { return r.get(QString::fromLatin1(field)).number(); }
+// The fields the rule reads of the written rows, found by name once per layout (the rows of
+// a save share a few): a save of hundreds of day rows reads each of them several times.
+struct rule_fields {
+    enum name { org, firm, room, ident, position, beds, bfill, info, quota, reduce_q, regdate, count };
+    const db::table_def* def = nullptr;
+    std::array<int, count> at{};
+    const xbase::value& get(const db::row_image& r, name n)
+    {
+        static const std::array<QString, count> names = {
+            QStringLiteral("org"),  QStringLiteral("firm"),  QStringLiteral("room"),  QStringLiteral("ident"),
+            QStringLiteral("position"), QStringLiteral("beds"), QStringLiteral("bfill"), QStringLiteral("info"),
+            QStringLiteral("quota"), QStringLiteral("reduce_q"), QStringLiteral("regdate")};
+        if (&r.def() != def) {
+            def = &r.def();
+            for (size_t i = 0; i < names.size(); ++i)
+                at[i] = def->field_index(names[i]);
+        }
+        const int i = at[size_t(n)];
+        return i >= 0 ? r.get(i) : r.get(names[size_t(n)]);  // a missing field throws, naming it
+    }
+    QString text(const db::row_image& r, name n) { return txt(get(r, n)); }
+    xbase::decimal number(const db::row_image& r, name n) { return get(r, n).number(); }
+};
 
 bool same_values(const db::row_image& a, const db::row_image& b) { return a.values() == b.values(); }
 
 // A booking row that may now hold beds it did not hold before.
-bool booking_grew(const db::written_row& w)
+bool booking_grew(const db::written_row& w, rule_fields& f)
 {
     if (!w.new_row)
         return false;
@@ -149,28 +195,30 @@ bool booking_grew(const db::written_row& w)
     // An update that changes no value is a recall of a deleted row.
     if (same_values(o, n))
         return true;
-    return number_of(n, "beds") + number_of(n, "bfill") > number_of(o, "beds") + number_of(o, "bfill")
-           || text_of(n, "info") != text_of(o, "info") || text_of(n, "room") != text_of(o, "room")
-           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+    using F = rule_fields;
+    return f.number(n, F::beds) + f.number(n, F::bfill) > f.number(o, F::beds) + f.number(o, F::bfill)
+           || f.text(n, F::info) != f.text(o, F::info) || f.text(n, F::room) != f.text(o, F::room)
+           || f.text(n, F::ident) != f.text(o, F::ident) || f.number(n, F::position) != f.number(o, F::position);
 }
 
 // A night row that counts for the rooms of its stay.
-bool counted_night(const db::row_image& r)
+bool counted_night(const db::row_image& r, rule_fields& f)
 {
-    return text_of(r, "quota") != u"0" && text_of(r, "reduce_q") != u"U";
+    return f.text(r, rule_fields::quota) != u"0" && f.text(r, rule_fields::reduce_q) != u"U";
 }
 
 // A day row that adds a counted night to its stay or moves one.
-bool night_grew(const db::written_row& w)
+bool night_grew(const db::written_row& w, rule_fields& f)
 {
-    if (!w.new_row || !counted_night(*w.new_row))
+    if (!w.new_row || !counted_night(*w.new_row, f))
         return false;
-    if (!w.old_row || !counted_night(*w.old_row))
+    if (!w.old_row || !counted_night(*w.old_row, f))
         return true;
     const db::row_image& o = *w.old_row;
     const db::row_image& n = *w.new_row;
-    return same_values(o, n) || !(o.get(QStringLiteral("regdate")) == n.get(QStringLiteral("regdate")))
-           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+    using F = rule_fields;
+    return same_values(o, n) || !(f.get(o, F::regdate) == f.get(n, F::regdate))
+           || f.text(n, F::ident) != f.text(o, F::ident) || f.number(n, F::position) != f.number(o, F::position);
 }
 
 }  // namespace
@@ -184,14 +232,17 @@ void room_booking_check::verify(const db::commit_event& ev)
 {
     std::set<room_key> touched;
     std::set<path_key> paths;
+    rule_fields bookings, nights;
+    using F = rule_fields;
     for (const db::written_row& w : ev.rows) {
-        if (w.table == u"s_reser_hq" && booking_grew(w)) {
+        if (w.table == u"s_reser_hq" && booking_grew(w, bookings)) {
             const db::row_image& n = *w.new_row;
-            touched.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "room"), text_of(n, "ident"),
-                            number_of(n, "position").to_int());
-        } else if (w.table == u"s_reser_d" && night_grew(w)) {
+            touched.emplace(bookings.text(n, F::org), bookings.text(n, F::firm), bookings.text(n, F::room),
+                            bookings.text(n, F::ident), bookings.number(n, F::position).to_int());
+        } else if (w.table == u"s_reser_d" && night_grew(w, nights)) {
             const db::row_image& n = *w.new_row;
-            paths.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "ident"), number_of(n, "position").to_int());
+            paths.emplace(nights.text(n, F::org), nights.text(n, F::firm), nights.text(n, F::ident),
+                          nights.number(n, F::position).to_int());
         }
     }
     // The rooms of the stays whose nights grew, as stored now (inside the transaction).
@@ -217,9 +268,16 @@ void room_booking_check::verify(const db::commit_event& ev)
                            });
         return it->second;
     };
+    // The nights of a stay read once for all its rooms.
+    std::map<path_key, std::set<xbase::date>> nights_of;
     for (const auto& [org, firm, room, ident, position] : touched) {
-        const std::vector<clash> c =
-            check(ev.s, org, firm, room, ident, position, noroomcheck || overbooking_allowed(org, firm, ident));
+        auto [at, added] = nights_of.try_emplace({org, firm, ident, position});
+        if (added)
+            at->second = stay_nights(ev.s, org, firm, ident, position);
+        if (at->second.empty())
+            continue;
+        const std::vector<clash> c = check_nights(ev.s, org, firm, room, at->second, room_capacity(ev.s, org, firm, room),
+                                                  noroomcheck || overbooking_allowed(org, firm, ident));
         if (!c.empty())
             throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), org + firm + room, c.front().text());
     }

@@ -12,6 +12,7 @@
 // changes no booking row). The caller redoes its allocation.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -80,6 +81,12 @@ public:
     // segment `ident`/`position` (all of them when the first is found), or none.
     static std::vector<clash> check(db::session& s, const QString& org, const QString& firm, const QString& room,
                                     const QString& ident, long long position, bool noroomcheck);
+
+private:
+    // The same on the segment's counted nights `nights` (not empty) in a room of `capacity`
+    // beds (-1: not in the room table).
+    static std::vector<clash> check_nights(db::session& s, const QString& org, const QString& firm, const QString& room,
+                                           const std::set<xbase::date>& nights, long long capacity, bool noroomcheck);
 };
 
 }  // namespace engines

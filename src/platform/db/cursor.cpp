@@ -1109,6 +1109,27 @@ void save_unbuffered(cursor& c, impl& d)
         c.save_row();
 }
 
+// A new row of these values becomes current, placed among the pending rows once; the
+// listeners hear of the move and the state (the caller tells them of its fields).
+pending_row* add_row(cursor& c, impl& d, std::vector<value> cur)
+{
+    leave_row(c, d);
+    auto p = std::make_unique<pending_row>();
+    const long long seq = ++d.added_seq;
+    p->recno = -seq;
+    p->ordinal = added_base + seq;
+    p->added = true;
+    p->cur = std::move(cur);
+    pending_row* raw = p.get();
+    d.pending[p->ordinal] = std::move(p);
+    d.bof = false;
+    set_pend(d, raw);
+    placed(d);
+    d.notify(event_kind::moved, raw->recno);
+    d.notify(event_kind::row_state, raw->recno);
+    return raw;
+}
+
 }  // namespace
 
 void cursor::replace(int field, const value& v)
@@ -1146,27 +1167,46 @@ void cursor::append(const std::vector<std::pair<int, value>>& fields)
         need_field(*d_, field);
         conformed.push_back(d_->def().field(field).conform(v, d_->alias));
     }
-    leave_row(*this, *d_);
-    auto p = std::make_unique<pending_row>();
-    long long seq = ++d_->added_seq;
-    p->recno = -seq;
-    p->ordinal = added_base + seq;
-    p->added = true;
-    p->cur = d_->layout->blank_row();
+    std::vector<value> row = d_->layout->blank_row();
     for (size_t k = 0; k < fields.size(); ++k) {
         d_->note_set_in_new(fields[k].first);
-        p->cur[size_t(fields[k].first)] = std::move(conformed[k]);
+        row[size_t(fields[k].first)] = std::move(conformed[k]);
     }
-    pending_row* raw = p.get();
-    d_->pending[p->ordinal] = std::move(p);
-    d_->bof = false;
-    set_pend(*d_, raw);
-    placed(*d_);
-    d_->notify(event_kind::moved, raw->recno);
-    d_->notify(event_kind::row_state, raw->recno);
+    pending_row* raw = add_row(*this, *d_, std::move(row));
     for (const auto& [field, v] : fields)
         d_->notify(event_kind::field_replaced, raw->recno, field);
     save_unbuffered(*this, *d_);
+}
+
+void cursor::append_each(const std::vector<std::pair<int, value>>& fields, int field, const std::vector<value>& values)
+{
+    if (values.empty())
+        return;
+    writable(*d_);
+    need_field(*d_, field);
+    // Every value conformed before the first row is made: a value of the wrong kind leaves
+    // the buffer as it was.
+    std::vector<value> row = d_->layout->blank_row();
+    for (const auto& [f, v] : fields) {
+        need_field(*d_, f);
+        row[size_t(f)] = d_->def().field(f).conform(v, d_->alias);
+    }
+    std::vector<value> each;
+    each.reserve(values.size());
+    for (const value& v : values)
+        each.push_back(d_->def().field(field).conform(v, d_->alias));
+    for (const auto& set : fields)
+        d_->note_set_in_new(set.first);
+    d_->note_set_in_new(field);
+    for (value& v : each) {
+        std::vector<value> one = row;
+        one[size_t(field)] = std::move(v);
+        pending_row* raw = add_row(*this, *d_, std::move(one));
+        for (const auto& set : fields)
+            d_->notify(event_kind::field_replaced, raw->recno, set.first);
+        d_->notify(event_kind::field_replaced, raw->recno, field);
+        save_unbuffered(*this, *d_);
+    }
 }
 
 void cursor::mark_deleted()

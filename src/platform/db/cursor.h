@@ -254,6 +254,11 @@ public:
     // the row placed among the pending rows once, with its whole key, not at every key
     // field. The listeners hear of the move, the row's state and each field replaced.
     void append(const std::vector<std::pair<int, xbase::value>>& fields);
+    // One new row for each of `values`, in that order, each with `fields` set and `field` set
+    // to its value: append(fields + field) for each, the fields conformed once for all the
+    // rows (every value is conformed before the first row is made). The last row becomes
+    // current. For rows that differ in one field, as the nights of a stay.
+    void append_each(const std::vector<std::pair<int, xbase::value>>& fields, int field, const std::vector<xbase::value>& values);
     void mark_deleted();               // DELETE: pending mark (hidden once moved off)
     void recall();                     // RECALL: removes the mark
     bool is_deleted() const;

@@ -89,6 +89,9 @@ bool reser_copy::usable() const
 reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& tables) const
 {
     db::session& s = form_.session();
+    // The source's tables read in one read transaction: the files locked and checked once,
+    // not at each window the walks read.
+    const db::read_transaction reading(s);
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     const auto names_of = [](const db::cursor& c, rows_of& into) {
         for (int i = 0; i < c.field_count(); ++i)
@@ -247,6 +250,9 @@ bool reser_copy::add_children()
     if (!source_)
         return false;
     db::session& s = form_.session();
+    // The reads of the copy's derivation (the paths' day rows, the invoice's snapshot) in one
+    // read transaction; the buffers take every change, nothing is written here.
+    const db::read_transaction reading(s);
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     const xbase::value org(head.text(QStringLiteral("org"))), firm(head.text(QStringLiteral("firm"))),
         ident(head.text(QStringLiteral("ident")));

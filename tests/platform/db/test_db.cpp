@@ -69,6 +69,7 @@ private slots:
     void buffer_copied_and_put_back();
     void revert_row_and_all();
     void append_with_fields();
+    void append_each_of_values();
     void row_and_no_buffering_data();
     void row_and_no_buffering();
     void update_conflict_and_forced_save();
@@ -1803,6 +1804,19 @@ void test_db::revert_row_and_all()
     QCOMPARE(c.count(), 1LL);
 }
 
+// t_code in its key order with the codes B and D stored.
+static cursor& codes_b_and_d(db::session& s)
+{
+    cursor& c = s.open("t_code");
+    c.set_order("lkey");
+    for (const char* code : {"B", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+    }
+    c.save();
+    return c;
+}
+
 // A row appended with its fields is the row append() and a replace() per field make: values
 // conformed, placed in the order among stored and other new rows, heard of field by field; a
 // value of the wrong kind makes no row.
@@ -1810,13 +1824,7 @@ void test_db::append_with_fields()
 {
     fixture fx;
     auto s = fx.open();
-    cursor& c = s->open("t_code");
-    c.set_order("lkey");
-    for (const char* code : {"B", "D"}) {
-        c.append();
-        c.replace("code", QString::fromLatin1(code));
-    }
-    c.save();
+    cursor& c = codes_b_and_d(*s);
     const int code = c.field_index("code"), descript = c.field_index("descript"), price = c.field_index("price");
     QStringList heard;
     const int id = c.listen([&](const cursor_event& e) {
@@ -1848,6 +1856,52 @@ void test_db::append_with_fields()
     QVERIFY(other.seek(QStringLiteral("C")));
     QCOMPARE(other.get(descript).text().trimmed(), QStringLiteral("third"));
     QCOMPARE(walk(), QStringLiteral("A/0.00 B/0.00 C/1.23 D/0.00"));
+}
+
+// Rows that differ in one field appended at once are the rows append() of each would make:
+// placed in the order among stored and earlier new rows, each heard of as its own append, the
+// last one current; one value of the wrong kind makes none of them.
+void test_db::append_each_of_values()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = codes_b_and_d(*s);
+    const int code = c.field_index("code"), descript = c.field_index("descript"), price = c.field_index("price");
+    c.append({{code, value(QStringLiteral("A"))}});
+    int moves = 0, replaced = 0;
+    const int id = c.listen([&](const cursor_event& e) {
+        moves += e.kind == event_kind::moved;
+        replaced += e.kind == event_kind::field_replaced;
+    });
+    c.append_each({{descript, value(QStringLiteral("night"))}, {price, value(*decimal::parse(QStringLiteral("2.345")))}}, code,
+                  {value(QStringLiteral("E")), value(QStringLiteral("C")), value(QStringLiteral("BB"))});
+    c.unlisten(id);
+    QCOMPARE(moves, 3);
+    QCOMPARE(replaced, 9);
+    QVERIFY(c.is_added());
+    QCOMPARE(c.get(code).text().trimmed(), QStringLiteral("BB"));  // the last one made
+    const auto walk = [&] {
+        QStringList codes;
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
+            codes << c.get(code).text().trimmed() + u'/' + c.get(descript).text().trimmed() + u'/' + c.get(price).number().to_qstring();
+        return codes.join(u' ');
+    };
+    const QString all = QStringLiteral("A//0.00 B//0.00 BB/night/2.35 C/night/2.35 D//0.00 E/night/2.35");
+    QCOMPARE(walk(), all);
+    // a value of the wrong kind among them: no row at all, the cursor where it was
+    QVERIFY(c.go_top());
+    QVERIFY_THROWS_EXCEPTION(db::error, c.append_each({{descript, value(QStringLiteral("x"))}}, code,
+                                                      {value(QStringLiteral("F")), value(decimal(1))}));
+    QCOMPARE(c.get(code).text().trimmed(), QStringLiteral("A"));
+    QCOMPARE(walk(), all);
+    c.append_each({{descript, value(QStringLiteral("none"))}}, code, {});
+    QCOMPARE(walk(), all);
+    c.save();
+    cursor& other = s->open("t_code", "again");
+    other.set_order("lkey");
+    QVERIFY(other.seek(QStringLiteral("C")));
+    QCOMPARE(other.get(descript).text().trimmed(), QStringLiteral("night"));
+    QCOMPARE(other.get(price).number(), *decimal::parse(QStringLiteral("2.35")));
 }
 
 void test_db::row_and_no_buffering_data()
