@@ -180,7 +180,9 @@ std::optional<QString> m_export::code_control(const QString& field, const QStrin
 {
     if (!cfg_->code(field, xbase::value(code)))
         return std::nullopt;
-    return text_of(data().find(QStringLiteral("c_code")), "control");
+    // The row the lookup found, which need not be the code cursor's current row (the lookup
+    // may answer from the row it kept).
+    return cfg_->control();
 }
 
 QString m_export::code_text(const QString& field, const QString& code, const QString& language)
