@@ -219,13 +219,27 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
         per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
     }
 
+    // the reservation's and the path's fields every position reads, once per path and run
+    const invoice_run::stay_facts* stay = nullptr;
+    if (run_ && on_row(reser) && on_row(p)) {
+        invoice_run::stay_facts& f = run_->stay;
+        if (!f.known || f.reservation != reser.recno() || f.path != p.recno()) {
+            f.known = true;
+            f.reservation = reser.recno();
+            f.path = p.recno();
+            f.collective = reser.text(QStringLiteral("jauto")) == u"C";
+            f.reservation_arrival = reser.day(QStringLiteral("arrival"));
+            f.path_arrival = p.day(QStringLiteral("arrival"));
+        }
+        stay = &f;
+    }
     decimal arrivals;
     if (!per_unit.is_zero()) {
         const decimal all = quantity * per_unit;
         if (pathonlysplit) {
-            if (day_in == reser.day(QStringLiteral("arrival")))
+            if (day_in == (stay ? stay->reservation_arrival : reser.day(QStringLiteral("arrival"))))
                 arrivals = all;
-        } else if (day_in == p.day(QStringLiteral("arrival"))) {
+        } else if (day_in == (stay ? stay->path_arrival : p.day(QStringLiteral("arrival")))) {
             if (!pathonlysplit2) {
                 arrivals = all;
             } else {
@@ -234,7 +248,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             }
         }
     }
-    const date day = reser.text(QStringLiteral("jauto")) == u"C" ? date() : day_in;
+    const date day = (stay ? stay->collective : reser.text(QStringLiteral("jauto")) == u"C") ? date() : day_in;
     const decimal units = quantity * per_unit;
     const decimal share = units.is_zero() ? decimal() : arrivals / units;
     decimal remaining_arrivals = arrivals;
