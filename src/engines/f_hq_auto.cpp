@@ -146,6 +146,38 @@ f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const Q
     return k;
 }
 
+const f_hq::invoice_run::stay_facts* f_hq::invoice_run::stay_of(const db::cursor& reser, const db::cursor& path)
+{
+    if (!on_row(reser) || !on_row(path))
+        return nullptr;
+    if (!stay.known || stay.reservation != reser.recno() || stay.path != path.recno()) {
+        stay.known = true;
+        stay.reservation = reser.recno();
+        stay.path = path.recno();
+        stay.collective = reser.text(QStringLiteral("jauto")) == u"C";
+        stay.reservation_arrival = reser.day(QStringLiteral("arrival"));
+        stay.path_arrival = path.day(QStringLiteral("arrival"));
+    }
+    return &stay;
+}
+
+const QString& f_hq::invoice_run::shared_text(const char16_t* text, qsizetype size)
+{
+    for (const QString& t : texts)
+        if (t.size() == size && std::equal(text, text + size, reinterpret_cast<const char16_t*>(t.constData())))
+            return t;
+    // a run's positions name a few articles and rooms; past these, each its own text
+    static constexpr size_t texts_most = 64;
+    if (texts.size() == texts_most) {
+        spare = QString(reinterpret_cast<const QChar*>(text), size);
+        return spare;
+    }
+    if (texts.empty())
+        texts.reserve(texts_most);
+    texts.emplace_back(reinterpret_cast<const QChar*>(text), size);
+    return texts.back();
+}
+
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
 {
     const position_key k = key_of(d, article, room, position);
@@ -154,8 +186,8 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
         f_hq_wanted w;
         w.jben_date = d;
         // the key holds them padded already
-        w.article = QString(reinterpret_cast<const QChar*>(k.text), 8);
-        w.room = QString(reinterpret_cast<const QChar*>(k.text + 8), 10);
+        w.article = shared_text(k.text, 8);
+        w.room = shared_text(k.text + 8, 10);
         w.position = position;
         rows.push_back(std::move(w));
     }
@@ -220,19 +252,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     }
 
     // the reservation's and the path's fields every position reads, once per path and run
-    const invoice_run::stay_facts* stay = nullptr;
-    if (run_ && on_row(reser) && on_row(p)) {
-        invoice_run::stay_facts& f = run_->stay;
-        if (!f.known || f.reservation != reser.recno() || f.path != p.recno()) {
-            f.known = true;
-            f.reservation = reser.recno();
-            f.path = p.recno();
-            f.collective = reser.text(QStringLiteral("jauto")) == u"C";
-            f.reservation_arrival = reser.day(QStringLiteral("arrival"));
-            f.path_arrival = p.day(QStringLiteral("arrival"));
-        }
-        stay = &f;
-    }
+    const invoice_run::stay_facts* stay = run_ ? run_->stay_of(reser, p) : nullptr;
     decimal arrivals;
     if (!per_unit.is_zero()) {
         const decimal all = quantity * per_unit;
