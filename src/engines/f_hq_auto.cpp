@@ -396,19 +396,21 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
     if (!journal.text_equals(f.jtype, u" ") && !journal.text_equals(f.jtype, u"P"))
         return;
     const QString art = journal.get_text(f.article);
-    QString flag;
+    // the article's flag as the run keeps it (a text of its own without a run)
+    QString own;
+    const QString* flag = &own;
     auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
     if (run_ && known != run_->balance.end()) {
-        flag = known->second;
+        flag = &known->second;
     } else {
-        flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+        own = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
         if (run_)
-            run_->balance.emplace(art, flag);
+            flag = &run_->balance.emplace(art, own).first->second;
     }
-    if (flag != u"Y" && flag != u"Z")
+    if (flag->size() != 1 || (flag->at(0) != u'Y' && flag->at(0) != u'Z'))
         return;
     balance_sums::sums& b = sums.by_article[art];
-    b.flag = flag;
+    b.flag = *flag;
     b.jquantity -= journal.get_number(f.jquantity);
     b.amount -= journal.get_number(f.amount);
     b.pricea = journal.get_number(f.pricea);
