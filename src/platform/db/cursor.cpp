@@ -401,6 +401,7 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         // With the range read whole, the read past it (which ends the walk) takes a few rows;
         // a larger range goes on in the largest windows.
         d_->batch = d_->win.fixed_ran_out ? 2 : batch_limit(*d_);
+        d_->range_ran_out = d_->win.fixed_ran_out && !d_->win.fixed_backward;
     } else {
         d_->batch = 2;
         fetch_sought(*d_, b, d_->batch);
@@ -1080,15 +1081,15 @@ pending_row& make_pending(impl& d)
         p->key_gen = d.gen;
         pending_row* raw = p.get();
         d.pending[p->recno] = std::move(p);
-        place_read(d, raw);
         set_pend(d, raw);
+        place_read(d, raw);
         return *raw;
     }
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);
-    place_pending(d, raw);
     set_pend(d, raw);
+    place_pending(d, raw);
     return *raw;
 }
 

@@ -78,6 +78,18 @@ void ensure_sorted(impl& d)
     d.sorted_gen = d.gen;
 }
 
+namespace {
+// Row p just listed at index i of the sorted pending rows: when the cursor stands on it, the
+// next step forward takes the pending row after it without a search.
+void listed_at(impl& d, const pending_row* p, std::ptrdiff_t i)
+{
+    if (d.where == impl::at::pend && d.p == p) {
+        d.hint = int(i) + 1;
+        d.hint_ok = true;
+    }
+}
+}  // namespace
+
 // Keeps the sorted pending rows in order when row p changed or became pending, instead of
 // sorting them all again: loops that change row after row stay linear.
 void place_pending(impl& d, pending_row* p, int field)
@@ -106,7 +118,9 @@ void place_pending(impl& d, pending_row* p, int field)
                    && d.layout->passes(d.plan, p->cur);
         }
         if (same) {
-            d.hint_ok = false;
+            // Listed where it was: the step's hint (the pending row after it) still holds.
+            if (p != d.p)
+                d.hint_ok = false;
             return;
         }
     }
@@ -125,9 +139,9 @@ void place_pending(impl& d, pending_row* p, int field)
     p->key_gen = d.gen;
     p->key_order = d.plan;
     p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur)) && key_in_scope(d, p->key);
-    if (p->visible)
-        v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
     d.hint_ok = false;
+    if (p->visible)
+        listed_at(d, p, v.insert(std::lower_bound(v.begin(), v.end(), p, before), p) - v.begin());
 }
 
 void place_read(impl& d, pending_row* p)
@@ -138,13 +152,16 @@ void place_read(impl& d, pending_row* p)
     }
     p->key_gen = d.gen;
     p->visible = (!p->deleted || d.show_deleted) && key_in_scope(d, p->key);
+    d.hint_ok = false;
     if (p->visible) {
         auto& v = d.sorted;
-        v.insert(std::lower_bound(v.begin(), v.end(), p,
-                                  [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; }),
-                 p);
+        const auto at = v.insert(std::lower_bound(v.begin(), v.end(), p,
+                                                  [](const pending_row* a, const pending_row* b) {
+                                                      return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0;
+                                                  }),
+                                 p);
+        listed_at(d, p, at - v.begin());
     }
-    d.hint_ok = false;
 }
 
 // --- position ----------------------------------------------------------------------------
@@ -163,24 +180,44 @@ void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
 }
 
 
+namespace {
+// Past the end of a range read whole (db::seek_range) that ran out of its rows, the rows
+// lie in other values of its leading columns: a walk over the range ends at the first of
+// them, so the read past takes a few rows; a walk that goes on reads growing windows.
+constexpr int read_past = 2;
+bool past_range(const impl& d) { return d.range_ran_out && d.win.fixed_ran_out && !d.win.fixed_backward; }
+}  // namespace
+
 // First stored row at or after window row r that no pending row stands in for, reading
 // further windows forward as needed; -1 when none.
-int db_forward_from(impl& d, int r, const pending_row* before)
+int db_forward_from(impl& d, int r, const pending_row* before, int* stopped)
 {
     for (;;) {
-        while (r < d.win.rows && shadowed(d, r))
+        // A stored row at or after the pending row: every one further on follows it too.
+        // (A walk over rows that pending rows stand in for ends here at the first of them,
+        // not at the first stored row that none stands in for, which may lie far on.)
+        while (r < d.win.rows && shadowed(d, r)) {
+            if (before && cmp_db(d, r, before->key, before->ordinal) >= 0) {
+                if (stopped)
+                    *stopped = r;
+                return none_before;
+            }
             ++r;
+        }
         if (r < d.win.rows)
             return r;
         if (d.win.at_end || d.win.rows == 0)
             return -1;
         // Every stored row further on follows the window's last one, and so the pending row.
-        if (before && cmp_db(d, d.win.rows - 1, before->key, before->ordinal) >= 0)
+        if (before && cmp_db(d, d.win.rows - 1, before->key, before->ordinal) >= 0) {
+            if (stopped)
+                *stopped = d.win.rows - 1;
             return none_before;
+        }
         std::vector<sql_value> k;
         db_key(d, d.win.rows - 1, k);
         long long ord = db_recno(d, d.win.rows - 1);
-        d.batch = std::min(d.batch * batch_growth, batch_limit(d));
+        d.batch = past_range(d) ? read_past : std::min(d.batch * batch_growth, batch_limit(d));
         fetch_from(d, k, ord, false, d.batch);
         r = 0;
     }
@@ -206,9 +243,13 @@ int db_backward_from(impl& d, int r)
 
 // The stored row that follows (or precedes) a key: in the window when it holds that
 // place, else read from the store.
-int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first)
+int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first, const pending_row* stop,
+             int* stopped, int guess)
 {
     const int n = d.win.rows;
+    // The guess checked on its two rows: the first row after the key, with one before it.
+    if (!before && guess > 0 && guess < n && cmp_db(d, guess - 1, key, ord) <= 0 && cmp_db(d, guess, key, ord) > 0)
+        return db_forward_from(d, guess, stop, stopped);
     if (n > 0) {
         bool covers_from = before ? (cmp_db(d, n - 1, key, ord) >= 0 || d.win.at_end) && (cmp_db(d, 0, key, ord) < 0 || d.win.at_start)
                                   : (cmp_db(d, 0, key, ord) <= 0 || d.win.at_start) && (cmp_db(d, n - 1, key, ord) > 0 || d.win.at_end);
@@ -222,7 +263,7 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
                     else
                         a = m + 1;
                 }
-                return db_forward_from(d, a);
+                return db_forward_from(d, a, stop, stopped);
             }
             int a = 0, b = n;
             while (a < b) {
@@ -235,9 +276,9 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
             return db_backward_from(d, a - 1);
         }
     }
-    d.batch = first;
+    d.batch = !before && n > 0 && past_range(d) && cmp_db(d, n - 1, key, ord) <= 0 ? std::min(first, read_past) : first;
     fetch_from(d, key, ord, before, d.batch);
-    return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
+    return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0, stop, stopped);
 }
 
 namespace {
@@ -351,33 +392,49 @@ bool step(impl& d, bool backward)
             p = d.sorted[size_t(pi)];
     }
     const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
+    // Going forward, the stored rows are searched only up to the pending candidate: past
+    // it, the step takes that row whatever follows.
+    const pending_row* stop = nullptr;
+    if (p && !backward) {
+        ensure_key(d, *p);
+        stop = p;
+    }
     int r;
     impl::step_memo& memo = d.after_pending;
     if (d.where == impl::at::db) {
-        r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
+        r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1, stop);
     } else if (backward) {
         r = db_after(d, key, ord, true);
     } else {
         const bool known = memo.ok && memo.plan == d.plan && memo.gen == d.gen && memo.show_deleted == d.show_deleted
                            && cmp_keys(memo.key, memo.ordinal, key, ord) <= 0
                            && (memo.next_recno == 0 || cmp_keys(key, ord, memo.next_key, memo.next_ordinal) < 0);
+        int stopped = -1;
         if (known && memo.next_recno == 0)
             r = -1;  // no stored row after an earlier key: none after this one
         else if (known && memo.next_row >= 0 && memo.next_row < d.win.rows && db_recno(d, memo.next_row) == memo.next_recno)
-            r = db_forward_from(d, memo.next_row);  // the rows before it are stood in for
+            r = db_forward_from(d, memo.next_row, stop, &stopped);  // the rows before it are stood in for
         else
-            r = db_after(d, key, ord, false);
-        memo.ok = true;
-        memo.plan = d.plan;
-        memo.gen = d.gen;
-        memo.show_deleted = d.show_deleted;
-        memo.key = key;
-        memo.ordinal = ord;
-        memo.next_recno = r < 0 ? 0 : db_recno(d, r);
-        memo.next_row = r;
-        if (r >= 0) {
-            db_key(d, r, memo.next_key);
-            memo.next_ordinal = memo.next_recno;
+            r = db_after(d, key, ord, false, 8, stop, &stopped, d.after_stop + 1);
+        // The next step most often goes on from the row this one comes to, as a pending row
+        // (a walk that changes each row), or from the pending candidate, which stands in for
+        // the stored row where the search stopped: its search begins after that row.
+        d.after_stop = r == none_before ? stopped : r;
+        if (r == none_before) {
+            memo.ok = false;  // stopped at the pending candidate: which stored row follows is not known
+        } else {
+            memo.ok = true;
+            memo.plan = d.plan;
+            memo.gen = d.gen;
+            memo.show_deleted = d.show_deleted;
+            memo.key = key;
+            memo.ordinal = ord;
+            memo.next_recno = r < 0 ? 0 : db_recno(d, r);
+            memo.next_row = r;
+            if (r >= 0) {
+                db_key(d, r, memo.next_key);
+                memo.next_ordinal = memo.next_recno;
+            }
         }
     }
     if (backward && r < 0 && !p) {

@@ -336,6 +336,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
           const std::vector<sql_value>* key = nullptr, size_t fixed = 0)
 {
     d.win.clear();
+    d.range_ran_out = false;
     ++d.row_reads;
     d.win.reading = read_transaction_number(*d.owner);
     if (d.win.reading) {

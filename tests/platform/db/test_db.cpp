@@ -55,6 +55,8 @@ private slots:
     void navigation_over_many_rows();
     void walk_over_changed_rows();
     void ranges_of_changed_rows();
+    void walks_meet_moved_rows_data();
+    void walks_meet_moved_rows();
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
@@ -1542,6 +1544,129 @@ void test_db::seek_range_walks_as_seek_does()
     }
     compare_all("saved by another desk");
     QCOMPARE(std::get<1>(walk(QStringLiteral("001004"), true)).size(), 701);
+}
+
+// Walks over a buffer whose pending rows stand in for runs of stored rows, with rows whose
+// key moved (before the first row, amid a run, past the last stored row), rows appended and
+// deleted, and stored rows left alone between them: forward, backward, from a seek and
+// range by range, each walk meets what a walk over the same rows saved meets.
+void test_db::walks_meet_moved_rows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("every row changed in place but every seventh") << 0;
+    QTest::newRow("keys moved forward past stored runs") << 1;
+    QTest::newRow("keys moved backward, one past every stored row") << 2;
+    QTest::newRow("appended and deleted among changed rows") << 3;
+}
+
+void test_db::walks_meet_moved_rows()
+{
+    QFETCH(int, kind);
+    fixture fx;
+    auto s = fx.open();
+    const QStringList groups{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    {
+        cursor& c = s->open("t_day");
+        for (const QString& g : groups)
+            for (int i = 1; i <= 25; ++i)
+                add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i % 3), "G", "1", g, i);
+        c.save();
+        s->close("t_day");
+    }
+    cursor* c = &s->open("t_day");
+    c->set_order("lkey");
+    const int f_ident = c->field_index("ident"), f_pos = c->field_index("position"), f_beds = c->field_index("beds");
+    auto here = [&] {
+        return c->get_text(f_ident).trimmed() + u'/' + c->get_number(f_pos).to_qstring() + u'/' + c->get_number(f_beds).to_qstring();
+    };
+    std::vector<std::tuple<long long, QString, int>> rows;
+    for (c->go_top(); !c->eof(); c->skip())
+        rows.emplace_back(c->recno(), c->get_text(f_ident).trimmed(), c->get_number(f_pos).to_int());
+    int n = 0;
+    for (const auto& [recno, g, pos] : rows) {
+        QVERIFY(c->go_record(recno));
+        switch (kind) {
+        case 0:
+            if (n++ % 7)
+                c->replace(f_beds, value(decimal(2)));
+            break;
+        case 1:
+            if (pos % 5 == 1)
+                c->replace(f_pos, value(decimal(pos + 13)));  // past the next stored rows of its group
+            else if (pos % 5 != 3)
+                c->replace(f_beds, value(decimal(3)));
+            if (g == u"B" && pos == 2) {
+                c->replace("ident", QStringLiteral("C"));  // into the next group, after its rows
+                c->replace(f_pos, value(decimal(40)));
+            }
+            break;
+        case 2:
+            if (pos % 4 == 0)
+                c->replace(f_pos, value(decimal(pos + 30)));  // after its group's stored rows
+            else if (pos > 20)
+                c->replace(f_pos, value(decimal(pos - 20)));  // among its group's first rows
+            if (g == u"A" && pos == 7)
+                c->replace("ident", QStringLiteral("Z"));  // after every stored row
+            if (g == u"D" && pos == 9)
+                c->replace("ident", QStringLiteral("0"));  // before every stored row
+            break;
+        default:
+            if (pos % 6 == 0)
+                c->mark_deleted();
+            else if (pos % 3)
+                c->replace(f_beds, value(decimal(4)));
+            break;
+        }
+    }
+    if (kind == 3)
+        for (const QString& g : groups)
+            for (int i : {0, 9, 26})
+                add_day(*c, "001", "001", ymd(2024, 1, 5), "N", "1", g, i, "5");
+    auto forward = [&] {
+        QStringList out;
+        for (c->go_top(); !c->eof(); c->skip())
+            out << here();
+        return out;
+    };
+    auto backward = [&] {
+        QStringList out;
+        for (c->go_bottom(); !c->bof() && !c->eof(); c->skip(-1))
+            out.prepend(here());
+        return out;
+    };
+    // From a seek into group B, every row after it.
+    auto from_seek = [&] {
+        QStringList out;
+        for (c->seek(QStringLiteral("001001B")); !c->eof(); c->skip())
+            out << here();
+        return out;
+    };
+    // Group by group, as a reservation's paths are walked, and the row that ends each walk.
+    auto ranges = [&] {
+        QStringList out;
+        for (const QString& g : groups) {
+            seek_range(*c, QStringLiteral("001001") + g);
+            for (; !c->eof() && c->get_text(f_ident).trimmed() == g; c->skip())
+                out << here();
+            out << (c->eof() ? QStringLiteral("eof") : QStringLiteral("then ") + here());
+        }
+        return out;
+    };
+    const QStringList buffered = forward(), back = backward(), sought = from_seek(), ranged = ranges();
+    bool stored_met = false;
+    for (c->go_top(); !c->eof(); c->skip())
+        stored_met = stored_met || c->state() == row_state::stored;
+    QVERIFY(stored_met);
+    c->save();
+    QVERIFY(!c->has_pending());
+    s->close("t_day");
+    c = &s->open("t_day");
+    c->set_order("lkey");
+    QCOMPARE(buffered, forward());
+    QCOMPARE(back, buffered);
+    QCOMPARE(sought, from_seek());
+    QCOMPARE(ranged, ranges());
+    QCOMPARE(buffered.size(), kind == 3 ? 96 : 100);
 }
 
 // A walk's reads keep to the rows of the key's leading columns (house and firm here) where

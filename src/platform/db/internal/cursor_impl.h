@@ -170,6 +170,13 @@ struct cursor::impl {
         long long next_ordinal = 0;
         int next_row = -1;  // its window row when found
     } after_pending;
+    // The window row the last step's search from a pending row came to, or stopped at
+    // before the pending row it took (negative: none); the next such search checks whether
+    // the row after it is the first after its key before it searches.
+    int after_stop = -2;
+    // The window is a range read whole (db::seek_range) that met the range's end: the rows
+    // after it lie in other ranges, and the read past it ends a walk over the range.
+    bool range_ran_out = false;
 
     // The windows that seeks read during one read transaction of the session, by bound.
     // While one is open the stored rows change only by the session's own writes, so a
@@ -466,13 +473,35 @@ inline xbase::value decode_cell(const impl& d, int field, const cell& c)
 }
 
 // Key of stored row r in the current order.
+// The key of stored row r into `out`, whose texts keep their own storage where they can:
+// a key read again and again into the same vector (the step's memo) allocates nothing.
 inline void db_key(const impl& d, int r, std::vector<sql_value>& out)
 {
-    out.clear();
-    if (d.plan < 0)
+    if (d.plan < 0) {
+        out.clear();
         return;
-    for (int kc : d.layout->sql(d.plan).key_cells)
-        out.push_back(cell_value(d, d.win.at(r, kc)));
+    }
+    const auto& kcs = d.layout->sql(d.plan).key_cells;
+    out.resize(kcs.size());
+    for (size_t i = 0; i < kcs.size(); ++i) {
+        const cell& c = d.win.at(r, kcs[i]);
+        sql_value& v = out[i];
+        v.is_null = false;
+        if (c.len >= 0) {
+            v.is_text = true;
+            v.i = 0;
+            if (v.t.isDetached() && v.t.capacity() >= c.len) {
+                v.t.resize(c.len);
+                std::memcpy(v.t.data(), cell_text(d, c), size_t(c.len));
+            } else {
+                v.t = QByteArray(cell_text(d, c), c.len);
+            }
+        } else {
+            v.is_text = false;
+            v.i = c.i;
+            v.t.clear();
+        }
+    }
 }
 
 // Key columns of stored row r against a key (the record number aside), on the cells.
@@ -661,7 +690,10 @@ void complete_all(impl& d);
 void ensure_key(const impl& d, pending_row& p);
 void ensure_sorted(impl& d);
 // The stored row that follows (or precedes) a key; the first read takes `first` rows.
-int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first = 8);
+// `stop` and `stopped` (forward only): as db_forward_from's `before` and `stopped`; `guess`,
+// the window row that may be the first after the key (checked, searched for otherwise).
+int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first = 8,
+             const pending_row* stop = nullptr, int* stopped = nullptr, int guess = -1);
 pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before);
 // `field`: the one field changed since the row was last placed, when known (-1: any).
 void place_pending(impl& d, pending_row* p, int field = -1);
@@ -672,7 +704,9 @@ void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 // `before`: the pending row the caller takes unless a stored row precedes it; no window is
 // read past it: none_before when every stored row not stood in for follows it.
 constexpr int none_before = -2;
-int db_forward_from(impl& d, int r, const pending_row* before = nullptr);
+// `stopped`: where it returns none_before, the window row it stopped at (stood in for, as
+// every row from `r` to it).
+int db_forward_from(impl& d, int r, const pending_row* before = nullptr, int* stopped = nullptr);
 int db_backward_from(impl& d, int r);
 void choose(impl& d, int r, pending_row* p, bool backward);
 bool step(impl& d, bool backward);
