@@ -146,6 +146,38 @@ f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const Q
     return k;
 }
 
+const f_hq::invoice_run::stay_facts* f_hq::invoice_run::stay_of(const db::cursor& reser, const db::cursor& path)
+{
+    if (!on_row(reser) || !on_row(path))
+        return nullptr;
+    if (!stay.known || stay.reservation != reser.recno() || stay.path != path.recno()) {
+        stay.known = true;
+        stay.reservation = reser.recno();
+        stay.path = path.recno();
+        stay.collective = reser.text(QStringLiteral("jauto")) == u"C";
+        stay.reservation_arrival = reser.day(QStringLiteral("arrival"));
+        stay.path_arrival = path.day(QStringLiteral("arrival"));
+    }
+    return &stay;
+}
+
+const QString& f_hq::invoice_run::shared_text(const char16_t* text, qsizetype size)
+{
+    for (const QString& t : texts)
+        if (t.size() == size && std::equal(text, text + size, reinterpret_cast<const char16_t*>(t.constData())))
+            return t;
+    // a run's positions name a few articles and rooms; past these, each its own text
+    static constexpr size_t texts_most = 64;
+    if (texts.size() == texts_most) {
+        spare = QString(reinterpret_cast<const QChar*>(text), size);
+        return spare;
+    }
+    if (texts.empty())
+        texts.reserve(texts_most);
+    texts.emplace_back(reinterpret_cast<const QChar*>(text), size);
+    return texts.back();
+}
+
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
 {
     const position_key k = key_of(d, article, room, position);
@@ -154,8 +186,8 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
         f_hq_wanted w;
         w.jben_date = d;
         // the key holds them padded already
-        w.article = QString(reinterpret_cast<const QChar*>(k.text), 8);
-        w.room = QString(reinterpret_cast<const QChar*>(k.text + 8), 10);
+        w.article = shared_text(k.text, 8);
+        w.room = shared_text(k.text + 8, 10);
         w.position = position;
         rows.push_back(std::move(w));
     }
@@ -219,13 +251,15 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
         per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
     }
 
+    // the reservation's and the path's fields every position reads, once per path and run
+    const invoice_run::stay_facts* stay = run_ ? run_->stay_of(reser, p) : nullptr;
     decimal arrivals;
     if (!per_unit.is_zero()) {
         const decimal all = quantity * per_unit;
         if (pathonlysplit) {
-            if (day_in == reser.day(QStringLiteral("arrival")))
+            if (day_in == (stay ? stay->reservation_arrival : reser.day(QStringLiteral("arrival"))))
                 arrivals = all;
-        } else if (day_in == p.day(QStringLiteral("arrival"))) {
+        } else if (day_in == (stay ? stay->path_arrival : p.day(QStringLiteral("arrival")))) {
             if (!pathonlysplit2) {
                 arrivals = all;
             } else {
@@ -234,7 +268,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             }
         }
     }
-    const date day = reser.text(QStringLiteral("jauto")) == u"C" ? date() : day_in;
+    const date day = (stay ? stay->collective : reser.text(QStringLiteral("jauto")) == u"C") ? date() : day_in;
     const decimal units = quantity * per_unit;
     const decimal share = units.is_zero() ? decimal() : arrivals / units;
     decimal remaining_arrivals = arrivals;
@@ -362,19 +396,21 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
     if (!journal.text_equals(f.jtype, u" ") && !journal.text_equals(f.jtype, u"P"))
         return;
     const QString art = journal.get_text(f.article);
-    QString flag;
+    // the article's flag as the run keeps it (a text of its own without a run)
+    QString own;
+    const QString* flag = &own;
     auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
     if (run_ && known != run_->balance.end()) {
-        flag = known->second;
+        flag = &known->second;
     } else {
-        flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+        own = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
         if (run_)
-            run_->balance.emplace(art, flag);
+            flag = &run_->balance.emplace(art, own).first->second;
     }
-    if (flag != u"Y" && flag != u"Z")
+    if (flag->size() != 1 || (flag->at(0) != u'Y' && flag->at(0) != u'Z'))
         return;
     balance_sums::sums& b = sums.by_article[art];
-    b.flag = flag;
+    b.flag = *flag;
     b.jquantity -= journal.get_number(f.jquantity);
     b.amount -= journal.get_number(f.amount);
     b.pricea = journal.get_number(f.pricea);

@@ -180,12 +180,39 @@ struct f_hq::invoice_run {
     // Price records of the reservation in article order, read once per run.
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
+    // What admitted() found of a reservation and a path (0 when asked without one) by their
+    // record numbers: whether neither names a package, and whether one of their packages
+    // admits every article.
+    struct admission {
+        long long reservation = 0, path = 0;
+        bool per_path = false;
+        bool none = false;
+        bool adds = false;
+    };
+    std::vector<admission> admissions;
+    // The fields of the reservation and of the path under way that every stay position
+    // reads (the run changes neither row), for the pair of rows they were read from.
+    struct stay_facts {
+        bool known = false;
+        long long reservation = 0, path = 0;
+        bool collective = false;  // jauto "C": the positions carry no day
+        xbase::date reservation_arrival, path_arrival;
+    } stay;
+    // Those of the rows `reser` and `path` stand on (read when they are other rows than
+    // the last ones); nullptr when either stands on none, for the caller to read them itself.
+    const stay_facts* stay_of(const db::cursor& reser, const db::cursor& path);
     std::map<QString, QString> guest_types;  // stored guests' codes, by guest house + guest
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
     std::map<QString, std::vector<engines::guest_prices::price_row>> guest_rows;
     std::unique_ptr<engines::dated_values::memo> dated;
+
+    // The articles' and rooms' texts of the positions, one shared text for each (a run makes
+    // hundreds of positions of a few articles and rooms).
+    std::vector<QString> texts;
+    QString spare;
+    const QString& shared_text(const char16_t* text, qsizetype size);
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
     static position_key key_of(const xbase::date& d, const QString& article, const QString& room, int position);

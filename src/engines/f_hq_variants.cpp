@@ -113,8 +113,36 @@ bool f_hq::package_adds(const QString& package)
 bool f_hq::admitted(bool per_path)
 {
     db::cursor& reser = ctx_->s_reser();
+    db::cursor* p = per_path ? &ctx_->s_reser_p() : nullptr;
+    // What the reservation's and the path's packages decide, once per path and run: the run
+    // changes neither row, and asks for every position it makes.
+    invoice_run::admission* known = nullptr;
+    if (run_ && on_row(reser) && (!p || on_row(*p))) {
+        const long long r = reser.recno(), path = p ? p->recno() : 0;
+        auto& all = run_->admissions;
+        auto it = std::find_if(all.begin(), all.end(), [&](const invoice_run::admission& a) {
+            return a.reservation == r && a.path == path && a.per_path == per_path;
+        });
+        if (it == all.end()) {
+            const QString own = reser.text(QStringLiteral("inclusive"));
+            const QString incl = p ? p->text(QStringLiteral("incl")) : QString();
+            invoice_run::admission a{r, path, per_path, blank(own) && blank(incl), false};
+            if (!a.none)
+                a.adds = package_adds(own) || (per_path && package_adds(incl));
+            all.push_back(a);
+            it = all.end() - 1;
+        }
+        known = &*it;
+    }
+    if (known) {
+        if (known->none)
+            return true;
+        if (ctx_->at(QStringLiteral("s_article")).logical(QStringLiteral("incl_add")))
+            return true;
+        return known->adds;
+    }
     const QString own = reser.text(QStringLiteral("inclusive"));
-    const QString path = per_path ? ctx_->s_reser_p().text(QStringLiteral("incl")) : QString();
+    const QString path = p ? p->text(QStringLiteral("incl")) : QString();
     if (blank(own) && blank(path))
         return true;
     if ((ctx_->at(QStringLiteral("s_article"))).logical(QStringLiteral("incl_add")))

@@ -1,18 +1,42 @@
 #include "engines/reservation_context.h"
 
+#include <cstring>
+
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
 namespace engines {
 
 reservation_context::reservation_context(db::session& s, nelv* nelv1, QString form_name)
-    : s_(s), nelv1_(nelv1), form_name_(std::move(form_name))
+    : s_(s), nelv1_(nelv1), form_name_(std::move(form_name)), form_trimmed_(form_name_.trimmed())
 {
+}
+
+void reservation_context::set_form_name(const QString& name)
+{
+    form_name_ = name;
+    form_trimmed_ = name.trimmed();
 }
 
 bool reservation_context::form_is(const char* name) const
 {
-    return QStringView(form_name_).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    // Asked for every position the run makes: the lengths first, then the usual names
+    // (letters, digits, underscores) without case as they stand; anything else as Qt
+    // compares it.
+    const qsizetype n = qsizetype(std::strlen(name));
+    if (form_trimmed_.size() != n)
+        return false;
+    const QChar* own = form_trimmed_.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = own[i].unicode();
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (a >= 0x80 || b >= 0x80)
+            return QStringView(form_trimmed_).compare(QLatin1String(name, n), Qt::CaseInsensitive) == 0;
+        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
 }
 
 db::cursor& reservation_context::at(const QString& alias) const { return s_.at(alias); }

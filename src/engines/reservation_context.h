@@ -54,7 +54,7 @@ public:
     // The form's name as rule lookups and host tests see it ("s_reser", "s_cash" ...). The
     // reservation form passes "s_reser_p" or "s_reserp" + type for its path checks.
     const QString& form_name() const { return form_name_; }
-    void set_form_name(const QString& name) { form_name_ = name; }
+    void set_form_name(const QString& name);
     bool form_is(const char* name) const;  // case-insensitive, trailing blanks aside
 
     // The record button bar. Without one (outside cash interface, takeover, booking import)
@@ -85,6 +85,7 @@ private:
     db::session& s_;
     nelv* nelv1_;
     QString form_name_;
+    QString form_trimmed_;  // form_name_ without its blanks, as form_is compares it
     std::function<bool()> edit_mode_;
 };
 

@@ -208,6 +208,8 @@ private slots:
     void guest_price_rounding();
     void article_chain_data();
     void article_chain();
+    void packages_of_each_path_data();
+    void packages_of_each_path();
     void formula_files();
     void child_rules_data();
     void child_rules();
@@ -1322,6 +1324,46 @@ void test_invoice::article_chain()
             first_two << p[1] + u':' + p[2] + u':' + p[3];
     }
     QCOMPARE(first_two.join(u','), lines);
+}
+
+// Each path's own package decides for its positions: what admits the articles beside one
+// path's package does not carry over to the next path of the same run.
+void test_invoice::packages_of_each_path_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("billed");  // room lines of the two paths together
+    QTest::newRow("the first admits") << "PKY" << "PKN" << "s_reser" << 2;
+    QTest::newRow("the second admits") << "PKN" << "PKY" << "s_reser" << 2;
+    QTest::newRow("both admit") << "PKY" << "PKY" << "s_reser" << 4;
+    QTest::newRow("neither admits") << "PKN" << "PKN" << "s_reser" << 0;
+    QTest::newRow("one without a package") << "" << "PKN" << "s_reser" << 2;
+    QTest::newRow("the form's name in capitals and blanks") << "PKY" << "PKY" << " S_RESER " << 4;
+}
+
+void test_invoice::packages_of_each_path()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, form);
+    QFETCH(int, billed);
+    desk d;
+    house_setup(d);
+    article(d, s("PKY"), {{s("incl_add"), true}});
+    article(d, s("PKN"), {{s("incl_add"), false}});
+    reserve(d, 2, 2, {{s("rtr1"), dec("1")}, {s("incl"), first}}, {{s("count"), dec("2")}});
+    d.h.path(R1, 2, arrival1, 2, 2, {{s("rtr1"), dec("1")}, {s("incl"), second}, {s("count"), dec("2")}});
+    open(d, form);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QStringList rooms;
+    for (const QString& l : lines_of(d, false).split(u',', Qt::SkipEmptyParts))
+        if (l.section(u':', 2, 2) == u"ROOM")
+            rooms << l;
+    QCOMPARE(rooms.size(), billed);
+    // a path that admits bills each of its nights once
+    for (const QString& l : rooms)
+        QCOMPARE(l.section(u':', 3, 3), s("1"));
 }
 
 void test_invoice::formula_files()
