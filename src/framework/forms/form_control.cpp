@@ -35,9 +35,26 @@ QString form_control::display_text() const
 
 nelvform* form_control::form() const
 {
-    for (QWidget* w = const_cast<QWidget*>(widget())->parentWidget(); w; w = w->parentWidget())
-        if (auto* f = qobject_cast<nelvform*>(w))
+    QWidget* w = const_cast<QWidget*>(widget())->parentWidget();
+    if (form_) {
+        size_t i = 0;
+        while (i < form_path_.size() && w == form_path_[i]) {
+            w = w->parentWidget();
+            ++i;
+        }
+        if (i == form_path_.size() && w == form_.data())
+            return form_.data();
+    }
+    form_path_.clear();
+    for (; w; w = w->parentWidget()) {
+        if (auto* f = qobject_cast<nelvform*>(w)) {
+            form_ = f;
             return f;
+        }
+        form_path_.push_back(w);
+    }
+    form_ = nullptr;
+    form_path_.clear();
     return nullptr;
 }
 
@@ -74,7 +91,14 @@ xbase::value form_control::value_in(db::cursor& c) const
 {
     if (c.eof() || c.bof())
         return xbase::value::null();
-    const int f = c.field_index(parts().field);
+    const source_parts& p = parts();
+    const db::table_def& def = c.def();
+    int f = p.index;
+    if (p.def != &def || f < 0 || f >= def.field_count() || def.field(f).name != p.field) {
+        f = def.field_index(p.field);
+        parts_.def = &def;
+        parts_.index = f;
+    }
     return f < 0 ? xbase::value::null() : c.get(f);
 }
 
