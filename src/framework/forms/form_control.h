@@ -29,7 +29,6 @@
 
 #include <exception>
 #include <functional>
-#include <vector>
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -157,19 +156,10 @@ private:
         bool has_alias = false;
         QString alias;   // as written, trimmed
         QString field;   // trimmed, lower case
-        // where the field was found last: the table's definition and the position, taken
-        // when the definition's field there still has the name
-        const void* def = nullptr;
-        int index = -1;
     };
     const source_parts& parts() const;
     xbase::value value_in(db::cursor& c) const;
     mutable source_parts parts_;
-    // The form found last and the widgets between it and the control: while the control's
-    // parents up to it are those widgets, it is still the nearest form (every control asks
-    // for its form several times per refresh).
-    mutable QPointer<nelvform> form_;
-    mutable std::vector<const QWidget*> form_path_;
     bool in_error_ = false;
     bool keeps_shown_ = false;
     bool showing_ = false;       // the widget shows shown_ as set_value showed it
