@@ -72,8 +72,10 @@ nelvform* form_control::form() const
             w = w->parentWidget();
             ++i;
         }
+        // still a form: one that is being destroyed is none any more, as the walk finds
         if (i == k.path.size() && w == k.form.data())
-            return k.form.data();
+            if (auto* f = qobject_cast<nelvform*>(w))
+                return f;
     }
     k.path.clear();
     for (; w; w = w->parentWidget()) {
