@@ -85,6 +85,8 @@ void nelv::add_finding(const QString& fields, const QString& message, const QStr
 
 bool nelv::field_in_error(const QString& control_name) const
 {
+    if (errorf.isEmpty())  // every control asks at every refresh; mostly nothing is marked
+        return false;
     QString name = control_name.trimmed();
     if (name.startsWith(QLatin1String("i_"), Qt::CaseInsensitive))
         name = name.mid(2);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "framework/forms/d_weekday1.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/guest_drag.h"
@@ -502,6 +503,84 @@ private slots:
         QVERIFY(grid.when());
         QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(2)));
         QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(4));
+    }
+
+    // A refresh that finds nothing changed leaves the room-type grid's work rows alone (no
+    // write, no move), and shows whatever changed by another path: descriptions changed by
+    // another program, fields written through the cursors and dropped again, the work rows
+    // written by code, another record.
+    void refresh_shows_changes_made_elsewhere()
+    {
+        house h;
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("102"), 4, 1);
+        h.booking_r1(3, {{QStringLiteral("rtr1"), num(1)}});
+        h.reservation(QStringLiteral("R2"), QStringLiteral("1"), house_fixture::guest_no(100),
+                      {{QStringLiteral("regcode"), QStringLiteral("03")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        h.path(QStringLiteral("R2"), 1, may10.add_days(8), 2, 2, {{QStringLiteral("rtr1"), num(2)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        reservation::stay_page& page = d.f.page();
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        const auto shown = [&](const char* name) { return d.f.control(QString::fromLatin1(name)).value().text().trimmed(); };
+        // the work rows read without moving the work cursor
+        const auto cell = [&](const char* field) {
+            const int code = w.index_of(QStringLiteral("rtype")), f = w.index_of(QString::fromLatin1(field));
+            for (const db::row_view& r : w.read_page({}, 20))
+                if (r.values[size_t(code)].text().trimmed() == u"1")
+                    return r.values[size_t(f)];
+            return value::null();
+        };
+        page.refresh_page();
+        QCOMPARE(shown("d_regcode"), QStringLiteral("Booking"));
+        QCOMPARE(shown("d_weekday1"), QStringLiteral("Friday"));
+        QCOMPARE(shown("d_weekday2"), QStringLiteral("Sunday"));
+        QCOMPARE(cell("des_rtype").text().trimmed(), QStringLiteral("Four-bed room"));
+        QCOMPARE(cell("number_r").number(), decimal(1));
+        const decimal free = cell("free_r").number();
+        int events = 0;
+        const int id = w.listen([&](const db::cursor_event&) { ++events; });
+        page.refresh_page();
+        QCOMPARE(events, 0);
+        w.unlisten(id);
+
+        h.raw_sql(QStringLiteral("hqfix"), QStringLiteral("UPDATE c_code_d SET descript = 'Firm booking' WHERE trim(field) = 'regcode' AND trim(code) = '01'; "
+                                                          "UPDATE c_code_d SET descript = 'Arrival day' WHERE trim(field) = 'weekday' AND trim(code) = '%1'; "
+                                                          "UPDATE c_code_d SET descript = 'Quad' WHERE trim(field) = 'rtype' AND trim(code) = '1'")
+                                              .arg(d_weekday1::weekday_code(may10)));
+        page.refresh_page();
+        QCOMPARE(shown("d_regcode"), QStringLiteral("Firm booking"));
+        QCOMPARE(shown("d_weekday1"), QStringLiteral("Arrival day"));
+        QCOMPARE(shown("d_weekday2"), QStringLiteral("Sunday"));
+        QCOMPARE(cell("des_rtype").text().trimmed(), QStringLiteral("Quad"));
+
+        d.f.head().replace(QStringLiteral("regcode"), value(QStringLiteral("03")));
+        d.f.path().replace(QStringLiteral("arrival"), value(xbase::datetime::from_parts(may10.add_days(1), 14)));
+        d.f.path().replace(QStringLiteral("rtr1"), num(2));
+        page.refresh_page();
+        QCOMPARE(shown("d_regcode"), QStringLiteral("Option"));
+        QCOMPARE(shown("d_weekday1"), QStringLiteral("Saturday"));
+        QCOMPARE(cell("number_r").number(), decimal(2));
+        d.f.head().revert_all();
+        d.f.path().revert_all();
+        page.refresh_page();
+        QCOMPARE(shown("d_regcode"), QStringLiteral("Firm booking"));
+        QCOMPARE(shown("d_weekday1"), QStringLiteral("Arrival day"));
+        QCOMPARE(cell("number_r").number(), decimal(1));
+
+        // the work row written by code, on the row the grid left current, is filled again
+        QCOMPARE(w.text(QStringLiteral("rtype")).trimmed(), QStringLiteral("1"));
+        w.replace(QStringLiteral("free_r"), num(99));
+        w.replace(QStringLiteral("des_rtype"), value(QStringLiteral("typed")));
+        page.refresh_page();
+        QCOMPARE(cell("free_r").number(), free);
+        QCOMPARE(cell("des_rtype").text().trimmed(), QStringLiteral("Quad"));
+
+        QVERIFY(d.f.stand_on(QStringLiteral("R2")));
+        QCOMPARE(shown("d_regcode"), QStringLiteral("Option"));
+        QCOMPARE(shown("d_weekday1"), QStringLiteral("Saturday"));
+        QCOMPARE(cell("number_r").number(), decimal(2));
     }
 
     // Booked counts: a house that books beds counts the beds of the path's rooms of each type,

@@ -27,5 +27,5 @@ void d_weekday1::on_refresh()
         return;
     }
     const QString code = weekday_code(i_nights::date_of(source->value()));
-    set_value(xbase::value(f->nelv1.code_descript(QStringLiteral("weekday"), xbase::value(code))));
+    set_value(xbase::value(description(f->nelv1, QStringLiteral("weekday"), code)));
 }

@@ -1,6 +1,13 @@
 #include "framework/forms/form_control.h"
 
+#include <climits>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
 #include <QPalette>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -18,7 +25,29 @@ Q_LOGGING_CATEGORY(lc_forms, "hq.forms")
 
 namespace forms {
 
-form_control::~form_control() = default;
+namespace {
+
+// What each control found last, by its address: its form with the widgets between it and the
+// control (while the control's parents up to the form are those widgets, it is still the
+// nearest form), and its field's position in the table's definition (taken while the field
+// there has the name). Every control asks for both at every refresh, and the walk up the
+// widgets and the search of the field by its name were most of a refresh that changes nothing.
+struct control_found {
+    QPointer<nelvform> form;
+    std::vector<const QWidget*> path;
+    const void* def = nullptr;
+    int index = -1;
+};
+
+std::unordered_map<const form_control*, control_found>& found()
+{
+    static std::unordered_map<const form_control*, control_found> map;
+    return map;
+}
+
+}  // namespace
+
+form_control::~form_control() { found().erase(this); }
 
 QString form_control::name() const
 {
@@ -35,9 +64,29 @@ QString form_control::display_text() const
 
 nelvform* form_control::form() const
 {
-    for (QWidget* w = const_cast<QWidget*>(widget())->parentWidget(); w; w = w->parentWidget())
-        if (auto* f = qobject_cast<nelvform*>(w))
+    QWidget* w = const_cast<QWidget*>(widget())->parentWidget();
+    control_found& k = found()[this];
+    if (k.form) {
+        size_t i = 0;
+        while (i < k.path.size() && w == k.path[i]) {
+            w = w->parentWidget();
+            ++i;
+        }
+        // still a form: one that is being destroyed is none any more, as the walk finds
+        if (i == k.path.size() && w == k.form.data())
+            if (auto* f = qobject_cast<nelvform*>(w))
+                return f;
+    }
+    k.path.clear();
+    for (; w; w = w->parentWidget()) {
+        if (auto* f = qobject_cast<nelvform*>(w)) {
+            k.form = f;
             return f;
+        }
+        k.path.push_back(w);
+    }
+    k.form = nullptr;
+    k.path.clear();
     return nullptr;
 }
 
@@ -74,7 +123,15 @@ xbase::value form_control::value_in(db::cursor& c) const
 {
     if (c.eof() || c.bof())
         return xbase::value::null();
-    const int f = c.field_index(parts().field);
+    const QString& field = parts().field;
+    const db::table_def& def = c.def();
+    control_found& k = found()[this];
+    int f = k.index;
+    if (k.def != &def || f < 0 || f >= def.field_count() || def.field(f).name != field) {
+        f = def.field_index(field);
+        k.def = &def;
+        k.index = f;
+    }
     return f < 0 ? xbase::value::null() : c.get(f);
 }
 
@@ -183,7 +240,21 @@ void form_control::set_in_error(bool on)
 
 form_control* control_of(QObject* o)
 {
-    return dynamic_cast<form_control*>(o);
+    // The cast from a widget to its control crosses the class tree, which the runtime walks
+    // at every call: a page's refresh asks it of every widget of the page. In an object of
+    // one class the control part stands at one distance from the object part, so that
+    // distance is kept per class (by the class's type information) once a cast found it.
+    if (!o)
+        return nullptr;
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> distance;
+    constexpr std::ptrdiff_t none = PTRDIFF_MAX;
+    const std::type_info* t = &typeid(*o);
+    auto it = distance.find(t);
+    if (it == distance.end()) {
+        form_control* c = dynamic_cast<form_control*>(o);
+        it = distance.emplace(t, c ? reinterpret_cast<char*>(c) - reinterpret_cast<char*>(o) : none).first;
+    }
+    return it->second == none ? nullptr : reinterpret_cast<form_control*>(reinterpret_cast<char*>(o) + it->second);
 }
 
 namespace {

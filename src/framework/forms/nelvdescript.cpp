@@ -4,6 +4,7 @@
 
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/xbase/convert.h"
 
@@ -61,5 +62,20 @@ void nelvdescript::on_refresh()
     QString code;
     if (forms::form_control* input = input_.find(parentWidget(), QStringLiteral("i_") + objectName().mid(2)))
         code = input->display_text();
-    set_value(xbase::value(f->nelv1.code_descript(field(), xbase::value(code))));
+    set_value(xbase::value(description(f->nelv1, field(), code)));
+}
+
+QString nelvdescript::description(nelv& n, const QString& field, const QString& code)
+{
+    const unsigned long long state = n.config_state();
+    described& d = described_;
+    const QString& language = framework::g().inst.g_language;
+    if (state == 0 || state != d.state || field != d.field || code != d.code || language != d.language) {
+        d.text = n.code_descript(field, xbase::value(code));
+        d.state = state;
+        d.field = field;
+        d.code = code;
+        d.language = language;
+    }
+    return d.text;
 }

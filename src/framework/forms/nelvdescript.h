@@ -8,6 +8,8 @@
 
 #include "framework/forms/form_control.h"
 
+class nelv;
+
 class nelvdescript : public QLineEdit, public forms::form_control {
     Q_OBJECT
 public:
@@ -26,6 +28,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
 
+    // The description of `code` in the code list of `field`, as nelv::code_descript gives
+    // it, kept with the configuration's state (nelv::config_state) and the language: a box
+    // refreshed while neither its code nor the configuration changed asks nothing.
+    QString description(nelv& n, const QString& field, const QString& code);
+
 private:
     void show_text();
     QString full_;
@@ -34,4 +41,8 @@ private:
     QString cut_of_, cut_;
     int cut_width_ = -1;
     forms::kept_control input_;   // the code's input beside the box
+    struct described {
+        unsigned long long state = 0;  // 0: nothing kept
+        QString field, code, language, text;
+    } described_;
 };

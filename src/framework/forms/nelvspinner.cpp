@@ -1,5 +1,7 @@
 #include "framework/forms/nelvspinner.h"
 
+#include <cmath>
+
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHashFunctions>
@@ -33,7 +35,11 @@ quint64 nelvspinner::look() const
 
 xbase::value nelvspinner::value() const
 {
-    return xbase::value(xbase::val(QString::number(QDoubleSpinBox::value(), 'f', decimals())));
+    const double v = QDoubleSpinBox::value();
+    const int d = decimals();
+    if (d != valued_.decimals || !(v == valued_.of) || (v == 0 && std::signbit(v) != std::signbit(valued_.of)))
+        valued_ = {v, d, xbase::value(xbase::val(QString::number(v, 'f', d)))};
+    return valued_.v;
 }
 
 void nelvspinner::set_value(const xbase::value& v)

@@ -33,4 +33,12 @@ protected:
 
 private:
     bool set_up_ = false;
+    // value() of the spinner's value at its decimals, kept for them: the text the number
+    // makes and reads back is most of a refresh that changes nothing.
+    struct valued {
+        double of = 0;
+        int decimals = -1;
+        xbase::value v;
+    };
+    mutable valued valued_;
 };

@@ -153,6 +153,12 @@ void s_reser_rtype1::start()
     nelvgridbase::start();
 }
 
+void s_reser_rtype1::release_source()
+{
+    watch_.release();
+    nelvgridbase::release_source();
+}
+
 bool s_reser_rtype1::cell_editable(const QString& field) const
 {
     if (!page_.editing())
@@ -275,45 +281,76 @@ void s_reser_rtype1::fillgrid()
             m = night == 0 ? g.at(night, t - 1) : std::min(m, g.at(night, t - 1));
         return m;
     };
+    // The cells of a type's row, and the type's beds per room.
+    const auto cells_of = [&](int t, type_row& r) {
+        const size_t i = size_t(t - 1);
+        const type_code& tc = code_of(t);
+        if (tc.described)
+            beds[i] = tc.beds;
+        const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
+        const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
+        r.cells = {xbase::value(rtr[i]),
+                   xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]),
+                   xbase::value(rti[i]),
+                   xbase::value(nbrt[i]),
+                   xbase::value(tc.des),
+                   xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)),
+                   xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0))};
+    };
+    // What each type's row shall hold: present or not, and its cells.
+    check_codes();  // once for every type's code
+    const int code_field = w.index_of(QStringLiteral("rtype"));
+    const int rt_field = w.index_of(QStringLiteral("rt"));
+    const int fields[shown_cells] = {w.index_of(QStringLiteral("number_r")), w.index_of(QStringLiteral("booked_r")),
+                                     w.index_of(QStringLiteral("info")),     w.index_of(QStringLiteral("nbrt")),
+                                     w.index_of(QStringLiteral("des_rtype")), w.index_of(QStringLiteral("free_r")),
+                                     w.index_of(QStringLiteral("quota_r"))};
+    // While the work table is as the last fill left it (nothing written, moved or read again
+    // since), its rows are the kept ones: a fill that would write nothing leaves it alone.
+    const bool kept = watch_.unchanged(w) && rows_.size() == count;
+    std::vector<type_row> want(count);
+    for (int t = 1; t <= n; ++t) {
+        const size_t i = size_t(t - 1);
+        const bool has_rooms = i < fb.o_rtype.size() && fb.o_rtype[i];
+        type_row& r = want[i];
+        r.present = has_rooms || (kept && rows_[i].present && insiderefresh) || units(t) > decimal(0);
+        if (!r.present)
+            continue;
+        cells_of(t, r);
+    }
+    if (kept && want == rows_) {
+        model_().follow_current();
+        if (before)
+            s.select(*before);
+        setUpdatesEnabled(true);
+        return;
+    }
     bool changed = false;  // a row of the grid added, changed or gone
     // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
     // the types do), in place of a seek per type.
-    const int code_field = w.index_of(QStringLiteral("rtype"));
-    const int rt_field = w.index_of(QStringLiteral("rt"));
-    const int number_field = w.index_of(QStringLiteral("number_r"));
-    const int booked_field = w.index_of(QStringLiteral("booked_r"));
-    const int info_field = w.index_of(QStringLiteral("info"));
-    const int nbrt_field = w.index_of(QStringLiteral("nbrt"));
-    const int des_field = w.index_of(QStringLiteral("des_rtype"));
-    const int free_field = w.index_of(QStringLiteral("free_r"));
-    const int quota_field = w.index_of(QStringLiteral("quota_r"));
     w.go_top();
     for (int t = 1; t <= n; ++t) {
         const QString code = hex_code(t);
         while (!w.eof() && w.get_text(code_field) < code)
             w.skip();
         const bool exists = !w.eof() && w.get_text(code_field) == code;
-        const bool has_rooms = size_t(t - 1) < fb.o_rtype.size() && fb.o_rtype[size_t(t - 1)];
-        if (has_rooms || (exists && insiderefresh) || units(t) > decimal(0)) {
+        const size_t i = size_t(t - 1);
+        type_row& r = want[i];
+        if (!kept && !r.present && exists && insiderefresh) {
+            r.present = true;  // the row there stays while the grid refreshes itself
+            cells_of(t, r);
+        }
+        if (r.present) {
             if (!exists) {
                 changed = true;
                 w.append();
                 w.replace(code_field, xbase::value(code));
                 w.replace(rt_field, xbase::value(decimal(t)));
             }
-            const size_t i = size_t(t - 1);
-            changed |= put(w, number_field, xbase::value(rtr[i]));
-            changed |= put(w, booked_field, xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
-            changed |= put(w, info_field, xbase::value(rti[i]));
-            changed |= put(w, nbrt_field, xbase::value(nbrt[i]));
-            const type_code& tc = code_of(t);
-            if (tc.described)
-                beds[i] = tc.beds;
-            changed |= put(w, des_field, xbase::value(tc.des));
-            const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
-            changed |= put(w, free_field, xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
-            const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-            changed |= put(w, quota_field, xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+            for (int k = 0; k < shown_cells; ++k) {
+                changed |= put(w, fields[k], r.cells[size_t(k)]);
+                r.cells[size_t(k)] = w.get(fields[k]);  // as the table keeps it
+            }
             w.skip();  // from an added row too: on to the row of the next code
         } else if (exists) {
             changed = true;
@@ -322,6 +359,8 @@ void s_reser_rtype1::fillgrid()
         }
     }
     w.go_top();
+    rows_ = std::move(want);
+    watch_.note(w);
     // Rows as they were: the grid keeps what it shows and only follows the first row.
     if (changed)
         model_().reload();
@@ -333,18 +372,22 @@ void s_reser_rtype1::fillgrid()
 }
 
 // One lookup of the code gives its beds per room and its description.
-const s_reser_rtype1::type_code& s_reser_rtype1::code_of(int t)
+void s_reser_rtype1::check_codes()
 {
-    nelv& cfg = page_.form().nelv1;
-    const unsigned long long state = cfg.config_state();
+    const unsigned long long state = page_.form().nelv1.config_state();
     const QString& language = framework::g().inst.g_language;
     if (state == 0 || state != codes_state_ || language != codes_language_ || codes_.size() != beds.size()) {
         codes_.assign(beds.size(), {});
         codes_state_ = state;
         codes_language_ = language;
     }
+}
+
+const s_reser_rtype1::type_code& s_reser_rtype1::code_of(int t)
+{
+    nelv& cfg = page_.form().nelv1;
     type_code& tc = codes_[size_t(t - 1)];
-    if (!tc.known || state == 0) {
+    if (!tc.known || codes_state_ == 0) {
         tc.known = true;
         tc.described = cfg.code(QStringLiteral("rtype"), xbase::value(hex_code(t)));
         tc.beds = tc.described ? decimal(cfg.control().mid(10, 2).trimmed().toInt()) : decimal(0);

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "framework/forms/cursor_watch.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvgridbase.h"
 #include "platform/xbase/decimal.h"
@@ -33,6 +34,7 @@ public:
     void writetable();
     void refresh_grid() override;
     void start() override;
+    void release_source() override;
 
     // The cell of field `field` ("number_r", "nbrt", "info") of room type `rtype` takes
     // `value` as a confirmed entry: false outside edit mode, for a type without a row or
@@ -60,6 +62,9 @@ private:
         xbase::decimal beds;
         QString des;
     };
+    // The kept codes checked against the configuration's state, once per fill; code_of then
+    // reads a type's code where it is not kept.
+    void check_codes();
     const type_code& code_of(int t);
     // The path's fields of each type (rtrN, rtexN, rtbN, nbrtN, sprtN, rtiN) by position,
     // resolved once for the table's fields.
@@ -69,7 +74,18 @@ private:
     };
     const path_fields& fields_of(const db::cursor& p);
 
+    // A type's row of the work table as the last fill left it: the cells number_r,
+    // booked_r, info, nbrt, des_rtype, free_r, quota_r as the table keeps them.
+    static constexpr int shown_cells = 7;
+    struct type_row {
+        bool present = false;
+        std::vector<xbase::value> cells;
+        bool operator==(const type_row&) const = default;
+    };
+
     stay_page& page_;
+    std::vector<type_row> rows_;   // of the last fill, by type
+    forms::cursor_watch watch_;    // the work table since the last fill
     std::vector<type_code> codes_;
     unsigned long long codes_state_ = 0;
     QString codes_language_;

@@ -364,6 +364,29 @@ private slots:
         QCOMPARE(beds->text(), QString());
     }
 
+    // A control taken, with the widget it stands on, to another form shows that form's record.
+    void control_follows_its_form()
+    {
+        fixture::forms_installation fx;
+        nelvform a(QStringLiteral("s_room")), b(QStringLiteral("s_room"));
+        for (auto [f, text] : {std::pair{&a, "North"}, std::pair{&b, "South"}}) {
+            db::cursor& rooms = f->open_table(QStringLiteral("t_room"));
+            rooms.append();
+            rooms.replace("descript", xbase::value(QString::fromLatin1(text)));
+        }
+        auto* box = new QWidget(&a);
+        auto* descript = new nelvtextbox(QStringLiteral("i_descript"), box, QStringLiteral("descript"));
+        descript->refresh();
+        QCOMPARE(descript->text(), QStringLiteral("North"));
+        box->setParent(&b);
+        descript->refresh();
+        QCOMPARE(descript->text(), QStringLiteral("South"));
+        QCOMPARE(descript->form(), &b);
+        descript->setParent(nullptr);
+        QCOMPARE(descript->form(), nullptr);
+        delete descript;
+    }
+
     // A description box follows its input, also when the input is made again.
     void description_follows_its_input()
     {
