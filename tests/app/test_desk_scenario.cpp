@@ -405,6 +405,30 @@ private slots:
         done();
     }
 
+    // The second desk's stay page on the booking it saved (ROSSI, five beds of the 8-bed
+    // dormitory); a record back with the bar, the first desk's booking (BRANDT, two beds), read
+    // from the shared data; and forward again: the guest, the beds and the room-type grid show
+    // the record they stand on each time.
+    void second_desk_stay_page_follows_the_records()
+    {
+        NEEDS("second_desk_refused_an_extension_into_a_full_night");
+        NEEDS("saved_by_key");
+        DO(*desk2, send(QStringLiteral("tab Stay")));
+        SEES(*desk2, "text d_name2", "Rossi");
+        SEES_EXACTLY(*desk2, "text i_beds", "5");
+        SEES(*desk2, "cell i_rtypegrid 0 Room type", "Dormitory, 8 beds");
+        SEES_EXACTLY(*desk2, "cell i_rtypegrid 0 Booked", "5");
+        DO(*desk2, click(QStringLiteral("cmdPrev")));
+        SEES(*desk2, "text d_name2", "Brandt");
+        SEES_EXACTLY(*desk2, "text i_beds", "2");
+        SEES_EXACTLY(*desk2, "cell i_rtypegrid 0 Booked", "2");
+        DO(*desk2, click(QStringLiteral("cmdNext")));
+        SEES(*desk2, "text d_name2", "Rossi");
+        SEES_EXACTLY(*desk2, "text i_beds", "5");
+        SEES_EXACTLY(*desk2, "cell i_rtypegrid 0 Booked", "5");
+        done();
+    }
+
     // On the plan the clerk drags the booking from D1 to D2 and confirms the move: the
     // booking is in D2 on the same three nights.
     void move_on_the_plan_keeps_the_nights()
