@@ -10,7 +10,6 @@
 #include "engines/f_freebeds.h"
 #include "engines/room_matrix.h"
 #include "fixtures/house_fixture.h"
-#include "fixtures/test_store.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -348,16 +347,7 @@ void test_allotment_store::duplicate_number()
 void test_allotment_store::failed_save_leaves_buffers()
 {
     desk d;
-    // Numbers are stored as their mantissas: 7 beds are 70.
-    if (test_store::on_server()) {
-        d.h.raw_statement(s("hqvar"), s("CREATE FUNCTION refuse_night() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                        "'refused'; END $$ LANGUAGE plpgsql"));
-        d.h.raw_statement(s("hqvar"), s("CREATE TRIGGER refuse_night BEFORE INSERT ON s_reser_d FOR EACH ROW WHEN "
-                                        "(NEW.beds = 70) EXECUTE FUNCTION refuse_night()"));
-    } else {
-        d.h.raw_statement(s("hqvar"), s("CREATE TRIGGER hqvar.refuse_night BEFORE INSERT ON s_reser_d WHEN NEW.beds = 70 "
-                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
+    d.h.refuse(s("s_reser_d"), s("INSERT"), s("NEW.beds = 70"));  // 7 beds, as stored
     d.add(s("Q1"), s("A7"), today.add_days(3), 4);
     d.counts({1, 2, 7, 3});
     const auto failed = d.store.save(user);
@@ -369,8 +359,7 @@ void test_allotment_store::failed_save_leaves_buffers()
     QCOMPARE(d.count(s("SELECT COUNT(*) FROM s_quota_d WHERE org = ? AND firm = ?")), 0);
     QCOMPARE(d.count(s("SELECT COUNT(*) FROM s_reser_d WHERE org = ? AND firm = ?")), 0);
 
-    d.h.raw_statement(s("hqvar"), test_store::on_server() ? s("DROP TRIGGER refuse_night ON s_reser_d")
-                                                          : s("DROP TRIGGER hqvar.refuse_night"));
+    d.h.lift_refusal(s("s_reser_d"));
     QVERIFY(d.store.save(user));
     QCOMPARE(d.stored(s("s_reser_d"), s("Q1"), {s("beds")}), s("20300604 1\n20300605 2\n20300606 7\n20300607 3"));
     QCOMPARE(d.stored(s("s_quota_d"), s("Q1"), {s("quota_0")}), s("20300604 1\n20300605 2\n20300606 7\n20300607 3"));
