@@ -151,19 +151,35 @@ void allotment_store::load_grid()
         g.skip();
     }
     g.save();
+    fit_grid();
+}
+
+void allotment_store::fit_grid()
+{
+    db::cursor& g = grid();
     const db::cursor& h = head();
-    const xbase::date arrival = h.day(s("arrival"));
-    const xbase::date departure = h.day(s("departure"));
+    const xbase::date arrival = h.eof() ? xbase::date() : h.day(s("arrival"));
+    const xbase::date departure = h.eof() ? xbase::date() : h.day(s("departure"));
+    const QString org = h.eof() ? QString() : h.get(s("org")).text();
+    const QString firm = h.eof() ? QString() : h.get(s("firm")).text();
+    const QString ident = h.eof() ? QString() : h.get(s("ident")).text();
+    std::map<int64_t, bool> shown;
+    const long long at = g.eof() ? 0 : g.recno();
+    for (g.go_top(); !g.eof(); g.skip())
+        if (g.get(s("ident")).text() == ident)
+            shown[g.day(s("regdate")).jdn()] = true;
     db::cursor& d = days();
     std::map<int64_t, long long> stored;
-    for (const day& x : own_days())
-        stored[x.night.jdn()] = x.recno;
+    if (!h.eof() && !h.is_added())
+        for (const day& x : own_days())
+            stored[x.night.jdn()] = x.recno;
     const auto g_counts = indexes(g, count_fields());
     const auto g_floats = indexes(g, float_fields());
     const auto d_counts = indexes(d, count_fields());
     const auto d_floats = indexes(d, float_fields());
-    const QString org = h.get(s("org")).text(), firm = h.get(s("firm")).text(), ident = h.get(s("ident")).text();
     for (xbase::date n = arrival; !arrival.empty() && n < departure; n = n.add_days(1)) {
+        if (shown.count(n.jdn()))
+            continue;
         g.append();
         g.replace(s("org"), org);
         g.replace(s("firm"), firm);
@@ -178,7 +194,8 @@ void allotment_store::load_grid()
             g.replace(g_floats[k], have ? number_at(d, d_floats[k]) : xbase::decimal());
     }
     g.save();
-    g.go_top();
+    if (at == 0 || !g.go_record(at))
+        g.go_top();
 }
 
 bool allotment_store::duplicate_number() const
@@ -468,11 +485,9 @@ allotment_store::outcome allotment_store::save(const QString& user)
     return {};
 }
 
-allotment_store::outcome allotment_store::remove(const QString& user)
+void allotment_store::prepare_remove(const QString& user)
 {
     db::cursor& h = head();
-    if (h.eof() || h.is_added())
-        return {};
     const xbase::datetime now = os::clock::now_value();
     db::cursor& d = days();
     db::cursor& r = holds();
@@ -492,9 +507,18 @@ allotment_store::outcome allotment_store::remove(const QString& user)
         r.go_record(recno);
         r.mark_deleted();
     }
+    s_.select(h);
+}
+
+allotment_store::outcome allotment_store::remove(const QString& user)
+{
+    db::cursor& h = head();
+    if (h.eof() || h.is_added())
+        return {};
+    prepare_remove(user);
     h.mark_deleted();
     try {
-        s_.save({&h, &r, &d});
+        s_.save({&h, &holds(), &days()});
     } catch (const db::error& e) {
         h.recall();
         revert_children();

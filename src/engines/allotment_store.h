@@ -69,14 +69,17 @@ public:
     // the 18 slot_count from the stored day row (whatever the installation shows), 0 where the
     // night has none. The grid is emptied first.
     void load_grid();
+    // Adds the period's nights the grid does not show yet (stored values, else 0), after a
+    // change of the period; the nights it shows keep what was typed.
+    void fit_grid();
 
     // The number check: another allotment of the same house carries the head's `reg`
     // (stored rows only; a blank number is never a duplicate).
     bool duplicate_number() const;
 
-    // The save hook: derives the room list's owner fields, the day rows and the placeholder
-    // rows from the head and the grid into the buffers (nothing is written). `user` stamps
-    // what changes; the clock's now stamps and dates it.
+    // The save hook: derives the holder's code, the day rows and the placeholder rows from
+    // the head (its room list written by the caller) and the grid into the buffers; nothing
+    // is written. `user` stamps what changes; the clock's now stamps and dates it.
     void derive(const QString& user);
     // After a save that got through: the grid forgets its nights outside the period.
     void saved();
@@ -95,6 +98,9 @@ public:
     // placeholder row, and its day rows cleared (counts and float settings 0, cdate now)
     // so that no occupancy stays behind and an upload sends zeros.
     outcome remove(const QString& user);
+    // The children's part of a delete, into the buffers only (a record bar marks the head
+    // and saves all three in its one transaction).
+    void prepare_remove(const QString& user);
 
 private:
     struct day {

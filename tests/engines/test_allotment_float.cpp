@@ -63,26 +63,19 @@ struct house {
         allotment_float f(desk, &h.config(), h.org(), h.firm());
         return f.run();
     }
-    QString counts(const QString& ident, const QString& field = s("quota_0"))
+    // One field of the allotment's rows of `table`, night by night.
+    QString column(const QString& table, const QString& ident, const QString& field)
     {
         QStringList out;
-        h.session().read_rows(QStringLiteral("SELECT %1 FROM s_quota_d WHERE org = ? AND firm = ? AND ident = ? ORDER BY regdate").arg(field),
+        h.session().read_rows(QStringLiteral("SELECT %1 FROM %2 WHERE org = ? AND firm = ? AND ident = ? ORDER BY regdate").arg(field, table),
                               {h.org(), h.firm(), house_fixture::ident(ident)}, [&](const std::vector<xbase::value>& r) {
                                   out << r[0].number().normalized().to_qstring();
                                   return true;
                               });
         return out.join(u',');
     }
-    QString held(const QString& ident, const QString& field = s("rt1"))
-    {
-        QStringList out;
-        h.session().read_rows(QStringLiteral("SELECT %1 FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? ORDER BY regdate").arg(field),
-                              {h.org(), h.firm(), house_fixture::ident(ident)}, [&](const std::vector<xbase::value>& r) {
-                                  out << r[0].number().normalized().to_qstring();
-                                  return true;
-                              });
-        return out.join(u',');
-    }
+    QString counts(const QString& ident, const QString& field = s("quota_0")) { return column(s("s_quota_d"), ident, field); }
+    QString held(const QString& ident, const QString& field = s("rt1")) { return column(s("s_reser_d"), ident, field); }
 };
 
 // Slot 0 linked to room type 1 with operator and factor.
