@@ -6,40 +6,23 @@
 #pragma once
 
 #include "engines/allotment_float.h"
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
-
-class nelvprogressbar;
-class nelvtextbox;
+#include "framework/forms/house_run.h"
 
 namespace allotments {
 
-class m_float : public nelvform {
+class m_float : public forms::house_run {
     Q_OBJECT
 
 public:
     // `org`, `firm`: the house; blank: the user's house.
     m_float(const QString& org, const QString& firm, QWidget* parent = nullptr);
 
-    nelvtextbox* org_box = nullptr;   // shown only
-    nelvtextbox* firm_box = nullptr;
-    nelvprogressbar* pbar = nullptr;
-
-    void load() override;
-    // The run (on the first showing); its result afterwards.
-    void run();
     const engines::allotment_float::result& result() const { return result_; }
-    bool done() const { return done_; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void work() override;
 
 private:
-    forms::form_builder build_{*this, nullptr, QString()};
-    QString org_, firm_;
-    bool started_ = false;
-    bool done_ = false;
     engines::allotment_float::result result_;
 };
 
