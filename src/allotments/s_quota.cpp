@@ -7,6 +7,7 @@
 
 #include "allotments/m_float.h"
 #include "allotments/quota_days.h"
+#include "allotments/s_quota_mover.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -39,6 +40,7 @@ s_quota::s_quota(QWidget* parent)
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_head, k_head, s("reg"));
     open_table(s("s_guest"), s("s_guest"), s("lkey"));
+    open_table(s("s_room"), s("s_room"), s("lkey"));
     store.open();
     session().select(k_head);
 
@@ -64,7 +66,7 @@ s_quota::s_quota(QWidget* parent)
 
     build.page(s("Page3"),
                column({keys({s("org"), s("firm")}), text(s("reg")).width(120), text(s("descript")), text(s("match1")),
-                       text(s("guest_r")).width(120), picker(s("regcode")).valid([this] { type_chosen(); }),
+                       text(s("guest_r")).width(120).valid([this] { align_holder(); }), picker(s("regcode")).valid([this] { type_chosen(); }),
                        text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
                        text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
                        count(s("nights")).top(most_nights).valid([this] { period_changed(s("nights")); }),
@@ -72,30 +74,44 @@ s_quota::s_quota(QWidget* parent)
 
     // the sub-quotas: name, bed link (operator, factor), room-type link (type, operator, factor)
     std::vector<std::vector<page_item>> lines;
-    for (int k = 0; k < engines::allotment_store::slot_count; ++k) {
+    // slots 12-17 only with the extended sub-quotas; the grid carries them all the same
+    const int shown_slots = framework::g().inst.g_rtexweb ? engines::allotment_store::slot_count : 12;
+    for (int k = 0; k < shown_slots; ++k) {
         const QString n = QString::number(k);
         lines.push_back({label(s("slot") + n), text(s("qnam_") + n).width(160), text(s("qnbo") + n).width(30),
                          text(s("qnb") + n).width(60), text(s("qrtype") + n).width(30), text(s("qrto") + n).width(30),
                          text(s("qrt") + n).width(60)});
     }
-    build.page(s("Page4"), forms::grid(std::move(lines)));
+    build.page(s("Page4"), stack({forms::grid(std::move(lines)), text(s("lastupdate")).width(160)}));
+    build.page(s("Page5"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
+                                  widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
     build.place(*this, stack({fill(pages), widget(bar)}));
 
     bar->hooks.uniquekeybefore = [this] {
         db::cursor& h = *cursor(k_head);
         h.replace(s("ident"), engines::allotment_store::draw_ident(os::clock::now(), QRandomGenerator::global()->generateDouble()));
     };
-    bar->hooks.addchildbefore = [this](const QString&) { show_days(); };
+    bar->hooks.addchildbefore = [this](const QString&) {
+        show_days();
+        show_rooms();
+    };
     bar->hooks.checkall = [this] { check_number(); };
-    bar->hooks.children = [this] { store.derive(framework::g().user.g_user); };
+    bar->hooks.children = [this] {
+        // the chosen rooms, in the order chosen
+        if (rooms)
+            cursor(k_head)->replace(s("qrooms0"), xbase::value::memo(rooms->chosen()));
+        store.derive(framework::g().user.g_user);
+    };
     bar->hooks.afterupdaterows = [this](const QString& what) {
         if (what == u"U")
             store.saved();
     };
     bar->hooks.delete_rows = [this] { store.prepare_remove(framework::g().user.g_user); };
     bar->hooks.navrefreshadd = [this] {
-        if (!bar->editmode())
+        if (!bar->editmode()) {
             show_days();
+            show_rooms();
+        }
     };
     bar->hooks.buttonrefresh = [this] {
         if (QPushButton* b1 = bar->button(s("cmd1")))
@@ -111,6 +127,7 @@ void s_quota::init()
 {
     nelvform::init();
     show_days();
+    show_rooms();
 }
 
 void s_quota::refresh_form()
@@ -118,6 +135,14 @@ void s_quota::refresh_form()
     nelvform::refresh_form();
     if (days && bar)
         days->set_editable(bar->editmode());
+}
+
+void s_quota::show_rooms()
+{
+    if (!rooms)
+        return;
+    db::cursor& h = *cursor(k_head);
+    rooms->fill(on_row(h) ? h.get(s("qrooms0")).text() : QString());
 }
 
 void s_quota::show_days()
@@ -150,6 +175,15 @@ void s_quota::period_changed(const QString& field)
     h.replace(s("departure"), arrival.add_days(nights));
     store.fit_grid();
     days->refill();
+    refresh_form();
+}
+
+// Guest numbers are held right-aligned, as the day rows and the counts compare them.
+void s_quota::align_holder()
+{
+    db::cursor& h = *cursor(k_head);
+    const QString typed = xbase::alltrim(h.get(s("guest_r")).text());
+    h.replace(s("guest_r"), xbase::padl(typed, 10));
     refresh_form();
 }
 

@@ -13,6 +13,8 @@
 #include "allotments/m_float.h"
 #include "allotments/quota_days.h"
 #include "allotments/s_quota.h"
+#include "allotments/s_quota_mover.h"
+#include "framework/forms/nelvlistbox.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -96,6 +98,7 @@ private slots:
     void new_allotment_saved_with_its_rows();
     void duplicate_number_refused_without_rule();
     void delete_leaves_no_occupancy();
+    void rooms_in_the_order_chosen();
     void float_button_runs_the_house();
 };
 
@@ -149,6 +152,35 @@ void test_allotment_form::delete_leaves_no_occupancy()
     QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota")), 0LL);
     QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_reser_d")), 0LL);
     QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d WHERE quota_0 = 0")), 2LL);
+}
+
+// The left list offers the house's rooms in room order; the rooms chosen are stored in the
+// order chosen; a stored room the house no longer has is shown "not valid" and kept.
+void test_allotment_form::rooms_in_the_order_chosen()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("A7"), today.add_days(3), 1, {s("1")});
+    f.rooms->lstLeft->set_current(2);  // 103
+    QVERIFY(f.rooms->move_right());
+    f.rooms->lstLeft->set_current(0);  // 101
+    QVERIFY(f.rooms->move_right());
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QStringList stored;
+    d.h.session().read_rows(s("SELECT qrooms0 FROM s_quota"), {}, [&](const std::vector<xbase::value>& r) {
+        stored << r[0].text();
+        return false;
+    });
+    QCOMPARE(stored.value(0), s("#103      #\r\n#101      #"));
+    QCOMPARE(f.rooms->aChoices.size(), size_t(2));
+    QCOMPARE(f.rooms->aChoices[0].value(0).trimmed(), s("102"));
+
+    f.rooms->fill(s("#999      #\r\n#101      #"));
+    QCOMPARE(f.rooms->aSelections.size(), size_t(2));
+    QCOMPARE(f.rooms->aSelections[0].value(2), s("not valid"));
+    QCOMPARE(f.rooms->chosen(), s("#999      #\r\n#101      #"));
 }
 
 void test_allotment_form::float_button_runs_the_house()

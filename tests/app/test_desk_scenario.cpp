@@ -1649,6 +1649,47 @@ private slots:
     }
     // --- end link to the outside cash program
 
+    // --- allotments
+    // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
+    // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,
+    // a sub-quota named on its page) and saves with the key; the two nights are held as
+    // placeholder rows at once, so every availability count sees them.
+    void allotment_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("TOUR2")));
+        DO(*desk1, click(QStringLiteral("i_guest_r")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_regcode")));
+        DO(*desk1, type(QStringLiteral("33")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(shown(60)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", shown(62));
+        DO(*desk1, send(QStringLiteral("tab Sub-quotas")));
+        DO(*desk1, click(QStringLiteral("i_qnam_0")));
+        DO(*desk1, type(QStringLiteral("Beds")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND quota = '0'"), "2",
+               xbase::value(xbase::padr(QStringLiteral("TOUR2"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end allotments
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

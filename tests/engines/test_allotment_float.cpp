@@ -102,6 +102,7 @@ private slots:
     void unlinked_rule_data();
     void unlinked_rule();
     void reduction_in_key_order();
+    void reads_its_own_placeholder_rows();
     void release_time_data();
     void release_time();
     void lead_days_and_stamps();
@@ -193,6 +194,22 @@ void test_allotment_float::reduction_in_key_order()
     // The same run again (as the unattended program would make it) gives the same rows.
     QVERIFY(x.run().ok);
     QCOMPARE(x.counts(s("Q1")) + u'/' + x.counts(s("Q2")), s("2/3"));
+}
+
+// A placeholder row that holds less than its counts (3 rooms stored as 0) is rewritten in
+// the run's buffer first, and the free count of the night already sees the 3 rooms.
+void test_allotment_float::reads_its_own_placeholder_rows()
+{
+    house x(10);
+    x.allot(s("Q1"), today.add_days(5), 1, typed(), [](int) {
+        return fixtures::row{{s("quota_0"), 3}, {s("float5"), 10}};
+    });
+    x.allot(s("Q2"), today.add_days(5), 1, typed(), [](int) {
+        return fixtures::row{{s("quota_0"), 1}, {s("float0"), 100}};
+    });
+    QVERIFY(x.run().ok);
+    QCOMPARE(x.held(s("Q1")), s("3"));
+    QCOMPARE(x.counts(s("Q2")), s("7"));
 }
 
 void test_allotment_float::release_time_data()

@@ -8,6 +8,7 @@
 
 #include "engines/allotment_store.h"
 #include "engines/f_freebeds.h"
+#include "engines/room_list.h"
 #include "engines/room_matrix.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -132,6 +133,7 @@ private slots:
 
     void identity();
     void type_flags();
+    void room_list_format();
     void new_allotment_rows();
     void store_flag_off_keeps_days();
     void period_edges_and_stamps();
@@ -166,6 +168,17 @@ void test_allotment_store::type_flags()
     QCOMPARE(n.store + n.quota, s("N1"));
     const auto missing = allotment_store::flags_of(s(" YY12"), false);
     QCOMPARE(missing.store + missing.quota + missing.regcode_o, s("N1  "));
+}
+
+// Lines of 11 characters in the order chosen, CR LF between them and none after the last;
+// read up to the first empty line.
+void test_allotment_store::room_list_format()
+{
+    using engines::room_list;
+    QCOMPARE(room_list::text({s("105"), s("12"), s("A-ROOM-LONGER")}), s("#105      #\r\n#12       #\r\n#A-ROOM-LO#"));
+    QCOMPARE(room_list::text({}), QString());
+    QCOMPARE(room_list::rooms(s("#105      #\r\n#12       #\r\n\r\n#9        #")), QStringList({s("105      "), s("12       ")}));
+    QCOMPARE(room_list::rooms(QString()), QStringList());
 }
 
 // Three nights: three day rows stamped now and three placeholder rows converted from them.
