@@ -61,7 +61,7 @@ s_quota::s_quota(QWidget* parent)
     build.add_column(s("descript"));
     build.add_stamp_columns();
 
-    build.page(s("Page2"), stack({check(s("freebeds")).unbound(),
+    build.page(s("Page2"), stack({check(s("freebeds")),
                                   widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); })}));
 
     build.page(s("Page3"),
@@ -69,20 +69,23 @@ s_quota::s_quota(QWidget* parent)
                        text(s("guest_r")).width(120).valid([this] { align_holder(); }), picker(s("regcode")).valid([this] { type_chosen(); }),
                        text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
                        text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
-                       count(s("nights")).top(most_nights).valid([this] { period_changed(s("nights")); }),
-                       count(s("qdays")).top(999), count(s("qhours")).top(23), stamps()}));
+                       count(s("nights")).top(most_nights).width(90).valid([this] { period_changed(s("nights")); }),
+                       count(s("qdays")).top(999).width(90), count(s("qhours")).top(23).width(90), stamps()}));
 
     // the sub-quotas: name, bed link (operator, factor), room-type link (type, operator, factor)
     std::vector<std::vector<page_item>> lines;
+    lines.push_back({label(s("slot")), label(s("qnam")), label(s("qnbo")), label(s("qnb")), label(s("qrtype")),
+                     label(s("qrto")), label(s("qrt")), stretch()});
     // slots 12-17 only with the extended sub-quotas; the grid carries them all the same
     const int shown_slots = framework::g().inst.g_rtexweb ? engines::allotment_store::slot_count : 12;
     for (int k = 0; k < shown_slots; ++k) {
         const QString n = QString::number(k);
         lines.push_back({label(s("slot") + n), text(s("qnam_") + n).width(160), text(s("qnbo") + n).width(30),
                          text(s("qnb") + n).width(60), text(s("qrtype") + n).width(30), text(s("qrto") + n).width(30),
-                         text(s("qrt") + n).width(60)});
+                         text(s("qrt") + n).width(60), stretch()});
     }
-    build.page(s("Page4"), stack({forms::grid(std::move(lines)), text(s("lastupdate")).width(160)}));
+    build.page(s("Page4"), stack({forms::grid(std::move(lines)).column_stretch({0, 0, 0, 0, 0, 0, 0, 1}),
+                                  column({text(s("lastupdate")).width(160)})}));
     build.page(s("Page5"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
                                   widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
     build.place(*this, stack({fill(pages), widget(bar)}));

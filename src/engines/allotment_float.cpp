@@ -188,8 +188,7 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
             holds.set_order(s("lkey"));
             if (holds.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night), db::seek_mode::exact))
                 r.hold = holds.recno();
-            r.freebeds = heads.get(s("freebeds")).is_logical() ? heads.get(s("freebeds")).logical()
-                                                               : heads.get(s("freebeds")).text() == u"Y";
+            r.freebeds = heads.logical(s("freebeds"));
             r.guest_r = heads.get(s("guest_r")).text();
             r.qdays = int(heads.number(s("qdays")).to_int());
             r.qhours = int(heads.number(s("qhours")).to_int());

@@ -189,7 +189,7 @@ void test_allotment_form::float_button_runs_the_house()
     const QString ident = house_fixture::ident(s("Q1"));
     d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7),
                   {{s("arrival"), today.add_days(2)}, {s("departure"), today.add_days(3)}, {s("nights"), 1},
-                   {s("freebeds"), s("Y")}, {s("qnam_0"), s("Beds")}, {s("qnb0"), 1}});
+                   {s("freebeds"), true}, {s("qnam_0"), s("Beds")}, {s("qnb0"), 1}});
     d.h.insert(s("s_quota_d"), {{s("ident"), ident}, {s("regdate"), today.add_days(2)}, {s("quota_0"), 1}, {s("float0"), 50}});
     allotments::s_quota f;
     f.start();

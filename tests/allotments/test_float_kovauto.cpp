@@ -43,7 +43,7 @@ void house(db::session& ses, const QString& firm, int minimum)
                                   {s("bed"), xbase::decimal(1)}, {s("rt"), xbase::decimal(1)}});
     const QString ident = xbase::padr(s("Q1"), 17);
     store(ses, s("s_quota"), {{s("org"), org}, {s("firm"), firm}, {s("ident"), ident}, {s("arrival"), today},
-                               {s("departure"), today.add_days(3)}, {s("nights"), 3}, {s("freebeds"), s("Y")},
+                               {s("departure"), today.add_days(3)}, {s("nights"), 3}, {s("freebeds"), true},
                                {s("qnam_0"), s("Beds")}, {s("qnb0"), xbase::decimal(1)}});
     for (int n = 0; n < 3; ++n)
         store(ses, s("s_quota_d"), {{s("org"), org}, {s("firm"), firm}, {s("ident"), ident}, {s("regdate"), today.add_days(n)},

@@ -40,7 +40,7 @@ struct house {
                const std::function<fixtures::row(int)>& day, bool store = true)
     {
         fixtures::row r{{s("arrival"), first}, {s("departure"), first.add_days(nights)}, {s("nights"), nights},
-                        {s("freebeds"), s("Y")}, {s("store"), store ? s("Y") : s("N")}, {s("quota"), s("0")}};
+                        {s("freebeds"), true}, {s("store"), store ? s("Y") : s("N")}, {s("quota"), s("0")}};
         r.insert(r.end(), head.begin(), head.end());
         h.allotment(ident, {}, holder, r);
         for (int n = 0; n < nights; ++n) {
@@ -170,7 +170,7 @@ void test_allotment_float::unlinked_rule()
     QFETCH(QString, freebeds);
     QFETCH(QString, count);
     house x(5);
-    x.allot(s("Q1"), today.add_days(5), 1, {{s("qnam_1"), s("Beds")}, {s("qnb1"), 1}, {s("freebeds"), freebeds}},
+    x.allot(s("Q1"), today.add_days(5), 1, {{s("qnam_1"), s("Beds")}, {s("qnb1"), 1}, {s("freebeds"), freebeds == u"Y"}},
             [&](int) {
                 return fixtures::row{{s("quota_1"), 1}, {s("float1"), 100}, {s("floatmin1"), fmin}, {s("floatrest1"), frest}};
             });
@@ -276,7 +276,7 @@ void test_allotment_float::failed_night_keeps_the_rest()
 {
     house x(5);
     x.h.refuse(s("s_quota_d"), s("UPDATE"), s("NEW.quota_0 = 13"));
-    x.allot(s("Q1"), today.add_days(1), 4, {{s("qnam_0"), s("Beds")}, {s("qnb0"), 1}, {s("freebeds"), s("N")}},
+    x.allot(s("Q1"), today.add_days(1), 4, {{s("qnam_0"), s("Beds")}, {s("qnb0"), 1}, {s("freebeds"), false}},
             [](int n) {
                 return fixtures::row{{s("quota_0"), 1}, {s("float0"), 50}, {s("floatmin0"), n == 2 ? 13 : 10}};
             });
