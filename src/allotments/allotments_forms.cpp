@@ -2,6 +2,7 @@
 
 #include "allotments/m_float.h"
 #include "allotments/s_quota.h"
+#include "allotments/s_unit.h"
 #include "framework/forms/form_registry.h"
 
 namespace allotments {
@@ -20,6 +21,12 @@ void register_forms()
     // s_quota: the allotments of the user's house, without parameters.
     forms::form_registry::add_form(QStringLiteral("s_quota"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new s_quota();
+        f->start();
+        return f;
+    });
+    // s_unit: the units of the user's house, without parameters.
+    forms::form_registry::add_form(QStringLiteral("s_unit"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_unit();
         f->start();
         return f;
     });
