@@ -47,7 +47,7 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
     build.add_column(s("name1"));
     for (const char* f : {"gmin", "gmax", "lmax"})
         build.add_column(s(f));
-    build.page(s("Page2"), column({keys({s("org"), s("firm"), s("unitid")}), text(s("name1")), text(s("name2")),
+    build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("unitid")).width(100), text(s("name1")), text(s("name2")),
                                    count(s("gmin")).top(9999).width(90), count(s("gmax")).top(9999).width(90),
                                    count(s("lmax")).top(9999).width(90), text(s("template")).width(240), picker(s("delete")),
                                    memo(s("descript1")).height(60), memo(s("descript2")).height(60), stamps()}));

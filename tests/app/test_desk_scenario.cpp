@@ -1688,6 +1688,27 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // Data > Units: the clerk adds a unit by the keyboard (its identifier takes the focus)
+    // and saves with the key.
+    void unit_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_unitid");
+        DO(*desk1, type(QStringLiteral("FLAT1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("Garden flat")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT name1 FROM s_unit WHERE unitid = ?"), "Garden flat",
+               xbase::value(xbase::padr(QStringLiteral("FLAT1"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end allotments
 
     // Both desks end through their menus, with exit code 0.
