@@ -1,5 +1,6 @@
 #include "engines/allotment_store.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -196,6 +197,46 @@ void allotment_store::fit_grid()
     g.save();
     if (at == 0 || !g.go_record(at))
         g.go_top();
+}
+
+int allotment_store::bulk_change(const bulk& b)
+{
+    if (b.slot < 0 || b.slot >= slot_count || b.from.empty() || b.to <= b.from)
+        return 0;
+    db::cursor& g = grid();
+    const QString n = QString::number(b.slot);
+    const int f_count = g.field_index(s("quota_") + n);
+    const std::pair<int, long long> floats[] = {{g.field_index(s("float") + n), std::clamp<long long>(b.percent, 0, 900)},
+                                                {g.field_index(s("floatmin") + n), std::clamp<long long>(b.minimum, 0, 99999)},
+                                                {g.field_index(s("floatmax") + n), std::clamp<long long>(b.maximum, 0, 99999)},
+                                                {g.field_index(s("floatrest") + n), std::clamp<long long>(b.rest, -100, 99999)},
+                                                {g.field_index(s("lead") + n), std::clamp<long long>(b.lead, 0, 999)}};
+    const bool counts = b.amount != 0 || b.op == u'=';
+    const long long top = 999999;
+    const long long at = g.eof() ? 0 : g.recno();
+    int changed = 0;
+    for (g.go_top(); !g.eof(); g.skip()) {
+        const xbase::date night = g.day(s("regdate"));
+        if (night < b.from || night >= b.to || !b.weekdays[size_t((night.dow() + 5) % 7)])
+            continue;
+        for (const auto& [field, v] : floats)
+            put(g, field, xbase::decimal(v));
+        if (counts) {
+            const long long was = g.get_number(f_count).to_int();
+            long long now = was;
+            if (b.op == u'+')
+                now = was + b.amount;
+            else if (b.op == u'-')
+                now = was - b.amount;
+            else if (b.op == u'=')
+                now = b.amount;
+            put(g, f_count, xbase::decimal(std::clamp<long long>(now, 0, top)));
+        }
+        ++changed;
+    }
+    if (at == 0 || !g.go_record(at))
+        g.go_top();
+    return changed;
 }
 
 bool allotment_store::duplicate_number() const

@@ -73,6 +73,21 @@ public:
     // change of the period; the nights it shows keep what was typed.
     void fit_grid();
 
+    // The bulk change by weekday of one slot over the grid's nights from `from` to before
+    // `to` whose weekday (1 Monday .. 7 Sunday) is ticked: the float settings set always,
+    // the count changed by `op` ("+", "-", "=") and `amount` when the amount is not 0 or
+    // the operator is "=". Results are held in the fields' ranges: a count never below 0.
+    // The grid only; the save stamps what changed. Returns the nights changed.
+    struct bulk {
+        xbase::date from, to;
+        std::array<bool, 7> weekdays{true, true, true, true, true, true, true};
+        int slot = 0;
+        QChar op = u'+';
+        long long amount = 0;
+        long long percent = 0, minimum = 0, maximum = 0, rest = 0, lead = 0;
+    };
+    int bulk_change(const bulk& b);
+
     // The number check: another allotment of the same house carries the head's `reg`
     // (stored rows only; a blank number is never a duplicate).
     bool duplicate_number() const;

@@ -146,6 +146,7 @@ private slots:
     void readers_see_save_and_delete_data();
     void readers_see_save_and_delete();
     void hidden_slots_written_back();
+    void bulk_change_by_weekday();
 };
 
 void test_allotment_store::identity()
@@ -494,6 +495,50 @@ void test_allotment_store::hidden_slots_written_back()
     d.counts({2});
     QVERIFY(d.store.save(user));
     QCOMPARE(d.stored(s("s_quota_d"), s("Q1"), {s("quota_0"), s("quota_14"), s("float16")}), s("20300603 2 6 25"));
+}
+
+// Mondays and Tuesdays of a week lose 3 from their count of slot 2, never below 0, and take
+// the float settings (held in their ranges); other days and slots stay.
+void test_allotment_store::bulk_change_by_weekday()
+{
+    desk d;
+    const date monday = ymd(2030, 6, 3);
+    d.add(s("Q1"), {}, monday, 7);
+    db::cursor& g = d.store.grid();
+    for (g.go_top(); !g.eof(); g.skip()) {
+        g.replace(s("quota_2"), 2);
+        g.replace(s("quota_3"), 5);
+    }
+    allotment_store::bulk b;
+    b.from = monday;
+    b.to = monday.add_days(7);
+    b.weekdays = {true, true, false, false, false, false, false};
+    b.slot = 2;
+    b.op = u'-';
+    b.amount = 3;
+    b.percent = 950;
+    b.rest = -5;
+    QCOMPARE(d.store.bulk_change(b), 2);
+    QStringList c2, c3, f2;
+    for (g.go_top(); !g.eof(); g.skip()) {
+        c2 << num(g.number(s("quota_2")));
+        c3 << num(g.number(s("quota_3")));
+        f2 << num(g.number(s("float2"))) + u'/' + num(g.number(s("floatrest2")));
+    }
+    QCOMPARE(c2.join(u','), s("0,0,2,2,2,2,2"));
+    QCOMPARE(c3.join(u','), s("5,5,5,5,5,5,5"));
+    QCOMPARE(f2.first(), s("900/-5"));
+    QCOMPARE(f2.last(), s("0/0"));
+    // "=" sets the count even to 0; an empty period changes nothing
+    b.op = u'=';
+    b.amount = 0;
+    b.weekdays.fill(true);
+    QCOMPARE(d.store.bulk_change(b), 7);
+    g.go_top();
+    g.skip(3);
+    QCOMPARE(num(g.number(s("quota_2"))), s("0"));
+    b.to = b.from;
+    QCOMPARE(d.store.bulk_change(b), 0);
 }
 
 QTEST_GUILESS_MAIN(test_allotment_store)
