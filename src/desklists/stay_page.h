@@ -15,7 +15,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "desklists/stay_list.h"
+#include "engines/stay_list.h"
 #include "framework/forms/form_control.h"
 #include "plan/page_grid.h"
 

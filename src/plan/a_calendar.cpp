@@ -32,7 +32,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
-#include "plan/group_allocation.h"
+#include "engines/group_allocation.h"
 #include "plan/m_rtype.h"
 #include "desk_api/popup_values.h"
 #include "desk_api/reser_operations.h"

@@ -14,7 +14,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "plan/page_grid.h"
-#include "plan/plan_decision.h"
+#include "engines/plan_decision.h"
 
 class QComboBox;
 class QLabel;

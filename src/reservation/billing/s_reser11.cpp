@@ -50,7 +50,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
-#include "reservation/billing/bill_booking.h"
+#include "engines/bill_booking.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"

@@ -27,7 +27,7 @@
 #include "platform/xbase/value.h"
 #include "desk_api/bill_host.h"
 #include "engines/cash_buttons.h"
-#include "reservation/billing/bill_booking.h"
+#include "engines/bill_booking.h"
 #include "reservation/form/s_reser_terms.h"
 
 class nelvcmdbutton;

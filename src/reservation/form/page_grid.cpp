@@ -6,7 +6,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "reservation/form/row_mirror.h"
+#include "engines/row_mirror.h"
 
 namespace reservation {
 

@@ -10,7 +10,7 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_tables.h"
 #include "reservation/form/reser_validation.h"
 #include "desk_api/blacklist_alert.h"
 #include "desk_api/reser_pool.h"

@@ -26,7 +26,7 @@
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_grid.h"
 #include "reservation/form/page_header.h"
-#include "reservation/form/row_mirror.h"
+#include "engines/row_mirror.h"
 #include "reservation/form/s_reser_stay.h"
 #include "desk_api/row_menus.h"
 

@@ -28,7 +28,7 @@
 #include "reservation/form/page_grid.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_save.h"
-#include "reservation/form/row_mirror.h"
+#include "engines/row_mirror.h"
 #include "reservation/form/s_reser_stay.h"
 #include "desk_api/reser_menu.h"
 #include "desk_api/row_menus.h"

@@ -1,6 +1,6 @@
-#include "guests/guest_numbers.h"
+#include "engines/guest_numbers.h"
 
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

@@ -1,4 +1,4 @@
-#include "guests/guest_exchange.h"
+#include "engines/guest_exchange.h"
 
 #include <QDir>
 #include <QFileInfo>

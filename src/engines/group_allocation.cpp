@@ -1,4 +1,4 @@
-#include "plan/group_allocation.h"
+#include "engines/group_allocation.h"
 
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"

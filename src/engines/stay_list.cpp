@@ -1,4 +1,4 @@
-#include "desklists/stay_list.h"
+#include "engines/stay_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 
-#include "desklists/note_columns.h"
+#include "engines/note_columns.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

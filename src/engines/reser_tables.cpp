@@ -1,4 +1,4 @@
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_tables.h"
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

@@ -1,11 +1,11 @@
-#include "guests/mirror_push.h"
+#include "engines/mirror_push.h"
 
 #include <utility>
 #include <vector>
 
 #include "framework/globals.h"
 #include "framework/run_log.h"
-#include "guests/guest_services.h"
+#include "engines/guest_mirror.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"

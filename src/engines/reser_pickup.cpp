@@ -1,4 +1,4 @@
-#include "reservation/form/reser_pickup.h"
+#include "engines/reser_pickup.h"
 
 #include <algorithm>
 #include <tuple>

@@ -2,10 +2,9 @@
 #include <QFileInfo>
 
 #include "engines/param_package.h"
-#include "guests/blacklist.h"
-#include "guests/customer_merge.h"
-#include "guests/guest_exchange.h"
-#include "guests/guest_services.h"
+#include "engines/customer_merge.h"
+#include "engines/guest_exchange.h"
+#include "engines/guest_mirror.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"

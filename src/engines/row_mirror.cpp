@@ -1,4 +1,4 @@
-#include "reservation/form/row_mirror.h"
+#include "engines/row_mirror.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "reservation/billing/bill_booking.h"
+#include "engines/bill_booking.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "config/custom_package.h"
+#include "engines/custom_package.h"
 
 #include <set>
 

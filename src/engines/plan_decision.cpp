@@ -1,4 +1,4 @@
-#include "plan/plan_decision.h"
+#include "engines/plan_decision.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "guests/caller_id.h"
+#include "engines/caller_id.h"
 
 #include <algorithm>
 #include <memory>

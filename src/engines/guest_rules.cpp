@@ -1,4 +1,4 @@
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 
 namespace guests {
 

@@ -1,4 +1,4 @@
-#include "reports/export_rules.h"
+#include "engines/export_rules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "fixtures/house_fixture.h"
-#include "guests/guest_exchange.h"
+#include "engines/guest_exchange.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 

@@ -1,4 +1,4 @@
-#include "desklists/note_columns.h"
+#include "engines/note_columns.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "guests/customer_merge.h"
+#include "engines/customer_merge.h"
 
 #include <map>
 
@@ -7,7 +7,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-#include "guests/guest_services.h"
+#include "engines/guest_mirror.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "fixtures/house_fixture.h"
-#include "guests/caller_id.h"
+#include "engines/caller_id.h"
 #include "platform/devices/telephone_line_sim.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"

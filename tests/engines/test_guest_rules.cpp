@@ -5,7 +5,7 @@
 
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 #include "platform/xbase/soundex.h"
 
 using namespace guests;

@@ -66,7 +66,7 @@ struct merge_request {
     guest_snapshot MC, TC;
     merge_mode mode = merge_mode::none;
     int procinv = 0;                // 1 every bill head of MC, 2 those of re-pointed reservations
-    bool mirror = false;            // push changed guests and stay rows (guest_services.h)
+    bool mirror = false;            // push changed guests and stay rows (engines/guest_mirror.h)
     QString seclevel;               // of the user who runs it
 };
 
