@@ -396,9 +396,88 @@ bool stay_list::fillgrid(db::session& s, const fill_input& in, nelv* config)
     return true;
 }
 
+// What one fill reads, statement by statement: the list's condition and its values, shared
+// by every statement, then the paths and what hangs off them.
+struct stay_list::fill_reads {
+    QString cond;           // the list's condition on the path p and its head h
+    values params;          // org, firm and the condition's values
+    QString idents;         // the same paths as a subquery of their idents
+    values idents_params;   // org, firm, then params
+    bool with_ruser = false;
+    std::vector<path_data> paths;
+    std::unordered_set<QString> several;  // reservations with more than one path
+    // (looked up by hash: the fill looks each path up once, and a tree of texts compared
+    // them a dozen times each)
+    std::unordered_map<path_key, std::vector<booking>, path_key_hash> bookings;
+    std::unordered_map<QString, std::vector<path_data>> others;
+};
+
+// The texts and colours of one fill's rows, each code description looked up once.
+struct stay_list::row_texts {
+    nelv* config = nullptr;
+    bool colours = false;
+    const std::function<long long(const QString& room)>* housekeeping_colour = nullptr;
+    std::map<QString, QString> board_desc, cxl_desc, rtype_desc;
+
+    QString describe(std::map<QString, QString>& kept, const QString& list, const QString& code)
+    {
+        if (!config)
+            return {};
+        const auto it = kept.find(code);
+        if (it != kept.end())
+            return it->second;
+        return kept[code] = rtrim(config->code_descript(list, xbase::value(code)).trimmed());
+    }
+    long long colour_of(const QString& room) const
+    {
+        const long long c = (*housekeeping_colour)(rtrim(room));
+        return c == 0 ? white : c;
+    }
+    // The in-house list's path column: the room type of a booking.
+    QString rtype_of(const booking& b)
+    {
+        return b.rtype_known ? describe(rtype_desc, QStringLiteral("rtype"), b.rtype) : QString();
+    }
+    static QString room_text(const booking& b)
+    {
+        QString t = no_blanks(b.room.left(6)) + u'(' + no_blanks(b.beds) + u')';
+        if (!blank(b.info))
+            t += u'/' + rtrim(b.info);
+        if (!b.vip.isEmpty())
+            t += u' ' + b.vip;
+        return t;
+    }
+};
+
 void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
 {
-    // The house row.
+    read_house(s, in);
+    statements_ += prefetch(s, in);
+    fill_reads f;
+    values cparams;
+    f.cond = path_condition(in, cparams);
+    f.params = {in.org, in.firm};
+    f.params.insert(f.params.end(), cparams.begin(), cparams.end());
+    static const QRegularExpression user_field(QStringLiteral("^ruser[0-9]{2}$"));
+    f.with_ruser = user_field.match(ruser.trimmed()).hasMatch();
+
+    read_paths(s, in, f);
+    if (f.paths.empty())
+        return;
+
+    // the same paths for the statements that follow (the head's test is left to the rows
+    // read: a subquery takes one table)
+    f.idents = QStringLiteral("(SELECT p.ident FROM s_reser_p p WHERE p.org = ? AND p.firm = ? AND ") + f.cond + u')';
+    f.idents_params = {in.org, in.firm};
+    f.idents_params.insert(f.idents_params.end(), f.params.begin(), f.params.end());
+    read_bookings(s, f);
+    read_other_paths(s, f);
+    read_additional(s, in, config, f);
+    make_rows(in, config, f);
+}
+
+void stay_list::read_house(db::session& s, const fill_input& in)
+{
     house_ = {};
     s.read_rows(QStringLiteral("SELECT checkinh, checkinm, checkouth, checkoutm, account_p, account_c FROM s_firm "
                                "WHERE org = ? AND firm = ?"),
@@ -410,26 +489,20 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                     return false;
                 });
     ++statements_;
+}
 
-    statements_ += prefetch(s, in);
-    values cparams;
-    const QString cond = path_condition(in, cparams);
-    values params = {in.org, in.firm};
-    params.insert(params.end(), cparams.begin(), cparams.end());
+// 1. The paths with their heads.
+void stay_list::read_paths(db::session& s, const fill_input& in, fill_reads& f)
+{
     const QString from = QStringLiteral(" FROM s_reser_p p JOIN s_reser h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident "
-                                        "WHERE p.org = ? AND p.firm = ? AND SUBSTR(h.regcode, 1, 1) = '2' AND ") + cond;
-    static const QRegularExpression user_field(QStringLiteral("^ruser[0-9]{2}$"));
-    const bool with_ruser = user_field.match(ruser.trimmed()).hasMatch();
-
-    // 1. The paths with their heads.
-    std::vector<path_data> paths;
-    std::unordered_set<QString> several;  // reservations with more than one path
+                                        "WHERE p.org = ? AND p.firm = ? AND SUBSTR(h.regcode, 1, 1) = '2' AND ") + f.cond;
+    const bool with_ruser = f.with_ruser;
     s.read_rows(QStringLiteral("SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, "
                                "p.boardtype, p.pathinfo, p.st_hqbed, p.st_hqrtype, p.checkio, h.match1, h.reg, "
                                "h.billed, h.jauto, h.match2, h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, "
                                "h.bgcolor, h.fgcolor, h.authamount, h.bvalue, h.pinad") +
                     (with_ruser ? QStringLiteral(", h.") + ruser.trimmed() : QString()) + from,
-                params, [&](const values& r) {
+                f.params, [&](const values& r) {
                     path_data p;
                     p.ident = text(r[0]);
                     p.position = whole(r[1]);
@@ -463,32 +536,23 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                     if (!keep(p, in))
                         return true;
                     if (p.head_count > 1)
-                        several.insert(p.ident);
-                    paths.push_back(std::move(p));
+                        f.several.insert(p.ident);
+                    f.paths.push_back(std::move(p));
                     return true;
                 });
     ++statements_;
-    if (paths.empty())
-        return;
+}
 
-    // the same paths for the statements that follow (the head's test is left to the rows
-    // read: a subquery takes one table)
-    const QString idents = QStringLiteral("(SELECT p.ident FROM s_reser_p p WHERE p.org = ? AND p.firm = ? AND ") + cond + u')';
-    // 2. Their room bookings, in key order.
-    // (looked up by hash: the fill looks each path up once, and a tree of texts compared
-    // them a dozen times each)
-    std::unordered_map<path_key, std::vector<booking>, path_key_hash> bookings;
+// 2. Their room bookings, in key order.
+void stay_list::read_bookings(db::session& s, fill_reads& f)
+{
     std::vector<booking>* last_booked = nullptr;   // the rows come in key order
     path_key last_key;
     s.read_rows(QStringLiteral("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio, b.rtypeused, r.rtype "
                                "FROM s_reser_hq b LEFT JOIN s_room r ON r.org = b.org AND r.firm = b.firm AND r.room = b.room "
-                               "WHERE b.org = ? AND b.firm = ? AND b.ident IN ") + idents +
+                               "WHERE b.org = ? AND b.firm = ? AND b.ident IN ") + f.idents +
                     QStringLiteral(" ORDER BY b.ident, b.position, b.room"),
-                [&] {
-                    values v = {in.org, in.firm};
-                    v.insert(v.end(), params.begin(), params.end());
-                    return v;
-                }(),
+                f.idents_params,
                 [&](const values& r) {
                     booking b;
                     b.room = text(r[2]);
@@ -501,194 +565,197 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                     b.rtype_known = used != u"*" || r[8].is_text();
                     path_key k{text(r[0]), whole(r[1])};
                     if (!last_booked || k != last_key) {
-                        last_booked = &bookings[k];
+                        last_booked = &f.bookings[k];
                         last_key = std::move(k);
                     }
                     last_booked->push_back(std::move(b));
                     return true;
                 });
     ++statements_;
+}
 
-    // 3. The other paths of reservations with several paths.
-    std::unordered_map<QString, std::vector<path_data>> others;
-    if (!several.empty()) {
-        values v = {in.org, in.firm};
-        v.insert(v.end(), params.begin(), params.end());
-        s.read_rows(QStringLiteral("SELECT q.ident, q.position, q.arrival, q.departure FROM s_reser_p q "
-                                   "WHERE q.org = ? AND q.firm = ? AND q.ident IN ") + idents,
-                    v, [&](const values& r) {
-                        const QString id = text(r[0]);
-                        if (!several.count(id))
-                            return true;
-                        path_data o;
-                        o.ident = id;
-                        o.position = whole(r[1]);
-                        o.arrival = stamp(r[2]);
-                        o.departure = stamp(r[3]);
-                        others[id].push_back(std::move(o));
+// 3. The other paths of reservations with several paths.
+void stay_list::read_other_paths(db::session& s, fill_reads& f)
+{
+    if (f.several.empty())
+        return;
+    s.read_rows(QStringLiteral("SELECT q.ident, q.position, q.arrival, q.departure FROM s_reser_p q "
+                               "WHERE q.org = ? AND q.firm = ? AND q.ident IN ") + f.idents,
+                f.idents_params, [&](const values& r) {
+                    const QString id = text(r[0]);
+                    if (!f.several.count(id))
                         return true;
-                    });
-        ++statements_;
-    }
+                    path_data o;
+                    o.ident = id;
+                    o.position = whole(r[1]);
+                    o.arrival = stamp(r[2]);
+                    o.departure = stamp(r[3]);
+                    f.others[id].push_back(std::move(o));
+                    return true;
+                });
+    ++statements_;
+}
 
-    // 4. Issued key cards and 5. the journal sums, for the additional columns.
+// 4. Issued key cards, 5. the journal sums and 6. the fields the note conditions name, for
+// the additional columns.
+void stay_list::read_additional(db::session& s, const fill_input& in, nelv* config, const fill_reads& f)
+{
     cards_.clear();
     journal_.clear();
-    if (fills_additional()) {
-        values v = {in.org, in.firm};
-        v.insert(v.end(), params.begin(), params.end());
-        s.read_rows(QStringLiteral("SELECT c.ident, c.room, c.bed, c.issued FROM s_card c WHERE c.org = ? AND c.firm = ? "
-                                   "AND c.ident IN ") + idents,
-                    v, [&](const values& r) {
-                        if (stamp(r[3]).empty())
+    if (!fills_additional())
+        return;
+    s.read_rows(QStringLiteral("SELECT c.ident, c.room, c.bed, c.issued FROM s_card c WHERE c.org = ? AND c.firm = ? "
+                               "AND c.ident IN ") + f.idents,
+                f.idents_params, [&](const values& r) {
+                    if (stamp(r[3]).empty())
+                        return true;
+                    auto& beds = cards_[text(r[0])][rtrim(text(r[1]))];
+                    const int bed = whole(r[2]);
+                    if (std::find(beds.begin(), beds.end(), bed) == beds.end())
+                        beds.push_back(bed);
+                    return true;
+                });
+    ++statements_;
+    if (bvaluea == 1) {
+        s.read_rows(QStringLiteral("SELECT j.ident, j.jtype, j.eamount, j.eround, j.account_j FROM s_journal j "
+                                   "WHERE j.org = ? AND j.firm = ? AND j.ident IN ") + f.idents,
+                    f.idents_params, [&](const values& r) {
+                        const QString account = text(r[4]);
+                        if (account == house_.account_p || account == house_.account_c)
                             return true;
-                        auto& beds = cards_[text(r[0])][rtrim(text(r[1]))];
-                        const int bed = whole(r[2]);
-                        if (std::find(beds.begin(), beds.end(), bed) == beds.end())
-                            beds.push_back(bed);
+                        const double a = num(r[2]) + num(r[3]);
+                        journal_[text(r[0])] += text(r[1]) == u"P" ? -a : a;
                         return true;
                     });
         ++statements_;
-        if (bvaluea == 1) {
-            s.read_rows(QStringLiteral("SELECT j.ident, j.jtype, j.eamount, j.eround, j.account_j FROM s_journal j "
-                                       "WHERE j.org = ? AND j.firm = ? AND j.ident IN ") + idents,
-                        v, [&](const values& r) {
-                            const QString account = text(r[4]);
-                            if (account == house_.account_p || account == house_.account_c)
-                                return true;
-                            const double a = num(r[2]) + num(r[3]);
-                            journal_[text(r[0])] += text(r[1]) == u"P" ? -a : a;
-                            return true;
-                        });
-            ++statements_;
-        }
-        // 6. The fields the note conditions name.
-        if (notes_->prepare(config, s.inst().tables()))
-            statements_ += notes_->read(s, in.org, in.firm, idents, params);
     }
+    if (notes_->prepare(config, s.inst().tables()))
+        statements_ += notes_->read(s, in.org, in.firm, f.idents, f.params);
+}
 
-    // The rows.
-    const bool colours = !housekeep.trimmed().isEmpty() && housekeeping_colour;
-    if (colours && housekeeping_prepare)
+// The rows: one per path, or one per room booking (style set).
+void stay_list::make_rows(const fill_input& in, nelv* config, const fill_reads& f)
+{
+    row_texts t;
+    t.config = config;
+    t.colours = !housekeep.trimmed().isEmpty() && housekeeping_colour;
+    t.housekeeping_colour = &housekeeping_colour;
+    if (t.colours && housekeeping_prepare)
         housekeeping_prepare();
-    const auto colour_of = [&](const QString& room) {
-        const long long c = housekeeping_colour(rtrim(room));
-        return c == 0 ? white : c;
-    };
-    std::map<QString, QString> board_desc, cxl_desc;
-    const auto describe = [&](std::map<QString, QString>& kept, const QString& list, const QString& code) -> QString {
-        if (!config)
-            return {};
-        const auto it = kept.find(code);
-        if (it != kept.end())
-            return it->second;
-        return kept[code] = rtrim(config->code_descript(list, xbase::value(code)).trimmed());
-    };
-    const auto room_text = [](const booking& b) {
-        QString t = no_blanks(b.room.left(6)) + u'(' + no_blanks(b.beds) + u')';
-        if (!blank(b.info))
-            t += u'/' + rtrim(b.info);
-        if (!b.vip.isEmpty())
-            t += u' ' + b.vip;
-        return t;
-    };
-    const bool per_room = !style.trimmed().isEmpty();
-    // The in-house list's path column: the room type of a booking.
-    const bool type_text = kind_ == list_kind::in_house;
-    std::map<QString, QString> rtype_desc;
-    const auto rtype_of = [&](const booking& b) -> QString {
-        return b.rtype_known ? describe(rtype_desc, QStringLiteral("rtype"), b.rtype) : QString();
-    };
     std::optional<nelv::call> kept_lookups;
     if (config)
         kept_lookups.emplace(*config);
-    for (const path_data& p : paths) {
-        stay_row r;
-        r.pkey = next_pkey_++;
-        r.ident = p.ident;
-        r.position = p.position;
-        r.text = rtrim(p.match1) + u'/' + no_blanks(p.reg);
-        r.reg = p.reg;
-        r.path = QString::number(p.count) + u'/' + QString::number(p.head_count);
-        r.arrival = p.arrival;
-        r.departure = p.departure;
-        r.nights = p.nights;
-        r.number = p.number;
-        r.boardtype = describe(board_desc, QStringLiteral("boardtype"), p.boardtype);
-        r.pathinfo = p.pathinfo;
-        r.st_hqbed = p.st_hqbed;
-        r.st_hqrtype = p.st_hqrtype;
-        r.checkio = shown_state(p, in);
-        r.billed = p.billed;
-        r.jauto = p.jauto;
-        r.bgcolor = p.bgcolor;
-        r.fgcolor = p.fgcolor;
-        r.match2 = p.match2;
-        if (p.head_count > 1) {
-            const auto oit = others.find(p.ident);
-            if (oit != others.end())
-                for (const path_data& o : oit->second)
-                    if (o.position != p.position && connects(p, o)) {
-                        r.connecting = QStringLiteral("X");
-                        break;
-                    }
-        }
-        const QString cxl =
-            config ? describe(cxl_desc, QStringLiteral("cxl"), QStringLiteral("%1").arg(p.cancelw, 2, 10, QChar(u'0'))) : QString();
-        r.guarantee = rtrim(p.guarantee) + u' ' + cxl.section(u' ', 0, 0, QString::SectionSkipEmpty);
-        const auto bit = bookings.find({p.ident, p.position});
+    for (const path_data& p : f.paths) {
+        stay_row r = path_row(p, in, f, t);
+        const auto bit = f.bookings.find({p.ident, p.position});
         static const std::vector<booking> none;
-        const std::vector<booking>& books = p.st_hqrtype == u"U" || bit == bookings.end() ? none : bit->second;
+        const std::vector<booking>& books = p.st_hqrtype == u"U" || bit == f.bookings.end() ? none : bit->second;
+        if (style.trimmed().isEmpty())
+            add_path_row(std::move(r), p, books, t);
+        else
+            add_room_rows(std::move(r), p, in, books, t);
+    }
+}
 
+// A path's row before its rooms.
+stay_row stay_list::path_row(const path_data& p, const fill_input& in, const fill_reads& f, row_texts& t)
+{
+    stay_row r;
+    r.pkey = next_pkey_++;
+    r.ident = p.ident;
+    r.position = p.position;
+    r.text = rtrim(p.match1) + u'/' + no_blanks(p.reg);
+    r.reg = p.reg;
+    r.path = QString::number(p.count) + u'/' + QString::number(p.head_count);
+    r.arrival = p.arrival;
+    r.departure = p.departure;
+    r.nights = p.nights;
+    r.number = p.number;
+    r.boardtype = t.describe(t.board_desc, QStringLiteral("boardtype"), p.boardtype);
+    r.pathinfo = p.pathinfo;
+    r.st_hqbed = p.st_hqbed;
+    r.st_hqrtype = p.st_hqrtype;
+    r.checkio = shown_state(p, in);
+    r.billed = p.billed;
+    r.jauto = p.jauto;
+    r.bgcolor = p.bgcolor;
+    r.fgcolor = p.fgcolor;
+    r.match2 = p.match2;
+    if (p.head_count > 1) {
+        const auto oit = f.others.find(p.ident);
+        if (oit != f.others.end())
+            for (const path_data& o : oit->second)
+                if (o.position != p.position && connects(p, o)) {
+                    r.connecting = QStringLiteral("X");
+                    break;
+                }
+    }
+    const QString cxl =
+        t.config ? t.describe(t.cxl_desc, QStringLiteral("cxl"), QStringLiteral("%1").arg(p.cancelw, 2, 10, QChar(u'0'))) : QString();
+    r.guarantee = rtrim(p.guarantee) + u' ' + cxl.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    return r;
+}
+
+// A row per path: its rooms one per line, the board's colour when all rooms share it.
+void stay_list::add_path_row(stay_row r, const path_data& p, const std::vector<booking>& books, row_texts& t)
+{
+    // The in-house list's path column: the room type of a booking.
+    if (kind_ == list_kind::in_house)
+        r.path = books.empty() ? QString() : t.rtype_of(books.front());
+    for (const booking& b : books)
+        r.rooms += row_texts::room_text(b) + QStringLiteral("\r\n");
+    if (t.colours && !books.empty()) {
+        const long long c = t.colour_of(books.front().room);
+        r.housekeep = c;
+        for (const booking& b : books)
+            if (t.colour_of(b.room) != c)
+                r.housekeep = white;
+    }
+    filladd(r, true, p, t.config);
+    rows_.push_back(std::move(r));
+}
+
+// A row per room booking: the path's row takes the first room (unless the rooms check in
+// one by one), each further room a copy of it.
+void stay_list::add_room_rows(stay_row r, const path_data& p, const fill_input& in, const std::vector<booking>& books,
+                              row_texts& t)
+{
+    const bool type_text = kind_ == list_kind::in_house;
+    if (type_text)
+        r.path = QString();
+    rows_.push_back(std::move(r));
+    if (books.empty())
+        return;
+    nelv* config = t.config;
+    const bool several_rooms = in.checkin_per_room && books.size() >= 2;
+    std::size_t cur = rows_.size() - 1;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        const booking& b = books[i];
+        bool firstroom = false;
+        if (i == 0 && !several_rooms) {
+            rows_[cur].rooms = row_texts::room_text(b);
+            firstroom = true;
+        } else {
+            if (i == 0)
+                filladd(rows_[cur], true, p, config);
+            stay_row copy = rows_[cur];
+            copy.pkey = next_pkey_++;
+            copy.rooms = row_texts::room_text(b);
+            copy.housekeep = white;
+            copy.bgcolor = white;
+            copy.fgcolor = 0;
+            rows_.push_back(std::move(copy));
+            cur = rows_.size() - 1;
+        }
+        stay_row& target = rows_[cur];
+        target.room = b.room;
         if (type_text)
-            r.path = books.empty() || per_room ? QString() : rtype_of(books.front());
-        if (!per_room) {
-            for (const booking& b : books)
-                r.rooms += room_text(b) + QStringLiteral("\r\n");
-            if (colours && !books.empty()) {
-                const long long c = colour_of(books.front().room);
-                r.housekeep = c;
-                for (const booking& b : books)
-                    if (colour_of(b.room) != c)
-                        r.housekeep = white;
-            }
-            filladd(r, true, p, config);
-            rows_.push_back(std::move(r));
-            continue;
-        }
-        rows_.push_back(std::move(r));
-        if (books.empty())
-            continue;
-        const bool several_rooms = in.checkin_per_room && books.size() >= 2;
-        std::size_t cur = rows_.size() - 1;
-        for (std::size_t i = 0; i < books.size(); ++i) {
-            const booking& b = books[i];
-            bool firstroom = false;
-            if (i == 0 && !several_rooms) {
-                rows_[cur].rooms = room_text(b);
-                firstroom = true;
-            } else {
-                if (i == 0)
-                    filladd(rows_[cur], true, p, config);
-                stay_row copy = rows_[cur];
-                copy.pkey = next_pkey_++;
-                copy.rooms = room_text(b);
-                copy.housekeep = white;
-                copy.bgcolor = white;
-                copy.fgcolor = 0;
-                rows_.push_back(std::move(copy));
-                cur = rows_.size() - 1;
-            }
-            stay_row& target = rows_[cur];
-            target.room = b.room;
-            if (type_text)
-                target.path = rtype_of(b);
-            if (several_rooms)
-                target.checkio = b.checkio;
-            if (colours)
-                target.housekeep = colour_of(b.room);
-            filladd(target, firstroom, p, config);
-        }
+            target.path = t.rtype_of(b);
+        if (several_rooms)
+            target.checkio = b.checkio;
+        if (t.colours)
+            target.housekeep = t.colour_of(b.room);
+        filladd(target, firstroom, p, config);
     }
 }
 

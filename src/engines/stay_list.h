@@ -203,8 +203,20 @@ private:
         bool rtype_known = false;
         QString beds;
     };
+    struct fill_reads;
+    struct row_texts;
     void read_settings(nelv& config);
     void build_rows(db::session& s, const fill_input& in, nelv* config);
+    void read_house(db::session& s, const fill_input& in);
+    void read_paths(db::session& s, const fill_input& in, fill_reads& f);
+    void read_bookings(db::session& s, fill_reads& f);
+    void read_other_paths(db::session& s, fill_reads& f);
+    void read_additional(db::session& s, const fill_input& in, nelv* config, const fill_reads& f);
+    void make_rows(const fill_input& in, nelv* config, const fill_reads& f);
+    stay_row path_row(const path_data& p, const fill_input& in, const fill_reads& f, row_texts& t);
+    void add_path_row(stay_row r, const path_data& p, const std::vector<booking>& books, row_texts& t);
+    void add_room_rows(stay_row r, const path_data& p, const fill_input& in, const std::vector<booking>& books,
+                       row_texts& t);
     void filladd(stay_row& r, bool firstroom, const path_data& p, nelv* config);
     void sort();
     int seek(const QString& k) const;   // position of the first key >= k
