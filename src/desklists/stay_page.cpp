@@ -8,7 +8,7 @@
 #include "desk_api/reser_menu.h"
 #include "desklists/stay_actions.h"
 #include "framework/forms/text_window.h"
-#include "plan/page_report.h"
+#include "desk_api/page_report.h"
 #include "platform/db/table_def.h"
 #include "framework/forms/messages.h"
 #include "engines/housekeeping_board.h"
@@ -20,7 +20,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
+#include "desk_api/page_host.h"
 
 namespace desklists {
 
@@ -183,7 +183,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
 
 // --- page ---------------------------------------------------------------------------
 
-stay_page::stay_page(plan::a_calendar& host, list_kind kind, QWidget* parent)
+stay_page::stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
     : QTableView(parent), host_(host), columns_(columns_of(kind))
 {
     switch (kind) {
@@ -430,13 +430,13 @@ void stay_page::fill_print_rows()
     c.save();
 }
 
-std::unique_ptr<plan::page_report> stay_page::output()
+std::unique_ptr<desk_api::page_report> stay_page::output()
 {
     fill_print_rows();
     const QString base = QStringLiteral("r_calendar") + class_name().right(2);
     // the in-house list exports under the arrivals list's id, whose export settings it shares
     const QString callid = list_->kind() == list_kind::departures ? QStringLiteral("a_calender09") : QStringLiteral("a_calender08");
-    auto r = std::make_unique<plan::page_report>(host_, *this, base, callid, print_alias());
+    auto r = std::make_unique<desk_api::page_report>(host_, *this, base, callid, print_alias());
     stay_list* l = list_.get();
     r->self().property(QStringLiteral("order"), [l] { return xbase::value(l->order); });
     r->self().property(QStringLiteral("filter"), [l] { return xbase::value(l->type_st); });

@@ -17,12 +17,12 @@
 
 #include "engines/stay_list.h"
 #include "framework/forms/form_control.h"
-#include "plan/page_grid.h"
+#include "desk_api/host_grid.h"
 
 class text_window;
 
-namespace plan {
-class a_calendar;
+namespace desk_api {
+class page_host;
 class page_report;
 }
 namespace engines {
@@ -51,10 +51,10 @@ private:
     stay_page& page_;
 };
 
-class stay_page : public QTableView, public plan::page_grid, public forms::form_control {
+class stay_page : public QTableView, public desk_api::host_grid, public forms::form_control {
     Q_OBJECT
 public:
-    stay_page(plan::a_calendar& host, list_kind kind, QWidget* parent = nullptr);
+    stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent = nullptr);
     ~stay_page() override;
 
     void fillgrid() override;
@@ -62,7 +62,7 @@ public:
     // The list rendered with its layout into a PDF file; false without a layout.
     bool print_to(const QString& pdf_file);
     // The page's output (its print cursor filled with the rows as shown).
-    std::unique_ptr<plan::page_report> output();
+    std::unique_ptr<desk_api::page_report> output();
     // The cursor the layouts print: w_arrive, w_depart or w_inhouse.
     QString print_alias() const;
     QString class_name() const override;
@@ -79,7 +79,7 @@ public:
 
     stay_list& list() { return *list_; }
     const std::vector<QString>& columns() const { return columns_; }
-    plan::a_calendar& host() { return host_; }
+    desk_api::page_host& host() { return host_; }
     // The caption of a column (the host's text row of section "LA", else "*** " + key).
     QString caption(const QString& key) const;
     // The row shown on grid line `line` of the model (nullptr past the end).
@@ -114,7 +114,7 @@ private:
     void prepare_colours();
     void fill_print_rows();
 
-    plan::a_calendar& host_;
+    desk_api::page_host& host_;
     std::unique_ptr<stay_list> list_;
     // The board's engine over the host's house and first day, while no board page serves
     // the colours (the same rules, compiled once per board).

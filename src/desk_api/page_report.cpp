@@ -1,7 +1,8 @@
-#include "plan/page_report.h"
+#include "desk_api/page_report.h"
 
 #include <QWidget>
 
+#include "desk_api/page_host.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
@@ -13,18 +14,17 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/report/report_job.h"
-#include "plan/a_calendar.h"
 
-namespace plan {
+namespace desk_api {
 
-page_report::page_report(a_calendar& host, const QWidget& page, QString base, QString callid, QString cursor)
+page_report::page_report(page_host& host, const QWidget& page, QString base, QString callid, QString cursor)
     : host_(host), page_(page), base_(std::move(base)), callid_(std::move(callid)), cursor_(std::move(cursor)),
       host_object_(std::make_shared<report::exposed_object>(host.form_name())),
       self_(std::make_shared<report::exposed_object>(page.objectName()))
 {
     // The layouts read values of the window and the page, never the window itself.
     const auto value = [](auto f) { return [f] { return xbase::value(f()); }; };
-    a_calendar* h = &host_;
+    page_host* h = &host_;
     host_object_->property(QStringLiteral("caption"), value([h] { return h->caption(); }));
     host_object_->property(QStringLiteral("name"), value([h] { return h->form_name(); }));
     host_object_->property(QStringLiteral("corg"), value([h] { return h->corg; }));
@@ -51,7 +51,7 @@ QString page_report::layout_file() const
     return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
-QString page_report::caption_of(const a_calendar& host, const QWidget& page)
+QString page_report::caption_of(const page_host& host, const QWidget& page)
 {
     const nelvpageframe* f = host.frame();
     const int at = f ? f->indexOf(const_cast<QWidget*>(page.parentWidget())) : -1;
@@ -108,4 +108,4 @@ bool page_report::print_to(const QString& pdf_file) const
     return report::converter::convert(job, c).accepted;
 }
 
-}  // namespace plan
+}  // namespace desk_api

@@ -1,4 +1,4 @@
-// page_grid: what a room-plan host asks of the grid on each of its pages. The host flags
+// host_grid: what a page host (page_host.h) asks of the grid on each of its pages. The host flags
 // the grids when its period, house or a view changes and fills the active one; a grid that
 // is not active keeps its flags and refills on its next activation.
 #pragma once
@@ -9,11 +9,11 @@ namespace engines {
 class housekeeping_board;
 }
 
-namespace plan {
+namespace desk_api {
 
-class page_grid {
+class host_grid {
 public:
-    virtual ~page_grid() = default;
+    virtual ~host_grid() = default;
 
     bool cfrom = true;      // the first day changed, or a full refresh is asked
     bool cto = true;        // the last day changed, or a full refresh is asked
@@ -41,4 +41,4 @@ public:
     virtual engines::housekeeping_board* housekeeping() { return nullptr; }
 };
 
-}  // namespace plan
+}  // namespace desk_api

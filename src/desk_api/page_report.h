@@ -19,15 +19,15 @@ namespace report {
 class exposed_object;
 }
 
-namespace plan {
+namespace desk_api {
 
-class a_calendar;
+class page_host;
 
 class page_report {
 public:
     // `page` is the widget on the host's page frame; `base` the layout's name ("r_calendar08");
     // `callid` the export dialog's caller id; `cursor` the alias of the rows printed.
-    page_report(a_calendar& host, const QWidget& page, QString base, QString callid, QString cursor);
+    page_report(page_host& host, const QWidget& page, QString base, QString callid, QString cursor);
 
     // The page's own values for the layout, beside its caption (set by the page). Their
     // getters may outlive this object (an export's request holds them): they capture the
@@ -39,7 +39,7 @@ public:
 
     QString layout_file() const;
     QString caption() const;
-    static QString caption_of(const a_calendar& host, const QWidget& page);
+    static QString caption_of(const page_host& host, const QWidget& page);
     QString export_name() const;
     report::render_request request() const;
     // The output of mode "N", "Y", "V", "E" or "A".
@@ -48,10 +48,10 @@ public:
     bool print_to(const QString& pdf_file) const;
 
 private:
-    a_calendar& host_;
+    page_host& host_;
     const QWidget& page_;
     QString base_, callid_, cursor_;
     std::shared_ptr<report::exposed_object> host_object_, self_;
 };
 
-}  // namespace plan
+}  // namespace desk_api
