@@ -40,7 +40,7 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 using fixtures::dec;

@@ -12,7 +12,7 @@
 #include "reservation/form/reser_save.h"
 #include "engines/reser_tables.h"
 #include "reservation/form/reser_validation.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 #include <QApplication>

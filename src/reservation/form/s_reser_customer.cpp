@@ -23,7 +23,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"

@@ -1,4 +1,4 @@
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

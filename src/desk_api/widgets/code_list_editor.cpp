@@ -1,4 +1,4 @@
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 #include <QHeaderView>
 

@@ -1,4 +1,4 @@
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 
 #include <algorithm>
 #include <span>
