@@ -4,7 +4,7 @@
 #include <QMdiArea>
 
 #include "desklists/m_searchtool.h"
-#include "desklists/stay_page.h"
+#include "desklists/stay_list_page.h"
 #include "framework/forms/form_registry.h"
 #include "desklists/a_calendar17.h"
 #include "desk_api/page_host.h"
@@ -26,7 +26,7 @@ void register_forms()
     };
     for (const auto& [cls, kind] : lists)
         desk_api::page_host::add_grid_class(QString::fromLatin1(cls), [kind = kind](desk_api::page_host& host, QWidget* page) {
-            return static_cast<desk_api::host_grid*>(new stay_page(host, kind, page));
+            return static_cast<desk_api::host_grid*>(new stay_list_page(host, kind, page));
         });
 
     // The reservation search bar: docked at the top of the main window, one at a time.

@@ -25,7 +25,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/reser_validation.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 #include "desk_api/reser_operations.h"
 
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_terms.h"
+#include "reservation/form/terms_page.h"
 
 #include <QCoreApplication>
 #include <QContextMenuEvent>
@@ -38,7 +38,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 #include "desk_api/row_menus.h"
 
 namespace reservation {

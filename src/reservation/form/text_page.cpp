@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_text.h"
+#include "reservation/form/text_page.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "reservation/form/page_grid.h"
+#include "reservation/form/mirror_grid.h"
 #include "reservation/form/page_header.h"
 
 namespace reservation {

@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_paths.h"
+#include "reservation/form/paths_page.h"
 
 #include <map>
 
@@ -25,11 +25,11 @@
 #include "framework/forms/state_cell.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "reservation/form/page_grid.h"
+#include "reservation/form/mirror_grid.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_save.h"
 #include "engines/row_mirror.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 #include "desk_api/reser_menu.h"
 #include "desk_api/row_menus.h"
 
@@ -44,7 +44,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // The grid's columns: (field of the mirror, caption row), in display order. The nights
 // and the board type have rows of their own, the stay page's prompts of those names being
 // sized for no grid.
-constexpr page_grid::column k_columns[] = {
+constexpr mirror_grid::column k_columns[] = {
     {"count", "count", 30},           {"checkio", "checkin", 24},       {"arrival", "arrival", 110},
     {"departure", "departure", 110},  {"nights", "pathnights", 45},     {"number", "number", 50},
     {"numberbook", "numberbook", 50}, {"boardtype", "pathboard", 120},  {"pathinfo", "pathinfo", 150},
@@ -52,24 +52,24 @@ constexpr page_grid::column k_columns[] = {
 };
 constexpr int k_checkin = 1, k_boardtype = 7, k_numberbook = 6, k_pathinfo = 8;
 
-QString field_of(int column) { return page_grid::field_of(k_columns, column); }
+QString field_of(int column) { return mirror_grid::field_of(k_columns, column); }
 
 // Cells of the grid: the board type by its description, the edit-mode colours of the two
 // typed columns, and their editors, whose entry goes to the path.
 class path_delegate : public QStyledItemDelegate {
 public:
-    path_delegate(page_grid& grid, paths_page& page);
+    path_delegate(mirror_grid& grid, paths_page& page);
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     void setEditorData(QWidget* e, const QModelIndex& i) const override;
     void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override;
 
 private:
-    page_grid& grid_;
+    mirror_grid& grid_;
     paths_page& page_;
 };
 
-path_delegate::path_delegate(page_grid& grid, paths_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
+path_delegate::path_delegate(mirror_grid& grid, paths_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
 
 void path_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const
 {
@@ -165,11 +165,11 @@ QWidget* paths_page::make_grid(QWidget& parent)
 {
     db::session& s = form_.session();
     QStringList fields{QStringLiteral("position")};
-    for (const page_grid::column& c : k_columns)
+    for (const mirror_grid::column& c : k_columns)
         fields << QString::fromLatin1(c.field);
     // The board rows follow the path: a fill leaves the board page's row where it stood.
     mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_p")), fields, QStringList{QStringLiteral("s_reser_bo")});
-    auto* grid = new page_grid(QStringLiteral("s_reser9"), *mirror_, &parent);
+    auto* grid = new mirror_grid(QStringLiteral("s_reser9"), *mirror_, &parent);
     grid_ = grid;
     grid->setItemDelegate(new path_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };
@@ -182,7 +182,7 @@ QWidget* paths_page::make_grid(QWidget& parent)
             checkin_menu(at);
     };
     for (int i = 0; i < int(std::size(k_columns)); ++i) {
-        const page_grid::column& c = k_columns[i];
+        const mirror_grid::column& c = k_columns[i];
         const QString source = k_work + u'.' + QString::fromLatin1(c.field);
         if (i == k_checkin) {
             auto& cells = grid->add_column<forms::cell_column>(QStringLiteral("checkin"), source, c.width);

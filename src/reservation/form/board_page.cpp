@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_board.h"
+#include "reservation/form/board_page.h"
 
 #include <functional>
 
@@ -24,10 +24,10 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/page_combo.h"
-#include "reservation/form/page_grid.h"
+#include "reservation/form/mirror_grid.h"
 #include "reservation/form/page_header.h"
 #include "engines/row_mirror.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 #include "desk_api/row_menus.h"
 
 namespace reservation {
@@ -40,7 +40,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The grid's columns in display order: (field of the mirror, caption row, width). The last
 // shows the board type's text; `position` is carried hidden for the cell rules.
-constexpr page_grid::column k_columns[] = {
+constexpr mirror_grid::column k_columns[] = {
     {"regdate", "regdate", 150},    {"quantity", "quantityt", 40},  {"boardtype", "typet", 50},
     {"quantity2", "quantity2", 35}, {"type2", "type2", 50},         {"quantity3", "quantity3", 35},
     {"type3", "type3", 50},         {"quantity4", "quantity4", 35}, {"type4", "type4", 50},
@@ -50,7 +50,7 @@ constexpr page_grid::column k_columns[] = {
 };
 constexpr int k_date = 0, k_quantity = 1, k_type = 2, k_lock = 13, k_info = 14, k_text = 15, k_position = 16;
 
-QString field_of(int column) { return page_grid::field_of(k_columns, column); }
+QString field_of(int column) { return mirror_grid::field_of(k_columns, column); }
 bool is_meal_count(int column) { return column >= 3 && column <= 11 && column % 2 == 1; }
 bool is_meal_type(int column) { return column >= 4 && column <= 12 && column % 2 == 0; }
 // The columns of slots 2, 4 and 6 are banded by day.
@@ -93,7 +93,7 @@ protected:
 // the editors of the typed cells, whose entry goes to the board row.
 class board_delegate : public QStyledItemDelegate {
 public:
-    board_delegate(page_grid& grid, board_page& page);
+    board_delegate(mirror_grid& grid, board_page& page);
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     void setEditorData(QWidget* e, const QModelIndex& i) const override;
@@ -104,11 +104,11 @@ public:
 
 private:
     long long rec_of(int row) const;
-    page_grid& grid_;
+    mirror_grid& grid_;
     board_page& page_;
 };
 
-board_delegate::board_delegate(page_grid& grid, board_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
+board_delegate::board_delegate(mirror_grid& grid, board_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
 
 long long board_delegate::rec_of(int row) const
 {
@@ -355,11 +355,11 @@ QWidget* board_page::make_grid(QWidget& parent)
 {
     db::session& s = form_.session();
     QStringList fields;
-    for (const page_grid::column& c : k_columns)
+    for (const mirror_grid::column& c : k_columns)
         if (!fields.contains(QString::fromLatin1(c.field)))
             fields << QString::fromLatin1(c.field);
     mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_bo")), fields);
-    auto* grid = new page_grid(QStringLiteral("s_reser4"), *mirror_, &parent);
+    auto* grid = new mirror_grid(QStringLiteral("s_reser4"), *mirror_, &parent);
     grid_ = grid;
     grid->setItemDelegate(new board_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };

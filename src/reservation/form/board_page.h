@@ -19,7 +19,7 @@
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_page.h"
-#include "reservation/form/page_grid.h"
+#include "reservation/form/mirror_grid.h"
 
 class nelvcombobox;
 class nelvform;

@@ -1,4 +1,4 @@
-#include "reservation/form/page_grid.h"
+#include "reservation/form/mirror_grid.h"
 
 #include <QContextMenuEvent>
 
@@ -27,12 +27,12 @@ QString code_texts::of(nelv& n, const QString& code)
     return it->second;
 }
 
-page_grid::page_grid(const QString& class_name, row_mirror& mirror, QWidget* parent)
+mirror_grid::mirror_grid(const QString& class_name, row_mirror& mirror, QWidget* parent)
     : nelvgridbase(QStringLiteral("i_grid1"), mirror.work().alias(), parent, class_name), mirror_(mirror)
 {
 }
 
-void page_grid::add_columns(std::span<const column> columns)
+void mirror_grid::add_columns(std::span<const column> columns)
 {
     const QString work = mirror_.work().alias();
     for (const column& c : columns)
@@ -40,25 +40,25 @@ void page_grid::add_columns(std::span<const column> columns)
     model_().set_cursor(&mirror_.work());
 }
 
-QString page_grid::field_of(std::span<const column> columns, int i)
+QString mirror_grid::field_of(std::span<const column> columns, int i)
 {
     return i >= 0 && i < int(columns.size()) ? QString::fromLatin1(columns[size_t(i)].field) : QString();
 }
 
-void page_grid::refresh_grid()
+void mirror_grid::refresh_grid()
 {
     if (before_refresh)
         before_refresh();
     nelvgridbase::refresh_grid();
 }
 
-void page_grid::row_changed()
+void mirror_grid::row_changed()
 {
     if (on_row)
         on_row(mirror_.source_record());
 }
 
-void page_grid::contextMenuEvent(QContextMenuEvent* e)
+void mirror_grid::contextMenuEvent(QContextMenuEvent* e)
 {
     // the menu key works on the current cell, the mouse on the cell under it
     const QModelIndex at = e->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(e->pos());

@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 
 #include <algorithm>
 #include <functional>

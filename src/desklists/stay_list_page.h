@@ -1,4 +1,4 @@
-// stay_page: the arrivals (a_calendar08), departures (a_calendar09) and in-house
+// stay_list_page: the arrivals (a_calendar08), departures (a_calendar09) and in-house
 // (a_calendar21) pages of the room-plan hosts: a grid over a stay_list, driven by the host
 // through the page-grid protocol. The page shows the list's rows in the list's order, keeps
 // the list told of the grid line of its current row, and turns clicks and keys into the
@@ -31,14 +31,14 @@ class housekeeping_board;
 
 namespace desklists {
 
-class stay_page;
+class stay_list_page;
 
 // The shown columns of one list kind, by their caption keys.
 std::vector<QString> columns_of(list_kind kind);
 
 class stay_model : public QAbstractTableModel {
 public:
-    stay_model(stay_page& page, QObject* parent) : QAbstractTableModel(parent), page_(page) {}
+    stay_model(stay_list_page& page, QObject* parent) : QAbstractTableModel(parent), page_(page) {}
     int rowCount(const QModelIndex& = {}) const override;
     int columnCount(const QModelIndex& = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -48,14 +48,14 @@ public:
     void reset() { beginResetModel(); endResetModel(); }
 
 private:
-    stay_page& page_;
+    stay_list_page& page_;
 };
 
-class stay_page : public QTableView, public desk_api::host_grid, public forms::form_control {
+class stay_list_page : public QTableView, public desk_api::host_grid, public forms::form_control {
     Q_OBJECT
 public:
-    stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent = nullptr);
-    ~stay_page() override;
+    stay_list_page(desk_api::page_host& host, list_kind kind, QWidget* parent = nullptr);
+    ~stay_list_page() override;
 
     void fillgrid() override;
     void report(const QString& mode) override;

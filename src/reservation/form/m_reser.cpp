@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_summary.h"
+#include "reservation/form/m_reser.h"
 
 #include <QGuiApplication>
 #include <QScreen>

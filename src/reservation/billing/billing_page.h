@@ -28,7 +28,7 @@
 #include "desk_api/bill_host.h"
 #include "engines/cash_buttons.h"
 #include "engines/bill_booking.h"
-#include "reservation/form/s_reser_terms.h"
+#include "reservation/form/terms_page.h"
 
 class nelvcmdbutton;
 class nelvgridbase;

@@ -1,4 +1,4 @@
-#include "reservation/billing/s_reser11.h"
+#include "reservation/billing/billing_page.h"
 
 #include <map>
 #include <type_traits>

@@ -1,4 +1,4 @@
-// page_grid: the grid of a reservation page over a row_mirror (the paths of the
+// mirror_grid: the grid of a reservation page over a row_mirror (the paths of the
 // reservation, the board rows of a path). The page refills the mirror before every refresh
 // of the grid (`before_refresh`), hears which source record the user moved to (`on_row`)
 // and gets the right-click (or the menu key) on a cell while the form edits (`on_menu`,
@@ -35,7 +35,7 @@ private:
     std::map<QString, QString> known_;
 };
 
-class page_grid : public nelvgridbase {
+class mirror_grid : public nelvgridbase {
     Q_OBJECT
 public:
     // A column: the mirror's field, the text row of its caption, its designed width.
@@ -44,7 +44,7 @@ public:
         const char* header;
         int width;
     };
-    page_grid(const QString& class_name, row_mirror& mirror, QWidget* parent);
+    mirror_grid(const QString& class_name, row_mirror& mirror, QWidget* parent);
 
     // Adds `columns` over the mirror's fields (as plain cells) and shows the mirror.
     void add_columns(std::span<const column> columns);

@@ -1,4 +1,4 @@
-#include "reservation/form/s_reser_customer.h"
+#include "reservation/form/customer_page.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +28,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser_children.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 
 namespace reservation {
 

@@ -1,4 +1,4 @@
-#include "desklists/stay_page.h"
+#include "desklists/stay_list_page.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -183,7 +183,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
 
 // --- page ---------------------------------------------------------------------------
 
-stay_page::stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
+stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
     : QTableView(parent), host_(host), columns_(columns_of(kind))
 {
     switch (kind) {
@@ -212,8 +212,8 @@ stay_page::stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
         }
         setColumnWidth(int(i), width);
     }
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_page::header_click);
-    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_page::header_menu);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_list_page::header_click);
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_list_page::header_menu);
     list_->housekeeping_prepare = [this] { prepare_colours(); };
     list_->housekeeping_colour = [this](const QString& room) -> long long {
         return board_there_ && board_ ? board_->colour_of(room) : white;
@@ -222,9 +222,9 @@ stay_page::stay_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
     fillgrid();
 }
 
-stay_page::~stay_page() = default;
+stay_list_page::~stay_list_page() = default;
 
-void stay_page::prepare_colours()
+void stay_list_page::prepare_colours()
 {
     const QString page = list_->housekeep.trimmed();
     if (page != board_checked_) {
@@ -256,7 +256,7 @@ void stay_page::prepare_colours()
     }
 }
 
-QString stay_page::class_name() const
+QString stay_list_page::class_name() const
 {
     switch (list_->kind()) {
     case list_kind::arrivals: return QStringLiteral("a_calendar08");
@@ -266,12 +266,12 @@ QString stay_page::class_name() const
     return {};
 }
 
-QString stay_page::list_menu_kind() const
+QString stay_list_page::list_menu_kind() const
 {
     return list_->kind() == list_kind::departures ? QStringLiteral("D") : QStringLiteral("A");
 }
 
-void stay_page::choose_list_order(const QString& name)
+void stay_list_page::choose_list_order(const QString& name)
 {
     if (list_->set_order(name)) {
         order = list_->order;
@@ -283,7 +283,7 @@ void stay_page::choose_list_order(const QString& name)
     setFocus();
 }
 
-void stay_page::choose_list_filter(const QString& filter)
+void stay_list_page::choose_list_filter(const QString& filter)
 {
     list_->type_st = filter;
     list_->cfrom = list_->cto = true;
@@ -292,7 +292,7 @@ void stay_page::choose_list_filter(const QString& filter)
     setFocus();
 }
 
-QString stay_page::caption(const QString& key) const
+QString stay_list_page::caption(const QString& key) const
 {
     nelv& n = host_.nelv1;
     if (n.readlabel(QStringLiteral("LA"), key) && !n.label().isEmpty())
@@ -300,13 +300,13 @@ QString stay_page::caption(const QString& key) const
     return QStringLiteral("*** ") + key;
 }
 
-const stay_row* stay_page::row_at(int line) const
+const stay_row* stay_list_page::row_at(int line) const
 {
     const auto& o = list_->order_rows();
     return line < 0 || line >= int(o.size()) ? nullptr : &list_->rows()[std::size_t(o[std::size_t(line)])];
 }
 
-fill_input stay_page::input() const
+fill_input stay_list_page::input() const
 {
     fill_input in;
     in.org = host_.corg;
@@ -320,7 +320,7 @@ fill_input stay_page::input() const
     return in;
 }
 
-void stay_page::fillgrid()
+void stay_list_page::fillgrid()
 {
     list_->cfrom = list_->cfrom || cfrom;
     list_->cto = list_->cto || cto;
@@ -340,7 +340,7 @@ void stay_page::fillgrid()
     setUpdatesEnabled(true);
 }
 
-void stay_page::show_current()
+void stay_list_page::show_current()
 {
     const int cur = list_->current();
     if (cur < 0) {
@@ -352,7 +352,7 @@ void stay_page::show_current()
     verticalScrollBar()->setValue(list_->top_line());
 }
 
-void stay_page::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void stay_list_page::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
     if (syncing_ || !current.isValid())
@@ -366,7 +366,7 @@ void stay_page::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
-QString stay_page::print_alias() const
+QString stay_list_page::print_alias() const
 {
     switch (list_->kind()) {
     case list_kind::arrivals: return QStringLiteral("w_arrive");
@@ -377,7 +377,7 @@ QString stay_page::print_alias() const
 }
 
 // The layouts print a cursor: the list's rows in the order shown, made afresh for each output.
-void stay_page::fill_print_rows()
+void stay_list_page::fill_print_rows()
 {
     db::session& s = host_.session();
     const QString alias = print_alias();
@@ -430,7 +430,7 @@ void stay_page::fill_print_rows()
     c.save();
 }
 
-std::unique_ptr<desk_api::page_report> stay_page::output()
+std::unique_ptr<desk_api::page_report> stay_list_page::output()
 {
     fill_print_rows();
     const QString base = QStringLiteral("r_calendar") + class_name().right(2);
@@ -445,11 +445,11 @@ std::unique_ptr<desk_api::page_report> stay_page::output()
     return r;
 }
 
-void stay_page::report(const QString& mode) { output()->run(mode); }
+void stay_list_page::report(const QString& mode) { output()->run(mode); }
 
-bool stay_page::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
+bool stay_list_page::print_to(const QString& pdf_file) { return output()->print_to(pdf_file); }
 
-text_window* stay_page::room_window(int line, bool from_room_cell)
+text_window* stay_list_page::room_window(int line, bool from_room_cell)
 {
     const stay_row* r = row_at(line);
     if (!r)
@@ -471,20 +471,20 @@ text_window* stay_page::room_window(int line, bool from_room_cell)
     return w;
 }
 
-bool stay_page::may_act() const
+bool stay_list_page::may_act() const
 {
     const auto& u = framework::g().user;
     return !(u.g_r02 && !u.g_userchio);
 }
 
-void stay_page::refresh_after_action()
+void stay_list_page::refresh_after_action()
 {
     list_->set_top_line(verticalScrollBar()->value());
     list_->record_line();
     host_.refreshdata();
 }
 
-void stay_page::state_menu(int line, const QPoint& where)
+void stay_list_page::state_menu(int line, const QPoint& where)
 {
     const stay_row* r = row_at(line);
     if (!r || !may_act())
@@ -521,7 +521,7 @@ void stay_page::state_menu(int line, const QPoint& where)
     refresh_after_action();
 }
 
-void stay_page::batch_checkout_rows()
+void stay_list_page::batch_checkout_rows()
 {
     forms::question q = forms::messages::msgbox_texts(host_.nelv1, QStringLiteral("msgbox92"));
     if (!host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox92"))) {
@@ -542,7 +542,7 @@ void stay_page::batch_checkout_rows()
     }
 }
 
-void stay_page::open_reservation(int line)
+void stay_list_page::open_reservation(int line)
 {
     const stay_row* r = row_at(line);
     if (!r || r->ident.trimmed().isEmpty())
@@ -556,7 +556,7 @@ void stay_page::open_reservation(int line)
     desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, c, r->ident, r->position, true, r->first_room());
 }
 
-void stay_page::write_pathinfo(int line, const QString& text)
+void stay_list_page::write_pathinfo(int line, const QString& text)
 {
     const stay_row* r = row_at(line);
     if (!r || !may_act() || r->bgcolor == white)
@@ -584,7 +584,7 @@ void stay_page::write_pathinfo(int line, const QString& text)
     fillgrid();
 }
 
-void stay_page::switch_view()
+void stay_list_page::switch_view()
 {
     list_->set_top_line(verticalScrollBar()->value());
     list_->record_line();
@@ -594,7 +594,7 @@ void stay_page::switch_view()
     fillgrid();
 }
 
-void stay_page::header_click(int section)
+void stay_list_page::header_click(int section)
 {
     if (section < 0 || section >= int(columns_.size()))
         return;
@@ -609,14 +609,14 @@ void stay_page::header_click(int section)
     setFocus();
 }
 
-void stay_page::header_menu(const QPoint& at)
+void stay_list_page::header_menu(const QPoint& at)
 {
     const int section = horizontalHeader()->logicalIndexAt(at);
     if (section >= 0 && columns_[std::size_t(section)] == u"room")
         switch_view();
 }
 
-void stay_page::mousePressEvent(QMouseEvent* e)
+void stay_list_page::mousePressEvent(QMouseEvent* e)
 {
     const QModelIndex idx = indexAt(e->position().toPoint());
     QTableView::mousePressEvent(e);
@@ -647,7 +647,7 @@ void stay_page::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void stay_page::keyPressEvent(QKeyEvent* e)
+void stay_list_page::keyPressEvent(QKeyEvent* e)
 {
     const QModelIndex idx = currentIndex();
     const QString key = idx.isValid() ? columns_[std::size_t(idx.column())] : QString();
