@@ -77,7 +77,6 @@ public:
     bool mark(int code, const QStringList& rooms);
     // The rooms of the selected rows, rows the show filter hides included.
     QStringList selected_rooms() const;
-    QString getStatusColour() { return board_->status_expression(); }
 
     // Selection and view, as the mouse and keys drive them.
     void toggle(int shown_row);

@@ -479,12 +479,6 @@ void a_calendar::refresh_switches()
     decision_changed();
 }
 
-bool a_calendar::bed_plan_active() const
-{
-    const desk_api::host_grid* g = active_grid();
-    return g && (g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16");
-}
-
 void a_calendar::decision_changed()
 {
     const bool waiting = decision_->waiting();

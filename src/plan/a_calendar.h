@@ -130,7 +130,6 @@ private:
     void read_holder();
     bool may_switch_house(const QString& house);
     void tell_write_failure(const plan_decision::result& r);
-    bool bed_plan_active() const;
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;

@@ -1302,11 +1302,6 @@ bool stay_page::inclusive_user(decimal* price, QString* currency)
     return package_price(head().text(QStringLiteral("inclusive")), head().day(QStringLiteral("arrival")), price, currency);
 }
 
-bool stay_page::incl_user(decimal* price, QString* currency)
-{
-    return package_price(paths().text(QStringLiteral("incl")), paths().day(QStringLiteral("arrival")), price, currency);
-}
-
 void stay_page::inclusive_valid()
 {
     controls& c = *c_;

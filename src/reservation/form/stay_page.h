@@ -89,7 +89,6 @@ public:
     // Package hooks: the price of the reservation's (path's) package at its arrival;
     // false when the package has no price row then.
     bool inclusive_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
-    bool incl_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
     // The guest button f_button_g1: the guest form as the picker of i_guest_r; its right
     // click also starts a new guest there. The form's add runs one of them by the answer to
     // its guest question.
