@@ -10,7 +10,7 @@ c_code_b1::c_code_b1(QWidget* parent)
 {
     list_by_prefix();
     show_field_input();
-    build.page(QStringLiteral("Page2"), key_page({article_block(engines::meal_control::article, true)}, false));
+    build.page(QStringLiteral("Page2"), key_page({article_block(engines::meal_control::article, true), article_prices()}, false));
     set_designed_size(760, 620);
 }
 

@@ -22,7 +22,7 @@ c_code_b2::c_code_b2(QWidget* parent)
     }
     build.page(QStringLiteral("Page2"), key_page(std::move(meal_rows), false));
     build.page(QStringLiteral("Page3"),
-               column({key_shown(3), article_block(b::article, true),
+               column({key_shown(3), article_block(b::article, true), article_prices(),
                        row(QStringLiteral("posboard"), {slot_text(b::posboard1), slot_text(b::posboard2)}), slot_text(b::bmove),
                        row(QStringLiteral("article2"), {slot_text(b::article2), slot_upper(b::n)}), slot_text(b::departext)}));
     set_designed_size(820, 640);

@@ -116,7 +116,7 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, 
                                 field_shown_ ? picker(QStringLiteral("field")) : keys({QStringLiteral("field")})};
     if (code_hidden_) {
         // the code stays bound (the key the bar tests is the composed one), out of sight
-        rows.push_back(text(QStringLiteral("code")).then([](QWidget* w) { w->setVisible(false); }).indented());
+        rows.push_back(keys({QStringLiteral("code")}));
         for (page_item& part : key_parts_)
             rows.push_back(std::move(part));
         key_parts_.clear();
@@ -443,17 +443,20 @@ forms::page_item code_list_editor::article_block(const engines::control_slot& s,
             return article_picker;
         }),
         shown_name(QStringLiteral("d_") + name, [this] { return article_name(); }), widget(order)};
-    if (!prices)
-        return row(name, std::move(parts));
-    return stack({row(name, std::move(parts)), widget([this, &s](QWidget* page) -> QWidget* {
-                      price_grid = child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
-                      price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
-                      price_grid->current_key = [this, &s] {
-                          return xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + slot_value(s);
-                      };
-                      price_grid->setMinimumHeight(120);
-                      return price_grid;
-                  })});
+    return row(name, std::move(parts));
+}
+
+forms::page_item code_list_editor::article_prices()
+{
+    return forms::widget([this](QWidget* page) -> QWidget* {
+        price_grid = forms::child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
+        price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
+        price_grid->current_key = [this] {
+            return xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
+        };
+        price_grid->setMinimumHeight(120);
+        return price_grid;
+    });
 }
 
 forms::page_item code_list_editor::code_part(const engines::control_slot& part, bool picker,

@@ -115,6 +115,9 @@ protected:
     // child table of the bar saved with the code (the editor then starts on the default
     // house).
     forms::page_item article_block(const engines::control_slot& s, bool prices);
+    // The price grid of the article block's article (an editor with prices places it below
+    // the block).
+    forms::page_item article_prices();
     // A slot shown in another form than it is stored (a number): `shown` makes the box's
     // text of the slot's characters, `stored` the slot's characters of what was typed
     // (nullopt: refused with `refusal`).

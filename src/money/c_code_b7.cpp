@@ -64,7 +64,7 @@ c_code_b7::c_code_b7(QWidget* parent)
     connect(get, &QPushButton::clicked, this, [this] { choose_picture(); });
     build.page(QStringLiteral("Page3"),
                columns(column({slot_upper(c::article),
-                               slot_text(c::picture).beside(get).valid([this] {
+                               slot_text(c::picture).min_width(320).beside(get).valid([this] {
                                    write_slot(cmdcash_control::picture);
                                    show_picture();
                                }),

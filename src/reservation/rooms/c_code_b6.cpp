@@ -31,7 +31,7 @@ c_code_b6::c_code_b6(QWidget* parent)
                                                             [this, &s] { return template_mark(s); })});
     };
     build.page(QStringLiteral("Page2"),
-               key_page({article_block(r::article, true),
+               key_page({article_block(r::article, true), article_prices(),
                          converted_slot(
                              r::bed, [](const QString& raw) { return QString::number(rtype_control(raw).number({"", 1, 2, true})); },
                              [](const QString& typed) -> std::optional<QString> {
@@ -47,18 +47,28 @@ c_code_b6::c_code_b6(QWidget* parent)
                         false));
     // a room type is edited, never added, copied or deleted: those buttons show blank and
     // closed (the add button stays the save of an edit)
-    bar->hooks.buttonrefresh = [this] {
-        for (const char* name : {"cmdCopy", "cmdDelete", "cmdAdd"}) {
-            QPushButton* b = bar->button(QString::fromLatin1(name));
-            if (!b || (QLatin1String(name) == QLatin1String("cmdAdd") && bar->editmode()))
-                continue;
-            b->setEnabled(false);
-            b->setText(QString());
-            b->setToolTip(QString());
-            b->setStatusTip(QString());
-        }
-    };
+    bar->hooks.buttonrefresh = [this] { blank_buttons(); };
     set_designed_size(820, 640);
+}
+
+void c_code_b6::blank_buttons()
+{
+    for (const char* name : {"cmdCopy", "cmdDelete", "cmdAdd"}) {
+        QPushButton* b = bar->button(QString::fromLatin1(name));
+        if (!b || (QLatin1String(name) == QLatin1String("cmdAdd") && bar->editmode()))
+            continue;
+        b->setEnabled(false);
+        b->setText(QString());
+        b->setToolTip(QString());
+        b->setStatusTip(QString());
+    }
+}
+
+void c_code_b6::showEvent(QShowEvent* e)
+{
+    code_list_editor::showEvent(e);
+    // the bar words its buttons when it is shown: blanked again after it
+    blank_buttons();
 }
 
 QStringList c_code_b6::room_templates() { return house_room_templates(rtype_control::template1.width); }

@@ -19,6 +19,12 @@ public:
     QStringList room_templates();
     // "(not in this house)" (the text row "msgnothere") beside a template the house lacks.
     QString template_mark(const engines::control_slot& s);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void blank_buttons();
 };
 
 }  // namespace reservation
