@@ -4,7 +4,7 @@
 // prices in the current house (engines::meal_control).
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace articles {
 

@@ -5,7 +5,7 @@
 // and the last slot served on the departure day.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace articles {
 

@@ -3,7 +3,7 @@
 // gets (engines::boardpos_control). Not bound to a house.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace articles {
 

@@ -5,7 +5,7 @@
 // code editor's.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace articles {
 

@@ -3,7 +3,7 @@
 // the control text holds the desk and the tooltip of the desk display. Not bound to a house.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace money {
 

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 
-#include "desk_api/button_icon.h"
+#include "desk_api/widgets/button_icon.h"
 #include "engines/button_picture.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -4,7 +4,7 @@
 // save tests the account group against the form's rule of "acgr". Not bound to a house.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace money {
 

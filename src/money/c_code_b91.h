@@ -4,7 +4,7 @@
 // counter at 60 have no input and are kept as they are. Not bound to a house.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace money {
 

@@ -11,7 +11,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include "desk_api/button_icon.h"
+#include "desk_api/widgets/button_icon.h"
 #include "desk_api/desk_drawer.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"

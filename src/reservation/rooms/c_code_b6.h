@@ -6,7 +6,7 @@
 // and kept, marked as such, until another is chosen.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace reservation {
 
