@@ -8,6 +8,7 @@
 #include "money/money_forms.h"
 #include "plan/plan_forms.h"
 #include "prices/prices_forms.h"
+#include "reminders/reminders_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -25,6 +26,7 @@ void register_every_form()
     desklists::register_forms();
     prices::register_forms();
     money::register_forms();
+    reminders::register_forms();
 }
 
 }  // namespace app

@@ -204,8 +204,12 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
     cash_program* program = nullptr;
     bool program_asked = false;
 
-    dates.set_order(s("termdate"));
-    for (bool on = dates.go_top(); on && !dates.eof(); on = dates.skip(1)) {
+    // one house: its rows in due order from the house's first (alkey), else every house's
+    dates.set_order(house.isEmpty() ? s("termdate") : s("alkey"));
+    const bool start = house.isEmpty() ? dates.go_top() : (dates.seek(house), !dates.eof());
+    for (bool on = start; on && !dates.eof(); on = dates.skip(1)) {
+        if (!house.isEmpty() && dates.text(s("org")) + dates.text(s("firm")) != house)
+            break;
         ++out.read;
         const xbase::datetime due = dates.stamp(s("termdate"));
         if (!due.empty() && due > c.now)
@@ -465,6 +469,25 @@ due_dates::outcome due_dates::set_terminfo(row& r, const QString& text)
         w.replace(s("terminfo"), xbase::value(text));
         return true;
     });
+}
+
+due_dates::outcome due_dates::set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level_of,
+                                           const QString& user, const xbase::datetime& now)
+{
+    QString level;
+    const outcome o = write(r, [&](db::cursor& w) {
+        level = level_of(w.text(s("remindl")));
+        w.replace(s("remindd"), xbase::value(day));
+        w.replace(s("remindl"), xbase::value(level));
+        w.replace(s("user"), xbase::value(user));
+        w.replace(s("cdate"), xbase::value(now));
+        return true;
+    });
+    if (o == outcome::written) {
+        r.remindd = day;
+        r.remindl = level;
+    }
+    return o;
 }
 
 due_dates::outcome due_dates::close(const row& r)

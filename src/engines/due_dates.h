@@ -128,6 +128,10 @@ public:
     // The automatic-control box and the info text, on rows of every type.
     outcome set_autoctrl(row& r, bool on);
     outcome set_terminfo(row& r, const QString& text);
+    // A recorded reminder: the date, the level made from the stored one (read under the
+    // locks), the user and the change time.
+    outcome set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level,
+                         const QString& user, const xbase::datetime& now);
     // Closes a settled row found by key (the fill's automatic close).
     outcome close(const row& r);
 
