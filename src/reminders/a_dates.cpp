@@ -132,6 +132,11 @@ a_dates::a_dates(bool automode_on, QWidget* parent) : nelvform(QStringLiteral("a
             cmdpv->hide();
             x_datetype->hide();
         }
+        // the boxes under the list say what they are
+        if (nelv1.readlabel(s("LA"), s("closed")))
+            x_closed->setText(nelv1.label());
+        if (nelv1.readlabel(s("LA"), s("autoctrl")))
+            x_autoctrl->setText(nelv1.label());
         const bool may_edit = !framework::g().user.g_r02;
         x_closed->setEnabled(may_edit);
         x_autoctrl->setEnabled(may_edit);

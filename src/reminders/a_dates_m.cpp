@@ -153,6 +153,13 @@ a_dates_m::a_dates_m(bool automode_on, QWidget* parent) : nelvform(QStringLitera
             cmdpv->hide();
             x_datetype->hide();
         }
+        // the boxes say what they are
+        if (nelv1.readlabel(s("LA"), s("closed")))
+            x_closed->setText(nelv1.label());
+        if (nelv1.readlabel(s("LA"), s("autoctrl")))
+            x_mark->setText(nelv1.label());
+        if (nelv1.readlabel(s("LA"), s("check")))
+            i_check->setText(nelv1.label());
         const xbase::value day = nelv1.default_value(s("date"), xbase::value(xbase::date()));
         x_date->set_value(day.is_date() ? day : xbase::value(xbase::date()));
         const xbase::value order = nelv1.default_value(s("order"), xbase::value(QString()));

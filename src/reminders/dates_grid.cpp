@@ -24,6 +24,8 @@ dates_grid::dates_grid(QWidget* parent, const QString& class_name, const QString
         if (n == 10)
             column.alignright = 1;   // the open amount
     }
+    // room for the columns that matter most without scrolling
+    setMinimumSize(recipients ? 1000 : 880, 240);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
