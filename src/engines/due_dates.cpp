@@ -204,8 +204,8 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
     cash_program* program = nullptr;
     bool program_asked = false;
 
-    // one house: its rows in due order from the house's first (alkey), else every house's
-    dates.set_order(house.isEmpty() ? s("termdate") : s("alkey"));
+    // one house: its open rows in due order from the house's first (dueopen), else every house's
+    dates.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
     const bool start = house.isEmpty() ? dates.go_top() : (dates.seek(house), !dates.eof());
     for (bool on = start; on && !dates.eof(); on = dates.skip(1)) {
         if (!house.isEmpty() && dates.text(s("org")) + dates.text(s("firm")) != house)

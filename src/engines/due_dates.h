@@ -2,9 +2,9 @@
 // the multi-house list, the open amounts of prepayment and credit rows, the closing of
 // settled rows while the list fills, and the writes a list makes to one stored due row.
 //
-// The fill walks s_dates in its `termdate` order (the empty date first) while the due time
-// is not after now and stops at the first row due later, so its cost follows the rows due,
-// not the table; closed rows are never listed. A row is listed when its house keeps due
+// The fill walks s_dates in its `termdate` order (open rows only, the empty date first) while
+// the due time is not after now and stops at the first row due later, so its cost follows the
+// open rows due, not the table; closed rows are never read. A row is listed when its house keeps due
 // dates (term_st "Y"), the user's house list and reach allow the house, automatic mode
 // finds it under automatic control, the user's filter holds, and its type's rule lets it:
 // open prepayments and credit above the threshold, waiting-list rows only while the house

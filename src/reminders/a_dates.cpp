@@ -147,6 +147,7 @@ a_dates::a_dates(bool automode_on, QWidget* parent) : nelvform(QStringLiteral("a
         x_datetype->set_value(xbase::value(type_filter_));
         fillgrid();
         cmdClose->setFocus();
+        QTimer::singleShot(0, cmdClose, [b = cmdClose] { b->setFocus(); });   // once the window shows
         Timer1->start();
     });
     set_designed_size(980, 460);

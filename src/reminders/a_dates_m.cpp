@@ -170,6 +170,7 @@ a_dates_m::a_dates_m(bool automode_on, QWidget* parent) : nelvform(QStringLitera
         grid->start();
         fillgrid();
         cmdClose->setFocus();
+        QTimer::singleShot(0, cmdClose, [b = cmdClose] { b->setFocus(); });   // once the window shows
         if (autoclose)
             setProperty("autoclose", true);
     });

@@ -229,8 +229,9 @@ void test_due_dates::fill_table()
     QCOMPARE(r.rows[0].text, QString());
     QCOMPARE(r.rows[5].text, s("Guest P1/1001"));
     QCOMPARE(r.rows[5].datetyped.trimmed(), s("Deposit 1"));
-    // reading stopped at the first row due later (N2): N3 was never read
-    QCOMPARE(r.read, 18LL);
+    // closed rows are not in the order, and reading stopped at the first row due later (N2):
+    // N3 was never read
+    QCOMPARE(r.read, 17LL);
     QVERIFY(d.closed("P3", "10"));
     QVERIFY(!d.closed("P2", "10"));
     QVERIFY(!d.closed("P4", "10"));
