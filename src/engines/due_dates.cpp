@@ -204,6 +204,9 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
     cash_program* program = nullptr;
     bool program_asked = false;
 
+    std::vector<row> to_close;
+    // the walk reads the files in one read transaction (locked and checked once, one state seen)
+    auto walk = std::make_unique<db::read_transaction>(s_);
     // one house: its open rows in due order from the house's first (dueopen), else every house's
     dates.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
     const bool start = house.isEmpty() ? dates.go_top() : (dates.seek(house), !dates.eof());
@@ -271,13 +274,9 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
                                s("a_dates"));
         };
         auto settle = [&](bool old_enough) {
-            // a settled row is not listed; an old one is closed (a lock refused leaves it open)
-            if (old_enough) {
-                if (close(r) == outcome::written)
-                    ++out.closed;
-                else
-                    ++out.close_refused;
-            }
+            // a settled row is not listed; an old one is closed after the walk
+            if (old_enough)
+                to_close.push_back(r);
         };
         auto exchange = [&](const xbase::decimal& a, const QString& from, const QString& to) { return config_.exchange(a, from, to); };
 
@@ -387,6 +386,14 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
         }
         r.datetyped = r.datetype == u"95" ? r.terminfo : config_.code_descript(s("datetype"), xbase::value(r.datetype));
         out.rows.push_back(std::move(r));
+    }
+    walk.reset();
+    // settled old rows, each under its reservation's and its own lock (a lock refused leaves it open)
+    for (const row& r : to_close) {
+        if (close(r) == outcome::written)
+            ++out.closed;
+        else
+            ++out.close_refused;
     }
     if (out.filter_failures > 0 || out.filter_broken)
         framework::run_log::write(s("a_dates"), QStringLiteral("the user filter \"%1\" failed on %2 due dates and left them out: %3")
