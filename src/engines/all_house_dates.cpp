@@ -125,6 +125,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                           firmc = text_of(v[9]);
                           return false;
                       });
+        // the rows' reservations and recipients in one read transaction of that installation
+        db::read_transaction rows_read(*hs);
         for (due_dates::row& base : rows) {
             row r;
             static_cast<due_dates::row&>(r) = std::move(base);
