@@ -5,7 +5,8 @@
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) fill: engines::due_dates::fill of the installation (open amounts from the heads),
 //   a new engine each round; floor: the raw sqlite3 range read of the same open due rows in
-//   due order with their reservation and house, every column looked at.
+//   due order through the order's own index (its filter column: open rows only) with their
+//   reservation and house, every column looked at.
 // - (b) refresh: the same fill again by the engine kept between fills (the form's refresh).
 // - (c) all houses: engines::all_house_dates::fill over the same rows spread over three
 //   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
@@ -103,7 +104,7 @@ struct floor_reader {
             "r.match1, r.reg, r.departure, r.pinad, r.pinad1, r.pinad1c, r.creditopen, r.creditc, f.term_st, f.descript "
             "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
             "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm AND f._del = 0 "
-            "WHERE d._del = 0 AND d.closed = 0 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
+            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
         marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
     }
     long long rows = 0;
@@ -122,7 +123,6 @@ struct floor_reader {
         sqlite3_bind_text(marks_, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
         return bench::raw_db::read_all(marks_, n);
     }
-    void plan() { std::printf("floor plan:\n"); }
 
 private:
     bench::raw_db db_;
