@@ -9,6 +9,7 @@
 #include "money/money_forms.h"
 #include "plan/plan_forms.h"
 #include "prices/prices_forms.h"
+#include "reminders/reminders_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -27,6 +28,7 @@ void register_every_form()
     prices::register_forms();
     money::register_forms();
     allotments::register_forms();
+    reminders::register_forms();
 }
 
 }  // namespace app
