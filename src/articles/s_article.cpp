@@ -488,10 +488,10 @@ decimal s_article::specialprice(const decimal& price, const decimal& total) { re
 void s_article::revenue_accounts()
 {
     // with accounts marked "AR" in the list, the box offers those alone (by description
-    // when ac_order is "2")
+    // when ac_order is "2"); a payment type books on no revenue account and sees them all
     auto* box = qobject_cast<QComboBox*>(findChild<QWidget*>(s("i_account_j")));
     auto* model = box ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr;
-    if (!model || model->columnCount() < 2 || !ac_check)
+    if (!model || model->columnCount() < 2 || !ac_check || text("st_payment").trimmed() == u"Y")
         return;
     const QString shown = box->currentText();
     const QSignalBlocker hold(box);
