@@ -1207,8 +1207,12 @@ private slots:
         }
         if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
             return false;
-        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
-               d.key(QStringLiteral("Return"));
+        if (!d.key(QStringLiteral("Space")) || !d.wait_for(QStringLiteral("message"), QString(), 5000))
+            return false;
+        // a difference above 10 is asked about first (its default is No): booked all the same
+        if (d.wait_for(QStringLiteral("message"), QStringLiteral("more than 10"), 500) && !d.click(QStringLiteral("command1")))
+            return false;
+        return d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) && d.key(QStringLiteral("Return"));
     }
     // What the desk committed, asked again for a while: the booking runs after the answer.
     bool stored_soon(const QString& sql, const QString& expected, const std::vector<xbase::value>& params)
@@ -1666,7 +1670,9 @@ private slots:
         QCOMPARE(c.size(), 3);
         const QString shift = c[0];
         QCOMPARE(shift.left(8), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-        STORED(QStringLiteral("SELECT COUNT(*) FROM s_jhead WHERE jposno = ? AND jdayno > ?"), "0", desk, xbase::value(shift));
+        // no booking of the desk is numbered by a later day
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_jhead WHERE jposno = ? AND jdayno > ?"), "0", desk,
+               xbase::value(shift.left(8) + QStringLiteral("99")));
         const xbase::decimal lines = xbase::val(demo->rows(QStringLiteral("SELECT SUM(eamount) FROM s_journal WHERE jposno = ? AND jdayno = ? AND account_j = ? AND journalpno < ?"),
                                                            {desk, xbase::value(shift), cash, xbase::value(xbase::val(c[1]))}).value(0));
         QVERIFY2(!lines.is_zero(), "no line of the shift on the cash account");

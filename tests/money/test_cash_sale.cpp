@@ -12,7 +12,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "data/schema_loader.h"
 #include "desk_api/desk_drawer.h"
+#include "framework/forms/export_link.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/page_range.h"
+#include "platform/report/report_job.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/m_errormsg.h"
 #include "platform/devices/card_terminal_tcp.h"
@@ -507,6 +512,53 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT jtype, article, jben_date FROM s_journal WHERE jstate = '2' AND jtype IN (' ', 'P') "
                               "ORDER BY jtype, article")),
                  s(":COLA:%1 P:CASH:%1").arg(dated));
+    }
+
+    // The receipt of a paid sale, in the desk's print mode (here the export), runs the
+    // shipped bill layout over the desk's bill holder: its lines, none of a reservation's.
+    void receipt_printed_after_a_sale()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.h.insert(s("c_check"), {{s("form"), s("s_cash")}, {s("field"), s("printer")}, {s("adefault"), s("E")}});
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        framework::g().run.g_appdirectory = d.h.root();
+        d.ready();
+        QStringList texts;
+        QString failure;
+        int runs = 0;
+        export_link::set([&](report::export_request r) {
+            ++runs;
+            try {
+                report::render_request req;
+                req.session = r.session;
+                req.cursor = r.session && r.session->selected() ? r.session->selected()->alias() : QString();
+                for (const auto& [name, v] : r.params)
+                    req.set(name, v);
+                for (auto it = r.objects.begin(); it != r.objects.end(); ++it)
+                    req.expose(it.key(), it.value());
+                report::report_job job(req, r.layouts);
+                for (const report::page& p : job.collect(report::page_range::all()))
+                    for (const report::page_item& it : p.items)
+                        if (it.type == report::element_type::text)
+                            texts << it.text.trimmed();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        f->click_button(1);
+        f->click_button(2);
+        export_link::set({});
+        framework::g().run.g_appdirectory.clear();
+        QCOMPARE(runs, 1);
+        QCOMPARE(failure, QString());
+        QCOMPARE(d.told, QStringList());
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(s("Cola")), qPrintable(all));
+        QVERIFY2(!all.contains(s(" nights")) && !all.contains(s(" guests")), qPrintable(all));
     }
 
     // Two workstations on one desk: the second is offered a sale of its own, works on the

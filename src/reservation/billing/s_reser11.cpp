@@ -274,6 +274,8 @@ bool billing_page::editmode() const { return host_->bill_editing(); }
 
 bool billing_page::cash_mode() const { return form_.form_name() == u"s_cash"; }
 
+bool billing_page::issued_receipt() const { return cash_mode() && !issued_key_.isEmpty() && head_key() == issued_key_; }
+
 long long billing_page::shift_dating_minutes()
 {
     if (!cash_mode())
@@ -513,7 +515,8 @@ void billing_page::fill_lines()
     db::cursor& j = ss.at(s("s_journal"));
     db::cursor& h = ss.at(s("s_jhead"));
     std::vector<std::vector<xbase::value>> rows;
-    if (head_of_reservation()) {
+    // the cash desk's receipt just issued has left the holder: its lines are printed still
+    if (head_of_reservation() || issued_receipt()) {
         const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
         std::vector<int> from(size_t(w.field_count()), -1);
         for (int i = 0; i < w.field_count(); ++i)
@@ -1756,7 +1759,7 @@ void billing_page::after_sale()
 bool billing_page::print(const QString& mode)
 {
     // The current bill of the reservation, or on the cash desk the receipt just issued.
-    const bool issued = cash_mode() && !issued_key_.isEmpty() && head_key() == issued_key_;
+    const bool issued = issued_receipt();
     if ((!head_of_reservation() && !issued) || mode.isEmpty())
         return false;
     const busy_scope busy(busy_);
@@ -1778,6 +1781,8 @@ bool billing_page::print(const QString& mode)
         hq.invoicetotal(s("s_journal"));
         h.seek(key, db::seek_mode::exact);
     }
+    if (issued)
+        fill_lines();
     fill_print_lines();
     db::cursor* guests = ss.find(s("s_guest1"));
     const long long guest_at = guests && on_row(*guests) ? guests->recno() : 0;

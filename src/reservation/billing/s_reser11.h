@@ -195,6 +195,8 @@ private:
     bool editmode() const;
     // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.
     bool cash_mode() const;
+    // On the cash desk, the current head is the receipt just issued (printed after a sale).
+    bool issued_receipt() const;
     // In cash mode, the check default of "jdayno" (minutes): above 0, sales are dated by
     // the desk's shift. 0 elsewhere.
     long long shift_dating_minutes();
