@@ -50,7 +50,7 @@ void article_rules::run(const db::cursor& a, const options& o, const lookup& fin
         check(QStringLiteral("account_j2"), no);
     }
     // the mark is of revenue accounts: a payment type books on cash, card or credit accounts
-    if (o.ac_check && !payment)
+    if (o.ac_check && (!payment || o.marks_payments))
         check(QStringLiteral("account_j3"), o.account_marked && o.account_marked(account) ? QStringLiteral("Y") : no);
 
     decimal nights;
