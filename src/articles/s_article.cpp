@@ -455,6 +455,7 @@ void s_article::checkall()
     engines::article_rules::options o;
     o.house = {house_text("account_s"), house_text("account_d"), house_text("account_c"), house_text("account_ca")};
     o.ac_check = ac_check;
+    o.marks_payments = second_;
     o.account_marked = [this](const QString& account) {
         return nelv1.code(s("account_j"), xbase::value(account)) && revenue_mark(nelv1.control(), second_);
     };
@@ -488,10 +489,10 @@ decimal s_article::specialprice(const decimal& price, const decimal& total) { re
 void s_article::revenue_accounts()
 {
     // with accounts marked "AR" in the list, the box offers those alone (by description
-    // when ac_order is "2")
+    // when ac_order is "2"); a payment type books on no revenue account and sees them all
     auto* box = qobject_cast<QComboBox*>(findChild<QWidget*>(s("i_account_j")));
     auto* model = box ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr;
-    if (!model || model->columnCount() < 2 || !ac_check)
+    if (!model || model->columnCount() < 2 || !ac_check || (!second_ && text("st_payment").trimmed() == u"Y"))
         return;
     const QString shown = box->currentText();
     const QSignalBlocker hold(box);

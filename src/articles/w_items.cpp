@@ -103,9 +103,10 @@ void w_items::init()
         const xbase::value v = nelv1.default_value(b->objectName().mid(2), xbase::value(0));
         b->setChecked(nelv1.default_st && v.is_numeric() && !v.number().is_zero());
     }
-    // below the experts' level nothing here may be done: the form only shows the folder
+    // below the experts' level a user imports the sections ticked by default into a house
+    // of his choice, and does nothing else here
     const bool admin = administrator();
-    for (QWidget* w : std::initializer_list<QWidget*>{i_cdate, i_cdate_t, i_cua, i_cup, i_cus, i_cur, cmdNew, cmdAdd, cmdImport})
+    for (QWidget* w : std::initializer_list<QWidget*>{i_cdate, i_cdate_t, i_cua, i_cup, i_cus, i_cur, cmdNew, cmdAdd})
         w->setEnabled(admin);
     // an editor this program does not have is shown disabled, as its menu entry would be
     cmd_cua->setEnabled(admin && has_editor(param_package::articles));
@@ -276,7 +277,7 @@ void w_items::cmdimport_click()
 {
     last = {};
     written = false;
-    if (refuse_below_level() || refuse_house())
+    if (refuse_house())
         return;
     const param_package p = package();
     if (refuse_folder(p))

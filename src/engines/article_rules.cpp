@@ -49,7 +49,8 @@ void article_rules::run(const db::cursor& a, const options& o, const lookup& fin
     } else if (is(o.house.account_s) || is(o.house.account_d) || is(o.house.account_c) || is(o.house.account_ca)) {
         check(QStringLiteral("account_j2"), no);
     }
-    if (o.ac_check)
+    // the mark is of revenue accounts: a payment type books on cash, card or credit accounts
+    if (o.ac_check && (!payment || o.marks_payments))
         check(QStringLiteral("account_j3"), o.account_marked && o.account_marked(account) ? QStringLiteral("Y") : no);
 
     decimal nights;

@@ -39,6 +39,9 @@ public:
         // The account list offered only accounts marked "AR": the account must be one of them.
         bool ac_check = false;
         std::function<bool(const QString& account)> account_marked;
+        // The mark is asked of payment types too (the house articles' form, whose marks are
+        // not of revenue); else a payment type books on any account.
+        bool marks_payments = false;
         // Deactivated components are refused in packages.
         bool artdc = false;
     };

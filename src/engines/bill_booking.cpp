@@ -110,13 +110,15 @@ void bill_booking::prepare(const xbase::date& day)
     hq_.invoicetotal(s("s_journal"), true);
 }
 
-void bill_booking::book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day)
+void bill_booking::book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day,
+                        const xbase::date& paid_on)
 {
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* article = s_.find(s("s_article"));
     const xbase::date cut = cutoff();
-    const xbase::date payday = !cut.empty() && day <= cut ? cut.add_days(1) : day;
+    const xbase::date paid = paid_on.empty() ? day : paid_on;
+    const xbase::date payday = !cut.empty() && paid <= cut ? cut.add_days(1) : paid;
     const QString currency = h.text(s("currency"));
     const QString house = h.text(s("org")) + h.text(s("firm"));
 

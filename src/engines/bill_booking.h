@@ -44,7 +44,10 @@ public:
     void prepare(const xbase::date& day);
 
     // Stamps the current head and its lines booked under the numbers the desk booking drew.
-    void book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day);
+    // Payments are dated `payday` (a desk that dates by shift), else `day`; never on or
+    // before the cut-off.
+    void book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day,
+              const xbase::date& payday = {});
 
     // The storno of the current (booked) head under the bill number `jnumber` (inside the
     // booking); the storno head is current afterwards.

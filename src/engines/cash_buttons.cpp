@@ -3,6 +3,8 @@
 #include "engines/code_slots.h"
 #include "engines/fb_config.h"
 #include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 
 namespace engines::cash_buttons {
 
@@ -53,7 +55,18 @@ code_reader reader_of(nelv& config)
 {
     const QString list = QStringLiteral("cmdcash");
     return {[&config, list](const QString& code) { return fb_config(&config).control(list, code); },
-            [&config, list](const QString& code) { return config.code_descript(list, xbase::value(code)); }};
+            [&config, list](const QString& code) { return config.code_descript(list, xbase::value(code)); },
+            [&config](const QString& article) {
+                QString name;
+                config.session().read_rows(QStringLiteral("SELECT artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
+                                           {xbase::value(config.owner().corg), xbase::value(config.owner().cfirm),
+                                            xbase::value(xbase::padr(article, 8).left(8))},
+                                           [&](const std::vector<xbase::value>& r) {
+                                               name = r[0].text().trimmed();
+                                               return false;
+                                           });
+                return name;
+            }};
 }
 
 xbase::decimal quantity_of(long long written)
@@ -91,6 +104,13 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
     b.tooltip = b.caption;
     b.picture = c.trimmed(cc::picture);
     b.article = c.text(cc::article).trimmed();
+    // a button without caption of its own shows what it sells or takes
+    if (b.caption.isEmpty() && read.article_name) {
+        const kind k = kind_of(b.article);
+        if (k == kind::article || k == kind::payment)
+            b.caption = read.article_name(k == kind::payment ? b.article.mid(1) : b.article);
+        b.tooltip = b.caption;
+    }
     b.tabprice = c.trimmed(cc::tabprice);
     b.quantity = quantity_of(c.number(cc::quantity));
     if (range_of(number) != range::billing) {

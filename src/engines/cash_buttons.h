@@ -62,6 +62,9 @@ struct button {
 struct code_reader {
     std::function<std::optional<QString>(const QString& code)> control;
     std::function<QString(const QString& code)> descript;
+    // The name of an article (or payment type) of the house; empty when it has none. A
+    // button without caption shows it.
+    std::function<QString(const QString& article)> article_name;
 };
 
 // The rows of code list "cmdcash" through a form's configuration access.

@@ -3,6 +3,7 @@
 #include "engines/cash_program.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "platform/xbase/plain_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -251,7 +252,8 @@ namespace engines {
 namespace {
 
 // Positions as the record tables count them: from 1, `w` characters.
-QString part(const QString& r, int from, int w) { return r.mid(from - 1, w); }
+// A field of a record: the cash program's control characters never reach the tables.
+QString part(const QString& r, int from, int w) { return xbase::without_controls(r.mid(from - 1, w)); }
 bool all_digits(const QString& s)
 {
     if (s.isEmpty())

@@ -22,7 +22,7 @@ std::optional<dated_values::price> dated_values::price_on(db::session& s, const 
 {
     std::optional<price> out;
     s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                               "AND pricedate <= ? AND delete <> 'Y' ORDER BY pricedate DESC LIMIT 1"),
                 {xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(day)},
                 [&](const std::vector<xbase::value>& r) {
                     out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
@@ -48,9 +48,16 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
         else
             prices.skip(-1);
     }
-    if (!prices.eof() && !prices.bof()
-        && prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) == house_article
-        && prices.day(QStringLiteral("pricedate")) <= day)
+    const auto of_the_article = [&] {
+        return !prices.eof() && !prices.bof() &&
+               prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) ==
+                   house_article &&
+               prices.day(QStringLiteral("pricedate")) <= day;
+    };
+    // a row marked deleted prices nothing: the one before it is in force
+    while (of_the_article() && prices.text(QStringLiteral("delete")) == u"Y")
+        prices.skip(-1);
+    if (of_the_article())
         out = price{prices.number(QStringLiteral("pricea")), prices.text(QStringLiteral("pricec")), prices.day(QStringLiteral("pricedate"))};
     return out;
 }
@@ -90,7 +97,7 @@ const std::vector<dated_values::price>& dated_values::memo::prices_of(const QStr
     if (it == prices_.end()) {
         std::vector<price> rows;
         s_.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                                    "ORDER BY pricedate"),
+                                    "AND delete <> 'Y' ORDER BY pricedate"),
                      {xbase::value(org), xbase::value(firm), xbase::value(article)}, [&](const std::vector<xbase::value>& r) {
                          rows.push_back(price{number_of(r[0]), text_of(r[1]), day_of(r[2])});
                          return true;

@@ -3,9 +3,9 @@
 // read what is stored, through one prepared statement each.
 //
 // The price valid on a day is the row of that house and article with the greatest pricedate
-// not after the day; the withdrawal mark `delete` is not looked at (a marked row still
-// prices). The key house + article + day is unique, so there is exactly one such row or
-// none. Every reader of both programs asks price_on (or the memo of a batch, which answers
+// not after the day among those not marked deleted (`delete` "Y": a withdrawn price, or a
+// package's instruction to delete, never prices). The key house + article + day is unique,
+// so there is exactly one such row or none. Every reader of both programs asks price_on (or the memo of a batch, which answers
 // the same from the rows read once); a form that must see its own unsaved rows, or a
 // parameter package, asks the cursor overload, which seeks the same rule in its cursor.
 #pragma once

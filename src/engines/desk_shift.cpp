@@ -68,4 +68,15 @@ xbase::date benefit_date(long long jdayno_default, const QString& jdayno, const 
     return day;
 }
 
+bool shift_expired(const QString& jdayno, const QDateTime& now, long long minutes, const xbase::date& cutoff)
+{
+    if (minutes <= 0)
+        return false;
+    const xbase::date day = shift_day(jdayno);
+    if (day.empty())
+        return false;
+    const QDateTime start(day.to_qdate(), QTime(0, 0));
+    return now > start.addSecs(24 * 3600 + minutes * 60) || (!cutoff.empty() && !(day > cutoff));
+}
+
 }  // namespace engines::desk_shift

@@ -58,4 +58,10 @@ inline constexpr long long own_number_base = 50000000;
 xbase::date benefit_date(long long jdayno_default, const QString& jdayno, const xbase::date& cutoff,
                          const QDateTime& booked_at);
 
+// Whether a shift is too old to book on where bookings are dated by shift (`minutes`, the
+// check default of "jdayno", above 0): it began more than a day plus those minutes before
+// `now`, or its day is not after the guest-ledger cut-off. False with `minutes` 0 or an
+// identifier that is no date.
+bool shift_expired(const QString& jdayno, const QDateTime& now, long long minutes, const xbase::date& cutoff);
+
 }  // namespace engines::desk_shift

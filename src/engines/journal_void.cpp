@@ -272,16 +272,8 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
         }
     }
     const QDateTime now = os::clock::now();
-    if (next_day_minutes > 0 && desk_row) {
-        const xbase::date shift = xbase::date::from_dtos(desk_anumber.left(8));
-        if (!shift.empty()) {
-            const QDateTime start(shift.to_qdate(), QTime(0, 0));
-            if (now > start.addSecs(24 * 3600 + next_day_minutes * 60))
-                n_.check(s("jdayno"), xbase::value(s("N")));
-            else if (!cutoff.empty() && shift <= cutoff)
-                n_.check(s("jdayno"), xbase::value(s("N")));
-        }
-    }
+    if (desk_row && desk_shift::shift_expired(desk_anumber.left(10), now, next_day_minutes, cutoff))
+        n_.check(s("jdayno"), xbase::value(s("N")));
     if (!bill && !cutoff.empty()) {
         bool early = false;
         for (long long rec : lines)

@@ -19,6 +19,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/plain_text.h"
 
 namespace engines {
 
@@ -65,6 +66,8 @@ QString text_of(const db::cursor& c, const QString& field)
 
 // Every field of `from` that `to` has, into `to`'s current row; the row number of the
 // original's tables (pkey) is never carried across.
+// A package is a file from elsewhere: its texts come in without control characters (a
+// memo keeps its line breaks).
 void copy_row(const db::cursor& from, db::cursor& to)
 {
     for (int i = 0; i < to.field_count(); ++i) {
@@ -72,8 +75,14 @@ void copy_row(const db::cursor& from, db::cursor& to)
         if (name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) == 0)
             continue;
         const int j = from.field_index(name);
-        if (j >= 0)
-            to.replace(i, from.get(j));
+        if (j < 0)
+            continue;
+        xbase::value v = from.get(j);
+        if (v.is_text() && to.def().field(i).type == xbase::kind::text)
+            v = xbase::value(xbase::without_controls(v.text()));
+        else if (v.is_text() && to.def().field(i).type == xbase::kind::memo)
+            v = xbase::value::memo(xbase::memo_without_controls(v.text()));
+        to.replace(i, v);
     }
 }
 
@@ -338,6 +347,13 @@ param_package::folder_state param_package::check() const
     for (const char* n : {"DATA_FIX", "DATA_VAR", "DATA_SHARED"})
         if (QFileInfo(dir.filePath(QString::fromLatin1(n))).isDir())
             return folder_state::data_folder;
+    // The package's own files: a link (to an installation's data or anywhere else) or
+    // anything but a plain file would have the package written somewhere else.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QFileInfo fi(dir.filePath(package_file_name() + suffix));
+        if (fi.isSymLink() || (fi.exists() && !fi.isFile()))
+            return folder_state::linked_file;
+    }
     return folder_state::usable;
 }
 
@@ -374,6 +390,10 @@ QString param_package::refusal() const
         return QStringLiteral("The folder %1 holds data of an installation (or lies in or above its data folders). "
                               "Choose a folder of its own for the parameter package.")
             .arg(shown);
+    case folder_state::linked_file:
+        return QStringLiteral("The package file %1 in the folder %2 is a link or no plain file, so the package would be "
+                              "written elsewhere. Remove it or choose another folder for the parameter package.")
+            .arg(package_file_name(), shown);
     }
     return {};
 }

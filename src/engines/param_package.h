@@ -44,6 +44,7 @@ public:
         program_folder,   // the installation's own folder (or the programs')
         template_folder,  // "custom" of the program folder: never written by an exchange
         data_folder,      // holds, lies in or above a database folder of an installation
+        linked_file,      // a package file of the folder is a link, or no file of its own
     };
 
     // The change window: a row belongs to it when the day of its creation stamp lies from

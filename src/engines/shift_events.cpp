@@ -80,6 +80,20 @@ void shift_events::opening_data(db::cursor& eod, const desk_numbers& nb)
     eod.replace(s("pos_version"), framework::g().inst.g_version);
 }
 
+long long shift_events::first_receipt(const desk_numbers& nb)
+{
+    long long first = 0;
+    s_.read_rows(s("SELECT MIN(jinvno) FROM s_jhead WHERE journal = ? AND jposno = ? AND jdayno = ? AND jinvno > 0"),
+                 {xbase::value(xbase::padr(nb.journal, 2)), xbase::value(xbase::padr(nb.desk, 3)),
+                  xbase::value(xbase::padr(nb.jdayno, 10))},
+                 [&](const std::vector<xbase::value>& r) {
+                     if (!r[0].is_null())
+                         first = r[0].number().to_int();
+                     return false;
+                 });
+    return first > 0 ? first : nb.receipt;
+}
+
 desk_outcome shift_events::book(const request& r)
 {
     db::cursor& h = s_.at(s("s_jhead"));
@@ -133,6 +147,10 @@ desk_outcome shift_events::book(const request& r)
                 if (start)
                     opening_data(eod, nb);
                 if (end) {
+                    // a shift opened without the shift form (the advance of another
+                    // booking) has no first receipt yet: its first head's
+                    if (eod.number(s("jinvnos")).is_zero())
+                        eod.replace(s("jinvnos"), decimal(first_receipt(nb)));
                     eod.replace(s("jinvno"), decimal(nb.receipt));
                     eod.replace(s("jinvnoe"), decimal(nb.receipt));
                     eod.replace(s("journalpno"), decimal(nb.posting));

@@ -54,6 +54,8 @@ public:
 private:
     QString house_field(const char* field) const;
     void opening_data(db::cursor& eod, const desk_numbers& nb);
+    // The first receipt of the shift of `nb` among its stored heads; the event's own without one.
+    long long first_receipt(const desk_numbers& nb);
 
     db::session& s_;
     nelv& n_;

@@ -317,6 +317,8 @@ bool card_log::append(db::session& s, const card_log_entry& e, const devices::ca
         put(c, "cctime", terminal_hhmmss(t.out_time));
         put(c, "ccdate", terminal_mmdd(t.out_date));
         put(c, "ccvcx", e.ccvcx);
+        put(c, "account_j", t.out_account_c.trimmed());
+        put(c, "artd1", t.out_artd1.trimmed());
         QByteArray detail = t.out_detail;
         detail.replace('\0', '\xEE');
         while (detail.endsWith(' '))
@@ -452,6 +454,8 @@ card_record card_log::read(const db::cursor& c, const std::optional<card_keys>& 
     r.cctime = text("cctime");
     r.ccdate = text("ccdate");
     r.user = text("user");
+    r.account_j = text("account_j").trimmed();
+    r.artd1 = text("artd1").trimmed();
     r.wdate = c.stamp(QStringLiteral("wdate"));
     r.terminal_time = terminal_time(r.wdate, r.ccdate, r.cctime);
     if (keys) {

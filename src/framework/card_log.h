@@ -153,6 +153,7 @@ struct card_record {
     xbase::decimal journalno, journalpno, jinvno;
     int jnumber = 0;
     QString ccinst, ccvcx, currency, cctransr, cctransrh, ccterm, ccaid, cctime, ccdate, user;
+    QString account_j, artd1;   // the account and text the approval named for the payment
     xbase::decimal amount;
     xbase::datetime wdate;
     // The terminal's date-time: year of wdate, month and day of ccdate, time of cctime;

@@ -338,8 +338,11 @@ void s_eod::refresh_header()
     d_jdayno->set_value(xbase::value(anumber_.isEmpty() ? QString()
                                                         : id.left(4) + u'-' + id.mid(4, 2) + u'-' + id.mid(6, 2) + u'/' +
                                                               id.mid(8, 2) + u' ' + id.mid(10, 2)));
-    jdaynob->setVisible(mode_ == u"C");
-    jdaynoe->setVisible(mode_ != u"C");
+    // The label follows the shift shown: after an opening the form still counts in "C",
+    // but the shift it shows is open.
+    const bool shown_closed = anumber_.isEmpty() || shift::is_closed(anumber_);
+    jdaynob->setVisible(shown_closed);
+    jdaynoe->setVisible(!shown_closed);
     const QString row = counting_ ? s("cmdrev") : mode_ == u"C" ? s("cmdeditc") : s("cmdedit");
     cEdit->setText(button_text(row, 0));
     cEdit->setToolTip(button_text(row, 1));

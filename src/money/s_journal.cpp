@@ -504,8 +504,11 @@ forms::report_output s_journal::receipt_output()
     if (ss.is_open(s("w_journal")))
         ss.close(s("w_journal"));
     db::cursor& w = ss.create_work(s("w_journal"), s("s_journal"));
+    // The receipt's items: the payments are no items; the storno head names them.
+    const int jtype = w.field_index(s("jtype"));
     for (const engines::storno_rows::values& v : void_->voided_lines())
-        engines::storno_rows::paste(w, v);
+        if (jtype < 0 || size_t(jtype) >= v.size() || v[size_t(jtype)].text() != u"P")
+            engines::storno_rows::paste(w, v);
     w.go_top();
     auto self = std::make_shared<report::exposed_object>(form_name());
     self->property_value(s("formpos"), xbase::value(formpos));

@@ -530,6 +530,14 @@ void s_move::book_and_print()
 {
     if (cfirm.trimmed().isEmpty())
         return;
+    // the input being typed in is taken first; one that stands refused is mended before
+    // anything is asked
+    if (QWidget* w = focusWidget(); w && w->objectName().startsWith(QLatin1String("i_")))
+        if (forms::form_control* c = forms::find_control(this, w->objectName()); c && !forms::confirm(*c))
+            return;
+    for (const char* name : {"i_amount", "i_jquantity"})
+        if (forms::form_control* c = forms::find_control(this, s(name)); c && c->in_error())
+            return;
     if (!forms::messages::ask(nelv1, s("msgbox31"), this))
         return;
     if (check())

@@ -1211,8 +1211,12 @@ private slots:
         }
         if (!d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdcashd"), 5000))
             return false;
-        return d.key(QStringLiteral("Space")) && d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) &&
-               d.key(QStringLiteral("Return"));
+        if (!d.key(QStringLiteral("Space")) || !d.wait_for(QStringLiteral("message"), QString(), 5000))
+            return false;
+        // a difference above 10 is asked about first (its default is No): booked all the same
+        if (d.wait_for(QStringLiteral("message"), QStringLiteral("more than 10"), 500) && !d.click(QStringLiteral("command1")))
+            return false;
+        return d.wait_for(QStringLiteral("message"), QStringLiteral("Book the difference now?"), 5000) && d.key(QStringLiteral("Return"));
     }
     // What the desk committed, asked again for a while: the booking runs after the answer.
     bool stored_soon(const QString& sql, const QString& expected, const std::vector<xbase::value>& params)
@@ -1854,6 +1858,63 @@ private slots:
         done();
     }
     // --- end code-list editors
+    // --- the money road as the stored rows tell it
+    // The shift the road opened and ended on desk 001: numbered by the day it was opened
+    // (the demo's history lies before it); its closing difference is the count (2.00) less
+    // the computed cash, which is the opening balance (no count in the shift before) and
+    // the sums of the shift's lines on the house's cash account (the opening difference, the
+    // coffee, the voided demo receipt, the money moved to the safe); its record names the
+    // opening's receipt as its first and its payments are the sum of its payment lines.
+    void money_road_shift_figures()
+    {
+        NEEDS("shift_ended");
+        const xbase::value desk(QStringLiteral("001")), cash(xbase::padr(QStringLiteral("1000"), 15));
+        const QStringList closing = demo->rows(QStringLiteral("SELECT jdayno, journalpno, amount FROM s_jhead WHERE jposno = ? AND transact = '25'"), {desk});
+        QCOMPARE(closing.size(), 1);
+        const QStringList c = closing[0].split(u' ');
+        QCOMPARE(c.size(), 3);
+        const QString shift = c[0];
+        QCOMPARE(shift.left(8), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        // no booking of the desk is numbered by a later day
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_jhead WHERE jposno = ? AND jdayno > ?"), "0", desk,
+               xbase::value(shift.left(8) + QStringLiteral("99")));
+        const xbase::decimal lines = xbase::val(demo->rows(QStringLiteral("SELECT SUM(eamount) FROM s_journal WHERE jposno = ? AND jdayno = ? AND account_j = ? AND journalpno < ?"),
+                                                           {desk, xbase::value(shift), cash, xbase::value(xbase::val(c[1]))}).value(0));
+        QVERIFY2(!lines.is_zero(), "no line of the shift on the cash account");
+        QCOMPARE(xbase::val(c[2]).normalized().to_qstring(), (xbase::decimal(2) - lines).normalized().to_qstring());
+        // the opening difference is among the cash lines: the same money is not counted twice
+        STORED(QStringLiteral("SELECT l.account_j FROM s_journal l JOIN s_jhead h ON h.ident = l.ident AND h.jnumber = l.jnumber "
+                              "WHERE h.transact = '24' AND l.jtype = 'P' AND l.jposno = ? AND l.jdayno = ?"),
+               "1000", desk, xbase::value(shift));
+        const QString first = demo->rows(QStringLiteral("SELECT jinvno FROM s_jhead WHERE jposno = ? AND jdayno = ? AND transact = '30'"),
+                                         {desk, xbase::value(shift)}).value(0);
+        const QString paid = demo->rows(QStringLiteral("SELECT SUM(eamount) FROM s_journal WHERE jposno = ? AND jdayno = ? AND jtype = 'P'"),
+                                        {desk, xbase::value(shift)}).value(0);
+        const QStringList eod = demo->rows(QStringLiteral("SELECT jinvnos, payall FROM s_eod WHERE jposno = ? AND jdayno = ?"),
+                                           {desk, xbase::value(shift)});
+        QCOMPARE(eod.size(), 1);
+        QCOMPARE(eod[0].section(u' ', 0, 0), first);
+        QCOMPARE(xbase::val(eod[0].section(u' ', 1, 1)).normalized().to_qstring(), xbase::val(paid).normalized().to_qstring());
+        done();
+    }
+    // The cash desk's buttons carry their captions, and a button whose row gives none shows
+    // the name of the article it sells.
+    void money_road_cash_buttons_named()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk1, "text cmdcash01", "Coffee");
+        SEES_EXACTLY(*desk1, "text cmdcash05", "Pay cash");
+        SEES_EXACTLY(*desk1, "text cmdcash06", "Breakfast");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end the money road
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

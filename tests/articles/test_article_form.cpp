@@ -271,6 +271,19 @@ void test_article_form::revenue_accounts_marked_for_articles()
     c.replace(s("account_j"), xbase::value(s("8000")));
     f->bar->cmdadd_click();
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+
+    // a payment type on the open-credit account is no sale: the mark rule leaves it alone
+    h->code(s("account_j"), s("1410"), QString(), s("Open credit"));
+    h->article(s("CREDIT"), {{s("st_payment"), s("Y")}, {s("account_j"), s("1410")}});
+    c.refresh();
+    QVERIFY(c.seek(s("001001CREDIT  ")));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    f->refresh_form();
+    c.replace(s("artd1"), xbase::value(s("Open credit")));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QVERIFY(!f->nelv1.field_in_error(s("i_account_j3")));
 }
 
 void test_article_form::breakdown_at_the_calculation_date()

@@ -136,7 +136,7 @@ void test_article_record::price_on_a_day()
     QCOMPARE(at(ymd(2029, 12, 31)), decimal());        // before the first row
     QCOMPARE(at(ymd(2030, 1, 1)), dec("80.00"));        // on its day
     QCOMPARE(at(ymd(2030, 5, 31)), dec("80.00"));       // between two rows: the earlier
-    QCOMPARE(at(ymd(2030, 6, 1)), dec("95.00"));        // a row marked "Y" still counts
+    QCOMPARE(at(ymd(2030, 6, 1)), dec("80.00"));        // a row marked deleted prices nothing
     QCOMPARE(at(ymd(2031, 1, 1)), dec("60.00"));        // 120 USD in EUR
     // without a conversion the amount stays in its own currency
     QCOMPARE(article_price::getprice(h.session(), h.org(), h.firm(), s("ROOM"), ymd(2031, 1, 1), EUR), dec("120.00"));
@@ -233,6 +233,10 @@ void test_article_record::save_rules_data()
         << QStringList{"account_j=8000"} << false << true << QStringList{"account_j3=Y"};
     QTest::newRow("unmarked revenue account")
         << QStringList{"account_j=8100"} << false << true << QStringList{"account_j3=N"};
+    QTest::newRow("payment on the open credit account, marked list")
+        << QStringList{"st_payment=Y", "account_j=1410"} << false << true << QStringList{};
+    QTest::newRow("payment on a marked revenue account")
+        << QStringList{"st_payment=Y", "account_j=8000"} << false << true << QStringList{};
     QTest::newRow("marks not checked without a marked list")
         << QStringList{"account_j=8100"} << false << false << QStringList{};
 }

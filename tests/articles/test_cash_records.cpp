@@ -7,6 +7,7 @@
 #include "cash_sim_install.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
+#include "engines/walkin_import.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -133,6 +134,39 @@ private slots:
 
     // Article records: kind "01" without "J" in 144 only; the flags as article fields;
     // numbers up to "099" disabled.
+    // Control characters of the cash program's records (escape sequences, tabs, DEL, a byte
+    // without a character of the code page) never reach an article's names or a walk-in's
+    // name, from which the reservation's match code is made.
+    void records_lose_control_characters_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << s("Kaffee Würze") << s("Kaffee Würze");
+        QTest::newRow("escape sequence") << QString(s("Kaf") + QChar(0x1b) + s("[1mfee")) << s("Kaf[1mfee");
+        QTest::newRow("tab") << QString(s("Kaf") + QChar(u'\t') + s("fee")) << s("Kaffee");
+        QTest::newRow("delete") << QString(s("Kaf") + QChar(0x7f) + s("fee")) << s("Kaffee");
+        QTest::newRow("no character of the code page") << QString(s("Kaf") + QChar(0x81) + s("fee")) << s("Kaffee");
+        QTest::newRow("line break") << QString(s("Kaf") + QChar(u'\r') + QChar(u'\n') + s("fee")) << s("Kaffee");
+    }
+    void records_lose_control_characters()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, kept);
+        record a(273);
+        a.at(1, "01").at(3, "1234    ").at(13, "KAFFEE").at(30, sent).at(124, "4000    ");
+        const engines::article_read ar = engines::read_article(a.text);
+        QVERIFY2(ar.record, qPrintable(ar.error));
+        for (const auto& [name, v] : ar.record->fields)
+            if (name == u"artd1")
+                QCOMPARE(xbase::rtrim(v.text()), kept);
+        record w = cash_sim::walkin("07", 1234, "300610", "300613", 2);
+        w.at(39, sent);
+        const engines::walkin_read wr = engines::read_walkin(u'N', w.text);
+        QVERIFY2(wr.record, qPrintable(wr.error));
+        QCOMPARE(xbase::rtrim(wr.record->name), kept);
+        QCOMPARE(engines::walkin_import::match_code(wr.record->name), kept.toUpper().section(u' ', -1));
+    }
+
     void article_record_fields()
     {
         record r(273);

@@ -295,6 +295,34 @@ private slots:
         QCOMPARE(rows_of(s, QStringLiteral("SELECT COUNT(*) FROM s_article_p")), QStringList{"1"});
     }
 
+    // A package is a file from elsewhere: control characters of its texts stay out of the
+    // house's tables; a memo keeps its line breaks.
+    void import_drops_control_characters()
+    {
+        source_house src;
+        src.export_june(true);
+        {
+            package_reader p(src.pack.path());
+            db::cursor& a = p.s->open(QStringLiteral("s_article"), QStringLiteral("w_a"));
+            for (bool on = a.go_top(); on; on = a.skip())
+                if (a.text(QStringLiteral("article")).trimmed() == u"ROOM") {
+                    a.replace(QStringLiteral("artd1"), xbase::value(QStringLiteral("Room") + QChar(0x1b) + QStringLiteral("[0m") + QChar(u'\t') +
+                                                                    QStringLiteral("night") + QChar(0x7f) + QChar(0x81)));
+                    a.save();
+                }
+            db::cursor& su = p.s->open(QStringLiteral("s_suppli"), QStringLiteral("w_s"));
+            su.go_top();
+            su.replace(QStringLiteral("memo"), xbase::value::memo(QStringLiteral("Delivers\r\nat") + QChar(0x1b) + QStringLiteral(" six")));
+            su.save();
+        }
+        house_fixture dst(QStringLiteral("002"), QStringLiteral("007"));
+        dst.house();
+        const param_package pkg(src.pack.path(), dst.installation(), {});
+        pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, dst.session());
+        QCOMPARE(rows_of(dst.session(), QStringLiteral("SELECT artd1 FROM s_article WHERE article = 'ROOM'")), QStringList{"Room[0mnight"});
+        QCOMPARE(rows_of(dst.session(), QStringLiteral("SELECT memo FROM s_suppli")), QStringList{"Delivers\r\nat six"});
+    }
+
     // Each section is one transaction of the live tables: a refused row takes its section
     // back whole, the sections before it stay imported, and the action ends there.
     void one_transaction_per_section()
@@ -335,6 +363,16 @@ private slots:
         QDir(h.root()).mkpath(QStringLiteral("packs"));
         QDir(h.root()).mkpath(QStringLiteral("DATA_VAR/pack"));
         QDir(h.root()).mkpath(QStringLiteral("DATA_FIX"));  // on the server too
+        // package files that are links into the installation's data, or no plain file
+        QDir(other.path()).mkpath(QStringLiteral("linked"));
+        QFile::link(h.installation()->folder(QStringLiteral("hqfix")) + QStringLiteral("/hqfix.db"),
+                    other.path() + QStringLiteral("/linked/hqpar.db"));
+        QDir(other.path()).mkpath(QStringLiteral("linked_wal"));
+        QFile::link(h.installation()->folder(QStringLiteral("hqvar")) + QStringLiteral("/hqvar.db-wal"),
+                    other.path() + QStringLiteral("/linked_wal/hqpar.db-wal"));
+        QDir(other.path()).mkpath(QStringLiteral("dir_file/hqpar.db"));
+        QDir(other.path()).mkpath(QStringLiteral("plain"));
+        QFile(other.path() + QStringLiteral("/plain/hqpar.db")).open(QIODevice::WriteOnly);
         using st = param_package::folder_state;
         const QString root = h.root();
         struct folder_case {
@@ -360,6 +398,10 @@ private slots:
             {other.path() + QStringLiteral("/files"), st::data_folder},
             {QStringLiteral("packs"), st::usable},
             {other.path() + QStringLiteral("/own"), st::usable},
+            {other.path() + QStringLiteral("/linked"), st::linked_file},
+            {other.path() + QStringLiteral("/linked_wal"), st::linked_file},
+            {other.path() + QStringLiteral("/dir_file"), st::linked_file},
+            {other.path() + QStringLiteral("/plain"), st::usable},
         };
         for (const folder_case& c : cases) {
             const param_package p(c.text, h.installation(), {other.path() + QStringLiteral("/bin")});
@@ -377,6 +419,54 @@ private slots:
             if (owned)
                 QCOMPARE(QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         }
+    }
+
+    // An export reads what is committed: an article and its price saved by another desk
+    // after this desk's session read the tables (a form's cursor left open on them, an
+    // earlier export) go into the package.
+    void export_reads_what_another_desk_committed_data()
+    {
+        QTest::addColumn<bool>("cursor_held");
+        QTest::addColumn<bool>("exported_before");
+        QTest::newRow("fresh session") << false << false;
+        QTest::newRow("a form's cursors open on the tables") << true << false;
+        QTest::newRow("after an earlier export") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void export_reads_what_another_desk_committed()
+    {
+        QFETCH(bool, cursor_held);
+        QFETCH(bool, exported_before);
+        source_house src;
+        db::session& live = src.h.session();
+        if (cursor_held)
+            for (const char* t : {"s_article", "s_pricelist"}) {
+                db::cursor& c = live.open(QString::fromLatin1(t), QStringLiteral("held_") + QString::fromLatin1(t));
+                c.set_order(QStringLiteral("lkey"));
+                c.go_top();
+                c.skip();
+            }
+        if (exported_before)
+            src.export_june(true);
+        {
+            db::session other(src.h.installation());
+            db::cursor& a = other.open(QStringLiteral("s_article"));
+            a.append();
+            for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"artd1", "Saved elsewhere"},
+                                         {"wdate", stamp(2030, 6, 25)}}))
+                a.replace(f, v);
+            a.save();
+            db::cursor& p = other.open(QStringLiteral("s_pricelist"));
+            p.append();
+            for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"pricedate", ymd(2030, 6, 1)},
+                                         {"pricea", fixtures::dec("4.5")}, {"wdate", stamp(2030, 6, 25)}}))
+                p.replace(f, v);
+            p.save();
+        }
+        const param_package::counts done = src.export_june(true);
+        QCOMPARE(done.rows, (std::array<long long, 4>{3, 2, 1, 2}));
+        package_reader pk(src.pack.path());
+        QCOMPARE(pk.rows(QStringLiteral("SELECT article, pricea FROM s_pricelist")), (QStringList{"LATE|4.50", "ROOM|99.99"}));
     }
 
     // Two desks import one package into one house at once: both finish, and every row is

@@ -115,6 +115,30 @@ private slots:
         QCOMPARE(count(d.h.session(), QStringLiteral("SELECT COUNT(*) FROM s_suppli WHERE firm = '002'")), 1LL);
     }
 
+    // Below level "30" a user imports the sections ticked by default, which he cannot
+    // change, into the house he chooses; export stays closed to him.
+    void import_below_level_30()
+    {
+        desk d;
+        auto f = d.open(d.pack.path());
+        d.answer = 1;
+        f->cmdnew_click();
+        QVERIFY(f->written);
+        framework::g().user.g_seclevel = QStringLiteral("20");
+        auto g = d.open(d.pack.path());
+        QVERIFY(!g->i_cua->isEnabled() && g->i_cua->isChecked());
+        QVERIFY(g->cmdImport->isEnabled());
+        choose_house(*g, QStringLiteral("002"));
+        g->cmdimport_click();
+        QVERIFY(g->written);
+        QCOMPARE(count(d.h.session(), QStringLiteral("SELECT COUNT(*) FROM s_article WHERE firm = '002'")), 1LL);
+        QCOMPARE(count(d.h.session(), QStringLiteral("SELECT COUNT(*) FROM s_suppli WHERE firm = '002'")), 1LL);
+        const qsizetype told = d.told.size();
+        g->cmdnew_click();
+        QCOMPARE(d.told.size(), told + 1);
+        QVERIFY2(d.told.last().contains(QStringLiteral("security level")), qPrintable(d.told.last()));
+    }
+
     // What the form refuses, with its notice, writing nothing: a user below level "30"
     // (every action, whatever its button shows), no house, a refused folder, a folder
     // without a package for add, import and the editors.
@@ -142,18 +166,20 @@ private slots:
             if (c.blank_house)
                 f->cfirm = QStringLiteral("   ");
             const bool admin = QByteArray(c.level) >= "30";
-            for (QWidget* w : std::initializer_list<QWidget*>{f->cmdNew, f->cmdAdd, f->cmdImport, f->i_cua, f->i_cdate})
+            for (QWidget* w : std::initializer_list<QWidget*>{f->cmdNew, f->cmdAdd, f->i_cua, f->i_cdate})
                 QCOMPARE(w->isEnabled(), admin);
             QVERIFY(f->i_dir->isEnabled());
+            QVERIFY(f->cmdImport->isEnabled());  // every level imports
             const bool no_package = QByteArray(c.name) == "no package yet";
             if (!no_package)
                 f->cmdnew_click();
             f->cmdadd_click();
-            f->cmdimport_click();
+            if (admin)
+                f->cmdimport_click();
             QVERIFY2(!d.told.isEmpty(), c.name);
             for (const QString& t : d.told)
                 QVERIFY2(t.contains(QString::fromLatin1(c.told)), qPrintable(QString::fromLatin1(c.name) + u':' + t));
-            QCOMPARE(d.told.size(), no_package ? 2 : 3);
+            QCOMPARE(d.told.size(), no_package ? 2 : admin ? 3 : 2);
             QVERIFY(!f->written);
             QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/hqpar.db")));
         }

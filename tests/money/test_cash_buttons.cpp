@@ -88,6 +88,9 @@ private slots:
         QTest::newRow("base row of a small button") << 25 << " " << "001" << "25 " << "SNACK" << true << "Snack";
         QTest::newRow("hidden by its row") << 26 << " " << "001" << "26 " << "GONE" << false << "Gone";
         QTest::newRow("no desk at all") << 5 << " " << "" << "05 " << "COFFEE" << true << "Coffee";
+        QTest::newRow("no caption: the article's name") << 27 << " " << "001" << "27 " << "COFFEE" << true << "Filter coffee";
+        QTest::newRow("no caption: the payment type's name") << 28 << " " << "001" << "28 " << "$CASH" << true << "Cash";
+        QTest::newRow("no caption, no such article") << 29 << " " << "001" << "29 " << "NOPE" << true << "";
     }
     void rows_by_desk_and_set()
     {
@@ -109,6 +112,11 @@ private slots:
         h.code(s("cmdcash"), s("55"), fn("WATER"), s("Water"));
         h.code(s("cmdcash"), s("551"), fn("WATER1"), s("Water 1"));
         h.code(s("cmdcash"), s("00"), {}, s("Free button"));
+        h.code(s("cmdcash"), s("27"), fn("COFFEE"));
+        h.code(s("cmdcash"), s("28"), fn("$CASH"));
+        h.code(s("cmdcash"), s("29"), fn("NOPE"));
+        h.article(s("COFFEE"), {{s("artd1"), s("Filter coffee")}});
+        h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("st_payment"), s("Y")}});
         const cb::button b = cb::configure(number, true, set.at(0), desk, cb::reader_of(h.config(s("s_cash"))));
         QCOMPARE(b.buttoncode, code);
         QCOMPARE(b.article, article);

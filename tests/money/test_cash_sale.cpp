@@ -12,7 +12,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "data/schema_loader.h"
 #include "desk_api/desk_drawer.h"
+#include "framework/forms/export_link.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/page_range.h"
+#include "platform/report/report_job.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/m_errormsg.h"
 #include "platform/devices/card_terminal_tcp.h"
@@ -453,6 +458,109 @@ private slots:
         QCOMPARE(xbase::rtrim(f->session().at(s("s_jhead")).text(s("ident"))), s("001"));
     }
 
+    // A desk that dates by shift (check default "jdayno" in minutes): the sale's lines and
+    // payment carry the open shift's day, not the calendar day; the issue is refused when
+    // the shift began more than a day plus those minutes ago, or its day is not after the
+    // guest-ledger cut-off. Noon of the 16th.
+    void sale_dated_by_shift_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("shift");
+        QTest::addColumn<QString>("cutoff");
+        QTest::addColumn<QString>("dated");  // the lines' and the payment's day; empty: refused
+        QTest::newRow("by calendar") << 0 << s("2030061501") << QString() << s("20300616");
+        QTest::newRow("by shift") << 900 << s("2030061501") << QString() << s("20300615");
+        QTest::newRow("by shift, after the cut-off") << 900 << s("2030061501") << s("20300614") << s("20300615");
+        QTest::newRow("shift older than a day and 600 minutes") << 600 << s("2030061501") << QString() << QString();
+        QTest::newRow("shift of the day before yesterday") << 900 << s("2030061401") << QString() << QString();
+        QTest::newRow("shift on the cut-off day") << 900 << s("2030061501") << s("20300615") << QString();
+        QTest::newRow("old shift, not dated by shift") << 0 << s("2030061401") << s("20300615") << s("20300616");
+    }
+    void sale_dated_by_shift()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, shift);
+        QFETCH(QString, cutoff);
+        QFETCH(QString, dated);
+        os::clock::set(QDateTime(QDate(2030, 6, 16), QTime(12, 0)));
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        for (const char* t : {"c_check", "c_check_d"})
+            d.h.raw_sql(s("hqfix"), s("DELETE FROM %1 WHERE trim(form) = 's_cash' AND trim(field) = 'jdayno'").arg(s(t)));
+        d.h.insert(s("c_check"), {{s("form"), s("s_cash")}, {s("field"), s("jdayno")}, {s("range"), s("Y")}, {s("afrom"), s("Y")},
+                                  {s("ato"), s("Y")}, {s("ndefault"), dec(QByteArray::number(minutes).constData())}});
+        d.h.insert(s("c_check_d"), {{s("form"), s("s_cash")}, {s("field"), s("jdayno")}, {s("language"), s("E ")},
+                                    {s("errorm"), s("Shift too old")}});
+        d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), shift}, {s("nnumber"), dec("0")}});
+        if (!cutoff.isEmpty())
+            d.h.insert(s("c_number"), {{s("field"), s("gledger")}, {s("anumber"), cutoff}});
+        d.ready();
+        db::session& ss = d.h.session();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        f->click_button(1);
+        f->click_button(2);
+        if (dated.isEmpty()) {
+            QCOMPARE(error_window(), s("Shift too old"));
+            m_errormsg::release_window();
+            QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("0"));
+            QVERIFY(f->editing());
+            return;
+        }
+        QCOMPARE(error_window(), QString());
+        QCOMPARE(stored(ss, s("SELECT jtype, article, jben_date FROM s_journal WHERE jstate = '2' AND jtype IN (' ', 'P') "
+                              "ORDER BY jtype, article")),
+                 s(":COLA:%1 P:CASH:%1").arg(dated));
+    }
+
+    // The receipt of a paid sale, in the desk's print mode (here the export), runs the
+    // shipped bill layout over the desk's bill holder: its lines, none of a reservation's.
+    void receipt_printed_after_a_sale()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        d.h.insert(s("c_check"), {{s("form"), s("s_cash")}, {s("field"), s("printer")}, {s("adefault"), s("E")}});
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        framework::g().run.g_appdirectory = d.h.root();
+        d.ready();
+        QStringList texts;
+        QString failure;
+        int runs = 0;
+        export_link::set([&](report::export_request r) {
+            ++runs;
+            try {
+                report::render_request req;
+                req.session = r.session;
+                req.cursor = r.session && r.session->selected() ? r.session->selected()->alias() : QString();
+                for (const auto& [name, v] : r.params)
+                    req.set(name, v);
+                for (auto it = r.objects.begin(); it != r.objects.end(); ++it)
+                    req.expose(it.key(), it.value());
+                report::report_job job(req, r.layouts);
+                for (const report::page& p : job.collect(report::page_range::all()))
+                    for (const report::page_item& it : p.items)
+                        if (it.type == report::element_type::text)
+                            texts << it.text.trimmed();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        f->click_button(1);
+        f->click_button(2);
+        export_link::set({});
+        framework::g().run.g_appdirectory.clear();
+        QCOMPARE(runs, 1);
+        QCOMPARE(failure, QString());
+        QCOMPARE(d.told, QStringList());
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(s("Cola")), qPrintable(all));
+        QVERIFY2(!all.contains(s(" nights")) && !all.contains(s(" guests")), qPrintable(all));
+    }
+
     // Two workstations on one desk: the second is offered a sale of its own, works on the
     // user's holder, and both receipts get their own numbers, none skipped.
     void two_desks_sell_at_once()
@@ -740,6 +848,12 @@ private slots:
         QVERIFY(f->editing());
 
         QCOMPARE(d.told.size(), 1);
+        // the desk closed and opened again, as after a restart: the approval's account and
+        // text come from its pending row, not from the closed window
+        f->close();
+        f = open_desk();
+        QVERIFY(f && f->editing());
+        QCOMPARE(head_text(*f, "amount"), s("5"));
         // re-opened on the way: the issue charges nothing more and settles the approval
         framework::g().inst.g_aopenpos = s("Y");
         f->click_button(5);

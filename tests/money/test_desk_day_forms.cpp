@@ -26,6 +26,9 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout.h"
+#include "platform/report/page_range.h"
+#include "platform/report/report_job.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::dec;
@@ -164,6 +167,44 @@ private slots:
         f->cmdjpos->click();
         QCOMPARE(d.told, QStringList{s("closed already")});
         QCOMPARE(stored(d.h, s("SELECT anumber FROM c_number WHERE field = 'pos-002'")), s("2030061004 C"));
+    }
+
+    // The shipped journal report: each sale and payment line in the house currency, named;
+    // the totals of sales and of payments apart (a booked journal has them equal); lines
+    // without article, text and amount (a shift event's empty line), counts and movements
+    // left out.
+    void journal_report_lines_and_totals()
+    {
+        form_desk d;
+        cash_house(d, "2030061002");
+        const auto line = [&](long long posting, const char* type, const char* article, const char* text, const char* amount) {
+            d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00107"), 5) + xbase::padl(QString::number(posting), 12)},
+                                        {s("jnumber"), dec("1")}, {s("jtype"), s(type)}, {s("journal"), s("07")},
+                                        {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(posting)},
+                                        {s("jinvno"), xbase::decimal(posting)}, {s("jposno"), s("001")}, {s("article"), s(article)},
+                                        {s("artd1"), s(text)}, {s("amount"), dec(amount)}, {s("eamount"), dec(amount)},
+                                        {s("ecurrency"), s("GBP ")}});
+        };
+        line(1, " ", "COFFEE", "Coffee", "2.20");
+        line(1, "P", "CASH", "Cash", "2.20");
+        line(2, " ", "", "", "0");                 // the shift's opening: an empty line
+        line(3, "C", "C100", "1 pound coins", "5.00");  // a money count
+        line(4, " ", "WATER", "Water", "1.50");
+        line(4, "P", "CASH", "Cash", "1.50");
+        report::render_request req;
+        req.session = &d.h.session();
+        req.set(s("p_journal"), xbase::value(s("07")));
+        req.set(s("p_journalno"), xbase::value(dec("3")));
+        report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/r_journal.hqr")});
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text.trimmed();
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(s("|Sales|GBP|3.70|Payments|GBP|3.70")), qPrintable(all));
+        QVERIFY2(all.contains(s("COFFEE|Coffee|GBP|2.20")) && all.contains(s("Paid CASH|Cash|GBP|2.20")), qPrintable(all));
+        QVERIFY2(!all.contains(s("1 pound coins")) && !all.contains(s("|2|2|")), qPrintable(all));
     }
 
     // The desk's open shift and a later one are refused; an earlier one prints.

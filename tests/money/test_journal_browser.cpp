@@ -432,9 +432,17 @@ private slots:
                                     {s("jinvno"), dec("4")}, {s("article"), s("COFFEE")}, {s("artd1"), s("Coffee")},
                                     {s("jquantity"), dec("2")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")},
                                     {s("currency"), s("EUR ")}, {s("ecurrency"), s("EUR ")}});
+        // its cash payment: no item of the receipt
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00107") + QString::number(14).rightJustified(12), 17)},
+                                    {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("jtype"), s("P")},
+                                    {s("journal"), s("07")}, {s("jposno"), s("001")}, {s("journalpno"), dec("14")},
+                                    {s("jinvno"), dec("4")}, {s("article"), s("CASH")}, {s("artd1"), s("Cash")},
+                                    {s("jquantity"), dec("1")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")},
+                                    {s("currency"), s("EUR ")}, {s("ecurrency"), s("EUR ")}});
         d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("4")}, {s("nnumber2"), dec("15")}});
         d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("4")}});
         d.h.code(s("pos"), s("WS1"), s("001"));
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_jhead SET jptype1 = 'CASH', jpamount1 = 100 WHERE journalpno = 14"));
         report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), d.h.root());
         d.ready();
         framework::g().run.g_pos = s("WS1");
@@ -459,6 +467,11 @@ private slots:
             QVERIFY2(texts.contains(s(want)) || all.contains(s(want)), qPrintable(s(want) + u'\n' + all));
         QVERIFY2(all.contains(s("Voids receipt 001/4 of ")), qPrintable(all));
         QVERIFY2(!texts.contains(s("100.00")), qPrintable(all));
+        // one item, the coffee: the payment is named under the total, not listed
+        QVERIFY2(!texts.contains(s("Cash")), qPrintable(all));
+        QVERIFY2(all.contains(s("|Paid CASH -")), qPrintable(all));
+        // the house and the heading above the column headings
+        QVERIFY2(texts.indexOf(s("VOID RECEIPT")) >= 0 && texts.indexOf(s("VOID RECEIPT")) < texts.indexOf(s("Text")), qPrintable(all));
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
+#include "framework/forms/m_errormsg.h"
 #include "fixtures/stored_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
@@ -150,6 +151,44 @@ private slots:
         // code and desks stay for the next movement
         QCOMPARE(f.trans, s("15"));
         QCOMPARE(f.pos2, s("009"));
+        f.close();
+    }
+
+    // An amount beyond its field (13 digits, 2 decimals) is refused at the input with the
+    // field's range in words; the book button then asks nothing and books nothing.
+    void amount_beyond_its_field_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ten billion") << s("10000000000") << false;
+        QTest::newRow("minus a billion") << s("-1000000000") << false;
+        QTest::newRow("the highest") << s("9999999999.99") << true;
+        QTest::newRow("the lowest") << s("-999999999.99") << true;
+    }
+    void amount_beyond_its_field()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        form_desk d;
+        house(d);
+        money::s_move f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(enter(f, "i_transact", s("15")));
+        QCOMPARE(enter(f, "i_amount", typed), taken);
+        m_errormsg* w = m_errormsg::find();
+        if (taken) {
+            QVERIFY(!w || w->text().trimmed().isEmpty());
+            return;
+        }
+        QVERIFY(w);
+        QCOMPARE(w->text().trimmed(), s("The value must lie between -999,999,999.99 and 9,999,999,999.99."));
+        d.answer = 1;
+        f.cmdPrint->click();
+        QCOMPARE(d.told, QStringList());
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+        m_errormsg::release_window();
         f.close();
     }
 

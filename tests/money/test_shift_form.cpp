@@ -186,9 +186,15 @@ private slots:
         QCOMPARE(f->page(), 2);
         QCOMPARE(f->mode(), s("C"));  // an opening count: the form keeps the closed state it read
         QCOMPARE(k.heads(), s("30:41:2030061002:0 40:42:2030061002:0"));
+        // the shift record names the opening's receipt as the shift's first
+        QCOMPARE(stored(k.ss(), s("SELECT jdayno, znum, jinvnos FROM s_eod")), s("2030061002:1:41"));
         QCOMPARE(k.drawers, std::vector<QString>{s("001")});
         QCOMPARE(k.desk_row(), s("2030061002:42"));
         QVERIFY(!control(*f, "cExit")->widget()->isEnabled());
+        // the shift shown is the one just opened: labelled current, not closed
+        QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-10/02"));
+        QVERIFY(control(*f, "jdaynoe")->widget()->isVisibleTo(f.get()));
+        QVERIFY(!control(*f, "jdaynob")->widget()->isVisibleTo(f.get()));
 
         // Another workstation cannot book on the desk while it is counted.
         {
@@ -277,7 +283,8 @@ private slots:
         k.counted_before("50");
         k.d.h.journal_head(s("00107         450"), 1,
                            {{s("transact"), s("10")}, {s("jposno"), s("001")}, {s("jdayno"), s("2030061001")},
-                            {s("journal"), s("07")}, {s("journalpno"), dec("450")}, {s("jstate"), s("2")}});
+                            {s("journal"), s("07")}, {s("journalpno"), dec("450")}, {s("jstate"), s("2")},
+                            {s("jinvno"), dec("38")}});
         k.d.h.insert(s("s_journal"), {{s("ident"), s("00107         450")}, {s("jnumber"), dec("1")}, {s("jtype"), s("P")},
                                       {s("account_j"), s("1000")}, {s("eamount"), dec("25.50")}, {s("jposno"), s("001")},
                                       {s("jdayno"), s("2030061001")}, {s("journal"), s("07")}});
@@ -304,6 +311,8 @@ private slots:
         QCOMPARE(k.desk_row(), s("2030061001 C:41"));
         QCOMPARE(stored(k.ss(), s("SELECT nnumber FROM c_number WHERE field = 'znum-001'")), s("90000001"));
         QCOMPARE(stored(k.ss(), s("SELECT znum, jinvno, payall FROM s_eod")), s("1:41:-50"));
+        // a shift opened without its form: its first receipt is its first head's
+        QCOMPARE(stored(k.ss(), s("SELECT jinvnos FROM s_eod")), s("38"));
         QCOMPARE(k.day_reports.size(), size_t(1));
         QCOMPARE(k.day_reports[0], (QStringList{s("001"), s("001"), s("001")}));
         QVERIFY(!f->isVisible());
@@ -324,6 +333,11 @@ private slots:
         QVERIFY2(all.contains(s("Desk 001   Shift 2030-06-10/01|")), qPrintable(all));
         QVERIFY2(!all.contains(s("(open)")), qPrintable(all));
         QVERIFY2(all.contains(s("|1|")) && all.contains(s("|41|")) && all.contains(s("-50.00")), qPrintable(all));
+        // first receipt, the cash on the desk's cash account as the payments (no German
+        // cash rule here), the totals in the house currency
+        QVERIFY2(all.contains(s("|1|38|41|")), qPrintable(all));
+        QCOMPARE(texts.count(s("-50.00")), 4);
+        QVERIFY2(all.contains(s("Total|EUR|")), qPrintable(all));
     }
 
     // The booking by the printer menu asks nothing and leaves the terminal alone; a

@@ -58,6 +58,7 @@ void fill(house_fixture& h)
     price(h, s("   "), s("   "), "ROOM", ymd(2020, 1, 1), "11.00");
     price(h, org, s("000"), "ROOM", ymd(2031, 1, 1), "999.00");
     price(h, org, firm, "BED", ymd(2035, 1, 1), "20.00");
+    price(h, org, firm, "DEL", ymd(2030, 6, 1), "7.00", EUR, {{s("delete"), s("Y")}});
     price(h, org, firm, "ROOM", ymd(2030, 1, 1), "80.00");
     price(h, org, firm, "ROOM", ymd(2030, 6, 1), "90.00", EUR, {{s("delete"), s("Y")}});
     price(h, org, firm, "ROOM", ymd(2030, 9, 1), "50.00", USD);
@@ -92,8 +93,9 @@ void test_price_lookup::every_reader_finds_the_same_price_data()
     QTest::newRow("before the first row, another article just before") << s("001") << s("ROOM") << s("20291231") << s("none") << s("0");
     QTest::newRow("on the row's own day") << s("001") << s("ROOM") << s("20300101") << s("80.00 EUR") << s("80.00");
     QTest::newRow("between two rows") << s("001") << s("ROOM") << s("20300531") << s("80.00 EUR") << s("80.00");
-    QTest::newRow("a withdrawn row still prices") << s("001") << s("ROOM") << s("20300601") << s("90.00 EUR") << s("90.00");
-    QTest::newRow("the day before the next row") << s("001") << s("ROOM") << s("20300831") << s("90.00 EUR") << s("90.00");
+    QTest::newRow("a row marked deleted: the one before it") << s("001") << s("ROOM") << s("20300601") << s("80.00 EUR") << s("80.00");
+    QTest::newRow("the day before the next row, past the deleted one") << s("001") << s("ROOM") << s("20300831") << s("80.00 EUR") << s("80.00");
+    QTest::newRow("only a row marked deleted") << s("001") << s("DEL") << s("20300701") << s("none") << s("0");
     QTest::newRow("another currency") << s("001") << s("ROOM") << s("20300901") << s("50.00 USD") << s("25.00");
     QTest::newRow("after the article's last row") << s("001") << s("ROOM") << s("20400101") << s("50.00 USD") << s("25.00");
     QTest::newRow("past the table's last row") << s("001") << s("ZZZ") << s("20400101") << s("5.00 EUR") << s("5.00");
@@ -168,6 +170,7 @@ void test_price_lookup::a_forms_cursor_sees_its_own_buffer()
 {
     house_fixture h;
     fill(h);
+    h.raw_sql(s("hqvar"), s("UPDATE s_pricelist SET \"delete\" = ' ' WHERE TRIM(article) = 'ROOM'"));  // prices in force
     db::cursor& prices = h.session().open(s("s_pricelist"), s("t_form"), db::buffering::table);
     prices.set_order(s("lkey"));
     // a new row in the form's buffer prices for the form only

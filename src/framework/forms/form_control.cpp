@@ -1,6 +1,8 @@
 #include "framework/forms/form_control.h"
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
 Q_LOGGING_CATEGORY(lc_forms, "hq.forms")
@@ -158,6 +161,31 @@ void form_control::refresh()
     on_refresh();
 }
 
+namespace {
+
+// The words of a number that a number field cannot hold (its width and decimals give the
+// range: the sign takes a digit's place); nothing when it fits or the field is no number.
+std::optional<QString> number_range_refusal(const db::field_def& f, const xbase::value& v)
+{
+    if (f.type != xbase::kind::number || !v.is_numeric())
+        return std::nullopt;
+    const auto nines = [&](bool negative) {
+        const int digits = std::max(0, f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - (negative ? 1 : 0));
+        QString t = QString(std::max(digits, 1), digits > 0 ? u'9' : u'0');
+        if (f.decimals > 0)
+            t += u'.' + QString(f.decimals, u'9');
+        return xbase::decimal::parse(t).value_or(xbase::decimal());
+    };
+    const xbase::decimal n = v.number().round(f.decimals), high = nines(false), low = -nines(true);
+    if (n <= high && n >= low)
+        return std::nullopt;
+    const QString picture = QStringLiteral("999,999,999,999,999") + (f.decimals > 0 ? u'.' + QString(f.decimals, u'9') : QString());
+    return QStringLiteral("The value must lie between %1 and %2.")
+        .arg(xbase::transform(xbase::value(low), picture).trimmed(), xbase::transform(xbase::value(high), picture).trimmed());
+}
+
+}  // namespace
+
 bool form_control::write_source()
 {
     db::cursor* c = source_cursor();
@@ -168,6 +196,9 @@ bool form_control::write_source()
     const int f = c->field_index(source_field());
     if (f < 0)
         return false;
+    // a number beyond its field is refused here, in words, before the store refuses it
+    if (const std::optional<QString> range = number_range_refusal(c->def().field(f), value()))
+        return refuse(*range);
     try {
         c->replace(f, value());
     } catch (const db::error& e) {

@@ -16,6 +16,7 @@
 #include "framework/forms/user_steps.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "platform/xbase/plain_text.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -188,19 +189,7 @@ QString refused(const nelvtextbox& box, const char* name, const QString& fallbac
 
 }  // namespace
 
-QString nelvtextbox::without_controls(const QString& t)
-{
-    qsizetype i = 0;
-    while (i < t.size() && t.at(i).category() != QChar::Other_Control)
-        ++i;
-    if (i == t.size())
-        return t;
-    QString out = t.left(i);
-    for (; i < t.size(); ++i)
-        if (t.at(i).category() != QChar::Other_Control)
-            out += t.at(i);
-    return out;
-}
+QString nelvtextbox::without_controls(const QString& t) { return xbase::without_controls(t); }
 
 QString nelvtextbox::refusal() const
 {

@@ -385,6 +385,12 @@ bool paginator::next_page(page& out)
 
     int y = lay.page.top;
     const int left = lay.page.left;
+    // The title opens the report, above the first page's header and column headings.
+    if (stage_ == stage::title) {
+        stage_ = stage::start;
+        if (title_)
+            y += render(*title_, y, left, out);
+    }
     if (page_header_)
         y += render(*page_header_, y, left, out);
     if (column_header_)
@@ -429,7 +435,10 @@ bool paginator::next_page(page& out)
         const int x = left + (as_label ? col * (label_w + lay.labels.column_gap) : 0);
         const int h = render(*p->band, y, x, out);
         const bool new_row = !as_label || col == 0;
-        if (new_row && y + h > body_bottom && placed) {
+        // A group's heading stays with its first row: one that leaves no room for a row
+        // goes to the next page.
+        const int kept_with = p->band->b->type == band_type::group_header && detail_ ? detail_->b->height : 0;
+        if (new_row && y + h + kept_with > body_bottom && placed) {
             out.items.resize(mark);
             carry_ = p;
             break;

@@ -14,6 +14,7 @@
 #include "engines/cash_condition.h"
 #include "engines/cash_buttons.h"
 #include "engines/cash_sale.h"
+#include "engines/desk_shift.h"
 #include "engines/journal_codes.h"
 #include "engines/f_hq.h"
 #include "engines/code_slots.h"
@@ -274,6 +275,24 @@ bool billing_page::editmode() const { return host_->bill_editing(); }
 
 bool billing_page::cash_mode() const { return form_.form_name() == u"s_cash"; }
 
+bool billing_page::issued_receipt() const { return cash_mode() && !issued_key_.isEmpty() && head_key() == issued_key_; }
+
+long long billing_page::shift_dating_minutes()
+{
+    if (!cash_mode())
+        return 0;
+    nelv& n = form_.nelv1;
+    const xbase::value d = n.default_value(s("jdayno"), xbase::value(decimal(0)));
+    return n.default_st && d.is_numeric() ? d.number().to_int() : 0;
+}
+
+QString billing_page::desk_shift_row()
+{
+    nelv& n = form_.nelv1;
+    db::order_guard keep(&n.c_number());
+    return !desk().isEmpty() && n.number(engines::desk_shift::desk_row(desk())) ? n.c_number().text(s("anumber")) : QString();
+}
+
 QString billing_page::reservation_key() const
 {
     db::cursor& r = c(s("s_reser"));
@@ -497,7 +516,8 @@ void billing_page::fill_lines()
     db::cursor& j = ss.at(s("s_journal"));
     db::cursor& h = ss.at(s("s_jhead"));
     std::vector<std::vector<xbase::value>> rows;
-    if (head_of_reservation()) {
+    // the cash desk's receipt just issued has left the holder: its lines are printed still
+    if (head_of_reservation() || issued_receipt()) {
         const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
         std::vector<int> from(size_t(w.field_count()), -1);
         for (int i = 0; i < w.field_count(); ++i)
@@ -792,6 +812,13 @@ void billing_page::addrecord()
     db::cursor& r = c(s("s_reser"));
     const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
     const xbase::date arrival = r.day(s("arrival"));
+    // A sale dated by shift takes the open shift's day.
+    xbase::date shift_day;
+    if (shift_dating_minutes() > 0) {
+        const QString row = desk_shift_row();
+        if (!row.isEmpty() && !engines::desk_shift::is_closed(row))
+            shift_day = engines::desk_shift::shift_day(row.left(10));
+    }
     const xbase::datetime now = os::clock::now_value();
     const std::pair<const char*, xbase::value> fields[] = {
         {"org", h.get(s("org"))},
@@ -801,8 +828,11 @@ void billing_page::addrecord()
         {"reg", r.get(s("reg"))},
         {"jtype", xbase::value(s(" "))},
         {"jstate", xbase::value(s(" "))},
-        // the day of the entry while the guest is in the house, else the arrival
-        {"jben_date", xbase::value(!arrival.empty() && arrival > today ? arrival : today)},
+        // the day of the entry while the guest is in the house, else the arrival; the
+        // shift's day at a desk that dates by shift
+        {"jben_date", xbase::value(!shift_day.empty()                    ? shift_day
+                                   : !arrival.empty() && arrival > today ? arrival
+                                                                         : today)},
         {"jdiscount", xbase::value(decimal(0))},
         {"jbuilder", xbase::value(s("6"))},
         {"currency", h.get(s("currency"))},
@@ -1229,6 +1259,19 @@ bool billing_page::issue(bool quiet)
     // would have none, and every sale of the desk the same identity.
     if (cash_mode() && !n.number(s("journalno")))
         return give_up(s("msgbox1111"));
+    // A desk that dates by shift books on an open shift only while it is young enough
+    // and after the guest-ledger cut-off.
+    if (const long long minutes = shift_dating_minutes(); minutes > 0) {
+        const QString row = desk_shift_row();
+        if (!row.isEmpty() && !engines::desk_shift::is_closed(row) &&
+            engines::desk_shift::shift_expired(row.left(10), os::clock::now(), minutes, c_->booking->cutoff())) {
+            n.clear_errors();
+            if (!n.check(s("jdayno"), xbase::value(s("N")))) {
+                m_errormsg::show_messages(n.errorm, true, form_.form_name(), &form_);
+                return give_up({});
+            }
+        }
+    }
     if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &form_))
         return give_up({});
     // The terminals charge what they have not approved for this bill yet; an approval is
@@ -1243,6 +1286,9 @@ bool billing_page::issue(bool quiet)
     }
     const QString bill_org = h.text(s("org")), bill_firm = h.text(s("firm")), bill_ident = h.text(s("ident"));
     const int bill_number = int(h.number(s("jnumber")).to_int());
+    // read before the write settles the pending rows
+    const std::vector<card_booking> approvals =
+        cards.empty() ? std::vector<card_booking>() : card_bookings(bill_org, bill_firm, bill_ident, bill_number);
     std::function<QString()> receipt_data;
     if (signs_receipt)
         receipt_data = [this] { return receipt_process_data(); };
@@ -1252,15 +1298,16 @@ bool billing_page::issue(bool quiet)
             framework::card_log::settle(ss, bill_org, bill_firm, bill_ident, bill_number,
                                         {r.journal, xbase::decimal(r.journalno), xbase::decimal(r.posting),
                                          xbase::decimal(r.receipt), r.desk, r.jdayno});
-        c_->booking->book(r, host_->bill_transact(), day);
+        // payments of a desk that dates by shift carry the shift's day
+        c_->booking->book(r, host_->bill_transact(), day,
+                          shift_dating_minutes() > 0 ? engines::desk_shift::shift_day(r.jdayno) : xbase::date());
         if (!cards.empty())
-            book_card_accounts(head_key, cards);
+            book_card_accounts(approvals, cards);
         // A cash sale leaves the holder: head and lines under desk, journal and posting.
         return cash_mode() ? c_->booking->rekey(engines::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
     }, [&](const QString& why) { return give_up(why); }, receipt_data);
     if (receipt == 0)
         return false;
-    std::erase_if(card_bookings_, [&](const card_booking& b) { return b.bill == head_key; });
     LastTransaction = xbase::padr(desk(), 3) + u'/' + xbase::padl(QString::number(receipt), 8, u'0') + u' ' +
                       h.text(s("currency")).trimmed() + u' ' + xbase::alltrim(xbase::str(h.number(s("amount")), 15, 2));
     framework::run_log::write(form_.form_name(), s("receipt ") + LastTransaction);
@@ -1425,7 +1472,6 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     db::cursor& h = c(s("s_jhead"));
     const QString org = h.text(s("org")), firm = h.text(s("firm")), ident = h.text(s("ident"));
     const int jnumber = int(h.number(s("jnumber")).to_int());
-    const QString bill = head_key();
     const QString currency = h.text(s("currency"));
     const QString desk_code = desk().trimmed();
     // The desk's terminal: port and password of its "posd" entry; a desk without one, or a
@@ -1488,10 +1534,6 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
         e.user = framework::g().user.g_user;
         QString problem;
         const bool logged = framework::card_log::append(ss, e, *driver, problem);
-        if (logged) {
-            std::erase_if(card_bookings_, [&](const card_booking& b) { return b.bill == bill && b.kind == p.kind; });
-            card_bookings_.push_back({bill, p.kind, driver->out_account_c.trimmed(), xbase::rtrim(driver->out_artd1)});
-        }
         driver->clear_details();
         if (!logged) {
             framework::run_log::write(form_.form_name(), s("card log row not written: ") + problem);
@@ -1501,11 +1543,26 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     return {};
 }
 
-void billing_page::book_card_accounts(const QString& bill, const std::vector<card_payment>& cards)
+std::vector<billing_page::card_booking> billing_page::card_bookings(const QString& org, const QString& firm,
+                                                                    const QString& ident, int jnumber) const
+{
+    // the latest approval of each kind that named an account or a text
+    std::vector<card_booking> out;
+    for (const framework::card_record& r : framework::card_log::pending(form_.session(), org, firm, ident, jnumber)) {
+        if (r.account_j.isEmpty() && r.artd1.isEmpty())
+            continue;
+        const QString kind = r.ccvcx.leftJustified(1, u' ');
+        std::erase_if(out, [&](const card_booking& b) { return b.kind == kind; });
+        out.push_back({kind, r.account_j, r.artd1});
+    }
+    return out;
+}
+
+void billing_page::book_card_accounts(const std::vector<card_booking>& bookings, const std::vector<card_payment>& cards)
 {
     for (const card_payment& p : cards)
-        for (const card_booking& b : card_bookings_)
-            if (b.bill == bill && b.kind == p.kind)
+        for (const card_booking& b : bookings)
+            if (b.kind == p.kind.leftJustified(1, u' '))
                 c_->booking->book_payments_on(p.types, b.account, b.text);
 }
 
@@ -1703,7 +1760,7 @@ void billing_page::after_sale()
 bool billing_page::print(const QString& mode)
 {
     // The current bill of the reservation, or on the cash desk the receipt just issued.
-    const bool issued = cash_mode() && !issued_key_.isEmpty() && head_key() == issued_key_;
+    const bool issued = issued_receipt();
     if ((!head_of_reservation() && !issued) || mode.isEmpty())
         return false;
     const busy_scope busy(busy_);
@@ -1725,6 +1782,8 @@ bool billing_page::print(const QString& mode)
         hq.invoicetotal(s("s_journal"));
         h.seek(key, db::seek_mode::exact);
     }
+    if (issued)
+        fill_lines();
     fill_print_lines();
     db::cursor* guests = ss.find(s("s_guest1"));
     const long long guest_at = guests && on_row(*guests) ? guests->recno() : 0;

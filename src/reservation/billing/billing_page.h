@@ -173,14 +173,14 @@ private:
     // logged pending at once. Empty, or the failure's text.
     QString charge_cards(const std::vector<card_payment>& cards);
     // The account and text a terminal's approval gave the bill's payments of a kind
-    // (out_account_c, out_artd1), by bill (head_key) and kind, until the bill is issued.
+    // (out_account_c, out_artd1), as the bill's pending card-log rows keep them.
     struct card_booking {
-        QString bill, kind, account, text;
+        QString kind, account, text;
     };
-    std::vector<card_booking> card_bookings_;
+    std::vector<card_booking> card_bookings(const QString& org, const QString& firm, const QString& ident, int jnumber) const;
     // Inside the write: the payment lines of each approved kind book on the
     // terminal's account with its text, where the terminal gave them.
-    void book_card_accounts(const QString& bill, const std::vector<card_payment>& cards);
+    void book_card_accounts(const std::vector<card_booking>& bookings, const std::vector<card_payment>& cards);
     // German receipt data of the current head ("Kassenbeleg-V1").
     QString receipt_process_data() const;
     QString head_key() const;   // org + firm + ident + bill number of the current head
@@ -195,6 +195,13 @@ private:
     bool editmode() const;
     // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.
     bool cash_mode() const;
+    // On the cash desk, the current head is the receipt just issued (printed after a sale).
+    bool issued_receipt() const;
+    // In cash mode, the check default of "jdayno" (minutes): above 0, sales are dated by
+    // the desk's shift. 0 elsewhere.
+    long long shift_dating_minutes();
+    // The desk's counter row text ("pos-<desk>"), empty without one.
+    QString desk_shift_row();
     // After a sale is issued in cash mode: drawer, receipt, the next bill (the host's).
     void after_sale();
     // The cash buttons of the page (51-57, 61-70): configured for the shown desk, enabled

@@ -255,6 +255,9 @@ private slots:
     void placeholder_of_a_template_is_replaced_by_generated_elements();
     void group_breaks_and_totals_per_group_page_and_report();
     void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
+    void group_heading_stays_with_its_first_row_data();
+    void group_heading_stays_with_its_first_row();
+    void title_opens_the_first_page_above_its_headings();
     void layout_reads_variables_whitelisted_properties_and_related_rows();
     void layout_query_binds_its_parameters();
     void picture_names_stay_below_the_program_folder();
@@ -433,6 +436,69 @@ void test_report::band_that_does_not_fit_moves_to_the_next_page_with_its_page_to
     // The group footer just fits under a4; the summary goes over, and page 3 totals nothing.
     QCOMPARE(pages[1], (QStringList{"Page 2", "a3", "4.00", "a4", "8.00", "15.00", "4", "12.00"}));
     QCOMPARE(pages[2], (QStringList{"Page 3", "15.00", "0.00"}));
+}
+
+// A heading that would end a page without a row of its group goes to the next page with
+// its rows; one with room for its first row stays.
+void test_report::group_heading_stays_with_its_first_row_data()
+{
+    QTest::addColumn<int>("body_bands");   // room for so many bands of 2000 between header and footer
+    QTest::addColumn<QString>("page_two"); // what page 2 begins with after its header
+    QTest::newRow("room for the heading alone") << 4 << QStringLiteral("Group B");
+    QTest::newRow("room for the heading and one row") << 5 << QStringLiteral("b2");
+    QTest::newRow("room for the footer alone") << 3 << QStringLiteral("Group B");
+}
+
+void test_report::group_heading_stays_with_its_first_row()
+{
+    QFETCH(int, body_bands);
+    QFETCH(QString, page_two);
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "a1", "1.00"}, {"B", "b1", "2.00"}, {"B", "b2", "4.00"}});
+    layout l = grouped_list();
+    l.page.top = l.page.bottom = 0;
+    l.page.height = 2000 + body_bands * 2000 + 2000;
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(l)});
+    const std::vector<QStringList> pages = texts_of(job);
+    QVERIFY(pages.size() >= 2);
+    for (const QStringList& p : pages)
+        if (!p.isEmpty() && p.last() == QLatin1String("Group B"))
+            QFAIL(qPrintable(QStringLiteral("a page ends with a heading: ") + p.join(u'|')));
+    QVERIFY2(pages[0].indexOf(QStringLiteral("Group B")) < 0 || pages[0].contains(QStringLiteral("b1")), qPrintable(pages[0].join(u'|')));
+    QCOMPARE(pages[1].value(1), page_two);
+}
+
+// The title prints first, above the page header and the column headings of page 1.
+void test_report::title_opens_the_first_page_above_its_headings()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "a1", "1.00"}});
+    layout l;
+    l.add(band_type::title, text(QStringLiteral("t"), QStringLiteral("\"House\""), 0, 0));
+    l.band_for(band_type::title).height = 2000;
+    l.add(band_type::page_header, text(QStringLiteral("ph"), QStringLiteral("\"Page \" + LTRIM(STR(_pageno))"), 0, 0));
+    l.band_for(band_type::page_header).height = 2000;
+    l.add(band_type::column_header, text(QStringLiteral("ch"), QStringLiteral("\"Text\""), 0, 0));
+    l.band_for(band_type::column_header).height = 2000;
+    l.add(band_type::detail, text(QStringLiteral("dn"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(l)});
+    const std::vector<QStringList> pages = texts_of(job);
+    QCOMPARE(pages.size(), size_t(1));
+    QCOMPARE(pages[0], (QStringList{"House", "Page 1", "Text", "a1"}));
+    // and the items stand in that order down the page
+    report_job again(req, {shared(l)});
+    const std::vector<page> drawn = again.collect(page_range::all());
+    QCOMPARE(drawn.size(), size_t(1));
+    int last_y = -1;
+    for (const page_item& it : drawn[0].items) {
+        QVERIFY(it.rect.y() >= last_y);
+        last_y = it.rect.y();
+    }
 }
 
 void test_report::layout_reads_variables_whitelisted_properties_and_related_rows()
