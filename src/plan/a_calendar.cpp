@@ -70,7 +70,16 @@ struct a_calendar::allocation_engines {
     }
 };
 
-a_calendar::~a_calendar() = default;
+a_calendar::~a_calendar()
+{
+    // The grids ask the window for its texts, session and period until they go (a list's
+    // header asks for its captions while it is taken down): they go while the window is
+    // whole, not with the window's children after its own parts have gone.
+    for (auto& [page, g] : grids_)
+        delete dynamic_cast<QWidget*>(g);
+    grids_.clear();
+    delete rtypebar.data();
+}
 
 std::function<void(a_calendar&)>& a_calendar::optimiser()
 {
