@@ -692,6 +692,50 @@ private slots:
         QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
     }
 
+    // A check-in of a stay that arrives after today is asked about first, with its arrival
+    // and how far off it is; "Cancel" writes nothing. Today's arrival and every other
+    // state go through without a question.
+    void checkin_before_the_arrival_data()
+    {
+        QTest::addColumn<int>("days");      // arrival after today
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("answer");    // 1 check in, 2 cancel
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("today") << 0 << s("1") << 2 << 0 << s("1");
+        QTest::newRow("yesterday") << -1 << s("1") << 2 << 0 << s("1");
+        QTest::newRow("in six days, cancelled") << 6 << s("1") << 2 << 1 << s(" ");
+        QTest::newRow("in six days, confirmed") << 6 << s("1") << 1 << 1 << s("1");
+        QTest::newRow("web check-in in six days") << 6 << s("0") << 2 << 0 << s("0");
+    }
+    void checkin_before_the_arrival()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, state);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, stored);
+        fixtures::form_desk d;
+        checkout_house(d);
+        const xbase::date arrival = june10.add_days(days);
+        d.h.reservation(s("R1"), s("1"), house_fixture::guest_no(1),
+                        {{s("match1"), s("EARLY")}, {s("regcode"), s("21")}, {s("store"), s("Y")}});
+        d.h.path(s("R1"), 1, arrival, 2, 1, {{s("checkio"), s(" ")}});
+        d.answer = answer;
+        d.ready();
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        QVERIFY(host);
+        desk_api::reser_menu::caller c;
+        c.form = host.get();
+        QCOMPARE(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, state), stored == state);
+        QCOMPARE(d.told.size(), qsizetype(questions));
+        if (questions)
+            QVERIFY2(d.told.front().contains(QString::number(days)), qPrintable(d.told.front()));
+        const auto rows = d.h.session().kept_rows(s("SELECT checkio FROM s_reser_p"), {});
+        QCOMPARE(rows.front()[0].text(), stored);
+    }
+
     // The batch check-out while another desk holds one reservation in edit mode: the others
     // of fully billed, checked-in reservations are checked out, the held one is listed as
     // refused and keeps its state, rows not billed or not checked in are left alone, and no
