@@ -748,10 +748,11 @@ private slots:
         QCOMPARE(d.f.control(QStringLiteral("d_count")).value().text(), QStringLiteral("1/1"));
         auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
         QCOMPARE(list.count(), 5);
-        // sorted by their text, as the customer's contacts are
-        QCOMPARE(list.itemText(0), QStringLiteral(" - 999"));
-        QCOMPARE(list.itemText(1), QStringLiteral(" - Firm Berg"));
-        QCOMPARE(list.itemText(2), QStringLiteral("Contact 1"));
+        // the contacts in their order, the stored number that is none of them, no contact last
+        const QStringList expected{QStringLiteral("Contact 1"), QStringLiteral("Contact 2"), QStringLiteral("Contact 3"),
+                                   QStringLiteral(" - 999"), QStringLiteral(" - Firm Berg")};
+        for (int i = 0; i < list.count(); ++i)
+            QCOMPARE(list.itemText(i), expected[i]);
         QCOMPARE(d.f.control(QStringLiteral("i_guest_rco")).value().text(), QStringLiteral("999"));
         QVERIFY(list.isVisibleTo(&d.f.page()));
         QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));

@@ -956,7 +956,7 @@ void stay_page::fill_contacts()
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
-    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco")}, *c.i_guest_rco, *c.d_name3,
+    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco"), false}, *c.i_guest_rco, *c.d_name3,
                                *c.f_button_c);
 }
 
