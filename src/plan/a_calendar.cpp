@@ -24,6 +24,7 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "desk_api/reser_changes.h"
 #include "desk_api/walk_ins.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -89,6 +90,14 @@ std::function<void(a_calendar&)>& a_calendar::optimiser()
 
 a_calendar::a_calendar(const QString& name) : nelvform(name)
 {
+    // A reservation saved elsewhere in the desk shows at once on a shown plan of its house,
+    // by the plan's own refresh, which keeps its rows' place.
+    connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
+            [this](const QString& org, const QString& firm, const QString&) {
+                if (isVisible() && initialize() && xbase::padr(org, 3) == xbase::padr(corg, 3) &&
+                    xbase::padr(firm, 3) == xbase::padr(cfirm, 3))
+                    refreshdata();
+            });
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_room"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_reser"), {}, QStringLiteral("lkey"));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "desk_api/reser_changes.h"
 #include "engines/reser_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -175,7 +176,12 @@ void s_reser::install_hooks()
     propagate_ = std::make_unique<reser_propagate>(
         *save_, reser_propagate::host{[this] { return btns->addmode(); },
                                       [this] { return isHidden() || forms::messages::unattended(); }, this});
-    h.afterupdaterows = [this](const QString& mode) { propagate_->afterupdaterows(mode); };
+    h.afterupdaterows = [this](const QString& mode) {
+        propagate_->afterupdaterows(mode);
+        // the plans and pages that show it refresh themselves
+        if (mode == u"U")
+            desk_api::reser_changes::instance().tell_saved(corg, cfirm, c(QStringLiteral("s_reser")).text(QStringLiteral("ident")));
+    };
     // The copies add through the bar: the head and the child rows come from the copy.
     copy_ = std::make_unique<reser_copy>(*this);
     h.uniquekeybefore = [this, draw = h.uniquekeybefore] {
