@@ -781,32 +781,15 @@ private slots:
     // --- end guest special prices
 
     // --- merge of duplicate guests
-    // Miscellaneous > Merge duplicate guests: the window opens on the clerk's house with the
-    // focus in the guest to merge; the two guests typed by number show their names; Start
-    // opens once a mode is chosen and asks before it runs; the clerk declines with Escape and
-    // Escape closes the window: both guests stay.
+    // Miscellaneous > Merge duplicate guests: DEMO's level cannot merge, and hears so at
+    // once, before any question; the window does not open and both guests stay.
     void merge_window_asks_before_it_runs()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+M M")));
-        SEES(*desk1, "form", "Merge duplicate guests");
-        SEES(*desk1, "focus", "i_guest_m");
-        DO(*desk1, type(QStringLiteral("3")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "text d_name2_m", "Sara Lindqvist");
-        DO(*desk1, click(QStringLiteral("i_guest_t")));
-        DO(*desk1, type(QStringLiteral("2")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "text d_name2_t", "Chidi Okafor");
-        SEES(*desk1, "state cmdStart", "disabled");
-        DO(*desk1, send(QStringLiteral("click Option1 8 10")));  // on its circle
-        SEES(*desk1, "state cmdStart", "enabled");
-        DO(*desk1, click(QStringLiteral("cmdStart")));
-        SEES(*desk1, "text message", "Replace guest 3 by guest 2?");
-        DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Merge duplicate guests");
-        DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "message", "Merging guests needs security level 30.");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Merge duplicate guests"), 500), qPrintable(desk1->report()));
         STORED(QStringLiteral("SELECT count(*) FROM s_guest WHERE guest IN (?, ?)"), "2",
                xbase::value(xbase::padl(QStringLiteral("3"), 10)), xbase::value(xbase::padl(QStringLiteral("2"), 10)));
         done();
