@@ -685,7 +685,7 @@ private slots:
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, key(QStringLiteral("Ctrl+S")));
         SEES(*desk2, "form", "Please check");
-        SEES(*desk2, "text errorm", "A record with this key exists already.");
+        SEES(*desk2, "text errorm", "This key exists already. Please enter another one.");
         DO(*desk2, key(QStringLiteral("Return")));
         SEES(*desk2, "form", "Dated prices");
         SEES(*desk2, "text cmdAdd", "Save");
@@ -1612,7 +1612,7 @@ private slots:
         DO(*desk3, key(QStringLiteral("Tab")));
         DO(*desk3, key(QStringLiteral("Ctrl+S")));
         SEES(*desk3, "form", "Please check");
-        SEES(*desk3, "text errorm", "A record with this key exists already.");
+        SEES(*desk3, "text errorm", "This key exists already. Please enter another one.");
         DO(*desk3, key(QStringLiteral("Return")));
         SEES(*desk3, "form", "Link to the outside cash program");
         SEES(*desk3, "text cmdAdd", "Save");
