@@ -1,4 +1,5 @@
 #include "engines/journal_void.h"
+#include "engines/account_slots.h"
 
 #include <memory>
 
@@ -328,9 +329,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     int counter = 0;
     const QString atransact = h.text(s("atransact"));
     if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact))) {
-        const QChar c60 = n_.control().size() >= 60 ? n_.control().at(59) : QChar(u' ');
-        if (c60 >= u'3' && c60 <= u'6')
-            counter = c60.digitValue();
+        counter = atransact_control(n_.control()).receipt_counter();
     }
     bool own = false;
     if (counter == 0 && own_numbering_house && h.number(s("amount")).is_zero()) {

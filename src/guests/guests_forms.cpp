@@ -14,7 +14,7 @@
 #include "guests/s_black.h"
 #include "guests/w_black.h"
 #include "guests/w_merge.h"
-#include "guests/customer_merge.h"
+#include "engines/customer_merge.h"
 #include "framework/globals.h"
 #include "framework/forms/messages.h"
 #include "guests/x_callerid.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
