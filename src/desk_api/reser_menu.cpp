@@ -10,6 +10,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/shortcut_menu.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -394,6 +395,15 @@ void reser_menu::popup021_1(int nights, const caller& c, const QString& ident, i
     f->setFocus();
 }
 
+bool reser_menu::checkin_before_arrival(nelv& n, const QString& state, const xbase::date& arrival, QWidget* parent)
+{
+    const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    if (state.left(1) != u"1" || arrival.empty() || !(today < arrival))
+        return true;
+    return forms::messages::ask_filled(n, QStringLiteral("msgchio3"), framework::date_text(arrival),
+                                       QString::number(arrival - today), parent, QStringLiteral("checkin"));
+}
+
 bool reser_menu::set_checkin(const caller& c, const QString& ident, int position, const QString& room, const QString& state)
 {
     if (!c.form)
@@ -404,6 +414,18 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
         return false;
     discard(c, "s_reser_p");
     if (!path_stored(from, ident, position))
+        return false;
+    xbase::date arrival;
+    from.session().read_rows(QStringLiteral("SELECT arrival FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                             {xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3), xbase::padr(ident, 17), xbase::value(position)},
+                             [&](const std::vector<xbase::value>& r) {
+                                 if (r[0].is_datetime())
+                                     arrival = r[0].as_datetime().to_date();
+                                 else if (r[0].is_date())
+                                     arrival = r[0].as_date();
+                                 return false;
+                             });
+    if (!checkin_before_arrival(forms::shortcut_menu::config_or(from.nelv1), state, arrival, &from))
         return false;
     if (framework::g().inst.g_checkinext == QLatin1String("Y")) {
         if (!forms_there())

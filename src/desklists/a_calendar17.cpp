@@ -162,8 +162,10 @@ a_calendar17::a_calendar17(desk_api::page_host& host, QWidget* page) : QWidget(p
     for (nelvcmdbutton* b : {cmdClean, cmdCheck, cmdProb, cmdSolve})
         b->init_texts(n);
     optshow->read_texts();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdClean, cmdCheck, cmdProb, cmdSolve, i_undo})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdClean, cmdCheck, cmdProb, cmdSolve, i_undo}) {
         w->setEnabled(false);
+        tips_.emplace_back(w, w->toolTip());
+    }
     const auto clicked = [this](nelvcmdbutton* b, int code) {
         connect(b, &QAbstractButton::clicked, this, [this, code] {
             const QStringList rooms = selected_rooms();
@@ -295,6 +297,14 @@ void a_calendar17::refresh_buttons()
     cmdProb->setEnabled(selitemcount == 1 && avail && board_->enprob());
     cmdSolve->setEnabled(selitemcount == 1 && avail && board_->enprob());
     i_undo->setEnabled(selitemcount > 0 && avail);
+    // a mark that cannot be used says why: the day or the period, else the rooms to select
+    nelv& n = host_.nelv1;
+    const QString why = !avail ? QStringLiteral("msgmarkday") : selitemcount == 0 ? QStringLiteral("msgmarkrms") : QString();
+    QString reason;
+    if (!why.isEmpty())
+        reason = n.readlabel(QStringLiteral("FC"), why) ? xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))) : QStringLiteral("*** ") + why;
+    for (const auto& [w, tip] : tips_)
+        w->setToolTip(w->isEnabled() || reason.isEmpty() ? tip : reason);
 }
 
 bool a_calendar17::markingAvail() const

@@ -106,6 +106,8 @@ private:
     desk_api::page_host& host_;
     std::unique_ptr<engines::housekeeping_board> board_;
     int filter_ = 1;
+    // The marks' own tool tips, shown again while they may be used.
+    std::vector<std::pair<QWidget*, QString>> tips_;
 };
 
 }  // namespace desklists

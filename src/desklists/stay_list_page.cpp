@@ -1,6 +1,8 @@
 #include "desklists/stay_list_page.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -12,6 +14,7 @@
 #include "platform/db/table_def.h"
 #include "framework/forms/messages.h"
 #include "engines/housekeeping_board.h"
+#include "engines/plan_colours.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -154,7 +157,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::BackgroundRole) {
-        if (key.endsWith(u"list")) return rgb(r->bgcolor);
+        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).back);
         if (key == u"pathno") return r->connecting == u"X" ? QColor(160, 160, 160) : QColor(255, 255, 255);
         if (key == u"room") return rgb(r->housekeep);
         if (key == u"billed") {
@@ -169,7 +172,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::ForegroundRole) {
-        if (key.endsWith(u"list")) return rgb(r->fgcolor);
+        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).fore);
         if (key == u"pathinfo") return r->bgcolor == white ? QColor(192, 192, 192) : QColor(0, 0, 255);
         return {};
     }
@@ -182,6 +185,33 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
 }
 
 // --- page ---------------------------------------------------------------------------
+
+namespace {
+
+// The path-information cell's editor takes no more characters than the field holds.
+class pathinfo_delegate : public QStyledItemDelegate {
+public:
+    pathinfo_delegate(int width, QObject* parent) : QStyledItemDelegate(parent), width_(width) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setMaxLength(width_);
+        return w;
+    }
+
+private:
+    int width_;
+};
+
+}  // namespace
+
+int stay_list_page::pathinfo_width() const
+{
+    const db::cursor* p = host_.session().find(QStringLiteral("s_reser_p"));
+    const int f = p ? p->field_index(QStringLiteral("pathinfo")) : -1;
+    return f >= 0 ? p->def().field(f).width : 60;
+}
 
 stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
     : QTableView(parent), host_(host), columns_(columns_of(kind))
@@ -212,6 +242,9 @@ stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidge
         }
         setColumnWidth(int(i), width);
     }
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i] == u"pathinfo")
+            setItemDelegateForColumn(int(i), new pathinfo_delegate(pathinfo_width(), this));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_list_page::header_click);
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_list_page::header_menu);
     list_->housekeeping_prepare = [this] { prepare_colours(); };
@@ -328,6 +361,12 @@ void stay_list_page::fillgrid()
     cfrom = cto = crefresh = false;
     if (!list_->cfrom && !list_->cto)
         return;
+    // a refresh the host asks for (its button, the automatic one) keeps the current row on
+    // the grid line it stands on now, as the page's own refreshes do
+    if (list_->crefresh && !list_->firstcall) {
+        list_->set_top_line(verticalScrollBar()->value());
+        list_->record_line();
+    }
     setUpdatesEnabled(false);
     list_->fillgrid(host_.session(), input(), &host_.nelv1);
     key = list_->key;
@@ -348,6 +387,9 @@ void stay_list_page::show_current()
         return;
     }
     const int column = std::max(0, currentIndex().column());
+    // the rows laid out after the reset first: else the scroll bar still has the range of
+    // the empty model and the row comes back on the first line
+    executeDelayedItemsLayout();
     setCurrentIndex(model_->index(cur, column));
     verticalScrollBar()->setValue(list_->top_line());
 }
@@ -561,6 +603,13 @@ void stay_list_page::write_pathinfo(int line, const QString& text)
     const stay_row* r = row_at(line);
     if (!r || !may_act() || r->bgcolor == white)
         return;
+    // a text the field cannot hold is refused whole, never stored cut without a word
+    if (xbase::rtrim(text).size() > pathinfo_width()) {
+        forms::question q = forms::messages::notice_texts(host_.nelv1, QStringLiteral("msgpathinf"));
+        q.message.replace(QStringLiteral("%s1%"), QString::number(pathinfo_width()));
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, class_name());
+        return;
+    }
     // one record, locked, written and let go; a lock refused leaves the stored text
     db::session s(host_.session().inst_ptr());
     s.set_lock_timeout(host_.session().lock_timeout());
@@ -571,7 +620,7 @@ void stay_list_page::write_pathinfo(int line, const QString& text)
     if (path.seek(k, db::seek_mode::exact) && path.lock()) {
         try {
             path.refresh_row();
-            path.replace(QStringLiteral("pathinfo"), text.left(80));
+            path.replace(QStringLiteral("pathinfo"), xbase::rtrim(text));
             path.save(true);
         } catch (const db::error&) {
             path.revert_all();

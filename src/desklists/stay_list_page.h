@@ -89,6 +89,8 @@ public:
     void state_menu(int line, const QPoint& where);
     void open_reservation(int line);
     void write_pathinfo(int line, const QString& text);
+    // The characters the path information holds.
+    int pathinfo_width() const;
     void switch_view();
     bool may_act() const;
     // The row's whole room list, read-only, in a small window titled with the row's name:

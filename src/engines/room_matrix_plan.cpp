@@ -2,6 +2,7 @@
 // spare beds, rooms booked but not shown, allotments held as reservations and the internet
 // allotments spread over their room lists, day by day in the order of the day rows.
 #include "engines/room_matrix.h"
+#include "engines/plan_colours.h"
 
 #include <algorithm>
 #include <cstring>
@@ -531,6 +532,26 @@ struct room_matrix::plan_run {
     {
         const bool booking = !d.allotment;
         long long chosen = 0;
+        // A booking keeps the bed rows its reservation had the night before while they are
+        // free, and one new that night takes beds free the night before first: the nights are placed one
+        // by one, and the first free beds of each night would move a booking from row to row
+        // as other bookings come and go.
+        if (booking && n > 0) {
+            const auto take = [&](const std::function<bool(const cell&)>& before_fits) {
+                for (row& x : g.rows) {
+                    if (chosen >= beds_to_place)
+                        break;
+                    if (x.room_row() || !list.allows(x) || !blank(x.days[size_t(n)].ident) ||
+                        !before_fits(x.days[size_t(n - 1)]))
+                        continue;
+                    put_booking(x, n, d, int(chosen), false);
+                    ++chosen;
+                }
+            };
+            // the reservation's own beds, also those its path before this one held
+            take([&](const cell& before) { return before.ident == d.ident; });
+            take([](const cell& before) { return blank(before.ident); });
+        }
         for (row& x : g.rows) {
             if (chosen >= beds_to_place)
                 break;
@@ -591,8 +612,9 @@ struct room_matrix::plan_run {
             draw dr;
             dr.allotment = true;
             dr.text = squeeze(q.guest_r) + u'/' + xbase::rtrim(q.match1);
-            dr.bg = q.bgcolor;
-            dr.fg = q.fgcolor;
+            const plan_colours shown = shown_colours(q.bgcolor, q.fgcolor);
+            dr.bg = shown.back;
+            dr.fg = shown.fore;
             const QStringList lines = q.qrooms.split(QStringLiteral("\r\n"));
             const auto any_q = [&] { return std::any_of(a.q.begin(), a.q.end(), [](long long v) { return v > 0; }); };
             // Room types first.
@@ -1120,8 +1142,30 @@ void room_matrix::plan_period::finish_days(int upto)
 
 void room_matrix::plan_period::draw_rows()
 {
-    for (const auto& r : day_rows)
-        draw_row(r);
+    // A night's stays that go on from the night before are placed first, each on the beds
+    // it had (place_in_beds), and the night's new ones on the beds left: in the rows' own
+    // order a new stay could take a staying one's bed and move it to another row.
+    std::vector<char> before(path_keys.size(), 0), now(path_keys.size(), 0);
+    int before_n = -2;
+    for (std::size_t i = 0; i < day_rows.size();) {
+        const int n = day_rows[i].n;
+        std::size_t end = i;
+        while (end < day_rows.size() && day_rows[end].n == n)
+            ++end;
+        const bool next_night = before_n == n - 1;
+        for (std::size_t k = i; k < end; ++k)
+            if (next_night && before[size_t(day_rows[k].path)])
+                draw_row(day_rows[k]);
+        for (std::size_t k = i; k < end; ++k)
+            if (!(next_night && before[size_t(day_rows[k].path)]))
+                draw_row(day_rows[k]);
+        std::fill(now.begin(), now.end(), 0);
+        for (std::size_t k = i; k < end; ++k)
+            now[size_t(day_rows[k].path)] = 1;
+        before.swap(now);
+        before_n = n;
+        i = end;
+    }
     finish_days(run.days);
 }
 
@@ -1172,10 +1216,11 @@ void room_matrix::plan_period::draw_row(const day_t& r)
     d.allotment = allotment && !o.quotaedit;
     d.ident = ident;
     d.position = int(position);
-    d.fg = head ? head->fgcolor : 0;
+    const plan_colours shown = shown_colours(head ? head->bgcolor : 0, head ? head->fgcolor : 0);
+    d.fg = shown.fore;
     d.text = cell_texts[size_t(r.text)];
     for (const auto& [room, b] : *x.bookings) {
-        long long bg = head ? head->bgcolor : 0;
+        long long bg = shown.back;
         if (b.rtypeused != u'*' && o.rtcolor_milli != 0) {
             long long out = 0;
             for (int ch = 0; ch < 3; ++ch) {
@@ -1186,10 +1231,10 @@ void room_matrix::plan_period::draw_row(const day_t& r)
         }
         if (d.allotment) {
             d.bg = o.aloc ? bg : (r.own ? dark_red : navy);
-            d.fg = o.aloc && head ? head->fgcolor : yellow;
+            d.fg = o.aloc && head ? shown.fore : yellow;
         } else {
             d.bg = bg;
-            d.fg = head ? head->fgcolor : 0;
+            d.fg = shown.fore;
         }
         const QChar in = o.checkinext && b.checkio != u' ' ? b.checkio : path.checkio;
         const QChar billed = head ? head->billed : QChar(u' ');

@@ -6,6 +6,7 @@
 #include "engines/blacklist_search.h"
 #include "engines/board_slots.h"
 #include "engines/cash_program.h"
+#include "engines/reser_type_flags.h"
 #include "engines/cash_record.h"
 #include "engines/code_slots.h"
 #include "engines/f_hq.h"
@@ -404,15 +405,11 @@ struct walkin_import::impl {
     void type_flags()
     {
         db::cursor& head = c("s_reser");
-        const bool found = reser_config->code(q("regcode"), head.get(q("regcode")));
-        const QString t = found ? reser_config->control().leftJustified(40, u' ') : QString(40, u' ');
-        head.replace(q("quota"), value(found && t[2] == u'Y' ? q("0") : q("1")));
-        head.replace(q("store"), value(found && t[1] == u'Y' ? q("Y") : q("N")));
-        head.replace(q("regcode_o"), value(t.mid(3, 2)));
-        head.replace(q("boardstore"), value(found && t[5] == u'Y' ? q("Y") : q("N")));
-        const char* flags[5] = {"st_pinad1", "st_pinad2", "st_cancel", "st_expire", "st_credit"};
-        for (int i = 0; i < 5; ++i)
-            head.replace(q(flags[i]), value(QString(t[10 + i])));
+        // the flags as every road that sets a type derives them
+        const reser_type_flags type = reser_type_flags::of(*reser_config, head.text(q("regcode")));
+        type.put(head);
+        const bool found = type.found;
+        const QString t = type.control.leftJustified(40, u' ');
         const QString color = head.text(q("color"));
         if (found && c("s_firm").text(q("colr")) == u"Y" && (color.trimmed().isEmpty() || color == u"99") &&
             !t.mid(15, 18).trimmed().isEmpty()) {

@@ -14,6 +14,9 @@
 #include "guests/s_black.h"
 #include "guests/w_black.h"
 #include "guests/w_merge.h"
+#include "engines/customer_merge.h"
+#include "framework/globals.h"
+#include "framework/forms/messages.h"
 #include "guests/x_callerid.h"
 #include "guests/s_guest7.h"
 
@@ -83,6 +86,13 @@ void register_forms()
     forms::form_registry::add_form(QStringLiteral("w_merge"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new w_merge;
         f->start();
+        // a level that cannot merge is told so, and the window does not open
+        if (!may_merge(framework::g().user.g_seclevel)) {
+            forms::messages::tell(f->caption(), f->refusal_text(QStringLiteral("level")), forms::notice_icon::warning, nullptr,
+                                  f->form_name());
+            delete f;
+            return nullptr;
+        }
         return f;
     });
     forms::form_registry::add_form(QStringLiteral("s_black"), [](std::span<const xbase::value>) -> nelvform* {

@@ -359,6 +359,11 @@ bool w_merge::start_click()
     if (cfirm.trimmed().isEmpty() || !cmdStart->isEnabled())
         return false;
     const merge_mode mode = merge_mode(int(forms::control_of(i_proccust)->value().number().to_int()));
+    // a level that cannot merge hears it before the question, not after
+    if (!may_merge(framework::g().user.g_seclevel)) {
+        forms::messages::tell(caption(), refusal_text(QStringLiteral("level")), forms::notice_icon::warning, this, form_name());
+        return false;
+    }
     if (mode == merge_mode::none) {
         QString prompt = nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("proctype")) ? xbase::rtrim(nelv1.label())
                                                                                           : QStringLiteral("a Processing Type");

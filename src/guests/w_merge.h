@@ -78,6 +78,9 @@ public:
 
     void refresh_form() override;
 
+    // A refusal of the merge in the clerk's words (its reason: "level", "contact", ...).
+    QString refusal_text(const QString& reason);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -91,7 +94,6 @@ private:
     void rebuild_dups();
     void picker(side_of s);
     bool run_pair(bool ask);
-    QString refusal_text(const QString& reason);
     bool msgbox(const QString& key, const QString& s1 = {}, const QString& s2 = {});
     merge_request request() const;
     db::cursor& guests();

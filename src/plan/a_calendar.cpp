@@ -24,6 +24,7 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "desk_api/reser_changes.h"
 #include "desk_api/walk_ins.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -70,7 +71,16 @@ struct a_calendar::allocation_engines {
     }
 };
 
-a_calendar::~a_calendar() = default;
+a_calendar::~a_calendar()
+{
+    // The grids ask the window for its texts, session and period until they go (a list's
+    // header asks for its captions while it is taken down): they go while the window is
+    // whole, not with the window's children after its own parts have gone.
+    for (auto& [page, g] : grids_)
+        delete dynamic_cast<QWidget*>(g);
+    grids_.clear();
+    delete rtypebar.data();
+}
 
 std::function<void(a_calendar&)>& a_calendar::optimiser()
 {
@@ -80,6 +90,14 @@ std::function<void(a_calendar&)>& a_calendar::optimiser()
 
 a_calendar::a_calendar(const QString& name) : page_host(name)
 {
+    // A reservation saved elsewhere in the desk shows at once on a shown plan of its house,
+    // by the plan's own refresh, which keeps its rows' place.
+    connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
+            [this](const QString& org, const QString& firm, const QString&) {
+                if (isVisible() && initialize() && xbase::padr(org, 3) == xbase::padr(corg, 3) &&
+                    xbase::padr(firm, 3) == xbase::padr(cfirm, 3))
+                    refreshdata();
+            });
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_room"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_reser"), {}, QStringLiteral("lkey"));

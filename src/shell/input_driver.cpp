@@ -535,6 +535,11 @@ input_driver::answer input_driver::query(const QStringList& w)
         const std::optional<QString> t = shown_text(target);
         return t ? ok(*t) : no(QStringLiteral("%1 shows no text").arg(w[1]));
     }
+    if (verb == u"tip") {
+        if (!target)
+            return no(QStringLiteral("tip NAME"));
+        return ok(target->toolTip());
+    }
     if (verb == u"state") {
         if (!target)
             return no(QStringLiteral("state NAME"));

@@ -19,6 +19,7 @@
 //   tab TEXT                      a click on the page tab shown as TEXT
 //   title | form | focus          the active window's title, the active form's, the focused control
 //   text NAME | state NAME        a control's shown text; "enabled"/"disabled" (and checked)
+//   tip NAME                      a control's tool tip
 //   message                       the text of the message box shown
 //   cell NAME ROW COL | rows NAME | row NAME COL TEXT   a grid's shown cell, row count, the
 //                                 first row whose cell in COL shows TEXT (-1: none)

@@ -222,8 +222,8 @@ private slots:
         guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
     }
 
-    // A new booking gets the default type's flags and so its night rows, which a second
-    // desk's free count and the plan read; saving it again keeps them.
+    // A new booking gets the default type's flags and colours and so its night rows, which a
+    // second desk's free count and the plan read; saving it again keeps them.
     void a_new_booking_counts_on_its_nights()
     {
         demo_desk d;
@@ -233,6 +233,10 @@ private slots:
         const QString ident = ident_of(*f);
         QCOMPARE(d.text(s("SELECT regcode FROM s_reser WHERE ident = ?"), {ident}), s("21"));
         QCOMPARE(d.text(s("SELECT store FROM s_reser WHERE ident = ?"), {ident}), s("Y"));
+        // the house colours by type: the confirmed stay's light green, black text
+        QCOMPARE(d.text(s("SELECT color FROM s_reser WHERE ident = ?"), {ident}), s("99"));
+        QCOMPARE(d.count(s("SELECT bgcolor FROM s_reser WHERE ident = ?"), {ident}), 204LL + 256 * 255 + 65536 * 204);
+        QCOMPARE(d.count(s("SELECT fgcolor FROM s_reser WHERE ident = ?"), {ident}), 0LL);
         QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE ident = ? AND quota = '1'"), {ident}), 3LL);
         QCOMPARE(d.beds_on(jan(21)), 2LL);
         // saved again unchanged, and extended by a night

@@ -332,7 +332,7 @@ private slots:
 
     // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: a double-click
     // books the four free beds, five typed into the Beds cell are refused with the reason, and
-    // the ninth bed taken with "+" is refused by the save in words; the messages close with
+    // so is the ninth bed asked for with "+" (Free stays at 0); the messages close with
     // Escape, and nothing is stored.
     void second_desk_refused_the_ninth_bed()
     {
@@ -357,20 +357,22 @@ private slots:
         DO(*desk2, key(QStringLiteral("Escape")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
         SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        // "+" holds at the free beds as the typed count does
         DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
-        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "5");
-        DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "form", "Please check");
-        SEES(*desk2, "text errorm", "overbooked");
+        SEES(*desk2, "message", "D1: 0");
         DO(*desk2, key(QStringLiteral("Escape")));
-        SEES(*desk2, "form", "Reservations");
+        QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Free", "");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room")));  // back in the grid
         SEES(*desk2, "text cmdAdd", "Save");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(0), 1).join(u'|'),
                  night(0) + QStringLiteral(" 5 5"));
         done();
     }
 
-    // The clerk moves the arrival to the 4th, a night D1 has free: saved. An extension of
+    // The clerk moves the arrival to the 4th, a night D1 has free, and takes the fifth bed
+    // there with "+": saved. An extension of
     // that stay into the 5th would be the ninth bed again: the save refuses it with the error
     // list, although the rooms page was counted before the new night, and nothing is stored.
     void second_desk_refused_an_extension_into_a_full_night()
@@ -382,12 +384,17 @@ private slots:
         DO(*desk2, click(QStringLiteral("i_nights")));
         DO(*desk2, type_over(QStringLiteral("1")));
         DO(*desk2, key(QStringLiteral("Tab")));
+        // the fifth bed, free on the 4th
+        DO(*desk2, send(QStringLiteral("tab Rooms and beds")));
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "5");
         DO(*desk2, click(QStringLiteral("cmdAdd")));
         SEES(*desk2, "text cmdAdd", "Add");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
                  QStringLiteral("%1 6 6|%2 5 5").arg(night(-1), night(0)));
         DO(*desk2, click(QStringLiteral("cmdEdit")));
         SEES(*desk2, "text cmdAdd", "Save");
+        DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_nights")));
         DO(*desk2, type_over(QStringLiteral("2")));
         DO(*desk2, key(QStringLiteral("Tab")));
@@ -685,7 +692,7 @@ private slots:
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, key(QStringLiteral("Ctrl+S")));
         SEES(*desk2, "form", "Please check");
-        SEES(*desk2, "text errorm", "A record with this key exists already.");
+        SEES(*desk2, "text errorm", "This key exists already. Please enter another one.");
         DO(*desk2, key(QStringLiteral("Return")));
         SEES(*desk2, "form", "Dated prices");
         SEES(*desk2, "text cmdAdd", "Save");
@@ -781,32 +788,15 @@ private slots:
     // --- end guest special prices
 
     // --- merge of duplicate guests
-    // Miscellaneous > Merge duplicate guests: the window opens on the clerk's house with the
-    // focus in the guest to merge; the two guests typed by number show their names; Start
-    // opens once a mode is chosen and asks before it runs; the clerk declines with Escape and
-    // Escape closes the window: both guests stay.
+    // Miscellaneous > Merge duplicate guests: DEMO's level cannot merge, and hears so at
+    // once, before any question; the window does not open and both guests stay.
     void merge_window_asks_before_it_runs()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+M M")));
-        SEES(*desk1, "form", "Merge duplicate guests");
-        SEES(*desk1, "focus", "i_guest_m");
-        DO(*desk1, type(QStringLiteral("3")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "text d_name2_m", "Sara Lindqvist");
-        DO(*desk1, click(QStringLiteral("i_guest_t")));
-        DO(*desk1, type(QStringLiteral("2")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "text d_name2_t", "Chidi Okafor");
-        SEES(*desk1, "state cmdStart", "disabled");
-        DO(*desk1, send(QStringLiteral("click Option1 8 10")));  // on its circle
-        SEES(*desk1, "state cmdStart", "enabled");
-        DO(*desk1, click(QStringLiteral("cmdStart")));
-        SEES(*desk1, "text message", "Replace guest 3 by guest 2?");
-        DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Merge duplicate guests");
-        DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "message", "Merging guests needs security level 30.");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Merge duplicate guests"), 500), qPrintable(desk1->report()));
         STORED(QStringLiteral("SELECT count(*) FROM s_guest WHERE guest IN (?, ?)"), "2",
                xbase::value(xbase::padl(QStringLiteral("3"), 10)), xbase::value(xbase::padl(QStringLiteral("2"), 10)));
         done();
@@ -968,6 +958,9 @@ private slots:
         DO(*desk1, key(QStringLiteral("Space")));
         SEES(*desk1, "menu", "Checked in");
         DO(*desk1, choose(QStringLiteral("Checked in")));
+        // the demo's stays lie ahead of today: the check-in is asked about first
+        SEES(*desk1, "message", "after today. Check in all the same?");
+        DO(*desk1, click(QStringLiteral("command1")));  // Check in
         SEES(*desk1, cell + QStringLiteral("State"), "in");
         QCOMPARE(demo->rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"),
                             {xbase::value(QStringLiteral("00100200000001001"))})
@@ -1637,7 +1630,7 @@ private slots:
         DO(*desk3, key(QStringLiteral("Tab")));
         DO(*desk3, key(QStringLiteral("Ctrl+S")));
         SEES(*desk3, "form", "Please check");
-        SEES(*desk3, "text errorm", "A record with this key exists already.");
+        SEES(*desk3, "text errorm", "This key exists already. Please enter another one.");
         DO(*desk3, key(QStringLiteral("Return")));
         SEES(*desk3, "form", "Link to the outside cash program");
         SEES(*desk3, "text cmdAdd", "Save");
@@ -1657,6 +1650,76 @@ private slots:
     }
     // --- end link to the outside cash program
 
+    // --- desk walk, second round
+    // The booking the first desk made carries its type's colours (the demo house colours by
+    // type): the plan and the lists paint it light green, its name in black.
+    void walk_new_booking_in_its_type_colours()
+    {
+        NEEDS("saved_by_key");
+        STORED(QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE %1").arg(where_booking()), "99 13434828 0");
+        done();
+    }
+
+    // A departure typed more than 999 nights after the arrival is refused with the nights'
+    // range, where the stay was stored as none; the clerk undoes and nothing changed.
+    void walk_departure_past_999_nights_refused()
+    {
+        NEEDS("sign_on");
+        const QString miller = QStringLiteral("00100200000001001");
+        const QString before = demo->rows(QStringLiteral("SELECT nights, departure FROM s_reser_p WHERE ident = ?"),
+                                          {xbase::value(miller)})
+                                   .join(u'|');
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Stay")));
+        DO(*desk1, click(QStringLiteral("i_departure")));
+        DO(*desk1, type_over(shown(1500)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        // the error list beside the form, the focus left in the box
+        SEES(*desk1, "windows", "Please check");
+        SEES(*desk1, "text errorm", "999 nights");
+        SEES(*desk1, "focus", "i_departure");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));  // the changes go
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT nights, departure FROM s_reser_p WHERE ident = ?"), before, xbase::value(miller));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+
+    // The day view opens on its seven nights: the board's marks are off and say why; on
+    // today with one night and every room selected they are on and show their own hint.
+    void walk_board_marks_say_why()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, send(QStringLiteral("tab Housekeeping")));
+        SEES(*desk1, "columns roomgrid", "Room");
+        SEES(*desk1, "state cmdClean", "disabled");
+        SEES(*desk1, "tip cmdClean", "Marks are made on today's board of one night");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Housekeeping")));
+        SEES(*desk1, "tip cmdClean", "Select the rooms");
+        DO(*desk1, click_cell(QStringLiteral("roomgrid"), 0, QStringLiteral("Room")));
+        DO(*desk1, key(QStringLiteral("a")));
+        SEES(*desk1, "state cmdClean", "enabled");
+        QVERIFY2(!desk1->send(QStringLiteral("tip cmdClean")).text.contains(QLatin1String("Marks are made")), qPrintable(desk1->report()));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end desk walk, second round
     // --- allotments
     // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
     // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,

@@ -211,30 +211,44 @@ private slots:
         QCOMPARE(kinds(h, QStringLiteral("103")), QStringLiteral("C"));
     }
 
+    // Marks only on today's board of one night, with rooms selected; a mark that cannot be
+    // used says why in its tool tip, one that can shows its own.
     void marks_only_on_the_day_with_one_night_data()
     {
         QTest::addColumn<int>("shift");
         QTest::addColumn<int>("nights");
+        QTest::addColumn<bool>("select");
         QTest::addColumn<bool>("avail");
-        QTest::newRow("today, one night") << 0 << 1 << true;
-        QTest::newRow("the day before") << -1 << 1 << false;
-        QTest::newRow("today, two nights") << 0 << 2 << false;
+        QTest::addColumn<QString>("why");   // a word of the reason, empty: the button's own tip
+        QTest::newRow("today, one night") << 0 << 1 << true << true << QString();
+        QTest::newRow("today, nothing selected") << 0 << 1 << false << true << QStringLiteral("Select");
+        QTest::newRow("the day before") << -1 << 1 << true << false << QStringLiteral("today");
+        QTest::newRow("today, two nights") << 0 << 2 << true << false << QStringLiteral("1 night");
     }
     void marks_only_on_the_day_with_one_night()
     {
         QFETCH(int, shift);
         QFETCH(int, nights);
+        QFETCH(bool, select);
         QFETCH(bool, avail);
+        QFETCH(QString, why);
         house_fixture h;
         rooms(h);
         nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host(QStringLiteral("a_dayview"));
         a_calendar17* b = board(host, today.add_days(shift), nights);
         QVERIFY(b);
-        press(b->roomgrid, Qt::Key_A, QStringLiteral("a"));
+        if (select)
+            press(b->roomgrid, Qt::Key_A, QStringLiteral("a"));
         QCOMPARE(b->markingAvail(), avail);
-        QCOMPARE(b->cmdClean->isEnabled(), avail);
-        QCOMPARE(b->i_undo->isEnabled(), avail);
+        QCOMPARE(b->cmdClean->isEnabled(), avail && select);
+        QCOMPARE(b->i_undo->isEnabled(), avail && select);
+        if (why.isEmpty()) {
+            QVERIFY(!b->cmdClean->toolTip().contains(QStringLiteral("Marks are made")));
+        } else {
+            QVERIFY2(b->cmdClean->toolTip().contains(why), qPrintable(b->cmdClean->toolTip()));
+            QVERIFY2(b->i_undo->toolTip().contains(why), qPrintable(b->i_undo->toolTip()));
+        }
     }
 
     // One table of rooms and their colours: the board's status cell and the bed plan's

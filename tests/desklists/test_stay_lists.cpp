@@ -5,7 +5,11 @@
 // the reservations.
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QPointer>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTextStream>
 
@@ -23,6 +27,7 @@
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/grid_view.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -287,6 +292,163 @@ private slots:
         nelvform::set_installation({});
     }
 
+    // The arrivals page refreshed by the host: in the orders that keep the current row it
+    // stays current on the grid line it stood on, whether the order was chosen or set by a
+    // header click; in the others the first row is current on the first line.
+    void refresh_keeps_the_grid_line_data()
+    {
+        QTest::addColumn<QString>("how");     // "order:<name>" or "header:<column>"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("name") << s("order:match1") << true;
+        QTest::newRow("number") << s("order:reg") << true;
+        QTest::newRow("name header") << s("header:arrivelist") << true;
+        QTest::newRow("room header") << s("header:room") << true;
+        QTest::newRow("nights") << s("order:nights") << false;
+        QTest::newRow("billed header") << s("header:billed") << false;
+    }
+    void refresh_keeps_the_grid_line()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, kept);
+        house_fixture h;
+        h.house();
+        for (int i = 0; i < 40; ++i) {
+            const QString tag = QStringLiteral("R%1").arg(i + 1);
+            stay(h, tag, QStringLiteral("GUEST%1").arg(i + 10), june10, 1 + i % 3, {{s("reg"), QString::number(100 + i)}});
+            h.booking(tag, 1, QStringLiteral("%1").arg(101 + i), {{s("beds"), dec("1")}});
+        }
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        host.resize(1000, 500);
+        host.start();
+        host.set_first_day(june10);
+        host.set_nights(1);
+        host.show();
+        host.activate_page(3);
+        auto* page = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
+        QVERIFY(page);
+        QCOMPARE(page->list().rows().size(), std::size_t(40));
+        const QString what = how.section(u':', 1);
+        const int column = int(std::find(page->columns().begin(), page->columns().end(), what) - page->columns().begin());
+        if (how.startsWith(u"order"))
+            page->choose_list_order(what);
+        else
+            page->horizontalHeader()->sectionClicked(column);
+        QCoreApplication::processEvents();
+        // the current row on the fifth line of the grid
+        page->verticalScrollBar()->setValue(8);
+        page->setCurrentIndex(page->model()->index(12, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(page->verticalScrollBar()->value(), 8);
+        const QString ident = page->row_at(12)->ident;
+        host.refreshdata();
+        QCoreApplication::processEvents();
+        if (kept) {
+            QCOMPARE(page->row_at(page->currentIndex().row())->ident, ident);
+            QCOMPARE(page->currentIndex().row(), 12);
+            QCOMPARE(page->verticalScrollBar()->value(), 8);
+        } else {
+            QCOMPARE(page->currentIndex().row(), 0);
+            QCOMPARE(page->verticalScrollBar()->value(), 0);
+        }
+        nelvform::set_installation({});
+    }
+
+    // The path information typed into a list is stored whole while it fits the field (60
+    // characters); a longer text is refused with the field's length named, never stored
+    // cut; the cell's editor takes no more than the field holds.
+    void pathinfo_within_the_field_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("short") << 10 << true;
+        QTest::newRow("the field's length") << 60 << true;
+        QTest::newRow("one more") << 61 << false;
+        QTest::newRow("eighty") << 80 << false;
+    }
+    void pathinfo_within_the_field()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, stored);
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("ABEL"), june10, 2, {}, {{s("pathinfo"), s("before")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        QStringList told;
+        const auto keep = forms::messages::set_responder([&told](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        plan::a_calendar host(s("a_dayview"));
+        host.start();
+        host.set_first_day(june10);
+        host.set_nights(1);
+        host.activate_page(3);
+        auto* page = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
+        QVERIFY(page);
+        const int column = int(std::find(page->columns().begin(), page->columns().end(), s("pathinfo")) - page->columns().begin());
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(
+            page->itemDelegateForColumn(column)->createEditor(page->viewport(), option, page->model()->index(0, column)));
+        auto* line = qobject_cast<QLineEdit*>(editor.get());
+        QVERIFY(line);
+        QCOMPARE(line->maxLength(), 60);
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'a' + i % 26);
+        page->write_pathinfo(0, text);
+        const auto rows = h.session().kept_rows(s("SELECT pathinfo FROM s_reser_p"), {});
+        QCOMPARE(xbase::rtrim(rows.front()[0].text()), stored ? text : s("before"));
+        QCOMPARE(told.size(), qsizetype(stored ? 0 : 1));
+        if (!stored)
+            QVERIFY2(told.front().contains(s("60")), qPrintable(told.front()));
+        forms::messages::set_responder(keep);
+        nelvform::set_installation({});
+    }
+
+    // A shown day view closed for good while a list page (or the board) is active: the
+    // page goes while its window is still whole, so that nothing it asks on the way out
+    // (the header's captions, the texts, the session) reads a part already gone.
+    void closing_with_a_list_page_active_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("board") << 2;
+        QTest::newRow("arrivals") << 3;
+        QTest::newRow("departures") << 4;
+        QTest::newRow("in house") << 5;
+    }
+    void closing_with_a_list_page_active()
+    {
+        QFETCH(int, page);
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("ABEL"), june10, 2);
+        h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        QPointer<plan::a_calendar> host = new plan::a_calendar(s("a_dayview"));
+        host->setAttribute(Qt::WA_DeleteOnClose);
+        host->start();
+        host->set_first_day(june10);
+        host->set_nights(2);
+        host->show();
+        host->activate_page(page);
+        auto* grid = dynamic_cast<QWidget*>(host->active_grid());
+        QVERIFY(grid);
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        bool whole = false, gone = false;
+        QObject* window = host.data();
+        connect(grid, &QObject::destroyed, this, [&] {
+            gone = true;
+            whole = qobject_cast<plan::a_calendar*>(window) != nullptr;
+        });
+        host->close();
+        QTRY_VERIFY(host.isNull());
+        QVERIFY(gone);
+        QVERIFY(whole);
+        nelvform::set_installation({});
+    }
+
     // The arrivals page of the day view prints its rows in the order shown with the shipped
     // layout; without a layout nothing is made.
     void arrivals_print_in_the_order_shown()
@@ -528,6 +690,50 @@ private slots:
         QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
         QCOMPARE(stored().front()[0].text(), s("8"));
         QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
+    }
+
+    // A check-in of a stay that arrives after today is asked about first, with its arrival
+    // and how far off it is; "Cancel" writes nothing. Today's arrival and every other
+    // state go through without a question.
+    void checkin_before_the_arrival_data()
+    {
+        QTest::addColumn<int>("days");      // arrival after today
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("answer");    // 1 check in, 2 cancel
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("today") << 0 << s("1") << 2 << 0 << s("1");
+        QTest::newRow("yesterday") << -1 << s("1") << 2 << 0 << s("1");
+        QTest::newRow("in six days, cancelled") << 6 << s("1") << 2 << 1 << s(" ");
+        QTest::newRow("in six days, confirmed") << 6 << s("1") << 1 << 1 << s("1");
+        QTest::newRow("web check-in in six days") << 6 << s("0") << 2 << 0 << s("0");
+    }
+    void checkin_before_the_arrival()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, state);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, stored);
+        fixtures::form_desk d;
+        checkout_house(d);
+        const xbase::date arrival = june10.add_days(days);
+        d.h.reservation(s("R1"), s("1"), house_fixture::guest_no(1),
+                        {{s("match1"), s("EARLY")}, {s("regcode"), s("21")}, {s("store"), s("Y")}});
+        d.h.path(s("R1"), 1, arrival, 2, 1, {{s("checkio"), s(" ")}});
+        d.answer = answer;
+        d.ready();
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        QVERIFY(host);
+        desk_api::reser_menu::caller c;
+        c.form = host.get();
+        QCOMPARE(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, state), stored == state);
+        QCOMPARE(d.told.size(), qsizetype(questions));
+        if (questions)
+            QVERIFY2(d.told.front().contains(QString::number(days)), qPrintable(d.told.front()));
+        const auto rows = d.h.session().kept_rows(s("SELECT checkio FROM s_reser_p"), {});
+        QCOMPARE(rows.front()[0].text(), stored);
     }
 
     // The batch check-out while another desk holds one reservation in edit mode: the others

@@ -14,6 +14,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvoptiongroup.h"
@@ -77,6 +78,8 @@ class test_merge_form : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { guests::register_forms(); }
+
     void start_open_only_for_a_pair_and_a_mode()
     {
         merge_desk d;
@@ -141,6 +144,49 @@ private slots:
         QCOMPARE(d.told.value(1), s(":The target guest is a contact of another guest and takes no contacts: merge with its master."));
         QCOMPARE(d.one(s("SELECT guest_r FROM s_reser WHERE ident = ?"), {xbase::value(house_fixture::ident(s("R1")))}),
                  no(1).trimmed());
+    }
+
+    // A level that cannot merge hears it before any question: the window does not open for
+    // it, and one open when the level drops asks nothing and merges nothing.
+    void level_below_30_told_first_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("29") << s("29") << false;
+        QTest::newRow("20") << s("20") << false;
+        QTest::newRow("30") << s("30") << true;
+        QTest::newRow("90") << s("90") << true;
+    }
+    void level_below_30_told_first()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, opens);
+        merge_desk d;
+        framework::g().user.g_seclevel = level;
+        std::unique_ptr<nelvform> made(forms::form_registry::make(s("w_merge"), {}));
+        QCOMPARE(bool(made), opens);
+        QCOMPARE(d.told.size(), qsizetype(opens ? 0 : 1));
+        if (!opens)
+            QVERIFY2(d.told.front().contains(s("level 30")), qPrintable(d.told.front()));
+        // open at 90, the level taken away: Start tells, before any question
+        framework::g().user.g_seclevel = s("90");
+        auto w = d.open();
+        merge_desk::type(*w, w_merge::m_side, no(1).trimmed());
+        merge_desk::type(*w, w_merge::t_side, no(2).trimmed());
+        merge_desk::mode(*w, 1);
+        framework::g().user.g_seclevel = level;
+        d.told.clear();
+        const bool ran = w->start_click();
+        if (!opens) {
+            QVERIFY(!ran);
+            QCOMPARE(d.told.size(), qsizetype(1));
+            QVERIFY2(d.told.front().contains(s("level 30")), qPrintable(d.told.front()));
+            QCOMPARE(d.one(s("SELECT count(*) FROM s_guest WHERE guest = ?"), {xbase::value(no(2))}), s("1"));
+        } else {
+            QVERIFY(!d.told.isEmpty());
+            QVERIFY2(!d.told.front().contains(s("level 30")), qPrintable(d.told.front()));
+        }
+        framework::g().user.g_seclevel = s("90");
     }
 
     void side_held_by_another_desk()

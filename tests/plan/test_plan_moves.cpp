@@ -33,6 +33,8 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/reser_desk.h"
 #include "reservation/reservation_forms.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 
 using fixtures::dec;
@@ -576,6 +578,49 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shown->session().at(s("s_reser")).text(s("ident")), house_fixture::ident(s("R2")));
         QVERIFY(d.told.isEmpty());
+    }
+
+    // An extension saved in the reservation form shows at once on a shown plan of the house,
+    // by the plan's own refresh, without its refresh button; a hidden plan is left alone.
+    void a_save_elsewhere_shows_on_the_plan_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown plan") << true;
+        QTest::newRow("hidden plan") << false;
+    }
+    void a_save_elsewhere_shows_on_the_plan()
+    {
+        QFETCH(bool, shown);
+        desk d({{"101", 4, 1}});
+        d.stored("R1", "101", 2, 3);
+        a_calendar06& g = d.open();
+        const int cell = d.row("101");
+        const auto night4 = [&] { return g.plan_model().row_at(cell)->days[3].ident.trimmed(); };
+        QCOMPARE(night4(), QString());
+        if (!shown)
+            d.host->hide();
+        const int fills = g.fills();
+        desk_api::reser_menu::caller c;
+        c.form = d.host.get();
+        desk_api::reser_menu::popup021_1(1, c, house_fixture::ident(s("R1")), 1);
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        nelvform* f = nullptr;
+        for (int i = 1; i <= pool.size(); ++i)
+            if (desk_api::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                f = pool.at(i);
+        QVERIFY(f);
+        auto* bar = qobject_cast<nelvbtns*>(f->bar_widget());
+        QVERIFY(bar);
+        bar->cmdadd_click();
+        QVERIFY2(!bar->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.paths_of("R1"), s("1:10-14"));
+        QCoreApplication::processEvents();
+        if (shown) {
+            QCOMPARE(g.fills(), fills + 1);
+            QCOMPARE(night4(), house_fixture::ident(s("R1")).trimmed());
+        } else {
+            QCOMPARE(g.fills(), fills);
+        }
     }
 
     // The reservation menu on a booking: the split is offered on every night but the first

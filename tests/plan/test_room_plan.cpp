@@ -3,6 +3,9 @@
 // written, read back and applied, the header click that opens the filter dialog.
 #include <QtTest>
 
+#include <map>
+#include <set>
+
 #include <QHeaderView>
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -181,6 +184,109 @@ private slots:
         }
         const QString f = QString::number(g->freecolf), w = QString::number(16777215);
         QCOMPARE(colours, (QStringList{"101:" + w + u' ' + f + u' ' + f, "102:" + w + u' ' + w + u' ' + w}));
+    }
+
+    // A booking is painted in its colours; one without (both 0) as the grid's own rows,
+    // black on white, never black on black; a black background with white text stays.
+    void booking_colours_data()
+    {
+        QTest::addColumn<long long>("bg");
+        QTest::addColumn<long long>("fg");
+        QTest::addColumn<long long>("shown_bg");
+        QTest::addColumn<long long>("shown_fg");
+        QTest::newRow("no colour") << 0LL << 0LL << 16777215LL << 0LL;
+        QTest::newRow("red, black text") << 255LL << 0LL << 255LL << 0LL;
+        QTest::newRow("black, white text") << 0LL << 16777215LL << 0LL << 16777215LL;
+        QTest::newRow("green, blue text") << 65280LL << 16711680LL << 65280LL << 16711680LL;
+    }
+    void booking_colours()
+    {
+        QFETCH(long long, bg);
+        QFETCH(long long, fg);
+        QFETCH(long long, shown_bg);
+        QFETCH(long long, shown_fg);
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 1, 1);
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), QString(10, u' '),
+                      {{QStringLiteral("match1"), QStringLiteral("ANN")}, {QStringLiteral("bgcolor"), xbase::decimal(bg)},
+                       {QStringLiteral("fgcolor"), xbase::decimal(fg)}});
+        h.path(QStringLiteral("R1"), 1, ymd(2027, 3, 2), 1, 1);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), xbase::decimal(1)}});
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R1");
+        fixtures::row d = h.day_row(st, ymd(2027, 3, 2));
+        d.emplace_back(QStringLiteral("match1"), QStringLiteral("ANN"));
+        d.emplace_back(QStringLiteral("reg"), QStringLiteral("1"));
+        h.insert(QStringLiteral("s_reser_d"), d);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        QCOMPARE(g->plan_model().rowCount(), 1);
+        const auto& cell = g->plan_model().row_at(0)->days[1];
+        QVERIFY2(cell.day.contains(QStringLiteral("ANN")), qPrintable(cell.day));
+        QCOMPARE(cell.bgcolor, shown_bg);
+        QCOMPARE(cell.fgcolor, shown_fg);
+    }
+
+    // Bookings without bed numbers in a room they share stay on one bed row across their
+    // nights while nothing forces a change, whatever order a night's bookings come in.
+    void bookings_keep_their_bed_rows_data()
+    {
+        QTest::addColumn<QStringList>("stays");   // "ident:first day:nights" from 1 March
+        QTest::newRow("a new one before a staying one") << QStringList{"R2:0:3", "R1:1:2"};
+        QTest::newRow("a new one after a staying one") << QStringList{"R1:0:3", "R2:1:2"};
+        QTest::newRow("one leaves, one comes") << QStringList{"R3:0:1", "R2:0:3", "R1:1:2"};
+        QTest::newRow("three staggered") << QStringList{"R3:0:3", "R2:1:2", "R1:2:1"};
+    }
+    void bookings_keep_their_bed_rows()
+    {
+        QFETCH(QStringList, stays);
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 3, 1);
+        for (const QString& st : stays) {
+            const QString ident = st.section(u':', 0, 0);
+            const int first = st.section(u':', 1, 1).toInt(), nights = st.section(u':', 2, 2).toInt();
+            h.reservation(ident, ident.mid(1), QString(10, u' '), {{QStringLiteral("match1"), ident}});
+            h.path(ident, 1, ymd(2027, 3, 1 + first), nights, 1);
+            h.booking(ident, 1, QStringLiteral("101"), {{QStringLiteral("beds"), xbase::decimal(1)}});
+            house_fixture::stay s;
+            s.ident = ident;
+            for (int n = 0; n < nights; ++n) {
+                fixtures::row d = h.day_row(s, ymd(2027, 3, 1 + first + n));
+                d.emplace_back(QStringLiteral("match1"), ident);
+                d.emplace_back(QStringLiteral("reg"), ident.mid(1));
+                h.insert(QStringLiteral("s_reser_d"), d);
+            }
+        }
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        std::map<QString, std::set<int>> rows_of;
+        std::map<QString, int> nights_of;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r)
+            for (int n = 0; n < 3; ++n) {
+                const QString ident = g->plan_model().row_at(r)->days[size_t(n)].ident.trimmed();
+                if (ident.isEmpty())
+                    continue;
+                rows_of[ident].insert(r);
+                ++nights_of[ident];
+            }
+        QStringList shown;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r) {
+            QStringList c;
+            for (int n = 0; n < 3; ++n)
+                c << g->plan_model().row_at(r)->days[size_t(n)].ident.trimmed();
+            shown << c.join(u',');
+        }
+        for (const QString& st : stays) {
+            const QString ident = house_fixture::ident(st.section(u':', 0, 0)).trimmed();
+            QVERIFY2(nights_of[ident] == st.section(u':', 2, 2).toInt(), qPrintable(shown.join(u'|')));
+            QVERIFY2(rows_of[ident].size() == 1, qPrintable(st + u' ' + shown.join(u'|')));
+        }
     }
 
     void host()

@@ -176,9 +176,9 @@ void test_price_forms::price_row_typed_and_its_key_refused_again()
         if (round == 0) {
             QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
         } else {
-            // the same house, article and day: refused with the "dupkey" message
+            // the same house, article and day: refused with the installation's "dupkey" text
             QVERIFY(f.bar->editmode());
-            QVERIFY2(f.bar->last_findings().contains(s("exists already")), qPrintable(f.bar->last_findings()));
+            QCOMPARE(f.bar->last_findings(), s("This key exists already. Please enter another one."));
             f.bar->cmdedit_click(true);  // undo
         }
     }

@@ -5,10 +5,12 @@
 
 #include "framework/forms/guest_drag.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 
+#include "desk_api/widgets/blacklist_alert.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -567,6 +569,72 @@ private slots:
                  2LL);
     }
 
+    // A type the rules give a new head brings its flags at once, as a typed type does, on a
+    // form seen or worked on hidden; saved, the booking counts on its nights.
+    void default_type_brings_its_flags_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("road");        // 0 hidden, 1 shown, 2 the pool's hidden form, 3 the pool's shown one
+        QTest::addColumn<QString>("flags");   // quota store boardstore st_cancel
+        QTest::addColumn<long long>("nights");
+        QTest::newRow("counting, hidden") << QStringLiteral("01") << 0 << QStringLiteral("1YYC") << 3LL;
+        QTest::newRow("counting, shown") << QStringLiteral("01") << 1 << QStringLiteral("1YYC") << 3LL;
+        QTest::newRow("counting, pool hidden") << QStringLiteral("01") << 2 << QStringLiteral("1YYC") << 3LL;
+        QTest::newRow("counting, pool shown") << QStringLiteral("01") << 3 << QStringLiteral("1YYC") << 3LL;
+        QTest::newRow("allotment, hidden") << QStringLiteral("02") << 0 << QStringLiteral("0YN ") << 3LL;
+        QTest::newRow("not counting, shown") << QStringLiteral("03") << 1 << QStringLiteral("1NN ") << 0LL;
+    }
+    void default_type_brings_its_flags()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, road);
+        QFETCH(QString, flags);
+        QFETCH(long long, nights);
+        desk d;
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral(" Y   Y      C") + QString(40, u' '), QStringLiteral("Booking"));
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("02"), QStringLiteral(" YY") + QString(40, u' '), QStringLiteral("Allotment"));
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("03"), QString(40, u' '), QStringLiteral("Option"));
+        d.h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("s_reser")},
+                                              {QStringLiteral("field"), QStringLiteral("regcode")},
+                                              {QStringLiteral("checktype"), QStringLiteral("IL")},
+                                              {QStringLiteral("afield"), QStringLiteral("regcode")},
+                                              {QStringLiteral("adefault"), type}});
+        std::unique_ptr<s_reser> own;
+        s_reser* f = nullptr;
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        if (road < 2) {
+            own = d.open();
+            f = own.get();
+            if (road == 1)
+                f->show();
+        } else {
+            f = dynamic_cast<s_reser*>(pool.at(road == 2 ? pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))
+                                                          : pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))));
+            QVERIFY(f);
+        }
+        const auto cleared = qScopeGuard([&] { pool.clear(); });
+        f->is_expert = true;
+        f->btns->cmdadd_click();
+        QVERIFY(f->btns->editmode());
+        db::cursor& r = f->session().at(QStringLiteral("s_reser"));
+        QCOMPARE(r.text(QStringLiteral("regcode")), type);
+        QCOMPARE(r.text(QStringLiteral("quota")) + r.text(QStringLiteral("store")) + r.text(QStringLiteral("boardstore")) +
+                     r.text(QStringLiteral("st_cancel")),
+                 flags);
+        r.replace(QStringLiteral("match1"), QStringLiteral("DEFAULTED"));
+        db::cursor& p = f->session().at(QStringLiteral("s_reser_p"));
+        p.replace(QStringLiteral("arrival"), xbase::datetime::from_parts(june10, 14));
+        p.replace(QStringLiteral("departure"), xbase::datetime::from_parts(june10.add_days(3), 10));
+        p.replace(QStringLiteral("nights"), dec("3"));
+        p.replace(QStringLiteral("number"), dec("1"));
+        p.replace(QStringLiteral("beds"), dec("1"));
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d d JOIN s_reser r ON r.ident = d.ident "
+                                        "WHERE r.match1 LIKE 'DEFAULTED%'")),
+                 nights);
+    }
+
     // Two desks adding in the same millisecond, where every identity the clock gives then
     // but one is taken: they never draw the same, and both bookings are stored.
     void two_desks_add_in_the_same_millisecond()
@@ -593,6 +661,91 @@ private slots:
         }
         QVERIFY(current(*a) != current(*b));
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE match1 LIKE 'NEW%'")), 2LL);
+    }
+
+    // Editing a reservation another desk holds: the clerk is asked at once, without the
+    // retry time passing first; "Cancel" leaves the form browsing, a free record is edited
+    // without a question.
+    void edit_of_a_held_reservation_asks_at_once_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("held") << true << 1 << false;
+        QTest::newRow("free") << false << 0 << true;
+    }
+    void edit_of_a_held_reservation_asks_at_once()
+    {
+        QFETCH(bool, held);
+        QFETCH(int, questions);
+        QFETCH(bool, editing);
+        desk d;
+        d.answer = 2;
+        db::session other(d.h.installation());
+        db::cursor& head = other.open(QStringLiteral("s_reser"));
+        head.set_order(QStringLiteral("lkey"));
+        QVERIFY(head.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1")), db::seek_mode::exact));
+        if (held)
+            QVERIFY(head.lock());
+        auto f = d.open();
+        f->session().set_lock_timeout(120000);
+        f->show();
+        f->recno(rec_of(*f, QStringLiteral("R1")));
+        f->btns->navrefresh();
+        QElapsedTimer asked;
+        asked.start();
+        f->btns->cmdedit_click();
+        QVERIFY2(asked.elapsed() < 60000, "the question waited for the retry time");
+        QCOMPARE(int(d.told.size()), questions);
+        QCOMPARE(f->btns->editmode(), editing);
+        if (editing)
+            f->btns->cmdedit_click(true);
+        head.unlock();
+    }
+
+    // An edit start on a reservation the unattended program wrote and nobody saved since
+    // checks its guest against the blacklist on a shown form; one a person saved, or a
+    // form worked on hidden, is not checked.
+    void imported_reservation_checked_on_edit_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("imported") << QStringLiteral("*KOVAUTO") << true << 1;
+        QTest::newRow("saved by a clerk") << QStringLiteral("ANNA") << true << 0;
+        QTest::newRow("imported, hidden form") << QStringLiteral("*KOVAUTO") << false << 0;
+    }
+    void imported_reservation_checked_on_edit()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, shown);
+        QFETCH(int, alerts);
+        desk d;
+        d.h.insert(QStringLiteral("s_blacklist"), {{QStringLiteral("search1"), QStringLiteral("MILLER")},
+                                                   {QStringLiteral("blackinfo"), QStringLiteral("Does not pay")}});
+        {
+            db::session s(d.h.installation());
+            db::cursor& head = s.open(QStringLiteral("s_reser"));
+            head.set_order(QStringLiteral("lkey"));
+            QVERIFY(head.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1")), db::seek_mode::exact));
+            head.replace(QStringLiteral("user"), user);
+            head.save(true);
+        }
+        QStringList seen;
+        desk_api::set_blacklist_alert([&](const QString& text) {
+            seen << text;
+            return true;
+        });
+        auto f = d.open();
+        if (shown)
+            f->show();
+        f->recno(rec_of(*f, QStringLiteral("R1")));
+        f->btns->navrefresh();
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        desk_api::set_blacklist_alert({});
+        QCOMPARE(int(seen.size()), alerts);
+        f->btns->cmdedit_click(true);
     }
 
     // A delete takes the reservation's every child row with it in one save: its day rows stop

@@ -419,6 +419,55 @@ private slots:
             forms::messages::set_responder(keep);
         }
     }
+
+    // "+" holds at the room's free beds as a typed count does (101, a dorm room of two beds,
+    // booked bed by bed): a press beyond them is refused with the room and its free beds
+    // named and Free never goes below 0, unless the reservation is marked to be overbooked.
+    void plus_within_the_free_beds_data()
+    {
+        QTest::addColumn<bool>("overbook");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<long long>("beds");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("one") << false << 1 << 1LL << 0;
+        QTest::newRow("to the free beds") << false << 2 << 2LL << 0;
+        QTest::newRow("one beyond") << false << 3 << 2LL << 1;
+        QTest::newRow("two beyond") << false << 4 << 2LL << 2;
+        QTest::newRow("overbooked") << true << 3 << 3LL << 0;
+    }
+    void plus_within_the_free_beds()
+    {
+        QFETCH(bool, overbook);
+        QFETCH(int, presses);
+        QFETCH(long long, beds);
+        QFETCH(int, refusals);
+        house d;
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET descript = 'Dorm' WHERE room LIKE '101%'"));
+        QStringList told;
+        const auto keep = forms::messages::set_responder([&told](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        auto f = d.open("R1");
+        s_reser_room& g = grid_of(*f);
+        f->btns->cmdedit_click();
+        g.when();
+        f->session().at(QStringLiteral("s_reser")).replace(QStringLiteral("overbook"), xbase::value(QString::fromLatin1(overbook ? "Y" : " ")));
+        g.setorder(QStringLiteral("room"));
+        for (int i = 0; i < presses; ++i) {
+            QVERIFY(g.go_room(QStringLiteral("101")));
+            g.cmdplus();
+        }
+        QVERIFY(g.go_room(QStringLiteral("101")));
+        db::cursor& w = f->session().at(QStringLiteral("w_roomres"));
+        QCOMPARE(w.number(QStringLiteral("beds")).to_int(), beds);
+        if (!overbook)
+            QVERIFY(w.number(QStringLiteral("free")).to_int() >= 0);
+        QCOMPARE(int(told.size()), refusals);
+        for (const QString& t : told)
+            QVERIFY2(t.endsWith(QStringLiteral("101: 0")), qPrintable(t));
+        forms::messages::set_responder(keep);
+    }
 };
 
 QTEST_MAIN(test_room_grid_commands)

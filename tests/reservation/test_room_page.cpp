@@ -171,8 +171,9 @@ private slots:
         QCOMPARE(d.stored_beds("R1", "102"), 2LL);
     }
 
-    // Two beds where one is free: the seeded rule refuses the save and the form stays in
-    // edit mode with its booking; one bed given back, the save passes.
+    // One bed free in 101: "+" beyond it is refused at once, as a typed count is. A bed a
+    // second desk takes meanwhile makes the seeded rule refuse the save, the form staying in
+    // edit mode with its booking; once that desk gives the bed back, the save passes.
     void overbooking_refused_by_the_rule()
     {
         desk d;
@@ -183,14 +184,25 @@ private slots:
         QVERIFY(grid->go_room(QStringLiteral("101")));
         grid->cmdin();
         grid->cmdplus();
-        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("2"));
+        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("1"));
+        QVERIFY2(d.told.join(u'|').contains(QStringLiteral("101: 0")), qPrintable(d.told.join(u'|')));
+        // the second desk's booking of the last bed
+        d.h.reservation(QStringLiteral("R3"), QStringLiteral("3"), house_fixture::guest_no(2),
+                        {{QStringLiteral("match1"), QStringLiteral("R3")}, {QStringLiteral("number"), dec("1")}});
+        d.h.path(QStringLiteral("R3"), 1, june10, 3, 1);
+        house_fixture::stay s;
+        s.ident = QStringLiteral("R3");
+        s.beds = dec("1");
+        s.number = 1;
+        d.h.days(s, june10, 3);
+        d.h.booking(QStringLiteral("R3"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("1")}});
         f->btns->cmdadd_click();
         QVERIFY(f->btns->editmode());
-        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("2"));
+        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("1"));
         QCOMPARE(d.stored_beds("R1", "101"), 0LL);
-        // one bed back: the save passes
-        QVERIFY(grid->go_room(QStringLiteral("101")));
-        grid->cmdminus();
+        // the second desk gives the bed back: the save passes
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("DELETE FROM s_reser_d WHERE ident LIKE 'R3%'"));
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("DELETE FROM s_reser_hq WHERE ident LIKE 'R3%'"));
         f->btns->cmdadd_click();
         QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
         QCOMPARE(d.stored_beds("R1", "101"), 1LL);

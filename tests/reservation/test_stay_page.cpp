@@ -274,9 +274,6 @@ private slots:
         type_in(d.f.control(QStringLiteral("i_departure")), value(xbase::datetime::from_parts(ymd(2030, 5, 8), 10)));
         QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(0));
         QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(may10, 10));
-        // More than 999 nights counts as none.
-        type_in(d.f.control(QStringLiteral("i_departure")), value(xbase::datetime::from_parts(ymd(2033, 5, 8), 10)));
-        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(0));
         type_in(d.f.control(QStringLiteral("i_nights")), num(3));
         // Parked and taken back: midnight, the same nights.
         auto& park = d.f.control(QStringLiteral("i_button2"));
@@ -291,6 +288,36 @@ private slots:
         QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(ymd(2030, 5, 13)));
         QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(3));
         QVERIFY(d.f.head().day(QStringLiteral("alt_arrive")).empty());
+    }
+
+    // A departure is taken while the stay has 0 to 999 nights, as the nights box holds;
+    // one further out is refused with the range, and the stay stays as it was.
+    void departure_within_the_nights_range_data()
+    {
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("999") << 999 << true;
+        QTest::newRow("1000") << 1000 << false;
+        QTest::newRow("three years") << 1094 << false;
+    }
+    void departure_within_the_nights_range()
+    {
+        QFETCH(int, nights);
+        QFETCH(bool, taken);
+        house h;
+        h.booking_r1(2, {{QStringLiteral("departure"), value(xbase::datetime::from_parts(may10.add_days(2), 10))}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& departure = d.f.control(QStringLiteral("i_departure"));
+        QVERIFY(forms::enter(departure));
+        forms::set(departure, value(xbase::datetime::from_parts(may10.add_days(nights), 10)));
+        QCOMPARE(forms::confirm(departure), taken);
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(taken ? nights : 2));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")),
+                 xbase::datetime::from_parts(may10.add_days(taken ? nights : 2), 10));
+        if (!taken)
+            QVERIFY2(d.f.nelv1.errorm.contains(QStringLiteral("999")), qPrintable(d.f.nelv1.errorm));
     }
 
     // The type hook: flags written on a confirmed type, visibility by the type, and the
@@ -721,10 +748,11 @@ private slots:
         QCOMPARE(d.f.control(QStringLiteral("d_count")).value().text(), QStringLiteral("1/1"));
         auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
         QCOMPARE(list.count(), 5);
-        // sorted by their text, as the customer's contacts are
-        QCOMPARE(list.itemText(0), QStringLiteral(" - 999"));
-        QCOMPARE(list.itemText(1), QStringLiteral(" - Firm Berg"));
-        QCOMPARE(list.itemText(2), QStringLiteral("Contact 1"));
+        // the contacts in their order, the stored number that is none of them, no contact last
+        const QStringList expected{QStringLiteral("Contact 1"), QStringLiteral("Contact 2"), QStringLiteral("Contact 3"),
+                                   QStringLiteral(" - 999"), QStringLiteral(" - Firm Berg")};
+        for (int i = 0; i < list.count(); ++i)
+            QCOMPARE(list.itemText(i), expected[i]);
         QCOMPARE(d.f.control(QStringLiteral("i_guest_rco")).value().text(), QStringLiteral("999"));
         QVERIFY(list.isVisibleTo(&d.f.page()));
         QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));

@@ -268,13 +268,26 @@ bool nelvbtns::rlock()
     db::cursor* c = form_.session().selected();
     if (!c)
         return false;
-    while (!c->lock()) {
-        if (!form_.isVisible() || framework::g().run.g_autostart)
-            return false;
+    if (!form_.isVisible() || framework::g().run.g_autostart)
+        return c->lock();
+    // A clerk hears at once that another workstation holds the record: the first try does
+    // not wait; each retry the clerk asks for waits the retry time under the busy cursor.
+    db::session& s = form_.session();
+    const int wait = s.lock_timeout();
+    s.set_lock_timeout(0);
+    const bool free = c->lock();
+    s.set_lock_timeout(wait);
+    if (free)
+        return true;
+    for (;;) {
         if (!ask(QStringLiteral("msgbox02")))
             return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool locked = c->lock();
+        QApplication::restoreOverrideCursor();
+        if (locked)
+            return true;
     }
-    return true;
 }
 
 void nelvbtns::revert()

@@ -62,7 +62,8 @@ std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const c
             self = head->text(QStringLiteral("match1")).trimmed();
         entries.emplace_back(QStringLiteral(" - ") + self, contact_number(QString(), int(stored.size())));
     }
-    std::sort(entries.begin(), entries.end());
+    if (fields.sorted)
+        std::sort(entries.begin(), entries.end());
     return entries;
 }
 

@@ -34,12 +34,16 @@ QString contact_number(const QString& chosen, int width);
 struct contact_fields {
     QString guest_field;
     QString contact_field;
+    // The customer page sorts every entry by its text; the stay page lists the contacts in
+    // their order, then a stored one that is none of them, and the entry for no contact last.
+    bool sorted = true;
 };
 
-// The entries of such a list, sorted by their text: the guest's contacts in the guest file of
-// the house's guest-file house, a stored contact that is none of them (" - " + its number),
-// and, when there is any, the entry for no contact: " - " + the reservation guest's name3 (the
-// reservation's match1 while that is blank) with a blank guest number. None without a guest.
+// The entries of such a list: the guest's contacts in the guest file of the house's guest-file
+// house, a stored contact that is none of them (" - " + its number), and, when there is any,
+// the entry for no contact: " - " + the reservation guest's name3 (the reservation's match1
+// while that is blank) with a blank guest number; in the order `fields.sorted` says. None
+// without a guest.
 std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const contact_fields& fields);
 
 // The page's contact list (a form control) filled with those entries and set to the stored

@@ -308,6 +308,8 @@ void paths_page::checkin_menu(const QPoint& where)
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     const QString state = p.text(QStringLiteral("checkio"));
     const QString chosen = desk_api::reser_menu::popup017(form_.nelv1, state, false, where);
+    if (chosen != state && !desk_api::reser_menu::checkin_before_arrival(form_.nelv1, chosen, p.day(QStringLiteral("arrival")), this))
+        return;
     if (chosen != state) {
         p.replace(QStringLiteral("checkio"), xbase::value(chosen));
         grid_->refresh_grid();

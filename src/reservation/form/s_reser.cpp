@@ -382,6 +382,34 @@ void s_reser::blacklist_search(const QString& key)
     desk_api::check_blacklist(session(), key);
 }
 
+// A reservation the unattended program wrote, which nobody has saved since, has its guest
+// checked against the blacklist at each edit start on a shown form: the guest's names and
+// address as one key, then (when that raised no alert) the match code.
+void s_reser::imported_blacklist_check()
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    const int user = r.field_index(QStringLiteral("user"));
+    if (!isVisible() || noroomcheck_ || r.eof() || r.bof() || user < 0 ||
+        xbase::rtrim(r.stored_value(user).text()) != u"*KOVAUTO")
+        return;
+    QString key;
+    read_house_guest(session(), r.text(QStringLiteral("guest_r")), [&](const db::cursor& g) {
+        for (const char* f : {"name1", "name2", "name3", "city", "email", "street", "zip", "match2"})
+            key += g.text(QString::fromLatin1(f)).trimmed();
+    });
+    key = key.toUpper();
+    bool alerted = false;
+    if (!key.isEmpty()) {
+        alerted = desk_api::check_blacklist(session(), key).has_value();
+        blacklist_key_ = key;
+    }
+    const QString match = r.text(QStringLiteral("match1")).trimmed().toUpper();
+    if (!alerted && !desk_api::blacklist_alert_open() && !match.isEmpty()) {
+        desk_api::check_blacklist(session(), match);
+        blacklist_key_ = match;
+    }
+}
+
 void s_reser::pathcorrect()
 {
     db::cursor& head = c(QStringLiteral("s_reser"));

@@ -111,6 +111,8 @@ public:
     void set_noroomcheck(bool on) override { noroomcheck_ = on; }
     void pathcorrect() override;
     void blacklist_search(const QString& key) override;
+    // The blacklist check of an edit start on a reservation the unattended program wrote.
+    void imported_blacklist_check();
 
     // The save's derivation and checks (nullptr never: made with the form).
     reser_save& save() const { return *save_; }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "desk_api/reser_changes.h"
 #include "engines/reser_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -27,6 +28,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
+#include "engines/f_hq.h"
+#include "engines/reser_type_flags.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
@@ -55,17 +58,22 @@ void s_reser::install_hooks()
         // The identity and the number are the save's, never a default.
         r.replace(QStringLiteral("ident"), QString());
         r.replace(QStringLiteral("reg"), QString());
-        // A default type brings its flags (store, quota and the rest) as a typed one does.
-        // The bar is not in edit mode yet and the type is already in the buffer, so the
-        // input's confirmation would see no change and write nothing: the type hook runs
-        // with edit mode forced instead.
+        // A default type brings its flags (store, quota and the rest) as a typed one does,
+        // on the head itself, whether or not the stay page is there. The bar is not in edit
+        // mode yet and the type is already in the buffer, so the input's confirmation would
+        // see no change and write nothing: the page's type hook runs with edit mode forced
+        // for what it shows and the colour.
         const QString type = r.text(QStringLiteral("regcode"));
-        if (!type.trimmed().isEmpty())
+        if (!type.trimmed().isEmpty()) {
+            engines::reser_type_flags::of(nelv1, type).put(r);
             if (stay_page* stay = forms::find_page<stay_page>(*this)) {
                 if (forms::form_control* t = forms::find_control(stay, QStringLiteral("i_regcode")))
                     forms::set(*t, xbase::value(type));
                 stay->regcode_user(QStringLiteral("V"), true);
+            } else {
+                hq().color(QString());
             }
+        }
         const QString user = framework::g().user.g_user;
         if (corg == QLatin1String("OXB") && xbase::text_compare(user, QStringLiteral("CC")) >= 0 &&
             xbase::text_compare(user, QStringLiteral("CCzzzz")) <= 0)
@@ -168,7 +176,12 @@ void s_reser::install_hooks()
     propagate_ = std::make_unique<reser_propagate>(
         *save_, reser_propagate::host{[this] { return btns->addmode(); },
                                       [this] { return isHidden() || forms::messages::unattended(); }, this});
-    h.afterupdaterows = [this](const QString& mode) { propagate_->afterupdaterows(mode); };
+    h.afterupdaterows = [this](const QString& mode) {
+        propagate_->afterupdaterows(mode);
+        // the plans and pages that show it refresh themselves
+        if (mode == u"U")
+            desk_api::reser_changes::instance().tell_saved(corg, cfirm, c(QStringLiteral("s_reser")).text(QStringLiteral("ident")));
+    };
     // The copies add through the bar: the head and the child rows come from the copy.
     copy_ = std::make_unique<reser_copy>(*this);
     h.uniquekeybefore = [this, draw = h.uniquekeybefore] {
@@ -178,6 +191,8 @@ void s_reser::install_hooks()
     h.addchildbefore = [this, first_path = h.addchildbefore](const QString& mode) {
         if (!copy_->add_children() && first_path)
             first_path(mode);
+        if (mode == u"E")
+            imported_blacklist_check();
     };
     // The bar's copy button opens the key cards, else the traveller scan.
     if (QPushButton* b = btns->button(QStringLiteral("cmdCopy"))) {

@@ -22,6 +22,7 @@
 #include "framework/forms/i_arrival.h"
 #include "framework/forms/i_departure.h"
 #include "framework/forms/i_nights.h"
+#include "engines/reser_type_flags.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -744,20 +745,12 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
 {
     controls& c = *c_;
     db::cursor& h = head();
-    QString quota = QStringLiteral("1"), store = QStringLiteral("N"), regcode_o = QStringLiteral("  ");
-    QString boardstore = QStringLiteral("N");
-    QString flags[7] = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-                        QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
     const QString type = c.i_regcode->value().text();
     const bool edit = edit_forced || editing();
-    const bool found = !type.trimmed().isEmpty() && form_.nelv1.code(QStringLiteral("regcode"), xbase::value(type));
-    bool alt = false, allotment = false, reduce = false;
-    if (found) {
-        const QString ctl = form_.nelv1.control();
-        for (int i = 0; i < 5; ++i)
-            flags[i] = QString(at_pos(ctl, 11 + i));
-        flags[5] = QString(at_pos(ctl, 42));
-        flags[6] = QString(at_pos(ctl, 43));
+    const engines::reser_type_flags t = engines::reser_type_flags::of(form_.nelv1, type);
+    bool alt = false, reduce = false;
+    if (t.found) {
+        const QString& ctl = t.control;
         if (mode == u"V" && edit) {
             if (at_pos(ctl, 45) != u' ')
                 h.replace(QStringLiteral("receipt"), xbase::value(QString(at_pos(ctl, 45))));
@@ -775,14 +768,10 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
                 hq().dates(QStringLiteral("05"));
             }
         }
-        regcode_o = mid_pos(ctl, 4, 2);
-        allotment = at_pos(ctl, 3) == u'Y';
-        quota = allotment ? QStringLiteral("0") : QStringLiteral("1");
-        store = at_pos(ctl, 2) == u'Y' ? QStringLiteral("Y") : QStringLiteral("N");
-        boardstore = at_pos(ctl, 6) == u'Y' ? QStringLiteral("Y") : QStringLiteral("N");
         alt = at_pos(ctl, 1) == u'2';
-        reduce = store == u"Y" && !allotment;
+        reduce = t.store == u"Y" && !t.allotment;
     }
+    const bool allotment = t.allotment;
     c.i_alt_arrive->setVisible(alt);
     c.i_alt_depart->setVisible(alt);
     c.i_button2->setVisible(alt);
@@ -798,15 +787,8 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
     c.i_qhours->setVisible(allotment);
     c.d_guestcode->setVisible(!allotment);
     c.d_zip_city->setVisible(!allotment);
-    if (mode == u"V" && edit) {
-        h.replace(QStringLiteral("quota"), xbase::value(quota));
-        h.replace(QStringLiteral("store"), xbase::value(store));
-        h.replace(QStringLiteral("regcode_o"), xbase::value(regcode_o));
-        h.replace(QStringLiteral("boardstore"), xbase::value(boardstore));
-        const char* names[7] = {"st_pinad1", "st_pinad2", "st_cancel", "st_expire", "st_credit", "st_wait", "st_invoice"};
-        for (int i = 0; i < 7; ++i)
-            h.replace(QString::fromLatin1(names[i]), xbase::value(flags[i]));
-    }
+    if (mode == u"V" && edit)
+        t.put(h);
     hq().color(QString());
     hq().term_dates();
 }
@@ -974,7 +956,7 @@ void stay_page::fill_contacts()
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
-    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco")}, *c.i_guest_rco, *c.d_name3,
+    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco"), false}, *c.i_guest_rco, *c.d_name3,
                                *c.f_button_c);
 }
 

@@ -240,21 +240,8 @@ void s_reser_room::set_count(const decimal& wanted)
         return;
     const int g = engine_->group;
     const QString field = g == 10 ? QStringLiteral("bfill") : g == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(g);
-    // A typed count takes no more beds than the room has free on the stay's nights (its spare
-    // beds counted, as the Free column shows them), unless the reservation is marked to be
-    // overbooked: then the clerk's count stands and the save rules do not ask.
-    const decimal more = wanted - w->number(field);
-    const decimal room_for = w->number(QStringLiteral("free")) + w->number(QStringLiteral("sparebed"));
-    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const bool overbook = h && !h->eof() && !h->bof() && !h->text(QStringLiteral("overbook")).trimmed().isEmpty();
-    if (more > 0 && more > room_for && !overbook) {
-        forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgbox0701"));
-        q.message = q.message.trimmed() + u' '
-                    + QStringLiteral("%1: %2").arg(w->text(QStringLiteral("room")).trimmed(),
-                                                   xbase::alltrim(xbase::str(std::max(room_for, decimal()), 10, 0)));
-        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, QStringLiteral("s_reser"));
+    if (!beds_free_for(*w, wanted - w->number(field)))
         return;
-    }
     // bed by bed through the rules of one bed more or less, until the count is reached or
     // the rules take no further step
     while (w->number(field) != wanted) {
@@ -480,8 +467,31 @@ void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
 void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
 void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
 
+// A count, typed or stepped, takes no more beds than the room has free on the stay's nights
+// (its spare beds counted, as the Free column shows them), unless the reservation is marked
+// to be overbooked: then the clerk's count stands and the save rules do not ask.
+bool s_reser_room::beds_free_for(db::cursor& w, const decimal& more)
+{
+    const decimal room_for = w.number(QStringLiteral("free")) + w.number(QStringLiteral("sparebed"));
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const bool overbook = h && !h->eof() && !h->bof() && !h->text(QStringLiteral("overbook")).trimmed().isEmpty();
+    if (!(more > 0) || !(more > room_for) || overbook)
+        return true;
+    forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgbox0701"));
+    q.message = q.message.trimmed() + u' '
+                + QStringLiteral("%1: %2").arg(w.text(QStringLiteral("room")).trimmed(),
+                                               xbase::alltrim(xbase::str(std::max(room_for, decimal()), 10, 0)));
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, QStringLiteral("s_reser"));
+    return false;
+}
+
 void s_reser_room::cmdplus()
 {
+    // a fill-up bed of the row turns into a person bed: no bed more of the room
+    if (db::cursor* w = form_.session().find(k_work);
+        w && editing() && !w->eof() && !w->bof() && (engine_->group == 10 || !(w->number(QStringLiteral("bfill")) > 0)) &&
+        !beds_free_for(*w, decimal(1)))
+        return;
     bookbed();
     bed_filler(true);
 }

@@ -67,6 +67,9 @@ public:
     // A count typed for the current group in the current row: one bed more or less at a
     // time by the rules of those commands, until the row holds `wanted` or the rules stop.
     void set_count(const xbase::decimal& wanted);
+    // `more` beds on the current row fit the room's free beds, or the stay may be overbooked;
+    // else told, and false.
+    bool beds_free_for(db::cursor& w, const xbase::decimal& more);
     // The first click of a double-click acted; the second must not act again.
     bool second_click() const { return second_click_; }
     // For programs that walk the path's rooms: the "own" order from the first row, the
