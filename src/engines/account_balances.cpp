@@ -8,12 +8,13 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines::account_balances {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QChar at(const QString& control, int position) { return position <= control.size() ? control.at(position - 1) : QChar(u' '); }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -20,7 +21,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 std::function<void(std::string_view)>& step_hook()
 {

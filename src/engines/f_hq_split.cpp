@@ -18,7 +18,6 @@
 
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -108,7 +107,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     };
     split_batch::package read_now;
     split_batch::package* pkg = &read_now;
-    if (split_batch_ && on_row(articles)) {
+    if (split_batch_ && articles.on_row()) {
         auto it = split_batch_->packages.find(articles.recno());
         if (it == split_batch_->packages.end())
             it = split_batch_->packages.emplace(articles.recno(), read_package()).first;
@@ -339,7 +338,7 @@ std::vector<long long> f_hq::head_lines()
     };
     std::vector<long long> lines;
     if (journal.seek(prefix))
-        for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
+        for (; journal.on_row() && line_prefix(journal) == prefix; journal.skip())
             lines.push_back(journal.recno());
     return lines;
 }
@@ -351,7 +350,7 @@ void f_hq::split_lines()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    if (!on_row(head) || !blank(head.text(QStringLiteral("jstate"))))
+    if (!head.on_row() || !blank(head.text(QStringLiteral("jstate"))))
         return;
     auto totals = [&] {
         invoicetotal(QStringLiteral("s_journal"));
@@ -393,7 +392,7 @@ void f_hq::split_lines()
         return journal.text_equals(f_ident, head_ident) && journal.text_equals(f_org, head_org) && journal.text_equals(f_firm, head_firm)
                && row_fields::str(journal.get_number(f_jnumber), 4) == jnumber_text;
     };
-    for (bool ok = db::seek_range(journal, prefix); ok && on_row(journal) && of_head(); ok = journal.skip()) {
+    for (bool ok = db::seek_range(journal, prefix); ok && journal.on_row() && of_head(); ok = journal.skip()) {
         if (!blank(journal.get_text(f_journal)))
             continue;
         if (journal.text_equals(f_jtype, u"S")) {
@@ -406,7 +405,7 @@ void f_hq::split_lines()
         const QString art = journal.get_text(f_article);
         // Lines come in runs of one package: while the article cursor still stands on the
         // row the last seek of this code found, that row is the answer again.
-        const bool again = art == package_code && package_recno != 0 && on_row(articles) && articles.recno() == package_recno;
+        const bool again = art == package_code && package_recno != 0 && articles.on_row() && articles.recno() == package_recno;
         if (!again) {
             package_code = art;
             package_recno = articles.seek(house_key + art, db::seek_mode::exact) ? articles.recno() : 0;
@@ -621,7 +620,7 @@ void f_hq::invoicesplittax()
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     const bool booked = !head.number(QStringLiteral("jinvno")).is_zero();
     static const QString picture = QStringLiteral("9,999,999,999.99");
-    for (bool ok = w.go_top(); ok && on_row(w); ok = w.skip()) {
+    for (bool ok = w.go_top(); ok && w.on_row(); ok = w.skip()) {
         if (!articles.seek(house_key + w.text(QStringLiteral("article")), db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01"))))
             continue;
         // room-split lines are not broken down

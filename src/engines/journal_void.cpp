@@ -18,6 +18,7 @@
 #include "platform/devices/card_terminal.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -25,8 +26,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 bool has(const db::cursor& c, const char* f) { return c.field_index(s(f)) >= 0; }
 
 const char* const head_amounts[] = {"amount",   "eamount",  "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1",
@@ -105,7 +105,7 @@ std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& 
     const QString key = head_key(head);
     std::vector<long long> out;
     if (j.seek(key))
-        while (on_row(j) && j.key_value().text().startsWith(key)) {
+        while (j.on_row() && j.key_value().text().startsWith(key)) {
             out.push_back(j.recno());
             j.skip();
         }
@@ -420,7 +420,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
             const QString key = xbase::padr(journal_code, 2) + xbase::padr(voided_jposno, 3) + row_fields::str(jinvno, 8);
             std::vector<long long> orders;
             if (dta.seek(key, db::seek_mode::exact))
-                for (; on_row(dta) && dta.key_value().text() == key; dta.skip())
+                for (; dta.on_row() && dta.key_value().text() == key; dta.skip())
                     if (dta.text(s("jrefno")).trimmed().isEmpty())
                         orders.push_back(dta.recno());
             for (long long rec : orders)

@@ -19,12 +19,13 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const char* const amount_fields[] = {"amount", "jpamount1", "jpamount2", "jpamount3", "jpamount4"};
 

@@ -12,6 +12,7 @@
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
@@ -843,10 +844,8 @@ void a_calendar::reactivated()
 
 void a_calendar::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
+    if (forms::take_dialog_key(*this, e, {.buttons = false}))
         return;
-    }
     // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
     if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
         const int total = page_total();
