@@ -250,7 +250,7 @@ void s_cash::rebill_reservation(const QString& ident)
     const int record = ops->ident(xbase::padr(ident, 17));
     if (record == 0)
         return;
-    ops->reser_form()->set_active_page(11);
+    ops->show_page<desk_api::reser_pages::billing>();
     ops->reser_form()->refresh_form();
     ops->recno(record);
     auto* bar = qobject_cast<nelvbtns*>(ops->reser_form()->bar_widget());

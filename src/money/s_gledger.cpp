@@ -305,7 +305,7 @@ bool s_gledger::cmdcutupd_click()
         desk_api::reser_operations* ops = hidden_form();
         if (!ops)
             return false;
-        ops->reser_form()->set_active_page(11);
+        ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
         for (const QString& ident : selected_) {
             if (position(*ops, ident)) {
@@ -362,7 +362,7 @@ bool s_gledger::cmdcutex_click()
         if (!ops)
             return false;
         ops->setmode(0);
-        ops->reser_form()->set_active_page(11);
+        ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
         for (const QString& ident : selected_) {
             if (position(*ops, ident)) {
