@@ -1,4 +1,5 @@
 #include "engines/journal_void.h"
+#include "engines/account_slots.h"
 
 #include <memory>
 
@@ -272,11 +273,8 @@ std::optional<QString> journal_void::check_rules(const QString& desk, db::cursor
 int journal_void::receipt_counter(const db::cursor& h)
 {
     const QString atransact = h.text(s("atransact"));
-    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact))) {
-        const QChar c60 = n_.control().size() >= 60 ? n_.control().at(59) : QChar(u' ');
-        if (c60 >= u'3' && c60 <= u'6')
-            return c60.digitValue();
-    }
+    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact)))
+        return atransact_control(n_.control()).receipt_counter();
     return 0;
 }
 
