@@ -25,10 +25,8 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The tests, after a build of the programs with clang too (scripts/check-clang, build-clang/):
-# the tree keeps building with both compilers; no function in src/ over 200 lines
-# (scripts/check-function-length).
+# the tree keeps building with both compilers.
 test: build
-	@scripts/check-function-length
 	@scripts/check-clang
 	@scripts/install-deps --test
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

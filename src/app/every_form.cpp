@@ -1,5 +1,6 @@
 #include "app/every_form.h"
 
+#include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
@@ -8,6 +9,7 @@
 #include "money/money_forms.h"
 #include "plan/plan_forms.h"
 #include "prices/prices_forms.h"
+#include "reminders/reminders_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -25,6 +27,8 @@ void register_every_form()
     desklists::register_forms();
     prices::register_forms();
     money::register_forms();
+    allotments::register_forms();
+    reminders::register_forms();
 }
 
 }  // namespace app

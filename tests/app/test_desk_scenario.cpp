@@ -1653,6 +1653,97 @@ private slots:
     }
     // --- end link to the outside cash program
 
+    // --- allotments
+    // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
+    // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,
+    // a sub-quota named on its page) and saves with the key; the two nights are held as
+    // placeholder rows at once, so every availability count sees them.
+    void allotment_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("TOUR2")));
+        DO(*desk1, click(QStringLiteral("i_guest_r")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_regcode")));
+        DO(*desk1, type(QStringLiteral("33")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(shown(60)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", shown(62));
+        DO(*desk1, send(QStringLiteral("tab Sub-quotas")));
+        DO(*desk1, click(QStringLiteral("i_qnam_0")));
+        DO(*desk1, type(QStringLiteral("Beds")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND quota = '0'"), "2",
+               xbase::value(xbase::padr(QStringLiteral("TOUR2"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Data > Units: the clerk adds a unit by the keyboard (its identifier takes the focus)
+    // and saves with the key.
+    void unit_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_unitid");
+        DO(*desk1, type(QStringLiteral("FLAT1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("Garden flat")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT name1 FROM s_unit WHERE unitid = ?"), "Garden flat",
+               xbase::value(xbase::padr(QStringLiteral("FLAT1"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end allotments
+    // --- due dates
+    // View > Reminder list: the demo house's due dates that have come, its own first (no
+    // reservation), then MILLER's call; the clerk ticks the call done, which is stored at once,
+    // and Escape closes the list. Data > Marked days shows the harbour fair, with the rule of
+    // overlapping periods under the list.
+    void due_dates_and_marked_days()
+    {
+        NEEDS("sign_on");
+        // the day report of an earlier step has its own Alt+V (Preview): closed first
+        if (desk1->wait_for(QStringLiteral("form"), QStringLiteral("Cash desk day report"), 500))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Reminder list")));
+        SEES(*desk1, "form", "Due dates");
+        SEES(*desk1, "cell grid 0 Info", "Check the fire extinguishers");
+        SEES(*desk1, "cell grid 1 Reservation", "MILLER/1");
+        DO(*desk1, click_cell(QStringLiteral("grid"), 1, QStringLiteral("Due")));
+        DO(*desk1, click(QStringLiteral("x_closed")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_dates WHERE closed = TRUE AND terminfo LIKE 'Call MILLER%'"), "1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Marked days")));
+        SEES(*desk1, "form", "Marked days");
+        SEES(*desk1, "cell NelvGrid1 0 Text", "Harbour fair");
+        SEES(*desk1, "text d_help", "the later one counts from its first day");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end due dates
+
     // --- code-list editors
     // Data > Board types on the supervisor's desk: the demo's BB gets its first meal slot
     // served to all persons with the component BRK, typed on the meals page and saved by key;
