@@ -39,6 +39,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 using xbase::decimal;
 
@@ -53,7 +54,7 @@ const QString k_price_lookup = QStringLiteral("s_pricelist1");
 const QString k_aliases = QStringLiteral("s_article_p");
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The form's name: opened while a package folder waits, it is the package editor.
 QString name_for_mode(bool second)
@@ -79,7 +80,6 @@ std::shared_ptr<db::installation> package_store(const QString& folder, const db:
     return store;
 }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // A read-only box whose text the form sets (a component's name, an amount of the
 // breakdown): no code description of its own at the refresh.
@@ -451,7 +451,7 @@ void s_article::checkall()
 {
     db::cursor& a = *cursor(k_articles);
     db::cursor* house = cursor(s("s_firm"));
-    auto house_text = [&](const char* f) { return house && on_row(*house) ? house->text(s(f)) : QString(); };
+    auto house_text = [&](const char* f) { return house && house->on_row() ? house->text(s(f)) : QString(); };
     engines::article_rules::options o;
     o.house = {house_text("account_s"), house_text("account_d"), house_text("account_c"), house_text("account_ca")};
     o.ac_check = ac_check;
@@ -478,9 +478,9 @@ void s_article::checkall()
 decimal s_article::getprice(const QString& article, const xbase::date& day)
 {
     db::cursor& a = *cursor(k_articles);
-    const QString into = on_row(a) ? a.text(s("pricec")) : QString();
-    return engines::article_price::getprice(*cursor(k_price_lookup), on_row(a) ? a.text(s("org")) : corg,
-                                            on_row(a) ? a.text(s("firm")) : cfirm, article, day, into,
+    const QString into = a.on_row() ? a.text(s("pricec")) : QString();
+    return engines::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? a.text(s("org")) : corg,
+                                            a.on_row() ? a.text(s("firm")) : cfirm, article, day, into,
                                             engines::article_price::through(&nelv1));
 }
 
@@ -518,7 +518,7 @@ void s_article::recompute()
     db::cursor& a = *cursor(k_articles);
     package_price = remainder = decimal();
     amounts = {};
-    if (on_row(a)) {
+    if (a.on_row()) {
         package_price = getprice(a.text(s("article")), calc_date);
         remainder = package_price;
         for (int n = 1; n <= 10; ++n) {
@@ -546,7 +546,7 @@ void s_article::recompute()
 QString s_article::text(const char* field) const
 {
     db::cursor* a = cursor(k_articles);
-    return a && on_row(*a) ? a->text(s(field)) : QString();
+    return a && a->on_row() ? a->text(s(field)) : QString();
 }
 
 QString s_article::house_key() const { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); }
@@ -554,7 +554,7 @@ QString s_article::house_key() const { return xbase::padr(corg, 3) + xbase::padr
 void s_article::name_defaults()
 {
     db::cursor& a = *cursor(k_articles);
-    if (!bar->editmode() || !on_row(a))
+    if (!bar->editmode() || !a.on_row())
         return;
     const QString name = xbase::rtrim(a.text(s("artd1")));
     bool changed = false;
@@ -575,7 +575,7 @@ void s_article::name_defaults()
 void s_article::component_typed(int n, const QString& value)
 {
     db::cursor& a = *cursor(k_articles);
-    if (!bar->editmode() || !on_row(a))
+    if (!bar->editmode() || !a.on_row())
         return;
     const QString field = n == 0 ? s("addday") : s("ar") + two(n);
     const QString code = xbase::padr(value, 8).left(8);
@@ -635,7 +635,7 @@ void s_article::refresh_categories()
     db::cursor* house = cursor(s("s_firm"));
     const bool blank_house = house_key().trimmed().isEmpty();
     for (int n = 1; n <= 7; ++n) {
-        const QString name = house && on_row(*house) && house->field_index(QStringLiteral("childc%1").arg(n)) >= 0
+        const QString name = house && house->on_row() && house->field_index(QStringLiteral("childc%1").arg(n)) >= 0
                                  ? xbase::rtrim(house->text(QStringLiteral("childc%1").arg(n)))
                                  : QString();
         const bool shown = blank_house || !name.isEmpty();
@@ -653,7 +653,7 @@ void s_article::refresh_length()
 {
     db::cursor& a = *cursor(k_articles);
     forms::form_control* length = forms::find_control(this, s("i_length"));
-    if (!length || !on_row(a))
+    if (!length || !a.on_row())
         return;
     const QString type = a.text(s("pricetype")).trimmed();
     QWidget* box = length->widget();

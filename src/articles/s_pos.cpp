@@ -36,20 +36,10 @@ QLineEdit* display_box(const QString& name, QWidget* parent)
 
 }  // namespace
 
-s_pos::s_pos(QWidget* parent)
-    : nelvform(QStringLiteral("s_pos"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, QStringLiteral("lkey"))
+// every house's cash points; texts and rules under the form's name
+s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {alias, alias, QStringLiteral("s_pos1")}, parent)
 {
-    lorgfirm = false;  // every house's cash points; texts and rules under the form's name
-    open_table(QStringLiteral("s_pos"), alias, QStringLiteral("lkey"));
-    open_table(QStringLiteral("s_pos"), QStringLiteral("s_pos1"), QStringLiteral("lkey"));
-    KeyCheck = QStringLiteral("s_pos1");
-    session().select(alias);
-
     using namespace forms;
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias, list);
-               })}));
-    build.set_grid(grid);
     build.add_column(QStringLiteral("posno"), QStringLiteral("lkey"));
     build.add_column(QStringLiteral("org"));
     build.add_column(QStringLiteral("firm"));
@@ -86,9 +76,6 @@ s_pos::s_pos(QWidget* parent)
     desk_api::guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
     // a guest window still open when this form closes stays as an ordinary guest form
     on_close(nullptr, [this] { desk_api::guest_picker::release(*f_button_g); });
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
-    build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(640, 420);
 }
 

@@ -6,8 +6,7 @@
 // points of every house. Page 1 the list, page 2 the record, the record button bar below.
 #pragma once
 
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/config_editor.h"
 
 class QLineEdit;
 class nelvcmdbutton;
@@ -21,15 +20,12 @@ class house_code_picker;
 
 namespace articles {
 
-class s_pos : public nelvform {
+class s_pos : public forms::config_editor {
     Q_OBJECT
 
 public:
     explicit s_pos(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;
-    nelvbtns* bar = nullptr;
     forms::house_code_picker* firm_picker = nullptr;  // i_firm
     QLineEdit* d_name = nullptr;   // the default guest's name (name1, else name2); city as tooltip
     QLineEdit* d_name3 = nullptr;  // and its name3
@@ -48,8 +44,6 @@ public:
     // opens on that house's guest file in paste mode for the default guest box; while that
     // window is open, it is brought forward instead. Answers the guest window.
     nelvform* guest_button();
-
-    forms::form_builder build;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
@@ -42,8 +43,8 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     using namespace forms;
     const auto day = [](const char* name, nelvtextbox*& out) {
-        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
-            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then<nelvtextbox>([](nelvtextbox* w) {
+            w->value_kind = xbase::kind::date;
         });
     };
     const auto section = [](const char* key, QCheckBox*& box, nelvcmdbutton*& edit) {
@@ -58,8 +59,7 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
     form_builder().place(
         *this,
         stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{forms::label(QStringLiteral("dir")),
-                             make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).span(2).then([](QWidget* w) {
-                                 auto* b = static_cast<nelvcombobox*>(w);
+                             make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).span(2).then<nelvcombobox>([](nelvcombobox* b) {
                                  b->alias = QStringLiteral("-");  // writes into no table
                                  b->setEditable(true);
                              })},
@@ -83,7 +83,7 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
         connect(button, &QPushButton::clicked, this, [this, sec = sec] { cmd_editor_click(sec); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(code_of(i_org)); });
     connect(i_firm, &QComboBox::activated, this, [this] { house_changed(code_of(i_firm)); });
-    on_start([this] { fill_houses(true); });
+    on_start([this] { start_houses(); });
     set_designed_size(560, 400);
 }
 
@@ -118,40 +118,19 @@ void w_items::init()
 
 void w_items::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
-void w_items::fill_houses(bool first)
+void w_items::start_houses()
 {
-    const framework::globals& g = framework::g();
-    if (first) {
-        corg = forms::house_pickers::start_org();
-        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
-        d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    }
-    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : code_of(i_firm));
-    if (first) {
-        i_firm->setEnabled(!g.user.g_r_firm);
-        house_changed(code_of(i_firm));
-    }
+    corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+    house_changed(code_of(i_firm));
 }
 
 void w_items::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    fill_houses(false);
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_changed(QString());
 }
 

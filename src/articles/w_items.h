@@ -65,7 +65,7 @@ private:
     void tell(const QString& row);
     void fail(const QString& what);
     bool confirm(const QString& row, const QString& message);
-    void fill_houses(bool first);
+    void start_houses();
     void organisation_changed(const QString& org);
     void house_changed(const QString& firm);
 };

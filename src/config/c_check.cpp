@@ -35,7 +35,7 @@ c_check::c_check(QWidget* parent)
     using namespace forms;
     // the date bounds and default are kept as date-times but meant as days
     const auto day = [](const char* f) {
-        return text(QString::fromLatin1(f)).then([](QWidget* w) { static_cast<nelvtextbox*>(w)->date_only = true; });
+        return text(QString::fromLatin1(f)).then<nelvtextbox>([](nelvtextbox* w) { w->date_only = true; });
     };
     build.page(QStringLiteral("Page2"),
                column({picker(QStringLiteral("pool")), picker(QStringLiteral("form")), picker(QStringLiteral("field")),
@@ -50,8 +50,8 @@ c_check::c_check(QWidget* parent)
     bar->childalias[0] = QStringLiteral("c_check_d1");
     // the rule's key again, for reading only: it is typed on the checks page
     const auto key_shown = [](const char* f) {
-        return text(QString::fromLatin1(f)).named(QStringLiteral("i_%1_k").arg(QString::fromLatin1(f))).then([](QWidget* w) {
-            static_cast<nelvtextbox*>(w)->setReadOnly(true);
+        return text(QString::fromLatin1(f)).named(QStringLiteral("i_%1_k").arg(QString::fromLatin1(f))).then<nelvtextbox>([](nelvtextbox* w) {
+            w->setReadOnly(true);
             w->setFocusPolicy(Qt::NoFocus);
         });
     };

@@ -117,8 +117,8 @@ forms::page_item c_genera::input(const QString& key, kind k, int max_length)
     const auto taken = [this, index](QWidget* w) { settings_[index].input = w; };
     switch (k) {
     case kind::picker:
-        return picker(key).then([this, key, taken](QWidget* w) {
-            auto* b = static_cast<nelvcombobox*>(w);
+        return picker(key).then<nelvcombobox>([this, key, taken](nelvcombobox* w) {
+            auto* b = w;
             b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
             auto* d = w->parentWidget()->findChild<nelvdescript*>(QStringLiteral("d_") + key);
             connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
@@ -156,8 +156,8 @@ forms::page_item c_genera::input(const QString& key, kind k, int max_length)
     case kind::text: {
         // the pdf folder's prompt has a row of its own name
         page_item box = key == QLatin1String("pdf") ? text(key).unbound().prompt(QStringLiteral("defpdfp")) : text(key).unbound();
-        return box.then([key, max_length, taken](QWidget* w) {
-            auto* b = static_cast<nelvtextbox*>(w);
+        return box.then<nelvtextbox>([key, max_length, taken](nelvtextbox* w) {
+            auto* b = w;
             if (max_length > 0)
                 b->setMaxLength(max_length);
             // the settings read as numbers take numbers only; their rules give the ranges
@@ -177,8 +177,8 @@ forms::page_item c_genera::input(const QString& key, kind k, int max_length)
                              sample_->setAutoFillBackground(true);
                              return sample_;
                          }),
-                         make<nelvcmdbutton>(QStringLiteral("i_button_b")).then([this, taken](QWidget* b) {
-                             connect(static_cast<nelvcmdbutton*>(b), &QPushButton::clicked, this, [this] { colour_button(); });
+                         make<nelvcmdbutton>(QStringLiteral("i_button_b")).then<nelvcmdbutton>([this, taken](nelvcmdbutton* b) {
+                             connect(b, &QPushButton::clicked, this, [this] { colour_button(); });
                              taken(b);
                          }),
                          stretch()});

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "engines/day_status.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -25,8 +26,7 @@ day_status_dialog::day_status_dialog(const QString& name, const xbase::date& day
     using namespace forms;
     // the dates, unbound: the dialog reads them; the first is shown only
     const auto date = [this](const char* name, bool shown_only) {
-        return text(QString::fromLatin1(name)).unbound().width(150).then([this, shown_only](QWidget* w) {
-            auto* b = static_cast<nelvtextbox*>(w);
+        return text(QString::fromLatin1(name)).unbound().width(150).then<nelvtextbox>([this, shown_only](nelvtextbox* b) {
             b->value_kind = xbase::kind::date;
             if (shown_only) {
                 b->calendar_enabled = false;
@@ -111,26 +111,20 @@ void day_status_dialog::cancel() { close(); }
 
 void day_status_dialog::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto enter = [this] {
         QWidget* f = focusWidget();
         if (f == cmdCancel) {
             cancel();
             return;
         }
-        {
-            // the typed last day is taken before the range is written
-            if (auto* c = f ? forms::control_of(f) : nullptr; c && c->kind() == forms::control_kind::text_box)
-                if (!forms::confirm(*c))
-                    return;
-            save();
-            return;
-        }
-    }
-    nelvform::keyPressEvent(e);
+        // the typed last day is taken before the range is written
+        if (auto* c = f ? forms::control_of(f) : nullptr; c && c->kind() == forms::control_kind::text_box)
+            if (!forms::confirm(*c))
+                return;
+        save();
+    };
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cancel(); }, .enter = enter, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace config

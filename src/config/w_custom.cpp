@@ -38,11 +38,11 @@ w_custom::w_custom(QWidget* parent) : nelvform(QStringLiteral("w_custom"), paren
     using namespace forms;
     // the inputs write into no table
     const auto range_picker = [](const char* name, nelvcombobox*& out) {
-        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) { static_cast<nelvcombobox*>(w)->alias = QStringLiteral("-"); });
+        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).then<nelvcombobox>([](nelvcombobox* w) { w->alias = QStringLiteral("-"); });
     };
     const auto day = [](const char* name, nelvtextbox*& out) {
-        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
-            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then<nelvtextbox>([](nelvtextbox* w) {
+            w->value_kind = xbase::kind::date;
         });
     };
     std::vector<std::vector<page_item>> groups;

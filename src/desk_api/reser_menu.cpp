@@ -365,9 +365,7 @@ void reser_menu::popup021_1(int nights, const caller& c, const QString& ident, i
     nelvform* f = pool.at(slot);
     if (!o || !place(f, *o, ident, position))
         return;
-    nelvpageframe* pages = o->reser_pages();
-    if (pages)
-        pages->set_active_page(2);
+    o->show_page<reser_pages::stay>();
     if (position != 0)
         o->path(position);
     refresh_page(*o);
@@ -375,15 +373,9 @@ void reser_menu::popup021_1(int nights, const caller& c, const QString& ident, i
     nelvbtns* bar = bar_of(f);
     if (bar && !framework::g().user.g_r02 && !o->reser_editmode())
         bar->cmdedit_click();
-    if (o->reser_editmode() && pages) {
-        if (forms::form_control* box = forms::find_control(pages->QTabWidget::widget(1), QStringLiteral("i_nights"))) {
-            if (forms::enter(*box)) {
-                box->set_value(xbase::value(box->value().number() + xbase::decimal(nights)));
-                forms::confirm(*box);
-            }
-        }
-        if (pages->count() >= 11) {
-            pages->set_active_page(11);
+    if (o->reser_editmode()) {
+        o->extend_stay(nights);
+        if (o->show_page<reser_pages::billing>()) {
             refresh_page(*o);
             o->jumpopenbill();
         }

@@ -57,6 +57,17 @@ struct move_request {
     bool over_others = true;
 };
 
+// The reservation form's pages that other forms show, named by their class as configuration
+// knows it: show_page<reser_pages::billing>().
+namespace reser_pages {
+struct stay {
+    static constexpr const char* page_class = "s_reser2";
+};
+struct billing {
+    static constexpr const char* page_class = "s_reser11";
+};
+}  // namespace reser_pages
+
 class reser_operations {
 public:
     virtual ~reser_operations() = default;
@@ -89,6 +100,27 @@ public:
     virtual void merge(int record, int position, int other, int nights) = 0;
     // Shows the billing page on the reservation's first open bill.
     virtual void jumpopenbill() = 0;
+    // Activates the page of class `page_class` (made on its first showing); false when the
+    // form has no such page.
+    virtual bool show_page(const QString& page_class)
+    {
+        (void)page_class;
+        return false;
+    }
+    // The page of class P (a page class, or one of reser_pages).
+    template <class P>
+    bool show_page()
+    {
+        return show_page(QString::fromLatin1(P::page_class));
+    }
+    // Extends the current path's stay by `nights` in the form's edit, as the clerk types them
+    // on the stay page (its checks and questions included); false when the form does not edit
+    // or the nights were not taken.
+    virtual bool extend_stay(int nights)
+    {
+        (void)nights;
+        return false;
+    }
     // The room grid of the rooms page moves to `room` of the current path; true when found.
     // A form without that grid finds nothing.
     virtual bool jump_to_room(const QString& room)

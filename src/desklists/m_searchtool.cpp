@@ -14,6 +14,7 @@
 
 #include "desk_api/reser_menu.h"
 #include "framework/forms/cell_column.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/grid_delegate.h"
@@ -122,17 +123,17 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
     const auto search_now = [this] { fillgrid(); };
     form_builder(*this, nullptr, bar_alias)
         .place(*this,
-               stack({row(QString(), {row(QStringLiteral("date"), {forms::text(QStringLiteral("date")).fixed_width(130).into(i_date).then([](QWidget* box) {
-                                          static_cast<nelvtextbox*>(box)->calendar_enabled = false;
+               stack({row(QString(), {row(QStringLiteral("date"), {forms::text(QStringLiteral("date")).fixed_width(130).into(i_date).then<nelvtextbox>([](nelvtextbox* box) {
+                                          box->calendar_enabled = false;
                                       })}),
                                       make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdClose), widget(cmdfirm_),
                                       make<nelvcmdbutton>(QStringLiteral("cmd_inc")).into(cmd_inc).fixed_width(26),
                                       make<nelvcmdbutton>(QStringLiteral("cmd_dec")).into(cmd_dec).fixed_width(26),
                                       row(QStringLiteral("stype"), {picker(QStringLiteral("stype")).width(60)}),
                                       row(QStringLiteral("string"), {forms::text(QStringLiteral("string")).fixed_width(200).into(i_string).entered(search_now).valid(search_now)
-                                          .then([](QWidget* w) {
+                                          .then<nelvtextbox>([](nelvtextbox* w) {
                                               // typed in upper case, as matchcodes and rooms are kept
-                                              auto* box = static_cast<nelvtextbox*>(w);
+                                              auto* box = w;
                                               QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& t) {
                                                   const QString up = t.toUpper();
                                                   if (up != t) {
@@ -379,7 +380,7 @@ bool m_searchtool::event(QEvent* e)
 void m_searchtool::keyPressEvent(QKeyEvent* e)
 {
     // Enter searches (in the grid it opens the row), Escape closes the bar
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto enter = [this] {
         if (grid_->hasFocus()) {
             open_row(false);
             return;
@@ -390,13 +391,9 @@ void m_searchtool::keyPressEvent(QKeyEvent* e)
             forms::confirm(*c);
         if (searches_ == before)
             fillgrid();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e, {.enter = enter, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 QDockWidget* m_searchtool::open_dock() { return the_dock(); }

@@ -9,13 +9,14 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 
 // The folder shown with a row (the original's column, cut to its 50 characters): display only.

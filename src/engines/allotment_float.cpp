@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -22,7 +23,7 @@ namespace {
 
 using xbase::decimal;
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 constexpr int max_slots = allotment_store::slot_count;
 

@@ -11,6 +11,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace reservation {
 
@@ -19,8 +20,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 void stamp(db::cursor& c)
 {
@@ -59,7 +59,7 @@ std::vector<long long> bill_booking::lines() const
     const QString key = head_key();
     std::vector<long long> out;
     if (j.seek(key))
-        while (on_row(j) && j.key_value().text().startsWith(key)) {
+        while (j.on_row() && j.key_value().text().startsWith(key)) {
             out.push_back(j.recno());
             j.skip();
         }

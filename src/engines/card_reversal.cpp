@@ -8,6 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/devices/card_terminal.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -15,7 +16,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+using xbase::s;
 
 struct quiet_host : devices::card_host {
     void status(const QString&) override {}

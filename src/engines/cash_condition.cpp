@@ -8,12 +8,13 @@
 #include "platform/expr/context.h"
 #include "platform/expr/program.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 

@@ -5,13 +5,13 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines::cash_sale {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 QString desk3(const QString& desk) { return desk.left(3).leftJustified(3, u' '); }
 QString user10(const QString& user) { return user.left(10).leftJustified(10, u' '); }
 
@@ -63,7 +63,7 @@ std::set<int> open_bills(db::cursor& heads, const QString& org, const QString& f
     db::order_guard keep(&heads);
     heads.set_order(s("ident"));
     if (heads.seek(key))
-        while (on_row(heads) && heads.key_value().text().startsWith(key)) {
+        while (heads.on_row() && heads.key_value().text().startsWith(key)) {
             if (heads.text(s("jstate")).trimmed().isEmpty())
                 out.insert(int(heads.number(s("jnumber")).to_int()));
             heads.skip();

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -20,7 +21,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 std::function<void(std::string_view)>& step_hook()
 {
@@ -131,6 +132,90 @@ db::cursor& desk_booking::shift_records()
     return *c;
 }
 
+namespace {
+
+// A desk's receipt drawn from its row `rec`, read afresh under its lock: what another desk
+// stored before it. Empty when drawn, else the text row that refuses ("open:" and the desk
+// when the event opens a shift that is open already). `first` for the event's own desk.
+QString draw_receipt(db::cursor& c, const desk_event& e, long long rec, const QString& which, long long late, bool first,
+                     desk_numbers& nb, QString& jdayno, long long& receipt)
+{
+    c.go_record(rec);
+    c.refresh_row();
+    QString anumber = c.text(s("anumber"));
+    if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber))
+        return s("open:") + which;
+    if (desk_shift::is_closed(anumber)) {
+        // A desk whose events are signed is opened by its shift form only, never by
+        // a booking path on the way (its start of shift is a signed event of its own).
+        const bool may_reopen = e.process_type.isEmpty() && e.second_process_type.isEmpty();
+        if (e.on_closed == desk_event::closed_desk::refuse || (e.on_closed == desk_event::closed_desk::reopen && !may_reopen))
+            return s("msgbox29");
+        if (e.on_closed == desk_event::closed_desk::reopen || e.on_closed == desk_event::closed_desk::open_shift) {
+            anumber = desk_shift::advance(anumber, nb.at, late);
+            c.replace(s("anumber"), anumber);
+            if (first)
+                nb.reopened = true;
+        }
+    }
+    jdayno = desk_shift::jdayno(anumber);
+    if (!e.draws_numbers)
+        ;  // the event takes no receipt number
+    else if (e.receipt_counter >= 3 && e.receipt_counter <= 6) {
+        const QString counter = QStringLiteral("nnumber%1").arg(e.receipt_counter);
+        receipt = c.number(counter).to_int() + 1;
+        c.replace(counter, decimal(receipt));
+    } else if (e.own_number) {
+        const long long own = whole(c, "nnumber2") + 1;
+        c.replace(s("nnumber2"), decimal(own));
+        receipt = desk_shift::own_number_base + own;
+    } else {
+        receipt = whole(c, "nnumber") + 1;
+        c.replace(s("nnumber"), decimal(receipt));
+    }
+    return QString();
+}
+
+}  // namespace
+
+// The desk's Z row `z_rec` read afresh under its lock: the record of the shift whose closing
+// draws the next Z number (made when missing), and the next Z number drawn when the event
+// draws one. Answers the shift record's cursor when the event keeps one.
+db::cursor* desk_booking::z_numbers(const desk_event& e, db::cursor& c, long long z_rec, bool journal, const QString& desk,
+                                    desk_numbers& nb)
+{
+    db::cursor* eod = nullptr;
+    c.go_record(z_rec);
+    c.refresh_row();
+    const long long z_value = whole(c, "nnumber");
+    if (e.shift_record) {
+        eod = &shift_records();
+        db::order_guard keep(eod);
+        eod->set_order(s("lkey"));
+        const QString journal_code = journal ? nb.journal : s("  ");
+        nb.shift_z = desk_shift::next_z(z_value);
+        const QString key = xbase::padr(journal_code, 2) + xbase::padr(desk, 3) + xbase::padl(QString::number(nb.shift_z), 8);
+        if (!eod->seek(key, db::seek_mode::exact)) {
+            eod->append();
+            eod->replace(s("org"), n_.owner().corg);
+            eod->replace(s("firm"), n_.owner().cfirm);
+            eod->replace(s("journal"), journal_code);
+            eod->replace(s("jposno"), desk);
+            eod->replace(s("jdayno"), nb.jdayno);
+            eod->replace(s("znum"), decimal(nb.shift_z));
+            eod->replace(s("user"), framework::g().user.g_user);
+            eod->replace(s("wdate"), os::clock::now_value());
+        }
+        nb.shift_record = eod->recno();
+    }
+    if (e.draw_z) {
+        c.go_record(z_rec);
+        nb.z_row = z_value + 1;
+        c.replace(s("nnumber"), decimal(nb.z_row));
+    }
+    return eod;
+}
+
 desk_outcome desk_booking::book(const desk_event& e)
 {
     desk_outcome out;
@@ -212,52 +297,12 @@ desk_outcome desk_booking::book(const desk_event& e)
             nb.desk = desk;
             nb.at = os::clock::now();
 
-            // A desk's receipt drawn from its row, read afresh under its lock: what another
-            // desk stored before it. Empty when drawn, else the text row that refuses.
-            const auto draw = [&](long long rec, const QString& which, QString& jdayno, long long& receipt) -> QString {
-                c.go_record(rec);
-                c.refresh_row();
-                QString anumber = c.text(s("anumber"));
-                if (e.on_closed == desk_event::closed_desk::open_shift && !desk_shift::is_closed(anumber))
-                    return s("open:") + which;
-                if (desk_shift::is_closed(anumber)) {
-                    // A desk whose events are signed is opened by its shift form only, never by
-                    // a booking path on the way (its start of shift is a signed event of its own).
-                    const bool may_reopen = e.process_type.isEmpty() && e.second_process_type.isEmpty();
-                    if (e.on_closed == desk_event::closed_desk::refuse ||
-                        (e.on_closed == desk_event::closed_desk::reopen && !may_reopen))
-                        return s("msgbox29");
-                    if (e.on_closed == desk_event::closed_desk::reopen ||
-                        e.on_closed == desk_event::closed_desk::open_shift) {
-                        anumber = desk_shift::advance(anumber, nb.at, late);
-                        c.replace(s("anumber"), anumber);
-                        if (rec == desk_rec)
-                            nb.reopened = true;
-                    }
-                }
-                jdayno = desk_shift::jdayno(anumber);
-                if (!e.draws_numbers)
-                    ;  // the event takes no receipt number
-                else if (e.receipt_counter >= 3 && e.receipt_counter <= 6) {
-                    const QString counter = QStringLiteral("nnumber%1").arg(e.receipt_counter);
-                    receipt = c.number(counter).to_int() + 1;
-                    c.replace(counter, decimal(receipt));
-                } else if (e.own_number) {
-                    const long long own = whole(c, "nnumber2") + 1;
-                    c.replace(s("nnumber2"), decimal(own));
-                    receipt = desk_shift::own_number_base + own;
-                } else {
-                    receipt = whole(c, "nnumber") + 1;
-                    c.replace(s("nnumber"), decimal(receipt));
-                }
-                return QString();
-            };
             for (const auto& [rec, which, jdayno, receipt] :
                  {std::tuple{desk_rec, desk, &nb.jdayno, &nb.receipt},
                   std::tuple{desk2_rec, desk2, &nb.second.jdayno, &nb.second.receipt}}) {
                 if (!rec)
                     continue;
-                const QString refused = draw(rec, which, *jdayno, *receipt);
+                const QString refused = draw_receipt(c, e, rec, which, late, rec == desk_rec, nb, *jdayno, *receipt);
                 if (refused.startsWith(u"open:")) {
                     before.restore();
                     return failed(s("desk %1 was opened by another workstation").arg(which));
@@ -281,38 +326,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                     nb.second.posting = nb.posting + 1;
                 c.replace(s("nnumber2"), decimal(two ? nb.second.posting : nb.posting));
             }
-            db::cursor* eod = nullptr;
-            if (z_rec) {
-                c.go_record(z_rec);
-                c.refresh_row();
-                const long long z_value = whole(c, "nnumber");
-                if (e.shift_record) {
-                    // The record of the shift whose closing draws the next Z number.
-                    eod = &shift_records();
-                    db::order_guard keep(eod);
-                    eod->set_order(s("lkey"));
-                    const QString journal = journal_rec ? nb.journal : s("  ");
-                    nb.shift_z = desk_shift::next_z(z_value);
-                    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padl(QString::number(nb.shift_z), 8);
-                    if (!eod->seek(key, db::seek_mode::exact)) {
-                        eod->append();
-                        eod->replace(s("org"), n_.owner().corg);
-                        eod->replace(s("firm"), n_.owner().cfirm);
-                        eod->replace(s("journal"), journal);
-                        eod->replace(s("jposno"), desk);
-                        eod->replace(s("jdayno"), nb.jdayno);
-                        eod->replace(s("znum"), decimal(nb.shift_z));
-                        eod->replace(s("user"), framework::g().user.g_user);
-                        eod->replace(s("wdate"), os::clock::now_value());
-                    }
-                    nb.shift_record = eod->recno();
-                }
-                if (e.draw_z) {
-                    c.go_record(z_rec);
-                    nb.z_row = z_value + 1;
-                    c.replace(s("nnumber"), decimal(nb.z_row));
-                }
-            }
+            db::cursor* eod = z_rec ? z_numbers(e, c, z_rec, journal_rec != 0, desk, nb) : nullptr;
             step("numbered");
 
             if (e.write) {

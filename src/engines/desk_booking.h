@@ -191,6 +191,8 @@ public:
 private:
     bool ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user);
     db::cursor& shift_records();
+    db::cursor* z_numbers(const desk_event& e, db::cursor& c, long long z_rec, bool journal, const QString& desk,
+                          desk_numbers& nb);
 
     db::session& s_;
     nelv& n_;

@@ -12,6 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -20,8 +21,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 }  // namespace
 
@@ -86,7 +86,7 @@ desk_outcome desk_count::book(const request& r)
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
-    const auto house_field = [&](const char* f) { return house && on_row(*house) ? house->text(s(f)).trimmed() : QString(); };
+    const auto house_field = [&](const char* f) { return house && house->on_row() ? house->text(s(f)).trimmed() : QString(); };
 
     desk_event e;
     e.desk = r.desk;

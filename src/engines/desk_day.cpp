@@ -8,12 +8,13 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines::desk_day {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString slot(const QString& control, int from, int length) { return control.mid(from - 1, length); }
 

@@ -13,6 +13,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -20,8 +21,7 @@ using xbase::decimal;
 namespace tc = journal::transact;
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 }  // namespace
 
 desk_movement::desk_movement(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
@@ -100,7 +100,7 @@ QStringList desk_movement::receiving_desks(nelv& n, const QString& giving, const
 QString desk_movement::house_field(const char* field) const
 {
     db::cursor* house = s_.find(s("s_firm"));
-    return house && on_row(*house) ? house->text(s(field)) : QString();
+    return house && house->on_row() ? house->text(s(field)) : QString();
 }
 
 desk_movement::booked desk_movement::book(const request& r)

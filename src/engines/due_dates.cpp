@@ -23,13 +23,14 @@
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString dates_alias = QStringLiteral("dd_dates");
 const QString write_alias = QStringLiteral("dd_dates1");

@@ -252,14 +252,14 @@ bool f_hq::run_pass(const std::function<void()>& each)
     return guarded(QStringLiteral("allpath"), [&] {
         db::cursor& head = ctx_->s_reser();
         db::cursor& paths = ctx_->s_reser_p();
-        if (!on_row(head))
+        if (!head.on_row())
             return;
         // The pass reads each path's rows and the configuration many times over: under one
         // read transaction the files are locked and checked once, not at every statement.
         const db::read_transaction reading(s_);
         const QString hk = head_key(head);
         QString remembered;
-        if (on_row(paths) && path_key(paths).startsWith(hk))
+        if (paths.on_row() && path_key(paths).startsWith(hk))
             remembered = path_key(paths);
         // resdcreate leaves the guests of every row it keeps here: the rows of the head's
         // paths, which after the pass are all its daily rows. A pass without it leaves none.
@@ -281,7 +281,7 @@ bool f_hq::run_pass(const std::function<void()>& each)
         // The head's paths read at once, not in windows that grow from two rows and read on
         // into the next reservations' paths.
         if (db::seek_range(paths, hk)) {
-            while (on_row(paths) && path_key(paths).startsWith(hk)) {
+            while (paths.on_row() && path_key(paths).startsWith(hk)) {
                 each();
                 paths.skip();
             }

@@ -20,7 +20,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -106,7 +105,7 @@ void f_hq::attrboard()
         const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
         const int f_name = attractions.index_of(QStringLiteral("attract"));
         attractions.seek(org + firm + u'2');
-        for (; on_row(attractions) && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
+        for (; attractions.on_row() && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
             const QString slot = attractions.get_text(f_slot);
             if (slot > u"6")
                 break;
@@ -130,7 +129,7 @@ void f_hq::attrboard()
     const decimal pos = p.number(QStringLiteral("position"));
     // (org and firm are the path's in every row of the reservation)
     auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
-        return on_row(c) && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
+        return c.on_row() && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
     };
     if (db::seek_range(bo, prefix))
         for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
@@ -230,6 +229,6 @@ void f_hq::attrevents()
                         + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     if (arrival.empty() || !events.seek(key))
         return;
-    for (; on_row(events) && events.key_value().text().startsWith(key); events.skip())
+    for (; events.on_row() && events.key_value().text().startsWith(key); events.skip())
         row_fields::put(events, QStringLiteral("regdate"), arrival.add_seconds(events.number(QStringLiteral("day")).to_int() * 86400));
 }

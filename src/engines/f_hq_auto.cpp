@@ -23,7 +23,6 @@ using engines::fb_config;
 using engines::derivation_error;
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -148,7 +147,7 @@ f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const Q
 
 const f_hq::invoice_run::stay_facts* f_hq::invoice_run::stay_of(const db::cursor& reser, const db::cursor& path)
 {
-    if (!on_row(reser) || !on_row(path))
+    if (!reser.on_row() || !path.on_row())
         return nullptr;
     if (!stay.known || stay.reservation != reser.recno() || stay.path != path.recno()) {
         stay.known = true;
@@ -210,7 +209,7 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
     if (added) {
         w.paxinroom = persons;
         if (w.room.startsWith(u'#')) {
-            if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && on_row(*pr)) {
+            if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && pr->on_row()) {
                 const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
                 if (inp_pr != u"0" && inp_pr != u"N") {
                     w.pricea2 = pr->number(QStringLiteral("pricea"));
@@ -235,7 +234,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     const QString article = xbase::padr(article_in, 8);
-    const long long entry = on_row(articles) ? articles.recno() : 0;
+    const long long entry = articles.on_row() ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
 
@@ -335,7 +334,7 @@ bool f_hq::invoicecall()
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
-    if (on_row(head) && reservation_key(head) == reservation_key(reser))
+    if (head.on_row() && reservation_key(head) == reservation_key(reser))
         remembered = reservation_key(head) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
@@ -426,10 +425,10 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
         const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
-        const long long article_at = on_row(articles) ? articles.recno() : 0;
+        const long long article_at = articles.on_row() ? articles.recno() : 0;
         const reservation_lines of_reservation(reser, journal);
         if (db::seek_range(journal, reservation_key(reser))) {
-            while (on_row(journal) && of_reservation()) {
+            while (journal.on_row() && of_reservation()) {
                 add_balance_line(own, house);
                 journal.skip();
             }
@@ -458,7 +457,7 @@ bool f_hq::invoice()
         db::cursor& house = ctx_->s_firm();
         db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-        if (!on_row(reser) || house.text(QStringLiteral("nelvpos_st")) != u"0")
+        if (!reser.on_row() || house.text(QStringLiteral("nelvpos_st")) != u"0")
             return;
         // The run reads many small things: one read transaction locks and checks the files
         // once for all of them (the form's save that follows opens its own).
@@ -476,12 +475,12 @@ bool f_hq::invoice()
             bool unchanged = reser.day(QStringLiteral("departure")) < today
                              && reser.text(QStringLiteral("billed")) == u"X" && same(reser, "arrival")
                              && same(reser, "departure") && same(reser, "number");
-            if (unchanged && on_row(p) && !p.is_added()) {
+            if (unchanged && p.on_row() && !p.is_added()) {
                 for (const char* f : {"boardtype", "arrival", "departure", "number", "children1", "children2", "children3",
                                       "children4", "children5", "children6", "children7", "children8", "children9"})
                     unchanged = unchanged && same(p, f);
             }
-            const bool storno_today = on_row(head) && reservation_key(head) == hk
+            const bool storno_today = head.on_row() && reservation_key(head) == hk
                                       && head.text(QStringLiteral("jstate")) == u"3"
                                       && head.day(QStringLiteral("jinv_date")) == today;
             if (unchanged && !storno_today)
@@ -539,7 +538,7 @@ bool f_hq::invoice()
         balance_sums balance;
         bool balance_walked = false;
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-        const long long article_at = on_row(articles) ? articles.recno() : 0;
+        const long long article_at = articles.on_row() ? articles.recno() : 0;
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
@@ -548,7 +547,7 @@ bool f_hq::invoice()
             balance_walked = generate;
             const line_fields f(journal);
             if (db::seek_range(journal, hk)) {
-                while (on_row(journal) && of_reservation()) {
+                while (journal.on_row() && of_reservation()) {
                     if (generate)
                         add_balance_line(balance, house);
                     if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
@@ -700,12 +699,12 @@ f_hq::invoice_writer::invoice_writer(f_hq& hq)
 bool f_hq::invoice_writer::open_head()
 {
     QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
-    if (on_row(head_) && reservation_key(head_) == hk_) {
+    if (head_.on_row() && reservation_key(head_) == hk_) {
         guestcode = head_.text(QStringLiteral("guestcode"));
         nation2 = head_.text(QStringLiteral("nation2"));
     }
     if (head_.seek(hk_)) {
-        while (on_row(head_) && reservation_key(head_) == hk_) {
+        while (head_.on_row() && reservation_key(head_) == hk_) {
             if (blank(head_.text(QStringLiteral("jstate"))))
                 return true;
             head_.skip();
@@ -753,7 +752,7 @@ void f_hq::invoice_writer::read_head_lines()
     head_currency_ = head_.text(QStringLiteral("currency"));
     if (!db::seek_range(journal_, head_prefix_ + u' '))
         return;
-    while (on_row(journal_) && reservation_key(journal_) + row_fields::str(journal_.number(QStringLiteral("jnumber")), 4) == head_prefix_
+    while (journal_.on_row() && reservation_key(journal_) + row_fields::str(journal_.number(QStringLiteral("jnumber")), 4) == head_prefix_
            && journal_.text(QStringLiteral("jtype")) == u" ") {
         const QString b = journal_.text(QStringLiteral("jbuilder"));
         const QString k = invoice_run::key(journal_.day(QStringLiteral("jben_date")), journal_.text(QStringLiteral("article")),
@@ -789,7 +788,7 @@ std::vector<size_t> f_hq::invoice_writer::key_order()
 
 bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
 {
-    return (on_row(articles_) && articles_.text(QStringLiteral("article")) == w.article
+    return (articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
             && articles_.text(QStringLiteral("org")) + articles_.text(QStringLiteral("firm")) == house_)
            || articles_.seek(house_ + w.article, db::seek_mode::exact);
 }

@@ -12,7 +12,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 decimal max0(const decimal& a, const decimal& b) { return a > b ? a : b; }
 
@@ -107,7 +106,7 @@ void f_hq::resdcreate()
     // Booked guests follow the guests until `original` days before arrival.
     const xbase::date arrival = p.day(QStringLiteral("arrival"));
     const xbase::date departure = p.day(QStringLiteral("departure"));
-    const decimal original = on_row(firm) ? firm.number(QStringLiteral("original")) : decimal();
+    const decimal original = firm.on_row() ? firm.number(QStringLiteral("original")) : decimal();
     if (!(os::clock::today() > arrival.add_days(-original.to_int())) || p.number(QStringLiteral("numberbook")).is_zero())
         row_fields::put(p, QStringLiteral("numberbook"), p.number(QStringLiteral("number")));
 
@@ -195,7 +194,7 @@ void f_hq::resdcreate()
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
         const int f_pos = f.position;
-        while (on_row(days) && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
+        while (days.on_row() && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
                                        + row_fields::str(days.get_number(f_pos), 3) == key) {
             const xbase::date d = days.get_date(f.regdate);
             const bool inside = store && d >= arrival && d < departure;

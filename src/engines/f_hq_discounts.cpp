@@ -21,7 +21,6 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::on_row;
 using engines::row_fields;
 using xbase::date;
 using xbase::decimal;

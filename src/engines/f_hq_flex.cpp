@@ -22,7 +22,6 @@
 
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -33,7 +32,7 @@ namespace {
 class field_view : public expr::binding {
 public:
     field_view(db::cursor& c, int field) : c_(c), field_(field) {}
-    xbase::value get() override { return on_row(c_) ? c_.get(field_) : xbase::value(); }
+    xbase::value get() override { return c_.on_row() ? c_.get(field_) : xbase::value(); }
 
 private:
     db::cursor& c_;

@@ -29,7 +29,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 const decimal free_rate = decimal::parse(std::string_view("99.99")).value();
 
@@ -80,7 +79,7 @@ vat_rows read_vat(nelv* n, const QString& vat)
     out.found = true;
     take({});
     const long long base = c.recno();
-    while (c.skip() && on_row(c)) {
+    while (c.skip() && c.on_row()) {
         const QString code = c.text(QStringLiteral("code"));
         if (c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form"))
                     + c.text(QStringLiteral("field")) != list
@@ -260,7 +259,7 @@ decimal f_hq::getjtax(const xbase::date& day, const QString& vat)
 QString f_hq::getartd(const QString& lang, const QString& alias)
 {
     db::cursor& a = ctx_->at(alias);
-    if (!on_row(a))
+    if (!a.on_row())
         return QString();
     const QString l = xbase::padr(lang, 2);
     for (int i = 2; i <= 4; ++i)
@@ -452,7 +451,7 @@ f_hq::invoice_totals::invoice_totals(f_hq& hq, const QString& alias, bool force)
       edit_(ctx_.may_derive()),
       house_currency_(!hq.nelv1_ || same_rtrimmed(head_currency_, g_currency_)),
       line_sum_(roundd_),
-      start_recno_(on_row(lines_) ? lines_.recno() : 0),
+      start_recno_(lines_.on_row() ? lines_.recno() : 0),
       start_eof_(lines_.eof()),
       head_number_(head_.number(QStringLiteral("jnumber"))),
       head_jnumber_(head_number_.round(0).to_int()),
@@ -506,12 +505,12 @@ template <class Body>
 void f_hq::invoice_totals::walk(Body&& body)
 {
     if (work_) {
-        for (bool ok = lines_.go_top(); ok && on_row(lines_); ok = lines_.skip()) {
+        for (bool ok = lines_.go_top(); ok && lines_.on_row(); ok = lines_.skip()) {
             row_.read();
             body(lines_);
         }
     } else if (db::seek_range(lines_, prefix_)) {
-        while (on_row(lines_)) {
+        while (lines_.on_row()) {
             row_.read();
             if (!head_row())
                 break;
@@ -657,7 +656,7 @@ xbase::datetime f_hq::invoice_totals::now()
 bool f_hq::invoice_totals::net_tax_due()
 {
     reser_ = ctx_.find(QStringLiteral("s_reser"));
-    const bool head_reservation = !reser_ || !on_row(*reser_)
+    const bool head_reservation = !reser_ || !reser_->on_row()
                                   || reser_->text(QStringLiteral("org")) + reser_->text(QStringLiteral("firm"))
                                              + reser_->text(QStringLiteral("ident"))
                                          == prefix_.left(23);
@@ -761,7 +760,7 @@ bool f_hq::invoice_totals::put_net_tax_amount(const net_tax_sum& a, const decima
     journal_.replace(jf_.firm, head_.text(QStringLiteral("firm")));
     journal_.replace(jf_.ident, head_.text(QStringLiteral("ident")));
     journal_.replace(jf_.jnumber, jnumber);
-    if (reser_ && on_row(*reser_) && !ctx_.form_is("s_eod"))
+    if (reser_ && reser_->on_row() && !ctx_.form_is("s_eod"))
         journal_.replace(QStringLiteral("reg"), reser_->text(QStringLiteral("reg")));
     journal_.replace(jf_.jben_date, a.day);
     journal_.replace(jf_.article, a.article);
@@ -813,7 +812,7 @@ void f_hq::invoice_totals::mirror_on_grid(const net_tax_sum& a, const decimal& l
     const QString want = journal_.get_text(jf_.org) + journal_.get_text(jf_.firm) + journal_.get_text(jf_.ident)
                          + row_fields::str(journal_.get_number(jf_.jnumber), 4) + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
     bool present = false;
-    for (bool ok = lines_.go_top(); ok && on_row(lines_); ok = lines_.skip()) {
+    for (bool ok = lines_.go_top(); ok && lines_.on_row(); ok = lines_.skip()) {
         if (f_.head_of(lines_) + lines_.get_text(f_.jtype) + row_fields::dtos(lines_.get_date(f_.jben_date))
                 + lines_.get_text(f_.jbuilder) + lines_.get_text(f_.article)
             == want) {
@@ -1042,7 +1041,7 @@ void f_hq::invoiceptype()
     const QString account_p = house.text(QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
     if (ptype.seek(hk)) {
-        while (on_row(ptype) && ptype.text(QStringLiteral("org")) + ptype.text(QStringLiteral("firm")) == hk) {
+        while (ptype.on_row() && ptype.text(QStringLiteral("org")) + ptype.text(QStringLiteral("firm")) == hk) {
             if (ptype.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), ptype.text(QStringLiteral("article")));
             const QString account = ptype.text(QStringLiteral("account_j"));
@@ -1076,7 +1075,7 @@ decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
     const int asked = line.trimmed().toInt();
     decimal result;
     if (head.seek(hk)) {
-        while (on_row(head) && head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+        while (head.on_row() && head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
                                        + head.text(QStringLiteral("ident")) == hk) {
             const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
                                 || !head.number(QStringLiteral("amount")).is_zero();

@@ -10,7 +10,6 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::on_row;
 using engines::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -56,7 +55,7 @@ void f_hq::invoicecroom()
     const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
     in_key_order walk(cr), room_walk(*rooms);
     QStringList cut;
-    for (bool ok = cr.seek(hk); ok && on_row(cr) && reservation_key(cr) == hk; ok = cr.skip()) {
+    for (bool ok = cr.seek(hk); ok && cr.on_row() && reservation_key(cr) == hk; ok = cr.skip()) {
         if (!rooms->seek(house + cr.text(QStringLiteral("croom")), db::seek_mode::exact))
             continue;
         const QString start = rooms->text(QStringLiteral("article"));
@@ -105,13 +104,13 @@ void f_hq::invoiceactiv()
     const date arrival = reser.day(QStringLiteral("arrival"));
     const date departure = reser.day(QStringLiteral("departure"));
     in_key_order walk(a);
-    for (bool ok = a.seek(hk); ok && on_row(a) && reservation_key(a) == hk; ok = a.skip()) {
+    for (bool ok = a.seek(hk); ok && a.on_row() && reservation_key(a) == hk; ok = a.skip()) {
         const date day = a.day(QStringLiteral("regdate"));
         if (day < arrival || departure < day)
             continue;
         // every booking sees all children of the path
         for (int g = 0; g < 9; ++g)
-            children[g] = on_row(p) ? p.number(engines::children_fields()[g + 1]) : decimal();
+            children[g] = p.on_row() ? p.number(engines::children_fields()[g + 1]) : decimal();
         const decimal number = a.number(QStringLiteral("number"));
         article_chain(a.text(QStringLiteral("article")), QStringLiteral("C"), day, number, decimal(), [&] {
             if (admitted(false))
@@ -138,7 +137,7 @@ void f_hq::invoiceattract()
                + c.text(QStringLiteral("ident")) + row_fields::str(c.number(QStringLiteral("position")), 3);
     };
     in_key_order walk(ev), attraction_walk(*attractions);
-    for (bool ok = ev.seek(path); ok && on_row(ev) && event_path(ev) == path; ok = ev.skip()) {
+    for (bool ok = ev.seek(path); ok && ev.on_row() && event_path(ev) == path; ok = ev.skip()) {
         // package events and meal-bound ones are billed with their package or board
         if (!blank(ev.text(QStringLiteral("pack"))))
             continue;

@@ -17,7 +17,6 @@
 using engines::fb_config;
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -108,7 +107,7 @@ void f_hq::invoiceboard()
     if (!rows)
         return;
     db::cursor& bo = *rows;
-    const long long place = on_row(bo) ? bo.recno() : 0;
+    const long long place = bo.on_row() ? bo.recno() : 0;
     const QString path = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
                          + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::array<decimal, 9> path_children;
@@ -138,7 +137,7 @@ void f_hq::invoiceboard()
         const decimal pos = bo.number(QStringLiteral("pos"));
         return pos == p_pos || row_fields::str(pos, 3) == p_pos_text;
     };
-    for (bool ok = db::seek_range(bo, path); ok && on_row(bo) && of_path(); ok = bo.skip()) {
+    for (bool ok = db::seek_range(bo, path); ok && bo.on_row() && of_path(); ok = bo.skip()) {
         const date day = bo.day(QStringLiteral("regdate"));
         if (day != previous) {
             reset();

@@ -23,7 +23,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 const QString placeholder = QStringLiteral("*#*");
 
@@ -224,10 +223,10 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
     db::cursor* bills = hq_.ctx_->find(QStringLiteral("s_jhead"));
     if (!bills)
         return std::nullopt;
-    const long long before = on_row(*bills) ? bills->recno() : 0;
+    const long long before = bills->on_row() ? bills->recno() : 0;
     std::optional<std::pair<decimal, QString>> bill;
     const QString key = htext(QStringLiteral("org")) + htext(QStringLiteral("firm")) + htext(QStringLiteral("ident"));
-    if (bills->seek(key) && on_row(*bills))
+    if (bills->seek(key) && bills->on_row())
         bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
     if (before != 0)
         bills->go_record(before);

@@ -22,7 +22,6 @@ using engines::fb_config;
 using engines::dated_values;
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -38,10 +37,10 @@ namespace engines {
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
 {
     std::vector<f_hq_price_record> out;
-    const long long here = on_row(pr) ? pr.recno() : 0;
+    const long long here = pr.on_row() ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
     if (pr.seek(reservation_key)) {
-        while (on_row(pr) && (pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm"))
+        while (pr.on_row() && (pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm"))
                               + pr.text(QStringLiteral("ident"))) == reservation_key) {
             f_hq_price_record r;
             r.itemid = pr.number(QStringLiteral("itemid")).to_int();
@@ -136,7 +135,7 @@ QString f_hq::invoicegetguesttype()
 QString f_hq::getptype(const QString& article)
 {
     QString lang = framework::g().inst.g_languageorg;
-    if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && on_row(*guests)) {
+    if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && guests->on_row()) {
         const QString l = guests->text(QStringLiteral("language"));
         if (!blank(l))
             lang = l;
@@ -162,7 +161,7 @@ void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work
     if (jrec == 0)
         return;
     db::cursor& journal = ctx.at(QStringLiteral("s_journal"));
-    const long long here = on_row(journal) ? journal.recno() : 0;
+    const long long here = journal.on_row() ? journal.recno() : 0;
     try {
         if (journal.go_record(jrec))
             row_fields::put(journal, QStringLiteral("jdiscount"), value);
@@ -191,10 +190,10 @@ void f_hq::invoicegetprice(const QString& alias_in)
     const QString org = reser.text(QStringLiteral("org"));
     const QString firm = reser.text(QStringLiteral("firm"));
     const QString art = line.text(QStringLiteral("article"));
-    if (!on_row(articles) || articles.text(QStringLiteral("article")) != art
+    if (!articles.on_row() || articles.text(QStringLiteral("article")) != art
         || articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) != org + firm)
         articles.seek(org + firm + art, db::seek_mode::exact);
-    const bool have_article = on_row(articles) && articles.found();
+    const bool have_article = articles.on_row() && articles.found();
     auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
     const date own_day = line.day(QStringLiteral("jben_date"));
     const date day = own_day.empty() ? reser.day(QStringLiteral("arrival")) : own_day;
@@ -283,7 +282,7 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     const QChar mode = gp::mode_of(row.guestpr, framework::g().inst.g_guestpr).kind;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (v.is_zero()) {
-        if (mode == u'D' && on_row(articles)
+        if (mode == u'D' && articles.on_row()
             && articles.text(QStringLiteral("article")) == line.text(QStringLiteral("article"))
             && articles.text(QStringLiteral("inp_di")) == u"N")
             put_discount(*ctx_, line, work, decimal());

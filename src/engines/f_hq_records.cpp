@@ -18,7 +18,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
 
@@ -65,7 +64,7 @@ void f_hq::checkpath()
     db::cursor& house = ctx_->s_firm();
     const bool booked = !p.text(QStringLiteral("st_hqbed")).trimmed().isEmpty()
                         || !p.text(QStringLiteral("st_hqrtype")).trimmed().isEmpty();
-    const bool hotel = on_row(house) && house.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    const bool hotel = house.on_row() && house.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     if (booked && !hotel && head.text(QStringLiteral("overbook")).trimmed().isEmpty()) {
         bool differs = false;
         if (!p.logical(QStringLiteral("split"))) {
@@ -122,7 +121,7 @@ void f_hq::color(const QString& guestcode)
 {
     db::cursor& head = ctx_->s_reser();
     db::cursor& house = ctx_->s_firm();
-    if (!nelv1_ || !on_row(head) || !on_row(house))
+    if (!nelv1_ || !head.on_row() || !house.on_row())
         return;
     fb_config cfg(nelv1_);
     const QString current = head.text(QStringLiteral("color"));
@@ -291,7 +290,7 @@ void f_hq::checkin()
     QString low, high;
     bool any = false;
     if (rooms.seek(key)) {
-        while (on_row(rooms) && room_key(rooms) == key) {
+        while (rooms.on_row() && room_key(rooms) == key) {
             if (set_here) {
                 row_fields::put(rooms, r_checkio, state);
             } else {
@@ -328,7 +327,7 @@ void f_hq::sparebeds()
     };
     const bool rtex = framework::g().inst.g_rtex;
     if (rooms.seek(key)) {
-        while (on_row(rooms) && room_key(rooms) == key) {
+        while (rooms.on_row() && room_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to
             // exceed: it adds no spare beds.
             if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {

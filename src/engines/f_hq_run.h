@@ -240,8 +240,6 @@ inline const field_series& children_fields()
     static const field_series names("children", 9);
     return names;
 }
-// The cursor stands on a row.
-inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.
 inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
 // The price agreement of an article for a day in the reservation's price records: among the

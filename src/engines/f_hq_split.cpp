@@ -18,7 +18,6 @@
 
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -75,6 +74,144 @@ decimal f_hq::invoicesplitprice(const QString& pricedate)
     return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, framework::g().inst.g_currency, head) : p->pricea;
 }
 
+namespace {
+
+// A package row's own fields (the current s_article record) and its ten component slots.
+template <class Package>
+Package package_of(const db::cursor& articles)
+{
+    Package pk;
+    pk.st_incl = articles.text(QStringLiteral("st_incl"));
+    pk.pricec = articles.text(QStringLiteral("pricec"));
+    pk.article = articles.text(QStringLiteral("article"));
+    pk.account_j = articles.text(QStringLiteral("account_j"));
+    pk.vat = articles.text(QStringLiteral("vat"));
+    pk.overnights = articles.number(QStringLiteral("overnights"));
+    for (int n = 1; n <= 10; ++n) {
+        const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+        typename Package::part part;
+        part.article = articles.text(QStringLiteral("ar") + k), part.days = articles.text(QStringLiteral("da") + k);
+        part.q = articles.number(QStringLiteral("q") + k), part.price = articles.number(QStringLiteral("pr") + k);
+        part.code = xbase::padr(part.article, 8);
+        pk.parts.push_back(std::move(part));
+    }
+    return pk;
+}
+
+// The fields of a package's component (its article row in the house): the rebuild's entry
+// when `batch` keeps them, read once; else `fresh`, filled from the row.
+template <class Batch, class Part, class Component, class Text>
+Component* component_info(Batch* batch, Part& sl, const QString& house_key, Component& fresh, db::cursor& articles, Text text)
+{
+    const QString& code = sl.code;
+    Component* info = batch ? sl.info : nullptr;
+    if (batch && !info) {
+        auto it = batch->components.find(house_key + code);
+        if (it != batch->components.end())
+            info = sl.info = &it->second;
+    }
+    if (!info) {
+        if (articles.seek(house_key + code, db::seek_mode::exact)) {
+            fresh.exists = true;
+            fresh.overnights = articles.number(QStringLiteral("overnights"));
+            fresh.vat = articles.text(QStringLiteral("vat"));
+            fresh.account_j = articles.text(QStringLiteral("account_j"));
+            fresh.argr2 = articles.text(QStringLiteral("argr2"));
+            fresh.st_incl = articles.text(QStringLiteral("st_incl"));
+            fresh.ar01 = articles.text(QStringLiteral("ar01"));
+            fresh.text = text();
+        }
+        info = batch ? sl.info = &batch->components.emplace(house_key + code, fresh).first->second : &fresh;
+    }
+    return info;
+}
+
+// The VAT rate of `code` on the line's tax day (`lookup` reads it): kept for the line, and
+// for the rebuild when `batch` keeps rates.
+template <class Batch, class Lookup>
+decimal rate_on(Batch* batch, std::vector<std::pair<QString, decimal>>& line_rates, const QString& code, const date& tax_day,
+                Lookup lookup)
+{
+    for (const auto& [c, rate] : line_rates)
+        if (c == code)
+            return rate;
+    decimal rate;
+    if (batch) {
+        const std::pair<QString, int64_t> key{code, tax_day.jdn()};
+        auto it = batch->rates.find(key);
+        if (it == batch->rates.end())
+            it = batch->rates.emplace(key, lookup()).first;
+        rate = it->second;
+    } else {
+        rate = lookup();
+    }
+    line_rates.emplace_back(code, rate);
+    return rate;
+}
+
+// A group's key: the period and the row's fields that tell groups apart (see split_lines).
+template <class Key, class Row>
+Key group_key_of(const QString& period, const Row& r)
+{
+    return Key{period,
+               r.recursion,
+               r.arorg,
+               r.no,
+               r.article,
+               r.jsubtype,
+               r.epricea.mantissa(),
+               r.epricea.scale(),
+               r.pricea.mantissa(),
+               r.pricea.scale(),
+               r.jdiscount.mantissa(),
+               r.jdiscount.scale(),
+               r.artd1,
+               r.account_j,
+               r.jswitchcd};
+}
+
+// The fields of a group's component line, in the order `put` takes them.
+template <class Put, class Row>
+void put_group_fields(Put& put, const Row& r, const db::cursor& reser, const db::cursor& head, const date& day, bool daily)
+{
+    put("org", reser.text(QStringLiteral("org")));
+    put("firm", reser.text(QStringLiteral("firm")));
+    put("ident", reser.text(QStringLiteral("ident")));
+    put("reg", reser.text(QStringLiteral("reg")));
+    put("jnumber", head.number(QStringLiteral("jnumber")));
+    put("jtype", QStringLiteral("S"));
+    put("article", r.article);
+    put("artd1", r.artd1);
+    put("jben_date", day);
+    put("jdiscount", r.jdiscount);
+    put("pricea", r.pricea);
+    put("epricea", r.epricea);
+    put("jtax", r.jtax);
+    put("jrefno", r.jrefno);
+    put("overnights", r.overnights);
+    put("account_j", r.account_j);
+    put("vat", r.vat);
+    put("jswitchcd", r.jswitchcd);
+    put("jsubtype", r.jsubtype);
+    put("amount", r.amount);
+    put("jquantity", r.jquantity);
+    put("eamount", r.eamount);
+    put("etaxa", r.etaxa);
+    put("currency", head.text(QStringLiteral("currency")));
+    put("ecurrency", framework::g().inst.g_currency);
+    put("jbuilder", QString::number(r.recursion));
+    put("jinv_date", head.day(QStringLiteral("jinv_date")));
+    put("jbtext", r.arorg);
+    if (daily) {
+        put("jreal_date", r.jreal_date);
+        put("mainrow", r.mainrow);
+        put("room", r.room);
+        put("position", r.position);
+    }
+}
+
+}  // namespace
+
 void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount_in,
                         const decimal& etaxa_in, const QString& text, const QString& pricedate, const date& benefit,
                         const decimal& discount_in, const decimal& pricea, const decimal& amount_in, const decimal& jtax,
@@ -88,27 +225,10 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
     const int roundd = int(framework::g().inst.g_roundd.to_int());
-    auto read_package = [&] {
-        split_batch::package pk;
-        pk.st_incl = articles.text(QStringLiteral("st_incl"));
-        pk.pricec = articles.text(QStringLiteral("pricec"));
-        pk.article = articles.text(QStringLiteral("article"));
-        pk.account_j = articles.text(QStringLiteral("account_j"));
-        pk.vat = articles.text(QStringLiteral("vat"));
-        pk.overnights = articles.number(QStringLiteral("overnights"));
-        for (int n = 1; n <= 10; ++n) {
-            const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-            split_batch::package::part part;
-            part.article = articles.text(QStringLiteral("ar") + k), part.days = articles.text(QStringLiteral("da") + k);
-            part.q = articles.number(QStringLiteral("q") + k), part.price = articles.number(QStringLiteral("pr") + k);
-            part.code = xbase::padr(part.article, 8);
-            pk.parts.push_back(std::move(part));
-        }
-        return pk;
-    };
+    const auto read_package = [&] { return package_of<split_batch::package>(articles); };
     split_batch::package read_now;
     split_batch::package* pkg = &read_now;
-    if (split_batch_ && on_row(articles)) {
+    if (split_batch_ && articles.on_row()) {
         auto it = split_batch_->packages.find(articles.recno());
         if (it == split_batch_->packages.end())
             it = split_batch_->packages.emplace(articles.recno(), read_package()).first;
@@ -154,21 +274,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         tax_day = os::clock::today();
     std::vector<std::pair<QString, decimal>> line_rates;
     auto rate_of = [&](const QString& code) {
-        for (const auto& [c, rate] : line_rates)
-            if (c == code)
-                return rate;
-        decimal rate;
-        if (split_batch_) {
-            const std::pair<QString, int64_t> key{code, tax_day.jdn()};
-            auto it = split_batch_->rates.find(key);
-            if (it == split_batch_->rates.end())
-                it = split_batch_->rates.emplace(key, getjtax(tax_day, code)).first;
-            rate = it->second;
-        } else {
-            rate = getjtax(tax_day, code);
-        }
-        line_rates.emplace_back(code, rate);
-        return rate;
+        return rate_on(split_batch_.get(), line_rates, code, tax_day, [&] { return getjtax(tax_day, code); });
     };
     // what is the same for every component of the line
     const decimal keep = decimal(1) - discount_in / hundred;
@@ -194,25 +300,8 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             // the component's fields, read once per rebuild (and found once by its slot)
             const QString& code = sl.code;
             split_batch::component fresh;
-            split_batch::component* info = split_batch_ ? sl.info : nullptr;
-            if (split_batch_ && !info) {
-                auto it = split_batch_->components.find(house_key + code);
-                if (it != split_batch_->components.end())
-                    info = sl.info = &it->second;
-            }
-            if (!info) {
-                if (articles.seek(house_key + code, db::seek_mode::exact)) {
-                    fresh.exists = true;
-                    fresh.overnights = articles.number(QStringLiteral("overnights"));
-                    fresh.vat = articles.text(QStringLiteral("vat"));
-                    fresh.account_j = articles.text(QStringLiteral("account_j"));
-                    fresh.argr2 = articles.text(QStringLiteral("argr2"));
-                    fresh.st_incl = articles.text(QStringLiteral("st_incl"));
-                    fresh.ar01 = articles.text(QStringLiteral("ar01"));
-                    fresh.text = getartd(language, QStringLiteral("s_article"));
-                }
-                info = split_batch_ ? sl.info = &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
-            }
+            split_batch::component* info = component_info(split_batch_.get(), sl, house_key, fresh, articles,
+                                                          [&] { return getartd(language, QStringLiteral("s_article")); });
             if (!info->exists)
                 continue;
             decimal overnights = info->overnights;
@@ -339,7 +428,7 @@ std::vector<long long> f_hq::head_lines()
     };
     std::vector<long long> lines;
     if (journal.seek(prefix))
-        for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
+        for (; journal.on_row() && line_prefix(journal) == prefix; journal.skip())
             lines.push_back(journal.recno());
     return lines;
 }
@@ -351,7 +440,7 @@ void f_hq::split_lines()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    if (!on_row(head) || !blank(head.text(QStringLiteral("jstate"))))
+    if (!head.on_row() || !blank(head.text(QStringLiteral("jstate"))))
         return;
     auto totals = [&] {
         invoicetotal(QStringLiteral("s_journal"));
@@ -393,7 +482,7 @@ void f_hq::split_lines()
         return journal.text_equals(f_ident, head_ident) && journal.text_equals(f_org, head_org) && journal.text_equals(f_firm, head_firm)
                && row_fields::str(journal.get_number(f_jnumber), 4) == jnumber_text;
     };
-    for (bool ok = db::seek_range(journal, prefix); ok && on_row(journal) && of_head(); ok = journal.skip()) {
+    for (bool ok = db::seek_range(journal, prefix); ok && journal.on_row() && of_head(); ok = journal.skip()) {
         if (!blank(journal.get_text(f_journal)))
             continue;
         if (journal.text_equals(f_jtype, u"S")) {
@@ -406,7 +495,7 @@ void f_hq::split_lines()
         const QString art = journal.get_text(f_article);
         // Lines come in runs of one package: while the article cursor still stands on the
         // row the last seek of this code found, that row is the answer again.
-        const bool again = art == package_code && package_recno != 0 && on_row(articles) && articles.recno() == package_recno;
+        const bool again = art == package_code && package_recno != 0 && articles.on_row() && articles.recno() == package_recno;
         if (!again) {
             package_code = art;
             package_recno = articles.seek(house_key + art, db::seek_mode::exact) ? articles.recno() : 0;
@@ -442,23 +531,7 @@ void f_hq::split_lines()
     // and period (their characters stay where they are when the groups move).
     using group_key = std::tuple<QStringView, int, QStringView, int, QStringView, QStringView, decimal::mantissa_t, int,
                                  decimal::mantissa_t, int, decimal::mantissa_t, int, QStringView, QStringView, bool>;
-    auto key_of = [](const QString& period, const split_row& r) {
-        return group_key{period,
-                         r.recursion,
-                         r.arorg,
-                         r.no,
-                         r.article,
-                         r.jsubtype,
-                         r.epricea.mantissa(),
-                         r.epricea.scale(),
-                         r.pricea.mantissa(),
-                         r.pricea.scale(),
-                         r.jdiscount.mantissa(),
-                         r.jdiscount.scale(),
-                         r.artd1,
-                         r.account_j,
-                         r.jswitchcd};
-    };
+    auto key_of = [](const QString& period, const split_row& r) { return group_key_of<group_key>(period, r); };
     struct group {
         QString period;
         split_row row;
@@ -539,40 +612,7 @@ void f_hq::split_lines()
             }
             changed |= row_fields::put(journal, put_fields[next_field++].second, v);
         };
-        put("org", reser.text(QStringLiteral("org")));
-        put("firm", reser.text(QStringLiteral("firm")));
-        put("ident", reser.text(QStringLiteral("ident")));
-        put("reg", reser.text(QStringLiteral("reg")));
-        put("jnumber", head.number(QStringLiteral("jnumber")));
-        put("jtype", QStringLiteral("S"));
-        put("article", r.article);
-        put("artd1", r.artd1);
-        put("jben_date", day);
-        put("jdiscount", r.jdiscount);
-        put("pricea", r.pricea);
-        put("epricea", r.epricea);
-        put("jtax", r.jtax);
-        put("jrefno", r.jrefno);
-        put("overnights", r.overnights);
-        put("account_j", r.account_j);
-        put("vat", r.vat);
-        put("jswitchcd", r.jswitchcd);
-        put("jsubtype", r.jsubtype);
-        put("amount", r.amount);
-        put("jquantity", r.jquantity);
-        put("eamount", r.eamount);
-        put("etaxa", r.etaxa);
-        put("currency", head.text(QStringLiteral("currency")));
-        put("ecurrency", framework::g().inst.g_currency);
-        put("jbuilder", QString::number(r.recursion));
-        put("jinv_date", head.day(QStringLiteral("jinv_date")));
-        put("jbtext", r.arorg);
-        if (daily) {
-            put("jreal_date", r.jreal_date);
-            put("mainrow", r.mainrow);
-            put("room", r.room);
-            put("position", r.position);
-        }
+        put_group_fields(put, r, reser, head, day, daily);
         // stamps move only with a real change, so that a rebuild without one leaves nothing
         if (changed) {
             row_fields::put(journal, QStringLiteral("user"), framework::g().user.g_user);
@@ -621,7 +661,7 @@ void f_hq::invoicesplittax()
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     const bool booked = !head.number(QStringLiteral("jinvno")).is_zero();
     static const QString picture = QStringLiteral("9,999,999,999.99");
-    for (bool ok = w.go_top(); ok && on_row(w); ok = w.skip()) {
+    for (bool ok = w.go_top(); ok && w.on_row(); ok = w.skip()) {
         if (!articles.seek(house_key + w.text(QStringLiteral("article")), db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01"))))
             continue;
         // room-split lines are not broken down

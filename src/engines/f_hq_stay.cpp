@@ -23,7 +23,6 @@
 using engines::blank;
 using engines::fb_config;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -199,10 +198,10 @@ decimal f_hq::invoicebillitroom()
         return roomsperpath;
     db::cursor& hq = ctx_->s_reser_hq();
     const QString key = path_key(ctx_->s_reser_p());
-    const long long here = on_row(hq) ? hq.recno() : 0;
+    const long long here = hq.on_row() ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+    for (bool ok = hq.seek(key); ok && hq.on_row() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
                                                            + hq.text(QStringLiteral("ident"))
                                                            + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;
@@ -260,9 +259,9 @@ void f_hq::invoiceroom()
     };
 
     const QString key = path_key(p);
-    const long long here = on_row(hq) ? hq.recno() : 0;
+    const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+    for (bool ok = hq.seek(key); ok && hq.on_row() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
                                                            + hq.text(QStringLiteral("ident"))
                                                            + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;
@@ -425,7 +424,7 @@ void f_hq::invoicebillit()
     const decimal reservation_guests = reser.number(QStringLiteral("number"));
     const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
                         + reser.text(QStringLiteral("ident"));
-    const long long here = on_row(*pr) ? pr->recno() : 0;
+    const long long here = pr->on_row() ? pr->recno() : 0;
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
         if (blank(r.article))

@@ -23,7 +23,6 @@ using xbase::decimal;
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString head_key(const db::cursor& r)
 {
@@ -45,7 +44,7 @@ void f_hq::dates(const QString& datetype)
     if (!ctx_->may_derive())
         return;
     db::cursor& firm = ctx_->s_firm();
-    if (!on_row(firm) || firm.text(QStringLiteral("term_st")) != u"Y")
+    if (!firm.on_row() || firm.text(QStringLiteral("term_st")) != u"Y")
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& rows = ctx_->at(QStringLiteral("s_dates"));
@@ -73,7 +72,7 @@ void f_hq::dates(const QString& datetype)
         }
         std::vector<long long> same;
         if (rows.seek(key + type))
-            for (; on_row(rows) && rows.text(QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
+            for (; rows.on_row() && rows.text(QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
                 same.push_back(rows.recno());
         // one row per type: a second one (two workstations added it at once) goes
         for (size_t i = 1; i < same.size(); ++i)

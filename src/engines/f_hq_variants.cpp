@@ -16,7 +16,6 @@ using engines::fb_config;
 using engines::dated_values;
 using engines::blank;
 using engines::row_fields;
-using engines::on_row;
 using xbase::date;
 using xbase::decimal;
 
@@ -56,7 +55,7 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
         // Already on the article (compared where the cells are held): no seek.
-        const bool here = on_row(articles) && articles.text_equals(f_article, current) && articles.text_equals(f_org, org)
+        const bool here = articles.on_row() && articles.text_equals(f_article, current) && articles.text_equals(f_org, org)
                           && articles.text_equals(f_firm, firm);
         if (!here && !articles.seek(org + firm + current, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
@@ -117,7 +116,7 @@ bool f_hq::admitted(bool per_path)
     // What the reservation's and the path's packages decide, once per path and run: the run
     // changes neither row, and asks for every position it makes.
     invoice_run::admission* known = nullptr;
-    if (run_ && on_row(reser) && (!p || on_row(*p))) {
+    if (run_ && reser.on_row() && (!p || p->on_row())) {
         const long long r = reser.recno(), path = p ? p->recno() : 0;
         auto& all = run_->admissions;
         auto it = std::find_if(all.begin(), all.end(), [&](const invoice_run::admission& a) {
@@ -236,7 +235,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     };
     const QString weekday = day.empty() ? QString() : QString::number(dated_values::weekday(day));
     db::cursor* customer = ctx_->find(QStringLiteral("s_guest1"));
-    const bool have_customer = run_ ? run_->customer_found : (customer && on_row(*customer) && customer->found());
+    const bool have_customer = run_ ? run_->customer_found : (customer && customer->on_row() && customer->found());
 
     std::optional<QString> result;
     const QString code = rule;
@@ -300,7 +299,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     } else if (code == u"10") {
         QString board = p.text(QStringLiteral("boardtype"));
         if (db::cursor* bo = ctx_->find(QStringLiteral("s_reser_bo"))) {
-            const long long here = on_row(*bo) ? bo->recno() : 0;
+            const long long here = bo->on_row() ? bo->recno() : 0;
             const QString k = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
                               + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3)
                               + row_fields::dtos(day) + QStringLiteral("0001");
@@ -318,10 +317,10 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     } else if (code.at(0) == u'3' && code.at(1) >= u'1' && code.at(1) <= u'7') {
         result = exact(xbase::padr(reser.text(QStringLiteral("ruser0") + code.at(1)), 3).left(3));
     } else if (code == u"40" && mode == u'C') {
-        if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && on_row(*cr))
+        if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && cr->on_row())
             result = exact(cr->text(QStringLiteral("seatplan")));
     } else if (code.at(0) == u'2' && mode == u'C') {
-        if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && on_row(*cr)) {
+        if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && cr->on_row()) {
             const QString weights = control_of(QStringLiteral("newcode"), code).value_or(QString());
             long long sum = 0;
             for (int slot = 1; slot <= 24; ++slot) {

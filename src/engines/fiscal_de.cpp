@@ -18,17 +18,17 @@
 #include "platform/db/session.h"
 #include "platform/devices/signature_device.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+using xbase::s;
 
 const QString k_stamp_format = QStringLiteral("yyyyMMddHHmmss");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // Names in a list of machines or folders, separated by commas, semicolons or line ends.
 QStringList names_in(const QString& list)
@@ -64,9 +64,9 @@ fiscal_de::form_state fiscal_de::form_state::of(nelv& n)
 {
     form_state f;
     db::session& se = n.session();
-    if (db::cursor* house = se.find(QStringLiteral("s_firm")); house && on_row(*house))
+    if (db::cursor* house = se.find(QStringLiteral("s_firm")); house && house->on_row())
         f.own_numbering = house->text(QStringLiteral("invno_st")) == u"Y";
-    if (db::cursor* head = se.find(QStringLiteral("s_jhead")); head && on_row(*head))
+    if (db::cursor* head = se.find(QStringLiteral("s_jhead")); head && head->on_row())
         f.head_jinvno = head->number(QStringLiteral("jinvno"));
     return f;
 }

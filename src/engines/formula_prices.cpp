@@ -137,6 +137,63 @@ std::vector<formula_prices::work_row> formula_prices::work_list(const QString& o
     return rows;
 }
 
+namespace {
+
+// The availability arrays the formulas read (a_free, a_all, a_freea): the house's free,
+// total and quota beds by room type from today.
+void fill_availability(db::session& s, nelv& config, expr::context& ctx, const db::cursor& house, const QString& org,
+                       const QString& firm, const xbase::date& today)
+{
+    for (const char* t : {"s_room", "s_closed", "s_reser_d"})
+        if (!s.find(QString::fromLatin1(t)))
+            s.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
+    f_freebeds engine(s, &config);
+    const int types = framework::room_type_count();
+    const value nights = config.default_value(QStringLiteral("nights"), value(decimal()));
+    const QString web = house.found() ? house.text(QStringLiteral("quota_no")) : QString(10, u' ');
+    engine.i_org = org;
+    engine.i_firm = firm;
+    engine.i_arrival = today;
+    engine.i_nights = nights.is_numeric() ? int(nights.number().round(0).to_int()) : 0;
+    engine.i_beds = decimal();
+    engine.i_ident = QStringLiteral("      #*         ");
+    engine.i_position = 0;
+    engine.i_guest_r = web;
+    engine.i_quota = web.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("I");
+    engine.i_guestlist = false;
+    engine.i_guesttypes = false;
+    engine.i_rt.assign(size_t(types), decimal());
+    engine.i_showf_rt = 2000;
+    if (house.found())
+        types == 15 ? engine.calcdetailex() : engine.calcdetail();
+    fill_array(ctx.array_variable(QStringLiteral("a_free")), engine.o_rtypefree);
+    fill_array(ctx.array_variable(QStringLiteral("a_all")), engine.o_rtypetotal);
+    fill_array(ctx.array_variable(QStringLiteral("a_freea")), engine.o_rtypequota);
+}
+
+// Trigger files go only after a complete run: a stopped run leaves them for the next.
+void remove_trigger_files(formula_prices::outcome& out, const QString& folder, const QString& org, const QString& trigger)
+{
+    auto remove = [&](const QString& name, bool must_exist) {
+        const QString path = formula_prices::trigger_path(folder, name);
+        if (path.isEmpty()) {
+            if (must_exist || QFileInfo::exists(os::install_path::resolve(folder, name)) || !os::install_path::is_relative_inside(name))
+                out.refused.push_back(name);
+            return;
+        }
+        if (QFile::remove(path))
+            out.deleted.push_back(name);
+    };
+    if (org.trimmed() == u"OXB")
+        remove(QStringLiteral("revcalendar.csv"), false);
+    if (org.trimmed() == u"WOJ")
+        remove(QStringLiteral("pricetable.csv"), false);
+    if (!trigger.isEmpty())
+        remove(trigger, true);
+}
+
+}  // namespace
+
 formula_prices::outcome formula_prices::run(const QString& org_in, const QString& firm_in, const xbase::date& today)
 {
     outcome out;
@@ -182,33 +239,8 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
     ctx.set_step_limit(formula_step_budget);
     ctx.set_clock([] { return os::clock::now(); });
 
-    if (arrays) {
-        for (const char* t : {"s_room", "s_closed", "s_reser_d"})
-            if (!s_.find(QString::fromLatin1(t)))
-                s_.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
-        f_freebeds engine(s_, &config_);
-        const int types = framework::room_type_count();
-        const value nights = config_.default_value(QStringLiteral("nights"), value(decimal()));
-        const QString web = house.found() ? house.text(QStringLiteral("quota_no")) : QString(10, u' ');
-        engine.i_org = org;
-        engine.i_firm = firm;
-        engine.i_arrival = today;
-        engine.i_nights = nights.is_numeric() ? int(nights.number().round(0).to_int()) : 0;
-        engine.i_beds = decimal();
-        engine.i_ident = QStringLiteral("      #*         ");
-        engine.i_position = 0;
-        engine.i_guest_r = web;
-        engine.i_quota = web.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("I");
-        engine.i_guestlist = false;
-        engine.i_guesttypes = false;
-        engine.i_rt.assign(size_t(types), decimal());
-        engine.i_showf_rt = 2000;
-        if (house.found())
-            types == 15 ? engine.calcdetailex() : engine.calcdetail();
-        fill_array(ctx.array_variable(QStringLiteral("a_free")), engine.o_rtypefree);
-        fill_array(ctx.array_variable(QStringLiteral("a_all")), engine.o_rtypetotal);
-        fill_array(ctx.array_variable(QStringLiteral("a_freea")), engine.o_rtypequota);
-    }
+    if (arrays)
+        fill_availability(s_, config_, ctx, house, org, firm, today);
 
     // The dated price being recalculated, as the formula reads it.
     struct current_row {
@@ -354,25 +386,8 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
     if (progress_ && !user_stop)
         progress_(100);
 
-    // Trigger files go only after a complete run: a stopped run leaves them for the next.
-    if (!out.stopped && !user_stop) {
-        auto remove = [&](const QString& name, bool must_exist) {
-            const QString path = trigger_path(folder, name);
-            if (path.isEmpty()) {
-                if (must_exist || QFileInfo::exists(os::install_path::resolve(folder, name)) || !os::install_path::is_relative_inside(name))
-                    out.refused.push_back(name);
-                return;
-            }
-            if (QFile::remove(path))
-                out.deleted.push_back(name);
-        };
-        if (org.trimmed() == u"OXB")
-            remove(QStringLiteral("revcalendar.csv"), false);
-        if (org.trimmed() == u"WOJ")
-            remove(QStringLiteral("pricetable.csv"), false);
-        if (!trigger.isEmpty())
-            remove(trigger, true);
-    }
+    if (!out.stopped && !user_stop)
+        remove_trigger_files(out, folder, org, trigger);
     return out;
 }
 

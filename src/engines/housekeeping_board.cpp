@@ -148,6 +148,58 @@ void housekeeping_board::read_settings()
     lookback_areas_ = days2 ? two_digits(*days2) : 1;
 }
 
+namespace {
+
+struct problem_entry {
+    xbase::date regdate, closedate;
+    QString rsinfo, probtype;
+};
+
+// A room's newest problem report up to the day is the one that counts (a room has one report
+// a day). Its day per room first, grouped; then the reports of those days alone, so that the
+// years of older reports are never read.
+QHash<QString, problem_entry> newest_problems(db::session& s, int& statements, const value& org, const value& firm,
+                                              const xbase::date& d)
+{
+    QHash<QString, problem_entry> problems;
+    QHash<QString, xbase::date> newest;
+    QSet<qint64> seen;
+    std::vector<value> report_days;
+    ++statements;
+    s.read_rows(QStringLiteral("SELECT room, MAX(regdate) FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'R' "
+                               "AND regdate <= ? GROUP BY room"),
+                {org, firm, value(d)}, [&](const std::vector<value>& v) {
+                    const xbase::date day = date_of(v[1]);
+                    newest.insert(key_of(text_of(v[0])), day);
+                    if (!seen.contains(day.jdn())) {
+                        seen.insert(day.jdn());
+                        report_days.emplace_back(day);
+                    }
+                    return true;
+                });
+    if (report_days.empty())
+        return problems;
+    std::vector<value> params{org, firm};
+    QString marks;
+    for (const value& day : report_days) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params.push_back(day);
+    }
+    ++statements;
+    s.read_rows(QStringLiteral("SELECT room, regdate, rsinfo, probtype, closedate FROM s_rstatus "
+                               "WHERE org = ? AND firm = ? AND rstype = 'R' AND regdate IN (%1)").arg(marks),
+                params, [&](const std::vector<value>& v) {
+                    const QString key = key_of(text_of(v[0]));
+                    const xbase::date day = date_of(v[1]);
+                    if (const auto it = newest.constFind(key); it != newest.constEnd() && *it == day)
+                        problems[key] = {day, date_of(v[4]), text_of(v[2]), text_of(v[3])};
+                    return true;
+                });
+    return problems;
+}
+
+}  // namespace
+
 void housekeeping_board::fill(const board_request& r)
 {
     request_ = r;
@@ -171,10 +223,6 @@ void housekeeping_board::fill(const board_request& r)
         bool area = false;
     };
     std::vector<room_entry> rooms;
-    struct problem_entry {
-        xbase::date regdate, closedate;
-        QString rsinfo, probtype;
-    };
     QHash<QString, problem_entry> problems;
 
     statements_ = 0;
@@ -257,42 +305,7 @@ void housekeeping_board::fill(const board_request& r)
         latest("C", look, &figures::last_clean);
         latest("D", n, &figures::last_dirty);
         latest("S", look, &figures::last_check);
-        // A room's newest problem report up to the day is the one that counts (a room has
-        // one report a day). Its day per room first, grouped; then the reports of those days
-        // alone, so that the years of older reports are never read.
-        QHash<QString, xbase::date> newest;
-        QSet<qint64> seen;
-        std::vector<value> report_days;
-        ++statements_;
-        s_.read_rows(QStringLiteral("SELECT room, MAX(regdate) FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'R' "
-                                    "AND regdate <= ? GROUP BY room"),
-                     {org, firm, value(d)}, [&](const std::vector<value>& v) {
-                         const xbase::date day = date_of(v[1]);
-                         newest.insert(key_of(text_of(v[0])), day);
-                         if (!seen.contains(day.jdn())) {
-                             seen.insert(day.jdn());
-                             report_days.emplace_back(day);
-                         }
-                         return true;
-                     });
-        if (!report_days.empty()) {
-            std::vector<value> params{org, firm};
-            QString marks;
-            for (const value& day : report_days) {
-                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-                params.push_back(day);
-            }
-            ++statements_;
-            s_.read_rows(QStringLiteral("SELECT room, regdate, rsinfo, probtype, closedate FROM s_rstatus "
-                                        "WHERE org = ? AND firm = ? AND rstype = 'R' AND regdate IN (%1)").arg(marks),
-                         params, [&](const std::vector<value>& v) {
-                             const QString key = key_of(text_of(v[0]));
-                             const xbase::date day = date_of(v[1]);
-                             if (const auto it = newest.constFind(key); it != newest.constEnd() && *it == day)
-                                 problems[key] = {day, date_of(v[4]), text_of(v[2]), text_of(v[3])};
-                             return true;
-                         });
-        }
+        problems = newest_problems(s_, statements_, org, firm, d);
     }
 
     rows_.clear();

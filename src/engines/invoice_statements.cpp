@@ -7,12 +7,13 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const QString crlf = QStringLiteral("\r\n");
 
 bool issued(const QString& jstate, const QString& transact)

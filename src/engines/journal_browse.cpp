@@ -7,6 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
@@ -15,8 +16,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 decimal number_of(const QString& text)
 {
@@ -45,13 +45,13 @@ void journal_browse::set_scope(const QString& journal, const QString& desk)
 bool journal_browse::first()
 {
     h_.go_top();
-    return on_row(h_) && h_.in_scope();
+    return h_.on_row() && h_.in_scope();
 }
 
 bool journal_browse::last()
 {
     h_.go_bottom();
-    return on_row(h_) && h_.in_scope();
+    return h_.on_row() && h_.in_scope();
 }
 
 bool journal_browse::empty() const
@@ -67,7 +67,7 @@ bool journal_browse::empty() const
 
 bool journal_browse::at_first() const
 {
-    if (!on_row(h_))
+    if (!h_.on_row())
         return true;
     long long n = 0;
     s_.read_rows(s("SELECT pkey FROM s_jhead WHERE journal = ? AND jposno = ? AND journalpno < ? LIMIT 1"),
@@ -81,7 +81,7 @@ bool journal_browse::at_first() const
 
 bool journal_browse::at_last() const
 {
-    if (!on_row(h_))
+    if (!h_.on_row())
         return true;
     long long n = 0;
     s_.read_rows(s("SELECT pkey FROM s_jhead WHERE journal = ? AND jposno = ? AND journalpno > ? LIMIT 1"),
@@ -112,7 +112,7 @@ bool journal_browse::go(long long recno)
 {
     if (recno <= 0)
         return false;
-    const long long was = on_row(h_) ? h_.recno() : 0;
+    const long long was = h_.on_row() ? h_.recno() : 0;
     if (h_.go_record(recno) && h_.in_scope() &&
         (house_.trimmed().isEmpty() || h_.text(s("org")) + h_.text(s("firm")) == house_))
         return true;
@@ -123,7 +123,7 @@ bool journal_browse::go(long long recno)
 
 bool journal_browse::find(const search& q, bool again, std::optional<bool> on_last)
 {
-    const bool here = on_row(h_) && h_.in_scope();
+    const bool here = h_.on_row() && h_.in_scope();
     const decimal posting = here ? h_.number(s("journalpno")) : decimal(0);
     const QString by_posting = s("journalpno");
     const auto from_here = [&](const QString& cond, std::vector<xbase::value> p, bool from_first) {

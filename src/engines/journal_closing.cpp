@@ -16,16 +16,16 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 using xbase::decimal;
 using xbase::value;
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
@@ -174,7 +174,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     db::cursor& h = s_.is_open(s("s_jhead")) ? s_.at(s("s_jhead")) : s_.open(s("s_jhead"));
     db::cursor& j = s_.is_open(s("s_journal")) ? s_.at(s("s_journal")) : s_.open(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
-    const bool own = house && on_row(*house) && house->text(s("invno_st")).trimmed() == u"Y";
+    const bool own = house && house->on_row() && house->text(s("invno_st")).trimmed() == u"Y";
 
     desk_booking booking(s_, n_);
     booking.set_late_minutes(0);  // re-opened on the calendar date

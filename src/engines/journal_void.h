@@ -41,6 +41,9 @@ class card_host;
 
 namespace engines {
 
+class card_reversal;
+class fiscal_de;
+
 // The rows a storno writes, over the session's s_jhead (on the voided head) and s_journal.
 class storno_rows {
 public:
@@ -113,7 +116,16 @@ public:
     static QString old_receipt_signature() { return QStringLiteral("Altbeleg oder TSE-Ausfall"); }
 
 private:
+    struct storno_job;
     db::cursor& table(const char* name, const char* order);
+    std::optional<QString> check_rules(const QString& desk, db::cursor& j, const std::vector<long long>& lines, bool bill,
+                                       xbase::date& cutoff, long long& next_day_minutes);
+    int receipt_counter(const db::cursor& h);
+    static bool own_number(const db::cursor& h, const QString& transact);
+    QString void_head(storno_job& k, const desk_numbers& nb, const xbase::value& stamp_now);
+    void write_storno(storno_job& k, const desk_numbers& nb, const xbase::value& stamp_now, const xbase::date& today);
+    void booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card);
+    bool device_clock_set(fiscal_de& device, const QString& device_config, const QString& desk, void_outcome& out);
 
     db::session& s_;
     nelv& n_;

@@ -18,6 +18,7 @@
 #include "platform/db/tag_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -26,8 +27,7 @@ namespace tc = journal::transact;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 const char* const flags[] = {"inp_qu", "inp_de", "inp_pr", "inp_cu", "inp_am"};
 // The money-count head reads back at most this many heads of its desk.
 constexpr int read_back_heads = 1000;
@@ -125,7 +125,7 @@ bool money_count::editable(const db::cursor& row, const QString& field)
                                                            {s("pricea"), "inp_pr"},    {s("currency"), "inp_cu"},
                                                            {s("amount"), "inp_am"}};
     const auto it = open_by.find(field);
-    return it != open_by.end() && on_row(row) && flag(row, it->second);
+    return it != open_by.end() && row.on_row() && flag(row, it->second);
 }
 
 bool money_count::enter(const QString& field, const xbase::value& v)
@@ -162,7 +162,7 @@ void money_count::fill_row(db::cursor& w)
 void money_count::rowsum()
 {
     db::cursor& w = sheet();
-    if (on_row(w))
+    if (w.on_row())
         fill_row(w);
     totalsum();
 }
@@ -225,7 +225,7 @@ bool money_count::read_last(const QString& journal, const QString& desk)
     int seen = 0;
     QString key, ident;
     decimal jnumber;
-    for (bool more = heads.go_bottom(); more && on_row(heads) && seen < read_back_heads; more = heads.skip(-1), ++seen) {
+    for (bool more = heads.go_bottom(); more && heads.on_row() && seen < read_back_heads; more = heads.skip(-1), ++seen) {
         if (heads.text(s("transact")) == tc::money_count) {
             ident = heads.text(s("ident"));
             jnumber = heads.number(s("jnumber"));
@@ -289,7 +289,7 @@ QString money_count::process_data(const decimal& total) { return s("Geldzaehlung
 QString money_count::house_field(const char* field) const
 {
     db::cursor* house = s_.find(s("s_firm"));
-    return house && on_row(*house) ? house->text(s(field)) : QString();
+    return house && house->on_row() ? house->text(s(field)) : QString();
 }
 
 desk_outcome money_count::book(desk_booking& booking, const QString& desk, desk_event::closed_desk on_closed)

@@ -8,6 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
 using xbase::date;
@@ -17,7 +18,7 @@ namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const decimal k_unset = decimal::parse(std::string_view("-21234.17")).value();
 const decimal k_before_first = decimal::parse(std::string_view("-91234.55")).value();
@@ -27,7 +28,6 @@ QString house_article(const QString& org, const QString& firm, const QString& ar
     return xbase::padr(org, 3).left(3) + xbase::padr(firm, 3).left(3) + xbase::padr(article, 8).left(8);
 }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // One day of the work table.
 struct work_day {
@@ -108,7 +108,7 @@ std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const QS
     db::order_guard keep(pmeta);
     if (pmeta.order() != u"lkey")
         pmeta.set_order(s("lkey"));
-    for (bool on = pmeta.seek(key); on && on_row(pmeta); on = pmeta.skip()) {
+    for (bool on = pmeta.seek(key); on && pmeta.on_row(); on = pmeta.skip()) {
         if (pmeta.text(s("org")) + pmeta.text(s("firm")) + pmeta.text(s("article")) != key)
             break;
         if (pmeta.recno() != leave_out)
@@ -132,7 +132,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
 
     // The article's rows as they stand, by day.
     std::map<date, long long> rows;
-    for (bool on = prices.seek(key); on && on_row(prices); on = prices.skip()) {
+    for (bool on = prices.seek(key); on && prices.on_row(); on = prices.skip()) {
         if (prices.text(s("org")) + prices.text(s("firm")) + prices.text(s("article")) != key)
             break;
         rows.emplace(prices.day(s("pricedate")), prices.recno());

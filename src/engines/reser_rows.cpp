@@ -61,13 +61,12 @@ void remove_rows(db::cursor& c, const QString& tag, const QString& prefix)
 
 QString str3(long long n) { return xbase::padl(QString::number(n), 3); }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // Removes the current row; afterwards the first row whose key is not below `rest_key` (a
 // dropped added row) or the row after it (a stored row) is current.
 int remove_current(db::cursor& c, const QString& rest_key)
 {
-    if (!on_row(c))
+    if (!c.on_row())
         return 0;
     if (c.is_added()) {
         c.revert_row();
@@ -101,7 +100,7 @@ bool reser_rows::path_of_head() const
 {
     db::cursor& head = c("s_reser");
     db::cursor& p = c("s_reser_p");
-    if (!on_row(head) || !on_row(p) || p.is_deleted())
+    if (!head.on_row() || !p.on_row() || p.is_deleted())
         return false;
     return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == head_key();
 }
@@ -109,7 +108,7 @@ bool reser_rows::path_of_head() const
 bool reser_rows::may_delete_path() const
 {
     db::cursor& head = c("s_reser");
-    return on_row(head) && head.number(QStringLiteral("count")).to_int() > 1;
+    return head.on_row() && head.number(QStringLiteral("count")).to_int() > 1;
 }
 
 void reser_rows::stamps_from_head(db::cursor& row) const
@@ -123,7 +122,7 @@ int reser_rows::next_position() const
 {
     db::cursor& p = c("s_reser_p");
     in_order o(p, k_lkey);
-    const long long current = on_row(p) && !p.is_deleted() ? p.recno() : 0;
+    const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
     long long top = 0;
     for (long long r : rows_from(p, head_key())) {
         p.go_record(r);
@@ -142,7 +141,7 @@ void reser_rows::popup005_renum()
     long long n = 0;
     {
         in_order o(p, k_lkey);
-        const long long current = on_row(p) && !p.is_deleted() ? p.recno() : 0;
+        const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
         for (long long r : rows_from(p, key)) {
             p.go_record(r);
             row_fields::put(p, QStringLiteral("count"), xbase::decimal(++n));
@@ -271,14 +270,14 @@ int reser_rows::popup005_3()
 bool reser_rows::may_remove_board() const
 {
     db::cursor& bo = c("s_reser_bo");
-    return on_row(bo) && bo.text(QStringLiteral("position")) > QLatin1String("0005");
+    return bo.on_row() && bo.text(QStringLiteral("position")) > QLatin1String("0005");
 }
 
 bool reser_rows::may_add_board() const
 {
     db::cursor& bo = c("s_reser_bo");
     db::cursor& p = c("s_reser_p");
-    return on_row(bo) && on_row(p) && !bo.is_deleted() && path_of_head()
+    return bo.on_row() && p.on_row() && !bo.is_deleted() && path_of_head()
            && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
                       + str3(bo.number(QStringLiteral("pos")).to_int())
                   == path_key();
@@ -289,8 +288,8 @@ int reser_rows::popup001_2()
     db::cursor& head = c("s_reser");
     db::cursor& p = c("s_reser_p");
     db::cursor& bo = c("s_reser_bo");
-    const xbase::value day = on_row(bo) ? bo.get(QStringLiteral("regdate")) : xbase::value(xbase::date());
-    const xbase::value pos = on_row(p) ? p.get(QStringLiteral("position")) : xbase::value(xbase::decimal(0));
+    const xbase::value day = bo.on_row() ? bo.get(QStringLiteral("regdate")) : xbase::value(xbase::date());
+    const xbase::value pos = p.on_row() ? p.get(QStringLiteral("position")) : xbase::value(xbase::decimal(0));
     bo.append();
     for (const char* f : {"org", "firm", "ident"})
         bo.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
@@ -308,7 +307,7 @@ int reser_rows::popup001_2()
 int reser_rows::popup001_1()
 {
     db::cursor& bo = c("s_reser_bo");
-    if (!on_row(bo))
+    if (!bo.on_row())
         return 0;
     const QString rest = bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
                          + str3(bo.number(QStringLiteral("pos")).to_int()) + row_fields::dtos(bo.day(QStringLiteral("regdate")))
@@ -322,7 +321,7 @@ int reser_rows::popup001_1()
 bool reser_rows::may_remove_date() const
 {
     db::cursor& d = c("s_dates");
-    return on_row(d) && d.text(QStringLiteral("datetype")) == QLatin1String("95");
+    return d.on_row() && d.text(QStringLiteral("datetype")) == QLatin1String("95");
 }
 
 int reser_rows::popup003_2()
@@ -345,7 +344,7 @@ int reser_rows::popup003_2()
 int reser_rows::popup003_1()
 {
     db::cursor& d = c("s_dates");
-    if (!on_row(d))
+    if (!d.on_row())
         return 0;
     const QString rest = d.text(QStringLiteral("org")) + d.text(QStringLiteral("firm")) + d.text(QStringLiteral("ident"))
                          + d.text(QStringLiteral("datetype"));
@@ -358,7 +357,7 @@ int reser_rows::popup003_1()
 bool reser_rows::may_remove_price() const
 {
     db::cursor& pr = c("s_reser_pr");
-    return on_row(pr) && pr.text(QStringLiteral("locked")) != QLatin1String("Y");
+    return pr.on_row() && pr.text(QStringLiteral("locked")) != QLatin1String("Y");
 }
 
 int reser_rows::popup013_2(long long order) { return engines::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
@@ -366,7 +365,7 @@ int reser_rows::popup013_2(long long order) { return engines::popup013_2(c("s_re
 int reser_rows::popup013_1()
 {
     db::cursor& pr = c("s_reser_pr");
-    if (!on_row(pr) || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
+    if (!pr.on_row() || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
         return 0;
     if (pr.is_added()) {
         const QString rest = pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm")) + pr.text(QStringLiteral("ident"))

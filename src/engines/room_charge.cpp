@@ -8,13 +8,13 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines::room_charge {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 
@@ -198,7 +198,7 @@ result charge(db::session& ss, const request& r)
         // every line of the bill leaves it; the chargeable ones become agreements
         std::vector<long long> bill_lines;
         if (lines.seek(key))
-            while (on_row(lines) && lines.key_value().text().startsWith(key)) {
+            while (lines.on_row() && lines.key_value().text().startsWith(key)) {
                 bill_lines.push_back(lines.recno());
                 lines.skip();
             }
@@ -280,7 +280,7 @@ std::vector<finding> findings(db::session& ss, const request& r, const QString& 
     const QString key = bill_key(r);
     std::vector<long long> recs;
     if (lines.seek(key))
-        while (on_row(lines) && lines.key_value().text().startsWith(key)) {
+        while (lines.on_row() && lines.key_value().text().startsWith(key)) {
             if (lines.text(s("jtype")).trimmed().isEmpty())
                 recs.push_back(lines.recno());
             lines.skip();

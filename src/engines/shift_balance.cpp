@@ -18,6 +18,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -26,8 +27,7 @@ namespace tc = journal::transact;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 // A cursor of the session under an alias of its own, opened once.
 db::cursor& own(db::session& ss, const char* table, const char* alias, const char* order)
@@ -73,7 +73,7 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
     h.set_scope(xbase::value(prefix + key12(0)), xbase::value(prefix + key12(first - 1)));
     decimal out;
     QString shift = current;
-    for (bool at = h.go_bottom(); at && on_row(h); at = h.skip(-1)) {
+    for (bool at = h.go_bottom(); at && h.on_row(); at = h.skip(-1)) {
         const QString here = h.text(s("jdayno"));
         // Only the previous shift is searched: stepping from a shift that is not the
         // current one into yet another ends the search.
@@ -176,7 +176,7 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     const engines::cash_condition is_cash(s_, cash_condition, lines, heads);
 
     db::cursor* house = s_.find(s("s_firm"));
-    const QString cash_account = house && on_row(*house) ? xbase::rtrim(house->text(s("account_ca"))) : QString();
+    const QString cash_account = house && house->on_row() ? xbase::rtrim(house->text(s("account_ca"))) : QString();
     // In the store where the cash condition has a form in SQL; else line by line.
     if (!sums_in_store(f, journal, desk, jdayno, cash_account, is_cash)) {
         f.payall = f.paycash = f.diffst = f.credit = f.debit = f.sales = decimal();
@@ -211,7 +211,7 @@ void shift_balance::walk_lines(shift_figures& f, const QString& journal, const Q
                  });
     const bool follow_heads = is_cash.reads_head();
     QString heads_on;  // the head the heads' cursor stands on (a head's lines mostly follow each other)
-    for (bool at = lines.go_top(); at && on_row(lines); at = lines.skip(1)) {
+    for (bool at = lines.go_top(); at && lines.on_row(); at = lines.skip(1)) {
         const QString org = lines.text(s("org")), firm = lines.text(s("firm")), ident = lines.text(s("ident"));
         const long long jnumber = lines.number(s("jnumber")).to_int();
         const QString head_key = org + firm + ident + xbase::padl(QString::number(jnumber), 4);
@@ -289,7 +289,7 @@ desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
     const auto house_text = [&](const char* f) {
-        return house && on_row(*house) ? xbase::rtrim(house->text(s(f))) : QString();
+        return house && house->on_row() ? xbase::rtrim(house->text(s(f))) : QString();
     };
     const decimal diff = c.figures.difference().round(2);
     const QString diff_account = diff >= decimal() ? house_text("account_s") : house_text("account_d");

@@ -12,6 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -19,8 +20,7 @@ using xbase::decimal;
 namespace tc = journal::transact;
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 }  // namespace
 
 shift_events::shift_events(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
@@ -49,7 +49,7 @@ QString shift_events::process_data(const QString& transact, const decimal& diffe
 QString shift_events::house_field(const char* field) const
 {
     db::cursor* house = s_.find(s("s_firm"));
-    return house && on_row(*house) ? house->text(s(field)) : QString();
+    return house && house->on_row() ? house->text(s(field)) : QString();
 }
 
 void shift_events::opening_data(db::cursor& eod, const desk_numbers& nb)
@@ -72,7 +72,7 @@ void shift_events::opening_data(db::cursor& eod, const desk_numbers& nb)
         if (control.startsWith(QLatin1String("s_firm"), Qt::CaseInsensitive)) {
             db::cursor* house = s_.find(s("s_firm"));
             const QString name = control.section(u'.', 1).trimmed();
-            value = house && on_row(*house) && house->field_index(name) >= 0 ? house->text(name).trimmed() : QString();
+            value = house && house->on_row() && house->field_index(name) >= 0 ? house->text(name).trimmed() : QString();
         }
         eod.replace(s(field), value);
     }

@@ -20,6 +20,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -28,8 +29,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 long long whole(const decimal& d) { return d.round(0).to_int(); }
 
 // Puts the booking's signer back whatever happens.
@@ -296,7 +296,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
-    const auto house_field = [&](const char* f) { return house && on_row(*house) ? house->text(s(f)) : QString(); };
+    const auto house_field = [&](const char* f) { return house && house->on_row() ? house->text(s(f)) : QString(); };
     const QString currency = framework::g().inst.g_currency;
     const QString user = framework::g().user.g_user;
 

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
@@ -22,8 +23,8 @@ m_guest::m_guest(QWidget* parent) : nelvform(QStringLiteral("m_guest"), parent)
                               .min_width(110)
                               .height(60)
                               .into(*kept[i])
-                              .then([this, i](QWidget* b) {
-                                  connect(static_cast<QPushButton*>(b), &QPushButton::clicked, this, [this, i] { choose(i + 1); });
+                              .then<QPushButton>([this, i](QPushButton* b) {
+                                  connect(b, &QPushButton::clicked, this, [this, i] { choose(i + 1); });
                               }));
     forms::form_builder().place(*this, forms::row(QString(), std::move(answers)));
     set_designed_size(380, 100);
@@ -50,16 +51,12 @@ void m_guest::showEvent(QShowEvent* e)
 
 void m_guest::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        choose(3);
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto enter = [this] {
         auto* b = qobject_cast<nelvcmdbutton*>(focusWidget());
         choose(b == cmdguest2 ? 2 : b == cmdguest3 ? 3 : 1);
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { choose(3); }, .enter = enter, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 void m_guest::closeEvent(QCloseEvent* e)

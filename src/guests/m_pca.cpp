@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -108,15 +109,10 @@ void m_pca::close_dialog()
 
 void m_pca::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close_dialog();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        select_current();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e,
+                                {.escape = [this] { close_dialog(); }, .enter = [this] { select_current(); }, .buttons = false,
+                                 .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 void m_pca::closeEvent(QCloseEvent* e)

@@ -39,6 +39,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 using xbase::date;
 using xbase::decimal;
@@ -50,7 +51,7 @@ namespace {
 
 const QString prices_alias = QStringLiteral("s_guest_p");
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QString pad(const QString& t, int n) { return xbase::padr(t, n).left(n); }
 QString ymd(const date& d) { return d.empty() ? QString(8, u' ') : QStringLiteral("%1%2%3").arg(d.year(), 4, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day(), 2, 10, QChar(u'0')); }
 
@@ -504,8 +505,7 @@ s_guest7::s_guest7(nelvform& form, QWidget* host) : forms::form_page(form, host,
         });
     };
     const auto display = [](const char* n, nelvtextbox*& out) {
-        return make<nelvtextbox>(QString::fromLatin1(n)).into(out).then([](QWidget* w) {
-            auto* b = static_cast<nelvtextbox*>(w);
+        return make<nelvtextbox>(QString::fromLatin1(n)).into(out).then<nelvtextbox>([](nelvtextbox* b) {
             b->setReadOnly(true);
             b->setFocusPolicy(Qt::NoFocus);
         });
@@ -523,7 +523,7 @@ s_guest7::s_guest7(nelvform& form, QWidget* host) : forms::form_page(form, host,
             .unbound()
             .into(i_pricedate)
             .width(120)
-            .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date; })
+            .then<nelvtextbox>([](nelvtextbox* w) { w->value_kind = xbase::kind::date; })
             .valid([this] {
                 // a date picked in the box's calendar (still open while it writes the box)
                 // outlives the next four selections by code in edit mode

@@ -12,7 +12,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "engines/guest_exchange.h"
 #include "guests/s_black.h"
@@ -29,8 +29,8 @@ w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)
     lorgfirm = false;  // one exchange for the installation
     using namespace forms;
     const auto day = [](const char* name, nelvtextbox*& out) {
-        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
-            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then<nelvtextbox>([](nelvtextbox* w) {
+            w->value_kind = xbase::kind::date;
         });
     };
     const auto tick = [](const char* name, QCheckBox*& out) {
@@ -45,8 +45,7 @@ w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)
     form_builder().place(
         *this,
         stack({forms::grid({{label(QStringLiteral("dir")),
-                             make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).then([](QWidget* w) {
-                                 auto* b = static_cast<nelvcombobox*>(w);
+                             make<nelvcombobox>(QStringLiteral("i_dir")).into(i_dir).then<nelvcombobox>([](nelvcombobox* b) {
                                  b->alias = QStringLiteral("-");  // writes into no table
                                  b->setEditable(true);
                              }).span(2)},
@@ -271,7 +270,7 @@ nelvform* w_black::view_guests()
 void w_black::keyPressEvent(QKeyEvent* e)
 {
     // Enter presses the focused button; no button stands for the others
-    if (!forms::window_keys(*this, e))
+    if (!forms::take_dialog_key(*this, e))
         nelvform::keyPressEvent(e);
 }
 

@@ -18,7 +18,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "framework/run_log.h"
@@ -159,10 +159,7 @@ void w_merge::fill_houses(bool first)
 
 void w_merge::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    fill_houses(false);
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_chosen(QString());
     refresh_form();
 }
@@ -482,7 +479,7 @@ int w_merge::bulk_run()
 void w_merge::keyPressEvent(QKeyEvent* e)
 {
     // Enter presses the focused button, else Start
-    if (!forms::window_keys(*this, e, cmdStart))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdStart}))
         nelvform::keyPressEvent(e);
 }
 

@@ -14,7 +14,7 @@
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
@@ -393,7 +393,7 @@ void x_callerid::closeEvent(QCloseEvent* e)
 
 void x_callerid::keyPressEvent(QKeyEvent* e)
 {
-    if (!forms::window_keys(*this, e))
+    if (!forms::take_dialog_key(*this, e))
         nelvform::keyPressEvent(e);
 }
 

@@ -11,18 +11,19 @@
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString work = QStringLiteral("w_accstock");
 
@@ -77,10 +78,7 @@ a_accstock::~a_accstock() = default;
 
 void a_accstock::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
-    forms::house_pickers::fill_houses(*i_firm, corg, QString());
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_chosen(QString());
 }
 
@@ -133,7 +131,7 @@ bool a_accstock::event(QEvent* e)
 
 void a_accstock::keyPressEvent(QKeyEvent* e)
 {
-    if (!forms::window_keys(*this, e, cmdClose))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }
 

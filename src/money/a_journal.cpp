@@ -26,12 +26,13 @@
 #include "platform/report/layout.h"
 #include "platform/report/render_error.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString closing_form = QStringLiteral("a_journal_closing");
 const QString balance_form = QStringLiteral("a_accstock");
@@ -95,7 +96,7 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
     });
     set_designed_size(640, 520);
     on_start([this] {
-        fill_houses(true);
+        start_houses();
         opening_ = false;
         cmdjournal->setEnabled(forms::form_registry::can_make(closing_form));
         cmdaccstock->setEnabled(forms::form_registry::can_make(balance_form));

@@ -10,17 +10,18 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 
@@ -127,7 +128,7 @@ bool a_journal_closing::close_number()
 
 void a_journal_closing::keyPressEvent(QKeyEvent* e)
 {
-    if (!forms::window_keys(*this, e, cmdjournal))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdjournal}))
         nelvform::keyPressEvent(e);
 }
 

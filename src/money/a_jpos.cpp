@@ -25,12 +25,13 @@
 #include "platform/devices/card_terminal.h"
 #include "platform/report/exposed_object.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The terminal's prompts while its end of day runs go to the form's caption.
 class day_card_host : public devices::card_host {
@@ -86,7 +87,7 @@ a_jpos::a_jpos(QWidget* parent) : journal_report_form(QStringLiteral("a_jpos"), 
     connect(cmdjpos, &QPushButton::clicked, this, [this] { close_day(); });
     set_designed_size(560, 420);
     on_start([this] {
-        fill_houses(true);
+        start_houses();
         opening_ = false;
         if (i_jdayno)
             i_jdayno->setFocus();

@@ -17,6 +17,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -24,7 +25,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The grid's columns, in order, and the flag that opens each.
 const char* const sheet_columns[][2] = {{"jquantity", "inp_qu"}, {"artd1", "inp_de"}, {"pricea", "inp_pr"},
@@ -213,8 +214,8 @@ s_eod_footer::s_eod_footer(cash_count_page& page, QWidget* parent) : QWidget(par
     setObjectName(s("footer"));
     using namespace forms;
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
-            static_cast<nelvcmdbutton*>(w)->setAutoDefault(false);
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) {
+            w->setAutoDefault(false);
         });
     };
     nelvform& form = page.host().host_form();

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "engines/journal_window.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/i_selitems.h"
@@ -25,12 +26,13 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 
@@ -105,42 +107,21 @@ void journal_report_form::wire()
 
 void journal_report_form::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        else if (cmdPrint->isEnabled())
-            cmdPrint->click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
+        nelvform::keyPressEvent(e);
 }
 
 // --- house ------------------------------------------------------------------------------
 
-void journal_report_form::fill_houses(bool first)
+void journal_report_form::start_houses()
 {
-    if (first) {
-        corg = forms::house_pickers::start_org();
-        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
-        d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
-    }
-    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : forms::house_pickers::code_of(*i_firm));
-    if (first) {
-        i_firm->setEnabled(!framework::g().user.g_r_firm);
-        house_chosen(forms::house_pickers::code_of(*i_firm));
-    }
+    corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+    house_chosen(forms::house_pickers::code_of(*i_firm));
 }
 
 void journal_report_form::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
-    fill_houses(false);
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_chosen(QString());
 }
 

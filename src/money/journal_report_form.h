@@ -91,7 +91,7 @@ protected:
     virtual void expose(report::exposed_object&) const {}
     virtual void after_output(const QString& mode) { (void)mode; }
 
-    void fill_houses(bool first);
+    void start_houses();
     // The layouts' session, driving cursor, variables and p_this.
     report::render_request render_request() const;
     std::shared_ptr<report::exposed_object> self_object() const;

@@ -21,6 +21,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -28,9 +29,8 @@ using engines::invoice_statements;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const QString alias = QStringLiteral("r_invoice");
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The bills of the statement as the grid shows them.
 const char* const bills_layout =
@@ -50,30 +50,25 @@ QLineEdit* display_box(const QString& name, QWidget* parent)
 }  // namespace
 
 r_invoice::r_invoice(QWidget* parent)
-    : nelvform(s("r_invoice"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, s("lkey"))
+    : forms::config_editor(s("r_invoice"), {.table = alias, .alias = alias, .keycheck = s("r_invoice1"), .keycheck_order = s("pkey"), .house = true},
+                           parent)
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
-    open_table(s("r_invoice"), alias, s("lkey"));
-    open_table(s("r_invoice"), s("r_invoice1"), s("pkey"));
-    KeyCheck = s("r_invoice1");
     if (!session().find(s("w_jhead")))
         session().create_work(s("w_jhead"), db::table_def::parse(QString::fromLatin1(bills_layout), s("hqvar")));
     session().select(alias);
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* { return grid = new nelvgrid(s("NelvGrid1"), alias, list); })}));
-    build.set_grid(grid);
     build.add_column(s("statno"), s("lkey"));
     build.add_column(s("descript"));
     build.add_column(s("guest_i"));
     build.add_stamp_columns();
 
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then([](QWidget* w) { static_cast<nelvcmdbutton*>(w)->setAutoDefault(false); });
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
     };
     const auto selection = [](const char* name, nelvcombobox*& out) {
-        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).min_width(80).then([](QWidget* w) {
-            auto* b = static_cast<nelvcombobox*>(w);
+        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).min_width(80).then<nelvcombobox>([](nelvcombobox* b) {
             b->alias = s("-");                  // writes into no table
             b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
         });
@@ -114,8 +109,6 @@ r_invoice::r_invoice(QWidget* parent)
     desk_api::guest_picker::wire(*f_button_g2, [this] { desk_api::guest_picker::open(*f_button_g2, *this, s("i_guest_i")); },
                                  [this] { desk_api::guest_picker::open(*f_button_g2, *this, s("i_guest_i")); });
     on_close(nullptr, [this] { desk_api::guest_picker::release(*f_button_g2); });
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
     bar->hooks.uniquekey = [this] { uniquekey(); };
     bar->hooks.navrefreshadd = [this] { fillgrid(); };
     on_start([this] {
@@ -125,14 +118,13 @@ r_invoice::r_invoice(QWidget* parent)
         i_datesel1->fill();
         i_datesel2->fill();
     });
-    build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(900, 480);
 }
 
 void r_invoice::set_list(const QString& list)
 {
     db::cursor& r = session().at(alias);
-    if (!bar->editmode() || !on_row(r))
+    if (!bar->editmode() || !r.on_row())
         return;
     r.replace(s("statlist"), list);
     fillgrid();
@@ -142,7 +134,7 @@ void r_invoice::fillgrid()
 {
     db::cursor& r = session().at(alias);
     std::vector<std::vector<xbase::value>> rows;
-    if (on_row(r))
+    if (r.on_row())
         for (const engines::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
             rows.push_back({xbase::value(r.text(s("org"))), xbase::value(r.text(s("firm"))), xbase::value(b.ident),
                             xbase::value(xbase::decimal(b.jnumber)), xbase::value(b.jposno), xbase::value(xbase::decimal(b.jinvno)),
@@ -159,7 +151,7 @@ void r_invoice::cmdadd2_click()
     db::cursor& r = session().at(alias);
     // reservation numbers are stored right-aligned, and so the entry is taken
     const QString typed = i_reg->value().text().trimmed();
-    if (!bar->editmode() || !on_row(r) || typed.isEmpty())
+    if (!bar->editmode() || !r.on_row() || typed.isEmpty())
         return;
     const QString reg = xbase::padl(typed, 10);
     QString list = r.text(s("statlist"));
@@ -172,7 +164,7 @@ void r_invoice::cmdadd2_click()
 void r_invoice::cmdadd1_click()
 {
     db::cursor& r = session().at(alias);
-    if (!bar->editmode() || !on_row(r) || r.text(s("guest_i")).trimmed().isEmpty())
+    if (!bar->editmode() || !r.on_row() || r.text(s("guest_i")).trimmed().isEmpty())
         return;
     const invoice_statements::filters f{r.day(s("arr1")), r.day(s("arr2")), r.day(s("dep1")), r.day(s("dep2"))};
     QString list = r.text(s("statlist"));
@@ -185,7 +177,7 @@ void r_invoice::cmddel_click()
 {
     db::cursor& r = session().at(alias);
     db::cursor& w = session().at(s("w_jhead"));
-    if (!bar->editmode() || !on_row(r) || !on_row(w) || r.text(s("statlist")).isEmpty())
+    if (!bar->editmode() || !r.on_row() || !w.on_row() || r.text(s("statlist")).isEmpty())
         return;
     set_list(invoice_statements::remove(r.text(s("statlist")), invoice_statements::line_of(w.text(s("ident")), int(w.number(s("jnumber")).to_int()))));
     session().select(alias);
@@ -200,7 +192,7 @@ void r_invoice::choose_datesel(int which, const QString& code)
         return;
     (which == 1 ? d_datesel1 : d_datesel2)->setText(nelv1.code_descript(s("datesel"), xbase::value(code)).trimmed());
     const auto period = engines::guest_prices::datesel(nelv1.control(), os::clock::today());
-    if (!period || !bar->editmode() || !on_row(r))
+    if (!period || !bar->editmode() || !r.on_row())
         return;
     r.replace(which == 1 ? s("arr1") : s("dep1"), period->first);
     r.replace(which == 1 ? s("arr2") : s("dep2"), period->second);
@@ -226,7 +218,7 @@ void r_invoice::uniquekey()
 QString r_invoice::guest_house() const
 {
     db::cursor* f = session().find(s("s_firm"));
-    if (!f || !on_row(*f))
+    if (!f || !f->on_row())
         return corg + cfirm;
     const QString h = f->text(s("orgc")) + f->text(s("firmc"));
     return h.trimmed().isEmpty() ? corg + cfirm : h;
@@ -237,7 +229,7 @@ void r_invoice::show_recipient()
     if (!d_name2_i)
         return;
     db::cursor* r = session().find(alias);
-    const QString number = r && on_row(*r) ? r->text(s("guest_i")) : QString();
+    const QString number = r && r->on_row() ? r->text(s("guest_i")) : QString();
     QString name, city;
     if (!number.trimmed().isEmpty()) {
         const QString house = guest_house();

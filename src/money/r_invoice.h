@@ -10,8 +10,7 @@
 // without a number. The lists and the bills are engines::invoice_statements.
 #pragma once
 
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/config_editor.h"
 
 class QLineEdit;
 class nelvbtns;
@@ -24,15 +23,12 @@ class nelvtextbox;
 
 namespace money {
 
-class r_invoice : public nelvform {
+class r_invoice : public forms::config_editor {
     Q_OBJECT
 
 public:
     explicit r_invoice(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;        // NelvGrid1, the statements
-    nelvbtns* bar = nullptr;         // Nelvbtns1
     nelvgridbase* i_grid = nullptr;  // the statement's bills
     nelvtextbox* i_reg = nullptr;
     nelvcombobox *i_datesel1 = nullptr, *i_datesel2 = nullptr;
@@ -50,8 +46,6 @@ public:
     void fillgrid();
     // The statement's number at the save of a new one (the bar's uniquekey).
     void uniquekey();
-
-    forms::form_builder build;
 
 private:
     void show_recipient();

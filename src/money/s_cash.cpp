@@ -28,6 +28,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -36,8 +37,7 @@ namespace cs = engines::cash_sale;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 const QString holder_alias = QStringLiteral("s_reser");
 
@@ -111,8 +111,7 @@ s_cash::s_cash(QWidget* parent)
     std::vector<std::vector<page_item>> large(5), small;
     std::vector<page_item> small_row;
     for (int n : sale_buttons()) {
-        page_item b = forms::make<nelvcmdbutton>(button_name(n)).into(button_widgets_[size_t(n)]).then([this, n](QWidget* w) {
-            auto* btn = static_cast<nelvcmdbutton*>(w);
+        page_item b = forms::make<nelvcmdbutton>(button_name(n)).into(button_widgets_[size_t(n)]).then<nelvcmdbutton>([this, n](nelvcmdbutton* btn) {
             btn->setAutoDefault(false);
             btn->setFocusPolicy(Qt::NoFocus);   // a touch never takes the focus from the lines
             connect(btn, &QPushButton::clicked, this, [this, n] { click_button(n); });
@@ -214,7 +213,7 @@ void s_cash::init()
 void s_cash::refresh_form()
 {
     db::cursor* h = cursor(holder_alias);
-    if (h && bar && !editing() && !corg.isEmpty() && (!on_row(*h) || h->text(s("org")) + h->text(s("firm")) != corg + cfirm)) {
+    if (h && bar && !editing() && !corg.isEmpty() && (!h->on_row() || h->text(s("org")) + h->text(s("firm")) != corg + cfirm)) {
         find_desk();
         open_holder();
         configure_buttons();
@@ -261,14 +260,14 @@ void s_cash::open_holder()
 QString s_cash::holder_ident() const
 {
     db::cursor& h = session().at(holder_alias);
-    return on_row(h) ? h.text(s("ident")) : QString();
+    return h.on_row() ? h.text(s("ident")) : QString();
 }
 
 bool s_cash::bill_of_holder() const
 {
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
-    return on_row(h) && on_row(head) &&
+    return h.on_row() && head.on_row() &&
            head.text(s("org")) + head.text(s("firm")) + head.text(s("ident")) == h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) &&
            head.text(s("jstate")).trimmed().isEmpty();
 }
@@ -278,7 +277,7 @@ void s_cash::go_lowest_bill()
     // Moving to a holder makes its lowest-numbered open bill current.
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
-    if (!on_row(h))
+    if (!h.on_row())
         return;
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     head.set_order(s("ident"));
@@ -287,7 +286,7 @@ void s_cash::go_lowest_bill()
                   db::seek_mode::exact);
     else
         head.go_bottom(), head.skip();   // no bill current
-    rec_jhead = on_row(head) ? head.recno() : 0;
+    rec_jhead = head.on_row() ? head.recno() : 0;
 }
 
 bool s_cash::lock_now(db::cursor& c)
@@ -306,7 +305,7 @@ bool s_cash::edit_holder()
     // holder when it can be locked; else, on "msgbox021", the user's own or a further one.
     db::cursor& holders = session().at(holder_alias);
     const QString shared = cs::shared_holder(pos);
-    const long long was = on_row(holders) ? holders.recno() : 0;
+    const long long was = holders.on_row() ? holders.recno() : 0;
     // Moving to another holder makes its lowest open bill current; the same holder keeps its
     // current bill (the one just issued makes the edit start the next).
     const auto moved = [&] {
@@ -396,7 +395,7 @@ void s_cash::restore_bill()
     if (!remembered_.isEmpty() && !head.seek(remembered_, db::seek_mode::exact))
         go_lowest_bill();
     remembered_.clear();
-    rec_jhead = on_row(head) ? head.recno() : 0;
+    rec_jhead = head.on_row() ? head.recno() : 0;
     if (bill)
         bill->reread(true);
 }
@@ -408,7 +407,7 @@ void s_cash::children()
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
     db::cursor& j = session().at(s("s_journal"));
-    if (!on_row(h))
+    if (!h.on_row())
         return;
     const QString holder = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident"));
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
@@ -420,7 +419,7 @@ void s_cash::children()
             db::order_guard g(&j);
             j.set_order(s("ident"));
             if (j.seek(key))
-                while (on_row(j) && j.key_value().text().startsWith(key)) {
+                while (j.on_row() && j.key_value().text().startsWith(key)) {
                     const bool blank = j.text(s("artd1")).trimmed().isEmpty() && j.number(s("pricea")).is_zero();
                     if (j.text(s("jstate")).trimmed().isEmpty() && j.text(s("jtype")) == u" " &&
                         (blank || j.number(s("jquantity")).is_zero()))
@@ -600,7 +599,7 @@ bool s_cash::table_bill(const QString& name)
         db::order_guard g(&head);
         head.set_order(s("ident"));
         if (head.seek(key))
-            while (on_row(head) && head.key_value().text().startsWith(key)) {
+            while (head.on_row() && head.key_value().text().startsWith(key)) {
                 if (head.text(s("jstate")).trimmed().isEmpty() && head.text(s("jmatch")).startsWith(match)) {
                     found = head.recno();
                     break;

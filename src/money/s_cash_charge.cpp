@@ -19,12 +19,13 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const char* const amount_fields[] = {"amount", "jpamount1", "jpamount2", "jpamount3", "jpamount4"};
 
@@ -249,7 +250,7 @@ void s_cash::rebill_reservation(const QString& ident)
     const int record = ops->ident(xbase::padr(ident, 17));
     if (record == 0)
         return;
-    ops->reser_form()->set_active_page(11);
+    ops->show_page<desk_api::reser_pages::billing>();
     ops->reser_form()->refresh_form();
     ops->recno(record);
     auto* bar = qobject_cast<nelvbtns*>(ops->reser_form()->bar_widget());

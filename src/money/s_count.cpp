@@ -10,6 +10,7 @@
 #include "engines/desk_shift.h"
 #include "engines/shift_events.h"
 #include "framework/forms/d_pos.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
@@ -26,13 +27,13 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
 
 // A display the form fills itself.
@@ -67,8 +68,8 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
         return make<shown>(QString::fromLatin1(name)).min_width(width).into(out);
     };
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
-            static_cast<nelvcmdbutton*>(w)->setAutoDefault(false);
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) {
+            w->setAutoDefault(false);
         });
     };
     forms::form_builder(*this, nullptr, s("s_jhead"))
@@ -161,7 +162,7 @@ void s_count::read_journal()
     // The journal code: positions 1-2 of the journal row, two blanks without it; the counter
     // table's current row is given back.
     db::cursor& c = nelv1.c_number();
-    const long long at = on_row(c) ? c.recno() : 0;
+    const long long at = c.on_row() ? c.recno() : 0;
     journal_ = nelv1.number(engines::desk_shift::journal_row()) ? xbase::padr(c.text(s("anumber")).left(2), 2) : s("  ");
     if (at)
         c.go_record(at);
@@ -198,7 +199,7 @@ void s_count::show_state()
     QString state;
     if (engines::desk_shift::is_desk(pos_)) {
         db::cursor& c = nelv1.c_number();
-        const long long at = on_row(c) ? c.recno() : 0;
+        const long long at = c.on_row() ? c.recno() : 0;
         if (nelv1.number(engines::desk_shift::desk_row(pos_))) {
             c.refresh_row();
             state = engines::desk_shift::is_closed(c.text(s("anumber"))) ? s("C") : s(" ");
@@ -393,22 +394,13 @@ void s_count::showEvent(QShowEvent* e)
 
 void s_count::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
     if (e->matches(QKeySequence::Save)) {
         cmdPrint->setFocus();
         cmdPrint->click();
         return;
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

@@ -45,6 +45,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -54,8 +55,7 @@ namespace shift = engines::desk_shift;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 const char* const balance_fields[] = {"cashbeg", "cashdiffst", "cashcredit", "cashdebit", "cashsales",
                                       "cashcalc", "cashcount",  "cashplus",   "cashminus"};
@@ -206,7 +206,7 @@ void s_eod::init()
             b->init_texts(nelv1);
     // A German house signs every desk event of the form, the counts' too, on the desk's device.
     db::cursor* house = session().find(s("s_firm"));
-    const bool german = house && on_row(*house) && house->text(s("sigcreate")).trimmed() == u"6";
+    const bool german = house && house->on_row() && house->text(s("sigcreate")).trimmed() == u"6";
     if (german && !signer_)
         signer_ = std::make_unique<engines::fiscal_de_signer>(nelv1);
     booking_->set_signer(german ? signer_.get() : nullptr);
@@ -270,7 +270,7 @@ void s_eod::getstock()
 void s_eod::getjournal()
 {
     db::cursor& c = nelv1.c_number();
-    const long long at = on_row(c) ? c.recno() : 0;
+    const long long at = c.on_row() ? c.recno() : 0;
     journal_ = nelv1.number(shift::journal_row()) ? c.text(s("anumber")).left(2) : s("  ");
     if (at > 0)
         c.go_record(at);
@@ -405,7 +405,7 @@ bool s_eod::pause_marker_blocks()
 void s_eod::daily_export()
 {
     db::cursor* house = session().find(s("s_firm"));
-    if (!house || !on_row(*house) || house->text(s("sigcreate")).trimmed() != u"6" ||
+    if (!house || !house->on_row() || house->text(s("sigcreate")).trimmed() != u"6" ||
         !framework::g().inst.g_tseausfall.isEmpty())
         return;
     const QDateTime now = os::clock::now();
@@ -480,7 +480,7 @@ bool s_eod::open_shift()
 {
     db::cursor* house = session().find(s("s_firm"));
     // The German signature device: configured (or the desk excluded), its data recorded.
-    if (house && on_row(*house) && house->text(s("sigcreate")).trimmed() == u"6" && framework::g().inst.g_tseausfall.isEmpty()) {
+    if (house && house->on_row() && house->text(s("sigcreate")).trimmed() == u"6" && framework::g().inst.g_tseausfall.isEmpty()) {
         if (!tseconfig()) {
             error_window(s("TSE nicht konfiguriert!"));
             return false;
@@ -765,7 +765,7 @@ void s_eod::print_shift_report(const QString& printer, const QString& jdayno)
 void s_eod::send_z_report(const engines::desk_numbers& nb)
 {
     db::cursor* house = session().find(s("s_firm"));
-    const QString mode = house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
+    const QString mode = house && house->on_row() ? house->text(s("sigcreate")).trimmed() : QString();
     if (mode != u"4" && mode != u"5")
         return;
     const QString list = mode == u"4" ? s("italy") : s("poland");

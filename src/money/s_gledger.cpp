@@ -8,6 +8,7 @@
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "engines/ledger_cutoff.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
@@ -26,13 +27,13 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 s_gledger::step_hook& hook()
 {
@@ -48,7 +49,7 @@ nelvbtns* bar_of(desk_api::reser_operations& ops)
 QString reg_of(desk_api::reser_operations& ops)
 {
     db::cursor* r = ops.reser_form()->session().find(s("s_reser"));
-    return r && on_row(*r) ? r->text(s("reg")).trimmed() : QString();
+    return r && r->on_row() ? r->text(s("reg")).trimmed() : QString();
 }
 
 // The progress and date boxes show only.
@@ -72,8 +73,8 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
 
     using namespace forms;
     const auto day = [](const char* name, nelvtextbox*& out, bool input) {
-        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(150).then([input](QWidget* w) {
-            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).width(150).then<nelvtextbox>([input](nelvtextbox* w) {
+            w->value_kind = xbase::kind::date;
             if (!input)
                 shown_only(w);
         });
@@ -100,8 +101,8 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
                grid({{button("cmdcutupd", cmdcutupd), progress("i_cutoffupd", i_cutoffupd), done_mark("cutoffupdimg", cutoffupdimg)},
                      {button("cmdcutex", cmdcutex), progress("i_cutoffex", i_cutoffex), done_mark("cutoffeximg", cutoffeximg)}})
                    .column_stretch({0, 0, 1}),
-               grid({{forms::label(s("jreportg")), make<nelvcombobox>(s("i_jreportg")).into(i_jreportg).then([](QWidget* w) {
-                          static_cast<nelvcombobox*>(w)->alias = s("-");  // writes into no table
+               grid({{forms::label(s("jreportg")), make<nelvcombobox>(s("i_jreportg")).into(i_jreportg).then<nelvcombobox>([](nelvcombobox* w) {
+                          w->alias = s("-");  // writes into no table
                       })}})
                    .column_stretch({0, 1}),
                stretch(),
@@ -122,7 +123,7 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
     connect(i_firm, &QComboBox::activated, this, [this] { house_changed(forms::house_pickers::code_of(*i_firm)); });
     for (nelvcmdbutton* b : {cmdcutupd, cmdcutex, cmdPrint, cmdPreview, cmdClose})
         b->setAutoDefault(false);
-    on_start([this] { fill_houses(true); });
+    on_start([this] { start_houses(); });
     set_designed_size(460, 300);
 }
 
@@ -158,44 +159,23 @@ void s_gledger::init()
 
 void s_gledger::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
 void s_gledger::closeEvent(QCloseEvent* e) { nelvform::closeEvent(e); }
 
 // --- house and counter row -------------------------------------------------------------------
 
-void s_gledger::fill_houses(bool first)
+void s_gledger::start_houses()
 {
-    if (first) {
-        corg = forms::house_pickers::start_org();
-        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
-        d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
-    }
-    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : forms::house_pickers::code_of(*i_firm));
-    if (first) {
-        i_firm->setEnabled(!framework::g().user.g_r_firm);
-        i_org->setEnabled(!framework::g().user.g_r_firm);
-        house_changed(forms::house_pickers::code_of(*i_firm));
-    }
+    corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+    house_changed(forms::house_pickers::code_of(*i_firm));
 }
 
 void s_gledger::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
-    fill_houses(false);
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_changed(QString());
 }
 
@@ -325,7 +305,7 @@ bool s_gledger::cmdcutupd_click()
         desk_api::reser_operations* ops = hidden_form();
         if (!ops)
             return false;
-        ops->reser_form()->set_active_page(11);
+        ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
         for (const QString& ident : selected_) {
             if (position(*ops, ident)) {
@@ -382,7 +362,7 @@ bool s_gledger::cmdcutex_click()
         if (!ops)
             return false;
         ops->setmode(0);
-        ops->reser_form()->set_active_page(11);
+        ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
         for (const QString& ident : selected_) {
             if (position(*ops, ident)) {

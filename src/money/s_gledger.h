@@ -87,7 +87,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void fill_houses(bool first);
+    void start_houses();
     bool open_row();                 // opening steps 2 and 3 for the form's house
     bool date_refused();             // the new date against the rule "cutoffnew"
     void select_period();

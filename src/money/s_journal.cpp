@@ -26,6 +26,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -33,9 +34,8 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const QString heads = QStringLiteral("s_jhead");
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The list's columns, left to right.
 const char* const list_fields[] = {"jposno",    "jinvno", "transact", "amount",     "currency", "wdate", "jdayno", "journal",
@@ -401,7 +401,7 @@ void s_journal::refresh_state()
     }
     posd_stat->setText(state);
     db::cursor& h = *cursor(heads);
-    const bool any = on_row(h) && h.in_scope();
+    const bool any = h.on_row() && h.in_scope();
     const framework::globals& g = framework::g();
     const bool may_void = g.user.g_void == u"Y" && !bar->button_disabled(s("cmd3"));
     cvoid->setEnabled(any && may_void && !bar->editmode());
@@ -448,7 +448,7 @@ bool s_journal::search_click()
 bool s_journal::void_click()
 {
     db::cursor& h = *cursor(heads);
-    if (!on_row(h) || !h.in_scope() || bar->editmode())
+    if (!h.on_row() || !h.in_scope() || bar->editmode())
         return false;
     last_void_ = void_->run(formpos, h.recno());
     const engines::void_outcome& o = last_void_;
@@ -545,7 +545,7 @@ void s_journal::keyPressEvent(QKeyEvent* e)
 QString s_journal::shown_text(const QString& field) const
 {
     db::cursor& h = *cursor(heads);
-    if (!on_row(h))
+    if (!h.on_row())
         return {};
     nelv& n = const_cast<nelv&>(nelv1);
     if (field == u"transname")
@@ -589,7 +589,7 @@ void s_journal::show_lines()
     db::cursor& h = *cursor(heads);
     db::cursor& j = *cursor(s("s_journal"));
     j.set_order(s("ident"));
-    if (on_row(h))
+    if (h.on_row())
         j.set_scope(engines::storno_rows::head_key(h));
     else
         j.set_scope(s("\x01"));

@@ -11,6 +11,7 @@
 #include "engines/desk_shift.h"
 #include "engines/journal_codes.h"
 #include "engines/stock_articles.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
@@ -33,6 +34,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -51,7 +53,7 @@ const char* const k_layout =
     "field amount N 13 2\nfield currency C 4\n"
     "field article C 8\nfield jquantity N 7 0\n";
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // A display the form fills itself (a desk's description and state, the last booking): the
 // form's refresh leaves it as the form set it.
@@ -592,22 +594,13 @@ void s_move::count_button()
 
 void s_move::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
     if (e->matches(QKeySequence::Save)) {
         cmdPrint->setFocus();
         book_and_print();
         return;
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

@@ -27,6 +27,7 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace money {
 
@@ -37,8 +38,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 // Amounts shown with two decimals and grouped thousands.
 QString money_text(const decimal& d)
@@ -293,11 +293,11 @@ void goods_count_page::take_rows()
     // Every row of the sheet against the cursor: a count typed (or set) that differs from
     // the sheet's is taken, below 0 as 0, and the row's amount follows.
     db::cursor& w = rows();
-    const long long at = on_row(w) ? w.recno() : 0;
+    const long long at = w.on_row() ? w.recno() : 0;
     std::map<QString, goods_row*> by_article;
     for (goods_row& g : sheet_)
         by_article.emplace(xbase::rtrim(g.article), &g);
-    for (bool more = w.go_top(); more && on_row(w); more = w.skip()) {
+    for (bool more = w.go_top(); more && w.on_row(); more = w.skip()) {
         const auto it = by_article.find(xbase::rtrim(w.text(s("article"))));
         if (it == by_article.end())
             continue;
@@ -326,7 +326,7 @@ void goods_count_page::rowsum()
 void goods_count_page::set_count(const QString& article, long long pieces)
 {
     db::cursor& w = rows();
-    for (bool more = w.go_top(); more && on_row(w); more = w.skip())
+    for (bool more = w.go_top(); more && w.on_row(); more = w.skip())
         if (xbase::rtrim(w.text(s("article"))) == xbase::rtrim(article)) {
             w.replace(s("jquantity"), decimal(pieces));
             rowsum();
@@ -464,7 +464,7 @@ std::vector<goods_row> stock_sale_page::goods() const
         return out;
     db::order_guard keep(w);
     w->set_order(s("article"));
-    for (bool more = w->go_top(); more && on_row(*w); more = w->skip()) {
+    for (bool more = w->go_top(); more && w->on_row(); more = w->skip()) {
         goods_row g;
         g.article = w->text(s("article"));
         g.artd1 = w->text(s("artd1"));

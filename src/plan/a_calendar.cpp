@@ -12,6 +12,7 @@
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
@@ -107,50 +108,7 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
 
     using forms::widget;
     // the bar of steps and outputs above the period row, the pages below
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("a_calendar_nelvbtns1"));
-    std::vector<forms::page_item> bl;
-    const auto button = [&](const char* n, QWidget* parent, std::vector<forms::page_item>& into) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(n), parent);
-        buttons_[QString::fromLatin1(n)] = b;
-        into.push_back(widget(b));
-        return b;
-    };
-    for (const char* n : {"cmd_yp", "cmd_mp", "cmd_wp", "cmd_dp", "cmd_dn", "cmd_wn", "cmd_mn", "cmd_yn"}) {
-        auto* b = button(n, bar, bl);
-        connect(b, &QPushButton::clicked, this, [this, n] { step(QString::fromLatin1(n)); });
-    }
-    connect(button("cmdrf", bar, bl), &QPushButton::clicked, this, &a_calendar::refreshdata);
-    i_report_ = new QComboBox(bar);
-    i_report_->setObjectName(QStringLiteral("i_report"));
-    bl.push_back(widget(i_report_));
-    connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
-    connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
-    // The new reservation for the period shown, in a reservation form of the pool; off for
-    // users who may not add.
-    nelvcmdbutton* rs = button("cmdrs", bar, bl);
-    rs->setEnabled(!framework::g().user.g_r01);
-    connect(rs, &QPushButton::clicked, this, [this] { new_reservation(); });
-    // The page's output: the standing output choice, the output menu on a right click, the
-    // preview.
-    nelvcmdbutton* print = button("cmdpr", bar, bl);
-    connect(print, &QPushButton::clicked, this, [this] {
-        if (desk_api::host_grid* g = active_grid())
-            g->report(output_menu::click_mode());
-    });
-    print->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(print, &QWidget::customContextMenuRequested, this, [this, print](const QPoint& at) {
-        const QString mode = output_menu::mode_of(output_menu::popup004_export(nelv1, print->mapToGlobal(at)));
-        if (desk_api::host_grid* g = active_grid(); g && !mode.isEmpty())
-            g->report(mode);
-    });
-    connect(button("cmdpv", bar, bl), &QPushButton::clicked, this, [this] {
-        if (desk_api::host_grid* g = active_grid())
-            g->report(QStringLiteral("V"));
-    });
-    bl.push_back(forms::stretch());
-    connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
-    forms::form_builder().place(*bar, forms::row(QString(), std::move(bl)).margins(0, 0, 0, 0));
+    QWidget* bar = build_step_bar();
 
     std::vector<forms::page_item> period;
     i_arrival_ = new nelvtextbox(QStringLiteral("i_arrival"), this);
@@ -241,6 +199,90 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
         decision_->revert();
         return true;
     }, {});
+    wire_choice_buttons();
+    connect(i_arrival_, &QLineEdit::editingFinished, this, [this] {
+        const xbase::value v = i_arrival_->value();
+        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
+        if (d != first_ || d.empty())
+            set_first_day(d);
+    });
+    connect(i_departure_, &QLineEdit::editingFinished, this, [this] {
+        const xbase::value v = i_departure_->value();
+        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
+        if (d != last_)
+            set_last_day(d);
+    });
+    // Typed nights count once the box is left; each arrow step counts at once.
+    i_nights_->setKeyboardTracking(false);
+    connect(i_nights_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
+        if (int(v) != nights_)
+            set_nights(int(v));
+    });
+    connect(i_guest_r_, &QLineEdit::editingFinished, this, [this] { set_guest_r(i_guest_r_->text()); });
+
+    frame_ = new nelvpageframe(this);
+    forms::form_builder().place(*this, forms::stack({widget(bar), forms::row(QString(), std::move(period)), widget(frame_).stretch(1)}));
+    connect(frame_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!showing_page_)
+            page_activated(index + 1);
+    });
+}
+
+// The bar of steps and outputs: the period's steps, the refresh, the report choice, prices
+// and quota, a new reservation, the outputs and the exit.
+QWidget* a_calendar::build_step_bar()
+{
+    using forms::widget;
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("a_calendar_nelvbtns1"));
+    std::vector<forms::page_item> bl;
+    const auto button = [&](const char* n, QWidget* parent, std::vector<forms::page_item>& into) {
+        auto* b = new nelvcmdbutton(QString::fromLatin1(n), parent);
+        buttons_[QString::fromLatin1(n)] = b;
+        into.push_back(widget(b));
+        return b;
+    };
+    for (const char* n : {"cmd_yp", "cmd_mp", "cmd_wp", "cmd_dp", "cmd_dn", "cmd_wn", "cmd_mn", "cmd_yn"}) {
+        auto* b = button(n, bar, bl);
+        connect(b, &QPushButton::clicked, this, [this, n] { step(QString::fromLatin1(n)); });
+    }
+    connect(button("cmdrf", bar, bl), &QPushButton::clicked, this, &a_calendar::refreshdata);
+    i_report_ = new QComboBox(bar);
+    i_report_->setObjectName(QStringLiteral("i_report"));
+    bl.push_back(widget(i_report_));
+    connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
+    connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
+    // The new reservation for the period shown, in a reservation form of the pool; off for
+    // users who may not add.
+    nelvcmdbutton* rs = button("cmdrs", bar, bl);
+    rs->setEnabled(!framework::g().user.g_r01);
+    connect(rs, &QPushButton::clicked, this, [this] { new_reservation(); });
+    // The page's output: the standing output choice, the output menu on a right click, the
+    // preview.
+    nelvcmdbutton* print = button("cmdpr", bar, bl);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (desk_api::host_grid* g = active_grid())
+            g->report(output_menu::click_mode());
+    });
+    print->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(print, &QWidget::customContextMenuRequested, this, [this, print](const QPoint& at) {
+        const QString mode = output_menu::mode_of(output_menu::popup004_export(nelv1, print->mapToGlobal(at)));
+        if (desk_api::host_grid* g = active_grid(); g && !mode.isEmpty())
+            g->report(mode);
+    });
+    connect(button("cmdpv", bar, bl), &QPushButton::clicked, this, [this] {
+        if (desk_api::host_grid* g = active_grid())
+            g->report(QStringLiteral("V"));
+    });
+    bl.push_back(forms::stretch());
+    connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
+    forms::form_builder().place(*bar, forms::row(QString(), std::move(bl)).margins(0, 0, 0, 0));
+    return bar;
+}
+
+// The order, split and sex buttons of the period row: each its menu of choices.
+void a_calendar::wire_choice_buttons()
+{
     connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (desk_api::host_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
@@ -273,32 +315,6 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
         const QString c = desk_api::popup_values::popup009(nelv1, sex.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_sex(c);
-    });
-    connect(i_arrival_, &QLineEdit::editingFinished, this, [this] {
-        const xbase::value v = i_arrival_->value();
-        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
-        if (d != first_ || d.empty())
-            set_first_day(d);
-    });
-    connect(i_departure_, &QLineEdit::editingFinished, this, [this] {
-        const xbase::value v = i_departure_->value();
-        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
-        if (d != last_)
-            set_last_day(d);
-    });
-    // Typed nights count once the box is left; each arrow step counts at once.
-    i_nights_->setKeyboardTracking(false);
-    connect(i_nights_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        if (int(v) != nights_)
-            set_nights(int(v));
-    });
-    connect(i_guest_r_, &QLineEdit::editingFinished, this, [this] { set_guest_r(i_guest_r_->text()); });
-
-    frame_ = new nelvpageframe(this);
-    forms::form_builder().place(*this, forms::stack({widget(bar), forms::row(QString(), std::move(period)), widget(frame_).stretch(1)}));
-    connect(frame_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (!showing_page_)
-            page_activated(index + 1);
     });
 }
 
@@ -840,10 +856,8 @@ void a_calendar::reactivated()
 
 void a_calendar::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
+    if (forms::take_dialog_key(*this, e, {.buttons = false}))
         return;
-    }
     // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
     if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
         const int total = page_total();

@@ -121,6 +121,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* build_step_bar();
+    void wire_choice_buttons();
     void build_pages();
     void page_activated(int page);
     void recompute();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "engines/reser_nights.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -638,11 +639,7 @@ void m_optimize::showEvent(QShowEvent* e)
 
 void m_optimize::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cmdclose_click();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto enter = [this] {
         if (QWidget* f = focusWidget())
             if (forms::form_control* c = forms::control_of(f))
                 forms::confirm(*c);
@@ -651,9 +648,9 @@ void m_optimize::keyPressEvent(QKeyEvent* e)
             return;
         }
         cmdstart_click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cmdclose_click(); }, .enter = enter, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace plan

@@ -17,12 +17,13 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace prices {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // A form shown again in front: its window restored and made the active one.
 void bring_back(nelvform& f)
@@ -70,8 +71,8 @@ forms::page_item article_key::row()
                            name->setFocusPolicy(Qt::NoFocus);  // Tab goes on from the article to the find button
                            return name;
                        }).stretch(1),
-                       make<nelvcmdbutton>(s("cmdfind")).into(cmdfind).then([this](QWidget* b) {
-                           connect(static_cast<QPushButton*>(b), &QPushButton::clicked, this, &article_key::find);
+                       make<nelvcmdbutton>(s("cmdfind")).into(cmdfind).then<QPushButton>([this](QPushButton* b) {
+                           connect(b, &QPushButton::clicked, this, &article_key::find);
                        })});
 }
 

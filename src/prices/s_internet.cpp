@@ -62,24 +62,17 @@ QString rgb_style(long long rgb)
 
 }  // namespace
 
+// the connections of every house
 s_internet::s_internet(QWidget* parent)
-    : nelvform(QStringLiteral("s_internet"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, QStringLiteral("lkey"))
+    : forms::config_editor(QStringLiteral("s_internet"), {QStringLiteral("s_internet"), alias, QStringLiteral("s_internet1")}, parent)
 {
-    lorgfirm = false;  // the connections of every house
-    open_table(QStringLiteral("s_internet"), alias, QStringLiteral("lkey"));
-    open_table(QStringLiteral("s_internet"), QStringLiteral("s_internet1"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_internet"), block_alias, QStringLiteral("block"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_roompa"), QStringLiteral("s_roompa"), QStringLiteral("lkey"));
-    KeyCheck = QStringLiteral("s_internet1");
     session().select(alias);
 
     using namespace forms;
     // page 1: the list
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias, list);
-               })}));
-    build.set_grid(grid);
     build.add_column(QStringLiteral("is_enabled"));
     build.add_column(QStringLiteral("id"), QStringLiteral("lkey"));
     build.add_column(QStringLiteral("in_server"));
@@ -208,8 +201,6 @@ s_internet::s_internet(QWidget* parent)
     connect(i_button_b, &QPushButton::clicked, this, [this] { choose_colour(true); });
     connect(i_button_f, &QPushButton::clicked, this, [this] { choose_colour(false); });
 
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
     bar->childalias[0] = block_alias;
     bar->hooks.checkall = [this] { check_block(); };
     bar->hooks.children = [this] { save_children(); };
@@ -223,7 +214,6 @@ s_internet::s_internet(QWidget* parent)
             if (auto* b = findChild<QLineEdit*>(QString::fromLatin1(n)))
                 b->setText(conn().eof() ? QString() : xbase::rtrim(conn().text(QStringLiteral("id"))));
     };
-    build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(720, 560);
 }
 

@@ -19,9 +19,8 @@
 #include <QPointer>
 
 #include "framework/forms/bound_combo.h"
-#include "framework/forms/form_builder.h"
+#include "framework/forms/config_editor.h"
 #include "framework/forms/hooked.h"
-#include "framework/forms/nelvform.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,7 +36,7 @@ class house_code_picker;
 
 namespace prices {
 
-class s_internet : public nelvform {
+class s_internet : public forms::config_editor {
     Q_OBJECT
 
 public:
@@ -47,9 +46,6 @@ public:
 
     using list_box = forms::hooked<forms::bound_combo>;
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;
-    nelvbtns* bar = nullptr;
     forms::house_code_picker* firm_picker = nullptr;  // i_firm
     nelvtextbox* i_in_passwd = nullptr;   // masked, bound to no field
     nelvtextbox* i_passkey = nullptr;     // masked, bound to no field
@@ -62,8 +58,6 @@ public:
     list_box* i_template1 = nullptr;
     list_box* i_template2 = nullptr;
     list_box* i_template3 = nullptr;
-
-    forms::form_builder build;
 
     // The guest-file house (orgc + firmc, 6 characters) of the connection's house; the form
     // keeps s_firm on that house, so corgc()/cfirmc() give it to the guest form's paste.

@@ -15,6 +15,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "prices/article_key.h"
 
 using engines::price_rules;
@@ -23,13 +24,12 @@ namespace prices {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString k_rules = QStringLiteral("s_pmeta");
 const QString k_prices = QStringLiteral("s_pricelist");
 const QString k_articles = QStringLiteral("s_article");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -69,9 +69,9 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
                column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")),
                        forms::text(s("from")).width(150), forms::text(s("to")).width(150), forms::row(s("weekly"), std::move(days)),
                        forms::text(s("sdays")).width(150),
-                       memo(s("pfunction")).height(90).into(formula).then([this](QWidget* w) {
+                       memo(s("pfunction")).height(90).into(formula).then<nelveditbox>([this](nelveditbox* w) {
                            // every keystroke decides again whether the overwrite tick shows
-                           connect(static_cast<nelveditbox*>(w), &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
+                           connect(w, &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
                        }),
                        check(s("priceow")).unbound().into(priceow), stamps()}));
     build.place(*this, stack({fill(pages), widget(bar)}));
@@ -134,7 +134,7 @@ void s_pmeta::refresh_form()
 void s_pmeta::show_weekdays()
 {
     db::cursor* c = cursor(k_rules);
-    const QString weekly = c && on_row(*c) ? xbase::padr(c->text(s("weekly")), 7) : QString(7, u' ');
+    const QString weekly = c && c->on_row() ? xbase::padr(c->text(s("weekly")), 7) : QString(7, u' ');
     for (int n = 0; n < 7; ++n)
         if (dow[size_t(n)])
             dow[size_t(n)]->set_value(xbase::value(weekly.at(n).toUpper() == u'Y'));

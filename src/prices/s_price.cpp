@@ -17,13 +17,14 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/xbase/text_literal.h"
 #include "prices/article_key.h"
 
 namespace prices {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString k_prices = QStringLiteral("s_pricelist");
 const QString k_keycheck = QStringLiteral("s_pricelist1");

@@ -14,7 +14,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -22,6 +22,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "reminders/dates_grid.h"
 #include "reminders/dates_output.h"
 
@@ -29,7 +30,7 @@ namespace reminders {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString work = QStringLiteral("w_dat");
 
@@ -343,7 +344,7 @@ void a_dates::keyPressEvent(QKeyEvent* e)
         fillgrid();
         return;
     }
-    if (!forms::window_keys(*this, e, cmdClose))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }
 

@@ -13,7 +13,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -21,6 +21,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "reminders/dates_grid.h"
 #include "reminders/dates_output.h"
 
@@ -28,7 +29,7 @@ namespace reminders {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString work = QStringLiteral("w_dat");
 
@@ -508,7 +509,7 @@ void a_dates_m::keyPressEvent(QKeyEvent* e)
         fillgrid();
         return;
     }
-    if (!forms::window_keys(*this, e, cmdClose))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }
 

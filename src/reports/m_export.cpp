@@ -1,5 +1,6 @@
 #include "reports/m_export.h"
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/general_settings.h"
 
 #include <QApplication>
@@ -466,18 +467,9 @@ void m_export::cmdclose_click()
 
 void m_export::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        cmdclose_click();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        else
-            cmdexport_click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e,
+                                {.escape = [this] { cmdclose_click(); }, .enter = [this] { cmdexport_click(); }, .plain_escape = true}))
+        nelvform::keyPressEvent(e);
 }
 
 void m_export::finish()

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -571,15 +572,12 @@ void m_designer::cancel()
 
 void m_designer::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() & Qt::ControlModifier) {
-        save();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    // Ctrl+Enter saves
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (!forms::take_dialog_key(*this, e,
+                                {.escape = [this] { cancel(); }, .enter = [this] { save(); }, .enter_if = [ctrl] { return ctrl; },
+                                 .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 void m_designer::closeEvent(QCloseEvent* e)

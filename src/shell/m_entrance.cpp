@@ -55,8 +55,8 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
 
     using namespace forms;
     // the tour's pages, then the choice of its end
-    page_item tour = stack({make<nelvtextbox>(QStringLiteral("Text1")).into(text1_).then([](QWidget* w) {
-                                static_cast<nelvtextbox*>(w)->setReadOnly(true);
+    page_item tour = stack({make<nelvtextbox>(QStringLiteral("Text1")).into(text1_).then<nelvtextbox>([](nelvtextbox* w) {
+                                w->setReadOnly(true);
                             }),
                             widget([this](QWidget* page) -> QWidget* {
                                 edit1_ = new QTextBrowser(page);
@@ -67,8 +67,8 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
     std::vector<page_item> choices{make<nelvprompt>(QStringLiteral("entchoose"))};
     for (const char* name : {"cmdent2", "cmdent3", "cmdent4"}) {
         const QString choice = name[6] == '4' ? QStringLiteral(" ") : QString(QChar(name[6]));
-        choices.push_back(make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, choice](QWidget* b) {
-            connect(static_cast<nelvcmdbutton*>(b), &QPushButton::clicked, this, [this, choice] { exit(choice); });
+        choices.push_back(make<nelvcmdbutton>(QString::fromLatin1(name)).then<nelvcmdbutton>([this, choice](nelvcmdbutton* b) {
+            connect(b, &QPushButton::clicked, this, [this, choice] { exit(choice); });
         }));
     }
     choices.push_back(row(QString(), {make<nelvcheckbox>(QStringLiteral("i_entask")).into(ask_),

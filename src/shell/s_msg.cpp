@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -167,11 +168,8 @@ void s_msg::closeEvent(QCloseEvent* e)
 
 void s_msg::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e, {.buttons = false}))
+        nelvform::keyPressEvent(e);
 }
 
 void s_msg::mark_read()

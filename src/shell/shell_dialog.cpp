@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/modal_state.h"
 
 namespace shell {
@@ -59,11 +60,8 @@ void shell_dialog::closeEvent(QCloseEvent* e)
 
 void shell_dialog::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        finish(false);
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { finish(false); }, .buttons = false, .plain_escape = true}))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace shell

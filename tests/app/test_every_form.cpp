@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -91,6 +92,22 @@ QStringList findings(nelvform& f)
     return out;
 }
 
+// A new installation's desk signed on as the supervisor, without the tour and the what's-new
+// window it shows after sign-on; null when it did not start.
+std::unique_ptr<shell::desk_program> signed_on_desk(const QString& folder)
+{
+    std::unique_ptr<shell::desk_program> desk = fixture::new_desk(folder);
+    if (!desk->start())
+        return {};
+    shell::signon s(desk->session(), desk->root(), desk->throttle());
+    if (!s.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1"), {}).signed_on)
+        return {};
+    desk->after_sign_on();
+    for (nelvform* open : desk->window().findChildren<nelvform*>())
+        delete open;
+    return desk;
+}
+
 }  // namespace
 
 class test_every_form : public QObject {
@@ -98,6 +115,7 @@ class test_every_form : public QObject {
 
 private slots:
     void every_registered_form_starts_with_its_texts();
+    void escape_closes_every_dialog();
 };
 
 void test_every_form::every_registered_form_starts_with_its_texts()
@@ -110,15 +128,9 @@ void test_every_form::every_registered_form_starts_with_its_texts()
         return 1;
     });
     QTemporaryDir dir;
-    const std::unique_ptr<shell::desk_program> desk = fixture::new_desk(dir.path());
+    const std::unique_ptr<shell::desk_program> desk = signed_on_desk(dir.path());
+    QVERIFY(desk);
     shell::desk_program& p = *desk;
-    QVERIFY(p.start());
-    shell::signon s(p.session(), p.root(), p.throttle());
-    QVERIFY(s.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1"), {}).signed_on);
-    p.after_sign_on();
-    // the tour and the what's-new window a new installation shows after sign-on
-    for (nelvform* open : p.window().findChildren<nelvform*>())
-        delete open;
 
     // --- guest-ledger cut-off
     // the cut-off opens only on the house's counter row "gledger" holding its date, as an
@@ -160,6 +172,48 @@ void test_every_form::every_registered_form_starts_with_its_texts()
     for (const QString& t : told)
         if (t.contains(QLatin1String("***")))
             wrong << QStringLiteral("a message without its text row: ") + t;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+// The dialogs and windows of buttons of every library, opened as the menu opens them: Escape
+// where the focus stands closes each (the one road of dialog keys).
+void test_every_form::escape_closes_every_dialog()
+{
+    app::register_every_form();
+    const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+    QTemporaryDir dir;
+    const std::unique_ptr<shell::desk_program> desk = signed_on_desk(dir.path());
+    QVERIFY(desk);
+    shell::desk_program& p = *desk;
+    p.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.window()));
+    QStringList wrong;
+    for (const char* name : {"w_items", "w_black", "x_callerid", "w_merge", "a_accstock", "s_count", "a_journal", "s_move",
+                             "m_export", "w_rmove"}) {
+        QPointer<nelvform> f = forms::form_registry::make(QString::fromLatin1(name), {});
+        if (!f) {
+            wrong << QString::fromLatin1(name) + QStringLiteral(": did not start");
+            continue;
+        }
+        f->show_form(&p.window().area());
+        QCoreApplication::processEvents();
+        if (f->isHidden()) {
+            wrong << QString::fromLatin1(name) + QStringLiteral(": not shown");
+            delete f;
+            continue;
+        }
+        QWidget* at = f->focusWidget() ? f->focusWidget() : f.data();
+        QTest::keyClick(at, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (f && !f->isHidden()) {
+            wrong << QString::fromLatin1(name) + QStringLiteral(": Escape left it open");
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+                delete sub;
+            else
+                delete f;
+        }
+    }
+    forms::messages::set_responder(before);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 

@@ -1052,6 +1052,32 @@ private slots:
         QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 3LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count FROM s_reser WHERE ident = '%1'").arg(r1i)), 1LL);
     }
+
+    // What other forms drive by operation: a page by its class, a stay extended by nights as
+    // the clerk types them (only while the form edits), the extension saved with the form.
+    void pages_by_class_and_an_extension()
+    {
+        desk d;
+        auto f = d.open();
+        desk_api::reser_operations& o = *f;
+        const int r1 = rec_of(*f, QStringLiteral("R1"));
+        f->recno(r1);
+        f->btns->navrefresh();
+        QVERIFY(o.show_page<desk_api::reser_pages::stay>());
+        QCOMPARE(f->reser_pages()->active_page(), 2);
+        QVERIFY(!o.show_page(QStringLiteral("s_reser99")));
+        QCOMPARE(f->reser_pages()->active_page(), 2);
+        QVERIFY(!o.extend_stay(2));  // not editing
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        QVERIFY(o.extend_stay(2));
+        QVERIFY(o.show_page<desk_api::reser_pages::billing>());
+        QCOMPARE(f->reser_pages()->active_page(), 11);
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        const QString r1i = house_fixture::ident(QStringLiteral("R1"));
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 5LL);
+    }
 };
 
 QTEST_MAIN(test_reser_form)

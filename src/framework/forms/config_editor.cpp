@@ -28,7 +28,7 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
       build(*this, *(pages = new nelvpageframe(this)), t.alias, QStringLiteral("lkey")),
       alias_(t.alias)
 {
-    lorgfirm = false;  // texts and rules under the form's name, no house in the caption
+    lorgfirm = t.house;  // else texts and rules under the form's name, no house in the caption
     if (form_name() != name) {
         // Only the first editor after the package form set the folder works on the package.
         auto& custom = framework::g().run.g_custom;
@@ -36,11 +36,11 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
         custom.clear();
         session().open(t.table, t.alias, package_->store()).set_order(t.order);
         if (!t.keycheck.isEmpty())
-            session().open(t.table, t.keycheck, package_->store()).set_order(QStringLiteral("lkey"));
+            session().open(t.table, t.keycheck, package_->store()).set_order(t.keycheck_order);
     } else {
         open_table(t.table, t.alias, t.order);
         if (!t.keycheck.isEmpty())  // an editor whose rows may share a key names none
-            open_table(t.table, t.keycheck, QStringLiteral("lkey"));
+            open_table(t.table, t.keycheck, t.keycheck_order);
     }
     KeyCheck = t.keycheck;
     session().select(t.alias);

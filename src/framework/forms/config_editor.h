@@ -1,10 +1,10 @@
-// config_editor: the common shape of the configuration editors. A form bound to no house,
-// over one edited table (its main alias, buffered, in `lkey` order) and a second cursor of
-// the same table that is never edited and serves the duplicate-key check; page 1 the list,
+// config_editor: the list-and-edit form. A form bound to no house (unless it says so), over
+// one edited table (its main alias, buffered, in `lkey` order) and a second cursor of the
+// same table that is never edited and serves the duplicate-key check; page 1 the list,
 // pages 2 and on the detail pages with one input per field, the record button bar below.
 // An editor states its table, columns and inputs; the framework runs browse, edit, check
-// and save. The configuration editors and the code-list editors of every form library share
-// this one frame.
+// and save. The configuration editors, the code-list editors and the settings forms of
+// every form library share this one frame.
 #pragma once
 
 #include <functional>
@@ -47,6 +47,8 @@ public:
         // package folder, it edits the package's table under its name followed by "_c"
         // (texts and rules found under that name) and empties g_custom.
         bool package = false;
+        QString keycheck_order = QStringLiteral("lkey");
+        bool house = false;  // a house-scoped form: its house's rows, texts and rules
     };
     using package_maker =
         std::function<std::shared_ptr<editor_package>(const QString& folder, std::shared_ptr<const db::installation> live)>;

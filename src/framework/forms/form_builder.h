@@ -104,6 +104,15 @@ public:
     }
     // The control made is handed to `f`, once the page holds it.
     // A second then() runs after the first.
+    // then<T>: handed as the T it was made as (`f` does not run when it is not one).
+    template <class T>
+    page_item& then(std::function<void(T*)> f)
+    {
+        return then([f = std::move(f)](QWidget* w) {
+            if (auto* t = dynamic_cast<T*>(w))
+                f(t);
+        });
+    }
     page_item& then(std::function<void(QWidget*)> f)
     {
         if (then_)

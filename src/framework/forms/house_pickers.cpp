@@ -87,8 +87,19 @@ QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLa
     fill_organisations(n, org, o);
     d_org.setText(n.code_descript(QStringLiteral("org"), xbase::value(o)).trimmed());
     fill_houses(firm, o, start_firm());
-    firm.setEnabled(!framework::g().user.g_r_firm);
+    // a user bound to one house switches neither
+    const bool may_switch = !framework::g().user.g_r_firm;
+    org.setEnabled(may_switch);
+    firm.setEnabled(may_switch);
     return o;
+}
+
+void house_pickers::change_organisation(nelv& n, QComboBox& firm, QLabel& d_org, QString& corg, const QString& org)
+{
+    corg = xbase::padr(org.left(3), 3);
+    d_org.setText(n.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
+    fill_houses(firm, corg, QString());
+    firm.setCurrentIndex(-1);
 }
 
 std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboBox*& firm, QLabel*& d_org, QLabel*& d_firm,

@@ -39,6 +39,9 @@ public:
     // house, both disabled when the user may not switch houses; answers the organisation
     // (the house is the code of `firm`'s entry shown).
     static QString start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org);
+    // Another organisation chosen in the pair: `corg` becomes it (3 characters), its name in
+    // `d_org`, its houses listed with none chosen.
+    static void change_organisation(nelv& n, QComboBox& firm, QLabel& d_org, QString& corg, const QString& org);
     // The rows of such a window's grid for the organisation and the house: the prompts "org"
     // and "firm", the boxes i_org and i_firm, their names d_org and d_firm.
     // The house box follows the longest "code - name" of its list. `more` are the window's

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/nelvcmdbutton.h"
 
 text_window::text_window(const QString& name, QWidget* parent) : nelvform(name, parent)
@@ -71,12 +72,11 @@ void text_window::bring_to_front()
 void text_window::keyPressEvent(QKeyEvent* e)
 {
     // Esc and Enter close it, as any message
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto release_it = [this] { release(); };
+    if (forms::take_dialog_key(*this, e, {.escape = release_it, .enter = release_it, .buttons = false, .plain_enter = false}))
         e->accept();
-        release();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    else
+        nelvform::keyPressEvent(e);
 }
 
 void text_window::release()

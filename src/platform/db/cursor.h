@@ -185,6 +185,7 @@ public:
     bool skip(long long n = 1);        // past the end -> eof; before the start -> bof on first
     bool bof() const;
     bool eof() const;
+    bool on_row() const { return !eof() && !bof(); }  // stands on a row (neither end)
     long long recno() const;           // at eof: reccount() + 1
     // Records in the table including deleted ones, plus pending added rows (RECCOUNT()).
     long long reccount() const;

@@ -179,6 +179,85 @@ night_sums* night_sums_of(impl& d)
 }
 
 // Writes the rows; throws on the first failure. `rows` in the order they are written.
+// Tags added since the cursor opened are kept from this write on (read in the writer's
+// transaction, so a tag's build either saw these rows or follows them); the cursor takes
+// the new layout when it only adds to its own (its orders keep their numbers).
+std::shared_ptr<table_layout> layout_for_write(impl& d)
+{
+    std::shared_ptr<table_layout> now = access::of(*d.owner).current_layout(d);
+    if (now != d.layout && now->plans().size() > d.layout->plans().size()) {
+        bool adds = true;
+        for (size_t i = 0; i < d.layout->plans().size() && adds; ++i)
+            adds = now->plans()[i].tag() == d.layout->plans()[i].tag();
+        if (adds)
+            d.layout = now;
+    }
+    return now;
+}
+
+// The table's triggers on the row about to be written (record number `rn`); a refusal
+// stops the save.
+void run_row_triggers(impl& d, const trigger_set& triggers, const table_def& def, pending_row& p, long long rn)
+{
+    row_image now(def, p.cur, rn);
+    row_image before(def, p.old, p.recno);
+    trigger_kind k = p.added ? trigger_kind::insert : (p.deleted && !p.old_deleted ? trigger_kind::remove : trigger_kind::update);
+    trigger_event ev{k, d.table, p.added ? nullptr : &before, k == trigger_kind::remove ? nullptr : &now, *d.owner};
+    if (!triggers.run(ev))
+        throw error(errc::refused, d.table, row_key_text(d, p), QStringLiteral("the change was refused by a table trigger"));
+    if (!d.work)
+        access::of(*d.owner).note_written(ev, d.layout);
+}
+
+// The update of a stored row. Only the fields that changed are written: the indexes of the
+// others stay as they are, and a forced save leaves other users' fields alone. Of the
+// maintained columns only those whose expressions read a changed field are computed and
+// written (a merge replacing a guest number no longer rewrites the entries of every
+// computed tag). `mask` and `update_sql` are the write's, kept from row to row.
+void update_row(impl& d, const table_layout& L, pending_row& p, bool force, std::vector<bool>& mask,
+                std::map<std::vector<bool>, std::string>& update_sql, row_encoder& encode)
+{
+    store& c = d.st();
+    const table_def& def = L.def();
+    mask[0] = p.deleted != p.old_deleted;
+    for (int i = 0; i < def.field_count(); ++i)
+        mask[size_t(i) + 1] = !(p.cur[size_t(i)] == p.old[size_t(i)]);
+    const size_t nm = L.maintained_columns().size();
+    for (size_t m = 0; m < nm; ++m) {
+        const std::vector<char>& reads = L.maintained_columns()[m].reads;
+        bool changes = false;
+        for (int i = 0; i < def.field_count() && !changes; ++i)
+            changes = mask[size_t(i) + 1] && reads[size_t(i)];
+        mask[size_t(def.field_count()) + 1 + m] = changes;
+    }
+    std::string& sql = update_sql[mask];
+    if (sql.empty())
+        sql = L.update_sql(d.qualified, std::vector<bool>(mask.begin(), mask.begin() + def.field_count() + 1),
+                           std::vector<bool>(mask.begin() + def.field_count() + 1, mask.end()), !force);
+    statement st(c, sql, d.alias);
+    int idx = 1;
+    if (mask[0])
+        st.bind(idx++, p.deleted ? 1 : 0);
+    for (int i = 0; i < def.field_count(); ++i)
+        if (mask[size_t(i) + 1])
+            st.bind_static(idx++, encode(i, p.cur[size_t(i)]));
+    for (size_t m = 0; m < nm; ++m)
+        if (mask[size_t(def.field_count()) + 1 + m])
+            st.bind(idx++, L.maintained_value(m, p.cur));
+    st.bind(idx++, p.recno);
+    if (!force)
+        st.bind(idx++, p.ver);
+    try {
+        st.run();
+    } catch (const error& e) {
+        write_failed(d, p, e);
+    }
+    if (c.changes() == 0)
+        throw error(errc::conflict, d.table, row_key_text(d, p),
+                    force ? QStringLiteral("the record no longer exists")
+                          : QStringLiteral("the record was changed by another user since it was read"));
+}
+
 std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
 {
     std::vector<saved> out;
@@ -188,17 +267,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         access::of(*d.owner).will_write(d.schema, d.qualified, d.alias);  // before its first read here
     for (pending_row* p : rows)
         whole(d, *p);  // the images as stored, and the counter the update checks
-    // Tags added since the cursor opened are kept from this write on (read in the writer's
-    // transaction, so a tag's build either saw these rows or follows them); the cursor takes
-    // the new layout when it only adds to its own (its orders keep their numbers).
-    const std::shared_ptr<table_layout> now = access::of(*d.owner).current_layout(d);
-    if (now != d.layout && now->plans().size() > d.layout->plans().size()) {
-        bool adds = true;
-        for (size_t i = 0; i < d.layout->plans().size() && adds; ++i)
-            adds = now->plans()[i].tag() == d.layout->plans()[i].tag();
-        if (adds)
-            d.layout = now;
-    }
+    const std::shared_ptr<table_layout> now = layout_for_write(d);
     const table_layout& L = *now;
     const table_def& def = L.def();
     const trigger_set* triggers = d.owner->options().triggers.get();
@@ -297,17 +366,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             if (pk >= 0)
                 p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
         }
-        if (run_triggers) {
-            row_image now(def, p->cur, rn);
-            row_image before(def, p->old, p->recno);
-            trigger_kind k = p->added ? trigger_kind::insert
-                                      : (p->deleted && !p->old_deleted ? trigger_kind::remove : trigger_kind::update);
-            trigger_event ev{k, d.table, p->added ? nullptr : &before, k == trigger_kind::remove ? nullptr : &now, *d.owner};
-            if (!triggers->run(ev))
-                throw error(errc::refused, d.table, row_key_text(d, *p), QStringLiteral("the change was refused by a table trigger"));
-            if (!d.work)
-                access::of(*d.owner).note_written(ev, d.layout);
-        }
+        if (run_triggers)
+            run_row_triggers(d, *triggers, def, *p, rn);
         if (p->added) {
             if (maintained)
                 L.compute_maintained(p->cur, maint);
@@ -346,47 +406,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         }
         if (sums)
             sums->flush(c);   // the triggers take the old image as stored
-        // Only the fields that changed are written: the indexes of the others stay as they are,
-        // and a forced save leaves other users' fields alone. Of the maintained columns only
-        // those whose expressions read a changed field are computed and written (a merge
-        // replacing a guest number no longer rewrites the entries of every computed tag).
-        mask[0] = p->deleted != p->old_deleted;
-        for (int i = 0; i < def.field_count(); ++i)
-            mask[size_t(i) + 1] = !(p->cur[size_t(i)] == p->old[size_t(i)]);
-        const size_t nm = L.maintained_columns().size();
-        for (size_t m = 0; m < nm; ++m) {
-            const std::vector<char>& reads = L.maintained_columns()[m].reads;
-            bool changes = false;
-            for (int i = 0; i < def.field_count() && !changes; ++i)
-                changes = mask[size_t(i) + 1] && reads[size_t(i)];
-            mask[size_t(def.field_count()) + 1 + m] = changes;
-        }
-        std::string& sql = update_sql[mask];
-        if (sql.empty())
-            sql = L.update_sql(d.qualified, std::vector<bool>(mask.begin(), mask.begin() + def.field_count() + 1),
-                               std::vector<bool>(mask.begin() + def.field_count() + 1, mask.end()), !force);
-        statement st(c, sql, d.alias);
-        int idx = 1;
-        if (mask[0])
-            st.bind(idx++, p->deleted ? 1 : 0);
-        for (int i = 0; i < def.field_count(); ++i)
-            if (mask[size_t(i) + 1])
-                st.bind_static(idx++, encode(i, p->cur[size_t(i)]));
-        for (size_t m = 0; m < nm; ++m)
-            if (mask[size_t(def.field_count()) + 1 + m])
-                st.bind(idx++, L.maintained_value(m, p->cur));
-        st.bind(idx++, p->recno);
-        if (!force)
-            st.bind(idx++, p->ver);
-        try {
-            st.run();
-        } catch (const error& e) {
-            write_failed(d, *p, e);
-        }
-        if (c.changes() == 0)
-            throw error(errc::conflict, d.table, row_key_text(d, *p),
-                        force ? QStringLiteral("the record no longer exists")
-                              : QStringLiteral("the record was changed by another user since it was read"));
+        update_row(d, L, *p, force, mask, update_sql, encode);
         out.push_back({p, p->recno});
     }
     if (sums)

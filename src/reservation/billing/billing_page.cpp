@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QStyledItemDelegate>
 
+#include "engines/bill_booking.h"
 #include "engines/buffer_guard.h"
 #include "engines/card_reversal.h"
 #include "engines/cash_condition.h"
@@ -51,7 +52,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
-#include "engines/bill_booking.h"
+#include "platform/xbase/text_literal.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"
@@ -65,8 +66,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 
 // The page's part in the form's refresh: an invisible control whose refresh is the page's.
 class page_refresh : public nelvdescript {
@@ -296,14 +296,14 @@ QString billing_page::desk_shift_row()
 QString billing_page::reservation_key() const
 {
     db::cursor& r = c(s("s_reser"));
-    return on_row(r) ? r.text(s("org")) + r.text(s("firm")) + r.text(s("ident")) : QString();
+    return r.on_row() ? r.text(s("org")) + r.text(s("firm")) + r.text(s("ident")) : QString();
 }
 
 bool billing_page::head_of_reservation() const
 {
     db::cursor& h = c(s("s_jhead"));
     const QString key = reservation_key();
-    return !key.isEmpty() && on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key;
+    return !key.isEmpty() && h.on_row() && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key;
 }
 
 bool billing_page::head_open() const
@@ -331,8 +331,8 @@ void billing_page::build()
     controls& k = *c_;
     auto button = [](const char* name, auto*& out, const QString& second = {}) {
         using made = std::remove_reference_t<decltype(*out)>;
-        return make<made>(QString::fromLatin1(name), second).into(out).then([](QWidget* w) {
-            static_cast<nelvcmdbutton*>(w)->setAutoDefault(false);
+        return make<made>(QString::fromLatin1(name), second).into(out).template then<nelvcmdbutton>([](nelvcmdbutton* w) {
+            w->setAutoDefault(false);
         });
     };
     auto box = [this](const char* field, hooked<nelvtextbox>*& out) {
@@ -354,7 +354,7 @@ void billing_page::build()
         right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
         k.i_grid2->setMinimumWidth(240);
         k.i_grid2->on_row = [this] {
-            if (db::cursor* w = form_.session().find(s("w_jhead")); w && on_row(*w) && !filling_)
+            if (db::cursor* w = form_.session().find(s("w_jhead")); w && w->on_row() && !filling_)
                 choose_head(w->number(s("hrecno")).to_int());
         };
         return k.i_grid2;
@@ -398,8 +398,7 @@ void billing_page::build()
     for (int n : cash_numbers())
         cash.push_back(make<nelvcmdbutton>(QStringLiteral("cmdcash%1").arg(n, 2, 10, QLatin1Char('0')))
                            .into(cash_buttons_[size_t(n)])
-                           .then([this, n](QWidget* w) {
-                               auto* b = static_cast<nelvcmdbutton*>(w);
+                           .then<nelvcmdbutton>([this, n](nelvcmdbutton* b) {
                                b->setAutoDefault(false);
                                b->setFocusPolicy(Qt::NoFocus);
                                connect(b, &QPushButton::clicked, this, [this, n] { cash_button_click(n); });
@@ -483,14 +482,14 @@ void billing_page::fill_heads()
     db::cursor& w = ss.at(s("w_jhead"));
     db::cursor& h = ss.at(s("s_jhead"));
     const QString key = reservation_key();
-    const long long current = on_row(h) ? h.recno() : 0;
+    const long long current = h.on_row() ? h.recno() : 0;
     std::vector<std::vector<xbase::value>> rows;
     int at = -1;
     if (!key.isEmpty()) {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
         if (h.seek(key))
-            while (on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key) {
+            while (h.on_row() && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key) {
                 if (h.recno() == current)
                     at = int(rows.size());
                 const QString state = h.text(s("jstate"));
@@ -527,7 +526,7 @@ void billing_page::fill_lines()
         db::order_guard keep(&j);
         j.set_order(s("ident"));
         if (j.seek(key))
-            while (on_row(j) && j.key_value().text().startsWith(key)) {
+            while (j.on_row() && j.key_value().text().startsWith(key)) {
                 const QString type = j.text(s("jtype"));
                 if (type == u" " || (type == u"P" && !j.text(s("jsubtype")).trimmed().isEmpty())) {
                     std::vector<xbase::value> v(size_t(w.field_count()));
@@ -585,7 +584,7 @@ void billing_page::refresh_jstate(const QString& arg)
     k.i_jcmdhadd->setEnabled(edit && !reservation_key().isEmpty());
     k.i_jcmdhdel->setEnabled(edit && open);
     k.i_jcmdadd->setEnabled(edit && open);
-    k.i_jcmddel->setEnabled(edit && open && on_row(c(s("w_journal"))));
+    k.i_jcmddel->setEnabled(edit && open && (c(s("w_journal"))).on_row());
     for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
                                    static_cast<forms::form_control*>(k.i_jptype1), static_cast<forms::form_control*>(k.i_jptype2),
                                    static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2),
@@ -678,7 +677,7 @@ void billing_page::read_bills(bool with_invoice)
         host_->bill_engine().invoicecall();
         shown_key_.clear();
     }
-    const QString key = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
+    const QString key = reservation_key() + u'|' + QString::number(h.on_row() ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
     if (key == shown_key_)
         return refresh_jstate(s("NOPINAD"));
     shown_key_ = key;
@@ -697,15 +696,15 @@ void billing_page::read_bills(bool with_invoice)
     }
     fill_heads();
     choose_head(0);
-    shown_key_ = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
+    shown_key_ = reservation_key() + u'|' + QString::number(h.on_row() ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
 }
 
 void billing_page::choose_head(long long recno)
 {
     db::cursor& h = c(s("s_jhead"));
-    if (recno != 0 && (!on_row(h) || h.recno() != recno))
+    if (recno != 0 && (!h.on_row() || h.recno() != recno))
         h.go_record(recno);
-    host_->bill_head_moved(on_row(h) ? h.recno() : 0);
+    host_->bill_head_moved(h.on_row() ? h.recno() : 0);
     fill_lines();
     c_->i_grid1->refresh_grid();
     refresh_jstate();
@@ -718,7 +717,7 @@ QString billing_page::customer_field(const QString& field) const
     db::cursor* firm = form_.session().find(s("s_firm"));
     db::cursor* guests = form_.session().find(s("s_guest1"));
     db::cursor& r = c(s("s_reser"));
-    if (!firm || !guests || !on_row(*firm) || !on_row(r) || r.text(s("guest_g")).trimmed().isEmpty())
+    if (!firm || !guests || !firm->on_row() || !r.on_row() || r.text(s("guest_g")).trimmed().isEmpty())
         return {};
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
@@ -784,7 +783,7 @@ bool billing_page::jcmdhdel()
         return false;
     // Only an empty bill goes; its component lines are rebuilt (to none) first.
     db::cursor& w = c(s("w_journal"));
-    if (w.go_top() && on_row(w))
+    if (w.go_top() && w.on_row())
         return refused(s("msgbox12"));
     db::cursor& h = c(s("s_jhead"));
     const QString key = head_key();
@@ -802,7 +801,7 @@ bool billing_page::jcmdhdel()
 void billing_page::addrecord()
 {
     db::cursor& w = c(s("w_journal"));
-    if (!on_row(w))
+    if (!w.on_row())
         return;
     if (!head_open()) {
         w.mark_deleted();
@@ -872,7 +871,7 @@ void billing_page::writetable()
 {
     db::cursor& w = c(s("w_journal"));
     db::cursor& j = c(s("s_journal"));
-    if (!on_row(w))
+    if (!w.on_row())
         return;
     const long long rec = w.number(s("jrecno")).to_int();
     try {
@@ -907,7 +906,7 @@ void billing_page::add_line(const QString& article, const xbase::decimal& price)
     db::cursor& w = c(s("w_journal"));
     w.append();
     addrecord();
-    if (!on_row(w))
+    if (!w.on_row())
         return;
     // The posting's own price, not the article's: the row is not filled from the article.
     w.replace(s("article"), article);
@@ -936,7 +935,7 @@ void billing_page::focus_issue() { c_->cmdbill->setFocus(); }
 bool billing_page::jcmddel()
 {
     db::cursor& w = c(s("w_journal"));
-    if (!editmode() || !head_open() || !on_row(w))
+    if (!editmode() || !head_open() || !w.on_row())
         return false;
     db::cursor& j = c(s("s_journal"));
     const long long rec = w.number(s("jrecno")).to_int();
@@ -957,7 +956,7 @@ bool billing_page::jcmddel()
 bool billing_page::set_cell(const QString& field, const xbase::value& v)
 {
     db::cursor& w = c(s("w_journal"));
-    if (!editmode() || !head_open() || !on_row(w))
+    if (!editmode() || !head_open() || !w.on_row())
         return false;
     w.replace(field, v);
     return cell_confirmed(field);
@@ -967,7 +966,7 @@ bool billing_page::cell_confirmed(const QString& field_in)
 {
     const QString field = field_in.toLower();
     db::cursor& w = c(s("w_journal"));
-    if (!editmode() || !head_open() || !on_row(w))
+    if (!editmode() || !head_open() || !w.on_row())
         return false;
     db::cursor& j = c(s("s_journal"));
     f_hq& hq = host_->bill_engine();
@@ -1028,7 +1027,7 @@ bool billing_page::add_article(const QString& article, const xbase::decimal& qua
     if (!jcmdadd())
         return false;
     db::cursor& w = c(s("w_journal"));
-    if (!on_row(w))
+    if (!w.on_row())
         return false;
     w.replace(s("jquantity"), quantity);
     w.replace(s("squantity"), quantity);
@@ -1051,7 +1050,7 @@ bool billing_page::article_dropped(int row, const QString& article)
     const xbase::value number(xbase::padr(article.trimmed(), 8).left(8));
     // onto an article line: that line's article, as typed into its cell
     db::cursor& w = c(s("w_journal"));
-    if (row >= 0 && c_->i_grid1->model_().go_row(row) && on_row(w) && w.text(s("jtype")) != u"P") {
+    if (row >= 0 && c_->i_grid1->model_().go_row(row) && w.on_row() && w.text(s("jtype")) != u"P") {
         c_->i_grid1->show_current();
         return set_cell(s("article"), number);
     }
@@ -1338,7 +1337,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     e.head = &h;
     e.head_recno = h.recno();
     e.reservation = &holder;
-    e.reservation_recno = on_row(holder) ? holder.recno() : 0;
+    e.reservation_recno = holder.on_row() ? holder.recno() : 0;
     QString stand_on;
     e.write = [&](const engines::desk_numbers& nb) {
         h.seek(head_key, db::seek_mode::exact);
@@ -1416,7 +1415,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
 QString billing_page::fiscal_mode() const
 {
     db::cursor* house = form_.session().find(s("s_firm"));
-    return house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
+    return house && house->on_row() ? house->text(s("sigcreate")).trimmed() : QString();
 }
 
 bool billing_page::signs_fiscally() const
@@ -1702,9 +1701,9 @@ void billing_page::fill_print_lines()
     db::cursor& out = ss.at(s("w_jprint"));
     db::cursor& w = c(s("w_journal"));
     std::vector<std::vector<xbase::value>> rows;
-    const long long at = on_row(w) ? w.recno() : 0;
+    const long long at = w.on_row() ? w.recno() : 0;
     const int jtype = w.field_index(s("jtype"));
-    for (bool on = w.go_top(); on && on_row(w); on = w.skip()) {
+    for (bool on = w.go_top(); on && w.on_row(); on = w.skip()) {
         if (w.get_text(jtype) == u"P")
             continue;
         std::vector<xbase::value> v(size_t(w.field_count()));
@@ -1725,7 +1724,7 @@ QStringList billing_page::recipient_lines() const
     db::cursor& r = c(s("s_reser"));
     db::cursor* firm = form_.session().find(s("s_firm"));
     db::cursor* guests = form_.session().find(s("s_guest1"));
-    if (!firm || !guests || !on_row(*firm) || !on_row(r))
+    if (!firm || !guests || !firm->on_row() || !r.on_row())
         return {};
     for (const char* role : {"guest_i", "guest_g", "guest_r"}) {
         const QString number = r.text(s(role));
@@ -1786,7 +1785,7 @@ bool billing_page::print(const QString& mode)
         fill_lines();
     fill_print_lines();
     db::cursor* guests = ss.find(s("s_guest1"));
-    const long long guest_at = guests && on_row(*guests) ? guests->recno() : 0;
+    const long long guest_at = guests && guests->on_row() ? guests->recno() : 0;
     const QString guest_order = guests ? guests->order() : QString();
     // The recipient's row stays current while the run lasts: the export's mail takes its
     // address and language from it.

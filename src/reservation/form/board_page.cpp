@@ -36,7 +36,6 @@ namespace {
 
 const QString k_work = QStringLiteral("w_boardres");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The grid's columns in display order: (field of the mirror, caption row, width). The last
 // shows the board type's text; `position` is carried hidden for the cell rules.
@@ -248,8 +247,7 @@ void board_page::build()
     using namespace forms;
     header_ = std::make_unique<page_header>(form_, true);
     auto row_button = [this](const char* name, void (board_page::*step)()) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, step](QWidget* w) {
-            auto* b = static_cast<nelvcmdbutton*>(w);
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).then<nelvcmdbutton>([this, step](nelvcmdbutton* b) {
             b->init_texts(form_.nelv1);
             connect(b, &QPushButton::clicked, this, [this, step] { (this->*step)(); });
         });
@@ -296,19 +294,18 @@ forms::page_item board_page::settings()
                             .valid([this, k] { meal_count_valid(k); })
                             .into(meals_[size_t(k - 1)])
                             .at(0, 3 + k));
-        cells.push_back(make<part_box>(QStringLiteral("i_type4%1").arg(k + 1)).at(1, 3 + k).then([this, k](QWidget* w) {
-            auto* type = static_cast<part_box*>(w);
+        cells.push_back(make<part_box>(QStringLiteral("i_type4%1").arg(k + 1)).at(1, 3 + k).then<part_box>([this, k](part_box* type) {
             type->addItems(codes_of(form_.nelv1, QStringLiteral("type4%1").arg(k + 1)));
             const int at = 28 + (k - 1) * 3;
             type->shown = [this, at] {
                 db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-                return on_row(h) ? h.text(QStringLiteral("boardinfo")).mid(at, 3) : QString();
+                return h.on_row() ? h.text(QStringLiteral("boardinfo")).mid(at, 3) : QString();
             };
             type->on_valid = [this, at, type] {
                 db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
                 const QString stored = h.text(QStringLiteral("boardinfo"));
                 const QString chosen = type->currentText().trimmed();
-                if (!on_row(h) || chosen == stored.mid(at, 3).trimmed())
+                if (!h.on_row() || chosen == stored.mid(at, 3).trimmed())
                     return;
                 h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(stored, 40).left(at) + xbase::padr(chosen, 3).left(3)
                                                                     + xbase::padr(stored, 40).mid(at + 3)));
@@ -318,17 +315,16 @@ forms::page_item board_page::settings()
     }
     // The board note: the first 28 characters of boardinfo.
     cells.push_back(label(QStringLiteral("boardinfo")).at(2, 0));
-    cells.push_back(make<part_box>(QStringLiteral("i_boardinfo")).span(2).then([this](QWidget* w) {
-        auto* note = static_cast<part_box*>(w);
+    cells.push_back(make<part_box>(QStringLiteral("i_boardinfo")).span(2).then<part_box>([this](part_box* note) {
         note->addItems(codes_of(form_.nelv1, QStringLiteral("boardinfo")));
         note->lineEdit()->setMaxLength(40);
         note->shown = [this] {
             db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-            return on_row(h) ? h.text(QStringLiteral("boardinfo")).left(28) : QString();
+            return h.on_row() ? h.text(QStringLiteral("boardinfo")).left(28) : QString();
         };
         note->on_valid = [this, note] {
             db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-            if (!on_row(h))
+            if (!h.on_row())
                 return;
             const QString stored = xbase::padr(h.text(QStringLiteral("boardinfo")), 40);
             h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(note->currentText(), 28).left(28) + stored.mid(28)));
@@ -341,7 +337,7 @@ void board_page::meal_count_valid(int k)
 {
     // more persons with a special meal than the path has are capped
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
-    if (!on_row(p))
+    if (!p.on_row())
         return;
     const QString field = QStringLiteral("board%1").arg(k);
     if (p.number(field) > p.number(QStringLiteral("number"))) {
@@ -383,7 +379,7 @@ void board_page::fill()
     db::session& s = form_.session();
     db::cursor& p = s.at(QStringLiteral("s_reser_p"));
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    const bool ours = on_row(p) && on_row(head) && p.text(QStringLiteral("ident")) == head.text(QStringLiteral("ident"))
+    const bool ours = p.on_row() && head.on_row() && p.text(QStringLiteral("ident")) == head.text(QStringLiteral("ident"))
                       && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) == head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"));
     const QString key = ours ? p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
                                    + xbase::str(p.number(QStringLiteral("position")), 3, 0)
@@ -406,7 +402,7 @@ void board_page::derive(const QString& mode, bool rows_too)
 void board_page::choose_row(long long rec)
 {
     db::cursor& bo = form_.session().at(QStringLiteral("s_reser_bo"));
-    if (rec != 0 && !(on_row(bo) && bo.recno() == rec))
+    if (rec != 0 && !(bo.on_row() && bo.recno() == rec))
         bo.go_record(rec);
 }
 
@@ -478,7 +474,7 @@ void board_page::write_cell(long long rec, const QString& field, const QVariant&
         return;
     db::cursor& bo = form_.session().at(QStringLiteral("s_reser_bo"));
     choose_row(rec);
-    if (!on_row(bo) || bo.recno() != rec)
+    if (!bo.on_row() || bo.recno() != rec)
         return;
     const bool typed_counts = bo.text(QStringLiteral("position")) == u"0006" || bo.logical(QStringLiteral("lock1"));
     QString mode;   // the derivation the change asks for; none when empty

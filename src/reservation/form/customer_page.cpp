@@ -34,7 +34,6 @@ namespace reservation {
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // A guest number box that also takes a guest dragged from a guest cell of the same guest
 // file, as if typed and confirmed.
@@ -275,8 +274,7 @@ void customer_page::build()
     }
     std::vector<page_item> invoiced;
     for (const char* f : {"int_arr", "int_dep"})
-        invoiced.push_back(text(QString::fromLatin1(f)).in(QStringLiteral("s_reser_p")).then([](QWidget* w) {
-            auto* box = static_cast<nelvtextbox*>(w);
+        invoiced.push_back(text(QString::fromLatin1(f)).in(QStringLiteral("s_reser_p")).then<nelvtextbox>([](nelvtextbox* box) {
             box->date_only = true;
             box->calendar_enabled = false;
         }));
@@ -300,7 +298,7 @@ void customer_page::wire_steps()
     controls& c = *c_;
     auto house = [this] {
         db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-        return firm && on_row(*firm) ? firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) : QString();
+        return firm && firm->on_row() ? firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) : QString();
     };
     c.i_guest_g->guest_house = house;
     c.i_guest_i->guest_house = house;
@@ -310,7 +308,7 @@ void customer_page::wire_steps()
         forms::confirm(*c_->i_guest_gco);
     };
     c.i_guest_gco->on_valid = [this] {
-        if (on_row(head()))
+        if (head().on_row())
             head().replace(QStringLiteral("guest_gco"),
                            xbase::value(contact_number(c_->i_guest_gco->value().text(), head().text(QStringLiteral("guest_gco")).size())));
     };
@@ -359,7 +357,7 @@ void customer_page::show_customer()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const guest_data g = h && on_row(*h) ? guest(h->text(QStringLiteral("guest_g"))) : guest_data{};
+    const guest_data g = h && h->on_row() ? guest(h->text(QStringLiteral("guest_g"))) : guest_data{};
     c.d_name2_g->set_value(xbase::value(g.shown_name()));
     c.d_name2_g->setToolTip(g.city.trimmed());
     c.d_name3_g->set_value(xbase::value(g.name3.trimmed()));
@@ -370,7 +368,7 @@ void customer_page::show_recipient()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const bool has_head = h && on_row(*h);
+    const bool has_head = h && h->on_row();
     const guest_data g = has_head ? guest(h->text(QStringLiteral("guest_i"))) : guest_data{};
     c.d_name2_i->set_value(xbase::value(g.shown_name()));
     c.d_name2_i->setToolTip(g.city.trimmed());
@@ -387,8 +385,8 @@ void customer_page::fill_contacts()
 void customer_page::show_colour()
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const long long bg = h && on_row(*h) ? h->number(QStringLiteral("bgcolor")).to_int() : 0;
-    const long long fg = h && on_row(*h) ? h->number(QStringLiteral("fgcolor")).to_int() : 0;
+    const long long bg = h && h->on_row() ? h->number(QStringLiteral("bgcolor")).to_int() : 0;
+    const long long fg = h && h->on_row() ? h->number(QStringLiteral("fgcolor")).to_int() : 0;
     QPalette pal = c_->d_color2->palette();
     const QColor grey(192, 192, 192);
     pal.setColor(QPalette::Window, bg == 0 && fg == 0 ? grey : colour_of(bg));
@@ -400,7 +398,7 @@ QStringList customer_page::match_words() const
 {
     const controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const bool has_head = h && on_row(*h);
+    const bool has_head = h && h->on_row();
     const QString own_city = has_head ? guest(h->text(QStringLiteral("guest_r"))).city.left(30).trimmed() : QString();
     const QString name_r = header_->d_name2->value().text().trimmed();
     const QString name_g = c.d_name2_g->value().text().trimmed();
@@ -445,8 +443,8 @@ void customer_page::customer_valid()
         }
         db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
         db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
-        if (changed && firm && on_row(*firm) && firm->text(QStringLiteral("nelvpos_st")) == QStringLiteral("0") && bill
-            && on_row(*bill) && bill->text(QStringLiteral("org")) == h.text(QStringLiteral("org"))
+        if (changed && firm && firm->on_row() && firm->text(QStringLiteral("nelvpos_st")) == QStringLiteral("0") && bill
+            && bill->on_row() && bill->text(QStringLiteral("org")) == h.text(QStringLiteral("org"))
             && bill->text(QStringLiteral("firm")) == h.text(QStringLiteral("firm"))
             && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident"))
             && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
@@ -455,7 +453,7 @@ void customer_page::customer_valid()
         }
         // The customer's guest-code colours, where the house or the code asks for them.
         const QString code = h.text(QStringLiteral("color"));
-        const bool colg = firm && on_row(*firm) && firm->text(QStringLiteral("colg")) == QStringLiteral("Y");
+        const bool colg = firm && firm->on_row() && firm->text(QStringLiteral("colg")) == QStringLiteral("Y");
         if (((colg && code.trimmed().isEmpty()) || code == QStringLiteral("98"))
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(g.guestcode))) {
             const engines::guestcode_control gc(form_.nelv1.control());
@@ -480,7 +478,7 @@ void customer_page::by_name(const QString& field, forms::form_control& box, QPus
 {
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
-    if (firm && all && on_row(*firm))
+    if (firm && all && firm->on_row())
         desk_api::guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
                                    button, form_);
 }

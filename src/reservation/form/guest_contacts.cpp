@@ -14,7 +14,6 @@ namespace reservation {
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const c
 {
     db::cursor* head = s.find(QStringLiteral("s_reser"));
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
-    if (!head || !on_row(*head) || !firm || !on_row(*firm))
+    if (!head || !head->on_row() || !firm || !firm->on_row())
         return {};
     const QString guest = head->text(fields.guest_field);
     if (guest.trimmed().isEmpty())
@@ -71,7 +70,7 @@ void fill_contacts(db::session& s, const contact_fields& fields, QComboBox& list
 {
     list.clear();
     db::cursor* head = s.find(QStringLiteral("s_reser"));
-    const bool has_guest = head && on_row(*head) && !head->text(fields.guest_field).trimmed().isEmpty();
+    const bool has_guest = head && head->on_row() && !head->text(fields.guest_field).trimmed().isEmpty();
     button.setVisible(has_guest);
     const auto entries = contact_entries(s, fields);
     for (const auto& [text, number] : entries)

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
@@ -20,7 +21,6 @@ namespace reservation {
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 
 QString key_of(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
@@ -52,8 +52,7 @@ void m_reser::build()
     // every input by its field of the head (none is a part of its key lkey)
     const auto input = [&](const char* field) { return forms::text(name(field)); };
     const auto date = [&](const char* field) {
-        return input(field).then([](QWidget* w) {
-            auto* t = static_cast<nelvtextbox*>(w);
+        return input(field).then<nelvtextbox>([](nelvtextbox* t) {
             t->date_only = true;
             t->calendar_enabled = false;
         });
@@ -128,7 +127,7 @@ bool m_reser::show_reservation(const QString& orgfirm, const QString& ident)
     swap_database(orgfirm);
     db::cursor& head = session().at(QStringLiteral("s_reser"));
     try {
-        return head.seek(orgfirm + ident, db::seek_mode::exact) && on_row(head);
+        return head.seek(orgfirm + ident, db::seek_mode::exact) && head.on_row();
     } catch (const std::exception&) {
         return false;
     }
@@ -146,18 +145,18 @@ void m_reser::show_guests()
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     db::cursor& firm = s.at(QStringLiteral("s_firm"));
     db::cursor& guests = s.at(QStringLiteral("s_guest"));
-    const bool has_head = on_row(head);
+    const bool has_head = head.on_row();
     const auto set = [this](const char* name, const QString& v) {
         if (forms::form_control* c = forms::find_control(this, QString::fromLatin1(name)))
             c->set_value(xbase::value(v));
     };
     // Found false when the number is blank or not in the house's guest file.
     const auto seek_guest = [&](const char* field) {
-        if (!has_head || !on_row(firm) || head.text(QString::fromLatin1(field)).trimmed().isEmpty())
+        if (!has_head || !firm.on_row() || head.text(QString::fromLatin1(field)).trimmed().isEmpty())
             return false;
         return guests.seek(firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc")) + head.text(QString::fromLatin1(field)),
                            db::seek_mode::exact)
-               && on_row(guests);
+               && guests.on_row();
     };
     const auto t = [&](const char* f) { return guests.text(QString::fromLatin1(f)).trimmed(); };
     if (seek_guest("guest_r")) {
@@ -197,7 +196,7 @@ void m_reser::show_guests()
             w->setVisible(split);
     }
     db::cursor& incl = s.at(QStringLiteral("s_incl"));
-    set("d_inclusive", has_head && !head.text(QStringLiteral("inclusive")).trimmed().isEmpty() && on_row(incl)
+    set("d_inclusive", has_head && !head.text(QStringLiteral("inclusive")).trimmed().isEmpty() && incl.on_row()
                            ? incl.text(QStringLiteral("artd1")).trimmed()
                            : QString());
 }
@@ -216,11 +215,8 @@ void m_reser::showEvent(QShowEvent* e)
 
 void m_reser::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        close();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e, {.enter = [this] { close(); }, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 bool m_reser::eventFilter(QObject* watched, QEvent* e)

@@ -12,7 +12,6 @@ namespace reservation {
 
 namespace {
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -21,7 +20,7 @@ reser_guest_names guest_names(nelvform& form)
     reser_guest_names out;
     db::session& s = form.session();
     db::cursor* head = s.find(QStringLiteral("s_reser"));
-    if (!head || !on_row(*head))
+    if (!head || !head->on_row())
         return out;
     out.name3 = head->text(QStringLiteral("match1")).trimmed();
     read_house_guest(s, head->text(QStringLiteral("guest_r")), [&](const db::cursor& g) {
@@ -39,7 +38,7 @@ bool read_house_guest(db::session& s, const QString& number, const std::function
 {
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     db::cursor* guests = s.find(QStringLiteral("s_guest1"));
-    if (number.trimmed().isEmpty() || !firm || !guests || !on_row(*firm))
+    if (number.trimmed().isEmpty() || !firm || !guests || !firm->on_row())
         return false;
     db::order_guard keep(guests);
     guests->set_order(QStringLiteral("lkey"));

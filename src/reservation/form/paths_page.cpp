@@ -39,7 +39,6 @@ namespace {
 
 const QString k_work = QStringLiteral("w_pathres");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The grid's columns: (field of the mirror, caption row), in display order. The nights
 // and the board type have rows of their own, the stay page's prompts of those names being
@@ -147,8 +146,7 @@ void paths_page::build()
     using namespace forms;
     header_ = std::make_unique<page_header>(form_, true);
     auto path_button = [this](const char* name, void (paths_page::*step)()) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, step](QWidget* w) {
-            auto* b = static_cast<nelvcmdbutton*>(w);
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).then<nelvcmdbutton>([this, step](nelvcmdbutton* b) {
             connect(b, &QPushButton::clicked, this, [this, step] { (this->*step)(); });
             b->init_texts(form_.nelv1);
         });
@@ -217,7 +215,7 @@ void paths_page::fill()
 {
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    const QString key = on_row(head) ? head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"))
+    const QString key = head.on_row() ? head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"))
                                      : QString();
     mirror_->fill(QStringLiteral("lkey"), key);
     grid_->show_current();
@@ -319,7 +317,7 @@ void paths_page::checkin_menu(const QPoint& where)
 void paths_page::choose_path(long long rec)
 {
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
-    if (rec == 0 || (on_row(p) && p.recno() == rec))
+    if (rec == 0 || (p.on_row() && p.recno() == rec))
         return;
     // The path left has its day rows and the head's totals brought up to date first.
     const bool rebuild = editing() && host_ && engines::reser_rows(form_.session()).path_of_head();
@@ -338,7 +336,7 @@ void paths_page::write_cell(long long rec, const QString& field, const QVariant&
         return;
     choose_path(rec);
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
-    if (!on_row(p) || p.recno() != rec)
+    if (!p.on_row() || p.recno() != rec)
         return;
     if (field == u"numberbook")
         p.replace(field, xbase::value(xbase::decimal(static_cast<long long>(value.toInt()))));

@@ -31,10 +31,6 @@ namespace {
 
 const QString separator = QStringLiteral("!") + QString(40, u'-') + QStringLiteral("!\r\n");
 
-bool on_row(const db::cursor& c)
-{
-    return !c.eof() && !c.bof();
-}
 
 QString str3(const decimal& n)
 {
@@ -284,7 +280,7 @@ bool reser_save::children()
 
 bool take_house_times(const db::cursor& house, db::cursor& path)
 {
-    if (!on_row(house) || !on_row(path))
+    if (!house.on_row() || !path.on_row())
         return false;
     struct house_time {
         int hour = 0, minute = 0;
@@ -310,7 +306,7 @@ bool take_house_times(const db::cursor& house, db::cursor& path)
 void reser_save::house_times()
 {
     db::cursor& house = ctx_.s_firm();
-    if (!on_row(house))
+    if (!house.on_row())
         return;
     db::cursor& p = tables_.paths();
     db::order_guard keep(p);
@@ -333,10 +329,10 @@ bool reser_save::derive()
     if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
         type_ = n->control();
     // where the user was: the path and the bill head shown, put back after the save
-    st.work1 = on_row(p) && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
+    st.work1 = p.on_row() && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
                    ? key + str3(p.number(QStringLiteral("position")))
                    : QString();
-    st.work2 = on_row(jhead) && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
+    st.work2 = jhead.on_row() && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
                    ? key + str4(jhead.number(QStringLiteral("jnumber")))
                    : QString();
     // the head's change stamp (kept as stored when a drive by code asked for it)
@@ -454,7 +450,7 @@ void reser_save::bill_heads()
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
     const QString key = reser_key();
     const QString user02 = guest_field(head.text(QStringLiteral("guest_r")), QStringLiteral("user02"));
-    const QString boardtype = on_row(p) ? p.text(QStringLiteral("boardtype")) : QString();
+    const QString boardtype = p.on_row() ? p.text(QStringLiteral("boardtype")) : QString();
     for (long long r : rows_of(jhead, key)) {
         if (!jhead.go_record(r) || !blank(jhead.text(QStringLiteral("jstate"))))
             continue;

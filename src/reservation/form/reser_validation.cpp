@@ -28,10 +28,6 @@ bool blank(const QString& s)
     return s.trimmed().isEmpty();
 }
 
-bool on_row(const db::cursor& c)
-{
-    return !c.eof() && !c.bof();
-}
 
 QString whole(const decimal& n)
 {
@@ -147,7 +143,7 @@ void reser_validation::same_match_warning()
     const auto booking = [](const db::cursor& c) {
         return c.text(QStringLiteral("store")) == u"Y" && c.text(QStringLiteral("quota")) != u"0";
     };
-    if (!booking(head) || !on_row(p) || blank(head.text(QStringLiteral("match1"))))
+    if (!booking(head) || !p.on_row() || blank(head.text(QStringLiteral("match1"))))
         return;
     db::session& s = save_.context().session();
     db::cursor* other = s.find(QStringLiteral("s_reser1"));
@@ -182,7 +178,7 @@ void reser_validation::review_warning()
     db::cursor& head = save_.tables().head();
     db::cursor& p = save_.tables().paths();
     nelv* n = save_.context().config();
-    if (!on_row(p) || !head.text(QStringLiteral("regcode")).startsWith(u'2'))
+    if (!p.on_row() || !head.text(QStringLiteral("regcode")).startsWith(u'2'))
         return;
     const xbase::date today = os::clock::today();
     if (today < p.day(QStringLiteral("arrival")) || today > p.day(QStringLiteral("departure")))
@@ -231,7 +227,7 @@ void reser_validation::guests(bool card_required)
         if (found)
             n->check(QStringLiteral("guest_r2"), g.text(QStringLiteral("res_lock")), form);
     }
-    if (adding && on_row(p)) {
+    if (adding && p.on_row()) {
         n->check(QStringLiteral("arrival1"), p.get(QStringLiteral("arrival")), form);
         n->check(QStringLiteral("number1"), p.get(QStringLiteral("number")), form);
     }
@@ -259,7 +255,7 @@ void reser_validation::guests(bool card_required)
         head.text(QStringLiteral("guest_i")) != head.stored_value(head.index_of(QStringLiteral("guest_i"))).text())
         n->check(QStringLiteral("guest_i3"), QStringLiteral("N"), form);
     const decimal limit = framework::g().user.g_number;
-    if (limit > decimal(0) && on_row(p) && p.number(QStringLiteral("number")) > limit)
+    if (limit > decimal(0) && p.on_row() && p.number(QStringLiteral("number")) > limit)
         n->check(QStringLiteral("number_u"), QStringLiteral("N"), form);
 }
 
@@ -316,7 +312,7 @@ void reser_validation::strict()
     db::cursor& house = ctx.s_firm();
     f_hq& hq = save_.engine();
     const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const QString current = on_row(jhead) && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
+    const QString current = jhead.on_row() && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
                                 ? key + xbase::str(jhead.number(QStringLiteral("jnumber")), 4, 0)
                                 : QString();
     hq.invoice();

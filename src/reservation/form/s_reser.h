@@ -100,6 +100,8 @@ public:
     void split(int record, int position, int nights) override;
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;
+    bool show_page(const QString& page_class) override;
+    bool extend_stay(int nights) override;
     bool jump_to_room(const QString& room) override;
     desk_api::move_outcome move_room(const desk_api::move_request& request) override;
 

@@ -588,6 +588,27 @@ void s_reser::merge(int record, int position, int other, int nights)
     noroomcheck_ = false;
 }
 
+bool s_reser::show_page(const QString& page_class)
+{
+    const int page = page_number(page_class);
+    if (page == 0 || pages_->count() < page)
+        return false;
+    pages_->set_active_page(page);
+    return true;
+}
+
+// The nights typed into the stay page's box, as the plan's extension has the clerk do.
+bool s_reser::extend_stay(int nights)
+{
+    if (!btns->editmode())
+        return false;
+    forms::form_control* box = forms::find_control(pages_->QTabWidget::widget(1), QStringLiteral("i_nights"));
+    if (!box || !forms::enter(*box))
+        return false;
+    box->set_value(xbase::value(box->value().number() + xbase::decimal(nights)));
+    return forms::confirm(*box);
+}
+
 void s_reser::billing_page()
 {
     if (pages_->count() >= 11 && !pages_->page_made(11)) {

@@ -28,7 +28,6 @@ const QString k_work = QStringLiteral("w_rtyperes");
 // Column fields in their order.
 const char* const k_fields[] = {"des_rtype", "number_r", "booked_r", "free_r", "quota_r", "nbrt", "info"};
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
@@ -173,7 +172,7 @@ bool s_reser_rtype1::cell_editable(const QString& field) const
 bool s_reser_rtype1::when()
 {
     db::cursor* p = page_.form().session().find(QStringLiteral("s_reser_p"));
-    bedsfocus = p && on_row(*p) ? p->number(QStringLiteral("beds")) : decimal(0);
+    bedsfocus = p && p->on_row() ? p->number(QStringLiteral("beds")) : decimal(0);
     return true;
 }
 
@@ -215,7 +214,7 @@ void s_reser_rtype1::fillgrid()
     db::cursor* p = s.find(QStringLiteral("s_reser_p"));
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     const int n = types();
-    if (firstcall || !h || !p || !firm || !on_row(*h) || !on_row(*p) || !on_row(*firm)) {
+    if (firstcall || !h || !p || !firm || !h->on_row() || !p->on_row() || !firm->on_row()) {
         if (before)
             s.select(*before);
         setUpdatesEnabled(true);
@@ -440,7 +439,7 @@ void s_reser_rtype1::writetable()
     db::cursor& w = s.at(k_work);
     db::cursor& h = s.at(QStringLiteral("s_reser"));
     db::cursor& p = s.at(QStringLiteral("s_reser_p"));
-    if (!on_row(w) || !on_row(p))
+    if (!w.on_row() || !p.on_row())
         return;
     const int t = w.text(QStringLiteral("rtype")).trimmed().toInt(nullptr, 16);
     if (t < 1 || t > types())

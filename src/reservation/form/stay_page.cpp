@@ -115,7 +115,6 @@ QString mid_pos(const QString& s, int position, int n)
     return s.mid(position - 1, n).leftJustified(n, u' ');
 }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // The count `field` of the current path; `changed` is its step after a taken value, which
 // sees the value before in uservalue and may refuse the new one (false).
@@ -240,13 +239,13 @@ void stay_page::pathcorrect()
 QChar stay_page::housetype(int position) const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
-    return h && on_row(*h) ? at_pos(h->text(QStringLiteral("housetype2")), position) : QChar(u' ');
+    return h && h->on_row() ? at_pos(h->text(QStringLiteral("housetype2")), position) : QChar(u' ');
 }
 
 bool stay_page::hostelbedc() const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
-    return h && on_row(*h) && h->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
+    return h && h->on_row() && h->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
 }
 
 QString stay_page::free_text() const { return c_->free_text; }
@@ -299,8 +298,7 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
     // builder's code-picker sizing makes room for an icon beside the code).
     const auto text_high = [](QWidget* w) { static_cast<QComboBox*>(w)->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow); };
     const auto alt_button = [this, f](const char* name, QStyle::StandardPixmap icon, void (stay_page::*click)()) {
-        return make<stay_button>(f(name)).then([this, icon, click](QWidget* w) {
-            auto* b = static_cast<stay_button*>(w);
+        return make<stay_button>(f(name)).then<stay_button>([this, icon, click](stay_button* b) {
             b->setIcon(style()->standardIcon(icon));
             connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
         });
@@ -412,7 +410,7 @@ page_item stay_page::allotment_line()
                             .refreshed([this, d] {
                                 // the bit of the path's dowlock
                                 db::cursor* p = form_.session().find(k_path);
-                                const QString bits = p && on_row(*p) ? p->text(QStringLiteral("dowlock")) : QString();
+                                const QString bits = p && p->on_row() ? p->text(QStringLiteral("dowlock")) : QString();
                                 const QChar b = at_pos(bits, d + 1);
                                 c_->i_dow[d]->setChecked(b == u'1' || b == u'Y' || b == u'y');
                             })
@@ -628,7 +626,7 @@ void stay_page::split_user()
 {
     controls& c = *c_;
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-    const bool split = p && on_row(*p) && p->logical(QStringLiteral("split"));
+    const bool split = p && p->on_row() && p->logical(QStringLiteral("split"));
     const bool edit = editing();
     c.i_number->disabled = split || mode_k();
     c.i_beds->disabled = split || whole_rooms() || mode_k();
@@ -851,7 +849,7 @@ void stay_page::refresh_free()
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     const int nights = int(c.i_nights->value().number().to_int());
-    if (noroomcheck() || !h || !p || !firm || !on_row(*h) || !on_row(*p) || !on_row(*firm) || nights <= 0
+    if (noroomcheck() || !h || !p || !firm || !h->on_row() || !p->on_row() || !firm->on_row() || nights <= 0
         || nights > firm->number(QStringLiteral("showf_b")).to_int()) {
         show();
         return;
@@ -927,8 +925,8 @@ void stay_page::refresh_guest()
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* guest = form_.session().find(QStringLiteral("s_guest"));
     QString name2, name3, street, zip_city, guestcode;
-    const bool has_head = h && on_row(*h);
-    if (has_head && firm && guest && on_row(*firm) && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
+    const bool has_head = h && h->on_row();
+    if (has_head && firm && guest && firm->on_row() && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
         db::order_guard keep(guest, QStringLiteral("lkey"));
         guest->set_order(QStringLiteral("lkey"));
         if (guest->seek(guest_house(*firm) + h->text(QStringLiteral("guest_r")), db::seek_mode::exact)) {
@@ -955,7 +953,7 @@ void stay_page::fill_contacts()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
+    c.contact_before = h && h->on_row() ? h->text(QStringLiteral("guest_rco")) : QString();
     reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco"), false}, *c.i_guest_rco, *c.d_name3,
                                *c.f_button_c);
 }
@@ -990,7 +988,7 @@ void stay_page::guest_valid()
     db::cursor& h = head();
     // A name typed in place of the number: the one guest it names, else the guest form to
     // choose in.
-    if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && on_row(*firm))
+    if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && firm->on_row())
         if (db::cursor* all = form_.session().find(QStringLiteral("s_guest1")))
             desk_api::guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
     const QString number = c.i_guest_r->value().text().trimmed();
@@ -1005,7 +1003,7 @@ void stay_page::guest_valid()
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* guest = form_.session().find(QStringLiteral("s_guest"));
     bool found = false;
-    if (firm && guest && on_row(*firm) && !number.isEmpty()) {
+    if (firm && guest && firm->on_row() && !number.isEmpty()) {
         guest->set_order(QStringLiteral("lkey"));
         found = guest->seek(guest_house(*firm) + guest_r, db::seek_mode::exact);
     }
@@ -1116,7 +1114,7 @@ void stay_page::guest_bill(const db::cursor& guest, bool changed)
 {
     db::cursor& h = head();
     db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
-    if (changed && house().text(QStringLiteral("nelvpos_st")) == u"0" && bill && on_row(*bill)
+    if (changed && house().text(QStringLiteral("nelvpos_st")) == u"0" && bill && bill->on_row()
         && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident")) && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
         bill->replace(QStringLiteral("guestcode"), xbase::value(guest.text(QStringLiteral("guestcode")).left(3)));
         bill->replace(QStringLiteral("nation2"), xbase::value(guest.text(QStringLiteral("nation2"))));
@@ -1137,7 +1135,7 @@ void stay_page::blacklist_check(const db::cursor& guest)
 bool stay_page::guest_drop_fits(const QString& house) const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
-    return h && on_row(*h) && house == h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc"));
+    return h && h->on_row() && house == h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc"));
 }
 
 void stay_page::guest_dropped(const QString& guest)
@@ -1171,16 +1169,16 @@ void stay_page::fill_packages()
     db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-    if (!incl || !h || !on_row(*h))
+    if (!incl || !h || !h->on_row())
         return;
     if (editing())
         hq().allpath({&f_hq::arrdep});   // the head's arrival is current
     const QString org = h->text(QStringLiteral("org")), firm = h->text(QStringLiteral("firm"));
     const QString lang = package_language();
     const xbase::date head_arrival = h->day(QStringLiteral("arrival"));
-    const xbase::date path_arrival = p && on_row(*p) ? p->day(QStringLiteral("arrival")) : xbase::date();
+    const xbase::date path_arrival = p && p->on_row() ? p->day(QStringLiteral("arrival")) : xbase::date();
     const QString whole = h->text(QStringLiteral("inclusive"));
-    const QString of_path = p && on_row(*p) ? p->text(QStringLiteral("incl")) : QString();
+    const QString of_path = p && p->on_row() ? p->text(QStringLiteral("incl")) : QString();
     c.i_inclusive->clear();
     c.i_incl->clear();
     c.i_inclusive->addItem(QString(), QString());
@@ -1220,7 +1218,7 @@ QString stay_page::package_language() const
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     const bool customer = h.text(QStringLiteral("st_lett_cu")) == u"2";
     db::cursor* guests = form_.session().find(customer ? QStringLiteral("s_guest1") : QStringLiteral("s_guest"));
-    if (firm && guests && on_row(*firm)) {
+    if (firm && guests && firm->on_row()) {
         db::order_guard keep(guests, QStringLiteral("lkey"));
         guests->set_order(QStringLiteral("lkey"));
         if (guests->seek(guest_house(*firm) + h.text(customer ? QStringLiteral("guest_g") : QStringLiteral("guest_r")), db::seek_mode::exact))
@@ -1324,7 +1322,7 @@ void stay_page::show_path_package()
     db::cursor* p = form_.session().find(k_path);
     db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
     QString text;
-    if (p && incl && on_row(*p) && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
+    if (p && incl && p->on_row() && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
         db::order_guard keep(incl);
         if (incl->seek(p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm")) + p->text(QStringLiteral("incl")), db::seek_mode::exact))
             text = incl->text(QStringLiteral("artd1")).trimmed();

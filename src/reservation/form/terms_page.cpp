@@ -49,7 +49,6 @@ namespace {
 const char* const k_page_name = "page";
 const QString k_card_driver = QStringLiteral("card2");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString house_ident(const db::cursor& c)
 {
@@ -267,7 +266,7 @@ bool terms_page::modified(const QString& field) const
 {
     const db::cursor& h = head();
     const int i = h.index_of(field);
-    return i >= 0 && on_row(h) && h.field_changed(i);
+    return i >= 0 && h.on_row() && h.field_changed(i);
 }
 
 void terms_page::lock_when_modified(const QString& field, const QString& lock)
@@ -304,8 +303,8 @@ page_item hidden(const QString& name)
 // the input stands beside another's prompt.
 page_item prompt_ruling(const QString& row, const QString& second, bool shown = true)
 {
-    return forms::make<nelvprompt>(row).then([second, shown](QWidget* w) {
-        static_cast<nelvprompt*>(w)->secondprops = second;
+    return forms::make<nelvprompt>(row).then<nelvprompt>([second, shown](nelvprompt* w) {
+        w->secondprops = second;
         if (!shown)
             w->hide();
     });
@@ -323,8 +322,7 @@ page_item lock(const QString& field)
 
 page_item terms_page::button(const QString& name, std::function<void()> click, const QString& second)
 {
-    return forms::make<nelvcmdbutton>(name, second).then([this, click = std::move(click)](QWidget* w) {
-        auto* b = static_cast<nelvcmdbutton*>(w);
+    return forms::make<nelvcmdbutton>(name, second).then<nelvcmdbutton>([this, click = std::move(click)](nelvcmdbutton* b) {
         b->init_texts(form_.nelv1);   // the page comes after the form's start, which reads the others
         connect(b, &QPushButton::clicked, this, click);
     });
@@ -698,7 +696,7 @@ void terms_page::show_tax_buttons()
     db::cursor* h = cursor("s_reser");
     for (int k = 0; k < 3; ++k) {
         const QString n = QString::number(k + 1);
-        const bool filled = h && on_row(*h) && !h->number(QStringLiteral("pinad") + n).is_zero()
+        const bool filled = h && h->on_row() && !h->number(QStringLiteral("pinad") + n).is_zero()
                             && !h->day(QStringLiteral("pinad%1d").arg(n)).empty();
         c.cmdtax[k]->setVisible(filled && !c.cmdtax[k]->invisible);
     }
@@ -708,7 +706,7 @@ void terms_page::show_guarantee()
 {
     controls& c = *c_;
     db::cursor* h = cursor("s_reser");
-    const QString code = h && on_row(*h) ? h->text(QStringLiteral("guarantee")) : QString();
+    const QString code = h && h->on_row() ? h->text(QStringLiteral("guarantee")) : QString();
     const bool found = !code.trimmed().isEmpty() && form_.nelv1.code(QStringLiteral("guarantee"), xbase::value(code));
     const QString control = found ? form_.nelv1.control() : QString();
     if (found && has_cancellation_terms(control)) {
@@ -716,7 +714,7 @@ void terms_page::show_guarantee()
             i->hide();
         db::cursor* p = cursor("s_reser_p");
         xbase::date arrival = h->day(QStringLiteral("arrival"));
-        if (h->number(QStringLiteral("count")).to_int() == 1 && p && on_row(*p)
+        if (h->number(QStringLiteral("count")).to_int() == 1 && p && p->on_row()
             && house_ident(*p) == house_ident(*h))
             arrival = p->day(QStringLiteral("arrival"));
         const auto texts = cancellation_terms(control, arrival, h->day(QStringLiteral("bdate")), form_.session().settings());
@@ -742,7 +740,7 @@ void terms_page::show_balance(bool prepayment)
     balance_box* box = prepayment ? c.i_pinad : c.i_creditopen;
     nelvcombobox* cur = prepayment ? c.i_pinadc : c.i_creditc;
     db::cursor* firm = cursor("s_firm");
-    const QString mode = firm && on_row(*firm) ? firm->text(QStringLiteral("nelvpos_st")) : QString();
+    const QString mode = firm && firm->on_row() ? firm->text(QStringLiteral("nelvpos_st")) : QString();
     if (mode != QLatin1String("1")) {
         if (mode == QLatin1String("0") && editing()) {
             box->setEnabled(false);
@@ -783,7 +781,7 @@ void terms_page::show_cxl()
 {
     controls& c = *c_;
     db::cursor* h = cursor("s_reser");
-    const long long w = h && on_row(*h) ? h->number(QStringLiteral("cancelw")).to_int() : 0;
+    const long long w = h && h->on_row() ? h->number(QStringLiteral("cancelw")).to_int() : 0;
     c.i_cxl->set_value(xbase::value(two_digits(w)));
     c.d_cxl->refresh();
 }
@@ -893,13 +891,13 @@ bool automatic_type(const QString& type)
 bool terms_page::date_cell_takes(const QString& field) const
 {
     db::cursor* d = cursor("s_dates");
-    return d && on_row(*d) && editing() && !(field == QLatin1String("termdate") && automatic_type(d->text(QStringLiteral("datetype"))));
+    return d && d->on_row() && editing() && !(field == QLatin1String("termdate") && automatic_type(d->text(QStringLiteral("datetype"))));
 }
 
 bool terms_page::confirm_date_cell(const QString& field, const xbase::value& v)
 {
     db::cursor* d = cursor("s_dates");
-    if (!d || !on_row(*d) || !editing())
+    if (!d || !d->on_row() || !editing())
         return false;
     const QString type = d->text(QStringLiteral("datetype"));
     bool taken = true;
@@ -932,7 +930,7 @@ QList<int> terms_page::date_menu_entries() const
 {
     QList<int> entries{1};
     db::cursor* d = cursor("s_dates");
-    if (d && on_row(*d) && d->text(QStringLiteral("datetype")) == QLatin1String("95"))
+    if (d && d->on_row() && d->text(QStringLiteral("datetype")) == QLatin1String("95"))
         entries << 2;
     return entries;
 }
@@ -967,7 +965,7 @@ void terms_page::add_date()
 void terms_page::delete_date()
 {
     db::cursor* d = cursor("s_dates");
-    if (!editing() || !d || !on_row(*d) || house_ident(*d) != house_ident(head())
+    if (!editing() || !d || !d->on_row() || house_ident(*d) != house_ident(head())
         || d->text(QStringLiteral("datetype")) != QLatin1String("95"))
         return;
     engines::reser_rows(form_.session()).popup003_1();
@@ -989,7 +987,7 @@ terms_billing* terms_page::billing() const
 bool terms_page::current_bill_open() const
 {
     db::cursor* j = cursor("s_jhead");
-    return j && on_row(*j) && house_ident(*j) == house_ident(head()) && j->text(QStringLiteral("jstate")).trimmed().isEmpty();
+    return j && j->on_row() && house_ident(*j) == house_ident(head()) && j->text(QStringLiteral("jstate")).trimmed().isEmpty();
 }
 
 QString terms_page::deposit_article(const QString& pseudo_field)
@@ -1051,9 +1049,9 @@ void terms_page::post_all_deposits()
                 body();
     };
     db::cursor* p = cursor("s_reser_p");
-    const QString boardtype = p && on_row(*p) ? p->text(QStringLiteral("boardtype")) : QString();
+    const QString boardtype = p && p->on_row() ? p->text(QStringLiteral("boardtype")) : QString();
     QString guest_user02;
-    if (db::cursor* g = cursor("s_guest"); g && on_row(*g))
+    if (db::cursor* g = cursor("s_guest"); g && g->on_row())
         guest_user02 = g->text(QStringLiteral("user02"));
     auto* reser = dynamic_cast<s_reser*>(&form_);
     const QString transact = reser ? reser->transact : QStringLiteral("05");
@@ -1144,7 +1142,7 @@ void terms_page::preauthorise()
         std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(k_card_driver);
         framework::card_request r;
         db::cursor* bill = cursor("s_jhead");
-        const bool own_bill = bill && on_row(*bill) && house_ident(*bill) == house_ident(h);
+        const bool own_bill = bill && bill->on_row() && house_ident(*bill) == house_ident(h);
         r.currency = own_bill ? bill->text(QStringLiteral("currency")) : g.inst.g_currency;
         r.cents = 1;
         if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox47"))) {

@@ -23,7 +23,6 @@ namespace {
 
 const QString k_library = QStringLiteral("s_text");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // A text box of the page: takes text modules dragged from the house's library, and tells
 // the page of its double-clicks.
@@ -80,8 +79,7 @@ void text_page::build()
     using namespace forms;
     header_ = std::make_unique<page_header>(form_, false);
     auto button = [this](const char* name, const QString& box) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).align(Qt::AlignTop).then([this, box](QWidget* w) {
-            auto* b = static_cast<nelvcmdbutton*>(w);
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).align(Qt::AlignTop).then<nelvcmdbutton>([this, box](nelvcmdbutton* b) {
             b->init_texts(form_.nelv1);
             b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
             connect(b, &QPushButton::clicked, this, [this, box] { text_library(box); });
@@ -92,8 +90,7 @@ void text_page::build()
     };
     // Left: memo (with the entry box of a locked memo) and text, each with its module button.
     page_item texts = grid({{label(QStringLiteral("memo")).align(Qt::AlignTop),
-                             box(QStringLiteral("memo")).into(memo_).then([this](QWidget* w) {
-                                 auto* t = static_cast<text_box*>(w);
+                             box(QStringLiteral("memo")).into(memo_).then<text_box>([this](text_box* t) {
                                  t->on_refreshed = [this] { refresh_page(); };
                                  t->on_double_click = [this] { open_entry(); };
                              }),
@@ -103,7 +100,7 @@ void text_page::build()
                                  .unbound()
                                  .when([this] {
                                      db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-                                     entry_ident_ = on_row(h) ? h.text(QStringLiteral("ident")) : QString();
+                                     entry_ident_ = h.on_row() ? h.text(QStringLiteral("ident")) : QString();
                                  })
                                  .into(entry_)
                                  .then([](QWidget* w) {
@@ -134,7 +131,7 @@ void text_page::refresh_page()
 {
     header_->refresh();
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    const QString ident = on_row(h) ? h.text(QStringLiteral("ident")) : QString();
+    const QString ident = h.on_row() ? h.text(QStringLiteral("ident")) : QString();
     // an entry belongs to the reservation and the edit it was opened in
     if (entry_->isVisibleTo(this) && (ident != entry_ident_ || !form_editmode(form_))) {
         entry_->clear();
@@ -177,7 +174,7 @@ void text_page::open_entry()
     entry_->clear();
     entry_->show();
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    entry_ident_ = on_row(h) ? h.text(QStringLiteral("ident")) : QString();
+    entry_ident_ = h.on_row() ? h.text(QStringLiteral("ident")) : QString();
     entry_->setFocus();
 }
 

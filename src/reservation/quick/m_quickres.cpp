@@ -17,6 +17,7 @@
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -70,7 +71,6 @@ const char* const k_layout =
     "field ruser01 C 10\nfield ruser04 C 20\nfield ruser05 C 20\nfield ruser06 C 20\n"
     "field pathinfo C 60\nfield memo M\n";
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QChar at_pos(const QString& s, int position)
 {
@@ -208,7 +208,7 @@ m_quickres* m_quickres::make(const opening& o)
 QString m_quickres::house_text(const QString& field) const
 {
     db::cursor* f = session().find(QStringLiteral("s_firm"));
-    return f && on_row(*f) && f->field_index(field) >= 0 ? f->text(field) : QString();
+    return f && f->on_row() && f->field_index(field) >= 0 ? f->text(field) : QString();
 }
 
 QString m_quickres::guest_house() const { return house_text(QStringLiteral("orgc")) + house_text(QStringLiteral("firmc")); }
@@ -408,7 +408,7 @@ forms::page_item m_quickres::guest_column(forms::form_builder& b)
     auto match = forms::text(QStringLiteral("match1"))
                      .valid([this] { blacklist(row().text(QStringLiteral("match1")).trimmed().toUpper()); })
                      .into(i_match1)
-                     .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->select = true; });
+                     .then<nelvtextbox>([](nelvtextbox* w) { w->select = true; });
     auto match2 = forms::row(
         QString(),
         {forms::text(QStringLiteral("match2")).stretch(1).into(i_match2).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }),
@@ -472,7 +472,7 @@ forms::page_item m_quickres::stay_panel(forms::form_builder& b)
                          .min_width(110)
                          .valid([this] { departure_confirmed(); })
                          .into(i_departure)
-                         .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->date_only = true; });
+                         .then<nelvtextbox>([](nelvtextbox* w) { w->date_only = true; });
     auto nights = count(QStringLiteral("nights"))
                       .as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<::i_nights>(parent); })
                       .valid([this] { nights_confirmed(); })
@@ -517,9 +517,9 @@ forms::page_item m_quickres::booking_column()
                                               .valid([this] { inclusive_confirmed(); })
                                               .stretch(1)
                                               .into(i_inclusive)
-                                              .then([](QWidget* w) {
+                                              .then<QComboBox>([](QComboBox* w) {
                                                   // as wide as its rows (article, description, price), not as the code
-                                                  auto* list = static_cast<QComboBox*>(w);
+                                                  auto* list = w;
                                                   list->setMinimumContentsLength(0);
                                                   list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
                                               }),
@@ -995,18 +995,14 @@ void m_quickres::keyPressEvent(QKeyEvent* e)
         cardreaderstring_ = e->text();
         return;
     }
-    if (e->key() == Qt::Key_Escape) {
-        cmdcancel->click();
-        return;
-    }
     if (e->key() == Qt::Key_Delete && i_gender->isAncestorOf(focusWidget())) {
         forms::set(*i_gender, xbase::value(xbase::decimal(0)));
         i_gender->write_source();
         return;
     }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // Ctrl+Enter creates and saves; Enter on a button presses it, elsewhere it moves on.
-        if (e->modifiers() & Qt::ControlModifier) {
+    // Ctrl+Enter creates and saves; Enter on a button presses it, elsewhere it moves on.
+    const auto enter = [this, ctrl = bool(e->modifiers() & Qt::ControlModifier)] {
+        if (ctrl) {
             cmdcreasav->setFocus();
             cmdcreasav->click();
         } else if (auto* b = qobject_cast<QPushButton*>(focusWidget())) {
@@ -1014,9 +1010,9 @@ void m_quickres::keyPressEvent(QKeyEvent* e)
         } else if (focusWidget() != i_memo) {
             focusNextChild();
         }
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cmdcancel->click(); }, .enter = enter, .buttons = false, .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 void m_quickres::run()

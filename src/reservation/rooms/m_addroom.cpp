@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -223,15 +224,10 @@ void m_addroom::addroom()
 
 void m_addroom::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && list_->hasFocus()) {
-        addroom();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    if (!forms::take_dialog_key(*this, e,
+                                {.enter = [this] { addroom(); }, .enter_if = [this] { return list_->hasFocus(); }, .buttons = false,
+                                 .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace reservation

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "engines/row_fields.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
@@ -35,8 +36,6 @@ namespace reservation {
 namespace {
 
 const QString k_work = QStringLiteral("w_aroom");
-
-bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
 }  // namespace
 
@@ -166,7 +165,7 @@ bool m_room::editing() const
 bool m_room::k_house() const
 {
     db::cursor& f = ctx_->s_firm();
-    return on_row(&f) && f.text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
+    return f.on_row() && f.text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
 }
 
 s_reser_room* m_room::grid() const
@@ -253,9 +252,9 @@ forms::page_item m_room::persons_grid()
                                      .in(QStringLiteral("s_reser_p"))
                                      .into(i_split)
                                      .valid([this] { split_changed(); })
-                                     .then([this](QWidget* w) {
+                                     .then<nelvcheckbox>([this](nelvcheckbox* w) {
                                          // the split acts on its click
-                                         auto* b = static_cast<nelvcheckbox*>(w);
+                                         auto* b = w;
                                          captioned_.push_back(b);
                                          connect(b, &QCheckBox::clicked, this, [b] { forms::confirm(*b); });
                                      }),
@@ -304,8 +303,8 @@ forms::page_item m_room::places_grid()
     // Places with their blocking, the fill-up; mode, the type counted and the private room.
     const auto place = [this](const char* field, const char* block) {
         return std::vector<page_item>{label(QString::fromLatin1(field)), forms::text(QString::fromLatin1(field)),
-                                      check(QString::fromLatin1(block)).then([this](QWidget* w) {
-                                          captioned_.push_back(static_cast<nelvcheckbox*>(w));
+                                      check(QString::fromLatin1(block)).then<nelvcheckbox>([this](nelvcheckbox* w) {
+                                          captioned_.push_back(w);
                                       })};
     };
     std::vector<page_item> building = place("building", "fillb");
@@ -338,8 +337,8 @@ forms::page_item m_room::template_row()
 forms::page_item m_room::commands()
 {
     const auto button = [this](const char* name, std::function<void()> click) {
-        return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, click = std::move(click)](QWidget* w) {
-            connect(static_cast<nelvcmdbutton*>(w), &QPushButton::clicked, this, click);
+        return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then<nelvcmdbutton>([this, click = std::move(click)](nelvcmdbutton* w) {
+            connect(w, &QPushButton::clicked, this, click);
         });
     };
     return forms::buttons({button("cmdnew", [this] { cmdnew_click(); }).into(cmdnew),
@@ -369,7 +368,7 @@ void m_room::show_caption()
 {
     db::cursor& h = ctx_->s_reser();
     QString caption = nelv1.readlabel(QStringLiteral("FC"), QString()) ? nelv1.label() : QStringLiteral("*** m_room");
-    if (on_row(&h))
+    if (h.on_row())
         caption += QStringLiteral(": ") +
                    (h.text(QStringLiteral("reg")).trimmed() + u' ' + h.text(QStringLiteral("match1"))).trimmed();
     setWindowTitle(caption);
@@ -397,7 +396,7 @@ void m_room::refresh_controls()
 bool m_room::split() const
 {
     db::cursor& p = ctx_->s_reser_p();
-    return on_row(&p) && p.logical(QStringLiteral("split"));
+    return p.on_row() && p.logical(QStringLiteral("split"));
 }
 
 void m_room::apply_split_state()
@@ -451,7 +450,7 @@ void m_room::pair_confirmed(int k)
 {
     static const char* fields[] = {"d12", "d34", "d56"};
     db::cursor& p = ctx_->s_reser_p();
-    if (on_row(&p))
+    if (p.on_row())
         row_fields::put(p, QString::fromLatin1(fields[k]), i_d[size_t(k)]->value());
 }
 
@@ -461,7 +460,7 @@ void m_room::split_changed()
     // The framework wrote the box into the path; the house may keep the groups as they are.
     const bool on = p.logical(QStringLiteral("split"));
     db::cursor& firm = ctx_->s_firm();
-    const bool keep = on_row(&firm) && firm.text(QStringLiteral("hostelbedc")) == u"Y";
+    const bool keep = firm.on_row() && firm.text(QStringLiteral("hostelbedc")) == u"Y";
     if (on && !keep) {
         row_fields::put(p, QStringLiteral("n1"), p.get(QStringLiteral("number")));
         row_fields::put(p, QStringLiteral("b1"), xbase::value(p.number(QStringLiteral("beds")) - p.number(QStringLiteral("bfill"))));
@@ -641,7 +640,7 @@ void m_room::pattern_chosen(const QString& text)
     refresh_controls();
     setUpdatesEnabled(true);
     db::cursor& p = ctx_->s_reser_p();
-    if (on_row(&p))
+    if (p.on_row())
         row_fields::put(p, QStringLiteral("rt_name"), xbase::value(roompa_store::key_name(text)));
 }
 
@@ -688,19 +687,18 @@ void m_room::tell_store_failure(const roompa_store::outcome& o)
 
 void m_room::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        cmdclose_click();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !qobject_cast<nelveditbox*>(focusWidget())) {
-        // Enter leaves the box it is in (so its value counts) and asks for a new allocation.
+    // Enter leaves the box it is in (so its value counts) and asks for a new allocation.
+    const auto enter = [this] {
         if (QWidget* f = focusWidget())
             if (forms::form_control* c = forms::control_of(f))
                 forms::confirm(*c);
         cmdnew_click();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e,
+                                {.escape = [this] { cmdclose_click(); }, .enter = enter,
+                                 .enter_if = [this] { return !qobject_cast<nelveditbox*>(focusWidget()); }, .buttons = false,
+                                 .plain_enter = false}))
+        nelvform::keyPressEvent(e);
 }
 
 }  // namespace reservation

@@ -39,7 +39,7 @@ namespace reservation {
 
 namespace {
 
-bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
+bool on_row(const db::cursor* c) { return c && c->on_row(); }
 
 // The counts the page shows (set_value, so that a resize keeps them): a refresh of the form
 // leaves them as the page last wrote them.
@@ -133,8 +133,7 @@ namespace {
 // The sub-pages' button of `name` with its texts, its click `step`.
 forms::page_item page_button(nelvform& form, const char* name, std::function<void(nelvcmdbutton&)> step, Qt::FocusPolicy focus = Qt::StrongFocus)
 {
-    return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then([&form, step = std::move(step), focus](QWidget* w) {
-        auto* b = static_cast<nelvcmdbutton*>(w);
+    return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then<nelvcmdbutton>([&form, step = std::move(step), focus](nelvcmdbutton* b) {
         if (focus != Qt::StrongFocus)
             b->setFocusPolicy(focus);
         b->init_texts(form.nelv1);
@@ -145,7 +144,7 @@ forms::page_item page_button(nelvform& form, const char* name, std::function<voi
 // A count the page only shows (read-only, kept over a refresh).
 forms::page_item shown_count(const QString& name)
 {
-    return forms::make<shown_value>(name).then([](QWidget* w) { static_cast<shown_value*>(w)->setReadOnly(true); });
+    return forms::make<shown_value>(name).then<shown_value>([](shown_value* w) { w->setReadOnly(true); });
 }
 
 }  // namespace
@@ -234,7 +233,7 @@ void s_reser_room_page::build_types(forms::form_builder& build)
                                  return new count_spinner(name, parent, QString(), [this] { return requests_changed(); });
                              })
                              .top(5000)
-                             .then([](QWidget* w) { static_cast<count_spinner*>(w)->setRange(0, 5000); }),
+                             .then<count_spinner>([](count_spinner* w) { w->setRange(0, 5000); }),
                          shown_count(QStringLiteral("d_rtb%1").arg(t))});
     nelvcmdbutton* order2 = nullptr;
     table.push_back({make<variant_button>(QStringLiteral("cmdbed")).into(cmdbed).then([this](QWidget*) { cmdbed->init_texts(form_.nelv1); }),
@@ -578,7 +577,7 @@ rooms_page::rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bo
 {
     using namespace forms;
     auto shown_text = [](const char* name) {
-        return make<nelvdescript>(QString::fromLatin1(name)).then([](QWidget* w) { static_cast<nelvdescript*>(w)->setReadOnly(true); });
+        return make<nelvdescript>(QString::fromLatin1(name)).then<nelvdescript>([](nelvdescript* w) { w->setReadOnly(true); });
     };
     auto flag = [](const char* field) {
         return check(QString::fromLatin1(field)).in(QStringLiteral("s_reser_p")).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); });

@@ -30,7 +30,7 @@ const QString k_work = QStringLiteral("w_roomres");
 
 QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
 
-bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
+bool on_row(const db::cursor* c) { return c && c->on_row(); }
 
 using outcome = desk_api::move_outcome;
 

@@ -10,7 +10,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -182,7 +182,7 @@ void w_rmove::refresh_form()
 void w_rmove::keyPressEvent(QKeyEvent* e)
 {
     // Enter presses the focused button, else Print
-    if (!forms::window_keys(*this, e, cmdPrint))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
         nelvform::keyPressEvent(e);
 }
 
@@ -200,10 +200,7 @@ void w_rmove::fill_houses(bool first)
 
 void w_rmove::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
-    d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
-    fill_houses(false);
-    i_firm->setCurrentIndex(-1);
+    forms::house_pickers::change_organisation(nelv1, *i_firm, *d_org, corg, org);
     house_chosen(QString());
 }
 

@@ -62,6 +62,32 @@ private slots:
         for (const auto& [house, journal] : cases)
             QCOMPARE(journal_of(house), QString::fromLatin1(journal));
     }
+
+    // A user bound to one house switches neither box; another user both. Another organisation
+    // lists its houses with none chosen.
+    void the_pair_follows_the_user_and_the_organisation()
+    {
+        fixture::forms_installation fx;
+        for (const auto& [o, f] : std::vector<std::pair<const char*, const char*>>{{"001", "001"}, {"001", "002"}, {"002", "001"}})
+            fx.row(QStringLiteral("s_firm"), {{"org", QString::fromLatin1(o)}, {"firm", QString::fromLatin1(f)},
+                                              {"descript", QStringLiteral("House ") + QString::fromLatin1(f)}});
+        for (const bool bound : {true, false}) {
+            framework::g().user.g_r_firm = bound;
+            picker_window w;
+            QComboBox org, firm;
+            QLabel d_org;
+            w.corg = forms::house_pickers::start_boxes(w.nelv1, org, firm, d_org);
+            QCOMPARE(forms::house_pickers::code_of(firm), QStringLiteral("001"));
+            QCOMPARE(org.isEnabled(), !bound);
+            QCOMPARE(firm.isEnabled(), !bound);
+            forms::house_pickers::change_organisation(w.nelv1, firm, d_org, w.corg, QStringLiteral("2"));
+            QCOMPARE(w.corg, QStringLiteral("2  "));
+            forms::house_pickers::change_organisation(w.nelv1, firm, d_org, w.corg, QStringLiteral("001"));
+            QCOMPARE(w.corg, QStringLiteral("001"));
+            QCOMPARE(firm.count(), 2);
+            QCOMPARE(firm.currentIndex(), -1);
+        }
+    }
 };
 
 QTEST_MAIN(test_house_pickers)
