@@ -1,13 +1,16 @@
 #include "engines/journal_void.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "engines/accounting_booking.h"
 #include "engines/card_reversal.h"
 #include "engines/code_slots.h"
 #include "engines/desk_shift.h"
 #include "engines/fiscal_de.h"
 #include "engines/fiscal_de_signer.h"
 #include "engines/journal_codes.h"
+#include "engines/record_locks.h"
 #include "engines/row_fields.h"
 #include "framework/card_log.h"
 #include "framework/globals.h"
@@ -32,28 +35,6 @@ bool has(const db::cursor& c, const char* f) { return c.field_index(s(f)) >= 0; 
 const char* const head_amounts[] = {"amount",   "eamount",  "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1",
                                     "jgross2",  "jgross3",  "jgross4",   "etaxa1",    "etaxa2",    "etaxa3",    "etaxa4"};
 const char* const line_amounts[] = {"amount", "eamount", "eround", "etaxa", "jquantity", "arrivals"};
-
-// A record lock taken by the void and let go at its end, whatever happens.
-class lock_hold {
-public:
-    ~lock_hold()
-    {
-        for (auto& [c, recno] : held_)
-            c->unlock(recno);
-    }
-    bool take(db::cursor& c, long long recno)
-    {
-        if (c.is_locked(recno))
-            return true;
-        if (!c.lock(recno))
-            return false;
-        held_.emplace_back(&c, recno);
-        return true;
-    }
-
-private:
-    std::vector<std::pair<db::cursor*, long long>> held_;
-};
 
 QString amount_13_2(const decimal& v) { return xbase::str(v, 13, 2); }
 
@@ -209,7 +190,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     if (bill && !sigcreate.isEmpty() && !german)
         return refuse("msgbox41");  // such receipts are voided on the billing page
 
-    lock_hold locks;
+    record_locks locks;
     if (!locks.take(h, head_recno)) {
         out.detail = s("the head is locked by another workstation");
         return refuse("msgbox15");
@@ -327,11 +308,8 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     // --- the receipt counter
     int counter = 0;
     const QString atransact = h.text(s("atransact"));
-    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact))) {
-        const QChar c60 = n_.control().size() >= 60 ? n_.control().at(59) : QChar(u' ');
-        if (c60 >= u'3' && c60 <= u'6')
-            counter = c60.digitValue();
-    }
+    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact)))
+        counter = atransact_control(n_.control()).receipt_counter();
     bool own = false;
     if (counter == 0 && own_numbering_house && h.number(s("amount")).is_zero()) {
         bool payments = false;
@@ -363,6 +341,10 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const xbase::datetime voided_time = !h.stamp(s("wdate")).empty() ? h.stamp(s("wdate")) : h.stamp(s("jinv_date"));
     const QString voided_user = h.text(s("user"));
     const QString jtext = h.text(s("jtext"));
+    const decimal head_before_payment = h.number(s("jpamount1"));
+    // An accounting head of a type (every one the accounting form books) takes its
+    // reservation's moves back as its booking made them; others by their payment lines.
+    const bool typed_accounting = accounting && !h.text(s("atransact")).trimmed().isEmpty();
     bool only_payments = true;
     for (long long rec : lines)
         if (j.go_record(rec))
@@ -370,6 +352,31 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
                                               j.text(s("jtype")) == journal::line_type::split);
     const QString installation_currency = framework::g().inst.g_currency;
 
+
+    // The heads whose open items this head settled are locked now, before the booking step's
+    // rows, in the order every journal writer takes them (heads, reservation, desk, journal).
+    if (accounting && !jtext.isEmpty()) {
+        std::vector<long long> settled_heads;
+        db::order_guard keep_h(&h);
+        db::order_guard keep_j(&j);
+        h.set_order(s("ident"));
+        j.set_order(s("account"));
+        for (const journal::settlement& st : journal::settlements(jtext)) {
+            const QString key = xbase::padr(st.journal, 2) + row_fields::str(decimal(st.journalno), 8) + xbase::padr(st.account, 15) +
+                                row_fields::str(decimal(st.journalpno), 12);
+            if (!j.seek(key, db::seek_mode::exact))
+                continue;
+            if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
+                       db::seek_mode::exact))
+                settled_heads.push_back(h.recno());
+        }
+        std::sort(settled_heads.begin(), settled_heads.end());
+        for (long long rec : settled_heads)
+            if (!locks.take(h, rec)) {
+                out.detail = s("a settled head is locked by another workstation");
+                return refuse("msgbox15");
+            }
+    }
 
     desk_event e;
     e.desk = desk;
@@ -575,7 +582,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
             }
             j.replace(s("jben_date"), b);
             j.replace(s("jreal_date"), r);
-            if (reser_recno && j.text(s("jtype")) == journal::line_type::payment) {
+            if (reser_recno && !typed_accounting && j.text(s("jtype")) == journal::line_type::payment) {
                 const QString account = j.text(s("account_j"));
                 if (!account_c.trimmed().isEmpty() && account == account_c)
                     creditopen = creditopen - convert(before, creditc);
@@ -586,6 +593,26 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
                     if (pinad.is_zero())
                         pinadc = QString(4, u' ');
                 }
+            }
+        }
+        if (reser_recno && typed_accounting && !lines.empty() && j.go_record(*std::max_element(lines.begin(), lines.end()))) {
+            // An accounting head's moves taken back as its booking made them: its last line
+            // is account 2, whose counter account is account 1 as entered.
+            const QChar direction = [&] {
+                if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact)))
+                    return atransact_control(n_.control()).direction();
+                return QChar(u' ');
+            }();
+            const accounting_booking::reservation_move m =
+                accounting_booking::reservation_moves(direction, j.text(s("account_c")), j.text(s("account_j")), account_c, account_p);
+            const decimal A = direction == u'C' ? head_before_payment : -head_before_payment;
+            creditopen = creditopen - decimal(m.credit) * convert(A, creditc);
+            if (m.prepaid) {
+                if (pinad.is_zero() && pinadc.trimmed().isEmpty())
+                    pinadc = head_currency;
+                pinad = pinad - decimal(m.prepaid) * convert(A, pinadc);
+                if (pinad.is_zero())
+                    pinadc = QString(4, u' ');
             }
         }
         if (reser_recno) {
