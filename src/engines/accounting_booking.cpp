@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engines/account_balances.h"
 #include "engines/desk_shift.h"
 #include "engines/f_hq.h"
 #include "engines/fiscal_de.h"
@@ -234,11 +235,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         f.account2 = true;
         f.c2 = account_control(n_.control());
     }
-    {
-        db::order_guard keep(&n_.c_number());
-        if (n_.number(desk_shift::journal_row()))
-            f.journal = n_.c_number().text(s("anumber")).left(2);
-    }
+    f.journal = account_balances::current_journal(n_).journal;
     const QChar direction = f.type.direction();
     const bool split = is_split(e.account1);
 

@@ -18,6 +18,7 @@
 #include "engines/desk_shift.h"
 #include "engines/journal_codes.h"
 #include "engines/journal_void.h"
+#include "fixtures/control_texts.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
@@ -58,16 +59,7 @@ void reset()
     framework::g().user.g_user = s("CLERK");
 }
 
-// A control text with these texts at these positions (1-based), blanks elsewhere.
-QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90)
-{
-    QString t(width, u' ');
-    for (const auto& [pos, text] : at) {
-        const QString v = s(text);
-        t.replace(pos - 1, v.size(), v);
-    }
-    return t;
-}
+QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90) { return fixtures::control_at(at, width); }
 
 // Types: "10" a sale with VAT, "SC"/"SD" bare transfers credit/debit, "20" a reservation's
 // prepayment, "30" a split booking, "40" a supplier invoice, "41" its payment.
