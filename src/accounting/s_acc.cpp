@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QHeaderView>
 #include <QStackedWidget>
+#include <QTableWidget>
 
 #include "engines/account_balances.h"
+#include "engines/accounting_open_items.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
 #include "framework/f_account.h"
@@ -149,14 +152,20 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                       row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a")}),
                                       text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140),
                                       text(s("currency")).into(i_currency).width(60)}),
-                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext), text(s("suppli")).into(i_suppli),
+                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), text(s("suppli")).into(i_suppli),
                                       text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
                                       text(s("autopay")).into(i_autopay).width(40)})),
                       deck({stack({shown(d_last, "d_last"), stretch()}),
                             stack({grid(std::move(split_rows)),
-                                   row(s("gross"), {combo(i_gross, "i_gross", 120), text(s("discount")).into(i_discount).width(80)}),
+                                   row(s("gross"), {combo(i_gross, "i_gross", 160)}), text(s("discount")).into(i_discount).width(80),
                                    row(s("total"), {shown(d_total, "d_total"), label(s("open")), shown(d_open, "d_open")}),
-                                   stretch()})})
+                                   stretch()}),
+                            stack({widget([this](QWidget* p) -> QWidget* {
+                                       s_acc_grid = new QTableWidget(0, 8, p);
+                                       s_acc_grid->setObjectName(s("s_acc_grid"));
+                                       return s_acc_grid;
+                                   }).stretch(1),
+                                   row(s("total"), {shown(d_marked, "d_marked")})})})
                           .into(Nelvpageframe1)
                           .stretch(1),
                       buttons({stretch(), make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint),
@@ -201,10 +210,31 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         check();
     });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    s_acc_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    s_acc_grid->verticalHeader()->hide();
+    s_acc_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(s_acc_grid, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        if (c == 7)
+            mark(r);
+    });
+    connect(s_acc_grid, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (c == 7 && !filling_)
+            mark_typed(r, s_acc_grid->item(r, c)->text());
+    });
+    connect(s_acc_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex i = s_acc_grid->indexAt(at);
+        if (i.isValid() && i.column() == 7)
+            unmark(i.row());
+    });
 
     on_start([this] {
         cmdPrint->init_texts(nelv1);
         cmdClose->init_texts(nelv1);
+        int column = 0;
+        for (const char* header : {"jben_date", "suppli", "name1", "jbtext", "jrefno", "eamount", "eopen", "amount"}) {
+            const bool found = nelv1.readlabel(s("LA"), s(header));
+            s_acc_grid->setHorizontalHeaderItem(column++, new QTableWidgetItem(found ? nelv1.label() : s(header)));
+        }
         i_gross->addItem(nelv1.code_descript(s("gross"), xbase::value(s("1"))).trimmed().isEmpty()
                              ? s("1")
                              : nelv1.code_descript(s("gross"), xbase::value(s("1"))).trimmed(),
@@ -227,6 +257,7 @@ void s_acc::house_chosen(const QString& firm)
     forms::house_pickers::choose(*this, firm, *d_firm);
     desk_ = std::make_unique<engines::desk_booking>(session(), nelv1);
     engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
+    open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
         if (!nelv1.readlabel(s("FC"), row))
@@ -434,7 +465,68 @@ void s_acc::show_page()
     const bool listed = !code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code)));
     const account_control c(listed ? nelv1.control() : QString());
     const engines::accounting_page page = engines::choose_page(code, listed ? &c : nullptr, type_);
-    Nelvpageframe1->setCurrentIndex(page == engines::accounting_page::split ? 1 : 0);
+    Nelvpageframe1->setCurrentIndex(page == engines::accounting_page::split ? 1 : page == engines::accounting_page::open_items ? 2 : 0);
+    if (page == engines::accounting_page::open_items)
+        fillgrid();
+}
+
+void s_acc::fillgrid()
+{
+    if (!open_items_)
+        return;
+    open_items_->fill(journal, account_control::key(code_of(i_account1)), type_.direction());
+    filling_ = true;
+    const auto& rows = open_items_->rows();
+    s_acc_grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const engines::accounting_open_items::row& o = rows[size_t(r)];
+        const QStringList cells{o.due.empty() ? QString() : o.due.to_qdate().toString(s("dd.MM.yyyy")),
+                                o.suppli.trimmed(), o.name1, o.text, o.jrefno.trimmed(), money(o.value), money(o.open), money(o.pay)};
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 7)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c >= 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 6)
+                item->setForeground(Qt::red);
+            if (c == 7)
+                item->setForeground(Qt::blue);
+            s_acc_grid->setItem(r, c, item);
+        }
+    }
+    filling_ = false;
+    show_marks();
+}
+
+void s_acc::show_marks()
+{
+    filling_ = true;
+    const auto& rows = open_items_->rows();
+    for (int r = 0; r < int(rows.size()) && r < s_acc_grid->rowCount(); ++r)
+        if (QTableWidgetItem* item = s_acc_grid->item(r, 7))
+            item->setText(money(rows[size_t(r)].pay));
+    filling_ = false;
+    d_marked->setText(money(open_items_->marked()) + u' ' + framework::g().inst.g_currency.trimmed());
+}
+
+void s_acc::mark(int row)
+{
+    const decimal header = nelv1.exchange(number_of(i_amount), xbase::padr(text_of(i_currency), 4), framework::g().inst.g_currency);
+    open_items_->click(size_t(row), header);
+    show_marks();
+}
+
+void s_acc::mark_typed(int row, const QString& text)
+{
+    open_items_->enter(size_t(row), xbase::val(QString(text).remove(u',')));
+    show_marks();
+}
+
+void s_acc::unmark(int row)
+{
+    open_items_->clear(size_t(row));
+    show_marks();
 }
 
 void s_acc::recalc(int reference)
@@ -476,6 +568,9 @@ engines::accounting_entry s_acc::entry() const
         e.split_vat[size_t(k)] = text_of(i_split_vat[size_t(k)]);
         e.split_amount[size_t(k)] = number_of(i_split_amount[size_t(k)]);
     }
+    e.open_items_page = Nelvpageframe1->currentIndex() == 2;
+    if (e.open_items_page && open_items_)
+        e.settle = open_items_->settle();
     e.net = code_of(i_gross) == u"2";
     e.discount = number_of(i_discount);
     return e;
@@ -495,10 +590,13 @@ bool s_acc::check()
                 w->close();
             forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
         }
+        if (o.refill)
+            fillgrid();
         show_balance(*i_account1, *d_account1_a, true);
         show_balance(*i_account2, *d_account2_a, false);
         return false;
     }
+    const bool on_open_items = e.open_items_page;
     if (m_errormsg* w = m_errormsg::find())
         w->close();
     d_last->setText(pos.trimmed() + u'/' + QString::number(o.numbers.receipt).rightJustified(8, u'0') + s("   ") +
@@ -513,6 +611,8 @@ bool s_acc::check()
     i_duedays->set_value(xbase::value(decimal()));
     i_autopay->set_value(xbase::value(QString()));
     i_discount->set_value(xbase::value(decimal()));
+    if (on_open_items)
+        fillgrid();
     if (i_account1->isEnabled()) {
         i_account1->setCurrentIndex(-1);
         account1_changed();

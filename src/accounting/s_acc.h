@@ -19,10 +19,12 @@
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QTableWidget;
 class nelvcmdbutton;
 class nelvtextbox;
 
 namespace engines {
+class accounting_open_items;
 class desk_booking;
 }
 
@@ -52,6 +54,9 @@ public:
     QComboBox* i_gross = nullptr;
     nelvtextbox* i_discount = nullptr;
     QLabel *d_total = nullptr, *d_open = nullptr;
+    // the open-items page
+    QTableWidget* s_acc_grid = nullptr;
+    QLabel* d_marked = nullptr;
     nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr;
 
     QString pos;                // the desk
@@ -64,6 +69,13 @@ public:
     void account2_changed();
     // The split page's totals shown again.
     void recalc(int reference = 0);
+    // The open items of account 1 listed again (marks are lost); the marked amounts shown.
+    void fillgrid();
+    void show_marks();
+    // A click on, an amount typed into, a right click on the amount to pay of row `row`.
+    void mark(int row);
+    void mark_typed(int row, const QString& text);
+    void unmark(int row);
     // Books what the inputs hold; true when the booking was made.
     bool check();
 
@@ -83,6 +95,8 @@ private:
     engines::accounting_inputs inputs_;
     std::unique_ptr<engines::desk_booking> desk_;
     std::unique_ptr<engines::accounting_booking> engine_;
+    std::unique_ptr<engines::accounting_open_items> open_items_;
+    bool filling_ = false;
 };
 
 }  // namespace accounting

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTableWidget>
 
 #include "accounting/s_acc.h"
 #include "fixtures/control_texts.h"
@@ -30,8 +31,8 @@ const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
 QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90) { return fixtures::control_at(at, width); }
 
 // House 001/001 with its journal row and desk 001 of workstation K1; types "10" (a sale with
-// VAT at every desk), "30" (a split), "77" (offered at desk 002 only); accounts 1000 (cash),
-// 8400 (revenue, VAT 19), *SPLIT.
+// VAT at every desk), "30" (a split), "41" (a supplier payment), "77" (offered at desk 002
+// only); accounts 1000 (cash), 8400 (revenue, VAT 19), 1600 (open items), *SPLIT.
 void house(form_desk& d)
 {
     d.h.house({{s("account_ca"), s("1000")}});
@@ -48,6 +49,20 @@ void house(form_desk& d)
     d.h.code(s("account"), s("8400"), ctl({{1, "10 30"}, {34, "Y"}, {79, "19"}}), s("Revenue"));
     d.h.code(s("account"), s("*SPLIT"), ctl({{1, "30"}}), s("Split"));
     d.h.code(s("vat"), s("19"), s("1900"));
+    d.h.code(s("atransact"), s("41"), ctl({{3, "Y"}, {4, "Y"}, {6, "Y"}, {21, "C"}, {31, "1600"}, {41, "1000"}}, 60), s("Pay"));
+    d.h.code(s("account"), s("1600"), ctl({{1, "41"}, {34, "Y"}, {63, "Y"}}), s("Suppliers"));
+}
+
+// A supplier invoice of 60.00 left open on account 1600 (receipt 5 of desk 001).
+void open_invoice(form_desk& d)
+{
+    const QString id = s("00107           9");
+    d.h.journal_head(id, 1, {{s("transact"), s("35")}, {s("jstate"), s("2")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                             {s("jposno"), s("001")}, {s("jinvno"), dec("5")}, {s("suppli"), s("     901")}, {s("duedays"), dec("10")}});
+    d.h.insert(s("s_journal"), {{s("ident"), id}, {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("journal"), s("07")},
+                                {s("journalno"), dec("3")}, {s("journalpno"), dec("9")}, {s("jposno"), s("001")}, {s("jinvno"), dec("5")},
+                                {s("account_j"), s("1600")}, {s("amount"), dec("60")}, {s("eamount"), dec("60")}, {s("eopen"), dec("60")},
+                                {s("ecurrency"), s("EUR ")}, {s("jben_date"), fixtures::ymd(2030, 6, 1)}, {s("jbtext"), s("INV-5")}});
 }
 
 void choose(QComboBox& box, const QString& code)
@@ -100,7 +115,7 @@ private slots:
         accounting::s_acc f;
         f.start();
         QCOMPARE(f.pos, s("001"));
-        QCOMPARE(items(*f.i_atransact), (QStringList{s("10"), s("30")}));
+        QCOMPARE(items(*f.i_atransact), (QStringList{s("10"), s("30"), s("41")}));
         choose(*f.i_atransact, s("10"));
         QCOMPARE(f.d_atransact->text(), s("Sale"));
         QVERIFY(f.i_amount->isEnabled() && f.i_account1->isEnabled() && f.i_jbtext->isEnabled());
@@ -128,6 +143,31 @@ private slots:
         type_in(*f.i_amount, s("5"));
         QTest::mouseClick(f.cmdPrint, Qt::LeftButton);
         QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_jhead")), s("1"));
+    }
+
+    // Account 1 an open-item account: page 3 lists its open items; a click marks the amount,
+    // the booking settles it and the list is filled again.
+    void open_items_page()
+    {
+        form_desk d;
+        house(d);
+        open_invoice(d);
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("41"));
+        QCOMPARE(f.Nelvpageframe1->currentIndex(), 2);
+        QCOMPARE(f.s_acc_grid->rowCount(), 1);
+        QCOMPARE(f.s_acc_grid->item(0, 0)->text(), s("11.06.2030"));
+        QCOMPARE(f.s_acc_grid->item(0, 3)->text(), s("INV-5 001/5"));
+        QCOMPARE(f.s_acc_grid->item(0, 6)->text(), s("60.00"));
+        type_in(*f.i_amount, s("60"));
+        emit f.s_acc_grid->cellClicked(0, 7);
+        QCOMPARE(f.s_acc_grid->item(0, 7)->text(), s("60.00"));
+        QCOMPARE(f.d_marked->text(), s("60.00 EUR"));
+        QVERIFY(f.check());
+        QCOMPARE(stored(d.h, s("SELECT eopen FROM s_journal WHERE journalpno = 9")), s("0"));
+        QCOMPARE(f.s_acc_grid->rowCount(), 0);
     }
 
     // A refused check shows its message in the error list and books nothing.

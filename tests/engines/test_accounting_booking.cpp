@@ -13,6 +13,7 @@
 
 #include "engines/account_controls.h"
 #include "engines/accounting_booking.h"
+#include "engines/accounting_open_items.h"
 #include "engines/accounting_split.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_shift.h"
@@ -516,6 +517,69 @@ private slots:
         QCOMPARE(stored(d.ss, s("SELECT jrefno FROM s_journal WHERE jinvno = ? AND account_j = '1600'"),
                         {xbase::value(decimal(neg.numbers.receipt))}),
                  s("R-9"));
+    }
+
+    // The open items of the supplier account in due order: a click marks what the amount
+    // leaves and goes on to the supplier's later items; an item whose payment order waits is
+    // not marked by a click; typed amounts are held within the open amount; the marked rows
+    // settle the booking.
+    void open_items_marking()
+    {
+        acc_desk d;
+        for (const auto& [amount, day] : {std::pair{"70", 5}, std::pair{"60", 1}}) {
+            accounting_entry inv = d.entry("40", "4000", "1600", amount);
+            inv.suppli = s("     901");
+            inv.jben_date = ymd(2030, 6, day);
+            QVERIFY(d.engine.book(inv));
+        }
+        engines::accounting_open_items items(d.ss, d.n);
+        items.fill(s("07"), s("1600"), u'C');
+        QCOMPARE(items.rows().size(), size_t(2));
+        QCOMPARE(items.rows()[0].open, dec("60"));
+        QCOMPARE(items.rows()[0].name1, s("Bakery Ltd"));
+        QCOMPARE(items.rows()[0].text, s("001/22"));
+        items.click(0, dec("100"));
+        QCOMPARE(items.rows()[0].pay, dec("60"));
+        QCOMPARE(items.rows()[1].pay, dec("40"));
+        QCOMPARE(items.marked(), dec("100"));
+        items.clear(0);
+        items.clear(1);
+        items.click(1, dec("100"));
+        QCOMPARE(items.rows()[1].pay, dec("70"));
+        QCOMPARE(items.rows()[0].pay, dec("0"));
+        items.enter(1, dec("90"));
+        QCOMPARE(items.rows()[1].pay, dec("70"));
+        items.enter(1, dec("-5"));
+        QCOMPARE(items.rows()[1].pay, dec("0"));
+        // direction "D" lists them negated
+        engines::accounting_open_items debit(d.ss, d.n);
+        debit.fill(s("07"), s("1600"), u'D');
+        QCOMPARE(debit.rows()[0].open, dec("-60"));
+
+        // the marked rows settle a payment of 100
+        items.click(0, dec("100"));
+        accounting_entry pay = d.entry("41", "1600", "1000", "100");
+        pay.open_items_page = true;
+        pay.settle = items.settle();
+        const accounting_outcome o = d.engine.book(pay);
+        QVERIFY2(o, qPrintable(why(o)));
+        QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE account_j = '1600' AND jinvno < 23 ORDER BY jinvno")), s("30 0"));
+        items.fill(s("07"), s("1600"), u'C');
+        QCOMPARE(items.rows().size(), size_t(1));
+
+        // an order waiting for its run: a click marks nothing, a typed amount is taken
+        d.fx.insert(s("s_dta"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jinvno"), dec("21")}, {s("jrefno"), s("")},
+                                 {s("amount"), dec("30")}});
+        items.click(0, dec("10"));
+        QCOMPARE(items.rows()[0].pay, dec("0"));
+        items.enter(0, dec("10"));
+        QCOMPARE(items.rows()[0].pay, dec("10"));
+        // once executed, a click marks up to the order's amount
+        d.fx.insert(s("s_dta"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jinvno"), dec("21")},
+                                 {s("jrefno"), s("00000007")}, {s("amount"), dec("20")}});
+        items.clear(0);
+        items.click(0, dec("50"));
+        QCOMPARE(items.rows()[0].pay, dec("20"));
     }
 
     // --- checks, refusals and failures -------------------------------------------------
