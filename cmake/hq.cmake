@@ -49,6 +49,16 @@ function(hq_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# hq_bench_floor(<name> SOURCES <files...> DEPS <targets...>): a program that a benchmark
+# starts as its floor; it lies in bench/floors/, so that `make bench` does not run it alone.
+function(hq_bench_floor name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/floors)
+endfunction()
+
 # hq_needs_pg(<test>): the test also runs against the PostgreSQL server that the test run
 # starts itself (fixture pg_server, tests/CMakeLists.txt); HQ_PG_SERVER names the file
 # holding the server's socket folder.

@@ -29,7 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "desklists/stay_list.h"
+#include "engines/stay_list.h"
 #include "engines/housekeeping_board.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"

@@ -24,7 +24,7 @@
 #include "desk_api/reser_pool.h"
 #include "desklists/desklists_forms.h"
 #include "desklists/stay_actions.h"
-#include "desklists/stay_list.h"
+#include "engines/stay_list.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"

@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         earlier.cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(1000));
         earlier.bar->navrefresh();
         earlier.show_page(3);
-        if (auto* p = earlier.findChild<guests::stay_page*>(QStringLiteral("page")))
+        if (auto* p = earlier.findChild<guests::guest_stays_page*>(QStringLiteral("page")))
             p->refresh_page();
     }
     std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     c.seek(QStringLiteral("001001") + no(1000));
     f->bar->navrefresh();
     f->show_page(3);
-    auto* page = f->findChild<guests::stay_page*>(QStringLiteral("page"));
+    auto* page = f->findChild<guests::guest_stays_page*>(QStringLiteral("page"));
     if (!page) {
         std::printf("page 3 was not made\n");
         return 1;

@@ -36,9 +36,9 @@
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "guests/blacklist.h"
-#include "guests/caller_id.h"
-#include "guests/guest_rules.h"
-#include "guests/customer_merge.h"
+#include "engines/caller_id.h"
+#include "engines/guest_rules.h"
+#include "engines/customer_merge.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 

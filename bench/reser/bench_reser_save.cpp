@@ -41,7 +41,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/reser_save.h"
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_tables.h"
 #include "bench_timing.h"
 
 using fixtures::house_fixture;

@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
         shell::installation_setup::open(o);
     }
     const QString self = QCoreApplication::applicationFilePath();
-    const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_empty");
+    const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/floors/bench_start_empty");
     const QString entries = dir.filePath(QStringLiteral("menu_entries.txt"));
     {
         QFile f(entries);
@@ -211,7 +211,7 @@ int main(int argc, char* argv[])
             f.write(path.toUtf8() + ' ' + schema_digest(path) + '\n');
         }
     }
-    const QString fair = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_start_fair");
+    const QString fair = QCoreApplication::applicationDirPath() + QStringLiteral("/floors/bench_start_fair");
     const int rounds = 15;
     std::vector<double> start_h, start_e, start_r, start_s, start_sr, start_f, start_fr;
     std::vector<double> menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;

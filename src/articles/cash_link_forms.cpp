@@ -5,7 +5,7 @@
 
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 #include "engines/cash_program.h"
 #include "engines/walkin_import.h"

@@ -7,7 +7,7 @@
 #include <QMimeData>
 
 #include "framework/forms/form_control.h"
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/house_code_picker.h"

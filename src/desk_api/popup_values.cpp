@@ -42,12 +42,6 @@ QString popup_values::popup006(nelv& n, const QString& order, const QPoint& wher
                                    {"popup006_4", "own"}, {"popup006_5", "bed"}}, where);
 }
 
-QString popup_values::popup007(nelv& n, const QString& order, const QPoint& where)
-{
-    return choose_value(n, order, {{"popup006_1", "building"}, {"popup006_2", "room"}, {"popup006_3", "free"},
-                                   {"popup006_5", "bed"}}, where);
-}
-
 QString popup_values::popup007a(nelv& n, const QString& order, const QPoint& where)
 {
     return choose_value(n, order, {{"popup006_1", "building"}, {"popup006_2", "room"}, {"popup006_3", "free"},
@@ -78,24 +72,9 @@ QString popup_values::popup019(nelv& n, const QString& filter, const QString& ki
                                     {"popup019_6", "F", is_kind(kind, 'D')}, {"popup019_7", "G"}, {"popup019_8", "U"}}, where);
 }
 
-QString popup_values::popup010(nelv& n, const QString& order, const QPoint& where)
-{
-    return choose_value(n, order, {{"popup010_1", "board1"}, {"popup010_2", "board2"}, {"popup010_3", "board3"}}, where);
-}
-
 QString popup_values::popup011(nelv& n, const QString& filter, const QPoint& where)
 {
     return choose_value(n, filter, {{"popup011_1", "A"}, {"popup011_2", "B"}}, where);
-}
-
-QString popup_values::popup012(nelv& n, const QString& filter, const QPoint& where)
-{
-    return choose_value(n, filter, {{"popup012_1", "A"}, {"popup012_2", "B"}}, where);
-}
-
-QString popup_values::popup022(nelv& n, const QString& filter, const QPoint& where)
-{
-    return choose_value(n, filter, {{"popup022_1", "A"}, {"popup022_2", "B"}, {"popup022_3", "C"}}, where);
 }
 
 bool popup_values::popup014(nelv& n, const QPoint& where)

@@ -16,17 +16,13 @@ class popup_values {
 public:
     // `n`: the configuration access used when the program has no main window.
     static QString popup006(nelv& n, const QString& order, const QPoint& where);   // room grid order
-    static QString popup007(nelv& n, const QString& order, const QPoint& where);   // room list order
     static QString popup007a(nelv& n, const QString& order, const QPoint& where);  // occupancy grid order
     // kind "A" arrival and in-house lists, "D" departure list
     static QString popup018(nelv& n, const QString& order, const QString& kind, const QPoint& where);
     static QString popup009(nelv& n, const QString& filter, const QPoint& where);   // gender filter
     static QString popup008(nelv& n, const QString& mode, const QPoint& where);    // split mode
     static QString popup019(nelv& n, const QString& filter, const QString& kind, const QPoint& where);
-    static QString popup010(nelv& n, const QString& order, const QPoint& where);   // meal plan order
     static QString popup011(nelv& n, const QString& filter, const QPoint& where);
-    static QString popup012(nelv& n, const QString& filter, const QPoint& where);
-    static QString popup022(nelv& n, const QString& filter, const QPoint& where);
     // The order of article pick lists (g_ar_order "1" by code, "2" by matchcode); true when
     // the choice changed it, so that the caller rebuilds its lists.
     static bool popup014(nelv& n, const QPoint& where);

@@ -22,8 +22,8 @@
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
-#include "plan/page_report.h"
+#include "desk_api/page_host.h"
+#include "desk_api/page_report.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -100,7 +100,7 @@ QVariant board_model::headerData(int section, Qt::Orientation o, int role) const
     return {};
 }
 
-a_calendar17::a_calendar17(plan::a_calendar& host, QWidget* page) : QWidget(page), host_(host)
+a_calendar17::a_calendar17(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host)
 {
     setObjectName(QStringLiteral("a_calendar17"));
     board_ = std::make_unique<housekeeping_board>(host_.session(), &host_.nelv1);
@@ -439,7 +439,7 @@ bool a_calendar17::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-std::unique_ptr<plan::page_report> a_calendar17::output()
+std::unique_ptr<desk_api::page_report> a_calendar17::output()
 {
     // The layout prints the rows as shown (order and show filter applied), as w_rstat.
     db::session& s = host_.session();
@@ -481,7 +481,7 @@ std::unique_ptr<plan::page_report> a_calendar17::output()
         c.replace(QStringLiteral("vip"), r.vip);
     }
     c.save();
-    auto out = std::make_unique<plan::page_report>(host_, *this, QStringLiteral("r_calendar17"), QStringLiteral("a_calender11"), alias);
+    auto out = std::make_unique<desk_api::page_report>(host_, *this, QStringLiteral("r_calendar17"), QStringLiteral("a_calender11"), alias);
     a_calendar17* me = this;
     out->self().property(QStringLiteral("order"), [me] { return xbase::value(me->corder); });
     out->self().property(QStringLiteral("filter"), [me] { return xbase::value(xbase::decimal(me->filter_)); });

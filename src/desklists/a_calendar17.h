@@ -1,5 +1,5 @@
 // a_calendar17: the housekeeping board, a page of the room plan's hosts (made from the class
-// name a page names, through plan::a_calendar::add_grid_class). One row per room and
+// name a page names, through desk_api::page_host::add_grid_class). One row per room and
 // non-room area of the host's house for the host's first day, from
 // engines::housekeeping_board; on the computer's date with one night the selected rooms can
 // be marked cleaned or checked, get a problem report or have it solved, or have such a mark
@@ -16,14 +16,14 @@
 
 #include "engines/housekeeping_board.h"
 #include "framework/forms/form_control.h"
-#include "plan/page_grid.h"
+#include "desk_api/host_grid.h"
 
 class nelvcheckbox;
 class nelvcmdbutton;
 class nelvoptiongroup;
 
-namespace plan {
-class a_calendar;
+namespace desk_api {
+class page_host;
 class page_report;
 }
 
@@ -48,19 +48,19 @@ public:
     engines::board_row& row(int shown_row) const { return board->rows()[size_t(shown[size_t(shown_row)])]; }
 };
 
-class a_calendar17 : public QWidget, public plan::page_grid, public forms::form_control {
+class a_calendar17 : public QWidget, public desk_api::host_grid, public forms::form_control {
     Q_OBJECT
 public:
-    a_calendar17(plan::a_calendar& host, QWidget* page);
+    a_calendar17(desk_api::page_host& host, QWidget* page);
     ~a_calendar17() override;
 
-    // page_grid
+    // host_grid
     void fillgrid() override;
     void report(const QString& mode) override;
     // The board rendered with its layout into a PDF file; false without a layout.
     bool print_to(const QString& pdf_file);
     // The page's output (its print cursor w_rstat filled with the rows as shown).
-    std::unique_ptr<plan::page_report> output();
+    std::unique_ptr<desk_api::page_report> output();
     QString class_name() const override { return QStringLiteral("a_calendar17"); }
     engines::housekeeping_board* housekeeping() override { return board_.get(); }
 
@@ -77,7 +77,6 @@ public:
     bool mark(int code, const QStringList& rooms);
     // The rooms of the selected rows, rows the show filter hides included.
     QStringList selected_rooms() const;
-    QString getStatusColour() { return board_->status_expression(); }
 
     // Selection and view, as the mouse and keys drive them.
     void toggle(int shown_row);
@@ -104,7 +103,7 @@ private:
     void double_clicked(int shown_row);
     QString key_of(const engines::board_row& r) const;
 
-    plan::a_calendar& host_;
+    desk_api::page_host& host_;
     std::unique_ptr<engines::housekeeping_board> board_;
     int filter_ = 1;
 };

@@ -4,18 +4,18 @@
 #include <QMdiArea>
 
 #include "desklists/m_searchtool.h"
-#include "desklists/stay_page.h"
+#include "desklists/stay_list_page.h"
 #include "framework/forms/form_registry.h"
 #include "desklists/a_calendar17.h"
-#include "plan/a_calendar.h"
+#include "desk_api/page_host.h"
 
 namespace desklists {
 
 void register_forms()
 {
     // The housekeeping board: a page of the room plan's hosts.
-    plan::a_calendar::add_grid_class(QStringLiteral("a_calendar17"), [](plan::a_calendar& host, QWidget* page) {
-        return static_cast<plan::page_grid*>(new a_calendar17(host, page));
+    desk_api::page_host::add_grid_class(QStringLiteral("a_calendar17"), [](desk_api::page_host& host, QWidget* page) {
+        return static_cast<desk_api::host_grid*>(new a_calendar17(host, page));
     });
 
     // --- the stay lists: pages of the room-plan hosts, made by class name ---------------
@@ -25,8 +25,8 @@ void register_forms()
         {"a_calendar21", list_kind::in_house},
     };
     for (const auto& [cls, kind] : lists)
-        plan::a_calendar::add_grid_class(QString::fromLatin1(cls), [kind = kind](plan::a_calendar& host, QWidget* page) {
-            return static_cast<plan::page_grid*>(new stay_page(host, kind, page));
+        desk_api::page_host::add_grid_class(QString::fromLatin1(cls), [kind = kind](desk_api::page_host& host, QWidget* page) {
+            return static_cast<desk_api::host_grid*>(new stay_list_page(host, kind, page));
         });
 
     // The reservation search bar: docked at the top of the main window, one at a time.

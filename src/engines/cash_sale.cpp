@@ -155,12 +155,4 @@ bool chargeable(const bill_line& line)
     return line.jtype == u" " && line.jbuilder != u"2" && !line.article.trimmed().isEmpty() && !line.zero_quantity;
 }
 
-bool sold_at_desk(const db::cursor& a, const QString& account_p)
-{
-    const auto blank = [&](const char* f) { return a.text(s(f)).trimmed().isEmpty(); };
-    const QString account = a.text(s("account_j"));
-    return blank("ptype") && a.text(s("disable")) != u"Y" && a.number(s("overnights")).is_zero() && a.text(s("activity")) != u"Y" &&
-           blank("balance") && !(account.trimmed().size() && account.trimmed() == account_p.trimmed());
-}
-
 }  // namespace engines::cash_sale

@@ -97,9 +97,4 @@ struct bill_line {
 };
 bool chargeable(const bill_line& line);
 
-// --- the cash desk's articles ----------------------------------------------------------
-// An article the cash desk sells: no payment type, not disabled, without overnights, no
-// activity, without balance and not on the house's prepayment account.
-bool sold_at_desk(const db::cursor& article, const QString& account_p);
-
 }  // namespace engines::cash_sale

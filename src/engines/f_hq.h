@@ -285,7 +285,6 @@ public:
     QString invoicearticleflexformula(const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
                                       const xbase::decimal& rooms, const QString& article);
     void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
-    bool invoicewritepr(const QString&, const xbase::date&, const xbase::decimal&, const QString&) { return true; }
 
     // --- package split and component lines ----------------------------------------------
     // Splits a package line (s_article on the package, s_journal on the visible line) into

@@ -284,12 +284,6 @@ xbase::date stock_count::ledger_cutoff()
     return t.trimmed().isEmpty() ? xbase::date() : xbase::date::from_dtos(t);
 }
 
-xbase::date stock_count::benefit_day(const QString& jdayno, const QDateTime& at)
-{
-    const long long by_shift = dated_by_shift();
-    return desk_shift::benefit_date(by_shift, jdayno, by_shift > 0 ? ledger_cutoff() : xbase::date(), at);
-}
-
 decimal stock_count::vat_threshold() { return receipt_vat_threshold(n_); }
 
 QString stock_count::sale_process_data(const vat_slot (&rates)[4], const decimal& threshold, const decimal& cash)

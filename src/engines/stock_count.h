@@ -96,11 +96,6 @@ public:
     // Books the stock sale "12" of the sheet's rows with an amount.
     desk_outcome book_stock_sale(const QString& desk, const std::vector<stock_row>& rows);
 
-    // The benefit date of a stock sale's lines booked at `at` on shift `jdayno`: the shift's
-    // day when bookings are dated by shift (check default "jdayno" above 0), the day after
-    // the guest-ledger cut-off when that day is not after it; else the day of `at`.
-    xbase::date benefit_day(const QString& jdayno, const QDateTime& at);
-
     // German receipt data of a stock sale from the head's four VAT rates (rate, gross),
     // the threshold between reduced and normal rates and the cash payment.
     using vat_slot = receipt_vat;

@@ -554,14 +554,6 @@ void nelv::readpool(const QString& field)
     wpool_st = cpool_st;
 }
 
-void nelv::copy_pool_state(const nelv& from)
-{
-    pool_st = from.pool_st;
-    pool_field_st = from.pool_field_st;
-    cpool = from.cpool;
-    cpool_st = from.cpool_st;
-}
-
 // --- texts and rules ---------------------------------------------------------------
 
 namespace {

@@ -141,7 +141,6 @@ public:
     void initpool();
     void setpool();
     void readpool(const QString& field = {});
-    void copy_pool_state(const nelv& from);       // a dialog takes over its opener's pools
 
     // --- texts, rules and codes ----------------------------------------------------
     bool readlabel(const QString& section, const QString& field = {});

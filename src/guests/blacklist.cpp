@@ -1,6 +1,6 @@
 #include "guests/blacklist.h"
 
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "framework/forms/nelvform.h"
 #include "guests/guest_services.h"
 #include "platform/db/session.h"

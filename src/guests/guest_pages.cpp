@@ -88,7 +88,7 @@ void guest_page::apply_edit_lock(const QStringList& keep)
 
 // --- page 3: stay history -----------------------------------------------------------------
 
-stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QString::fromLatin1(page_class))
+guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(form, host, QString::fromLatin1(page_class))
 {
     using namespace forms;
     supervisor_ = history_supervisor();
@@ -151,14 +151,14 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
         connect(delete_row_, &QPushButton::clicked, this, [this] { delete_history_row(); });
 }
 
-void stay_page::start_page()
+void guest_stays_page::start_page()
 {
     history->start();
     active->start();
     refresh_page();
 }
 
-int stay_page::history_rows() const
+int guest_stays_page::history_rows() const
 {
     if (supervisor_) {
         db::cursor& st = guests_.session().at(QStringLiteral("s_guest_st"));
@@ -168,22 +168,22 @@ int stay_page::history_rows() const
     return int(guests_.session().at(QString::fromLatin1(history_alias)).count());
 }
 
-int stay_page::active_rows() const { return int(guests_.session().at(QString::fromLatin1(active_alias)).count()); }
+int guest_stays_page::active_rows() const { return int(guests_.session().at(QString::fromLatin1(active_alias)).count()); }
 
-void stay_page::refresh_page()
+void guest_stays_page::refresh_page()
 {
     fill_history();
     fill_active();
     enable();
 }
 
-stay_page::~stay_page()
+guest_stays_page::~guest_stays_page()
 {
     if (memo_)
         memo_->release();
 }
 
-void stay_page::enable()
+void guest_stays_page::enable()
 {
     apply_edit_lock();
     if (memo_ && !editing())
@@ -192,7 +192,7 @@ void stay_page::enable()
         delete_row_->setEnabled(supervisor_ && editing() && history_rows() > 0);
 }
 
-void stay_page::fill_history()
+void guest_stays_page::fill_history()
 {
     db::session& s = guests_.session();
     db::cursor& st = s.at(QStringLiteral("s_guest_st"));
@@ -252,7 +252,7 @@ void stay_page::fill_history()
         history->refresh_grid();
 }
 
-void stay_page::fill_active()
+void guest_stays_page::fill_active()
 {
     db::session& s = guests_.session();
     db::cursor& w = work(s, QString::fromLatin1(active_alias), {});
@@ -266,7 +266,7 @@ void stay_page::fill_active()
         active->refresh_grid();
 }
 
-void stay_page::open_history(int row)
+void guest_stays_page::open_history(int row)
 {
     if (supervisor_)
         return;
@@ -277,7 +277,7 @@ void stay_page::open_history(int row)
                      int(w.number(QStringLiteral("position")).to_int()), true);
 }
 
-void stay_page::open_active(int row)
+void guest_stays_page::open_active(int row)
 {
     db::cursor& w = guests_.session().at(QString::fromLatin1(active_alias));
     if (!go_row(w, row) || w.text(QStringLiteral("ident")).trimmed().isEmpty())
@@ -285,7 +285,7 @@ void stay_page::open_active(int row)
     open_reservation(w.text(QStringLiteral("org")), w.text(QStringLiteral("firm")), w.text(QStringLiteral("ident")), 0, false);
 }
 
-text_window* stay_page::open_memo(int row)
+text_window* guest_stays_page::open_memo(int row)
 {
     db::session& s = guests_.session();
     db::cursor& st = s.at(QStringLiteral("s_guest_st"));
@@ -308,7 +308,7 @@ text_window* stay_page::open_memo(int row)
     return show_memo(text, false, 0);
 }
 
-text_window* stay_page::show_memo(const QString& text, bool editable, long long recno)
+text_window* guest_stays_page::show_memo(const QString& text, bool editable, long long recno)
 {
     if (memo_)
         memo_->release();
@@ -335,7 +335,7 @@ text_window* stay_page::show_memo(const QString& text, bool editable, long long 
     return w;
 }
 
-void stay_page::delete_history_row()
+void guest_stays_page::delete_history_row()
 {
     if (!supervisor_ || !editing())
         return;

@@ -46,13 +46,13 @@ protected:
     s_guest& guests_;
 };
 
-class stay_page : public guest_page {
+class guest_stays_page : public guest_page {
     Q_OBJECT
 public:
     static constexpr const char* page_class = "s_guest3";
     void enable() override;
-    stay_page(s_guest& form, QWidget* host);
-    ~stay_page() override;
+    guest_stays_page(s_guest& form, QWidget* host);
+    ~guest_stays_page() override;
     void start_page() override;
     void refresh_page() override;
 

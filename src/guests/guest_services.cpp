@@ -10,12 +10,6 @@ namespace guests {
 
 membership_service::~membership_service() = default;
 crm_form::~crm_form() = default;
-guest_mirror::~guest_mirror() = default;
-
-std::optional<mirror_changes> guest_mirror::changes_since(const QString&, const QString&, const QString&)
-{
-    return std::nullopt;
-}
 
 namespace {
 std::shared_ptr<membership_service>& membership_slot()
@@ -26,11 +20,6 @@ std::shared_ptr<membership_service>& membership_slot()
 std::shared_ptr<crm_form>& crm_slot()
 {
     static std::shared_ptr<crm_form> s;
-    return s;
-}
-std::shared_ptr<guest_mirror>& mirror_slot()
-{
-    static std::shared_ptr<guest_mirror> s;
     return s;
 }
 blacklist_hook& blacklist_slot()
@@ -44,8 +33,6 @@ void set_membership_service(std::shared_ptr<membership_service> s) { membership_
 membership_service* membership() { return membership_slot().get(); }
 void set_crm_form(std::shared_ptr<crm_form> f) { crm_slot() = std::move(f); }
 crm_form* crm() { return crm_slot().get(); }
-void set_guest_mirror(std::shared_ptr<guest_mirror> m) { mirror_slot() = std::move(m); }
-guest_mirror* mirror() { return mirror_slot().get(); }
 void set_blacklist_check(blacklist_hook c) { blacklist_slot() = std::move(c); }
 const blacklist_hook& blacklist() { return blacklist_slot(); }
 

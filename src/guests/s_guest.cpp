@@ -23,13 +23,13 @@
 #include "framework/run_log.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
-#include "guests/guest_exchange.h"
+#include "engines/guest_exchange.h"
 #include "guests/guest_list.h"
-#include "guests/guest_numbers.h"
+#include "engines/guest_numbers.h"
 #include "guests/guest_pages.h"
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 #include "guests/guest_services.h"
-#include "guests/mirror_push.h"
+#include "engines/mirror_push.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest2.h"
 #include "guests/s_guest7.h"
@@ -116,7 +116,7 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
         build.new_page(QStringLiteral("Page%1").arg(p));
     pages->set_page_maker(2, [this](QWidget* page) { page2_ = forms::make_page<address_page>(*this, page); });
     // pages 3 to 6 and 8: history, card and contacts, bank and terms, user fields, links
-    pages->set_page_maker(3, [this](QWidget* page) { forms::make_page<stay_page>(*this, page); });
+    pages->set_page_maker(3, [this](QWidget* page) { forms::make_page<guest_stays_page>(*this, page); });
     pages->set_page_maker(4, [this](QWidget* page) { forms::make_page<card_page>(*this, page); });
     pages->set_page_maker(5, [this](QWidget* page) { forms::make_page<bank_page>(*this, page); });
     pages->set_page_maker(6, [this](QWidget* page) { forms::make_page<user_page>(*this, page); });

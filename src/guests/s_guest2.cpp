@@ -17,7 +17,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 #include "guests/guest_services.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"

@@ -14,7 +14,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/window_keys.h"
 #include "framework/globals.h"
-#include "guests/guest_exchange.h"
+#include "engines/guest_exchange.h"
 #include "guests/s_black.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"

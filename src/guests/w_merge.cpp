@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"

@@ -9,7 +9,7 @@
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
-#include "guests/customer_merge.h"
+#include "engines/customer_merge.h"
 
 class QComboBox;
 class QLabel;

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 #include "framework/forms/nelvform.h"
-#include "guests/caller_id.h"
+#include "engines/caller_id.h"
 
 class QComboBox;
 class QLabel;

@@ -5,7 +5,7 @@
 // right-aligned. Below level "30" the list is shown only, nothing is changed.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace money {
 

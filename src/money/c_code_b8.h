@@ -6,7 +6,7 @@
 // the entry holding "*" marks in its place.
 #pragma once
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 class nelvcmdbutton;
 

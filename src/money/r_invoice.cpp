@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "engines/guest_prices.h"
 #include "engines/invoice_statements.h"
 #include "framework/forms/form_control.h"

@@ -32,7 +32,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
-#include "plan/group_allocation.h"
+#include "engines/group_allocation.h"
 #include "plan/m_rtype.h"
 #include "desk_api/popup_values.h"
 #include "desk_api/reser_operations.h"
@@ -78,7 +78,7 @@ std::function<void(a_calendar&)>& a_calendar::optimiser()
     return f;
 }
 
-a_calendar::a_calendar(const QString& name) : nelvform(name)
+a_calendar::a_calendar(const QString& name) : page_host(name)
 {
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_room"), {}, QStringLiteral("lkey"));
@@ -117,17 +117,17 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     // preview.
     nelvcmdbutton* print = button("cmdpr", bar, bl);
     connect(print, &QPushButton::clicked, this, [this] {
-        if (page_grid* g = active_grid())
+        if (desk_api::host_grid* g = active_grid())
             g->report(output_menu::click_mode());
     });
     print->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(print, &QWidget::customContextMenuRequested, this, [this, print](const QPoint& at) {
         const QString mode = output_menu::mode_of(output_menu::popup004_export(nelv1, print->mapToGlobal(at)));
-        if (page_grid* g = active_grid(); g && !mode.isEmpty())
+        if (desk_api::host_grid* g = active_grid(); g && !mode.isEmpty())
             g->report(mode);
     });
     connect(button("cmdpv", bar, bl), &QPushButton::clicked, this, [this] {
-        if (page_grid* g = active_grid())
+        if (desk_api::host_grid* g = active_grid())
             g->report(QStringLiteral("V"));
     });
     bl.push_back(forms::stretch());
@@ -225,7 +225,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     }, {});
     connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
-        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+        if (desk_api::host_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
             const QString c = desk_api::popup_values::popup018(nelv1, list->order, list->list_menu_kind(), QCursor::pos());
             if (!c.isEmpty())
                 list->choose_list_order(c);
@@ -239,7 +239,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     });
     connect(buttons_[QStringLiteral("cmdtype")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
-        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+        if (desk_api::host_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
             const QString c = desk_api::popup_values::popup019(nelv1, list->list_filter(), list->list_menu_kind(), QCursor::pos());
             if (!c.isEmpty())
                 list->choose_list_filter(c);
@@ -368,13 +368,13 @@ QSize a_calendar::sizeHint() const
 
 int a_calendar::page_total() const { return frame_->count(); }
 
-page_grid* a_calendar::grid(int page) const
+desk_api::host_grid* a_calendar::grid(int page) const
 {
     const auto it = grids_.find(page);
     return it == grids_.end() ? nullptr : it->second;
 }
 
-page_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
+desk_api::host_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
 
 void a_calendar::activate_page(int page)
 {
@@ -387,30 +387,15 @@ void a_calendar::activate_page(int page)
     frame_->setCurrentIndex(page - 1);
 }
 
-namespace {
-
-std::map<QString, a_calendar::grid_maker>& grid_classes()
-{
-    static std::map<QString, a_calendar::grid_maker> classes;
-    return classes;
-}
-
-}  // namespace
-
-void a_calendar::add_grid_class(const QString& class_name, grid_maker make)
-{
-    grid_classes()[class_name] = std::move(make);
-}
-
 QString a_calendar::page_class(int page) const
 {
     const auto it = classes_.find(page);
     return it == classes_.end() ? QString() : it->second;
 }
 
-page_grid* a_calendar::make_grid(int page)
+desk_api::host_grid* a_calendar::make_grid(int page)
 {
-    if (page_grid* g = grid(page))
+    if (desk_api::host_grid* g = grid(page))
         return g;
     const QString cls = page_class(page);
     if (cls.isEmpty() || page < 1 || page > frame_->count())
@@ -419,7 +404,7 @@ page_grid* a_calendar::make_grid(int page)
     if (!w->layout())
         forms::form_builder().place(*w, forms::stack({}));
     // The bed plan is the one grid class of this library; other classes come with
-    // the libraries that make them (add_grid_class), by the class the page names; the
+    // the libraries that make them (page_host::add_grid_class), by the class the page names; the
     // maker makes the grid on the page widget, the host places it.
     if (cls == u"a_calendar06") {
         auto* g = new a_calendar06(*this, w);
@@ -428,10 +413,10 @@ page_grid* a_calendar::make_grid(int page)
         g->show();
         return g;
     }
-    for (const auto& [name, make] : grid_classes()) {
+    for (const auto& [name, make] : page_host::grid_classes()) {
         if (cls.startsWith(name)) {
             // the host places the grid on its page, as it places the bed plan
-            page_grid* g = make(*this, w);
+            desk_api::host_grid* g = make(*this, w);
             if (auto* made = dynamic_cast<QWidget*>(g)) {
                 forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(made)}));
                 grids_[page] = g;
@@ -452,7 +437,7 @@ void a_calendar::page_activated(int page)
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {
         make_grid(page);
-    } else if (page_grid* g = grid(page)) {
+    } else if (desk_api::host_grid* g = grid(page)) {
         g->fillgrid();
     }
     refresh_switches();
@@ -462,7 +447,7 @@ void a_calendar::page_activated(int page)
 
 void a_calendar::refresh_switches()
 {
-    page_grid* g = active_grid();
+    desk_api::host_grid* g = active_grid();
     if (!g)
         return;
     const bool bed = g->class_name() == u"a_calendar06";
@@ -492,12 +477,6 @@ void a_calendar::refresh_switches()
     if (buttons_.count(QStringLiteral("cmdundo")))
         show("cmdundo", g->class_name() == u"a_calendar06");
     decision_changed();
-}
-
-bool a_calendar::bed_plan_active() const
-{
-    const page_grid* g = active_grid();
-    return g && (g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16");
 }
 
 void a_calendar::decision_changed()
@@ -697,7 +676,7 @@ void a_calendar::set_first_day(const xbase::date& d)
         if (year != first_.year())
             g->cyear = true;
     }
-    if (page_grid* g = active_grid())
+    if (desk_api::host_grid* g = active_grid())
         g->fillgrid();
     year = first_.year();
 }
@@ -708,7 +687,7 @@ void a_calendar::set_nights(int n)
     recompute();
     for (auto& [p, g] : grids_)
         g->cto = true;
-    if (page_grid* g = active_grid())
+    if (desk_api::host_grid* g = active_grid())
         g->fillgrid();
 }
 
@@ -745,7 +724,7 @@ void a_calendar::refreshdata()
     desk_api::import_walk_ins();
     for (auto& [p, g] : grids_)
         g->cfrom = g->cto = g->cyear = g->crefresh = true;
-    if (page_grid* g = active_grid())
+    if (desk_api::host_grid* g = active_grid())
         g->fillgrid();
 }
 

@@ -11,10 +11,10 @@
 
 #include <QPointer>
 
-#include "framework/forms/nelvform.h"
+#include "desk_api/host_grid.h"
+#include "desk_api/page_host.h"
 #include "platform/xbase/date.h"
-#include "plan/page_grid.h"
-#include "plan/plan_decision.h"
+#include "engines/plan_decision.h"
 
 class QComboBox;
 class QLabel;
@@ -32,36 +32,35 @@ class reservation_context;
 
 namespace plan {
 
-class a_calendar : public nelvform {
+class a_calendar : public desk_api::page_host {
     Q_OBJECT
 public:
     explicit a_calendar(const QString& name = QStringLiteral("a_calendar"));
     ~a_calendar() override;
 
     // --- what a page may use ------------------------------------------------------
-    xbase::date first_day() const { return first_; }
-    int nights() const { return nights_; }
-    xbase::date last_day() const { return last_; }
-    QString guest_r() const;
+    xbase::date first_day() const override { return first_; }
+    int nights() const override { return nights_; }
+    xbase::date last_day() const override { return last_; }
+    QString guest_r() const override;
     bool showprices() const { return showprices_; }
     QString weekday(const xbase::date& d);
     void show_warning(const QString& text);
 
     QString sex = QStringLiteral("A");
     bool quotaedit = false;
-    bool activated = false, activated2 = true, gotf = false;
-    QString recordstoupdate;
+    bool activated2 = true, gotf = false;
     int year = 0;
     // The room-type tool bar a page opened (closed with the window); null when none.
     QPointer<QWidget> rtypebar;
     // The report variant chosen in the tool bar, without trailing blanks.
-    QString report_variant() const;
+    QString report_variant() const override;
 
     // --- operations ---------------------------------------------------------------
     // Every page grid flagged for a full rebuild, the active one filled.
-    void refreshdata();
+    void refreshdata() override;
     // The window is active again: the automatic refresh when the house asks for it.
-    void reactivated();
+    void reactivated() override;
     // The first day as its box's validation takes it: empty = today; flags and fills.
     void set_first_day(const xbase::date& d);
     // The nights, capped at 31; the last day follows.
@@ -101,18 +100,15 @@ public:
     // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
     bool may_allocate_here() const;
 
-    page_grid* grid(int page) const;
-    page_grid* active_grid() const;
+    desk_api::host_grid* grid(int page) const;
+    desk_api::host_grid* active_grid() const;
     // The grid class a page names in its label row; empty when none.
     QString page_class(int page) const;
     // The grid of a page, made (and so filled once) when the page has not been shown yet;
     // nullptr when the page names no class a library makes. The page is not activated.
-    page_grid* make_grid(int page);
-    // Grid classes of other libraries: made from the class name a page names, placed on the
-    // page (their parent) with the form builder by the maker.
-    using grid_maker = std::function<page_grid*(a_calendar& host, QWidget* page)>;
-    static void add_grid_class(const QString& class_name, grid_maker make);
-    nelvpageframe* frame() const { return frame_; }
+    // Grid classes of other libraries come through page_host::add_grid_class.
+    desk_api::host_grid* make_grid(int page);
+    nelvpageframe* frame() const override { return frame_; }
     void activate_page(int page);
     int page_total() const;
 
@@ -134,7 +130,6 @@ private:
     void read_holder();
     bool may_switch_house(const QString& house);
     void tell_write_failure(const plan_decision::result& r);
-    bool bed_plan_active() const;
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;
@@ -147,7 +142,7 @@ private:
     QComboBox* i_report_ = nullptr;
     std::map<QString, nelvcmdbutton*> buttons_;
     nelvcmdfirm* firm_ = nullptr;
-    std::map<int, page_grid*> grids_;
+    std::map<int, desk_api::host_grid*> grids_;
     std::map<int, QString> classes_;
     xbase::date first_, last_;
     int nights_ = 0;

@@ -36,11 +36,11 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "desk_api/page_report.h"
 #include "plan/a_calendar.h"
 #include "plan/bed_plan_panel.h"
 #include "plan/m_rtype.h"
 #include "plan/m_bfc.h"
-#include "plan/page_report.h"
 #include "plan/room_moves.h"
 
 namespace plan {
@@ -558,7 +558,7 @@ void a_calendar06::housekeeping_colours(std::vector<room_matrix::row>& rows)
     const bool named = housekeep.startsWith(QLatin1String("page"), Qt::CaseInsensitive);
     const int page = named ? housekeep.mid(4).toInt() : 0;
     const bool existed = page > 0 && host_.grid(page) != nullptr;
-    page_grid* g = page > 0 && host_.page_class(page).startsWith(QLatin1String("a_calendar17")) ? host_.make_grid(page)
+    desk_api::host_grid* g = page > 0 && host_.page_class(page).startsWith(QLatin1String("a_calendar17")) ? host_.make_grid(page)
                                                                                                : nullptr;
     engines::housekeeping_board* board = g ? g->housekeeping() : nullptr;
     if (!board) {
@@ -1132,10 +1132,10 @@ void a_calendar06::focusOutEvent(QFocusEvent* e)
         valid();
 }
 
-std::unique_ptr<page_report> a_calendar06::output() const
+std::unique_ptr<desk_api::page_report> a_calendar06::output() const
 {
     auto* me = const_cast<a_calendar06*>(this);
-    auto r = std::make_unique<page_report>(host_, *this, QStringLiteral("r_calendar06"), QStringLiteral("a_calender06"),
+    auto r = std::make_unique<desk_api::page_report>(host_, *this, QStringLiteral("r_calendar06"), QStringLiteral("a_calender06"),
                                            me->work_cursor().alias());
     report::exposed_object& self = r->self();
     self.property(QStringLiteral("days"), [me] { return xbase::value(xbase::decimal(me->model_.days())); });

@@ -25,13 +25,15 @@
 namespace db { class cursor; }
 class f_hq;
 #include "engines/room_matrix.h"
+#include "desk_api/host_grid.h"
 #include "plan/move_history.h"
-#include "plan/page_grid.h"
 #include "plan/room_filter.h"
 
-namespace plan {
-
+namespace desk_api {
 class page_report;
+}
+
+namespace plan {
 
 class a_calendar;
 class bed_plan_panel;
@@ -95,13 +97,13 @@ public:
     long long highbg = 2632235, highfg = 970748;
 };
 
-class a_calendar06 : public QTableView, public page_grid, public forms::form_control {
+class a_calendar06 : public QTableView, public desk_api::host_grid, public forms::form_control {
     Q_OBJECT
 public:
     explicit a_calendar06(a_calendar& host, QWidget* parent = nullptr);
     ~a_calendar06() override;
 
-    // page_grid
+    // host_grid
     void fillgrid() override;
     void report(const QString& mode) override;
     // The layout report() would run now ("r_calendar06" with the user's language and the
@@ -197,7 +199,7 @@ private:
     friend class bed_plan_panel;
     void make_panels();
     // The page's output: its layout, the values it shows the layout, the export's name.
-    std::unique_ptr<page_report> output() const;
+    std::unique_ptr<desk_api::page_report> output() const;
     // The cell under a point of the viewport, in whichever panel it lies.
     QModelIndex cell_at(const QPoint& at) const;
     // The mouse paths both panels share: the press (before and after the view's own), the

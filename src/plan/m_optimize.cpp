@@ -26,7 +26,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
-#include "plan/group_allocation.h"
+#include "engines/group_allocation.h"
 
 using xbase::decimal;
 using xbase::value;

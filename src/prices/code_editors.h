@@ -7,7 +7,7 @@
 
 #include <QColor>
 
-#include "desk_api/code_list_editor.h"
+#include "desk_api/widgets/code_list_editor.h"
 
 namespace prices {
 

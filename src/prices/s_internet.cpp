@@ -402,12 +402,6 @@ void s_internet::show_credentials()
     }
 }
 
-bool s_internet::credential_typed(const QString& field) const
-{
-    const nelvtextbox* box = field == u"passkey" ? i_passkey : i_in_passwd;
-    return box && !box->text().isEmpty();
-}
-
 void s_internet::open_guest_form()
 {
     const db::cursor& c = conn();

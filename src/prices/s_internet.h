@@ -78,9 +78,6 @@ public:
     // it was cancelled).
     void set_colour(bool background, int rgb);
 
-    // The clear text typed into a credential box waits there until the save seals it.
-    bool credential_typed(const QString& field) const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -31,7 +31,7 @@
 #include "platform/report/nelv_pdf_progress.h"
 #include "platform/report/render_error.h"
 #include "platform/xbase/convert.h"
-#include "reports/export_rules.h"
+#include "engines/export_rules.h"
 
 bool m_export::letter_mail_command = false;
 

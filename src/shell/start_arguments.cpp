@@ -51,7 +51,6 @@ bool start_arguments::themes() const
 }
 
 long long start_arguments::foreground_bytes() const { return bytes(p_fore, 16000000); }
-long long start_arguments::background_bytes() const { return bytes(p_back, 10000000); }
 
 bool start_arguments::has_shared() const
 {

@@ -40,7 +40,6 @@ struct start_arguments {
 
     bool themes() const;                 // absent or beginning with "XP"
     long long foreground_bytes() const;  // above 1,000,000 as given, else 16,000,000
-    long long background_bytes() const;  // above 1,000,000 as given, else 10,000,000
     bool has_shared() const;             // given and not beginning with "0"
     QString shared_folder() const;       // empty = DATA_SHARED
     bool has_macro() const { return positional >= 5 && !p_macro.isEmpty(); }

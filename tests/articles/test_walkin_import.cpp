@@ -9,7 +9,7 @@
 
 #include "articles/articles_forms.h"
 #include "cash_sim_install.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/walk_ins.h"
 #include "engines/cash_program.h"
 #include "engines/session_rules.h"

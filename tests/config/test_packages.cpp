@@ -12,7 +12,7 @@
 #include "config/c_check.h"
 #include "config/c_check_grid.h"
 #include "config/c_label.h"
-#include "config/custom_package.h"
+#include "engines/custom_package.h"
 #include "config/w_custom.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"

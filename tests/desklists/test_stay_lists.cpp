@@ -15,8 +15,8 @@
 #include "desk_api/reser_pool.h"
 #include "desklists/stay_actions.h"
 #include "desklists/desklists_forms.h"
-#include "desklists/stay_list.h"
-#include "desklists/stay_page.h"
+#include "engines/stay_list.h"
+#include "desklists/stay_list_page.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -268,7 +268,7 @@ private slots:
         host.set_first_day(june10);
         host.set_nights(1);
         host.activate_page(3);
-        auto* page = dynamic_cast<desklists::stay_page*>(host.active_grid());
+        auto* page = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
         QVERIFY(page);
         int two = -1, one = -1;
         for (int line = 0; line < 2; ++line)
@@ -302,7 +302,7 @@ private slots:
         host.set_first_day(june10);
         host.set_nights(1);
         host.activate_page(3);
-        auto* page = dynamic_cast<desklists::stay_page*>(host.active_grid());
+        auto* page = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
         QVERIFY(page);
         QCOMPARE(page->list().rows().size(), std::size_t(2));
         const QString pdf = h.root() + s("/arrivals.pdf");

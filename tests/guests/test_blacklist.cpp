@@ -8,7 +8,7 @@
 
 #include "fixtures/house_fixture.h"
 #include "guests/blacklist.h"
-#include "guests/guest_rules.h"
+#include "engines/guest_rules.h"
 #include "platform/db/session.h"
 
 using fixtures::house_fixture;

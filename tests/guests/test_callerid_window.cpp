@@ -17,7 +17,7 @@
 #include "guests/guests_forms.h"
 #include "guests/x_callerid.h"
 #include "platform/db/session.h"
-#include "guests/caller_id.h"
+#include "engines/caller_id.h"
 #include "platform/devices/telephone_line_sim.h"
 #include "platform/os/clock.h"
 #include "reservation/reservation_forms.h"

@@ -22,7 +22,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "framework/forms/form_registry.h"
-#include "guests/guest_numbers.h"
+#include "engines/guest_numbers.h"
 #include "guests/guest_services.h"
 #include "guests/guest_target.h"
 #include "guests/m_guest.h"

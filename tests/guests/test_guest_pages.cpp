@@ -588,7 +588,7 @@ void test_guest_pages::stay_rows_for_a_supervisor()
     h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), QString(10, u' ')}, {QStringLiteral("orgc"), QStringLiteral("001")},
                                              {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), xbase::padr(QStringLiteral("S3"), 17)}});
     auto f = form_on(no(7), {3});
-    auto* page = forms::find_page<guests::stay_page>(*f);
+    auto* page = forms::find_page<guests::guest_stays_page>(*f);
     QVERIFY(page && page->supervisor());
     QCOMPARE(page->history_rows(), 2);
     QCOMPARE(page->history->objectName(), QStringLiteral("i_grid3"));
@@ -642,7 +642,7 @@ void test_guest_pages::stay_memo_window()
                                                  {QStringLiteral("position"), xbase::decimal(1)}, {QStringLiteral("type"), QStringLiteral("1")},
                                                  {QStringLiteral("infoh"), QStringLiteral("note of ") + QString::fromLatin1(ident)}});
     auto f = form_on(no(7), {3});
-    auto* page = forms::find_page<guests::stay_page>(*f);
+    auto* page = forms::find_page<guests::guest_stays_page>(*f);
     QVERIFY(page);
     QCOMPARE(page->supervisor(), supervisor);
     QVERIFY(!page->open_memo(2));   // past the rows

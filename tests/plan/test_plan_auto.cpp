@@ -27,7 +27,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
-#include "plan/plan_decision.h"
+#include "engines/plan_decision.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -17,7 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout.h"
 #include "platform/report/pdf_output.h"
-#include "reports/export_rules.h"
+#include "engines/export_rules.h"
 #include "reports/m_export.h"
 
 namespace {

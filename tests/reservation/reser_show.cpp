@@ -27,7 +27,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/form/s_reser_terms.h"
+#include "reservation/form/terms_page.h"
 #include "framework/forms/nelvlistbox.h"
 #include "reservation/rooms/m_addroom.h"
 #include "reservation/rooms/s_reser_room.h"

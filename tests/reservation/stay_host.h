@@ -18,7 +18,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "reservation/form/s_reser_rtype1.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 
 namespace stay_test {
 

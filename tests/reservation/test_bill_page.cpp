@@ -27,7 +27,7 @@
 #include "platform/db/session.h"
 #include "platform/devices/card_terminal_tcp.h"
 #include "platform/os/clock.h"
-#include "reservation/billing/s_reser11.h"
+#include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 

@@ -9,7 +9,7 @@
 
 #include "reser_desk.h"
 #include "framework/forms/nelvgridbase.h"
-#include "reservation/form/s_reser_board.h"
+#include "reservation/form/board_page.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

@@ -19,7 +19,7 @@
 #include "reser_desk.h"
 #include "reservation/form/guest_contacts.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/form/s_reser_customer.h"
+#include "reservation/form/customer_page.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

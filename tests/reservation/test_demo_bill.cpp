@@ -23,7 +23,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/xbase/convert.h"
 #include "reports/report_services.h"
-#include "reservation/billing/s_reser11.h"
+#include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 #include "shell/installation_setup.h"

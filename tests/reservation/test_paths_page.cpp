@@ -9,7 +9,7 @@
 
 #include "reser_desk.h"
 #include "framework/forms/nelvgridbase.h"
-#include "reservation/form/s_reser_paths.h"
+#include "reservation/form/paths_page.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

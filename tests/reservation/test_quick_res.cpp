@@ -34,13 +34,13 @@
 #include "plan/a_calendar06.h"
 #include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/form/s_reser_customer.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/customer_page.h"
+#include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 using fixtures::dec;

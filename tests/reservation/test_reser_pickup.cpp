@@ -30,10 +30,10 @@
 #include "platform/db/trigger_set.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_pickup.h"
+#include "engines/reser_pickup.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_tables.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 

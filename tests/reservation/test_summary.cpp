@@ -11,7 +11,7 @@
 #include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "reservation/form/s_reser_summary.h"
+#include "reservation/form/m_reser.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

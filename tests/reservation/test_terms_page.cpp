@@ -25,7 +25,7 @@
 #include "platform/db/session.h"
 #include "platform/devices/card_terminal_sim.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/form/s_reser_terms.h"
+#include "reservation/form/terms_page.h"
 #include "reservation/reservation_forms.h"
 #include "reser_desk.h"
 

@@ -9,7 +9,7 @@
 #include "reser_desk.h"
 #include "framework/forms/nelveditbox.h"
 #include "platform/os/clock.h"
-#include "reservation/form/s_reser_text.h"
+#include "reservation/form/text_page.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

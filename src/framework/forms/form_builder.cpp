@@ -171,8 +171,6 @@ int form_builder::field_width(const QString& field, const QString& alias) const
     return i < 0 ? 0 : c->def().field(i).width;
 }
 
-int form_builder::key_length(const QString& field) const { return part_length(field, key_tag_); }
-
 int form_builder::part_length(const QString& field, const QString& tag_name) const
 {
     const db::cursor* c = table();

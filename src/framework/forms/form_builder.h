@@ -317,9 +317,6 @@ public:
     // --- the table's fields ------------------------------------------------------
     // The field's width, 0 when the table lacks it.
     int field_width(const QString& field) const;
-    // The field's key length when it is a part of the key tag, else 0 (999 for a date part
-    // written as yyyymmdd).
-    int key_length(const QString& field) const;
     // Whether the table carries `field` as a number (older tables lack some).
     bool has_number_field(const QString& field) const;
     // A box's display width for `chars` characters of its font.

@@ -50,8 +50,6 @@ const QString& text_drag_mime()
     return mime;
 }
 
-QMimeData* make_text_drag(const QString& house, const QString& text) { return make_house_drag(text_drag_mime(), house, text); }
-
 bool read_text_drag(const QMimeData* data, QString& house, QString& text) { return read_house_drag(data, text_drag_mime(), house, text); }
 
 }  // namespace forms

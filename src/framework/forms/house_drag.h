@@ -27,7 +27,6 @@ bool handle_house_drop(QEvent* event, const QString& mime, const std::function<b
                        const std::function<void(const QString& payload, const QPoint& at)>& take);
 
 const QString& text_drag_mime();
-QMimeData* make_text_drag(const QString& house, const QString& text);
 bool read_text_drag(const QMimeData* data, QString& house, QString& text);
 
 }  // namespace forms

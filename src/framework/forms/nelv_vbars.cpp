@@ -81,13 +81,6 @@ void nelv_vbars::setBarNamesShown(bool on)
     repositionBars();
 }
 
-void nelv_vbars::setBarNumbersShown(bool on)
-{
-    barNumbersShown = on;
-    for (nelv_vbar* b : bars_)
-        b->setNumbersShown(on);
-}
-
 void nelv_vbars::setGridLinesShown(bool on)
 {
     showGridLines = on;

@@ -28,7 +28,6 @@ public:
     void clear();
     void setBarSpacing(int pixels);
     void setBarNamesShown(bool on);
-    void setBarNumbersShown(bool on);
     void setGridLinesShown(bool on);
     double getMaxBarUnits() const;
     void normalizeBars();

@@ -18,8 +18,6 @@ void nelvprompt::set_value(const xbase::value& v)
     set_prompt_text(v.is_text() ? v.text() : xbase::to_text(v));
 }
 
-int nelvprompt::textwidth(const QString& t) const { return fontMetrics().horizontalAdvance(t); }
-
 void nelvprompt::set_prompt_text(const QString& t)
 {
     full_ = t;

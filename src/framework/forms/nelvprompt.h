@@ -29,7 +29,6 @@ public:
     void start_prompt();
     // Assigns a text, cut to the prompt's width.
     void set_prompt_text(const QString& t);
-    int textwidth(const QString& t) const;
     QString full_text() const { return full_; }
 
 protected:

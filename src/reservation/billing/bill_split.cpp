@@ -1,7 +1,7 @@
 // The reservation form's operations that the guest-ledger cut-off drives through
 // desk_api::reser_operations, on its billing page.
 #include "framework/forms/form_page.h"
-#include "reservation/billing/s_reser11.h"
+#include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
 
 namespace reservation {

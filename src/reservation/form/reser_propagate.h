@@ -17,7 +17,7 @@
 
 #include "engines/cash_record.h"
 #include "engines/stay_mirror.h"
-#include "reservation/form/reser_pickup.h"
+#include "engines/reser_pickup.h"
 
 class QWidget;
 

@@ -32,8 +32,8 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-#include "reservation/form/reser_pickup.h"
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_pickup.h"
+#include "engines/reser_tables.h"
 
 class f_hq;
 class nelv;

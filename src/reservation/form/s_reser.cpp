@@ -10,9 +10,9 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
-#include "reservation/form/reser_tables.h"
+#include "engines/reser_tables.h"
 #include "reservation/form/reser_validation.h"
-#include "desk_api/blacklist_alert.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 
 #include <QApplication>
@@ -336,54 +336,6 @@ QString s_reser::gridchild_descript(const QString& field, const QString& code)
 }
 
 // --- colours of the page grids -------------------------------------------------------
-
-QColor s_reser::roomforecolor()
-{
-    db::cursor* w = session().find(QStringLiteral("w_roomres"));
-    if (!w || w->eof())
-        return QColor(0, 0, 128);
-    const auto n = [&](const char* f) { return w->number(QString::fromLatin1(f)); };
-    const bool totally_free = n("bed") == n("free");
-    if (totally_free && n("bed").is_zero() && w->logical(QStringLiteral("fix")))
-        return QColor(128, 0, 0);
-    if (totally_free && n("bed").is_zero() && !w->text(QStringLiteral("booked")).trimmed().isEmpty())
-        return QColor(0, 0, 128);
-    if (totally_free)
-        return QColor(0, 128, 0);
-    if (!n("beds").is_zero() || !n("bfill").is_zero())
-        return QColor(128, 0, 0);
-    return QColor(0, 0, 128);
-}
-
-QColor s_reser::actforecolor()
-{
-    db::cursor* w = session().find(QStringLiteral("w_activres"));
-    if (!w || w->eof())
-        return QColor(0, 0, 128);
-    if ((w->number(QStringLiteral("number")) + w->number(QStringLiteral("packnum"))).sign() > 0)
-        return QColor(128, 0, 0);
-    if (w->number(QStringLiteral("aavail")).sign() > 0)
-        return QColor(0, 128, 0);
-    return QColor(0, 0, 128);
-}
-
-QColor s_reser::crcolor(const QString& kind, const QString& slot)
-{
-    if (!btns)
-        return kind == QLatin1String("F") ? QColor(255, 255, 255) : QColor(0, 0, 128);
-    if (kind == QLatin1String("F"))
-        return QColor(0, 0, 128);
-    db::cursor* w = session().find(QStringLiteral("w_croomres"));
-    if (!w || w->eof())
-        return QColor(255, 255, 255);
-    const long long rgb = w->number(QStringLiteral("back") + slot).to_int();
-    const QColor stored(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
-    if (!btns->editmode() && stored == QColor(192, 192, 192))
-        return QColor(128, 128, 128);
-    if (!btns->editmode() && stored == QColor(255, 255, 255))
-        return QColor(192, 192, 192);
-    return stored;
-}
 
 // --- pages -----------------------------------------------------------------------------
 

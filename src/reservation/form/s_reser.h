@@ -25,7 +25,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/reser_validation.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 #include "desk_api/reser_operations.h"
 
 class QPushButton;
@@ -137,9 +137,6 @@ public:
     // --- the shell of the form -------------------------------------------------------
     void create_worktables(bool force);
     QString gridchild_descript(const QString& field, const QString& code);
-    QColor roomforecolor();
-    QColor actforecolor();
-    QColor crcolor(const QString& kind, const QString& slot);
     void releaseforms();
     // The form's navigation refresh: the reservation guest, the bar's own, the text tab.
     void navrefresh(bool no_child_adjust = false, bool no_detail_refresh = false);

@@ -28,7 +28,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "desk_api/guest_picker.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"

@@ -32,8 +32,8 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
-#include "reservation/form/s_reser_stay.h"
-#include "reservation/form/s_reser_text.h"
+#include "reservation/form/stay_page.h"
+#include "reservation/form/text_page.h"
 
 namespace reservation {
 

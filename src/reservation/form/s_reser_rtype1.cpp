@@ -15,7 +15,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/s_reser_stay.h"
+#include "reservation/form/stay_page.h"
 
 using xbase::decimal;
 

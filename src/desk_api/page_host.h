@@ -1,0 +1,51 @@
+// page_host: a window of pages whose grids other form libraries make, by the grid class a
+// page names in its label row (the room plan's hosts, plan::a_calendar; the stay lists and
+// the housekeeping board are grids of theirs). What such a grid sees of its host is here, so
+// a library that makes grids needs no link to the library of the host.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QString>
+
+#include "framework/forms/nelvform.h"
+#include "platform/xbase/date.h"
+
+class QWidget;
+class nelvpageframe;
+
+namespace desk_api {
+
+class host_grid;
+
+class page_host : public nelvform {
+public:
+    using nelvform::nelvform;
+
+    // The period shown: its first and last day and the nights between.
+    virtual xbase::date first_day() const = 0;
+    virtual int nights() const = 0;
+    virtual xbase::date last_day() const = 0;
+    // The allotment holder of the period (a guest number; empty: none).
+    virtual QString guest_r() const = 0;
+    // The report variant chosen in the tool bar, without trailing blanks.
+    virtual QString report_variant() const = 0;
+    // The frame of the pages; null before the window is built.
+    virtual nelvpageframe* frame() const = 0;
+    // Every page grid flagged for a full rebuild, the active one filled.
+    virtual void refreshdata() = 0;
+    // The window is active again: the automatic refresh when the house asks for it.
+    virtual void reactivated() = 0;
+
+    bool activated = false;    // the window has been activated once
+    QString recordstoupdate;   // waiting changes: the window may not close
+
+    // Grid classes of other libraries: made from the class name a page names, placed on the
+    // page (their parent) with the form builder by the host.
+    using grid_maker = std::function<host_grid*(page_host& host, QWidget* page)>;
+    static void add_grid_class(const QString& class_name, grid_maker make);
+    static const std::map<QString, grid_maker>& grid_classes();
+};
+
+}  // namespace desk_api

@@ -1,0 +1,58 @@
+#include "desk_api/widgets/blacklist_alert.h"
+
+#include <algorithm>
+#include <span>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "engines/blacklist_search.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvform.h"
+
+namespace desk_api {
+
+namespace {
+
+blacklist_alert_fn& alert_slot()
+{
+    static blacklist_alert_fn f;
+    return f;
+}
+
+}  // namespace
+
+void set_blacklist_alert(blacklist_alert_fn f) { alert_slot() = std::move(f); }
+
+bool blacklist_alert_open()
+{
+    const auto tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(), [](const QWidget* w) {
+        return w->objectName() == QLatin1String("m_black") && w->isVisible();
+    });
+}
+
+bool show_blacklist_alert(const QString& text)
+{
+    if (const blacklist_alert_fn& f = alert_slot(); f)
+        return f(text);
+    if (blacklist_alert_open() || !forms::form_registry::can_make(QStringLiteral("m_black")))
+        return false;
+    const xbase::value arg(text);
+    nelvform* w = forms::form_registry::make(QStringLiteral("m_black"), std::span<const xbase::value>(&arg, 1));
+    if (!w)
+        return false;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return true;
+}
+
+std::optional<QString> check_blacklist(db::session& s, const QString& key)
+{
+    std::optional<QString> text = engines::blacklist_texts(s, key);
+    if (text)
+        show_blacklist_alert(*text);
+    return text;
+}
+
+}  // namespace desk_api

@@ -1,0 +1,301 @@
+#include "desk_api/widgets/code_list_editor.h"
+
+#include <QHeaderView>
+
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/c_code_grid.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/nelv.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace desk_api {
+
+namespace {
+
+const QString k_slots = QStringLiteral("w_slots");
+
+}  // namespace
+
+code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
+                                   int code_length, QWidget* parent, list_columns columns)
+    : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
+                    parent),
+      list_(list),
+      code_length_(code_length),
+      slots_(slot_list)
+{
+    // the editor works on a house: the price rows it enters, the payment types and room
+    // templates it offers are that house's
+    lorgfirm = true;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(edited_alias());
+    // the list's codes only, in code order
+    codes().set_scope(xbase::padr(list_, 10));
+    // the headers of pool and form order the list by key (tag lkey) and by form, within
+    // the list's codes (the search cells take the orders within the scope), from its first row
+    build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 1)
+            return;
+        codes().go_top();
+        grid->refresh_grid();
+        bar->navrefresh();
+    });
+    build.add_column(QStringLiteral("code"));
+    if (columns.description)
+        build.add_shown_column(QStringLiteral("descript"), [this](int row) { return description_in(row); }, 200);
+    if (columns.public_flag)
+        build.add_column(QStringLiteral("public"));
+    build.add_column(QStringLiteral("control"));
+    build.add_stamp_columns();
+
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
+    // the list's descriptions in the user's language, looked up by key
+    if (columns.description)
+        open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d2"), QStringLiteral("lkey"));
+    bar->childalias[0] = QStringLiteral("c_code_d1");
+
+    // one row of the control text's slots, a field per slot
+    QString row = QStringLiteral("table w_slots\n");
+    for (const engines::control_slot& s : slots_)
+        row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
+    session().create_work(k_slots, db::table_def::parse(row, QStringLiteral("hqfix"))).append();
+    session().select(edited_alias());
+
+    bar->hooks.uniquekeybefore = [this] { codes().replace(QStringLiteral("field"), xbase::value(list_)); };
+    bar->hooks.addchildbefore = [this](const QString& mode) {
+        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+    };
+}
+
+db::cursor& code_list_editor::codes() const { return *cursor(edited_alias()); }
+
+const engines::control_slot* code_list_editor::slot(const QString& name) const
+{
+    for (const engines::control_slot& s : slots_)
+        if (name == QLatin1String(s.name))
+            return &s;
+    return nullptr;
+}
+
+forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, bool all_flags)
+{
+    using namespace forms;
+    std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
+                                row(QStringLiteral("code"), {text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+                                                             code_name(QStringLiteral("d_code"))}),
+                                widget([this](QWidget* page) -> QWidget* {
+                                    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
+                                                                   QStringLiteral("c_code_d"), page);
+                                    descriptions->setObjectName(QStringLiteral("c_code_grid2"));
+                                    return descriptions;
+                                }),
+                                picker(QStringLiteral("disable"))};
+    if (all_flags) {
+        rows.push_back(picker(QStringLiteral("delete")));
+        rows.push_back(picker(QStringLiteral("public")));
+    }
+    for (page_item& m : more)
+        rows.push_back(std::move(m));
+    rows.push_back(stamps());
+    return column(std::move(rows));
+}
+
+namespace {
+
+// A description box whose text the editor sets (the code's description is no code of a list).
+class shown_box : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+}  // namespace
+
+forms::page_item code_list_editor::shown_name(const QString& name, std::function<QString()> text)
+{
+    return forms::widget([this, name, text = std::move(text)](QWidget* page) -> QWidget* {
+               auto* box = new shown_box(name, page);
+               box->setFocusPolicy(Qt::NoFocus);
+               shown_names_.emplace_back(box, text);
+               return box;
+           })
+        .stretch(1);
+}
+
+forms::page_item code_list_editor::code_name(const QString& name)
+{
+    return shown_name(name, [this] { return current_description(); });
+}
+
+forms::page_item code_list_editor::key_shown(int page)
+{
+    using namespace forms;
+    const auto closed = [] { return false; };
+    const QString n = QString::number(page);
+    return row(QStringLiteral("code"), {text(QStringLiteral("code")).named(QStringLiteral("i_code") + n).gate(closed),
+                                        text(QStringLiteral("pool")).named(QStringLiteral("i_pool") + n).gate(closed),
+                                        text(QStringLiteral("form")).named(QStringLiteral("i_form") + n).gate(closed),
+                                        code_name(QStringLiteral("d_code") + n)});
+}
+
+QString code_list_editor::current_description() const
+{
+    const db::cursor& c = codes();
+    db::cursor* d = cursor(QStringLiteral("c_code_d1"));
+    if (c.eof() || c.bof() || !d)
+        return {};
+    const QString key = c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form")) + c.text(QStringLiteral("field")) +
+                        c.text(QStringLiteral("code")) + u'X' + xbase::padr(framework::g().inst.g_language, 2);
+    db::order_guard keep(*d);
+    d->set_order(QStringLiteral("xkey"));
+    return d->seek(key, db::seek_mode::exact) ? xbase::rtrim(d->text(QStringLiteral("descript"))) : QString();
+}
+
+namespace {
+
+// A slot's box as wide as the slot's characters (the work row's fields are as wide as the
+// slots, but a box in a column takes the column's room otherwise).
+int box_width(const engines::control_slot& s) { return 12 + 9 * std::max(s.width, 3); }
+
+}  // namespace
+
+forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
+{
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
+}
+
+forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
+{
+    return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
+}
+
+forms::page_item code_list_editor::slot_upper(const engines::control_slot& s)
+{
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] {
+        db::cursor& w = *cursor(k_slots);
+        const QString field = QString::fromLatin1(s.name);
+        w.replace(field, xbase::value(w.text(field).toUpper()));
+        write_slot(s);
+        if (auto* c = forms::find_control(this, QStringLiteral("i_") + field))
+            c->set_value(xbase::value(w.text(field)));
+    });
+}
+
+QString code_list_editor::slot_value(const engines::control_slot& s) const
+{
+    return cursor(k_slots)->text(QString::fromLatin1(s.name));
+}
+
+void code_list_editor::set_slot(const engines::control_slot& s, const QString& value)
+{
+    cursor(k_slots)->replace(QString::fromLatin1(s.name), xbase::value(value));
+    write_slot(s);
+}
+
+QString code_list_editor::code_refusal() const
+{
+    const auto* box = findChild<nelvtextbox*>(QStringLiteral("i_code"));
+    const QString typed = box ? box->value().text().trimmed() : QString();
+    if (code_length_ <= 0 || typed.size() <= code_length_)
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    QString m = QStringLiteral("A code of this list has at most #1 characters.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcodelen")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            m = row;
+    return m.replace(QStringLiteral("#1"), QString::number(code_length_));
+}
+
+forms::page_item code_list_editor::slot_list(const engines::control_slot& s, std::function<QStringList()> fill)
+{
+    using box = forms::hooked<forms::bound_combo>;
+    auto made = std::make_shared<box*>(nullptr);
+    return forms::text(QString::fromLatin1(s.name))
+        .in(k_slots)
+        .width(box_width(s) + 24)
+        .as([](const QString& name, QWidget* parent) -> QWidget* {
+            return new box(name, parent, QString(), forms::bound_combo::pick::on_leaving, forms::bound_combo::entry::picked);
+        })
+        .then([made](QWidget* w) { *made = dynamic_cast<box*>(w); })
+        .entered([made, fill = std::move(fill)] {
+            if (!*made)
+                return;
+            (*made)->clear_list();
+            for (const QString& row : fill())
+                (*made)->addItem(row, QStringList{row});
+        })
+        .valid([this, &s] { write_slot(s); });
+}
+
+void code_list_editor::load_slots()
+{
+    db::cursor& w = *cursor(k_slots);
+    const db::cursor& c = codes();
+    const engines::control_text control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
+    for (const engines::control_slot& s : slots_)
+        w.replace(QString::fromLatin1(s.name), xbase::value(control.text(s)));
+}
+
+void code_list_editor::write_slot(const engines::control_slot& s)
+{
+    db::cursor& c = codes();
+    if (c.eof() || c.bof() || !bar->editmode())
+        return;
+    engines::control_text control(c.text(QStringLiteral("control")));
+    control.set(s, cursor(k_slots)->text(QString::fromLatin1(s.name)));
+    c.replace(QStringLiteral("control"), xbase::value(control.str()));
+    show_names();  // a name beside a slot follows it
+}
+
+void code_list_editor::show_names()
+{
+    for (const auto& [box, text] : shown_names_)
+        box->setText(text());
+}
+
+QString code_list_editor::description_in(int row)
+{
+    const db::cursor& c = codes();
+    const auto at = [&](const char* field) {
+        const xbase::value v = grid->model_().field_at(row, c.field_index(QString::fromLatin1(field)));
+        return v.is_text() ? v.text() : QString();
+    };
+    const QString key = xbase::padr(at("pool"), 6) + xbase::padr(at("form"), 10) + xbase::padr(list_, 10) + xbase::padr(at("code"), 15);
+    if (const auto known = descriptions_.constFind(key); known != descriptions_.cend())
+        return *known;
+    QString text;
+    if (db::cursor* d = cursor(QStringLiteral("c_code_d2"))) {
+        db::order_guard keep(*d);
+        d->set_order(QStringLiteral("lkey"));
+        if (d->seek(key + xbase::padr(framework::g().inst.g_language, 2), db::seek_mode::exact))
+            text = xbase::rtrim(d->text(QStringLiteral("descript")));
+    }
+    descriptions_.insert(key, text);
+    return text;
+}
+
+void code_list_editor::refresh_form()
+{
+    descriptions_.clear();
+    load_slots();
+    config_editor::refresh_form();
+    if (descriptions)
+        descriptions->refill();
+    show_names();
+}
+
+}  // namespace desk_api

@@ -1,0 +1,169 @@
+#include "desk_api/widgets/guest_picker.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/date.h"
+
+namespace desk_api::guest_picker {
+
+namespace {
+
+const QString guest_form = QStringLiteral("s_guest");
+
+void bring_back(nelvform& f)
+{
+    f.show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        f.window()->activateWindow();
+        return;
+    }
+    if (f.isMinimized())
+        f.showNormal();
+    f.raise();
+    f.activateWindow();
+}
+
+nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
+
+void set_and_confirm(nelvform& f, const QString& name, const xbase::value& v)
+{
+    if (forms::form_control* c = forms::find_control(&f, name)) {
+        forms::set(*c, v);
+        forms::confirm(*c);
+    }
+}
+
+}  // namespace
+
+void wire(QPushButton& button, std::function<void()> click, std::function<void()> right_click)
+{
+    button.setEnabled(forms::form_registry::has(guest_form));
+    QObject::connect(&button, &QPushButton::clicked, &button, std::move(click));
+    button.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&button, &QWidget::customContextMenuRequested, &button, [&button, r = std::move(right_click)](const QPoint&) {
+        if (button.isEnabled())
+            r();
+    });
+}
+
+nelvform* kept(const QPushButton& button) { return qobject_cast<nelvform*>(button.property("prop1").value<QObject*>()); }
+
+bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, const QString& field, forms::form_control& box,
+                  QPushButton& button, nelvform& caller)
+{
+    const QString name = box.value().is_text() ? box.value().text().trimmed().toUpper() : QString();
+    static const QRegularExpression number(QStringLiteral("^\\d*$"));
+    if (number.match(name).hasMatch())
+        return false;
+    QString found;
+    int matches = 0;
+    {
+        db::order_guard keep(guests);
+        guests.set_order(QStringLiteral("match1"));
+        for (guests.seek(house + name); !guests.eof() && matches < 2; guests.skip()) {
+            if (guests.text(QStringLiteral("org")) + guests.text(QStringLiteral("firm")) != house ||
+                !guests.text(QStringLiteral("match1")).toUpper().startsWith(name))
+                break;
+            found = guests.text(QStringLiteral("guest"));
+            ++matches;
+        }
+    }
+    if (matches != 1)
+        found.clear();
+    row.replace(field, xbase::value(xbase::padl(found.trimmed(), 10)));
+    box.set_value(xbase::value(found.trimmed()));
+    if (found.isEmpty()) {
+        const QString target = box.name();
+        QMetaObject::invokeMethod(
+            &button, [&button, &caller, target] { open(button, caller, target); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+bool editing(const nelvform& f)
+{
+    const nelvbtns* bar = bar_of(f);
+    return bar && bar->editmode();
+}
+
+nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
+{
+    if (nelvform* f = kept(button)) {
+        bring_back(*f);
+        return f;
+    }
+    const xbase::value args[] = {xbase::value(caller.corgc()), xbase::value(caller.cfirmc()), xbase::value(box),
+                                 xbase::value::of_object(forms::form_object::make(&caller, forms::form_object::ownership::borrowed))};
+    nelvform* f = forms::form_registry::make(guest_form, args);
+    if (!f)
+        return nullptr;
+    button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
+    // a picker closes itself after its take-over: the button forgets it then
+    QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
+    if (caller.modal) {
+        // over a modal dialog only a window of the dialog's own takes input
+        f->setParent(&caller, f->windowFlags() | Qt::Window);
+        f->show_form(nullptr);
+    } else {
+        f->show_form();
+    }
+    bring_back(*f);
+    return f;
+}
+
+void release(QPushButton& button)
+{
+    nelvform* f = kept(button);
+    if (!f)
+        return;
+    button.setProperty("prop1", QVariant());
+    f->pastemode = false;
+    if (nelvbtns* bar = bar_of(*f))
+        bar->buttonrefresh();
+}
+
+nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box)
+{
+    nelvform* f = open(button, caller, box);
+    if (f && !editing(*f))
+        if (nelvbtns* bar = bar_of(*f)) {
+            f->set_active_page(2);
+            bar->cmdadd_click();
+        }
+    return f;
+}
+
+nelvform* open_new_contact(QPushButton& button, nelvform& caller, const QString& box, const QString& master)
+{
+    nelvform* f = open(button, caller, box);
+    nelvbtns* bar = f ? bar_of(*f) : nullptr;
+    if (!bar || editing(*f) || master.trimmed().isEmpty())
+        return f;
+    f->set_active_page(2);
+    bar->cmdcopy_click();
+    if (!editing(*f))
+        return f;
+    f->set_active_page(4);
+    set_and_confirm(*f, QStringLiteral("i_guestma"), xbase::value(master));
+    f->set_active_page(2);
+    for (const char* name : {"i_firstname", "i_name1", "i_name2", "i_name3", "i_email", "i_phone", "i_phone2", "i_salut1", "i_salutation"})
+        set_and_confirm(*f, QString::fromLatin1(name), xbase::value(QString()));
+    set_and_confirm(*f, QStringLiteral("i_birth"), xbase::value(xbase::date()));
+    return f;
+}
+
+}  // namespace desk_api::guest_picker
