@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "engines/account_balances.h"
+#include "engines/accounting_header.h"
 #include "engines/accounting_open_items.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
@@ -204,6 +205,9 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         show_balance(*i_account2, *d_account2_a, false);
         recalc();
     });
+    connect(i_jinvno, &QLineEdit::editingFinished, this, [this] { receipt_left(); });
+    connect(i_reg, &QLineEdit::editingFinished, this, [this] { reservation_left(); });
+    connect(i_suppli, &QLineEdit::editingFinished, this, [this] { supplier_left(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] {
         if (cfirm.trimmed().isEmpty() || !forms::messages::ask(nelv1, s("msgbox31"), this))
             return;
@@ -258,6 +262,7 @@ void s_acc::house_chosen(const QString& firm)
     desk_ = std::make_unique<engines::desk_booking>(session(), nelv1);
     engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
     open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
+    header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
         if (!nelv1.readlabel(s("FC"), row))
@@ -468,6 +473,51 @@ void s_acc::show_page()
     Nelvpageframe1->setCurrentIndex(page == engines::accounting_page::split ? 1 : page == engines::accounting_page::open_items ? 2 : 0);
     if (page == engines::accounting_page::open_items)
         fillgrid();
+}
+
+void s_acc::receipt_left()
+{
+    i_amount->set_value(xbase::value(decimal()));
+    if (const auto r = header_->receipt_to_pay(journal, pos, number_of(i_jinvno), type_.direction())) {
+        i_amount->set_value(xbase::value(r->amount));
+        i_currency->set_value(xbase::value(r->currency));
+    }
+    show_balance(*i_account1, *d_account1_a, true);
+    show_balance(*i_account2, *d_account2_a, false);
+}
+
+void s_acc::reservation_left()
+{
+    const QString input = i_reg->value().is_text() ? i_reg->value().text() : QString();
+    const engines::accounting_header::reservation r = header_->find_reservation(corg, cfirm, input);
+    if (r.found) {
+        i_reg->set_value(xbase::value(r.reg));
+        i_jbtext->set_value(xbase::value(r.text));
+    } else if (!input.trimmed().isEmpty()) {
+        i_jbtext->set_value(xbase::value(QString()));
+    }
+}
+
+void s_acc::supplier_left()
+{
+    const QString typed = text_of(i_suppli);
+    const bool changed = typed != supplier_before_;
+    supplier_before_ = typed;
+    const engines::accounting_header::supplier sup = header_->find_supplier(corg, cfirm, typed);
+    if (sup.found) {
+        i_suppli->set_value(xbase::value(sup.number));
+        supplier_before_ = sup.number.trimmed();
+        i_jbtext->set_value(xbase::value(sup.name1));
+        if (changed && i_duedays->isEnabled())
+            i_duedays->set_value(xbase::value(decimal(sup.duedays)));
+        if (changed && i_autopay->isEnabled())
+            i_autopay->set_value(xbase::value(sup.autopay));
+    } else {
+        if (!typed.isEmpty())
+            i_jbtext->set_value(xbase::value(QString()));
+        i_duedays->set_value(xbase::value(decimal()));
+        i_autopay->set_value(xbase::value(QString()));
+    }
 }
 
 void s_acc::fillgrid()

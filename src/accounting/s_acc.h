@@ -24,6 +24,7 @@ class nelvcmdbutton;
 class nelvtextbox;
 
 namespace engines {
+class accounting_header;
 class accounting_open_items;
 class desk_booking;
 }
@@ -89,6 +90,9 @@ private:
     void fill_accounts(QComboBox& box, bool first, const QString& keep);
     void show_balance(QComboBox& box, QLabel& shown, bool first);
     void show_page();
+    void receipt_left();
+    void reservation_left();
+    void supplier_left();
     engines::accounting_entry entry() const;
 
     engines::atransact_control type_;
@@ -96,6 +100,8 @@ private:
     std::unique_ptr<engines::desk_booking> desk_;
     std::unique_ptr<engines::accounting_booking> engine_;
     std::unique_ptr<engines::accounting_open_items> open_items_;
+    std::unique_ptr<engines::accounting_header> header_;
+    QString supplier_before_;  // the supplier shown when the input was entered or last left
     bool filling_ = false;
 };
 

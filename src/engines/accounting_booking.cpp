@@ -151,17 +151,18 @@ accounting_booking::accounting_booking(db::session& s, nelv& n, desk_booking& bo
 
 accounting_booking::~accounting_booking() = default;
 
-db::cursor& accounting_booking::table(const char* name, const char* order)
+db::cursor& accounting_area(db::session& ss, const char* table, const char* order)
 {
-    // the booking's own work areas: the form's cursors keep their positions
-    const QString alias = s("acc_") + s(name);
-    db::cursor* c = s_.find(alias);
+    const QString alias = s("acc_") + s(table);
+    db::cursor* c = ss.find(alias);
     if (!c)
-        c = &s_.open(s(name), alias);
+        c = &ss.open(s(table), alias);
     if (order)
         c->set_order(s(order));
     return *c;
 }
+
+db::cursor& accounting_booking::table(const char* name, const char* order) { return accounting_area(s_, name, order); }
 
 decimal accounting_booking::rate(const accounting_entry& e, const QString& vat)
 {

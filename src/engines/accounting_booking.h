@@ -39,6 +39,10 @@ class session;
 
 namespace engines {
 
+// The accounting engines' own work area of a table (alias "acc_" + table) in `order`, so that
+// the form's cursors keep their rows and orders.
+db::cursor& accounting_area(db::session& s, const char* table, const char* order);
+
 // Which inputs of the accounting form are open: set by the transaction type and, for the
 // reference text, the due days and the auto-payment, by account 2.
 struct accounting_inputs {

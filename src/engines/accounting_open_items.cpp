@@ -17,16 +17,6 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-db::cursor& table(db::session& ss, const char* name, const char* order)
-{
-    const QString alias = s("oi_") + s(name);
-    db::cursor* c = ss.find(alias);
-    if (!c)
-        c = &ss.open(s(name), alias);
-    c->set_order(s(order));
-    return *c;
-}
-
 }  // namespace
 
 accounting_open_items::accounting_open_items(db::session& s, nelv& n) : s_(s), n_(n) {}
@@ -35,9 +25,9 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
 {
     rows_.clear();
     splitpay_ = decimal();
-    db::cursor& j = table(s_, "s_journal", "eopen");
-    db::cursor& h = table(s_, "s_jhead", "ident");
-    db::cursor& sup = table(s_, "s_suppli", "lkey");
+    db::cursor& j = accounting_area(s_, "s_journal", "eopen");
+    db::cursor& h = accounting_area(s_, "s_jhead", "ident");
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
     const QString house = framework::g().inst.g_currency;
     const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
     const auto house_amount = [&](const decimal& v, const QString& currency) {
@@ -84,7 +74,7 @@ decimal accounting_open_items::marked() const
 
 std::optional<accounting_open_items::order> accounting_open_items::last_order(const row& r) const
 {
-    db::cursor& d = table(s_, "s_dta", "jinvno");
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
     const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
     std::optional<order> last;
     if (d.seek(key, db::seek_mode::prefix))
@@ -100,7 +90,7 @@ std::optional<accounting_open_items::order> accounting_open_items::last_order(co
 
 decimal accounting_open_items::orders_of_run(const row& r, const QString& jrefno) const
 {
-    db::cursor& d = table(s_, "s_dta", "jinvno");
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
     const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
     decimal sum;
     if (d.seek(key, db::seek_mode::prefix))

@@ -13,6 +13,7 @@
 
 #include "engines/account_controls.h"
 #include "engines/accounting_booking.h"
+#include "engines/accounting_header.h"
 #include "engines/accounting_open_items.h"
 #include "engines/accounting_split.h"
 #include "engines/desk_booking.h"
@@ -580,6 +581,40 @@ private slots:
         items.clear(0);
         items.click(0, dec("50"));
         QCOMPARE(items.rows()[0].pay, dec("20"));
+    }
+
+    // The header's lookups: an open receipt gives the amount its direction pays, a
+    // reservation is found by "#" and its second search code, a supplier typed without its
+    // leading blanks by its right-aligned number.
+    void header_lookups()
+    {
+        acc_desk d;
+        d.fx.insert(s("s_reser"), {{s("ident"), house_fixture::ident(s("R2"))}, {s("reg"), s("      2002")}, {s("match1"), s("Miller")},
+                                   {s("match2"), s("MIL77")}, {s("guest_i"), house_fixture::guest_no(9)}});
+        engines::accounting_header head(d.ss, d.n);
+        const auto r = head.find_reservation(s("001"), s("001"), s("#MIL"));
+        QVERIFY(r.found);
+        QCOMPARE(r.reg, s("      2002"));
+        QCOMPARE(r.text, s("Miller #MIL"));
+        QCOMPARE(r.guest, house_fixture::guest_no(9));
+        QVERIFY(head.find_reservation(s("001"), s("001"), s("      2001")).found);
+        QVERIFY(!head.find_reservation(s("001"), s("001"), s("#XYZ")).found);
+        const auto sup = head.find_supplier(s("001"), s("001"), s("901"));
+        QVERIFY(sup.found);
+        QCOMPARE(sup.number, s("     901"));
+        QCOMPARE(sup.name1, s("Bakery Ltd"));
+
+        const accounting_outcome sale = d.engine.book(d.entry("10", "8400", "1000", "30"));
+        QVERIFY(sale);
+        const auto open_sale = [](db::cursor& c) { return c.number(s("jinvno")) == dec("21"); };
+        d.set_all("s_jhead", {{s("openstatus"), s("O")}, {s("jblockno"), dec("21")}}, open_sale);
+        // the sale's first payment is positive: a debit pays it, a credit does not
+        const auto paid = head.receipt_to_pay(s("07"), s("001"), dec("21"), u'D');
+        QVERIFY(paid);
+        QCOMPARE(paid->amount, dec("30"));
+        QCOMPARE(paid->currency, s("EUR "));
+        QVERIFY(!head.receipt_to_pay(s("07"), s("001"), dec("21"), u'C'));
+        QVERIFY(!head.receipt_to_pay(s("07"), s("001"), dec("99"), u'D'));
     }
 
     // --- checks, refusals and failures -------------------------------------------------
