@@ -112,11 +112,13 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
             return out;
         });
     };
-    const auto shown = [](QLabel*& out, const char* name) {
-        return forms::widget([&out, name](QWidget* p) -> QWidget* {
+    const auto shown = [](QLabel*& out, const char* name, int width = 0) {
+        return forms::widget([&out, name, width](QWidget* p) -> QWidget* {
             out = new QLabel(p);
             out->setObjectName(s(name));
             out->setTextFormat(Qt::PlainText);
+            if (width)
+                out->setMinimumWidth(width);
             return out;
         });
     };
@@ -146,11 +148,11 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                stack({grid(house_pickers::rows(i_org, i_firm, d_org, d_firm,
                                                {{label(s("pos")), shown(d_pos, "d_pos")}}))
                           .column_stretch({0, 0, 1}),
-                      columns(column({row(s("atransact"), {combo(i_atransact, "i_atransact", 90), shown(d_atransact, "d_atransact"),
+                      columns(column({row(s("atransact"), {combo(i_atransact, "i_atransact", 170), shown(d_atransact, "d_atransact"),
                                                            shown(i_creditdeb, "i_creditdeb")}),
                                       text(s("jben_date")).into(i_jben_date), text(s("jinvno")).into(i_jinvno),
-                                      row(s("account1"), {combo(i_account1, "i_account1", 200), shown(d_account1_a, "d_account1_a")}),
-                                      row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a")}),
+                                      row(s("account1"), {combo(i_account1, "i_account1", 200), shown(d_account1_a, "d_account1_a", 150)}),
+                                      row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a", 150)}),
                                       text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140),
                                       text(s("currency")).into(i_currency).width(60)}),
                               column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), text(s("suppli")).into(i_suppli),
@@ -669,6 +671,12 @@ bool s_acc::check()
     }
     show_balance(*i_account1, *d_account1_a, true);
     show_balance(*i_account2, *d_account2_a, false);
+    // the next booking starts where the clerk types first
+    for (QWidget* w : std::initializer_list<QWidget*>{i_account1, i_amount, i_atransact})
+        if (w->isEnabled()) {
+            w->setFocus();
+            break;
+        }
     return true;
 }
 
