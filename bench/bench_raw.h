@@ -1,5 +1,6 @@
 // The floor's connection of a benchmark: a database file opened read-only through the
-// sqlite3 C API, its statements prepared once and finalized with it.
+// sqlite3 C API, its statements prepared once and finalized with it (raw_writer: one the
+// floor writes).
 #pragma once
 
 #include <sqlite3.h>
@@ -64,6 +65,45 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW)
             std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
         sqlite3_finalize(st);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+// The floor's connection to a file it writes: opened read-write, waiting up to ten seconds
+// for a lock, its statements prepared once and finalized with it.
+class raw_writer {
+public:
+    explicit raw_writer(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+    }
+    ~raw_writer()
+    {
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    raw_writer(const raw_writer&) = delete;
+    raw_writer& operator=(const raw_writer&) = delete;
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql, err);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
+        statements_.push_back(st);
+        return st;
     }
 
 private:

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/price_rules.h"
 #include "fixtures/house_fixture.h"
@@ -39,39 +40,7 @@ constexpr int k_rounds = 9;
 
 QString t(const char* s) { return QString::fromLatin1(s); }
 
-class raw {
-public:
-    explicit raw(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 10000);
-    }
-    ~raw()
-    {
-        for (auto* st : stmts_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql, err);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
-        stmts_.push_back(st);
-        return st;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> stmts_;
-};
+using raw = bench::raw_writer;
 
 void rule(house_fixture& h, xbase::date from, xbase::date to, const char* price, const char* weekly = "")
 {

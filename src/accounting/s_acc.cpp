@@ -193,8 +193,8 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
             if (nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
                 const account_control c(nelv1.control());
                 if (c.sets_vat())
-                    i_split_vat[size_t(k)]->setText(c.default_vat().trimmed());
-                i_split_vat[size_t(k)]->setEnabled(!c.vat_locked());
+                    i_split_vat[size_t(k)]->setText(c.vat_code().trimmed());
+                i_split_vat[size_t(k)]->setEnabled(!c.vat_fixed());
             }
             recalc(k + 1);
         });
@@ -334,7 +334,7 @@ void s_acc::fill_accounts(QComboBox& box, bool first, const QString& keep)
                     continue;
                 const account_control a(c.text(s("control")));
                 const QString code = c.text(s("code")).trimmed();
-                if (first ? a.account1_for(type) : a.account2_for(type))
+                if (first ? a.first_with(type) : a.counter_with(type))
                     codes.push_back(code);
             }
     }
@@ -386,9 +386,9 @@ void s_acc::apply_type()
     i_vat->setEnabled(inputs_.vat);
 
     // the accounts: the type's defaults, the lists the type offers
-    fill_accounts(*i_account1, true, type_.text(atransact_control::default1).trimmed());
+    fill_accounts(*i_account1, true, type_.text(atransact_control::account1).trimmed());
     i_account1->setEnabled(inputs_.account1);
-    const QString default2 = type_.text(atransact_control::default2).trimmed();
+    const QString default2 = type_.text(atransact_control::account2).trimmed();
     fill_accounts(*i_account2, false, default2.isEmpty() && inputs_.account2 ? code_of(i_account2) : default2);
     i_account2->setEnabled(inputs_.account2);
     account1_changed();
@@ -401,8 +401,8 @@ void s_acc::account1_changed()
     if (!code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code))) && inputs_.vat) {
         const account_control c(nelv1.control());
         if (c.sets_vat())
-            i_vat->set_value(xbase::value(c.default_vat()));
-        i_vat->setEnabled(!c.vat_locked() && inputs_.vat);
+            i_vat->set_value(xbase::value(c.vat_code()));
+        i_vat->setEnabled(!c.vat_fixed() && inputs_.vat);
     }
     if (account_control::key(code) == account_control::key(split_account)) {
         // the split rows start afresh: the accounts account 1 offers, no amounts
@@ -452,11 +452,11 @@ void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
     f_account balance(nelv1);
     decimal b = balance.readaccount(journal, journalno, account_control::key(code));
     if (!c.linked_account().trimmed().isEmpty())
-        b += balance.readaccount(journal, journalno, c.linked_account());
+        b += balance.readaccount(journal, journalno, account_control::key(c.linked_account()));
     const decimal entered = number_of(i_amount);
     b += (type_.debit() == first) ? entered : -entered;
     bool debit = true;
-    if (!c.signed_balance() && b < decimal()) {
+    if (!c.balance_account() && b < decimal()) {
         b = -b;
         debit = false;
     }

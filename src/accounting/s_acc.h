@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "engines/account_controls.h"
+#include "engines/account_slots.h"
 #include "engines/accounting_booking.h"
 #include "framework/forms/nelvform.h"
 

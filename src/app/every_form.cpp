@@ -1,6 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
+#include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
@@ -27,6 +28,7 @@ void register_every_form()
     prices::register_forms();
     money::register_forms();
     accounting::register_forms();
+    allotments::register_forms();
 }
 
 }  // namespace app

@@ -14,6 +14,12 @@
 // --- the outside cash program's link
 #include "articles/cash_link_forms.h"
 // --- end the outside cash program's link
+// --- code-list editors of the board and the reservation types' articles
+#include "articles/c_code_b1.h"
+#include "articles/c_code_b2.h"
+#include "articles/c_code_b3.h"
+#include "articles/c_code_b4.h"
+// --- end code-list editors
 
 namespace articles {
 
@@ -22,6 +28,16 @@ namespace {
 QString text_arg(std::span<const xbase::value> args, size_t i)
 {
     return args.size() > i && args[i].is_text() ? args[i].text() : QString();
+}
+
+template <class Editor>
+void register_code_editor(const QString& name)
+{
+    forms::form_registry::add_form(name, [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new Editor();
+        f->start();
+        return f;
+    });
 }
 
 }  // namespace
@@ -68,6 +84,15 @@ void register_forms()
     // --- the outside cash program's link
     register_cash_link_forms();
     // --- end the outside cash program's link
+
+    // --- code-list editors of the board and the reservation types' articles
+    // c_code_b1 meal components, c_code_b2 board types, c_code_b3 board positions, c_code_b4
+    // the reservation types' articles; opened without arguments.
+    register_code_editor<c_code_b1>(QStringLiteral("c_code_b1"));
+    register_code_editor<c_code_b2>(QStringLiteral("c_code_b2"));
+    register_code_editor<c_code_b3>(QStringLiteral("c_code_b3"));
+    register_code_editor<c_code_b4>(QStringLiteral("c_code_b4"));
+    // --- end code-list editors
 }
 
 }  // namespace articles

@@ -1,4 +1,5 @@
 #include "engines/account_balances.h"
+#include "engines/account_slots.h"
 
 #include <map>
 
@@ -15,16 +16,16 @@ namespace engines::account_balances {
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-QChar at(const QString& control, int position) { return position <= control.size() ? control.at(position - 1) : QChar(u' '); }
 
 }  // namespace
 
 bool is_balance_account(const QString& control)
 {
-    return at(control, 35) == u'R' && at(control, 46) != u'N' && !carry_forward(control).trimmed().isEmpty();
+    const account_control c(control);
+    return c.balance_account() && !c.left_out_of_balances() && !c.linked_account().isEmpty();
 }
 
-QString carry_forward(const QString& control) { return xbase::padr(control.mid(35, 8), 8); }
+QString carry_forward(const QString& control) { return account_control(control).text(account_control::account); }
 
 std::vector<account_entry> accounts(nelv& n)
 {

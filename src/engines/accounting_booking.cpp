@@ -41,26 +41,26 @@ bool is_split(const QString& account) { return key8(account) == key8(split_code)
 accounting_inputs accounting_inputs::of_type(const atransact_control& t)
 {
     accounting_inputs in;
-    in.jben_date = t.opens(atransact_control::jben_date);
-    in.jinvno = t.opens(atransact_control::jinvno);
-    in.account1 = t.opens(atransact_control::account1);
+    in.jben_date = t.opens(atransact_control::inp1);
+    in.jinvno = t.opens(atransact_control::inp2);
+    in.account1 = t.opens(atransact_control::inp3);
     in.amount = t.opens_amount();
-    in.currency = t.opens(atransact_control::currency);
-    in.account2 = t.opens(atransact_control::account2);
+    in.currency = t.opens(atransact_control::inp5);
+    in.account2 = t.opens(atransact_control::inp6);
     in.reg = t.opens_reg();
-    in.jbtext = t.opens(atransact_control::jbtext);
-    in.suppli = t.opens(atransact_control::suppli);
-    in.project = t.opens(atransact_control::project);
+    in.jbtext = t.opens(atransact_control::inp9);
+    in.suppli = t.opens(atransact_control::inp10);
+    in.project = t.opens(atransact_control::inp11);
     in.article_mode = t.article_mode();
     in.article = in.article_mode != u' ';
-    in.vat = t.computes_vat();
+    in.vat = t.calculates_vat();
     return in;
 }
 
 void accounting_inputs::apply_account2(const account_control& a, bool found)
 {
-    jrefno = found && a.opens_jrefno();
-    duedays = autopay = found && a.opens_due();
+    jrefno = found && a.opens_payment_reference();
+    duedays = autopay = found && a.opens_payment_terms();
 }
 
 accounting_page choose_page(const QString& account1, const account_control* c1, const atransact_control& type)
@@ -279,14 +279,14 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     }
     n_.check(s("account1"), value(xbase::padr(e.account1, 8)));                                // 7
     if (e.open.account1)
-        verdict("account1v", f.account1 && f.c1.account1_for(type));                           // 8
+        verdict("account1v", f.account1 && f.c1.first_with(type));                           // 8
     n_.check(s("amount"), value(e.amount));                                                    // 9
     n_.check(s("currency"), value(xbase::padr(e.currency, 4)));                                // 10
     if (e.open.vat && !split)
         n_.check(s("vat"), value(xbase::padr(e.vat, 2)));                                      // 11
     n_.check(s("account2"), value(xbase::padr(e.account2, 8)));                                // 12
     if (e.open.account2)
-        verdict("account2v", f.account2 && f.c2.account2_for(type));                           // 13
+        verdict("account2v", f.account2 && f.c2.counter_with(type));                           // 13
     if (e.open.jrefno)
         n_.check(s("jrefno"), value(e.jrefno));                                                // 14
     if (e.open.reg) {
@@ -353,7 +353,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
             if (!account.trimmed().isEmpty()) {
                 n_.check(s("account1") + n, value(xbase::padr(account, 8)));                  // 25
                 const bool listed = n_.code(s("account"), value(key8(account))) &&
-                                    account_control(n_.control()).account1_for(type);
+                                    account_control(n_.control()).first_with(type);
                 n_.check(s("account1") + n + u'v', value(yn(listed)));                         // 26
                 n_.check(s("amount") + n, value(total));                                       // 27
             } else {
@@ -630,12 +630,12 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
             const bool listed = n_.code(s("account"), value(key8(account)));
             const account_control c = listed ? account_control(n_.control()) : account_control();
             const QString descript = listed ? n_.code_descript(s("account"), value(key8(account))) : QString();
-            const int sign = first ? first_side_sign(direction, c.payment()) : second_side_sign(direction, c.payment());
+            const int sign = first ? first_side_sign(direction, c.payment_account()) : second_side_sign(direction, c.payment_account());
             const decimal amount = base * decimal(sign);
             const decimal eamount = currency == xbase::padr(house_currency, 4) ? amount : n_.exchange(amount, currency, house_currency);
             decimal jtax, etaxa;
             QString vat_code;
-            if (first && f.type.computes_vat()) {
+            if (first && f.type.calculates_vat()) {
                 vat_code = xbase::padr(vat, 2);
                 jtax = rate(e, vat);
                 if (split_row > 0 && e.net && e.discount.is_zero()) {
@@ -654,7 +654,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
             for (const char* field : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date",
                                       "journal", "journalno", "journalpno", "jstate", "reg"})
                 j.replace(s(field), h.get(s(field)));
-            j.replace(s("jtype"), c.payment() ? journal::line_type::payment.toString() : s(" "));
+            j.replace(s("jtype"), c.payment_account() ? journal::line_type::payment.toString() : s(" "));
             j.replace(s("account_j"), key8(account));
             j.replace(s("account_c"), key8(counter));
             j.replace(s("artd1"), descript.trimmed());

@@ -23,7 +23,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engines/account_controls.h"
+#include "engines/account_slots.h"
 #include "engines/accounting_split.h"
 #include "engines/desk_booking.h"
 #include "platform/xbase/date.h"

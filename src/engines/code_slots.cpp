@@ -1,6 +1,7 @@
 #include "engines/code_slots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engines {
@@ -269,5 +270,47 @@ std::span<const control_slot> cmdcash_control::all_slots()
     return all;
 }
 // --- end cash buttons
+
+
+// --- regcode_ar, pos, rtype --------------------------------------------------------------
+
+std::span<const control_slot> regcode_ar_control::all_slots()
+{
+    static const control_slot all[] = {article, info, billit, billtimes};
+    return all;
+}
+
+QString regcode_ar_control::times_text(double times)
+{
+    const long long hundredths = std::llround(times * 100.0);
+    return QString::number(hundredths).rightJustified(billtimes.width, u' ', true);
+}
+
+std::span<const control_slot> pos_control::all_slots()
+{
+    static const control_slot all[] = {pos2, info};
+    return all;
+}
+
+std::span<const control_slot> rtype_control::edited_slots()
+{
+    static const control_slot all[] = {article, bed, template1, template2, article2, template3, fill};
+    return all;
+}
+
+QString rtype_control::beds_text(int beds)
+{
+    beds = std::clamp(beds, 0, 99);
+    return beds == 0 ? QStringLiteral("  ") : QString::number(beds).rightJustified(2, u'0');
+}
+
+QString rtype_control::room_template(bool private_room, bool mixed) const
+{
+    if (private_room)
+        return text(template2);
+    if (mixed && !blank(template3))
+        return text(template3);
+    return text(template1);
+}
 
 }  // namespace engines

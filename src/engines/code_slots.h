@@ -1,5 +1,6 @@
 // code_slots: the positional control texts of the code lists "ratecode", "guestcode",
-// "guarantee" and "posd", read and written by named slot. Each list has one type here and nothing else
+// "guarantee", "posd", "cmdcash", "regcode_ar", "pos" and "rtype" (the board's lists in
+// board_slots.h, the accounts' in account_slots.h), read and written by named slot. Each list has one type here and nothing else
 // cuts those texts: a reader asks the type for the slot's text or number, the editors write
 // a slot through it, and every other position of the text stays as it was.
 #pragma once
@@ -239,5 +240,65 @@ public:
     static std::span<const control_slot> all_slots();
 };
 // --- end cash buttons
+
+
+// List "regcode_ar": an article a reservation of a type gets as its first article row. The
+// code: the reservation type at 1-2, the order key at 4-8. The multiplier is stored times 100,
+// right-aligned in six positions.
+class regcode_ar_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot article{"article", 1, 8};
+    static constexpr control_slot info{"info", 9, 40};
+    static constexpr control_slot billit{"billit", 49, 2};
+    static constexpr control_slot billtimes{"billtimes", 51, 6, true};
+    static std::span<const control_slot> all_slots();
+    // The parts of the entry's code.
+    static constexpr control_slot code_regcode{"regcode", 1, 2};
+    static constexpr control_slot code_order{"order", 4, 5};
+    // The multiplier (0 for none), and the stored form of one: hundredths right-aligned.
+    double times() const { return double(number(billtimes)) / 100.0; }
+    static QString times_text(double times);
+};
+
+// List "pos": the desk a workstation and a user work at. The code: the workstation's id at
+// 1-3 and the user's POS code at 5-7.
+class pos_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot pos2{"pos2", 1, 3};
+    static constexpr control_slot info{"info", 9, 40};
+    static std::span<const control_slot> all_slots();
+    static constexpr control_slot code_pos1{"pos1", 1, 3};
+    static constexpr control_slot code_userpos{"userpos", 5, 3};
+    QString desk() const { return text(pos2); }
+    QString tip() const { return trimmed(info); }
+};
+
+// List "rtype": a room type's article, standard beds, allocation templates, per-person
+// article and fill rule. Position 9 ("B": counted by beds) belongs to no editor's input.
+class rtype_control : public control_text {
+public:
+    using control_text::control_text;
+    static constexpr control_slot article{"article", 1, 8};
+    static constexpr control_slot by_beds{"by_beds", 9, 1};
+    static constexpr control_slot bed{"bed", 11, 2, true};
+    static constexpr control_slot template1{"template1", 13, 20};
+    static constexpr control_slot template2{"template2", 33, 20};
+    static constexpr control_slot article2{"article2", 53, 8};
+    static constexpr control_slot template3{"template3", 63, 20};
+    static constexpr control_slot fill{"fill", 85, 1};
+    // The slots the editor writes (all but position 9).
+    static std::span<const control_slot> edited_slots();
+    QString type_article() const { return text(article); }
+    bool counted_by_beds() const { return text(by_beds) == u"B"; }
+    int standard_beds() const { return int(number(bed)); }
+    // 0 as two blanks, 1 to 99 as two digits.
+    static QString beds_text(int beds);
+    QString person_article() const { return text(article2); }
+    // The template for a stay: private, mixed (when set), else the standard one.
+    QString room_template(bool private_room, bool mixed) const;
+    QChar fill_rule() const { return text(fill).at(0); }
+};
 
 }  // namespace engines

@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "engines/board_slots.h"
 #include "engines/f_hq.h"
 #include "engines/code_control.h"
 #include "engines/derivation_error.h"
@@ -160,9 +161,8 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
         board.w_a.fill(u'1');
         return;
     }
-    const QString c = *control;
-    const QString x = code_control::mid(c, 120, 120);
-    board.departext = x.at(0).isDigit() ? x.at(0).digitValue() : 0;
+    const engines::boardtype_control c(*control);
+    board.departext = c.last_departure_slot();
     const bool store = head.text(QStringLiteral("store")) == u"Y";
     const QString info = head.text(QStringLiteral("boardinfo"));
     std::array<decimal, 4> special;
@@ -174,10 +174,10 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
     const QString none(6, u' ');
     for (int i = 1; i <= 6; ++i) {
         const size_t s = size_t(i - 1);
-        const QChar kind = code_control::mid(c, i, i).at(0);
+        const QChar kind = c.flag(i);
         board.w_a[s] = kind;
         const bool meal = kind == u'1' || kind == u'2' || (kind == u'L' && store);
-        board.w_t[0][s] = meal ? code_control::mid(c, 3 * i + 4, 3 * i + 6) + QStringLiteral("   ") : none;
+        board.w_t[0][s] = meal ? c.component(i, 1) + QStringLiteral("   ") : none;
         board.w_q[0][s] = kind == u'2' ? quantity - specials : meal ? quantity : decimal();
         for (int k = 1; k <= 4; ++k) {
             if (kind != u'2') {
@@ -185,8 +185,7 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
                 continue;
             }
             const QString chosen = xbase::padr(info.mid(28 + 3 * (k - 1), 3), 3);
-            const int at = 3 * i + 4 + 18 * k;
-            board.w_t[size_t(k)][s] = (blank(chosen) ? code_control::mid(c, at, at + 2) : chosen) + QStringLiteral("   ");
+            board.w_t[size_t(k)][s] = (blank(chosen) ? c.component(i, k + 1) : chosen) + QStringLiteral("   ");
             board.w_q[size_t(k)][s] = special[size_t(k - 1)];
         }
     }

@@ -2,6 +2,8 @@
 // types and meal types of the board rows.
 #include <algorithm>
 
+#include "engines/board_slots.h"
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
@@ -73,7 +75,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const auto control = control_of(QStringLiteral("rtype"), rtype);
     if (!control)
         return;
-    const QString start = engines::code_control::mid(*control, 1, 8);
+    const QString start = engines::rtype_control(*control).type_article();
     if (blank(start))
         return;
     const date arrival = p.day(QStringLiteral("arrival"));
@@ -157,11 +159,11 @@ void f_hq::invoiceboard()
         const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
         if (!control)
             continue;
-        const QString start = engines::code_control::mid(*control, 97, 104);
+        const engines::boardtype_control board(*control);
+        const QString start = board.board_article();
         if (blank(start))
             continue;
-        const QChar shift_digit = engines::code_control::mid(*control, 110, 110).at(0);
-        const date billed = day.add_days(shift_digit.isDigit() ? shift_digit.digitValue() : 0);
+        const date billed = day.add_days(board.billing_shift_days());
         const decimal quantity = bo.number(QStringLiteral("quantity"));
         article_chain(
             start, QStringLiteral("B"), billed, quantity, decimal(),
@@ -196,7 +198,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         const decimal quantity = bo.number(quantities[slot]);
         if (!blank(meal)) {
             if (const auto control = control_of(list, meal)) {
-                const QString start = engines::code_control::mid(*control, 1, 8);
+                const QString start = engines::meal_control(*control).meal_article();
                 if (!blank(start))
                     article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {
                         if (!quantity.is_zero() && (by_hand || admitted(true)))

@@ -3,6 +3,7 @@
 // its share, the last one sets the due dates and writes what was summed.
 #include <optional>
 
+#include "engines/board_slots.h"
 #include "engines/f_hq.h"
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
@@ -297,7 +298,8 @@ void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
         if (first_)
             currency = placeholder;
         if (const auto control = hq_.code_control(QStringLiteral("boardtype"), p_.text(QStringLiteral("boardtype")))) {
-            const QString article = fixed ? code_control::mid(*control, 111, 118) : code_control::mid(*control, 97, 104);
+            const engines::boardtype_control board(*control);
+            const QString article = fixed ? board.prepayment_article() : board.board_article();
             if (const auto price = price_of(article, path_arrival_.to_date())) {
                 if (xbase::rtrim(currency) == placeholder)
                     currency = price->second;
@@ -307,7 +309,7 @@ void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
                     decimal counted = persons_;
                     if (k == 0 && rules_->prepay_without_child4)
                         counted -= p_.number(QStringLiteral("children4"));
-                    sum += converted * (code_control::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights_) * counted;
+                    sum += converted * (board.prepayment_once() ? decimal(1) : nights_) * counted;
                 } else {
                     sum += converted * nights_ * persons_ * own_->pct[s] / hundred_;
                 }

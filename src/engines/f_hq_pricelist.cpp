@@ -1,5 +1,6 @@
 // f_hq: the cancellation-fee price record of a voided stay and the default price records
 // of a reservation type. Records are only added, never changed or removed.
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
@@ -22,14 +23,17 @@ namespace {
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-// Fills a record just appended from a control text of lists cancelfee and regcode_ar.
+// Fills a record just appended from a control text of lists cancelfee and regcode_ar (the
+// same layout).
 void fill(db::cursor& pr, const QString& control)
 {
-    row_fields::put(pr, QStringLiteral("article"), code_control::mid(control, 1, 8));
-    row_fields::put(pr, QStringLiteral("info"), code_control::mid(control, 9, 48));
+    using r = engines::regcode_ar_control;
+    const r c(control);
+    row_fields::put(pr, QStringLiteral("article"), c.text(r::article));
+    row_fields::put(pr, QStringLiteral("info"), c.text(r::info));
     row_fields::put(pr, QStringLiteral("user"), framework::g().user.g_user);
-    row_fields::put(pr, QStringLiteral("billit"), code_control::mid(control, 49, 50));
-    row_fields::put(pr, QStringLiteral("billtimes"), xbase::val(code_control::mid(control, 51, 56)) / decimal(100));
+    row_fields::put(pr, QStringLiteral("billit"), c.text(r::billit));
+    row_fields::put(pr, QStringLiteral("billtimes"), xbase::val(c.text(r::billtimes)) / decimal(100));
 }
 
 }  // namespace

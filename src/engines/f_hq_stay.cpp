@@ -3,6 +3,7 @@
 // leaders.
 #include <algorithm>
 
+#include "engines/code_slots.h"
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
@@ -279,7 +280,7 @@ void f_hq::invoiceroom()
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
             if (const auto c = control_of(QStringLiteral("rtype"), sold)) {
-                const decimal type_beds = xbase::val(engines::code_control::mid(*c, 11, 12));
+                const decimal type_beds = decimal(engines::rtype_control(*c).standard_beds());
                 if (!type_beds.is_zero())
                     in_room = type_beds;
             }
@@ -305,7 +306,7 @@ void f_hq::invoiceroom()
             const QString articlert = rooms.text(QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
                 if (const auto c = control_of(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
-                    const QString typed = engines::code_control::mid(*c, 53, 60);
+                    const QString typed = engines::rtype_control(*c).person_article();
                     if (!blank(typed))
                         a = typed;
                 }

@@ -44,7 +44,9 @@ public:
     // as [from, to]; false when none.
     static bool valid_range(const room_group& g, const xbase::date& first, int nights, int& from, int& to);
 
-    // Closed nights of the window, from the caller's s_closed (order lkey, one seek).
+    // Closed nights of the window, from the caller's s_closed (order lkey, one seek). A
+    // closing period covers dfrom to dto, both included; an empty dto leaves it open-ended:
+    // the one rule of the counts, the room occupancy matrix and the units' availability.
     static std::vector<bool> closed_nights(db::session& s, const QString& org, const QString& firm,
                                            const xbase::date& first, int nights);
 

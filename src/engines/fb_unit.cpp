@@ -5,6 +5,7 @@
 
 #include "engines/fb_config.h"
 #include "engines/fb_day_walk.h"
+#include "engines/room_list.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -19,22 +20,6 @@ void order_lkey(db::cursor& c)
 {
     if (c.order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
         c.set_order(QStringLiteral("lkey"));
-}
-
-// Room numbers of the unit's memo: "#" + room padded to 9 + "#" per line, up to the
-// first empty line.
-QStringList unit_rooms(const QString& memo)
-{
-    QStringList rooms;
-    for (QString line : memo.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            break;
-        // A blank room number stays: no room has it, so the unit is never free.
-        rooms << xbase::padr(line.mid(1, 9), 9);
-    }
-    return rooms;
 }
 
 }  // namespace
@@ -85,7 +70,7 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
 
     const xbase::date first = cfg_.default_date(QStringLiteral("uadate1"));
     const xbase::date last = cfg_.default_date(QStringLiteral("uadate2"));
-    const QStringList rooms = unit_rooms(unit.text(QStringLiteral("rooms")));
+    const QStringList rooms = engines::room_list::rooms(unit.text(QStringLiteral("rooms")));
     if (rooms.isEmpty())
         return;
     const int days = (first.empty() || last.empty() || last < first) ? 0 : int(last - first) + 1;
@@ -131,30 +116,33 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
         }
     }
 
-    // Reason 4: a day row of a reservation that books one of the unit's rooms (in any of
-    // its paths, whatever the booking's dates). Each reservation is looked up once.
+    // Reason 4: a day row whose own path books one of the unit's rooms; a room booking of
+    // another path of the reservation takes the room on that path's nights only. Each path
+    // is looked up once.
     if (std::find(blocked.begin(), blocked.end(), false) != blocked.end()) {
         const QSet<QString> unit_set(rooms.begin(), rooms.end());
         db::cursor& bookings = s_.at(QStringLiteral("s_reser_hq"));
         order_lkey(bookings);
         const int fb_org = bookings.field_index(QStringLiteral("org")), fb_firm = bookings.field_index(QStringLiteral("firm"));
         const int fb_ident = bookings.field_index(QStringLiteral("ident")), fb_room = bookings.field_index(QStringLiteral("room"));
+        const int fb_position = bookings.field_index(QStringLiteral("position"));
         QHash<QString, bool> books_unit;
-        auto books = [&](const QString& ident) {
-            auto it = books_unit.find(ident);
+        auto books = [&](const QString& ident, int position) {
+            const QString path = ident + xbase::padl(QString::number(position), 3);
+            auto it = books_unit.find(path);
             if (it != books_unit.end())
                 return *it;
             bool hit = false;
-            for (bool on = bookings.seek(org + firm + ident); on && !bookings.eof(); on = bookings.skip()) {
+            for (bool on = bookings.seek(org + firm + path); on && !bookings.eof(); on = bookings.skip()) {
                 if (bookings.get_text(fb_org) != org || bookings.get_text(fb_firm) != firm ||
-                    bookings.get_text(fb_ident) != ident)
+                    bookings.get_text(fb_ident) != ident || bookings.get_integer(fb_position) != position)
                     break;
                 if (unit_set.contains(bookings.get_text(fb_room))) {
                     hit = true;
                     break;
                 }
             }
-            books_unit.insert(ident, hit);
+            books_unit.insert(path, hit);
             return hit;
         };
         fb_day_walk walk(s_.at(QStringLiteral("s_reser_d")));
@@ -167,7 +155,7 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
         opt.beds = false;
         opt.ident = true;
         walk.run(opt, [&](const fb_day_walk::row& r) {
-            if (!blocked[size_t(r.night)] && books(r.ident))
+            if (!blocked[size_t(r.night)] && books(r.ident, r.position))
                 blocked[size_t(r.night)] = true;
         });
     }

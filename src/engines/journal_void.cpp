@@ -1,4 +1,5 @@
 #include "engines/journal_void.h"
+#include "engines/account_slots.h"
 
 #include <algorithm>
 #include <memory>
@@ -308,8 +309,9 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     // --- the receipt counter
     int counter = 0;
     const QString atransact = h.text(s("atransact"));
-    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact)))
+    if (!atransact.trimmed().isEmpty() && n_.code(s("atransact"), xbase::value(atransact))) {
         counter = atransact_control(n_.control()).receipt_counter();
+    }
     bool own = false;
     if (counter == 0 && own_numbering_house && h.number(s("amount")).is_zero()) {
         bool payments = false;

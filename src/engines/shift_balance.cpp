@@ -1,4 +1,5 @@
 #include "engines/shift_balance.h"
+#include "engines/account_slots.h"
 
 #include <memory>
 #include <optional>
@@ -335,7 +336,7 @@ desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
         line(journal::line_type::article.toString(), diff_account);
         // The VAT of the difference: the code at 79-80 of the account's entry.
         if (n_.code(s("account"), xbase::value(diff_account))) {
-            const QString vat = n_.control().mid(78, 2);
+            const QString vat = account_control(n_.control()).vat_code();
             if (!vat.trimmed().isEmpty() && c.rates) {
                 const decimal rate = c.rates->getjtax(benefit, vat);
                 const decimal gross =

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engines/blacklist_search.h"
+#include "engines/board_slots.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
 #include "engines/code_slots.h"
@@ -382,7 +383,7 @@ struct walkin_import::impl {
 
         // 12. board
         if (reser_config->code(q("boardpos"), value(w.board))) {
-            const QString b = reser_config->control().left(2);
+            const QString b = engines::boardpos_control(reser_config->control()).board_type();
             if (!b.trimmed().isEmpty())
                 path.replace(q("boardtype"), value(b));
         }

@@ -178,12 +178,15 @@ void read_house_settings(db::session& s)
     r.g_old1.clear();
     r.g_orgc = v.g_org;
     r.g_firmc = v.g_firm;
-    if (rtrim(v.g_version) != QLatin1String(current_version))
-        return;  // older data may lack the fields
     scoped_table firm(s, QStringLiteral("s_firm"), QStringLiteral("startup_s_firm"));
     if (!firm->seek(padr(v.g_org, 3) + padr(v.g_firm, 3), db::seek_mode::exact))
         return;
-    r.g_old1 = firm->text(QStringLiteral("nelvpos_st"));
+    // the house's cash mode decides the menu whatever the data's version, where the house
+    // row has it (tying it to one version would hide the cash entries on every other)
+    if (firm->field_index(QStringLiteral("nelvpos_st")) >= 0)
+        r.g_old1 = firm->text(QStringLiteral("nelvpos_st"));
+    if (rtrim(v.g_version) != QLatin1String(current_version))
+        return;  // older data may lack the other fields
     if (r.g_old1 == QLatin1String("2"))
         r.g_old2 = firm->text(QStringLiteral("nelvpos_dr"));
     r.g_orgc = firm->text(QStringLiteral("orgc"));

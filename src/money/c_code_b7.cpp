@@ -1,5 +1,14 @@
 #include "money/c_code_b7.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+
+#include "desk_api/widgets/button_icon.h"
+#include "engines/button_picture.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvcmdbutton.h"
+
 #include "engines/code_slots.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
@@ -18,14 +27,48 @@ bool c_code_b7::may_edit()
     return framework::g().user.g_seclevel.left(2) >= QLatin1String("30");
 }
 
+namespace {
+
+// The code: the button number with its set character, then the desk.
+const engines::control_slot k_code_parts[] = {{"cmdcash", 1, 3}, {"pos", 4, 3}};
+
+}  // namespace
+
+QString c_code_b7::button_code(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.size() <= 2)
+        return t.rightJustified(2, u'0') + u' ';  // a button number: 5 is 05 of the base set
+    return t.left(3);
+}
+
 c_code_b7::c_code_b7(QWidget* parent)
-    : code_list_editor(QStringLiteral("c_code_b7"), QStringLiteral("cmdcash"), cmdcash_control::all_slots(), 6, parent)
+    : code_list_editor(QStringLiteral("c_code_b7"), QStringLiteral("cmdcash"), cmdcash_control::all_slots(), 6, parent, {},
+                       k_code_parts)
 {
     using namespace forms;
     using c = cmdcash_control;
+    hide_code_input({row(QStringLiteral("cmdcash"), {code_part(k_code_parts[0], false, [](const QString& t) { return button_code(t); }),
+                                                     code_part(k_code_parts[1])}),
+                     code_name(QStringLiteral("d_code"))});
     build.page(QStringLiteral("Page2"), key_page({}));
+    auto* preview = new QLabel(this);
+    preview->setObjectName(QStringLiteral("image"));
+    preview->setFixedSize(64, 64);
+    preview->setFrameShape(QFrame::Box);
+    preview->setAlignment(Qt::AlignCenter);
+    image = preview;
+    auto* get = new forms::hooked<nelvcmdbutton>(QStringLiteral("cmdget"), this);
+    get->gate = [this] { return bar->editmode(); };
+    get->setFocusPolicy(Qt::NoFocus);
+    connect(get, &QPushButton::clicked, this, [this] { choose_picture(); });
     build.page(QStringLiteral("Page3"),
-               columns(column({slot_upper(c::article), slot_text(c::picture), number_slot(c::quantity), slot_upper(c::tabprice),
+               columns(column({slot_upper(c::article),
+                               slot_text(c::picture).min_width(320).beside(get).valid([this] {
+                                   write_slot(cmdcash_control::picture);
+                                   show_picture();
+                               }),
+                               widget(preview), number_slot(c::quantity), slot_upper(c::tabprice),
                                slot_upper(c::hidden), slot_upper(c::article2), slot_upper(c::happyhour), slot_text(c::happyhourt)}),
                        column({number_slot(c::width), number_slot(c::height), number_slot(c::left), number_slot(c::top), stamps()})));
     // below level 30 the buttons are looked at, not changed
@@ -55,13 +98,55 @@ forms::page_item c_code_b7::number_slot(const engines::control_slot& s)
         .valid([this, &s] { set_slot(s, slot_value(s).trimmed().rightJustified(s.width, u' ')); });
 }
 
+void c_code_b7::refresh_form()
+{
+    code_list_editor::refresh_form();
+    show_picture();
+}
+
+void c_code_b7::show_picture()
+{
+    if (!image)
+        return;
+    const QIcon icon = desk_api::button_icon(slot_value(cmdcash_control::picture));
+    image->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(56, 56));
+}
+
+std::function<QString(const QString& folder)> c_code_b7::pick_file = [](const QString& folder) {
+    return QFileDialog::getOpenFileName(nullptr, QString(), folder);
+};
+
+void c_code_b7::choose_picture()
+{
+    if (!bar->editmode() || !pick_file)
+        return;
+    const auto& g = framework::g();
+    const QString program = QDir(g.run.g_appdirectory.isEmpty() ? QDir::currentPath() : g.run.g_appdirectory).absolutePath();
+    QString folder = engines::button_picture::folder(program, g.inst.g_iconspos);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = program;
+    const QString chosen = pick_file(folder);
+    if (chosen.isEmpty())
+        return;
+    // a file below the program folder is kept by its relative name; the button takes only
+    // pictures below the program folder or the picture folder (engines::button_picture)
+    QString name = QDir::cleanPath(chosen);
+    if (name.startsWith(program + u'/'))
+        name = name.mid(program.size() + 1);
+    set_slot(cmdcash_control::picture, name);
+    refresh_form();
+}
+
 void c_code_b7::go_to(const QString& code)
 {
     db::cursor& c = codes();
-    const QString wanted = code.trimmed();
+    // the first entry whose code begins with the button's code (and desk, where it has one)
+    QString wanted = code;
+    while (wanted.endsWith(u' '))
+        wanted.chop(1);
     long long found = 0;
     for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
-        if (c.text(QStringLiteral("code")).trimmed() == wanted) {
+        if (c.text(QStringLiteral("code")).startsWith(wanted)) {
             found = c.recno();
             break;
         }

@@ -5,7 +5,11 @@
 // right-aligned. Below level "30" the list is shown only, nothing is changed.
 #pragma once
 
+#include <functional>
+
 #include "desk_api/widgets/code_list_editor.h"
+
+class QLabel;
 
 namespace money {
 
@@ -16,10 +20,21 @@ public:
     explicit c_code_b7(QWidget* parent = nullptr);
     // The signed-on user may change the buttons (level "30" and up).
     static bool may_edit();
-    // The editor positioned on `code` (the first code when it does not exist).
+    // The editor positioned on the first entry whose code begins with `code` (the first
+    // entry when none does).
     void go_to(const QString& code);
+    void refresh_form() override;
+    // The code's first three positions of a typed button: a number of up to two digits is
+    // right-aligned with zeros and gets the base set (a blank); three characters stand.
+    static QString button_code(const QString& typed);
+    // The picture button: a file chosen from the picture folder; tests put their own choice
+    // in place of the platform's dialog (an empty name is a cancelled choice).
+    static std::function<QString(const QString& folder)> pick_file;
+    void choose_picture();
+    QLabel* image = nullptr;  // the picture's preview
 
 private:
+    void show_picture();
     forms::page_item number_slot(const engines::control_slot& s);
     QString whole_number_text();
 };

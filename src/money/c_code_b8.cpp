@@ -45,6 +45,7 @@ c_code_b8::c_code_b8(QWidget* parent)
 {
     using namespace forms;
     using p = posd_control;
+    house_scoped(false);
     std::vector<page_item> further;
     for (int k = 1; k <= p::further_count; ++k)
         further.push_back(slot_picker(p::further_slot(k)).no_description());

@@ -9,7 +9,10 @@
 // --- end count-sheet rows and the card log
 
 // --- desk definitions
+#include "money/c_code_b5.h"
 #include "money/c_code_b8.h"
+#include "money/c_code_b9.h"
+#include "money/c_code_b91.h"
 // --- end desk definitions
 
 // --- goods count and stock sale
@@ -104,6 +107,23 @@ void register_forms()
     // c_code_b8: the desk definitions (code list "posd"), opened without arguments.
     forms::form_registry::add_form(QStringLiteral("c_code_b8"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new c_code_b8();
+        f->start();
+        return f;
+    });
+    // c_code_b5 the cash points (list "pos"), c_code_b9 the accounts, c_code_b91 the account
+    // transaction types; opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("c_code_b5"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new c_code_b5();
+        f->start();
+        return f;
+    });
+    forms::form_registry::add_form(QStringLiteral("c_code_b9"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new c_code_b9();
+        f->start();
+        return f;
+    });
+    forms::form_registry::add_form(QStringLiteral("c_code_b91"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new c_code_b91();
         f->start();
         return f;
     });

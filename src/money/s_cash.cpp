@@ -11,6 +11,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "desk_api/widgets/button_icon.h"
 #include "desk_api/desk_drawer.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
@@ -557,7 +558,7 @@ void s_cash::configure_buttons()
         const cb::size sz = cb::shown_size(b);
         w->setFixedSize(sz.width, sz.height);
         w->setToolTip(b.tooltip);
-        w->setIcon(b.picture.isEmpty() ? QIcon() : QIcon(b.picture));
+        w->setIcon(desk_api::button_icon(b.picture));
         w->setText(b.picture_only(sz.height) ? QString() : b.caption);
         QFont f = w->font();
         f.setPointSize(8);

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "desk_api/reser_pool.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/label_row.h"
@@ -47,12 +46,6 @@ priced_code_editor::priced_code_editor(const QString& name, const QString& list,
     });
 }
 
-void priced_code_editor::load()
-{
-    // reservation forms kept hidden for the menus give way while the list is edited
-    desk_api::reser_pool::as_reser().release_reser_hide();
-    code_list_editor::load();
-}
 
 QString priced_code_editor::owner_of(const QString& code) const { return xbase::padr(prefix_ + code.trimmed(), 10); }
 
@@ -215,24 +208,7 @@ void c_code_b92::colour_clicked(const engines::control_slot& s, bool background)
     refresh_form();
 }
 
-QStringList c_code_b92::room_templates()
-{
-    QStringList out;
-    db::cursor& t = *cursor(QStringLiteral("s_roompa"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
-    for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
-        if (t.text(QStringLiteral("org")) + t.text(QStringLiteral("firm")) != house)
-            break;
-        const QString name = t.text(QStringLiteral("descript")).trimmed();
-        if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > guestcode_control::template1.width)
-            continue;
-        out << name;
-    }
-    if (!out.isEmpty())
-        out.prepend(QString());
-    session().select(edited_alias());
-    return out;
-}
+QStringList c_code_b92::room_templates() { return house_room_templates(guestcode_control::template1.width); }
 
 void c_code_b92::show_samples()
 {
@@ -304,12 +280,6 @@ c_code_b93::c_code_b93(QWidget* parent)
     set_designed_size(760, 700);
 }
 
-void c_code_b93::load()
-{
-    // reservation forms kept hidden for the menus give way while the list is edited
-    desk_api::reser_pool::as_reser().release_reser_hide();
-    code_list_editor::load();
-}
 
 QString c_code_b93::payment_name()
 {

@@ -30,7 +30,6 @@ public:
     QWidget* price_host = nullptr;  // page 3's box the page is made into
     // Makes the price page on the first activation of page 3.
     void install_price_page();
-    void load() override;
 
 protected:
     // Copies every price row of the code `from` (all houses) to the current code.
@@ -77,7 +76,6 @@ class c_code_b93 : public code_list_editor {
     Q_OBJECT
 public:
     explicit c_code_b93(QWidget* parent = nullptr);
-    void load() override;
     // The slots the save refuses (findings) and the stored form of the rest.
     void check_slots();
     // The payment types the payment-type box offers: an empty entry, then the current

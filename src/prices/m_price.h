@@ -7,50 +7,34 @@
 #pragma once
 
 #include "engines/formula_prices.h"
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
-
-class nelvprogressbar;
-class nelvtextbox;
+#include "framework/forms/house_run.h"
 
 namespace prices {
 
-class m_price : public nelvform {
+class m_price : public forms::house_run {
     Q_OBJECT
 
 public:
     // `org`, `firm`: the house recalculated; blank: the user's house.
     m_price(const QString& org, const QString& firm, QWidget* parent = nullptr);
 
-    nelvtextbox* i_org = nullptr;    // shown only
-    nelvtextbox* i_firm = nullptr;
-    nelvprogressbar* bar = nullptr;
-
     void load() override;
-    void init() override;
 
     // Whether the window has anything to do (the house has formula prices from today on and
     // the organisation's own trigger file is there); a window without stays closed.
     bool wanted() const { return wanted_; }
-    // The run (on the first showing); its outcome afterwards.
-    void run();
+    // The outcome of the run (on the first showing).
     const engines::formula_prices::outcome& outcome() const { return outcome_; }
-    bool done() const { return done_; }
 
     // The text of the notice after a run with failing formulas, and after a failed store.
     QString failures_text() const;
     QString store_text() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void work() override;
 
 private:
-    forms::form_builder build_{*this, nullptr, QString()};
-    QString org_, firm_;
     bool wanted_ = false;
-    bool started_ = false;
-    bool done_ = false;
     engines::formula_prices::outcome outcome_;
 };
 

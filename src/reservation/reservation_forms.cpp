@@ -14,6 +14,7 @@
 #include "reservation/form/m_reser.h"
 #include "reservation/form/terms_page.h"
 #include "reservation/quick/m_quickres.h"
+#include "reservation/rooms/c_code_b6.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "reservation/rooms/w_rmove.h"
@@ -84,6 +85,12 @@ void register_forms()
         });
     forms::form_registry::add_form(QStringLiteral("w_rmove"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return w_rmove::make(args); });
+    // c_code_b6: the room types (code list "rtype"), opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("c_code_b6"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new c_code_b6();
+        f->start();
+        return f;
+    });
 }
 
 }  // namespace reservation

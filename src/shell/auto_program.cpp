@@ -3,12 +3,14 @@
 #include <QDir>
 
 #include "data/schema_loader.h"
+#include "engines/allotment_float.h"
 #include "engines/formula_prices.h"
 #include "engines/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/run_log.h"
 #include "framework/startup.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -74,6 +76,27 @@ void auto_program::run_cycle()
     // the houses whose bookings were downloaded in this run
     const QStringList downloaded;
     update_prices(downloaded);
+    update_floats(downloaded);
+}
+
+void auto_program::update_floats(const QStringList& houses)
+{
+    if (!session_)
+        return;
+    for (const QString& house : houses) {
+        // Each house in a session of its own, as the desk's window has.
+        db::session s(inst_, db::session_options::unattended());
+        nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
+        engines::allotment_float run(s, &config, house.left(3), house.mid(3, 3));
+        const engines::allotment_float::result r = run.run();
+        if (r.ok)
+            continue;
+        // Nobody answers a message here: the text goes to the error file and the log, and
+        // the run of this house ends with the night that failed.
+        framework::append_error_record(framework::unattended_log_file(),
+                                       framework::error_info{0, r.message, {}, QStringLiteral("m_float"), 0});
+        framework::run_log::write(QStringLiteral("m_float"), r.message);
+    }
 }
 
 void auto_program::update_prices(const QStringList& houses)

@@ -34,6 +34,9 @@ public:
     // The formula prices of `houses` (org + firm each) recalculated after the downloads;
     // failures and one summary per house go to the run log, nothing waits for an answer.
     void update_prices(const QStringList& houses);
+    // The floating allotments of `houses` recalculated after the prices, before the uploads;
+    // a night that cannot be saved ends that house's run, its text in the error file.
+    void update_floats(const QStringList& houses);
     // --- end synchronisation run
     db::session* session() { return session_.get(); }
 

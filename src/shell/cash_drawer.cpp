@@ -2,19 +2,18 @@
 
 #include "engines/code_slots.h"
 #include "engines/derivation_error.h"
+#include "engines/drawer_code.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
-#include "platform/expr/context.h"
-#include "platform/expr/program.h"
 #include "platform/os/clock.h"
 #include "platform/os/com_broker.h"
 #include "platform/os/raw_printer.h"
 
 namespace shell {
 
-QByteArray cash_drawer::default_code() { return QByteArray("\x1bp\x00\x20\x20", 5); }
+QByteArray cash_drawer::default_code() { return engines::drawer_code::standard(); }
 
 bool cash_drawer::OpenDrawer(const QString& printer_name, const QByteArray& given)
 {
@@ -48,22 +47,17 @@ bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
     const QString printer = control.drawer_printer();
     if (printer.isEmpty())
         return false;
+    // the code is text and CHR() only: nothing of a desk's definition runs as a program
     const QString expression = control.drawer_command();
-    QByteArray code;
-    if (!expression.isEmpty()) {
-        try {
-            expr::context ctx(n.session().settings());
-            ctx.set_clock([] { return os::clock::now(); });
-            ctx.add_resolver(framework::globals_resolver());
-            code = expr::program::compile_expression(expression).run(ctx).text().toLatin1();
-        } catch (const std::exception& e) {
-            // a broken drawer code is a broken rule: logged, and no drawer opens
-            engines::derivation_error::log(n.session().inst(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
-                                           QStringLiteral("posd %1: %2: %3").arg(pos.trimmed(), expression, QString::fromUtf8(e.what())));
-            return false;
-        }
+    QString why;
+    const std::optional<QByteArray> code = engines::drawer_code::bytes(expression, &why);
+    if (!code) {
+        // a broken drawer code is a broken rule: logged, and no drawer opens
+        engines::derivation_error::log(n.session().inst(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
+                                       QStringLiteral("posd %1: %2: %3").arg(pos.trimmed(), expression, why));
+        return false;
     }
-    return OpenDrawer(printer, code);
+    return OpenDrawer(printer, *code);
 }
 
 }  // namespace shell

@@ -1147,28 +1147,32 @@ private slots:
     // --- end channel connections
 
     // --- desk definitions
-    // Data > Cash-desk devices: the clerk edits the demo's desk 001, gives it the card
-    // terminal's port 3 on the drawer and terminal page by the keyboard and saves by key; the
-    // entry holds the digit at its position.
+    // Data > Cash-desk devices (from level "30": the supervisor on a desk of its own) edits the
+    // demo's desk 001, gives it the card terminal's port 3 on the drawer and terminal page by
+    // the keyboard and saves by key; the entry holds the digit at its position.
     void desk_port_edited()
     {
         NEEDS("sign_on");
-        DO(*desk1, key(QStringLiteral("Alt+D")));
-        DO(*desk1, choose(QStringLiteral("Cash-desk devices")));
-        SEES(*desk1, "form", "Desk definitions");
-        DO(*desk1, click(QStringLiteral("cmdEdit")));
-        SEES(*desk1, "text cmdAdd", "Save");
-        DO(*desk1, send(QStringLiteral("tab Drawer and card terminal")));
-        DO(*desk1, click(QStringLiteral("i_port")));
-        DO(*desk1, type(QStringLiteral("3")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "state cmdpassword", "enabled");
-        DO(*desk1, key(QStringLiteral("Ctrl+S")));
-        SEES(*desk1, "text cmdAdd", "Add");
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+D")));
+        DO(*desk3, choose(QStringLiteral("Cash-desk devices")));
+        SEES(*desk3, "form", "Desk definitions");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));
+        SEES(*desk3, "text cmdAdd", "Save");
+        DO(*desk3, send(QStringLiteral("tab Drawer and card terminal")));
+        DO(*desk3, click(QStringLiteral("i_port")));
+        DO(*desk3, type(QStringLiteral("3")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk3, "state cmdpassword", "enabled");
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
         const xbase::value list(xbase::padr(QStringLiteral("posd"), 10)), code(xbase::padr(QStringLiteral("001"), 15));
         STORED(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE field = ? AND code = ? AND SUBSTR(control, 113, 1) = ?"), "1", list, code,
                xbase::value(QStringLiteral("3")));
-        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk3, key(QStringLiteral("Escape")));
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
         done();
     }
     // --- end desk definitions
@@ -1684,6 +1688,178 @@ private slots:
         done();
     }
     // --- end accounting transactions
+    // --- allotments
+    // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
+    // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,
+    // a sub-quota named on its page) and saves with the key; the two nights are held as
+    // placeholder rows at once, so every availability count sees them.
+    void allotment_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("TOUR2")));
+        DO(*desk1, click(QStringLiteral("i_guest_r")));
+        DO(*desk1, type(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_regcode")));
+        DO(*desk1, type(QStringLiteral("33")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(shown(60)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", shown(62));
+        DO(*desk1, send(QStringLiteral("tab Sub-quotas")));
+        DO(*desk1, click(QStringLiteral("i_qnam_0")));
+        DO(*desk1, type(QStringLiteral("Beds")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND quota = '0'"), "2",
+               xbase::value(xbase::padr(QStringLiteral("TOUR2"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Data > Units: the clerk adds a unit by the keyboard (its identifier takes the focus)
+    // and saves with the key.
+    void unit_added()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_unitid");
+        DO(*desk1, type(QStringLiteral("FLAT1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("Garden flat")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT name1 FROM s_unit WHERE unitid = ?"), "Garden flat",
+               xbase::value(xbase::padr(QStringLiteral("FLAT1"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end allotments
+
+    // --- code-list editors
+    // Data > Board types on the supervisor's desk: the demo's BB gets its first meal slot
+    // served to all persons with the component BRK, typed on the meals page and saved by key;
+    // a booking made afterwards on that desk (no guest yet, one person in D1) has board rows
+    // of BB whose first slot is BRK for its one person.
+    void board_type_edited_and_booked()
+    {
+        NEEDS("sign_on");
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+D")));
+        DO(*desk3, choose(QStringLiteral("Board types")));
+        SEES(*desk3, "form", "Board types");
+        SEES_EXACTLY(*desk3, "cell NelvGrid1 0 Board", "BB");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));
+        SEES(*desk3, "text cmdAdd", "Save");
+        DO(*desk3, click(QStringLiteral("i_boardd1")));
+        DO(*desk3, type(QStringLiteral("1")));
+        DO(*desk3, click(QStringLiteral("i_type11")));
+        DO(*desk3, type(QStringLiteral("BRK")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
+        const xbase::value list(xbase::padr(QStringLiteral("boardtype"), 10)), code(xbase::padr(QStringLiteral("BB"), 15));
+        STORED(QStringLiteral("SELECT SUBSTR(control, 1, 1), SUBSTR(control, 7, 3), SUBSTR(control, 97, 6) FROM c_code "
+                              "WHERE field = ? AND code = ?"),
+               "1 BRK BREAKF", list, code);
+        DO(*desk3, key(QStringLiteral("Escape")));
+
+        DO(*desk3, key(QStringLiteral("Alt+R N")));
+        SEES(*desk3, "form", "Reservations");
+        QVERIFY2(add_without_guest(*desk3), qPrintable(desk3->report()));
+        DO(*desk3, click(QStringLiteral("i_arrival")));
+        DO(*desk3, type(shown(20)));
+        DO(*desk3, click(QStringLiteral("i_nights")));
+        DO(*desk3, type_over(QStringLiteral("2")));
+        DO(*desk3, click(QStringLiteral("i_number")));
+        DO(*desk3, type_over(QStringLiteral("1")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, send(QStringLiteral("tab Rooms and beds")));
+        SEES(*desk3, "cell i_roomgrid 0 Room", "D1");
+        DO(*desk3, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
+        SEES_EXACTLY(*desk3, "text d_bedsbooked", "1");
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
+        const QStringList made =
+            demo->rows(QStringLiteral("SELECT ident FROM s_reser WHERE ident NOT LIKE '001002000000%' ORDER BY wdate DESC"));
+        QVERIFY(!made.isEmpty());
+        // the days on which the stay has its first meal slot serve BRK to its one person
+        const QStringList served = demo->rows(
+            QStringLiteral("SELECT regdate FROM s_reser_bo WHERE ident = ? AND position = '0001' AND boardtype = 'BB' AND "
+                           "type1 = 'BRK' AND quantity1 = 1"),
+            {xbase::value(made[0])});
+        QVERIFY2(!served.isEmpty(), qPrintable(demo->rows(QStringLiteral("SELECT regdate, boardtype, type1, quantity1 FROM s_reser_bo "
+                                                                         "WHERE ident = ?"),
+                                                          {xbase::value(made[0])})
+                                                   .join(u'|')));
+        DO(*desk3, key(QStringLiteral("Escape")));
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
+
+    // The supervisor's cash desk, a sale started: a right click on the water button opens the
+    // cash-button editor on its entry; the quantity 3 typed on its second page is saved by key
+    // and Escape closes the editor; the empty sale is undone and the desk closed. The desk
+    // opened again sells water with the button at that quantity and pays cash: the receipt's
+    // water line is of 3.
+    void cash_button_edited_from_the_desk()
+    {
+        NEEDS("sign_on");
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk3, "form", "Cash desk");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));  // a sale shows the buttons
+        SEES(*desk3, "text cmdAdd", "Save");
+        DO(*desk3, send(QStringLiteral("rclick cmdcash02")));
+        SEES(*desk3, "form", "Cash buttons");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));
+        SEES(*desk3, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk3, "text i_cmdcash", "02");
+        DO(*desk3, send(QStringLiteral("tab Function and look")));
+        DO(*desk3, click(QStringLiteral("i_quantity")));
+        DO(*desk3, type_over(QStringLiteral("3")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        DO(*desk3, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk3, "text cmdAdd", "Add");
+        const xbase::value list(xbase::padr(QStringLiteral("cmdcash"), 10)), code(xbase::padr(QStringLiteral("02"), 15));
+        STORED(QStringLiteral("SELECT SUBSTR(control, 91, 4) FROM c_code WHERE field = ? AND code = ?"), "3", list, code);
+        DO(*desk3, key(QStringLiteral("Escape")));
+        SEES(*desk3, "form", "Cash desk");
+        DO(*desk3, key(QStringLiteral("Escape")));  // the empty sale undone
+        SEES(*desk3, "text cmdEdit", "Edit");
+        DO(*desk3, key(QStringLiteral("Escape")));
+        DO(*desk3, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk3, "form", "Cash desk");
+        DO(*desk3, click(QStringLiteral("cmdEdit")));
+        SEES(*desk3, "text cmdAdd", "Save");
+        DO(*desk3, click(QStringLiteral("cmdcash02")));
+        DO(*desk3, click(QStringLiteral("cmdcash05")));
+        SEES(*desk3, "text d_lasttransaction", "GBP 4.50");  // three waters of 1.50
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE article = 'WATER' AND jquantity = 3"), "1");
+        DO(*desk3, key(QStringLiteral("Escape")));
+        DO(*desk3, key(QStringLiteral("Escape")));
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
+    // --- end code-list editors
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

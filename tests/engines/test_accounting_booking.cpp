@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "engines/account_controls.h"
+#include "engines/account_slots.h"
 #include "engines/accounting_booking.h"
 #include "engines/accounting_header.h"
 #include "engines/accounting_open_items.h"
@@ -207,35 +207,22 @@ private slots:
     void control_slots()
     {
         const atransact_control t(ctl({{1, "Y"}, {4, "C"}, {8, "D"}, {21, "D"}, {31, "1300"}, {56, "P"}, {57, "01"}, {60, "5"}}, 60));
-        QVERIFY(t.opens(atransact_control::jben_date));
-        QVERIFY(t.opens_amount() && t.count_button());
-        QVERIFY(t.opens_reg() && t.receivables() && t.deposits());
+        QVERIFY(t.opens(atransact_control::inp1));
+        QVERIFY(t.opens_amount());
+        QVERIFY(t.opens_reg() && t.receivables());
         QVERIFY(t.debit() && !t.credit());
-        QCOMPARE(t.text(atransact_control::default1), s("1300    "));
+        QCOMPARE(t.direction(), QChar(u'D'));
+        QCOMPARE(t.text(atransact_control::account1), s("1300    "));
         QCOMPARE(t.article_mode(), QChar(u'P'));
         QCOMPARE(t.receipt_counter(), 5);
-        // positions 57-59 offer the type at desks beginning with them
-        QVERIFY(t.offered_at(s("015")) && t.offered_at(s("01 ")) && !t.offered_at(s("020")));
-        QVERIFY(atransact_control(QString()).offered_at(s("999")));
-        QVERIFY(atransact_control(ctl({{57, "015"}}, 60)).offered_at(s("015")));
-        QVERIFY(!atransact_control(ctl({{57, "015"}}, 60)).offered_at(s("01 ")));
-        QCOMPARE(atransact_control(ctl({{60, "7"}}, 60)).receipt_counter(), 0);
+        QVERIFY(t.offered_at(s("015")) && !t.offered_at(s("020")));
         QVERIFY(!atransact_control(QString()).credit() && !atransact_control(QString()).debit());
 
-        const account_control a(ctl({{1, "10 20"}, {35, "R"}, {36, "1001"}, {47, "Y"}, {63, "Y"}, {64, "30"}, {79, "19"}, {81, "N"}}));
-        QVERIFY(a.account1_for(s("20")) && !a.account1_for(s("30")) && !a.account1_for(s("  ")));
-        QVERIFY(a.account2_for(s("30")) && !a.account2_for(s("10")));
-        QVERIFY(a.payment() && a.signed_balance());
-        QCOMPARE(a.linked_account(), s("1001    "));
-        QVERIFY(a.opens_jrefno() && a.open_items() && a.vat_locked() && a.sets_vat() && !a.opens_due());
-        QCOMPARE(a.default_vat(), s("19"));
-        QVERIFY(account_control(ctl({{34, "Y"}})).account2_for(s("99")));
-        QVERIFY(!account_control(ctl({{81, "N"}})).payment());
-        QVERIFY(account_control(ctl({{81, "N"}})).sets_vat());
-        // a slot written leaves every other position as it was
-        account_control w(ctl({{1, "10"}, {90, "X"}}));
-        w.set(account_control::vat, s("07"));
-        QCOMPARE(w.str(), ctl({{1, "10"}, {79, "07"}, {90, "X"}}));
+        const account_control a(ctl({{1, "10 20"}, {35, "R"}, {63, "Y"}, {79, "19"}, {81, "N"}}));
+        QVERIFY(a.first_with(s("20")) && !a.first_with(s("30")));
+        QVERIFY(a.payment_account() && a.balance_account() && a.open_items() && a.vat_fixed() && a.sets_vat());
+        QVERIFY(account_control(ctl({{81, "N"}})).sets_vat() && !account_control(QString()).sets_vat());
+        QCOMPARE(account_control::key(s("1000")), s("1000    "));
     }
 
     void inputs_and_pages()

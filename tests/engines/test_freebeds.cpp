@@ -803,7 +803,8 @@ void test_freebeds::unit_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("avail");  // one character per day of 10..14 June, "." = bookable
     QTest::newRow("free") << "" << ".....";
-    QTest::newRow("booked in another path") << "booking" << "..X..";
+    QTest::newRow("booked in another path") << "booking" << ".....";
+    QTest::newRow("booked in its own path") << "own path" << "..X..";
     QTest::newRow("placeholder rows") << "placeholder" << ".....";
     QTest::newRow("closed without end") << "closed" << "...XX";
     QTest::newRow("locked day") << "lock" << ".....";
@@ -831,14 +832,19 @@ void test_freebeds::unit()
         e.h.date_default(QStringLiteral("uadate1"), setup == u"reversed" ? night1.add_days(4) : night1);
         e.h.date_default(QStringLiteral("uadate2"), setup == u"reversed" ? night1 : night1.add_days(4));
     }
-    // A reservation on night 3 whose first path books room 201 and second path room 102.
+    // A reservation on night 3 whose first path books room 201 and second path room 102
+    // (with a day row of its own only in "own path").
     house_fixture::stay s;
     s.ident = QStringLiteral("R1");
     s.beds = 2;
     e.h.days(s, night1.add_days(2), 1);
     e.h.booking(QStringLiteral("R1"), 1, QStringLiteral("201"));
-    if (setup == u"booking")
+    if (setup == u"booking" || setup == u"own path")
         e.h.booking(QStringLiteral("R1"), 2, QStringLiteral("102"));
+    if (setup == u"own path") {
+        s.position = 2;
+        e.h.days(s, night1.add_days(2), 1);
+    }
     if (setup == u"placeholder") {
         house_fixture::stay q;
         q.ident = QStringLiteral("Q1");

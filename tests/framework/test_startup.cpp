@@ -186,7 +186,8 @@ void test_startup::house_settings_data()
     QTest::newRow("current version, house row") << "2.15.0" << true << " " << "009010" << "2" << "Y";
     QTest::newRow("German fiscal mode stops shift opening") << "2.15.0" << true << "6" << "009010" << "2" << "N";
     QTest::newRow("no house row") << "2.15.0" << false << " " << "002003" << "" << "Y";
-    QTest::newRow("older data: house fields not read") << "2.14.0" << true << "6" << "002003" << "" << "Y";
+    // the menu follows the house's cash mode whatever the version; the other fields wait
+    QTest::newRow("older data: the cash mode read, other house fields not") << "2.14.0" << true << "6" << "002003" << "2" << "Y";
 }
 
 void test_startup::house_settings()
@@ -212,7 +213,7 @@ void test_startup::house_settings()
     const framework::runtime_variables& r = framework::g().run;
     QCOMPARE(r.g_orgc + r.g_firmc, guest_file);
     QCOMPARE(r.g_old1, old1);
-    QCOMPARE(r.g_old2, old1 == QLatin1String("2") ? QStringLiteral("K") : QString());
+    QCOMPARE(r.g_old2, old1 == QLatin1String("2") && version == QLatin1String("2.15.0") ? QStringLiteral("K") : QString());
     QCOMPARE(framework::g().inst.g_aopenpos, aopenpos);
     QVERIFY(!fx.s->is_open(QStringLiteral("startup_s_firm")));
 }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "engines/code_slots.h"
+#include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/device_secrets.h"
@@ -59,17 +60,6 @@ QString stored(db::session& ss, const char* code)
     return found ? out : s("<none>");
 }
 
-void go_to(desk_api::code_list_editor& f, const QString& code)
-{
-    db::cursor& c = *f.cursor(f.edited_alias());
-    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
-        if (c.text(s("code")).trimmed() == code) {
-            f.bar->navrefresh();
-            f.refresh_form();
-            return;
-        }
-    QFAIL(qPrintable(s("no code ") + code));
-}
 
 QString error_text()
 {
@@ -249,7 +239,7 @@ private slots:
         terminal->set_password(s("111111"));
         money::c_code_b8 f;
         f.start();
-        go_to(f, s("001"));
+        QVERIFY(fixtures::go_to(f, s("001")));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
         QVERIFY(type(f, "i_port", s("2")));
@@ -298,7 +288,7 @@ private slots:
             f.bar->cmdadd_click();
             QVERIFY(type(f, "i_code", code));
         } else {
-            go_to(f, code);
+            QVERIFY(fixtures::go_to(f, code));
             f.bar->cmdedit_click();
         }
         QVERIFY(f.bar->editmode());
@@ -329,7 +319,7 @@ private slots:
         secret("card.001", "111111");
         money::c_code_b8 f;
         f.start();
-        go_to(f, s("001"));
+        QVERIFY(fixtures::go_to(f, s("001")));
         f.bar->cmdedit_click();
         QVERIFY(!f.change_password());
         QVERIFY(error_text().contains(s("new password")));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include "engines/code_slots.h"
+#include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/c_code_grid.h"
@@ -30,6 +31,7 @@
 using engines::guarantee_control;
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::listed;
 using fixtures::ymd;
 
 namespace {
@@ -77,28 +79,7 @@ long long count(db::session& ss, const QString& sql, std::vector<xbase::value> a
     return n;
 }
 
-// The codes the editor's list holds, in its order, as list:code.
-QStringList listed(desk_api::code_list_editor& f)
-{
-    QStringList out;
-    db::cursor& c = *f.cursor(f.edited_alias());
-    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
-        out << c.text(s("field")).trimmed() + u':' + c.text(s("code")).trimmed();
-    return out;
-}
 
-// The editor on its code `code`.
-void go_to(desk_api::code_list_editor& f, const QString& code)
-{
-    db::cursor& c = *f.cursor(f.edited_alias());
-    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
-        if (c.text(s("code")).trimmed() == code) {
-            f.bar->navrefresh();
-            f.refresh_form();
-            return;
-        }
-    QFAIL(qPrintable(s("no code ") + code));
-}
 
 }  // namespace
 
@@ -195,7 +176,7 @@ private slots:
             if (f.list() == u"ratecode")
                 want = QStringList{want.first(), s("NODESC=")};
             QCOMPARE(shown, want);
-            go_to(f, s(e.code));
+            QVERIFY(fixtures::go_to(f, s(e.code)));
             auto* beside = f.findChild<QLineEdit*>(s("d_code"));
             QVERIFY(beside);
             QCOMPARE(beside->text(), s(e.description));
@@ -338,7 +319,7 @@ private slots:
         h->code(s("guestcode"), s("GRP"), before);
         prices::c_code_b92 f;
         f.start();
-        go_to(f, s("GRP"));
+        QVERIFY(fixtures::go_to(f, s("GRP")));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
         QVERIFY(type(f, "i_regcode", s("07")));
@@ -378,7 +359,7 @@ private slots:
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR"), 10))}), 2LL);
 
         // the source deleted: its prices go with it, the other codes' stay
-        go_to(f, s("BAR"));
+        QVERIFY(fixtures::go_to(f, s("BAR")));
         b.cmddelete_click();
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BAR"), 10))}), 0LL);
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(s("X$BARX"), 10))}), 1LL);
@@ -409,7 +390,7 @@ private slots:
         h->code(s("guestcode"), s("RED"), s("01") + QString(18, u' ') + s("X") + s("000000255255255255") + s("Y"));
         prices::c_code_b92 f;
         f.start();
-        go_to(f, s("RED"));
+        QVERIFY(fixtures::go_to(f, s("RED")));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
         const auto before = prices::c_code_b92::choose_colour;
@@ -433,7 +414,7 @@ private slots:
         price_row(s("X#XSTU"), s("001"), s("001"), s("ROOM"), "10");
         prices::c_code_b92 f;
         f.start();
-        go_to(f, s("STU"));
+        QVERIFY(fixtures::go_to(f, s("STU")));
         f.bar->cmdcopy_click();
         QVERIFY(type(f, "i_code", s("ST2")));
         QVERIFY(f.descriptions->enter());

@@ -2,7 +2,11 @@
 
 #include <QHeaderView>
 
+#include "desk_api/reser_pool.h"
 #include "framework/forms/bound_combo.h"
+#include "framework/forms/child_rows_grid.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/hooked.h"
@@ -26,12 +30,14 @@ const QString k_slots = QStringLiteral("w_slots");
 }  // namespace
 
 code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                                   int code_length, QWidget* parent, list_columns columns)
+                                   int code_length, QWidget* parent, list_columns columns,
+                                   std::span<const engines::control_slot> code_parts)
     : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
                     parent),
       list_(list),
       code_length_(code_length),
-      slots_(slot_list)
+      slots_(slot_list),
+      code_parts_(code_parts)
 {
     // the editor works on a house: the price rows it enters, the payment types and room
     // templates it offers are that house's
@@ -43,9 +49,13 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     // the headers of pool and form order the list by key (tag lkey) and by form, within
     // the list's codes (the search cells take the orders within the scope), from its first row
     build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column > 1)
+    if (columns.form)
+        build.add_column(QStringLiteral("form"), QStringLiteral("form"));
+    if (columns.field_description)
+        build.add_shown_column(QStringLiteral("field"), [this](int row) { return list_description_in(row); }, 120);
+    const int ordering = columns.form ? 1 : 0;
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, ordering](int column) {
+        if (column > ordering)
             return;
         codes().go_top();
         grid->refresh_grid();
@@ -56,7 +66,8 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
         build.add_shown_column(QStringLiteral("descript"), [this](int row) { return description_in(row); }, 200);
     if (columns.public_flag)
         build.add_column(QStringLiteral("public"));
-    build.add_column(QStringLiteral("control"));
+    if (columns.control)
+        build.add_column(QStringLiteral("control"));
     build.add_stamp_columns();
 
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
@@ -70,12 +81,20 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     QString row = QStringLiteral("table w_slots\n");
     for (const engines::control_slot& s : slots_)
         row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
+    for (const engines::control_slot& s : code_parts_)
+        row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
     session().create_work(k_slots, db::table_def::parse(row, QStringLiteral("hqfix"))).append();
     session().select(edited_alias());
 
-    bar->hooks.uniquekeybefore = [this] { codes().replace(QStringLiteral("field"), xbase::value(list_)); };
+    // a new code's list: the one chosen, else the rule's default, else the editor's own list
+    // (a copy keeps the list of the code it copies)
+    bar->hooks.uniquekeybefore = [this] {
+        if (codes().text(QStringLiteral("field")).trimmed().isEmpty())
+            codes().replace(QStringLiteral("field"), xbase::value(list_));
+    };
     bar->hooks.addchildbefore = [this](const QString& mode) {
-        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+        if (descriptions)
+            descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
     };
 }
 
@@ -92,16 +111,26 @@ const engines::control_slot* code_list_editor::slot(const QString& name) const
 forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, bool all_flags)
 {
     using namespace forms;
-    std::vector<page_item> rows{picker(QStringLiteral("pool")), picker(QStringLiteral("form")), keys({QStringLiteral("field")}),
-                                row(QStringLiteral("code"), {text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
-                                                             code_name(QStringLiteral("d_code"))}),
-                                widget([this](QWidget* page) -> QWidget* {
-                                    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
-                                                                   QStringLiteral("c_code_d"), page);
-                                    descriptions->setObjectName(QStringLiteral("c_code_grid2"));
-                                    return descriptions;
-                                }),
-                                picker(QStringLiteral("disable"))};
+    std::vector<page_item> rows{picker(QStringLiteral("pool")),
+                                form_shown_ ? picker(QStringLiteral("form")) : keys({QStringLiteral("form")}),
+                                field_shown_ ? picker(QStringLiteral("field")) : keys({QStringLiteral("field")})};
+    if (code_hidden_) {
+        // the code stays bound (the key the bar tests is the composed one), out of sight
+        rows.push_back(keys({QStringLiteral("code")}));
+        for (page_item& part : key_parts_)
+            rows.push_back(std::move(part));
+        key_parts_.clear();
+    } else {
+        rows.push_back(row(QStringLiteral("code"), {text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+                                                    code_name(QStringLiteral("d_code"))}));
+    }
+    if (descriptions_grid_)
+        rows.push_back(widget([this](QWidget* page) -> QWidget* {
+            descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"), QStringLiteral("c_code_d"), page);
+            descriptions->setObjectName(QStringLiteral("c_code_grid2"));
+            return descriptions;
+        }));
+    rows.push_back(picker(QStringLiteral("disable")));
     if (all_flags) {
         rows.push_back(picker(QStringLiteral("delete")));
         rows.push_back(picker(QStringLiteral("public")));
@@ -180,7 +209,12 @@ forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
 
 forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
 {
-    return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] { write_slot(s); });
+    return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] {
+        write_slot(s);
+        // the picked code's description beside it follows at once
+        if (auto* d = forms::find_control(this, QStringLiteral("d_") + QString::fromLatin1(s.name)))
+            d->refresh();
+    });
 }
 
 forms::page_item code_list_editor::slot_upper(const engines::control_slot& s)
@@ -248,6 +282,9 @@ void code_list_editor::load_slots()
     const engines::control_text control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
     for (const engines::control_slot& s : slots_)
         w.replace(QString::fromLatin1(s.name), xbase::value(control.text(s)));
+    const engines::control_text code(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("code")));
+    for (const engines::control_slot& s : code_parts_)
+        w.replace(QString::fromLatin1(s.name), xbase::value(code.text(s)));
 }
 
 void code_list_editor::write_slot(const engines::control_slot& s)
@@ -295,7 +332,202 @@ void code_list_editor::refresh_form()
     config_editor::refresh_form();
     if (descriptions)
         descriptions->refill();
+    if (article_picker && article_slot_) {
+        article_picker->house_org = corg;
+        article_picker->house_firm = cfirm;
+        article_picker->init_picker();
+        article_picker->set_article(slot_value(*article_slot_));
+        article_picker->setEnabled(bar->editmode());
+    }
+    if (price_grid)
+        price_grid->refill();
     show_names();
+}
+
+void code_list_editor::load()
+{
+    // reservation forms kept hidden for the menus give way, so that the next one reads the
+    // list as it is edited here
+    if (lorgfirm)
+        reser_pool::as_reser().release_reser_hide();
+    config_editor::load();
+}
+
+void code_list_editor::list_by_prefix() { codes().set_scope(list_.trimmed()); }
+
+void code_list_editor::house_scoped(bool on) { lorgfirm = on; }
+
+QString code_list_editor::list_description_in(int row)
+{
+    const db::cursor& c = codes();
+    const xbase::value v = grid->model_().field_at(row, c.field_index(QStringLiteral("field")));
+    return v.is_text() ? xbase::rtrim(nelv1.code_descript(QStringLiteral("field"), v)) : QString();
+}
+
+QStringList code_list_editor::house_room_templates(int longest)
+{
+    QStringList out;
+    db::cursor& t = *cursor(QStringLiteral("s_roompa"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
+        if (t.text(QStringLiteral("org")) + t.text(QStringLiteral("firm")) != house)
+            break;
+        const QString name = t.text(QStringLiteral("descript")).trimmed();
+        if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > longest)
+            continue;
+        out << name;
+    }
+    if (!out.isEmpty())
+        out.prepend(QString());
+    session().select(edited_alias());
+    return out;
+}
+
+QString code_list_editor::article_name() const
+{
+    db::cursor* a = cursor(QStringLiteral("s_article"));
+    if (!article_slot_ || !a)
+        return {};
+    const QString article = slot_value(*article_slot_);
+    if (article.trimmed().isEmpty())
+        return {};
+    db::order_guard keep(*a);
+    a->set_order(QStringLiteral("lkey"));
+    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(article, 8);
+    return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
+}
+
+void code_list_editor::toggle_article_order()
+{
+    QString& order = framework::g().inst.g_ar_order;
+    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    if (article_picker && article_slot_) {
+        article_picker->order(order);
+        article_picker->set_article(slot_value(*article_slot_));
+    }
+}
+
+forms::page_item code_list_editor::article_block(const engines::control_slot& s, bool prices)
+{
+    using namespace forms;
+    article_slot_ = &s;
+    open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
+    if (prices) {
+        open_child(QStringLiteral("s_pricelist"), QStringLiteral("s_pricelist"), QStringLiteral("lkey"));
+        bar->childalias[1] = QStringLiteral("s_pricelist");
+        // an editor with prices starts on the installation's default house, whoever opens it
+        on_start([this] {
+            corg = xbase::padr(framework::g().inst.g_org, 3);
+            cfirm = xbase::padr(framework::g().inst.g_firm, 3);
+        });
+    }
+    session().select(edited_alias());
+    const QString name = QString::fromLatin1(s.name);
+    auto* order = new nelvcmdbutton(QStringLiteral("cmdorderar"), this);
+    order->setFocusPolicy(Qt::NoFocus);
+    connect(order, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    std::vector<page_item> parts{
+        forms::text(name).in(k_slots).width(box_width(s)).valid([this, &s] {
+            write_slot(s);
+            refresh_form();
+        }),
+        widget([this, &s](QWidget* page) -> QWidget* {
+            article_picker = new i_article(QStringLiteral("i_article1"), page);
+            article_picker->setMinimumWidth(150);
+            connect(article_picker, &QComboBox::activated, this, [this, &s] {
+                if (!bar->editmode())
+                    return;
+                set_slot(s, article_picker->article());
+                refresh_form();
+            });
+            return article_picker;
+        }),
+        shown_name(QStringLiteral("d_") + name, [this] { return article_name(); }), widget(order)};
+    return row(name, std::move(parts));
+}
+
+forms::page_item code_list_editor::article_prices()
+{
+    return forms::widget([this](QWidget* page) -> QWidget* {
+        price_grid = forms::child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
+        price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
+        price_grid->current_key = [this] {
+            return xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
+        };
+        price_grid->setMinimumHeight(120);
+        return price_grid;
+    });
+}
+
+forms::page_item code_list_editor::code_part(const engines::control_slot& part, bool picker,
+                                             std::function<QString(const QString&)> shape)
+{
+    if (shape)
+        part_shapes_.insert(QString::fromLatin1(part.name), std::move(shape));
+    auto open = [this] { return bar->editmode() && bar->addmode() && bar->keymode(); };
+    const QString name = QString::fromLatin1(part.name);
+    if (picker)
+        return forms::picker(name).in(k_slots).gate(open).valid([this, &part] { write_code_part(part); });
+    return forms::text(name).in(k_slots).width(box_width(part)).gate(open).valid([this, &part] { write_code_part(part); });
+}
+
+void code_list_editor::write_code_part(const engines::control_slot& part)
+{
+    db::cursor& c = codes();
+    if (c.eof() || c.bof() || !bar->editmode())
+        return;
+    engines::control_text code(c.text(QStringLiteral("code")));
+    const QString typed = cursor(k_slots)->text(QString::fromLatin1(part.name));
+    const auto shape = part_shapes_.constFind(QString::fromLatin1(part.name));
+    code.set(part, shape != part_shapes_.cend() ? (*shape)(typed) : typed);
+    c.replace(QStringLiteral("code"), xbase::value(code.str().left(15)));
+    if (auto* box = forms::find_control(this, QStringLiteral("i_code")))
+        box->set_value(xbase::value(c.text(QStringLiteral("code"))));
+    if (auto* box = forms::find_control(this, QStringLiteral("i_") + QString::fromLatin1(part.name)))
+        box->set_value(xbase::value(code.text(part)));
+    show_names();
+}
+
+}  // namespace desk_api
+
+namespace desk_api {
+
+forms::page_item code_list_editor::converted_slot(const engines::control_slot& s, std::function<QString(const QString&)> shown,
+                                                  std::function<std::optional<QString>(const QString&)> stored, QString refusal)
+{
+    const QString name = QString::fromLatin1(s.name);
+    auto typed = [this, name] {
+        const auto* box = forms::find_control(this, QStringLiteral("i_") + name);
+        return box ? box->value().text() : QString();
+    };
+    return forms::text(name)
+        .unbound()
+        .width(box_width(s) + 30)
+        .refreshed([this, name, &s, shown] {
+            if (auto* box = forms::find_control(this, QStringLiteral("i_") + name))
+                box->set_value(xbase::value(shown(slot_value(s))));
+        })
+        .refused([typed, stored, refusal] { return stored(typed()) ? QString() : (refusal.isEmpty() ? QStringLiteral("***") : refusal); })
+        .valid([this, &s, typed, stored, shown, name] {
+            const std::optional<QString> v = stored(typed());
+            if (!v)
+                return;
+            set_slot(s, *v);
+            if (auto* box = forms::find_control(this, QStringLiteral("i_") + name))
+                box->set_value(xbase::value(shown(slot_value(s))));
+        });
+}
+
+forms::page_item code_list_editor::slot_first(const engines::control_slot& s, int chars, bool trim)
+{
+    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s, chars, trim] {
+        QString v = slot_value(s);
+        if (trim)
+            v = v.trimmed();
+        set_slot(s, v.left(chars));
+        if (auto* box = forms::find_control(this, QStringLiteral("i_") + QString::fromLatin1(s.name)))
+            box->set_value(xbase::value(slot_value(s)));
+    });
 }
 
 }  // namespace desk_api

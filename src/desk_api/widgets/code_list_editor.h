@@ -19,9 +19,11 @@
 
 namespace forms {
 class c_code_grid;
+class child_rows_grid;
 }
 
 class QLineEdit;
+class i_article;
 
 namespace desk_api {
 
@@ -30,6 +32,9 @@ namespace desk_api {
 struct code_list_columns {
     bool description = false;  // the code's description in the user's language, after the code
     bool public_flag = true;   // the flag `public`
+    bool control = true;       // the raw control text
+    bool form = true;          // the form's name
+    bool field_description = false;  // the description of the row's list in the list "field"
 };
 
 class code_list_editor : public forms::config_editor {
@@ -38,8 +43,11 @@ class code_list_editor : public forms::config_editor {
 public:
     using list_columns = code_list_columns;
     // `code_length`: the longest code the list's readers keep (0: the field's width).
+    // `code_parts`: inputs that compose the code (slots over the code column, not the control
+    // text), open only while a new code's key is.
     code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
-                     int code_length = 0, QWidget* parent = nullptr, list_columns columns = {});
+                     int code_length = 0, QWidget* parent = nullptr, list_columns columns = {},
+                     std::span<const engines::control_slot> code_parts = {});
 
     const QString& list() const { return list_; }
     // The description in the user's language of the list's code in row `row` of the list
@@ -48,8 +56,15 @@ public:
     forms::c_code_grid* descriptions = nullptr;  // c_code_grid2
 
     void refresh_form() override;
+    void load() override;
     // The slots of the work row written into the current code's control text.
     void write_slot(const engines::control_slot& s);
+    // The article block's parts: i_article (the slot), the picker i_article1, the name
+    // d_article, the order button and, where the editor keeps prices, the price grid.
+    i_article* article_picker = nullptr;
+    forms::child_rows_grid* price_grid = nullptr;  // S_PRICE_GRID1
+    // The name of the article in the slot, among the current house's articles.
+    QString article_name() const;
 
 protected:
     // The key inputs (the code with its description in the user's language beside it), the
@@ -71,6 +86,52 @@ protected:
     // page's own: its rows are the texts `fill` returns, the first shown as empty).
     forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
     const engines::control_slot* slot(const QString& name) const;
+    // The room-allocation templates of the current house (table s_roompa, which the editor
+    // opens) a template box offers: an empty entry first (where any remain), then the names
+    // in name order, without the system's own ("#SYSTEM#...") and those longer than `longest`.
+    QStringList house_room_templates(int longest);
+    // --- what an editor makes of the frame (called from its constructor)
+    // The list holds every field name beginning with the list's name (else that name only).
+    void list_by_prefix();
+    // The editor works on a house: it names and offers that house's articles and prices,
+    // and releases the idle hidden reservation forms when it opens (true unless said).
+    void house_scoped(bool on);
+    // The field input is shown (the key's list is chosen), not filled from the list's name.
+    void show_field_input() { field_shown_ = true; }
+    // The form input is hidden (a new code's form is the rule's default, else blank).
+    void hide_form_input() { form_shown_ = false; }
+    // The code input is hidden: the code is composed from the inputs `parts` (made with
+    // code_part), shown in its place.
+    void hide_code_input(std::vector<forms::page_item> parts)
+    {
+        code_hidden_ = true;
+        key_parts_ = std::move(parts);
+    }
+    // No descriptions grid (the list's descriptions are kept by the generic code editor; a
+    // copy starts without them).
+    void no_descriptions_grid() { descriptions_grid_ = false; }
+    // The article block over the slot `s` (eight positions): text box, picker, name and
+    // order button; with `prices` the dated prices of the article in the current house, a
+    // child table of the bar saved with the code (the editor then starts on the default
+    // house).
+    forms::page_item article_block(const engines::control_slot& s, bool prices);
+    // The price grid of the article block's article (an editor with prices places it below
+    // the block).
+    forms::page_item article_prices();
+    // A slot shown in another form than it is stored (a number): `shown` makes the box's
+    // text of the slot's characters, `stored` the slot's characters of what was typed
+    // (nullopt: refused with `refusal`).
+    forms::page_item converted_slot(const engines::control_slot& s, std::function<QString(const QString&)> shown,
+                                    std::function<std::optional<QString>(const QString&)> stored, QString refusal = {});
+    // A slot that takes the first `chars` characters typed (a transaction type's two of its
+    // three positions, a flag's first non-blank character with `trim`).
+    forms::page_item slot_first(const engines::control_slot& s, int chars, bool trim = false);
+    // A code part's input (text box, or with `picker` the list of its name); `shape` makes
+    // the part's characters of what was typed (padded or cut to the part when not given).
+    forms::page_item code_part(const engines::control_slot& part, bool picker = false,
+                               std::function<QString(const QString&)> shape = {});
+    // A part's text after its input took it; the frame writes it into the code.
+    void write_code_part(const engines::control_slot& part);
     // A read-only box whose text `text` gives at every refresh of the form (a name beside a
     // code); code_name is the one beside the key, showing the code's description.
     forms::page_item shown_name(const QString& name, std::function<QString()> text);
@@ -84,6 +145,13 @@ protected:
 
 private:
     void load_slots();
+    void toggle_article_order();
+    const engines::control_slot* article_slot_ = nullptr;
+    bool field_shown_ = false, code_hidden_ = false, descriptions_grid_ = true, form_shown_ = true;
+    std::vector<forms::page_item> key_parts_;
+    QHash<QString, std::function<QString(const QString&)>> part_shapes_;
+    QString list_description_in(int row);
+    std::span<const engines::control_slot> code_parts_;
     std::vector<std::pair<QLineEdit*, std::function<QString()>>> shown_names_;
     // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
     QString code_refusal() const;

@@ -54,6 +54,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"
+#include "desk_api/widgets/button_icon.h"
 #include "desk_api/bill_host.h"
 
 namespace reservation {
@@ -601,7 +602,7 @@ void billing_page::configure_cash_buttons()
             const engines::cash_buttons::button& b = cash_config_[size_t(n)];
             nelvcmdbutton* w = cash_buttons_[size_t(n)];
             w->setToolTip(b.tooltip);
-            w->setIcon(b.picture.isEmpty() ? QIcon() : QIcon(b.picture));
+            w->setIcon(desk_api::button_icon(b.picture));
             w->setText(b.picture_only(w->height()) ? QString() : b.caption);
             w->setVisible(b.visible);
         }

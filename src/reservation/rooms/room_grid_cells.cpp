@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "engines/code_slots.h"
 #include "engines/code_control.h"
 #include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
@@ -318,7 +319,7 @@ void choose_room_type(s_reser_room& grid, const QString& code)
     const QString type = chosen == u"*" ? w->text(QStringLiteral("rtype")) : chosen;
     if (type.trimmed().isEmpty() || !f->nelv1.code(QStringLiteral("rtype"), xbase::value(type)))
         return;
-    const QString rule = engines::code_control::mid(f->nelv1.c_code().text(QStringLiteral("control")), 85, 85);
+    const QString rule(engines::rtype_control(f->nelv1.c_code().text(QStringLiteral("control"))).fill_rule());
     if (rule != u"Y" && rule != u"N")
         return;
     grid.set_group(10);

@@ -1,0 +1,268 @@
+// bench_code_editors: the code-list editors against the sqlite3 C API doing the same work in
+// its best plan. Interleaved rounds; the figure is the median of the per-round ratios.
+//
+// The house: 5,000 codes over the ten lists (eight room types, the rest shared alike), eight
+// descriptions of each (40,000 rows of c_code_d), 1,000 articles with 100 dated prices each
+// (100,000 rows of s_pricelist).
+//
+// Cases:
+//   (a) open <form>   the editor made and started on its list and the list walked with each
+//                     code's control text read. Floor: the list's rows (every column) in the
+//                     list's order through one prepared, indexed read. Goal 1.5.
+//   (a) list <form>   the same list walked on the editor once it is open, against the same
+//                     floor: the list's part of the opening.
+//   (b) save          on the open editor, a board type added through the bar with 10
+//                     descriptions and 20 dated prices of its article, saved in one
+//                     transaction. Floor: the same rows
+//                     inserted by prepared statements in a transaction of each file. Goal 2.
+//   (c) accessors     every slot of 200,000 board-type texts read through the accessor type.
+//                     Floor: the same positions cut by QString::mid. Goal 1.5.
+//
+// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>
+// HQ_BENCH_ROUNDS=n runs n rounds in place of 7.
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+
+#include <sqlite3.h>
+
+#include "articles/c_code_b1.h"
+#include "articles/c_code_b2.h"
+#include "articles/c_code_b3.h"
+#include "articles/c_code_b4.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/board_slots.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/c_code_grid.h"
+#include "framework/forms/child_rows_grid.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "money/c_code_b5.h"
+#include "money/c_code_b7.h"
+#include "money/c_code_b8.h"
+#include "money/c_code_b9.h"
+#include "money/c_code_b91.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/rooms/c_code_b6.h"
+
+using fixtures::house_fixture;
+
+namespace {
+
+const int k_rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 7;
+QString t(const char* s) { return QString::fromLatin1(s); }
+
+struct editor {
+    const char* form;
+    const char* list;
+    bool prefix;
+    std::function<std::unique_ptr<desk_api::code_list_editor>()> make;
+};
+
+const editor k_editors[] = {
+    {"c_code_b1", "type", true, [] { return std::make_unique<articles::c_code_b1>(); }},
+    {"c_code_b2", "boardtype", false, [] { return std::make_unique<articles::c_code_b2>(); }},
+    {"c_code_b3", "boardpos", true, [] { return std::make_unique<articles::c_code_b3>(); }},
+    {"c_code_b4", "regcode_ar", false, [] { return std::make_unique<articles::c_code_b4>(); }},
+    {"c_code_b5", "pos", false, [] { return std::make_unique<money::c_code_b5>(); }},
+    {"c_code_b6", "rtype", false, [] { return std::make_unique<reservation::c_code_b6>(); }},
+    {"c_code_b7", "cmdcash", false, [] { return std::make_unique<money::c_code_b7>(); }},
+    {"c_code_b8", "posd", true, [] { return std::make_unique<money::c_code_b8>(); }},
+    {"c_code_b9", "account", true, [] { return std::make_unique<money::c_code_b9>(); }},
+    {"c_code_b91", "atransact", true, [] { return std::make_unique<money::c_code_b91>(); }},
+};
+
+const char* k_lists[] = {"type1", "boardtype", "boardpos", "regcode_ar", "pos", "cmdcash", "posd", "account", "atransact"};
+
+void fill_house(house_fixture& h)
+{
+    h.house();
+    h.hold_rows();
+    const char* languages[] = {"E ", "D ", "F ", "I ", "S ", "N ", "P ", "H "};
+    auto code = [&](const QString& list, const QString& c) {
+        h.insert(t("c_code"), {{t("field"), list}, {t("code"), c}, {t("control"), QString(120, u'x')}});
+        for (const char* l : languages)
+            h.insert(t("c_code_d"), {{t("field"), list}, {t("code"), c}, {t("language"), t(l)}, {t("descript"), t("Description ") + c}});
+    };
+    for (int r = 1; r <= 8; ++r)
+        code(t("rtype"), QString::number(r));
+    const int each = (5000 - 8) / 9;
+    for (const char* list : k_lists)
+        for (int n = 0; n < each; ++n)
+            code(t(list), QStringLiteral("C%1").arg(n, 4, 10, QLatin1Char('0')));
+    for (int a = 0; a < 1000; ++a)
+        for (int p = 0; p < 100; ++p)
+            h.insert(t("s_pricelist"), {{t("article"), QStringLiteral("A%1").arg(a, 7, 10, QLatin1Char('0'))},
+                                        {t("pricedate"), fixtures::ymd(2030, 1, 1).add_days(7 * p)},
+                                        {t("pricea"), xbase::decimal(10 + p % 9)}, {t("pricec"), t("EUR ")}});
+    h.release_rows();
+}
+
+
+void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT); }
+
+void step(sqlite3_stmt* st)
+{
+    if (sqlite3_step(st) != SQLITE_DONE)
+        qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
+    sqlite3_reset(st);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fixtures::desk_globals();
+    framework::g().user.g_seclevel = t("90");
+    framework::g().inst.g_language = t("E ");
+    framework::g().inst.g_currency = t("EUR ");
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+    house_fixture h;
+    fill_house(h);
+    nelvform::set_installation(h.installation());
+
+    // (a) each editor opened on its list
+    bench::raw_db fix(h.installation()->database_file(t("hqfix")));
+    sqlite3_stmt* exact = fix.prepare(
+        "SELECT * FROM c_code WHERE _del = 0 AND field = ?1 ORDER BY field, code, pool, form");
+    sqlite3_stmt* prefix = fix.prepare(
+        "SELECT * FROM c_code WHERE _del = 0 AND field >= ?1 AND field < ?2 ORDER BY field, code, pool, form");
+    for (const editor& e : k_editors) {
+        long long seen = 0;
+        auto code = [&] {
+            std::unique_ptr<desk_api::code_list_editor> f = e.make();
+            f->start();
+            db::cursor& c = *f->cursor(f->edited_alias());
+            for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+                seen += c.text(t("control")).size();
+        };
+        auto floor = [&] {
+            long long rows = 0;
+            sqlite3_stmt* st = e.prefix ? prefix : exact;
+            sqlite3_reset(st);
+            const QByteArray list = e.prefix ? QByteArray(e.list) : xbase::padr(t(e.list), 10).toLatin1();
+            bind(st, 1, list);
+            if (e.prefix)
+                bind(st, 2, list + '\x7f');
+            seen += bench::raw_db::read_all(st, rows);
+        };
+        const QByteArray name = QByteArray("(a) open ") + e.form;
+        bench::compare(name.constData(), code, floor, k_rounds);
+        // the list's part of it: the started editor's list walked again
+        std::unique_ptr<desk_api::code_list_editor> started = e.make();
+        started->start();
+        auto walk = [&] {
+            db::cursor& c = *started->cursor(started->edited_alias());
+            for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+                seen += c.text(t("control")).size();
+        };
+        const QByteArray list_name = QByteArray("(a) list ") + e.form;
+        bench::compare(list_name.constData(), walk, floor, k_rounds);
+    }
+
+    // (b) a board type with 10 descriptions and 20 dated prices, saved
+    int made = 0;
+    QString last;
+    // the form is open: what is timed is the add, the rows typed in and the save
+    articles::c_code_b2 f;
+    f.start();
+    auto code_save = [&] {
+        nelvbtns& b = *f.bar;
+        b.cmdadd_click();
+        last = QStringLiteral("%1").arg(++made, 2, 36, QLatin1Char('0')).toUpper().right(2);
+        forms::input(*forms::find_control(&f, t("i_code")), xbase::value(last));
+        forms::input(*forms::find_control(&f, t("i_article")), xbase::value(t("BENCHART")));
+        f.descriptions->enter();
+        for (int i = 0; i < 10; ++i) {
+            f.descriptions->add_row();
+            db::cursor& d = *f.cursor(t("c_code_d1"));
+            d.replace(t("language"), xbase::value(QStringLiteral("L%1").arg(i)));
+            d.replace(t("descript"), xbase::value(t("Board")));
+        }
+        for (int i = 0; i < 20; ++i) {
+            f.price_grid->add_row();
+            db::cursor& p = *f.cursor(t("s_pricelist"));
+            p.replace(t("pricedate"), xbase::value(fixtures::ymd(2031, 1, 1).add_days(i)));
+            p.replace(t("pricea"), xbase::value(xbase::decimal(20 + i)));
+        }
+        b.cmdadd_click();
+        if (b.editmode())
+            qFatal("save: %s", qPrintable(b.last_findings()));
+    };
+    bench::raw_writer wfix(h.installation()->database_file(t("hqfix")));
+    bench::raw_writer wvar(h.installation()->database_file(t("hqvar")));
+    sqlite3_stmt* add_code = wfix.prepare(
+        "INSERT INTO c_code (pool, form, field, code, disable, \"delete\", public, control, user, _del, _ver) "
+        "VALUES ('      ', '          ', 'boardtype ', ?1, ' ', ' ', ' ', ?2, 'BENCH     ', 0, 1)");
+    sqlite3_stmt* add_descript = wfix.prepare(
+        "INSERT INTO c_code_d (pool, form, field, code, language, descript, abbr, user, _del, _ver) "
+        "VALUES ('      ', '          ', 'boardtype ', ?1, ?2, 'Board', '', 'BENCH     ', 0, 1)");
+    sqlite3_stmt* add_price = wvar.prepare(
+        "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, _del, _ver) "
+        "VALUES (?1, ?2, 'FLOORART', ?3, ?4, 'EUR ', '', ' ', 'BENCH     ', 0, 1)");
+    const QByteArray o = h.org().toLatin1(), fm = h.firm().toLatin1();
+    int floored = 0;
+    auto floor_save = [&] {
+        const QByteArray c = xbase::padr(QStringLiteral("F%1").arg(floored++, 4, 10, QLatin1Char('0')), 15).toLatin1();
+        wfix.exec("BEGIN IMMEDIATE");
+        bind(add_code, 1, c);
+        bind(add_code, 2, QByteArray(96, ' ') + "BENCHART");
+        step(add_code);
+        for (int i = 0; i < 10; ++i) {
+            bind(add_descript, 1, c);
+            bind(add_descript, 2, QStringLiteral("L%1").arg(i).toLatin1());
+            step(add_descript);
+        }
+        wfix.exec("COMMIT");
+        wvar.exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < 20; ++i) {
+            bind(add_price, 1, o);
+            bind(add_price, 2, fm);
+            sqlite3_bind_int64(add_price, 3, fixtures::ymd(2031, 1, 1).add_days(i + 40 * floored).jdn());
+            sqlite3_bind_int64(add_price, 4, 2000 + i * 100);
+            step(add_price);
+        }
+        wvar.exec("COMMIT");
+    };
+    // between the rounds the board article's prices go, so that each save adds its 20
+    auto between = [&] { h.session().execute(t("DELETE FROM s_pricelist WHERE article = 'BENCHART'")); };
+    bench::compare("(b) save", code_save, floor_save, k_rounds, {}, between);
+
+    // (c) the accessors against cutting the positions by hand
+    std::vector<QString> texts;
+    texts.reserve(200000);
+    for (int i = 0; i < 200000; ++i)
+        texts.push_back(QString(120, QChar(u'A' + i % 26)));
+    const auto slot_list = engines::boardtype_control::all_slots();
+    std::vector<std::pair<int, int>> places;
+    for (const engines::control_slot& s : slot_list)
+        places.emplace_back(s.from - 1, s.width);
+    long long chars = 0;
+    auto accessors = [&] {
+        for (const QString& x : texts) {
+            const engines::boardtype_control c(x);
+            for (const engines::control_slot& s : slot_list)
+                chars += c.text(s).size();
+        }
+    };
+    auto by_hand = [&] {
+        for (const QString& x : texts)
+            for (const auto& [from, width] : places)
+                chars += x.mid(from, width).leftJustified(width, u' ').size();
+    };
+    bench::compare("(c) accessors", accessors, by_hand, k_rounds);
+    std::printf("(checksum %lld)\n", chars);
+    nelvform::set_installation(nullptr);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "allotments/allotments_forms.h"
+
+#include "allotments/m_float.h"
+#include "allotments/s_quota.h"
+#include "allotments/s_unit.h"
+#include "framework/forms/form_registry.h"
+
+namespace allotments {
+
+namespace {
+
+QString text_arg(std::span<const xbase::value> args, size_t i)
+{
+    return args.size() > i && args[i].is_text() ? args[i].text() : QString();
+}
+
+}  // namespace
+
+void register_forms()
+{
+    // s_quota: the allotments of the user's house, without parameters.
+    forms::form_registry::add_form(QStringLiteral("s_quota"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_quota();
+        f->start();
+        return f;
+    });
+    // s_unit: the units of the user's house, without parameters.
+    forms::form_registry::add_form(QStringLiteral("s_unit"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_unit();
+        f->start();
+        return f;
+    });
+    // m_float: (organisation, house) recalculates that house's floating allotments, blank
+    // the user's house; it works once shown and closes by itself.
+    forms::form_registry::add_form(QStringLiteral("m_float"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_float(text_arg(args, 0), text_arg(args, 1));
+        f->start();
+        return f;
+    });
+}
+
+}  // namespace allotments

@@ -1,0 +1,150 @@
+#include "allotments/quota_days.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "engines/allotment_store.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace allotments {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The slot's fields per column, after the night and the weekday.
+const char* const stems[] = {"quota_", "float", "floatmin", "floatmax", "floatrest", "lead"};
+constexpr int first_value = 2;
+
+}  // namespace
+
+quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget* parent)
+    : QWidget(parent), form_(form), store_(store)
+{
+    setObjectName(s("quota_days"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    i_slot = new QComboBox(this);
+    i_slot->setObjectName(s("i_slot"));
+    lay->addWidget(i_slot);
+    i_grid1 = new QTableWidget(0, first_value + 6, this);
+    i_grid1->setObjectName(s("i_grid1"));
+    i_grid1->verticalHeader()->hide();
+    QStringList heads;
+    for (const char* h : {"regdate", "weekday", "quota", "float", "floatmin", "floatmax", "floatrest", "lead"}) {
+        const QString name = QString::fromLatin1(h);
+        heads << (form_.nelv1.readlabel(s("LA"), name) ? xbase::rtrim(form_.nelv1.label()) : name);
+    }
+    i_grid1->setHorizontalHeaderLabels(heads);
+    lay->addWidget(i_grid1, 1);
+    connect(i_slot, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            show_rows();
+    });
+    connect(i_grid1, &QTableWidget::cellChanged, this, &quota_days::cell_changed);
+}
+
+int quota_days::slot() const { return i_slot->currentIndex() < 0 ? 0 : i_slot->currentData().toInt(); }
+
+long long quota_days::clamp(int column, long long v)
+{
+    static const long long low[] = {0, 0, 0, 0, -100, 0};
+    static const long long high[] = {999999, 900, 99999, 99999, 99999, 999};
+    return std::clamp(v, low[column], high[column]);
+}
+
+void quota_days::refill()
+{
+    filling_ = true;
+    const int was = slot();
+    i_slot->clear();
+    const db::cursor& h = store_.head();
+    const int count = engines::allotment_store::slot_count;
+    for (int k = 0; k < count && !h.eof(); ++k) {
+        const QString name = xbase::rtrim(h.get(QStringLiteral("qnam_%1").arg(k)).text());
+        if (!name.isEmpty())
+            i_slot->addItem(QStringLiteral("%1 %2").arg(k).arg(name), k);
+    }
+    if (i_slot->count() == 0)
+        i_slot->addItem(s("0"), 0);
+    const int at = i_slot->findData(was);
+    i_slot->setCurrentIndex(at < 0 ? 0 : at);
+    filling_ = false;
+    show_rows();
+}
+
+void quota_days::show_rows()
+{
+    filling_ = true;
+    db::cursor& g = store_.grid();
+    const int k = slot();
+    std::vector<int> fields;
+    for (const char* stem : stems)
+        fields.push_back(g.field_index(QString::fromLatin1(stem) + QString::number(k)));
+    const long long at = g.eof() ? 0 : g.recno();
+    i_grid1->setRowCount(0);
+    int row = 0;
+    for (g.go_top(); !g.eof(); g.skip(), ++row) {
+        i_grid1->insertRow(row);
+        const xbase::date night = g.day(s("regdate"));
+        auto* d = new QTableWidgetItem(xbase::dtoc(night, form_.session().settings()));
+        d->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        d->setData(Qt::UserRole, QVariant::fromValue(g.recno()));
+        i_grid1->setItem(row, 0, d);
+        const int dow = (night.dow() + 5) % 7 + 1;  // 1 Monday .. 7 Sunday
+        auto* w = new QTableWidgetItem(QString::number(dow));
+        w->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (dow >= 6)
+            w->setBackground(QColor(255, 255, 192));
+        i_grid1->setItem(row, 1, w);
+        for (size_t c = 0; c < fields.size(); ++c) {
+            auto* v = new QTableWidgetItem(QString::number(g.get_number(fields[c]).to_int()));
+            v->setFlags(editable_ ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
+                                  : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            i_grid1->setItem(row, first_value + int(c), v);
+        }
+    }
+    if (at != 0)
+        g.go_record(at);
+    filling_ = false;
+}
+
+void quota_days::set_editable(bool on)
+{
+    if (editable_ == on)
+        return;
+    editable_ = on;
+    show_rows();
+}
+
+void quota_days::cell_changed(int row, int column)
+{
+    if (filling_ || column < first_value)
+        return;
+    QTableWidgetItem* key = i_grid1->item(row, 0);
+    QTableWidgetItem* cell = i_grid1->item(row, column);
+    if (!key || !cell)
+        return;
+    db::cursor& g = store_.grid();
+    if (!g.go_record(key->data(Qt::UserRole).toLongLong()))
+        return;
+    const int c = column - first_value;
+    const QString field = QString::fromLatin1(stems[c]) + QString::number(slot());
+    bool ok = false;
+    const long long typed = cell->text().trimmed().toLongLong(&ok);
+    const long long v = ok ? clamp(c, typed) : g.get_number(g.field_index(field)).to_int();
+    g.replace(field, xbase::decimal(v));
+    filling_ = true;
+    cell->setText(QString::number(v));
+    filling_ = false;
+}
+
+}  // namespace allotments

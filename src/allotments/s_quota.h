@@ -1,0 +1,54 @@
+// s_quota: the allotments of a house. Page 1 lists them; page 2 shows the nights of one
+// allotment per sub-quota (quota_days); page 3 edits the head (holder, number, type,
+// period, release); page 4 names the sub-quotas and links them to beds and room types;
+// page 5 chooses the rooms in which plans draw the allotment (s_quota_mover).
+// Every save and delete goes through engines::allotment_store inside the bar's one
+// transaction: the day rows and placeholder rows are derived afresh at every attempt, a
+// number another allotment of the house carries is refused, and a delete takes the
+// placeholder rows and clears the day rows. The bar's first own button opens the floating
+// recalculation (m_float) of the form's house.
+#pragma once
+
+#include "engines/allotment_store.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvgrid;
+class nelvpageframe;
+
+namespace allotments {
+
+class quota_days;
+class s_quota_mover;
+
+class s_quota : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit s_quota(QWidget* parent = nullptr);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;        // NelvGrid1, the list
+    nelvbtns* bar = nullptr;         // Nelvbtns1
+    quota_days* days = nullptr;
+    s_quota_mover* rooms = nullptr;  // page 5
+    forms::form_builder build;
+    engines::allotment_store store;
+
+    void init() override;
+    void refresh_form() override;
+
+    // The floating recalculation of the form's house (the bar's cmd1).
+    void run_floats();
+
+private:
+    void period_changed(const QString& field);
+    void type_chosen();
+    void align_holder();
+    void check_number();
+    void show_days();
+    void show_rooms();
+};
+
+}  // namespace allotments

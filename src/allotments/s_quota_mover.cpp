@@ -1,0 +1,61 @@
+#include "allotments/s_quota_mover.h"
+
+#include "engines/room_list.h"
+#include "framework/forms/nelvform.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace allotments {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+}  // namespace
+
+s_quota_mover::s_quota_mover(nelvform& form, QWidget* parent) : nelvmoversuper(s("s_quota_mover"), 7, parent), form_(form) {}
+
+QStringList s_quota_mover::row_of(const QString& room, bool& found) const
+{
+    db::cursor& r = form_.session().at(s("s_room"));
+    found = r.seek(form_.corg + form_.cfirm + room, db::seek_mode::exact);
+    if (!found)
+        return {room, {}, s("not valid"), {}, {}, {}, {}};
+    return {r.get(s("room")).text(), xbase::padl(QString::number(r.number(s("bed")).to_int()), 2),
+            form_.nelv1.code_descript(s("rtype"), r.get(s("rtype"))).trimmed(), r.get(s("building")).text().trimmed(),
+            r.get(s("floor")).text().trimmed(), r.get(s("corridor")).text().trimmed(), r.get(s("descript")).text().trimmed()};
+}
+
+void s_quota_mover::fill(const QString& memo)
+{
+    db::cursor& r = form_.session().at(s("s_room"));
+    const QString house = form_.corg + form_.cfirm;
+    std::vector<QStringList> left;
+    if (r.seek(house))
+        for (; !r.eof() && r.get(s("org")).text() + r.get(s("firm")).text() == house; r.skip()) {
+            const QString room = xbase::padr(r.get(s("room")).text(), engines::room_list::width);
+            if (memo.contains(engines::room_list::line(room)))
+                continue;
+            bool found = false;
+            left.push_back(row_of(room, found));
+        }
+    std::vector<QStringList> right;
+    for (const QString& room : engines::room_list::rooms(memo)) {
+        bool found = false;
+        right.push_back(row_of(room, found));
+    }
+    initchoices(left);
+    initselections(right);
+    updated = false;
+}
+
+QString s_quota_mover::chosen() const
+{
+    QStringList rooms;
+    getselections(rooms);
+    return engines::room_list::text(rooms);
+}
+
+}  // namespace allotments

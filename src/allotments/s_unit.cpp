@@ -1,0 +1,118 @@
+#include "allotments/s_unit.h"
+
+#include "allotments/s_quota_mover.h"
+#include "allotments/s_unit_quota.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace allotments {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString k_unit = s("s_unit");
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+constexpr int rooms_page = 2, days_page = 3;  // 0-based
+
+}  // namespace
+
+s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(pages = new nelvpageframe(this)), k_unit)
+{
+    open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    open_table(k_unit, k_unit, s("lkey"));
+    session().open(k_unit, s("s_unit1"), db::buffering::none).set_order(s("lkey"));
+    open_table(s("s_unit_quota"), s("s_unit_quota"), s("lkey"));
+    for (const char* t : {"s_room", "s_closed", "s_reser_d", "s_reser_hq"})
+        open_table(s(t), s(t), s("lkey"));
+    session().select(k_unit);
+    KeyCheck = s("s_unit1");
+
+    using namespace forms;
+    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(s("NelvGrid1"), k_unit, list);
+               })}));
+    build.set_grid(grid);
+    bar = new nelvbtns(*this);
+    bar->alias = k_unit;
+    bar->childalias[0] = s("s_unit_quota");
+    build.add_column(s("unitid"), s("lkey"));
+    build.add_column(s("name1"));
+    for (const char* f : {"gmin", "gmax", "lmax"})
+        build.add_column(s(f));
+    build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("unitid")).width(100), text(s("name1")), text(s("name2")),
+                                   count(s("gmin")).top(9999).width(90), count(s("gmax")).top(9999).width(90),
+                                   count(s("lmax")).top(9999).width(90), text(s("template")).width(240), picker(s("delete")),
+                                   memo(s("descript1")).height(60), memo(s("descript2")).height(60), stamps()}));
+    build.page(s("Page3"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
+                                  widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
+    build.page(s("Page4"), stack({widget([this](QWidget* p) -> QWidget* { return days = new s_unit_quota(*this, p); })}));
+    build.place(*this, stack({fill(pages), widget(bar)}));
+
+    bar->hooks.children = [this] { children(); };
+    bar->hooks.navrefreshadd = [this] {
+        show_rooms();
+        if (pages->currentIndex() == days_page)
+            days->refresh_days();
+    };
+    bar->hooks.buttonrefresh = [this] {
+        if (days)
+            days->set_editable(bar->editmode());
+    };
+    connect(pages, &QTabWidget::currentChanged, this, &s_unit::page_changed);
+    set_designed_size(760, 520);
+}
+
+void s_unit::init()
+{
+    nelvform::init();
+    show_rooms();
+}
+
+void s_unit::refresh_form()
+{
+    nelvform::refresh_form();
+    if (pages && pages->currentIndex() == days_page && days)
+        days->refresh_days();
+}
+
+void s_unit::children()
+{
+    db::cursor& u = *cursor(k_unit);
+    if (rooms && on_row(u) && bar->editmode()) {
+        const QString chosen = rooms->chosen();
+        if (u.get(s("rooms")).text() != chosen)
+            u.replace(s("rooms"), xbase::value::memo(chosen));
+    }
+}
+
+void s_unit::show_rooms()
+{
+    db::cursor& u = *cursor(k_unit);
+    if (rooms)
+        rooms->fill(on_row(u) ? u.get(s("rooms")).text() : QString());
+}
+
+// Leaving the rooms in edit mode writes them, so the days count with the rooms chosen.
+void s_unit::page_changed(int page)
+{
+    if (last_page_ == rooms_page && bar && bar->editmode())
+        children();
+    last_page_ = page;
+    if (page == days_page && days) {
+        if (bar->editmode())
+            children();
+        days->refresh_days();
+    } else if (page == rooms_page) {
+        show_rooms();
+    }
+}
+
+}  // namespace allotments

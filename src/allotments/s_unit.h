@@ -1,0 +1,44 @@
+// s_unit: the units of a house, fixed groups of rooms sold as one. Page 1 lists them,
+// page 2 edits a unit (names, limits, the room-assignment template it is booked with,
+// descriptions), page 3 chooses its rooms (s_quota_mover over `rooms`), page 4 shows its
+// availability day by day, where the house locks single days and keeps two notes a day
+// (s_unit_quota). The unit and its days are saved in the bar's one transaction.
+#pragma once
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvgrid;
+class nelvpageframe;
+
+namespace allotments {
+
+class s_quota_mover;
+class s_unit_quota;
+
+class s_unit : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit s_unit(QWidget* parent = nullptr);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;         // NelvGrid1
+    nelvbtns* bar = nullptr;          // Nelvbtns1
+    s_quota_mover* rooms = nullptr;   // page 3
+    s_unit_quota* days = nullptr;     // page 4
+    forms::form_builder build;
+
+    void init() override;
+    void refresh_form() override;
+
+private:
+    // The chooser's rooms into the record (the bar's children).
+    void children();
+    void show_rooms();
+    void page_changed(int page);
+    int last_page_ = 0;
+};
+
+}  // namespace allotments

@@ -1,0 +1,134 @@
+// allotment_store: the one writer of an allotment (s_quota), its day rows (s_quota_d) and
+// its placeholder rows in s_reser_d, the rows through which every availability count sees
+// what the allotment holds. The allotment form's record bar, the floating run and tests
+// all save through it.
+//
+// Aliases, in the caller's data session (opened by open() when missing):
+//   s_quota     the head (the bar's main table; the converter reads its current row)
+//   s_quota1    a second alias of s_quota, stored rows only (the number check)
+//   s_quota_d   the day rows, table-buffered
+//   s_reser_d1  s_reser_d, table-buffered: the placeholder rows
+//   w_quotares  the day grid's work rows: per shown night the 18 counts and float settings
+//
+// The child rows are derived afresh at every save attempt from the head and the grid:
+// whatever the day rows and placeholder rows had pending is discarded first, so a save
+// that is refused or fails leaves every buffer as it was, and the next attempt stores
+// exactly what the first would have.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+#include "platform/xbase/date.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class allotment_store {
+public:
+    static constexpr int slot_count = 18;
+    // Day rows dated before today minus this many days are deleted when they leave the
+    // period; younger ones are cleared, so that the upload sends their zeros.
+    static constexpr int keep_days = 30;
+
+    // A new identity: "Q", characters 2-7 of the 7-digit Julian day number of `now`'s
+    // date, its milliseconds since midnight in 8, and characters 2-3 of round(random*100)
+    // written in 3 (`random` in [0, 1)).
+    static QString draw_ident(const QDateTime& now, double random);
+
+    // The reservation type's flags, from positions 2 (store), 3 (counted as allotment)
+    // and 4-5 of its control text; a type that is not in the list (`found` false) gives
+    // quota "1", store "N" and a blank regcode_o.
+    struct type_flags {
+        QString quota, store, regcode_o;
+    };
+    static type_flags flags_of(const QString& control, bool found = true);
+
+    // The fields of one day of the slot_count, in the order load and write-back use: quota_N,
+    // floatN, floatminN, floatmaxN, floatrestN, leadN for N = 0..17.
+    static const std::vector<QString>& count_fields();
+    static const std::vector<QString>& float_fields();
+
+    explicit allotment_store(db::session& s);
+
+    // Opens the aliases that are not open yet (the tables in order lkey).
+    void open();
+    db::cursor& head() const;
+    db::cursor& days() const;
+    db::cursor& holds() const;
+    db::cursor& grid() const;
+
+    // Fills the grid with one row per night of the current head's period: every one of
+    // the 18 slot_count from the stored day row (whatever the installation shows), 0 where the
+    // night has none. The grid is emptied first.
+    void load_grid();
+    // Adds the period's nights the grid does not show yet (stored values, else 0), after a
+    // change of the period; the nights it shows keep what was typed.
+    void fit_grid();
+
+    // The bulk change by weekday of one slot over the grid's nights from `from` to before
+    // `to` whose weekday (1 Monday .. 7 Sunday) is ticked: the float settings set always,
+    // the count changed by `op` ("+", "-", "=") and `amount` when the amount is not 0 or
+    // the operator is "=". Results are held in the fields' ranges: a count never below 0.
+    // The grid only; the save stamps what changed. Returns the nights changed.
+    struct bulk {
+        xbase::date from, to;
+        std::array<bool, 7> weekdays{true, true, true, true, true, true, true};
+        int slot = 0;
+        QChar op = u'+';
+        long long amount = 0;
+        long long percent = 0, minimum = 0, maximum = 0, rest = 0, lead = 0;
+    };
+    int bulk_change(const bulk& b);
+
+    // The number check: another allotment of the same house carries the head's `reg`
+    // (stored rows only; a blank number is never a duplicate).
+    bool duplicate_number() const;
+
+    // The save hook: derives the holder's code, the day rows and the placeholder rows from
+    // the head (its room list written by the caller) and the grid into the buffers; nothing
+    // is written. `user` stamps what changes; the clock's now stamps and dates it.
+    void derive(const QString& user);
+    // After a save that got through: the grid forgets its nights outside the period.
+    void saved();
+
+    struct outcome {
+        enum class result { done, duplicate, failed };
+        result what = result::done;
+        QString message;  // the store's message of a failed save
+        explicit operator bool() const { return what == result::done; }
+    };
+    // The whole save of the current head: the number check, derive(), then the head, the
+    // placeholder rows and the day rows in one transaction. Refused or failed: nothing is
+    // written, the head keeps its pending changes and the child buffers are as they were.
+    outcome save(const QString& user);
+    // Deletes the current (stored) allotment in one transaction: the head, every
+    // placeholder row, and its day rows cleared (counts and float settings 0, cdate now)
+    // so that no occupancy stays behind and an upload sends zeros.
+    outcome remove(const QString& user);
+    // The children's part of a delete, into the buffers only (a record bar marks the head
+    // and saves all three in its one transaction).
+    void prepare_remove(const QString& user);
+
+private:
+    struct day {
+        xbase::date night;
+        long long recno = 0;
+    };
+    std::vector<day> own_days() const;
+    void clear_day(db::cursor& d, const QString& user, const xbase::datetime& now) const;
+    void write_holds(const QString& user);
+    void revert_children();
+
+    db::session& s_;
+    std::vector<long long> grid_outside_;  // grid rows to drop once saved
+};
+
+}  // namespace engines
