@@ -352,11 +352,7 @@ void s_acc::apply_type()
     d_atransact->setText(code.isEmpty() ? QString() : nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed());
     inputs_ = accounting_inputs::of_type(type_);
     const QString direction = QString(type_.direction());
-    i_creditdeb->setText(direction.trimmed().isEmpty()
-                             ? QString()
-                             : (nelv1.code(s("creditdeb"), xbase::value(direction)) && nelv1.readcode_d()
-                                    ? nelv1.c_code_d().text(s("abbr")).trimmed()
-                                    : direction));
+    i_creditdeb->setText(direction.trimmed().isEmpty() ? QString() : direction_mark(direction));
     i_jben_date->setEnabled(inputs_.jben_date);
     if (inputs_.jben_date && text_of(i_jben_date).isEmpty())
         i_jben_date->set_value(xbase::value(os::clock::today()));
@@ -460,10 +456,17 @@ void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
         b = -b;
         debit = false;
     }
-    const QString mark = nelv1.code(s("creditdeb"), xbase::value(debit ? s("D") : s("C"))) && nelv1.readcode_d()
-                             ? nelv1.c_code_d().text(s("abbr")).trimmed()
-                             : (debit ? s("D") : s("C"));
+    const QString mark = direction_mark(debit ? s("D") : s("C"));
     shown.setText(money(b) + u' ' + balance.currency.trimmed() + u' ' + mark);
+}
+
+QString s_acc::direction_mark(const QString& direction)
+{
+    // the abbreviation of the direction's description, else the code itself
+    QString abbr;
+    if (nelv1.code(s("creditdeb"), xbase::value(direction)) && nelv1.readcode_d())
+        abbr = nelv1.c_code_d().text(s("abbr")).trimmed();
+    return abbr.isEmpty() ? direction : abbr;
 }
 
 void s_acc::show_page()

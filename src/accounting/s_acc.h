@@ -90,6 +90,7 @@ private:
     void fill_accounts(QComboBox& box, bool first, const QString& keep);
     void show_balance(QComboBox& box, QLabel& shown, bool first);
     void show_page();
+    QString direction_mark(const QString& direction);
     void receipt_left();
     void reservation_left();
     void supplier_left();

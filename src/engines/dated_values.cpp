@@ -57,17 +57,24 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
 
 QString dated_values::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
 {
-    QString type;
+    const auto m = mark_of(s, org, firm, day);
+    return m ? m->type : QString();
+}
+
+std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+{
+    std::optional<mark> out;
     if (day.empty())
-        return type;
-    s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
+        return out;
+    // the row with the latest first day not after the day (of two on one day, the first stored)
+    s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
                                "ORDER BY dday DESC LIMIT 1"),
                 {xbase::value(org), xbase::value(firm), xbase::value(day)}, [&](const std::vector<xbase::value>& r) {
                     if (day_of(r[0]) == day || day_of(r[1]) >= day)
-                        type = text_of(r[2]).left(1);
+                        out = mark{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()};
                     return false;
                 });
-    return type.trimmed();
+    return out;
 }
 
 std::optional<dated_values::price> dated_values::memo::price_on(const QString& org, const QString& firm, const QString& article,
@@ -104,15 +111,21 @@ std::optional<dated_values::price> dated_values::memo::in_force(const std::vecto
 
 QString dated_values::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
 {
+    const auto m = mark_of(org, firm, day);
+    return m ? m->type : QString();
+}
+
+std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
+{
     if (day.empty())
-        return QString();
+        return std::nullopt;
     const QString key = org + firm;
     auto it = marked_.find(key);
     if (it == marked_.end()) {
         std::vector<marked> rows;
-        s_.read_rows(QStringLiteral("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? ORDER BY dday"),
+        s_.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? ORDER BY dday"),
                      {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1)});
+                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()});
                          return true;
                      });
         it = marked_.emplace(key, std::move(rows)).first;
@@ -120,14 +133,14 @@ QString dated_values::memo::marked_day(const QString& org, const QString& firm, 
     const auto& rows = it->second;
     auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
     if (after == rows.begin())
-        return QString();
+        return std::nullopt;
     // of several marked days that start on the same day, the first in key order
     auto pick = after - 1;
     while (pick != rows.begin() && (pick - 1)->from == pick->from)
         --pick;
     if (pick->from == day || pick->to >= day)
-        return pick->type.trimmed();
-    return QString();
+        return *pick;
+    return std::nullopt;
 }
 
 int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }

@@ -46,7 +46,15 @@ public:
     // Day type of the marked day of `day`: the marked day that starts on it, else the one
     // with the latest start before it while `day` is not after its last day. Blank when
     // the day is no marked day.
+    // A period that starts later takes over from its first day; after its last day the
+    // earlier period's remaining days are not marked.
     static QString marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day);
+    // The marked day of `day` whole: its period, letter and text.
+    struct mark {
+        xbase::date from, to;
+        QString type, text;
+    };
+    static std::optional<mark> mark_of(db::session& s, const QString& org, const QString& firm, const xbase::date& day);
     // Weekday digit of a date, 1 = Monday .. 7 = Sunday (0 for the empty date).
     static int weekday(const xbase::date& day);
 
@@ -63,12 +71,10 @@ public:
         // The row of `rows` (oldest first) with the latest pricedate not after `day`.
         static std::optional<price> in_force(const std::vector<price>& rows, const xbase::date& day);
         QString marked_day(const QString& org, const QString& firm, const xbase::date& day);
+        std::optional<mark> mark_of(const QString& org, const QString& firm, const xbase::date& day);
 
     private:
-        struct marked {
-            xbase::date from, to;
-            QString type;
-        };
+        using marked = mark;
         db::session& s_;
         std::map<QString, std::vector<price>> prices_;    // by house + article, in date order
         std::map<QString, std::vector<marked>> marked_;   // by house, in date order

@@ -765,18 +765,8 @@ void a_calendar06::day_headers()
     const xbase::date first = host_.first_day();
     const int days = model_.days();
     const xbase::date today = os::clock::today();
-    // Marked days of the house around the period, read once.
-    std::vector<std::tuple<xbase::date, xbase::date, QString>> marked;
-    host_.session().read_rows(
-        QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
-                       "ORDER BY dday"),
-        {host_.corg, host_.cfirm, first.add_days(std::max(days, 1))}, [&](const std::vector<xbase::value>& v) {
-            marked.emplace_back(v[0].is_date() ? v[0].as_date() : xbase::date(),
-                                v[1].is_date() ? v[1].as_date() : xbase::date(),
-                                QStringLiteral(" ") + (v[2].is_text() ? v[2].text() : QString()) + u' ' +
-                                    (v[3].is_text() ? v[3].text().trimmed() : QString()));
-            return true;
-        });
+    // The marked day of each day, by the one rule every reader follows (the house's periods read once).
+    engines::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
     std::map<xbase::date, QString> notes;
     host_.session().read_rows(
@@ -802,15 +792,8 @@ void a_calendar06::day_headers()
         }
         const xbase::date d = first.add_days(n);
         QString mark;
-        for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
-            const auto& [from, to, text] = *it;
-            if (from == d || (from < d && !to.empty() && to >= d)) {
-                mark = text;
-                break;
-            }
-            if (from < d)
-                break;  // only the nearest row counts
-        }
+        if (const auto m = marks.mark_of(host_.corg, host_.cfirm, d))
+            mark = u' ' + xbase::padr(m->type, 1) + u' ' + m->text;
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
         if (header_prices)
             if (const auto p = prices.price_on(host_.corg, host_.cfirm, xbase::padr(harticle, 8).left(8), d))

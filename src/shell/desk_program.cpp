@@ -474,8 +474,11 @@ void desk_program::after_sign_on()
         form_registry::open(QStringLiteral("x_callerid"), &window_->area());
     if (g.user.g_aroomplan)
         form_registry::open(QStringLiteral("a_dayview"), &window_->area());
-    if (g.user.g_autodates)
-        form_registry::open(QStringLiteral("a_dates"), &window_->area());
+    if (g.user.g_autodates) {
+        // "A": automatic mode, released unseen when nothing under automatic control is due
+        const xbase::value automatic[] = {xbase::value(QStringLiteral("A"))};
+        form_registry::open(QStringLiteral("a_dates"), &window_->area(), automatic);
+    }
     if (g.user.g_seclevel.startsWith(u'2'))
         form_registry::open(QStringLiteral("m_tripadv"), &window_->area());
     form_registry::run_start(&window_->area());

@@ -1749,6 +1749,35 @@ private slots:
         done();
     }
     // --- end allotments
+    // --- due dates
+    // View > Reminder list: the demo house's due dates that have come, its own first (no
+    // reservation), then MILLER's call; the clerk ticks the call done, which is stored at once,
+    // and Escape closes the list. Data > Marked days shows the harbour fair, with the rule of
+    // overlapping periods under the list.
+    void due_dates_and_marked_days()
+    {
+        NEEDS("sign_on");
+        // the day report of an earlier step has its own Alt+V (Preview): closed first
+        if (desk1->wait_for(QStringLiteral("form"), QStringLiteral("Cash desk day report"), 500))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Reminder list")));
+        SEES(*desk1, "form", "Due dates");
+        SEES(*desk1, "cell grid 0 Info", "Check the fire extinguishers");
+        SEES(*desk1, "cell grid 1 Reservation", "MILLER/1");
+        DO(*desk1, click_cell(QStringLiteral("grid"), 1, QStringLiteral("Due")));
+        DO(*desk1, click(QStringLiteral("x_closed")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_dates WHERE closed = TRUE AND terminfo LIKE 'Call MILLER%'"), "1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Marked days")));
+        SEES(*desk1, "form", "Marked days");
+        SEES(*desk1, "cell NelvGrid1 0 Text", "Harbour fair");
+        SEES(*desk1, "text d_help", "the later one counts from its first day");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end due dates
 
     // --- code-list editors
     // Data > Board types on the supervisor's desk: the demo's BB gets its first meal slot

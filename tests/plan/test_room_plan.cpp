@@ -88,6 +88,29 @@ private slots:
         QVERIFY(room_filter::parse(QStringLiteral("rtype = \"2\"")).passes(std::array<QString, 4>{QString(), QString(), QString(), QStringLiteral("2")}));
     }
 
+    // Day headers carry the marked day's letter and text by the one rule: a later period that
+    // overlaps an earlier one takes over from its first day and ends its marks after its last.
+    void day_headers_with_marked_days()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), xbase::decimal(2)}});
+        h.insert(QStringLiteral("s_days"), {{QStringLiteral("dday"), ymd(2027, 2, 20)}, {QStringLiteral("ddayto"), ymd(2027, 3, 31)},
+                                            {QStringLiteral("daytype"), QStringLiteral("H")}, {QStringLiteral("daytext"), QStringLiteral("High")}});
+        h.insert(QStringLiteral("s_days"), {{QStringLiteral("dday"), ymd(2027, 3, 2)}, {QStringLiteral("ddayto"), ymd(2027, 3, 2)},
+                                            {QStringLiteral("daytype"), QStringLiteral("F")}, {QStringLiteral("daytext"), QStringLiteral("Fair")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        const auto header = [&](int day) {
+            return g->plan_model().headerData(plan::bed_plan_model::room_columns + day, Qt::Horizontal, Qt::DisplayRole).toString();
+        };
+        QVERIFY2(header(0).endsWith(QLatin1String(" H High")), qPrintable(header(0)));
+        QVERIFY2(header(1).endsWith(QLatin1String(" F Fair")), qPrintable(header(1)));
+        QVERIFY2(!header(2).contains(QLatin1String("High")) && !header(2).contains(QLatin1String("Fair")), qPrintable(header(2)));
+    }
+
     // Day headers carry the header article's price (with the installation's decimal point)
     // while prices are shown, and the house's day note; empty room cells the room's price.
     void day_headers_with_prices_and_notes()

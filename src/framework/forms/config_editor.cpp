@@ -35,10 +35,12 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
         package_ = maker()(custom, installation());
         custom.clear();
         session().open(t.table, t.alias, package_->store()).set_order(t.order);
-        session().open(t.table, t.keycheck, package_->store()).set_order(QStringLiteral("lkey"));
+        if (!t.keycheck.isEmpty())
+            session().open(t.table, t.keycheck, package_->store()).set_order(QStringLiteral("lkey"));
     } else {
         open_table(t.table, t.alias, t.order);
-        open_table(t.table, t.keycheck, QStringLiteral("lkey"));
+        if (!t.keycheck.isEmpty())  // an editor whose rows may share a key names none
+            open_table(t.table, t.keycheck, QStringLiteral("lkey"));
     }
     KeyCheck = t.keycheck;
     session().select(t.alias);

@@ -41,7 +41,7 @@ public:
     struct tables {
         QString table;       // edited table
         QString alias;       // its main alias
-        QString keycheck;    // the second cursor
+        QString keycheck;    // the second cursor (empty: no duplicate-key check)
         QString order = QStringLiteral("lkey");
         // The editor can work on a customisation package: opened while g_custom names a
         // package folder, it edits the package's table under its name followed by "_c"

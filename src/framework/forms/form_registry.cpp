@@ -59,6 +59,22 @@ bool form_registry::open(const QString& form, QMdiArea* area)
     return true;
 }
 
+bool form_registry::open(const QString& form, QMdiArea* area, std::span<const xbase::value> args)
+{
+    if (!has(form))
+        return false;
+    nelvform* f = make(form, args);
+    if (!f)
+        return true;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    if (f->property("autoclose").toBool()) {
+        f->deleteLater();
+        return true;
+    }
+    f->show_form(area);
+    return true;
+}
+
 std::vector<form_registry::start_step>& form_registry::start_steps()
 {
     static std::vector<start_step> s;

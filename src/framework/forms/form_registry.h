@@ -40,6 +40,9 @@ public:
     // The form made hidden, nullptr when `form` is not registered or did not start.
     static nelvform* make(const QString& form, std::span<const xbase::value> args);
     static bool open(const QString& form, QMdiArea* area);  // false when not registered
+    // Made with the caller's arguments and shown in the area; a form whose start found
+    // nothing to show (its property "autoclose" set) is released without being shown.
+    static bool open(const QString& form, QMdiArea* area, std::span<const xbase::value> args);
     static void remove(const QString& form);                // tests
 
     // Work a form library does once the main menu stands after a sign-on (the windows a

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "engines/cash_balance.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
 #include "engines/code_slots.h"
@@ -181,29 +182,6 @@ std::array<QString, 4> cancellation_terms(const QString& control, const xbase::d
         out[size_t(t)] = xbase::dtoc(day, set) + u' ' + pct + u'%' + QStringLiteral(" (") + days.trimmed() + u')';
     }
     return out;
-}
-
-QByteArray balance_record(const QString& account, const QString& side, const QString& reg, const QString& code)
-{
-    QString number = reg.leftJustified(10, u' ').mid(5, 5);
-    number.replace(u' ', u'0');
-    const QString r = account.leftJustified(8, u' ').left(8) + side.left(1) + QStringLiteral("00000000") + u' ' + number
-                      + code.leftJustified(2, u' ').left(2) + QStringLiteral("0195583000") + u' ';
-    return r.toLatin1();
-}
-
-balance_answer read_balance(const QByteArray& record)
-{
-    balance_answer a;
-    bool ok = false;
-    long long cents = QString::fromLatin1(record.mid(9, 8)).trimmed().toLongLong(&ok);
-    if (!ok)
-        cents = 0;
-    if (record.size() > 17 && record[17] == '-')
-        cents = -cents;
-    a.amount = xbase::decimal::from_raw(cents, 2);
-    a.currency = record.size() > 35 && record[35] == 'D' ? QStringLiteral("DM  ") : QStringLiteral("EURO");
-    return a;
 }
 
 // --- the page ---------------------------------------------------------------------------------
@@ -784,32 +762,19 @@ void terms_page::show_balance(bool prepayment)
         show_currency(*cur, QStringLiteral("    "));
     };
     engines::cash_program& program = engines::cash_program_for(form_.session().inst().root());
-    const QString library = QStringLiteral("vx58");
-    if (!program.available(library)) {
-        missing();
-        return;
-    }
     db::cursor& h = head();
-    if (!engines::cash_number_fits(h.text(QStringLiteral("reg")))) {
-        // never the balance of the reservation whose last five digits this number shares
-        framework::run_log::write(QStringLiteral("s_reser"), engines::cash_number_refusal(h.text(QStringLiteral("reg"))));
-        missing();
-        return;
-    }
     const auto& g = framework::g();
-    std::vector<QString> buffers = {
-        engines::cash_params(g.user.g_user, firm->text(QStringLiteral("nelvpos_no")), g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_dr"))),
-        QString::fromLatin1(prepayment ? balance_record(firm->text(QStringLiteral("account_p")), QStringLiteral("H"), h.text(QStringLiteral("reg")), QStringLiteral("ZB"))
-                                       : balance_record(firm->text(QStringLiteral("account_c")), QStringLiteral("S"), h.text(QStringLiteral("reg")), QStringLiteral("  ")))};
-    const std::optional<int> result = program.call(library, buffers);
-    if (!result || *result != 0 || buffers[1].size() < 36) {
+    const std::optional<engines::balance_answer> answer = engines::ask_balance(
+        program,
+        {g.user.g_user, g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_no")), firm->text(QStringLiteral("nelvpos_dr")),
+         firm->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment, h.text(QStringLiteral("reg"))},
+        QStringLiteral("s_reser"));
+    if (!answer) {
         // A failed query shows that it failed, never a balance of another reservation.
-        framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("the balance query of the cash program gave %1")
-                                                             .arg(result ? QString::number(*result) : QStringLiteral("no answer")));
         missing();
         return;
     }
-    const balance_answer a = read_balance(buffers[1].toLatin1());
+    const engines::balance_answer& a = *answer;
     box->setText(xbase::str(a.amount, 13, 2).trimmed());
     show_currency(*cur, a.currency);
 }

@@ -14,6 +14,8 @@
 // them as a user does: forms::enter, forms::set, forms::confirm, and click() for buttons.
 #pragma once
 
+#include "engines/cash_balance.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -154,13 +156,9 @@ bool has_cancellation_terms(const QString& control);
 std::array<QString, 4> cancellation_terms(const QString& control, const xbase::date& arrival, const xbase::date& booked,
                                           const xbase::settings& set);
 
-// The cash program's balance query for reservation number `reg`: the record of account,
-// side ("H" deposits, "S" credit) and code ("ZB" or blanks); and the answer read from it.
-QByteArray balance_record(const QString& account, const QString& side, const QString& reg, const QString& code);
-struct balance_answer {
-    xbase::decimal amount;
-    QString currency;   // "DM  " or "EURO"
-};
-balance_answer read_balance(const QByteArray& record);
+// The cash program's balance record and answer (engines::cash_balance).
+using engines::balance_answer;
+using engines::balance_record;
+using engines::read_balance;
 
 }  // namespace reservation

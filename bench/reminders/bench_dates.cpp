@@ -1,0 +1,228 @@
+// bench_dates: the due-date lists on s_dates of 1,000,000 rows (or HQ_DATES_ROWS) of 20 houses
+// over five years: 90 % closed, 8 % due later, 5,000 due and open (300 of them on the waiting
+// list, with stays longer than the houses test for free beds), the rest closed too.
+//
+// Cases, in interleaved rounds against their floors, median of the per-round ratios:
+// - (a) fill: engines::due_dates::fill of the installation (open amounts from the heads),
+//   a new engine each round; floor: the raw sqlite3 range read of the same open due rows in
+//   due order through the order's own index (its filter column: open rows only) with their
+//   reservation and house, every column looked at.
+// - (b) refresh: the same fill again by the engine kept between fills (the form's refresh).
+// - (c) all houses: engines::all_house_dates::fill over the same rows spread over three
+//   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
+//   rows with their joins, one connection per installation opened in the round.
+// - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo; floor: one
+//   read of each house's s_days rows.
+//
+// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// Goals: ratio 1.5 for (a) and (d), 2 for (b) and (c); (a) under 500 ms.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/all_house_dates.h"
+#include "engines/dated_values.h"
+#include "engines/due_dates.h"
+#include "fixtures/house_fixture.h"
+#include "framework/nelv.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QDateTime now(QDate(2030, 6, 15), QTime(12, 0));
+const xbase::date first_day = ymd(2025, 6, 15);   // five years back
+
+// The rows of houses firm `first`..`first + count - 1` of org "001": every `houses`-th row of
+// the whole set, so that three installations together hold the one set.
+void build(house_fixture& h, int first, int count, long long rows, int houses)
+{
+    for (int k = 0; k < count; ++k)
+        h.house_of(s("001"), QStringLiteral("%1").arg(first + k, 3, 10, QChar(u'0')),
+                   {{s("term_st"), value(s("Y"))}, {s("showf_b"), value(dec("7"))}, {s("descript"), value(QStringLiteral("House %1").arg(first + k))}});
+    bench::batch_writer dates(h, s("s_dates"), {"org", "firm", "ident", "datetype", "termdate", "closed", "autoctrl", "terminfo"});
+    bench::batch_writer heads(h, s("s_reser"), {"org", "firm", "ident", "reg", "match1", "departure", "pinad1", "pinad1c", "pinad", "creditopen", "creditc"});
+    bench::batch_writer paths(h, s("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "nights", "beds"});
+    bench::batch_writer days(h, s("s_days"), {"org", "firm", "dday", "ddayto", "daytype", "daytext"});
+    const long long open_rows = 5000, waiting = 300;
+    const int64_t span = int64_t(5) * 365 * 86400;
+    const xbase::datetime start = xbase::datetime::from_parts(first_day);
+    const xbase::datetime moment = xbase::datetime::from_qdatetime(now);
+    static const char* const types[] = {"10", "15", "20", "25", "95"};
+    for (long long i = 0; i < rows; ++i) {
+        const int house = int(i % houses) + 1;
+        if (house < first || house >= first + count)
+            continue;
+        const QString firm = QStringLiteral("%1").arg(house, 3, 10, QChar(u'0'));
+        const QString ident = QStringLiteral("%1").arg(i, 17, 10, QChar(u'0'));
+        const bool open = i % (rows / open_rows) == 0;
+        const bool later = !open && i % 100 < 8;
+        const bool on_waiting_list = open && (i / (rows / open_rows)) % (open_rows / waiting) == 0;
+        const QString type = on_waiting_list ? s("30") : s(types[i % 5]);
+        xbase::datetime when = later ? moment.add_seconds(86400 + (i * 7919) % (365 * 86400)) : start.add_seconds((i * 104729) % span);
+        if (when > moment && !later)
+            when = moment.add_seconds(-3600);
+        dates.add({s("001"), firm, ident, type, when, !open && !later, true, s("note")});
+        if (open) {
+            heads.add({s("001"), firm, ident, QStringLiteral("%1").arg(i % 99999, 10), QStringLiteral("GUEST%1").arg(i),
+                       xbase::datetime::from_parts(ymd(2030, 7, 1), 10), dec("120"), s("EURO"), dec("20"), dec("35"), s("EURO")});
+            if (on_waiting_list)
+                paths.add({s("001"), firm, ident, 1LL, xbase::datetime::from_parts(ymd(2030, 7, 1), 14), 14LL, dec("2")});
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        for (int p = 0; p < 30; ++p)
+            days.add({s("001"), QStringLiteral("%1").arg(first + k, 3, 10, QChar(u'0')), ymd(2030, 1, 1).add_days(p * 12),
+                      ymd(2030, 1, 1).add_days(p * 12 + 4), s("S"), QStringLiteral("Season %1").arg(p)});
+    dates.flush();
+    heads.flush();
+    paths.flush();
+    days.flush();
+}
+
+// The floor: the open due rows of one installation in due order, with their head and house.
+struct floor_reader {
+    explicit floor_reader(const QString& root) : db_(root + s("/DATA_VAR/hqvar.db"))
+    {
+        rows_ = db_.prepare(
+            "SELECT d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
+            "r.match1, r.reg, r.departure, r.pinad, r.pinad1, r.pinad1c, r.creditopen, r.creditc, f.term_st, f.descript "
+            "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
+            "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm AND f._del = 0 "
+            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
+        marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
+    }
+    long long rows = 0;
+    long long due(long long moment)
+    {
+        rows = 0;
+        sqlite3_reset(rows_);
+        sqlite3_bind_int64(rows_, 1, moment);
+        return bench::raw_db::read_all(rows_, rows);
+    }
+    long long marks(const QByteArray& org, const QByteArray& firm)
+    {
+        long long n = 0;
+        sqlite3_reset(marks_);
+        sqlite3_bind_text(marks_, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(marks_, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
+        return bench::raw_db::read_all(marks_, n);
+    }
+
+private:
+    bench::raw_db db_;
+    sqlite3_stmt* rows_ = nullptr;
+    sqlite3_stmt* marks_ = nullptr;
+};
+
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const long long rows = qEnvironmentVariableIntValue("HQ_DATES_ROWS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_ROWS") : 1000000;
+    os::clock::set(now);
+    engines::due_dates::context c;
+    c.user = s("clerk     ");
+    c.org = s("001");
+    c.firm = s("001");
+    c.now = xbase::datetime::from_qdatetime(now);
+    c.today = xbase::date::from_qdate(now.date());
+    c.euroround = dec("0");
+    const long long moment = c.now.seconds();
+
+    // (a), (b), (d): one installation of 20 houses
+    {
+        house_fixture h(s("001"), s("001"));
+        const auto t0 = std::chrono::steady_clock::now();
+        build(h, 1, 20, rows, 20);
+        std::printf("%lld due rows in 20 houses built in %.1f s\n", rows, bench::ms_since(t0) / 1000);
+        floor_reader floor(h.root());
+        nelv& config = h.config(s("a_dates"));
+        long long listed = 0, read = 0;
+        bench::comparison a = bench::interleave(
+            9,
+            [&] {
+                engines::due_dates list(h.session(), config);
+                const auto r = list.fill(c);
+                listed = static_cast<long long>(r.rows.size());
+                read = r.read;
+            },
+            [&] { floor.due(moment); });
+        std::printf("(a) fill: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", a.code, a.floor, a.ratio,
+                    listed, read, floor.rows);
+        engines::due_dates kept(h.session(), config);
+        kept.fill(c);
+        bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
+        std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
+        long long marked = 0;
+        bench::comparison d = bench::interleave(
+            9,
+            [&] {
+                engines::dated_values::memo memo(h.session());
+                marked = 0;
+                for (int k = 1; k <= 20; ++k) {
+                    const QString firm = QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+                    for (int day = 0; day < 366; ++day)
+                        marked += memo.mark_of(s("001"), firm, ymd(2030, 1, 1).add_days(day)).has_value();
+                }
+            },
+            [&] {
+                for (int k = 1; k <= 20; ++k)
+                    floor.marks("001", QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')).toLatin1());
+            });
+        std::printf("(d) marks: layer %.2f ms, raw %.2f ms, ratio %.2f, days marked %lld of 7320\n", d.code, d.floor, d.ratio, marked);
+        std::fflush(stdout);
+    }
+
+    // (c): the same rows over three installations
+    {
+        house_fixture own(s("001"), s("001")), second(s("001"), s("009")), third(s("001"), s("015"));
+        const auto t0 = std::chrono::steady_clock::now();
+        build(own, 1, 8, rows, 20);
+        build(second, 9, 6, rows, 20);
+        build(third, 15, 6, rows, 20);
+        for (int k = 9; k <= 20; ++k)
+            own.house_of(s("001"), QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')), {{s("fuser12"), value(k < 15 ? second.root() : third.root())}});
+        std::printf("three installations built in %.1f s\n", bench::ms_since(t0) / 1000);
+        engines::all_house_dates list(own.session(), own.config(s("a_dates_m")));
+        long long listed = 0, read = 0;
+        double opened = 0;
+        bench::comparison cc = bench::interleave(
+            7,
+            [&] {
+                const auto r = list.fill(c);
+                listed = static_cast<long long>(r.rows.size());
+                read = r.read;
+            },
+            [&] {
+                const auto o = std::chrono::steady_clock::now();
+                floor_reader a(own.root()), b(second.root()), d(third.root());
+                opened = bench::ms_since(o);
+                a.due(moment);
+                b.due(moment);
+                d.due(moment);
+            });
+        std::printf("(c) all houses: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld with subtotals (read %lld), raw opening %.2f ms, "
+                    "%.2f ms per house\n",
+                    cc.code, cc.floor, cc.ratio, listed, read, opened, cc.code / 20);
+    }
+    os::clock::reset();
+    return 0;
+}

@@ -1,0 +1,510 @@
+#include "engines/due_dates.h"
+
+#include <algorithm>
+
+#include "engines/cash_balance.h"
+#include "engines/cash_program.h"
+#include "engines/f_freebeds.h"
+#include "framework/config_names.h"
+#include "framework/globals.h"
+#include "framework/house_access.h"
+#include "framework/nelv.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/field_def.h"
+#include "platform/db/installation.h"
+#include "platform/db/table_def.h"
+#include "platform/db/session.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/expr/runtime_error.h"
+#include "platform/expr/syntax_error.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString dates_alias = QStringLiteral("dd_dates");
+const QString write_alias = QStringLiteral("dd_dates1");
+const QString firm_alias = QStringLiteral("dd_firm");
+const QString reser_alias = QStringLiteral("dd_reser");
+const QString path_alias = QStringLiteral("dd_reser_p");
+
+// A filter's run is bounded far below what a configuration script may take: it runs per row.
+constexpr int64_t filter_steps = 20000;
+constexpr int64_t filter_memory = 1 << 20;
+
+bool is_prepayment(const QString& type) { return type == u"10" || type == u"15" || type == u"17"; }
+
+xbase::decimal larger_of_zero(const xbase::decimal& d) { return d < xbase::decimal(0) ? xbase::decimal(0) : d; }
+
+}  // namespace
+
+due_dates::context due_dates::context::signed_on(bool automode, const xbase::decimal& euroround)
+{
+    const auto& g = framework::g();
+    context c;
+    c.automode = automode;
+    c.euroround = euroround;
+    c.user = g.user.g_user;
+    c.seclevel = g.user.g_seclevel;
+    c.limitfirm = g.user.g_limitfirm;
+    c.userorg = g.user.g_userorg;
+    c.userfirm = g.user.g_userfirm;
+    c.org = g.inst.g_org;
+    c.firm = g.inst.g_firm;
+    c.r_firm = g.user.g_r_firm;
+    c.cash_link = !g.inst.g_nelvpos_pa.trimmed().isEmpty();
+    c.now = os::clock::now_value();
+    c.today = os::clock::today();
+    return c;
+}
+
+xbase::decimal due_dates::open_prepayment(int kind, const amounts& a, const xbase::decimal& received, const QString& received_c,
+                                          const exchange_fn& exchange)
+{
+    const xbase::decimal r1 = exchange(received, received_c, a.pinad1c);
+    if (kind == 1)
+        return larger_of_zero(a.pinad1 - r1);
+    if (kind == 2) {
+        const xbase::decimal w = a.pinad1 - r1;
+        return w < xbase::decimal(0) ? larger_of_zero(a.pinad2 + exchange(w, a.pinad1c, a.pinad2c)) : a.pinad2;
+    }
+    const xbase::decimal w = a.pinad1 + exchange(a.pinad2, a.pinad2c, a.pinad1c) - r1;
+    return w < xbase::decimal(0) ? larger_of_zero(a.pinad3 + exchange(w, a.pinad1c, a.pinad3c)) : a.pinad3;
+}
+
+struct due_dates::state {
+    db::cursor* dates = nullptr;
+    db::cursor* firm = nullptr;
+    db::cursor* reser = nullptr;
+    db::cursor* paths = nullptr;
+    std::unique_ptr<f_freebeds> freebeds;
+};
+
+due_dates::due_dates(db::session& ss, nelv& config) : s_(ss), config_(config), d_(std::make_unique<state>())
+{
+    auto open = [&](const QString& table, const QString& alias, const QString& order) -> db::cursor& {
+        db::cursor& c = s_.is_open(alias) ? s_.at(alias) : s_.open(table, alias);
+        c.set_order(order);
+        return c;
+    };
+    d_->dates = &open(s("s_dates"), dates_alias, s("termdate"));
+    d_->firm = &open(s("s_firm"), firm_alias, s("lkey"));
+    d_->reser = &open(s("s_reser"), reser_alias, s("lkey"));
+    d_->paths = &open(s("s_reser_p"), path_alias, s("lkey"));
+    if (!s_.is_open(write_alias))
+        s_.open(s("s_dates"), write_alias, db::buffering::row).set_order(s("lkey"));
+}
+
+due_dates::~due_dates()
+{
+    for (const QString& a : {dates_alias, write_alias, firm_alias, reser_alias, path_alias})
+        if (s_.is_open(a))
+            s_.close(a);
+}
+
+QString due_dates::lkey_of(const row& r)
+{
+    return xbase::padr(r.org, 3).left(3) + xbase::padr(r.firm, 3).left(3) + xbase::padr(r.ident, 17).left(17)
+           + xbase::padr(r.datetype, 2).left(2) + xbase::ttoc1(r.termdate);
+}
+
+due_dates::fill_result due_dates::fill(const context& c, const QString& house)
+{
+    fill_result out;
+    state& d = *d_;
+    db::cursor& dates = *d.dates;
+    db::cursor& firm = *d.firm;
+    db::cursor& reser = *d.reser;
+
+    // The user's filter: for the user, else the security level, else the blank code.
+    QString condition;
+    for (const QString& who : {c.user, c.seclevel, QString()})
+        if (config_.code(s("user"), xbase::value(who))) {
+            condition = xbase::rtrim(config_.control());
+            break;
+        }
+    expr::program filter;
+    std::unique_ptr<expr::context> eval;
+    QString filter_error;
+    if (!condition.trimmed().isEmpty()) {
+        expr::syntax_error error(0, QString());
+        filter = expr::program::try_compile(condition, expr::program::mode::expression, &error);
+        if (filter.empty()) {
+            out.filter_broken = true;
+            filter_error = error.message();
+        }
+        eval = std::make_unique<expr::context>(s_.settings());
+        eval->set_step_limit(filter_steps);
+        eval->set_memory_limit(filter_memory);
+        eval->set_macros(false);
+        eval->set_type_function(false);
+        eval->set_clock([] { return os::clock::now(); });
+        db::cursor* const row_c = &dates;
+        db::cursor* const reser_c = &reser;
+        db::cursor* const firm_c = &firm;
+        eval->add_resolver([row_c, reser_c, firm_c](const expr::name_ref& nr) -> expr::binding_ptr {
+            db::cursor* src = nullptr;
+            QString field;
+            if (nr.parts.size() == 1) {
+                src = row_c;
+                field = nr.parts[0];
+            } else if (nr.parts.size() == 2) {
+                field = nr.parts[1];
+                if (nr.parts[0].compare(s("s_dates"), Qt::CaseInsensitive) == 0)
+                    src = row_c;
+                else if (nr.parts[0].compare(s("s_reser"), Qt::CaseInsensitive) == 0)
+                    src = reser_c;
+                else if (nr.parts[0].compare(s("s_firm"), Qt::CaseInsensitive) == 0)
+                    src = firm_c;
+            }
+            if (!src || src->field_index(field) < 0)
+                return nullptr;
+            // read only: the filter sees the rows, it never changes them
+            return expr::make_binding([src, field] {
+                return src->eof() || src->bof() ? src->def().field(src->field_index(field)).blank() : src->get(field);
+            });
+        });
+        eval->add_resolver(framework::globals_resolver());
+    }
+    auto filter_holds = [&]() -> bool {
+        if (!eval)
+            return true;
+        if (out.filter_broken) {
+            ++out.filter_failures;
+            return false;
+        }
+        try {
+            const xbase::value v = filter.run(*eval);
+            return v.is_logical() && v.logical();
+        } catch (const expr::runtime_error& e) {
+            if (filter_error.isEmpty())
+                filter_error = QString::fromStdString(e.what());
+            ++out.filter_failures;
+            return false;
+        } catch (const db::error& e) {
+            if (filter_error.isEmpty())
+                filter_error = QString::fromStdString(e.what());
+            ++out.filter_failures;
+            return false;
+        }
+    };
+
+    const QString own = xbase::padr(c.userorg, 3).left(3) + xbase::padr(c.userfirm, 3).left(3);
+    const QString deflt = xbase::padr(c.org, 3).left(3) + xbase::padr(c.firm, 3).left(3);
+    const bool has_own = !(c.userorg + c.userfirm).trimmed().isEmpty();
+    cash_program* program = nullptr;
+    bool program_asked = false;
+
+    std::vector<row> to_close;
+    // the walk reads the files in one read transaction (locked and checked once, one state seen)
+    auto walk = std::make_unique<db::read_transaction>(s_);
+    // one house: its open rows in due order from the house's first (dueopen), else every house's
+    dates.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
+    const bool start = house.isEmpty() ? dates.go_top() : (dates.seek(house), !dates.eof());
+    for (bool on = start; on && !dates.eof(); on = dates.skip(1)) {
+        if (!house.isEmpty() && dates.text(s("org")) + dates.text(s("firm")) != house)
+            break;
+        ++out.read;
+        const xbase::datetime due = dates.stamp(s("termdate"));
+        if (!due.empty() && due > c.now)
+            break;  // the first row due later: nothing after it is due
+        if (dates.logical(s("closed")))
+            continue;
+        const QString org = dates.text(s("org")), frm = dates.text(s("firm"));
+        const QString key = org + frm;
+        if (!house.isEmpty() && key != house)
+            continue;
+        // the house keeps due dates, and the user may see it
+        if (!firm.seek(key, db::seek_mode::exact) || firm.text(s("term_st")) != u"Y")
+            continue;
+        if (!framework::house_access::allowed(c.limitfirm, key))
+            continue;
+        if (c.automode && !dates.logical(s("autoctrl")))
+            continue;
+        if (c.r_firm && key != own && (has_own || key != deflt))
+            continue;
+        const QString ident = dates.text(s("ident"));
+        const bool with_reservation = !ident.trimmed().isEmpty();
+        const bool reservation = with_reservation && reser.seek(key + ident, db::seek_mode::exact);
+        if (!reservation && !reser.eof()) {
+            reser.go_bottom();
+            reser.skip(1);  // the filter sees a blank reservation
+        }
+        if (!filter_holds())
+            continue;
+
+        row r;
+        r.org = org;
+        r.firm = frm;
+        r.ident = ident;
+        r.datetype = dates.text(s("datetype"));
+        r.termdate = due;
+        r.autoctrl = dates.logical(s("autoctrl"));
+        r.remindd = dates.day(s("remindd"));
+        r.remindl = dates.text(s("remindl"));
+        r.terminfo = dates.text(s("terminfo"));
+        r.recno = dates.recno();
+        if (with_reservation)
+            r.text = reservation ? xbase::rtrim(reser.text(s("match1"))) + u'/' + reser.text(s("reg")).remove(u' ') : s("/");
+        const xbase::date departure = reservation ? reser.day(s("departure")) : xbase::date();
+
+        auto linked = [&] {
+            if (!program_asked) {
+                program_asked = true;
+                if (c.cash_link && ask_cash_program) {
+                    cash_program& p = cash_program_for(s_.inst().root());
+                    if (p.available(s("vx58")))
+                        program = &p;
+                }
+            }
+            return program && firm.text(s("nelvpos_st")) == u"1";
+        };
+        auto balance = [&](bool prepayment) {
+            return ask_balance(*program, {c.user, c.seclevel, firm.text(s("nelvpos_no")), firm.text(s("nelvpos_dr")),
+                                          firm.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser.text(s("reg"))},
+                               s("a_dates"));
+        };
+        auto settle = [&](bool old_enough) {
+            // a settled row is not listed; an old one is closed after the walk
+            if (old_enough)
+                to_close.push_back(r);
+        };
+        auto exchange = [&](const xbase::decimal& a, const QString& from, const QString& to) { return config_.exchange(a, from, to); };
+
+        if (is_prepayment(r.datetype)) {
+            if (!reservation)
+                continue;
+            const int kind = r.datetype == u"10" ? 1 : r.datetype == u"15" ? 2 : 3;
+            amounts a;
+            a.pinad = reser.number(s("pinad"));
+            a.pinadc = reser.text(s("pinadc"));
+            a.pinad1 = reser.number(s("pinad1"));
+            a.pinad2 = reser.number(s("pinad2"));
+            a.pinad3 = reser.number(s("pinad3"));
+            a.pinad1c = reser.text(s("pinad1c"));
+            a.pinad2c = reser.text(s("pinad2c"));
+            a.pinad3c = reser.text(s("pinad3c"));
+            r.openac = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
+            std::optional<xbase::decimal> open;
+            if (linked()) {
+                if (const auto b = balance(true))
+                    open = open_prepayment(kind, a, b->amount, b->currency, exchange);
+            } else {
+                open = open_prepayment(kind, a, a.pinad, a.pinadc, exchange);
+            }
+            if (!open) {
+                r.amount_unknown = true;   // listed, never closed on an amount nobody knows
+            } else {
+                r.openamount = *open;
+                if (*open <= c.euroround) {
+                    settle(c.today - departure > 31);
+                    continue;
+                }
+            }
+        } else if (r.datetype == u"20") {
+            if (!reservation)
+                continue;
+            std::optional<xbase::decimal> open;
+            if (linked()) {
+                if (const auto b = balance(false)) {
+                    open = b->amount;
+                    r.openac = b->currency;
+                } else {
+                    r.openac = s("    ");
+                }
+            } else {
+                open = reser.number(s("creditopen"));
+                r.openac = reser.text(s("creditc"));
+            }
+            if (!open) {
+                r.amount_unknown = true;
+            } else {
+                r.openamount = *open;
+                if (*open <= c.euroround) {
+                    settle(c.today - reser.day(s("creditdue")) > 61 && c.today - departure > 61);
+                    continue;
+                }
+            }
+        } else if (r.datetype == u"30") {
+            if (reservation) {
+                if (departure <= c.today) {
+                    settle(true);
+                    continue;
+                }
+                db::cursor& paths = *d.paths;
+                if (paths.seek(key + ident) && paths.text(s("org")) + paths.text(s("firm")) + paths.text(s("ident")) == key + ident) {
+                    const long long nights = paths.number(s("nights")).to_int();
+                    if (nights <= firm.number(s("showf_b")).to_int()) {
+                        if (!waiting_test) {
+                            ++out.waiting_untested;
+                        } else {
+                            if (!d.freebeds) {
+                                for (const char* t : {"s_room", "s_closed", "s_reser_d"})
+                                    if (!s_.is_open(s(t)))
+                                        s_.open(s(t)).set_order(s("lkey"));
+                                if (!s_.is_open(s("s_firm")))
+                                    s_.open(s("s_firm")).set_order(s("lkey"));
+                                d.freebeds = std::make_unique<f_freebeds>(s_, &config_);
+                            }
+                            db::cursor& house_row = s_.at(s("s_firm"));
+                            house_row.seek(key, db::seek_mode::exact);
+                            f_freebeds& fb = *d.freebeds;
+                            fb.i_org = org;
+                            fb.i_firm = frm;
+                            fb.i_arrival = paths.day(s("arrival"));
+                            fb.i_nights = int(nights);
+                            fb.i_beds = xbase::decimal(0);
+                            fb.i_ident = QString(17, u' ');
+                            fb.i_position = 0;
+                            fb.i_guestlist = false;
+                            fb.i_quota = s("1");
+                            fb.i_guest_r = reser.text(s("guest_r"));
+                            fb.calculate();
+                            xbase::decimal lowest;
+                            bool first = true;
+                            for (const xbase::value& v : fb.o_free_array) {
+                                const xbase::decimal f = f_freebeds::figure(v);
+                                if (first || f < lowest)
+                                    lowest = f;
+                                first = false;
+                            }
+                            if (paths.number(s("beds")) > lowest)
+                                continue;
+                        }
+                    }
+                }
+            }
+        }
+        r.datetyped = r.datetype == u"95" ? r.terminfo : config_.code_descript(s("datetype"), xbase::value(r.datetype));
+        out.rows.push_back(std::move(r));
+    }
+    walk.reset();
+    // settled old rows, each under its reservation's and its own lock (a lock refused leaves it open)
+    for (const row& r : to_close) {
+        if (close(r) == outcome::written)
+            ++out.closed;
+        else
+            ++out.close_refused;
+    }
+    if (out.filter_failures > 0 || out.filter_broken)
+        framework::run_log::write(s("a_dates"), QStringLiteral("the user filter \"%1\" failed on %2 due dates and left them out: %3")
+                                                    .arg(condition.trimmed())
+                                                    .arg(out.filter_failures)
+                                                    .arg(filter_error));
+    return out;
+}
+
+due_dates::outcome due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
+{
+    db::cursor& w = s_.at(write_alias);
+    w.set_order(s("lkey"));
+    if (!w.seek(lkey_of(r), db::seek_mode::exact))
+        return outcome::missing;
+    db::cursor& reser = *d_->reser;
+    const QString key = r.org + r.firm;
+    const bool head = !r.ident.trimmed().isEmpty() && reser.seek(key + r.ident, db::seek_mode::exact);
+    auto stored = [&] {
+        w.refresh_row();
+        r.closed = w.logical(s("closed"));
+        r.autoctrl = w.logical(s("autoctrl"));
+        r.terminfo = w.text(s("terminfo"));
+    };
+    if (head && !reser.lock()) {
+        stored();
+        return outcome::refused;
+    }
+    outcome result = outcome::refused;
+    if (w.lock()) {
+        try {
+            w.refresh_row();
+            if (change(w)) {
+                w.save_row(true);  // at once, over whatever this row held
+                result = outcome::written;
+            } else {
+                result = outcome::not_allowed;
+            }
+        } catch (const db::error& e) {
+            w.revert_row();
+            framework::run_log::write(s("a_dates"), QStringLiteral("a due date could not be written: %1").arg(QString::fromStdString(e.what())));
+        }
+        w.unlock();
+    }
+    if (head)
+        reser.unlock();
+    if (result != outcome::written)
+        stored();
+    else {
+        r.closed = w.logical(s("closed"));
+        r.autoctrl = w.logical(s("autoctrl"));
+        r.terminfo = w.text(s("terminfo"));
+    }
+    return result;
+}
+
+due_dates::outcome due_dates::set_closed(row& r, bool closed)
+{
+    if (r.datetype != u"95") {
+        r.closed = false;
+        return outcome::not_allowed;
+    }
+    return write(r, [&](db::cursor& w) {
+        w.replace(s("closed"), xbase::value(closed));
+        return true;
+    });
+}
+
+due_dates::outcome due_dates::set_autoctrl(row& r, bool on)
+{
+    return write(r, [&](db::cursor& w) {
+        w.replace(s("autoctrl"), xbase::value(on));
+        return true;
+    });
+}
+
+due_dates::outcome due_dates::set_terminfo(row& r, const QString& text)
+{
+    return write(r, [&](db::cursor& w) {
+        w.replace(s("terminfo"), xbase::value(text));
+        return true;
+    });
+}
+
+due_dates::outcome due_dates::set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level_of,
+                                           const QString& user, const xbase::datetime& now)
+{
+    QString level;
+    const outcome o = write(r, [&](db::cursor& w) {
+        level = level_of(w.text(s("remindl")));
+        w.replace(s("remindd"), xbase::value(day));
+        w.replace(s("remindl"), xbase::value(level));
+        w.replace(s("user"), xbase::value(user));
+        w.replace(s("cdate"), xbase::value(now));
+        return true;
+    });
+    if (o == outcome::written) {
+        r.remindd = day;
+        r.remindl = level;
+    }
+    return o;
+}
+
+due_dates::outcome due_dates::close(const row& r)
+{
+    row copy = r;
+    // the walk's cursor stays where it is: the row is found again by its key in a cursor of its own
+    return write(copy, [&](db::cursor& w) {
+        w.replace(s("closed"), xbase::value(true));
+        return true;
+    });
+}
+
+}  // namespace engines

@@ -1,0 +1,149 @@
+// due_dates: the due-date lists' work without a window. The one fill of the single- and
+// the multi-house list, the open amounts of prepayment and credit rows, the closing of
+// settled rows while the list fills, and the writes a list makes to one stored due row.
+//
+// The fill walks s_dates in its `termdate` order (open rows only, the empty date first) while
+// the due time is not after now and stops at the first row due later, so its cost follows the
+// open rows due, not the table; closed rows are never read. A row is listed when its house keeps due
+// dates (term_st "Y"), the user's house list and reach allow the house, automatic mode
+// finds it under automatic control, the user's filter holds, and its type's rule lets it:
+// open prepayments and credit above the threshold, waiting-list rows only while the house
+// has room for the first path.
+//
+// The user's filter (the control text of code list "user" for the user, the security level
+// or the blank code) is compiled once per fill and run with the evaluator's limits, macros
+// and TYPE() off, over read-only fields of the due row (bare or s_dates.<field>), its
+// reservation (s_reser.<field>) and house (s_firm.<field>) and the globals. A filter that does
+// not compile or fails on a row leaves the row out; each fill writes one run-log line for it.
+//
+// A balance the cash program cannot give (no library, failed query) is unknown: the row is
+// listed with the amount shown as unknown and is never closed on it.
+//
+// Every write to a due row locks the reservation head first (when the row has a reservation),
+// then the due row, writes that one field at once, and unlocks in reverse; a refused lock or
+// a failed commit writes nothing, and the caller gets the stored value back to show.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class nelv;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class due_dates {
+public:
+    // One listed due date: the columns of the lists' work cursor (w_dates), then what the
+    // engine knows of it beyond them.
+    struct row {
+        QString org, firm, ident, text, datetype, datetyped;
+        xbase::datetime termdate;
+        bool closed = false, autoctrl = false;
+        xbase::date remindd;
+        QString remindl, terminfo;
+        xbase::decimal openamount;
+        QString openac;
+        xbase::datetime newdate;
+        bool amount_unknown = false;    // the cash program gave no balance
+        // the stored row's record number when it was read (rows are found again by key)
+        long long recno = 0;
+    };
+
+    // Who fills and how: the signed-on user's reach, the form's mode and threshold, now.
+    struct context {
+        bool automode = false;
+        xbase::decimal euroround;
+        QString user, seclevel, limitfirm, userorg, userfirm, org, firm;   // org/firm: the default house
+        bool r_firm = false;        // the user may not switch houses
+        bool cash_link = false;     // the installation names a cash program folder
+        xbase::datetime now;
+        xbase::date today;
+        // From the globals and the clock.
+        static context signed_on(bool automode, const xbase::decimal& euroround);
+    };
+
+    struct fill_result {
+        std::vector<row> rows;
+        long long read = 0;          // stored rows read
+        int closed = 0;              // settled rows closed while filling
+        int close_refused = 0;       // ... that could not be closed (locked elsewhere)
+        int filter_failures = 0;     // rows the user's filter failed on
+        bool filter_broken = false;  // the filter does not compile
+        int waiting_untested = 0;    // waiting-list rows listed without the free-bed test
+    };
+
+    // The reservation's amounts a prepayment or credit row is computed from.
+    struct amounts {
+        xbase::decimal pinad, pinad1, pinad2, pinad3, creditopen;
+        QString pinadc, pinad1c, pinad2c, pinad3c, creditc;
+    };
+    // An open amount, unknown when the received amount could not be had.
+    struct open_amount {
+        std::optional<xbase::decimal> value;
+        QString currency;
+    };
+    using exchange_fn = std::function<xbase::decimal(const xbase::decimal&, const QString&, const QString&)>;
+    // The open part of prepayment `kind` (1..3) when `received` (in `received_c`) was paid.
+    static xbase::decimal open_prepayment(int kind, const amounts& a, const xbase::decimal& received,
+                                          const QString& received_c, const exchange_fn& exchange);
+
+    // `config`: the form's configuration access (type names, code list "user", exchange).
+    // The engine opens its own aliases (dd_*) in `s`; the free-bed test reads s_firm, s_room,
+    // s_closed and s_reser_d of `s`, which it opens when the session has not.
+    due_dates(db::session& s, nelv& config);
+    ~due_dates();
+    due_dates(const due_dates&) = delete;
+    due_dates& operator=(const due_dates&) = delete;
+
+    // Without a free-bed test (the multi-house list on a house of another installation
+    // whose room tables are not at hand): waiting-list rows are listed untested.
+    bool waiting_test = true;
+    // Balances from the cash program where the house asks for them; the multi-house list
+    // never asks.
+    bool ask_cash_program = true;
+
+    // The rows due now. `house` (org + firm), when given, restricts the walk to that house.
+    fill_result fill(const context& c, const QString& house = {});
+
+    // --- writes to one stored row --------------------------------------------------------
+    enum class outcome {
+        written,
+        refused,      // a lock was refused or the commit failed: nothing written
+        missing,      // the stored row is no longer there
+        not_allowed,  // the field may not be changed on this row
+    };
+    // The closed box: only manual rows ("95"). The row's `closed` becomes the stored value.
+    outcome set_closed(row& r, bool closed);
+    // The automatic-control box and the info text, on rows of every type.
+    outcome set_autoctrl(row& r, bool on);
+    outcome set_terminfo(row& r, const QString& text);
+    // A recorded reminder: the date, the level made from the stored one (read under the
+    // locks), the user and the change time.
+    outcome set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level,
+                         const QString& user, const xbase::datetime& now);
+    // Closes a settled row found by key (the fill's automatic close).
+    outcome close(const row& r);
+
+    // The key of the due row in the `lkey` order (house, reservation, type, due time).
+    static QString lkey_of(const row& r);
+
+private:
+    struct state;
+    outcome write(row& r, const std::function<bool(db::cursor&)>& change);
+    db::session& s_;
+    nelv& config_;
+    std::unique_ptr<state> d_;
+};
+
+}  // namespace engines

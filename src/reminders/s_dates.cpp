@@ -1,0 +1,31 @@
+#include "reminders/s_dates.h"
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvingrid.h"
+#include "platform/db/session.h"
+
+namespace reminders {
+
+s_dates::s_dates(QWidget* parent)
+    : forms::config_editor(QStringLiteral("s_dates"),
+                           {QStringLiteral("s_dates"), QStringLiteral("s_dates"), QString(), QStringLiteral("alkey")}, parent)
+{
+    lorgfirm = true;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(QStringLiteral("s_dates"));
+    // typing in the due-date column seeks the typed date after the house
+    build.add_column(QStringLiteral("termdate"), QStringLiteral("alkey")).ctod = true;
+    build.add_column(QStringLiteral("closed"));
+    build.add_column(QStringLiteral("autoctrl"));
+    build.add_column(QStringLiteral("terminfo"));
+    build.add_stamp_columns();
+
+    using namespace forms;
+    build.page(QStringLiteral("Page2"),
+               column({keys({QStringLiteral("org"), QStringLiteral("firm")}), text(QStringLiteral("termdate")).width(150),
+                       text(QStringLiteral("terminfo")), check(QStringLiteral("closed")), check(QStringLiteral("autoctrl")),
+                       stamps()}));
+    set_designed_size(620, 400);
+}
+
+}  // namespace reminders
