@@ -1098,7 +1098,7 @@ void test_invoice::dated_values()
     };
     QCOMPARE(price(ymd(2029, 12, 31)), s("none"));
     QCOMPARE(price(ymd(2030, 6, 10)), s("80.00"));
-    QCOMPARE(price(ymd(2030, 6, 11)), s("90.00"));  // a row marked "delete" counts
+    QCOMPARE(price(ymd(2030, 6, 11)), s("80.00"));  // a row marked "delete" prices nothing
     auto marked = [&](date day) { return dated_values::marked_day(ss, d.h.org(), d.h.firm(), day); };
     QCOMPARE(marked(ymd(2030, 6, 10)), s("F"));
     QCOMPARE(marked(ymd(2030, 6, 11)), s("M"));  // the day's own marked day

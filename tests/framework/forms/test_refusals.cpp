@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("number box, letters") << "number" << "" << "abc" << "(abc)";
         QTest::newRow("number box, letters after digits") << "number" << "" << "3x" << "(3x)";
         QTest::newRow("number box, a number") << "number" << "" << "12" << "";
-        QTest::newRow("number box, wider than its field") << "number" << "" << "12345" << "numeric overflow";
+        QTest::newRow("number box, wider than its field") << "number" << "" << "12345" << "must lie between -99 and 999";
         QTest::newRow("number box, below its range") << "number" << "range" << "-3" << "1 to 20 beds";
         QTest::newRow("number box, above its range") << "number" << "range" << "25" << "1 to 20 beds";
         QTest::newRow("number box, in its range") << "number" << "range" << "4" << "";
