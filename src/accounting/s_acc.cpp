@@ -20,7 +20,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/window_keys.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -685,7 +685,7 @@ bool s_acc::check()
 
 void s_acc::keyPressEvent(QKeyEvent* e)
 {
-    if (!forms::window_keys(*this, e, cmdClose))
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }
 
