@@ -57,6 +57,80 @@ bool payments_only(db::cursor& j, const std::vector<long long>& lines)
     return only;
 }
 
+
+// What the head's own house gives the void: the fiscal mode, the numbering and the accounts.
+struct head_house {
+    QString sigcreate, account_c, account_p;
+    bool own_numbering = false;
+};
+
+head_house house_of(db::cursor& firm, const QString& key)
+{
+    head_house out;
+    db::order_guard keep(&firm);
+    firm.set_order(s("lkey"));
+    if (firm.seek(key, db::seek_mode::exact)) {
+        out.sigcreate = firm.text(s("sigcreate")).trimmed();
+        out.own_numbering = firm.text(s("invno_st")) == u"Y";
+        out.account_c = firm.text(s("account_c"));
+        out.account_p = firm.text(s("account_p"));
+    }
+    return out;
+}
+
+// The heads whose open items an accounting head settled, locked in record order before the
+// booking step's rows, the order every journal writer takes them (heads, reservation, desk,
+// journal); false when one is locked elsewhere.
+bool lock_settled_heads(db::cursor& h, db::cursor& j, const QString& jtext, record_locks& locks)
+{
+    std::vector<long long> settled_heads;
+    db::order_guard keep_h(&h);
+    db::order_guard keep_j(&j);
+    h.set_order(s("ident"));
+    j.set_order(s("account"));
+    for (const journal::settlement& st : journal::settlements(jtext)) {
+        const QString key = xbase::padr(st.journal, 2) + row_fields::str(decimal(st.journalno), 8) + xbase::padr(st.account, 15) +
+                            row_fields::str(decimal(st.journalpno), 12);
+        if (!j.seek(key, db::seek_mode::exact))
+            continue;
+        if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
+                   db::seek_mode::exact))
+            settled_heads.push_back(h.recno());
+    }
+    std::sort(settled_heads.begin(), settled_heads.end());
+    for (long long rec : settled_heads)
+        if (!locks.take(h, rec))
+            return false;
+    return true;
+}
+
+// The booking direction of a typed accounting head, from its transaction type's control.
+QChar accounting_direction(nelv& n, const db::cursor& h, bool typed_accounting)
+{
+    const QString atransact = h.text(s("atransact"));
+    if (typed_accounting && n.code(s("atransact"), xbase::value(atransact)))
+        return atransact_control(n.control()).direction();
+    return QChar(u' ');
+}
+
+// The message row refusing a locked, current head's void, or nullptr when the head may be
+// voided.
+const char* head_refusal(const db::cursor& h, const QString& transact, bool accounting)
+{
+    if (h.text(s("jstate")) != journal::state::booked)
+        return "msgbox41";
+    if (!journal::voidable(transact))
+        return "msgbox39";
+    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
+        return "msgbox38";
+    const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
+    if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
+        return "msgbox42";
+    if (!h.text(s("eopenstatus")).trimmed().isEmpty())
+        return "msgbox42";
+    return nullptr;
+}
+
 }  // namespace
 
 // --- storno rows ---------------------------------------------------------------------------
@@ -590,18 +664,9 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // The head's own house gives the fiscal mode, the numbering and the accounts.
     const QString org = h.text(s("org")), hfirm = h.text(s("firm"));
-    QString sigcreate, account_c, account_p;
-    bool own_numbering_house = false;
-    {
-        db::order_guard keep(&firm);
-        firm.set_order(s("lkey"));
-        if (firm.seek(org + hfirm, db::seek_mode::exact)) {
-            sigcreate = firm.text(s("sigcreate")).trimmed();
-            own_numbering_house = firm.text(s("invno_st")) == u"Y";
-            account_c = firm.text(s("account_c"));
-            account_p = firm.text(s("account_p"));
-        }
-    }
+    const head_house house = house_of(firm, org + hfirm);
+    const QString &sigcreate = house.sigcreate, &account_c = house.account_c, &account_p = house.account_p;
+    const bool own_numbering_house = house.own_numbering;
     const bool german = sigcreate == u"6";
 
     const QString transact = h.text(s("transact"));
@@ -616,19 +681,10 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     }
     h.go_record(head_recno);
     h.refresh_row();
-    if (h.text(s("jstate")) != journal::state::booked)
-        return refuse("msgbox41");
-    if (!journal::voidable(transact))
-        return refuse("msgbox39");
-    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
-        return refuse("msgbox38");
     const bool accounting = transact == journal::transact::accounting;
+    if (const char* refused = head_refusal(h, transact, accounting))
+        return refuse(refused);
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
-    if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
-        return refuse("msgbox42");
-    if (!h.text(s("eopenstatus")).trimmed().isEmpty())
-        return refuse("msgbox42");
-
     const QString ident = h.text(s("ident"));
     const int jnumber = int(h.number(s("jnumber")).to_int());
     const long long reser_recno = record_of(reser, org + hfirm + ident);
@@ -700,39 +756,13 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const bool only_payments = payments_only(j, lines);
     const decimal head_before_payment = h.number(s("jpamount1"));
     const bool typed_accounting = accounting && !h.text(s("atransact")).trimmed().isEmpty();
-    const QChar direction = [&] {
-        const QString atransact = h.text(s("atransact"));
-        if (typed_accounting && n_.code(s("atransact"), xbase::value(atransact)))
-            return atransact_control(n_.control()).direction();
-        return QChar(u' ');
-    }();
+    const QChar direction = accounting_direction(n_, h, typed_accounting);
     const QString installation_currency = framework::g().inst.g_currency;
 
-    // The heads whose open items this head settled are locked now, before the booking step's
-    // rows, in the order every journal writer takes them (heads, reservation, desk, journal).
-    if (accounting && !jtext.isEmpty()) {
-        std::vector<long long> settled_heads;
-        db::order_guard keep_h(&h);
-        db::order_guard keep_j(&j);
-        h.set_order(s("ident"));
-        j.set_order(s("account"));
-        for (const journal::settlement& st : journal::settlements(jtext)) {
-            const QString key = xbase::padr(st.journal, 2) + row_fields::str(decimal(st.journalno), 8) + xbase::padr(st.account, 15) +
-                                row_fields::str(decimal(st.journalpno), 12);
-            if (!j.seek(key, db::seek_mode::exact))
-                continue;
-            if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
-                       db::seek_mode::exact))
-                settled_heads.push_back(h.recno());
-        }
-        std::sort(settled_heads.begin(), settled_heads.end());
-        for (long long rec : settled_heads)
-            if (!locks.take(h, rec)) {
-                out.detail = s("a settled head is locked by another workstation");
-                return refuse("msgbox15");
-            }
+    if (accounting && !jtext.isEmpty() && !lock_settled_heads(h, j, jtext, locks)) {
+        out.detail = s("a settled head is locked by another workstation");
+        return refuse("msgbox15");
     }
-
 
     desk_event e;
     e.desk = desk;
