@@ -415,29 +415,20 @@ bool accounting_booking::questions(const accounting_entry& e, const found& f, ac
     return true;
 }
 
-accounting_outcome accounting_booking::post(const accounting_entry& e, const found& f, accounting_outcome out)
+struct accounting_booking::settling {
+    long long line, head;
+    decimal amount;
+};
+
+// Step 1: the heads first, the open items' heads and the receipt to pay, in record order so
+// that two bookings settling the same heads take them alike; then the open amounts the clerk
+// saw, read again under the locks.
+bool accounting_booking::take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+                                    accounting_outcome& out)
 {
-    const QChar direction = f.type.direction();
-    const bool credit = direction == u'C', debit = direction == u'D';
-    const bool split = is_split(e.account1);
-    const QString currency = xbase::padr(e.currency, 4);
-    const QString house_currency = framework::g().inst.g_currency;
-    const decimal A = e.amount;
+    const bool debit = f.type.direction() == u'D';
     db::cursor& h = table("s_jhead", "ident");
     db::cursor& j = table("s_journal", "account");
-    db::cursor& reser = table("s_reser", "reg");
-    db::cursor& dta = table("s_dta", "jinvno");
-    db::cursor& sup = table("s_suppli", "lkey");
-    db::cursor& art = table("s_article", "ptype");
-
-    // 1. The heads first: the open items' heads and the receipt to pay, in record order so
-    // that two bookings settling the same heads take them alike.
-    record_locks locks;
-    struct settling {
-        long long line, head;
-        decimal amount;
-    };
-    std::vector<settling> settle;
     const auto head_of_line = [&]() -> long long {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
@@ -452,7 +443,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
             if (!head) {
                 out.why = s("msgbox15");
                 out.detail = s("the head of an open item is missing");
-                return out;
+                return false;
             }
             settle.push_back({r.line, head, r.amount});
         }
@@ -467,7 +458,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
         if (!locks.take(h, rec)) {
             out.why = s("msgbox15");
             out.detail = s("a head is locked by another workstation");
-            return out;
+            return false;
         }
     if (e.open_items_page)
         for (const auto& r : e.settle) {
@@ -479,9 +470,301 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
             if (open != r.shown_open) {
                 out.why = s("msgbox56");
                 out.refill = true;
-                return out;
+                return false;
             }
         }
+    return true;
+}
+
+// The rows of one posting, written by the booking step inside its transaction (and again,
+// from the start, when the step tries the write once more).
+class accounting_booking::posting {
+public:
+    posting(accounting_booking& b, const accounting_entry& e, const found& f, const std::vector<settling>& settle)
+        : b_(b), e_(e), f_(f), settle_(settle), direction_(f.type.direction()), currency_(xbase::padr(e.currency, 4)),
+          house_currency_(framework::g().inst.g_currency), h_(b.table("s_jhead", "ident")), j_(b.table("s_journal", "account")),
+          reser_(b.table("s_reser", "reg")), dta_(b.table("s_dta", "jinvno")), sup_(b.table("s_suppli", "lkey")),
+          art_(b.table("s_article", "ptype"))
+    {
+    }
+
+    QString write(const desk_numbers& nb)
+    {
+        now_ = os::clock::now_value();
+        today_ = os::clock::today();
+        user_ = framework::g().user.g_user;
+        lines.clear();
+        order_made = false;
+        ident_ = nb.ident();
+        jnumber_ = decimal(1);
+        jptype1_.clear();
+        jptype2_.clear();
+        if (f_.reser_recno && !reservation())
+            return s("msgbox15");
+        close_paid();
+        const QStringList settlement_lines = settle_items(nb);
+        head(nb, settlement_lines);
+        if (is_split(e_.account1)) {
+            for (int k = 0; k < accounting_split::rows; ++k) {
+                const QString account = e_.split_account[size_t(k)];
+                const decimal total = f_.split.total[size_t(k)];
+                if (account.trimmed().isEmpty() && total.is_zero())
+                    continue;
+                line(account, e_.account2, total, true, e_.split_vat[size_t(k)], k + 1);
+            }
+            line(e_.account2, split_code, e_.amount, false, QString(), 0);
+        } else {
+            line(e_.account1, e_.account2, e_.amount, true, e_.vat, 0);
+            line(e_.account2, e_.account1, e_.amount, false, QString(), 0);
+        }
+        payment_order(nb);
+        return QString();
+    }
+
+    std::vector<std::vector<xbase::value>> lines;
+    QString head_key;
+    bool order_made = false;
+
+private:
+    // Step 6: the reservation's next bill number, the payment articles, its balances; false
+    // when its bill numbers are used up.
+    bool reservation()
+    {
+        db::cursor& reser = reser_;
+        reser.go_record(f_.reser_recno);
+        reser.refresh_row();
+        jnumber_ = reser.number(s("jnumber")) + decimal(1);
+        if (jnumber_ > decimal(journal::jnumber_max))
+            return false;
+        reser.replace(s("jnumber"), jnumber_);
+        ident_ = reser.text(s("ident"));
+        const QString a1 = key8(e_.account1), a2 = key8(e_.account2);
+        if (art_.seek(f_.org + f_.firm, db::seek_mode::prefix))
+            for (; on_row(art_) && art_.text(s("org")) + art_.text(s("firm")) == f_.org + f_.firm; art_.skip()) {
+                const QString acc = key8(art_.text(s("account_j")));
+                const QString code = art_.text(s("article"));
+                if (acc == a2) {
+                    if (f_.account_ca != a2 || art_.text(s("ptype")) == u"0" || jptype1_.trimmed().isEmpty())
+                        jptype1_ = code;
+                }
+                if (acc == a1)
+                    jptype2_ = code;
+            }
+        QString creditc = reser.text(s("creditc")), pinadc = reser.text(s("pinadc"));
+        const bool on_c = a1 == f_.account_c || a2 == f_.account_c;
+        const bool on_p = a1 == f_.account_p || a2 == f_.account_p;
+        if (creditc.trimmed().isEmpty() && on_c) {
+            creditc = currency_;
+            reser.replace(s("creditc"), creditc);
+        }
+        if (reser.number(s("pinad")).is_zero() && pinadc.trimmed().isEmpty() && on_p) {
+            pinadc = currency_;
+            reser.replace(s("pinadc"), pinadc);
+        }
+        const auto to = [&](const QString& target) {
+            if (target.trimmed().isEmpty() || xbase::padr(target, 4) == currency_)
+                return e_.amount;
+            return b_.n_.exchangedouble(e_.amount, currency_, house_currency_, xbase::padr(target, 4));
+        };
+        const reservation_move m = reservation_moves(direction_, a1, a2, f_.account_c, f_.account_p);
+        if (m.credit)
+            reser.replace(s("creditopen"), reser.number(s("creditopen")) + decimal(m.credit) * to(creditc));
+        if (m.prepaid)
+            reser.replace(s("pinad"), reser.number(s("pinad")) + decimal(m.prepaid) * to(pinadc));
+        reser.replace(s("user"), user_);
+        reser.replace(s("cdate"), now_);
+        return true;
+    }
+
+    // Step 9, before the head (which stays the current row from there on): the receipt paid by
+    // its number closes.
+    void close_paid()
+    {
+        if (!f_.paid_recno || !h_.go_record(f_.paid_recno))
+            return;
+        h_.refresh_row();
+        if (h_.text(s("openstatus")) == u"O" && h_.text(s("jstate")) == journal::state::booked) {
+            h_.replace(s("openstatus"), s(" "));
+            h_.replace(s("cdate"), now_);
+        }
+    }
+
+    // Step 10: the open items settled, each noted on its head; the settlement lines of the new
+    // head.
+    QStringList settle_items(const desk_numbers& nb)
+    {
+        QStringList settlement_lines;
+        for (const settling& r : settle_) {
+            const decimal S = direction_ == u'D' ? -r.amount : r.amount;
+            j_.go_record(r.line);
+            const decimal eopen = j_.number(s("eopen")) - S;
+            settlement_lines << journal::settlement_line({j_.text(s("journal")), j_.number(s("journalno")).to_int(),
+                                                          key8(j_.text(s("account_j"))), j_.number(s("journalpno")).to_int(),
+                                                          S.round(2)});
+            j_.replace(s("eopen"), eopen);
+            j_.replace(s("cdate"), now_);
+            const bool settled = eopen != j_.number(s("eamount"));
+            h_.go_record(r.head);
+            const QString before = h_.text(s("jtext"));
+            h_.replace(s("jtext"), (before.isEmpty() ? QString() : before + s("\r\n")) + xbase::padr(e_.desk, 3).trimmed() + u'/' +
+                                       QString::number(nb.receipt) + s(": ") + xbase::str(S, 13, 2));
+            h_.replace(s("cdate"), now_);
+            h_.replace(s("eopenstatus"), settled ? s("N") : s(" "));
+        }
+        return settlement_lines;
+    }
+
+    // Step 7: the head.
+    void head(const desk_numbers& nb, const QStringList& settlement_lines)
+    {
+        const decimal jpamount1 = direction_ == u'C' ? e_.amount : -e_.amount;
+        const decimal jblockno = f_.type.own_block() ? decimal(nb.receipt) : e_.jinvno;
+        h_.append();
+        head_key = f_.org + f_.firm + xbase::padr(ident_, 17) + row_fields::str(jnumber_, 4);
+        const auto hs = [&](const char* field, const value& v) { h_.replace(s(field), v); };
+        hs("org", f_.org);
+        hs("firm", f_.firm);
+        hs("ident", ident_);
+        hs("jnumber", jnumber_);
+        hs("jinvno", decimal(nb.receipt));
+        hs("jposno", xbase::padr(e_.desk, 3));
+        hs("jdayno", nb.jdayno);
+        hs("journal", nb.journal);
+        hs("journalno", decimal(nb.journalno));
+        hs("journalpno", decimal(nb.posting));
+        hs("jaddress2", e_.jbtext);
+        hs("currency", currency_);
+        hs("ecurrency", house_currency_);
+        hs("jstate", journal::state::booked.toString());
+        hs("jinv_date", today_);
+        hs("transact", journal::transact::accounting.toString());
+        hs("atransact", xbase::padr(e_.atransact, 2));
+        hs("jmatch", e_.jmatch);
+        hs("jptype1", jptype1_);
+        hs("jptype2", jptype2_);
+        hs("jpamount1", jpamount1);
+        hs("jpamount2", -jpamount1);
+        hs("reg", xbase::padr(e_.reg, 10));
+        hs("guest", f_.reser_recno ? (reser_.go_record(f_.reser_recno), reser_.text(s("guest_i"))) : QString());
+        hs("openstatus", f_.type.open_item() ? s("O") : s(" "));
+        hs("jblockno", jblockno);
+        hs("suppli", xbase::padr(e_.suppli, 8));
+        hs("article", xbase::padr(e_.article, 8));
+        hs("project", decimal(e_.project.trimmed().toLongLong()));
+        hs("duedays", decimal(e_.duedays));
+        hs("autopay", xbase::padr(e_.autopay, 1));
+        hs("jtext", settlement_lines.join(s("\r\n")));
+        hs("user", user_);
+        hs("wdate", now_);
+    }
+
+    // Step 8: one line of the head, on the first side (with its VAT) or the second.
+    void line(const QString& account, const QString& counter, const decimal& base, bool first, const QString& vat, int split_row)
+    {
+        nelv& n = b_.n_;
+        const bool listed = n.code(s("account"), value(key8(account)));
+        const account_control c = listed ? account_control(n.control()) : account_control();
+        const QString descript = listed ? n.code_descript(s("account"), value(key8(account))) : QString();
+        const int sign = first ? first_side_sign(direction_, c.payment_account()) : second_side_sign(direction_, c.payment_account());
+        const decimal amount = base * decimal(sign);
+        const bool house_money = currency_ == xbase::padr(house_currency_, 4);
+        const decimal eamount = house_money ? amount : n.exchange(amount, currency_, house_currency_);
+        decimal jtax, etaxa;
+        QString vat_code;
+        if (first && f_.type.calculates_vat()) {
+            vat_code = xbase::padr(vat, 2);
+            jtax = b_.rate(e_, vat);
+            if (split_row > 0 && e_.net && e_.discount.is_zero()) {
+                // net entry: the tax is what the row adds to its net amount, in the house currency
+                const decimal added = (base - e_.split_amount[size_t(split_row - 1)]) * decimal(sign);
+                etaxa = house_money ? added : n.exchange(added, currency_, house_currency_);
+            } else {
+                etaxa = contained_tax(eamount, jtax);
+            }
+        }
+        QString jrefno = e_.jrefno;
+        const bool open_item = !first && listed && c.open_items();
+        if (!first && !e_.autopay.trimmed().isEmpty() && open_item && f_.suppli_recno != 0 && e_.amount > decimal())
+            jrefno = e_.autopay;
+        j_.append();
+        for (const char* field : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date", "journal",
+                                  "journalno", "journalpno", "jstate", "reg"})
+            j_.replace(s(field), h_.get(s(field)));
+        j_.replace(s("jtype"), c.payment_account() ? journal::line_type::payment.toString() : s(" "));
+        j_.replace(s("account_j"), key8(account));
+        j_.replace(s("account_c"), key8(counter));
+        j_.replace(s("artd1"), descript.trimmed());
+        j_.replace(s("amount"), amount);
+        j_.replace(s("eamount"), eamount);
+        j_.replace(s("ecurrency"), house_currency_);
+        j_.replace(s("jben_date"), e_.jben_date);
+        j_.replace(s("jbuilder"), journal::origin::generated.toString());
+        j_.replace(s("jbtext"), e_.jbtext);
+        j_.replace(s("jrefno"), jrefno);
+        j_.replace(s("vat"), vat_code);
+        j_.replace(s("jtax"), jtax);
+        j_.replace(s("etaxa"), etaxa);
+        j_.replace(s("eopen"), open_item ? eamount : decimal());
+        j_.replace(s("user"), user_);
+        j_.replace(s("wdate"), now_);
+        lines.push_back(storno_rows::copy(j_));
+    }
+
+    // The payment order, in the booking's transaction: never lost without a word.
+    void payment_order(const desk_numbers& nb)
+    {
+        if (e_.autopay != u"Y" || f_.suppli_recno == 0 || e_.amount < decimal())
+            return;
+        sup_.go_record(f_.suppli_recno);
+        const QString fixed = sup_.text(s("jbtext1")).trimmed();
+        const QString cut = cut_text(e_.jbtext);
+        const QString holder = sup_.text(s("accountn")).trimmed().isEmpty() ? sup_.text(s("name1")) : sup_.text(s("accountn"));
+        const xbase::date base_day = e_.jben_date.empty() ? today_ : e_.jben_date;
+        dta_.append();
+        const auto ds = [&](const char* field, const value& v) { dta_.replace(s(field), v); };
+        ds("org", f_.org);
+        ds("firm", f_.firm);
+        ds("jben_date", base_day.add_days(e_.duedays));
+        ds("journal", nb.journal);
+        ds("jposno", xbase::padr(e_.desk, 3));
+        ds("jinvno", decimal(nb.receipt));
+        ds("amount", e_.amount);
+        ds("currency", currency_);
+        ds("jbtext1", fixed.isEmpty() ? cut : fixed);
+        ds("jbtext2", fixed.isEmpty() ? QString() : cut);
+        ds("suppli", xbase::padr(e_.suppli, 8));
+        ds("accountn", holder.trimmed());
+        for (const char* field : {"bankcode", "account", "iban", "bic"})
+            ds(field, compact(sup_.text(s(field))));
+        ds("user", user_);
+        ds("wdate", now_);
+        order_made = true;
+    }
+
+    accounting_booking& b_;
+    const accounting_entry& e_;
+    const found& f_;
+    const std::vector<settling>& settle_;
+    const QChar direction_;
+    const QString currency_, house_currency_;
+    db::cursor &h_, &j_, &reser_, &dta_, &sup_, &art_;
+    // one try of the write
+    value now_;
+    xbase::date today_;
+    QString user_, ident_, jptype1_, jptype2_;
+    decimal jnumber_;
+};
+
+accounting_outcome accounting_booking::post(const accounting_entry& e, const found& f, accounting_outcome out)
+{
+    record_locks locks;
+    std::vector<settling> settle;
+    if (!take_heads(e, f, locks, settle, out))
+        return out;
+    db::cursor& h = table("s_jhead", "ident");
+    db::cursor& j = table("s_journal", "account");
+    db::cursor& reser = table("s_reser", "reg");
+    db::cursor& dta = table("s_dta", "jinvno");
 
     desk_event ev;
     ev.desk = e.desk;
@@ -493,228 +776,8 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     ev.reservation = f.reser_recno ? &reser : nullptr;
     ev.reservation_recno = f.reser_recno;
     ev.tables = {&h, &j, &reser, &dta};
-
-    std::vector<std::vector<xbase::value>> lines;
-    QString head_key;
-    bool order_made = false;
-    ev.write = [&](const desk_numbers& nb) -> QString {
-        const value now = os::clock::now_value();
-        const xbase::date today = os::clock::today();
-        const QString user = framework::g().user.g_user;
-        lines.clear();
-        order_made = false;
-
-        // 6. The reservation: its next bill number, the payment articles, its balances.
-        QString ident = nb.ident();
-        decimal jnumber(1);
-        QString jptype1, jptype2;
-        if (f.reser_recno) {
-            reser.go_record(f.reser_recno);
-            reser.refresh_row();
-            jnumber = reser.number(s("jnumber")) + decimal(1);
-            if (jnumber > decimal(journal::jnumber_max))
-                return s("msgbox15");
-            reser.replace(s("jnumber"), jnumber);
-            ident = reser.text(s("ident"));
-            const QString a1 = key8(e.account1), a2 = key8(e.account2);
-            if (art.seek(f.org + f.firm, db::seek_mode::prefix))
-                for (; on_row(art) && art.text(s("org")) + art.text(s("firm")) == f.org + f.firm; art.skip()) {
-                    const QString acc = key8(art.text(s("account_j")));
-                    const QString code = art.text(s("article"));
-                    if (acc == a2) {
-                        if (f.account_ca != a2 || art.text(s("ptype")) == u"0" || jptype1.trimmed().isEmpty())
-                            jptype1 = code;
-                    }
-                    if (acc == a1)
-                        jptype2 = code;
-                }
-            QString creditc = reser.text(s("creditc")), pinadc = reser.text(s("pinadc"));
-            const bool on_c = a1 == f.account_c || a2 == f.account_c;
-            const bool on_p = a1 == f.account_p || a2 == f.account_p;
-            if (creditc.trimmed().isEmpty() && on_c) {
-                creditc = currency;
-                reser.replace(s("creditc"), creditc);
-            }
-            if (reser.number(s("pinad")).is_zero() && pinadc.trimmed().isEmpty() && on_p) {
-                pinadc = currency;
-                reser.replace(s("pinadc"), pinadc);
-            }
-            const auto to = [&](const QString& target) {
-                if (target.trimmed().isEmpty() || xbase::padr(target, 4) == currency)
-                    return A;
-                return n_.exchangedouble(A, currency, house_currency, xbase::padr(target, 4));
-            };
-            const reservation_move m = reservation_moves(direction, a1, a2, f.account_c, f.account_p);
-            if (m.credit)
-                reser.replace(s("creditopen"), reser.number(s("creditopen")) + decimal(m.credit) * to(creditc));
-            if (m.prepaid)
-                reser.replace(s("pinad"), reser.number(s("pinad")) + decimal(m.prepaid) * to(pinadc));
-            reser.replace(s("user"), user);
-            reser.replace(s("cdate"), now);
-        }
-
-        // 9. (before the head, which stays the current row from there on) The receipt paid by its number closes.
-        if (f.paid_recno && h.go_record(f.paid_recno)) {
-            h.refresh_row();
-            if (h.text(s("openstatus")) == u"O" && h.text(s("jstate")) == journal::state::booked) {
-                h.replace(s("openstatus"), s(" "));
-                h.replace(s("cdate"), now);
-            }
-        }
-
-        // 10. The open items settled.
-        QStringList settlement_lines;
-        for (const settling& r : settle) {
-            const decimal S = debit ? -r.amount : r.amount;
-            j.go_record(r.line);
-            const decimal eopen = j.number(s("eopen")) - S;
-            settlement_lines << journal::settlement_line({j.text(s("journal")), j.number(s("journalno")).to_int(),
-                                                          key8(j.text(s("account_j"))), j.number(s("journalpno")).to_int(),
-                                                          S.round(2)});
-            j.replace(s("eopen"), eopen);
-            j.replace(s("cdate"), now);
-            const bool settled = eopen != j.number(s("eamount"));
-            h.go_record(r.head);
-            const QString before = h.text(s("jtext"));
-            h.replace(s("jtext"), (before.isEmpty() ? QString() : before + s("\r\n")) + xbase::padr(e.desk, 3).trimmed() + u'/' +
-                                      QString::number(nb.receipt) + s(": ") + xbase::str(S, 13, 2));
-            h.replace(s("cdate"), now);
-            h.replace(s("eopenstatus"), settled ? s("N") : s(" "));
-        }
-
-        // 7. The head.
-        const decimal jpamount1 = credit ? A : -A;
-        const decimal jblockno = f.type.own_block() ? decimal(nb.receipt) : e.jinvno;
-        h.append();
-        head_key = f.org + f.firm + xbase::padr(ident, 17) + row_fields::str(jnumber, 4);
-        const auto hs = [&](const char* field, const value& v) { h.replace(s(field), v); };
-        hs("org", f.org);
-        hs("firm", f.firm);
-        hs("ident", ident);
-        hs("jnumber", jnumber);
-        hs("jinvno", decimal(nb.receipt));
-        hs("jposno", xbase::padr(e.desk, 3));
-        hs("jdayno", nb.jdayno);
-        hs("journal", nb.journal);
-        hs("journalno", decimal(nb.journalno));
-        hs("journalpno", decimal(nb.posting));
-        hs("jaddress2", e.jbtext);
-        hs("currency", currency);
-        hs("ecurrency", house_currency);
-        hs("jstate", journal::state::booked.toString());
-        hs("jinv_date", today);
-        hs("transact", journal::transact::accounting.toString());
-        hs("atransact", xbase::padr(e.atransact, 2));
-        hs("jmatch", e.jmatch);
-        hs("jptype1", jptype1);
-        hs("jptype2", jptype2);
-        hs("jpamount1", jpamount1);
-        hs("jpamount2", -jpamount1);
-        hs("reg", xbase::padr(e.reg, 10));
-        hs("guest", f.reser_recno ? (reser.go_record(f.reser_recno), reser.text(s("guest_i"))) : QString());
-        hs("openstatus", f.type.open_item() ? s("O") : s(" "));
-        hs("jblockno", jblockno);
-        hs("suppli", xbase::padr(e.suppli, 8));
-        hs("article", xbase::padr(e.article, 8));
-        hs("project", decimal(e.project.trimmed().toLongLong()));
-        hs("duedays", decimal(e.duedays));
-        hs("autopay", xbase::padr(e.autopay, 1));
-        hs("jtext", settlement_lines.join(s("\r\n")));
-        hs("user", user);
-        hs("wdate", now);
-
-        // 8. The lines.
-        const bool supplier = f.suppli_recno != 0;
-        const auto line = [&](const QString& account, const QString& counter, const decimal& base, bool first,
-                              const QString& vat, int split_row) {
-            const bool listed = n_.code(s("account"), value(key8(account)));
-            const account_control c = listed ? account_control(n_.control()) : account_control();
-            const QString descript = listed ? n_.code_descript(s("account"), value(key8(account))) : QString();
-            const int sign = first ? first_side_sign(direction, c.payment_account()) : second_side_sign(direction, c.payment_account());
-            const decimal amount = base * decimal(sign);
-            const decimal eamount = currency == xbase::padr(house_currency, 4) ? amount : n_.exchange(amount, currency, house_currency);
-            decimal jtax, etaxa;
-            QString vat_code;
-            if (first && f.type.calculates_vat()) {
-                vat_code = xbase::padr(vat, 2);
-                jtax = rate(e, vat);
-                if (split_row > 0 && e.net && e.discount.is_zero()) {
-                    // net entry: the tax is what the row adds to its net amount, in the house currency
-                    const decimal added = (base - e.split_amount[size_t(split_row - 1)]) * decimal(sign);
-                    etaxa = currency == xbase::padr(house_currency, 4) ? added : n_.exchange(added, currency, house_currency);
-                } else {
-                    etaxa = contained_tax(eamount, jtax);
-                }
-            }
-            QString jrefno = e.jrefno;
-            const bool open_item = !first && listed && c.open_items();
-            if (!first && !e.autopay.trimmed().isEmpty() && open_item && supplier && A > decimal())
-                jrefno = e.autopay;
-            j.append();
-            for (const char* field : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date",
-                                      "journal", "journalno", "journalpno", "jstate", "reg"})
-                j.replace(s(field), h.get(s(field)));
-            j.replace(s("jtype"), c.payment_account() ? journal::line_type::payment.toString() : s(" "));
-            j.replace(s("account_j"), key8(account));
-            j.replace(s("account_c"), key8(counter));
-            j.replace(s("artd1"), descript.trimmed());
-            j.replace(s("amount"), amount);
-            j.replace(s("eamount"), eamount);
-            j.replace(s("ecurrency"), house_currency);
-            j.replace(s("jben_date"), e.jben_date);
-            j.replace(s("jbuilder"), journal::origin::generated.toString());
-            j.replace(s("jbtext"), e.jbtext);
-            j.replace(s("jrefno"), jrefno);
-            j.replace(s("vat"), vat_code);
-            j.replace(s("jtax"), jtax);
-            j.replace(s("etaxa"), etaxa);
-            j.replace(s("eopen"), open_item ? eamount : decimal());
-            j.replace(s("user"), user);
-            j.replace(s("wdate"), now);
-            lines.push_back(storno_rows::copy(j));
-        };
-        if (split) {
-            for (int k = 0; k < accounting_split::rows; ++k) {
-                const QString account = e.split_account[size_t(k)];
-                const decimal total = f.split.total[size_t(k)];
-                if (account.trimmed().isEmpty() && total.is_zero())
-                    continue;
-                line(account, e.account2, total, true, e.split_vat[size_t(k)], k + 1);
-            }
-        } else {
-            line(e.account1, e.account2, A, true, e.vat, 0);
-        }
-        line(e.account2, split ? split_code : e.account1, A, false, QString(), 0);
-
-        // The payment order, in the booking's transaction: never lost without a word.
-        if (e.autopay == u"Y" && supplier && A >= decimal()) {
-            sup.go_record(f.suppli_recno);
-            const QString fixed = sup.text(s("jbtext1")).trimmed();
-            const QString cut = cut_text(e.jbtext);
-            const QString holder = sup.text(s("accountn")).trimmed().isEmpty() ? sup.text(s("name1")) : sup.text(s("accountn"));
-            const xbase::date base_day = e.jben_date.empty() ? today : e.jben_date;
-            dta.append();
-            const auto ds = [&](const char* field, const value& v) { dta.replace(s(field), v); };
-            ds("org", f.org);
-            ds("firm", f.firm);
-            ds("jben_date", base_day.add_days(e.duedays));
-            ds("journal", nb.journal);
-            ds("jposno", xbase::padr(e.desk, 3));
-            ds("jinvno", decimal(nb.receipt));
-            ds("amount", A);
-            ds("currency", currency);
-            ds("jbtext1", fixed.isEmpty() ? cut : fixed);
-            ds("jbtext2", fixed.isEmpty() ? QString() : cut);
-            ds("suppli", xbase::padr(e.suppli, 8));
-            ds("accountn", holder.trimmed());
-            for (const char* field : {"bankcode", "account", "iban", "bic"})
-                ds(field, compact(sup.text(s(field))));
-            ds("user", user);
-            ds("wdate", now);
-            order_made = true;
-        }
-        return QString();
-    };
+    posting rows(*this, e, f, settle);
+    ev.write = [&rows](const desk_numbers& nb) { return rows.write(nb); };
 
     const desk_outcome booked = booking_.book(ev);
     if (!booked) {
@@ -727,11 +790,11 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(head_key, db::seek_mode::exact))
+        if (h.seek(rows.head_key, db::seek_mode::exact))
             out.head_recno = h.recno();
     }
-    out.lines = std::move(lines);
-    out.order_made = order_made;
+    out.lines = std::move(rows.lines);
+    out.order_made = rows.order_made;
     if (f.reser_recno && !f.letter.trimmed().isEmpty()) {
         reser.go_record(f.reser_recno);
         out.letter = f.letter;

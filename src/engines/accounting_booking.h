@@ -39,6 +39,8 @@ class session;
 
 namespace engines {
 
+class record_locks;
+
 // The accounting engines' own work area of a table (alias "acc_" + table) in `order`, so that
 // the form's cursors keep their rows and orders.
 db::cursor& accounting_area(db::session& s, const char* table, const char* order);
@@ -144,8 +146,12 @@ public:
 
 private:
     struct found;
+    struct settling;
+    class posting;
     bool run_checks(const accounting_entry& e, found& f, accounting_outcome& out);
     bool questions(const accounting_entry& e, const found& f, accounting_outcome& out);
+    bool take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+                    accounting_outcome& out);
     accounting_outcome post(const accounting_entry& e, const found& f, accounting_outcome out);
     db::cursor& table(const char* name, const char* order);
 
