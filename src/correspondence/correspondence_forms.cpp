@@ -1,0 +1,31 @@
+#include "correspondence/correspondence_forms.h"
+
+#include "correspondence/m_letter.h"
+#include "framework/forms/form_registry.h"
+#include "platform/xbase/value.h"
+
+namespace correspondence {
+
+namespace {
+
+QString text_arg(std::span<const xbase::value> args, size_t i)
+{
+    return i < args.size() && args[i].is_text() ? args[i].text() : QString();
+}
+
+}  // namespace
+
+void register_forms()
+{
+    using forms::form_registry;
+    // m_letter: house org, house firm, identity, number, addressee, letter, contact person
+    form_registry::add_form(QStringLiteral("m_letter"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_letter({text_arg(args, 0), text_arg(args, 1), text_arg(args, 2), text_arg(args, 3), text_arg(args, 4),
+                                text_arg(args, 5), text_arg(args, 6)});
+        f->start();
+        f->open_letter();
+        return f;
+    });
+}
+
+}  // namespace correspondence
