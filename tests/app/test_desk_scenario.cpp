@@ -1979,6 +1979,41 @@ private slots:
     }
     // --- end the money road
 
+    // --- letters
+    // Reservations > New reservation, MILLER's booking current: the letter button opens the
+    // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
+    // letter into the queue (one row, the demo letter's one copy); Preview shows it from the
+    // dialog's own rows and takes the queued row away; Escape closes the preview and then the
+    // dialog, back on the reservation.
+    void letter_queued_and_previewed()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        const drive_answer miller = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(miller, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        SEES(*desk1, "focus", "i_letter");
+        SEES(*desk1, "text i_subject", ": ");
+        const QString letter = desk1->text(QStringLiteral("i_letter")).text.trimmed().left(3);
+        SEES(*desk1, "text cmdNew", "Queue");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*), MAX(copy) FROM s_spool WHERE letter = ?"), "1 1", xbase::value(xbase::padr(letter, 3)));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(xbase::padr(letter, 3)));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end letters
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {
