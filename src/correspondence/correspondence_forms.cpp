@@ -1,6 +1,7 @@
 #include "correspondence/correspondence_forms.h"
 
 #include "correspondence/m_letter.h"
+#include "correspondence/s_spool.h"
 #include "framework/forms/form_registry.h"
 #include "platform/xbase/value.h"
 
@@ -24,6 +25,11 @@ void register_forms()
                                 text_arg(args, 5), text_arg(args, 6)});
         f->start();
         f->open_letter();
+        return f;
+    });
+    form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_spool();
+        f->start();
         return f;
     });
 }

@@ -1,13 +1,13 @@
 #include "correspondence/m_letter.h"
 
+#include "correspondence/letter_copy.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
 
-#include "engines/export_rules.h"
 #include "engines/f_spool.h"
 #include "engines/letter_output.h"
 #include "framework/forms/dialog_keys.h"
@@ -16,15 +16,12 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
-#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
-#include "platform/report/pdf_output.h"
-#include "platform/report/report_job.h"
 #include "platform/xbase/convert.h"
 
 namespace correspondence {
@@ -254,39 +251,14 @@ bool m_letter::render(const QString& layout, const QString& mode, const QString&
 
 void m_letter::file_copy(const QString& layout)
 {
-    filed_file.clear();
     db::session& ss = session();
-    const QString name = engines::letter_file_name(w_reg, letter(), os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
-    const QString relative = export_rules::output_path(framework::general_settings::read(ss, s("pdf")), name);
-    const QString path = export_rules::local_path(framework::program_folder(), relative);
-    // never over a file already there: a copy is filed once, under a name of its own
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return;
-    if (renderer()) {
-        if (!renderer()(*this, layout, s("F:") + path))
-            return;
-    } else {
-        report::render_request request;
-        request.session = &ss;
-        request.folder = framework::program_folder();
-        request.cursor = work;
-        request.set(s("p_org"), corg).set(s("p_firm"), cfirm).set(s("p_letter"), letter()).set(s("p_ident"), w_ident);
-        request.set(s("p_language"), language()).set(s("w_printer"), s("N")).set(s("w_export"), s("Y"));
-        try {
-            report::report_job job(request, {layout});
-            if (!report::pdf_output::write(job, report::pdf_output::options{.file = path, .range = {}}).written)
-                return;
-        } catch (const std::exception&) {
-            return;
-        }
-    }
-    const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
     db::cursor& reser = ss.at(s("s_reser"));
-    engines::file_letter_document(ss, {corg, cfirm, w_ident, reser.on_row() ? reser.text(s("guest_r")) : QString(), w_reg,
-                                       relative.mid(cut + 1), relative.left(cut + 1),
-                                       xbase::rtrim(nelv1.code_descript(s("letter"), letter(), framework::g().inst.g_language)),
-                                       framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
-    filed_file = path;
+    const letter_copy c{corg, cfirm, letter(), language(), w_ident, w_reg, reser.on_row() ? reser.text(s("guest_r")) : QString(),
+                        xbase::rtrim(nelv1.code_descript(s("letter"), letter(), framework::g().inst.g_language))};
+    if (renderer())
+        filed_file = file_letter_copy(ss, c, [this, &layout](const QString& path) { return renderer()(*this, layout, s("F:") + path); });
+    else
+        filed_file = file_letter_copy(ss, c, pdf_writer(ss, c, layout, work));
 }
 
 void m_letter::output(const QString& printer, const QString& exported)
