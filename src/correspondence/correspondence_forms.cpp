@@ -1,6 +1,7 @@
 #include "correspondence/correspondence_forms.h"
 
 #include "correspondence/m_letter.h"
+#include "correspondence/m_reminder.h"
 #include "correspondence/s_spool.h"
 #include "framework/forms/form_registry.h"
 #include "platform/xbase/value.h"
@@ -25,6 +26,12 @@ void register_forms()
                                 text_arg(args, 5), text_arg(args, 6)});
         f->start();
         f->open_letter();
+        return f;
+    });
+    // m_reminder: the due-date list's row values and its handle
+    form_registry::add_form(QStringLiteral("m_reminder"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_reminder(args);
+        f->start();
         return f;
     });
     form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {

@@ -4,6 +4,11 @@
 #include <QRandomGenerator>
 
 #include "engines/export_rules.h"
+#include "engines/f_spool.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/report_output.h"
+#include "platform/db/session.h"
+#include "platform/report/exposed_object.h"
 #include "engines/letter_output.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
@@ -12,6 +17,40 @@
 #include "platform/report/report_job.h"
 
 namespace correspondence {
+
+bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+                const QString& mode, const QString& w_printer, const QString& w_export,
+                const std::vector<std::pair<QString, QString>>& values)
+{
+    db::session& ss = form.session();
+    forms::report_output out;
+    out.form = &form;
+    out.request.session = &ss;
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.cursor = work;
+    out.request.set(QStringLiteral("p_org"), c.org).set(QStringLiteral("p_firm"), c.firm).set(QStringLiteral("p_letter"), c.letter);
+    out.request.set(QStringLiteral("p_ident"), c.ident).set(QStringLiteral("p_language"), c.language).set(QStringLiteral("w_printer"), w_printer);
+    if (!w_export.isEmpty())
+        out.request.set(QStringLiteral("w_export"), w_export);
+    // the layout reads the dialog's values and asks prices, and changes nothing
+    auto self = std::make_shared<report::exposed_object>(form.form_name());
+    for (const auto& [name, value] : values)
+        self->property_value(name, value);
+    engines::f_spool* prices = &spool;
+    const QString org = c.org, firm = c.firm;
+    self->add_method(QStringLiteral("getprice"), [prices, org, firm](std::span<const xbase::value> args) {
+        const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
+        return xbase::value(prices->getprice(org, firm, article, args.size() > 1 ? args[1] : xbase::value()));
+    });
+    out.request.expose(QStringLiteral("p_this"), self);
+    out.layouts = {layout};
+    out.caption = form.windowTitle();
+    out.callid = QStringLiteral("m_letter");
+    out.file_name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
+    ss.select(work);
+    return out.run(mode);
+}
 
 QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write)
 {

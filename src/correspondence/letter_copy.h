@@ -7,7 +7,15 @@
 
 #include <functional>
 
+#include <utility>
+#include <vector>
+
 #include <QString>
+
+class nelvform;
+namespace engines {
+class f_spool;
+}
 
 namespace db {
 class session;
@@ -18,6 +26,13 @@ namespace correspondence {
 struct letter_copy {
     QString org, firm, letter, language, ident, reg, guest_r, title;
 };
+
+// One output of a letter from a dialog: `layout` over the work cursor `work` in mode "V",
+// "N", "Y", "E" or "A", with the letter's layout variables and p_this, which offers layouts
+// the dialog's values (read-only) and getprice of `spool`.
+bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+                const QString& mode, const QString& w_printer, const QString& w_export,
+                const std::vector<std::pair<QString, QString>>& values);
 
 // Writes the PDF through `write` (given the file's path) and files it; the path, or empty.
 QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write);

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRandomGenerator>
 
 #include "engines/f_spool.h"
 #include "engines/letter_output.h"
@@ -15,12 +14,10 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/output_menu.h"
-#include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 
@@ -218,35 +215,10 @@ bool m_letter::render(const QString& layout, const QString& mode, const QString&
 {
     if (renderer())
         return renderer()(*this, layout, mode);
-    db::session& ss = session();
-    forms::report_output out;
-    out.form = this;
-    out.request.session = &ss;
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.request.cursor = work;
-    out.request.set(s("p_org"), corg).set(s("p_firm"), cfirm).set(s("p_letter"), letter());
-    out.request.set(s("p_ident"), w_ident).set(s("p_language"), language()).set(s("w_printer"), w_printer);
-    if (!w_export.isEmpty())
-        out.request.set(s("w_export"), w_export);
-    // the layout reads the dialog's values and asks prices, and changes nothing
-    auto self = std::make_shared<report::exposed_object>(s("m_letter"));
-    for (auto [name, value] : {std::pair{"w_ident", w_ident}, std::pair{"w_reg", w_reg}, std::pair{"w_guest", w_guest},
-                               std::pair{"w_letter", letter()}, std::pair{"w_language", language()}})
-        self->property_value(s(name), value);
-    engines::f_spool* spool = spool_.get();
-    const QString org = corg, firm = cfirm;
-    self->add_method(s("getprice"), [spool, org, firm](std::span<const xbase::value> args) {
-        const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
-        return xbase::value(spool->getprice(org, firm, article, args.size() > 1 ? args[1] : xbase::value()));
-    });
-    out.request.expose(s("p_this"), self);
-    out.layouts = {layout};
-    out.caption = windowTitle();
-    out.callid = s("m_letter");
-    out.file_name = engines::letter_file_name(w_reg, letter(), os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
-    ss.select(work);
-    return out.run(mode);
+    return run_letter(*this, {corg, cfirm, letter(), language(), w_ident, w_reg, QString(), QString()}, *spool_, layout, work, mode,
+                      w_printer, w_export,
+                      {{s("w_ident"), w_ident}, {s("w_reg"), w_reg}, {s("w_guest"), w_guest}, {s("w_letter"), letter()},
+                       {s("w_language"), language()}});
 }
 
 void m_letter::file_copy(const QString& layout)

@@ -1,5 +1,7 @@
 #include "engines/letter_output.h"
 
+#include <algorithm>
+
 #include "engines/code_control.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -31,6 +33,39 @@ letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, co
         out.codes.push_back(code);
     }
     return out;
+}
+
+std::vector<QString> reminder_letters(const QString& control)
+{
+    std::vector<QString> out;
+    for (int at = 0; at + 3 <= control.size(); at += 3) {
+        const QString code = control.mid(at, 3);
+        if (!code.trimmed().isEmpty() && std::find(out.begin(), out.end(), code) == out.end())
+            out.push_back(code);
+    }
+    return out;
+}
+
+int reminder_level(const QString& level)
+{
+    const QChar c = level.isEmpty() ? QChar(u' ') : level.at(0);
+    return c >= u'1' && c <= u'9' ? c.digitValue() : 0;
+}
+
+QString reminder_letter(const QString& control, const QString& level)
+{
+    const int l = reminder_level(level);
+    const QString slot = control.mid(3 * l + 3, 3);
+    return slot.trimmed().isEmpty() ? control.left(3) : slot;
+}
+
+QString next_reminder_level(const QString& stored) { return QString::number(std::min(9, reminder_level(stored) + 1)); }
+
+xbase::date reminder_day(const xbase::date& today, const xbase::date& arrival, int reminddays)
+{
+    if (!arrival.empty() && today < arrival && !(today.add_days(10) < arrival))
+        return today.add_days(1);
+    return today.add_days(reminddays);
 }
 
 QString letter_subject(const QString& description, const QString& reg)

@@ -32,6 +32,19 @@ letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, co
 // "description: reg", both trimmed; empty when the letter has no description.
 QString letter_subject(const QString& description, const QString& reg);
 
+// Reminders. The control text of code "datetype" of a due-date type holds letter codes of
+// three characters: 1-3 the type's standard letter, 3L+4..3L+6 the letter of a due date at
+// level L. Every code in it may be chosen; the default is the level's, else the standard one.
+std::vector<QString> reminder_letters(const QString& control);
+QString reminder_letter(const QString& control, const QString& level);
+// The numeric value of a stored level: "1".."9", anything else 0.
+int reminder_level(const QString& level);
+// The next level as one digit, at most "9".
+QString next_reminder_level(const QString& stored);
+// The new due day proposed: today + the house's reminder days; tomorrow when the arrival is
+// after today and at most ten days ahead.
+xbase::date reminder_day(const xbase::date& today, const xbase::date& arrival, int reminddays);
+
 // reg-letter-yyyymmdd-seconds-digit.pdf. The number is trimmed and every character of it
 // but letters, digits and blanks becomes "_" (a "-" would move the letter code the export
 // dialog reads after the first "-"; a path character would leave the folder); the letter
