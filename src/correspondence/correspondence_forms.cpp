@@ -1,6 +1,7 @@
 #include "correspondence/correspondence_forms.h"
 
 #include "correspondence/m_letter.h"
+#include "correspondence/m_mail.h"
 #include "correspondence/m_reminder.h"
 #include "correspondence/s_spool.h"
 #include "framework/forms/form_registry.h"
@@ -32,6 +33,17 @@ void register_forms()
     form_registry::add_form(QStringLiteral("m_reminder"), [](std::span<const xbase::value> args) -> nelvform* {
         auto* f = new m_reminder(args);
         f->start();
+        return f;
+    });
+    // m_mail: house org, house firm, the record's identifier, its type letter ("R" without one);
+    // a record that is not found opens nothing
+    form_registry::add_form(QStringLiteral("m_mail"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_mail(text_arg(args, 0), text_arg(args, 1), text_arg(args, 2), text_arg(args, 3));
+        f->start();
+        if (!f->open_answer()) {
+            delete f;
+            return nullptr;
+        }
         return f;
     });
     form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {
