@@ -46,6 +46,15 @@ void register_forms()
         }
         return f;
     });
+    // m_remind_m: the multi-house list's row; its tables work in the installation of the row's
+    // house for as long as the dialog is open
+    form_registry::add_form(QStringLiteral("m_remind_m"), [](std::span<const xbase::value> args) -> nelvform* {
+        const std::vector<xbase::value> values = m_reminder::from_house_list(args);
+        auto* f = new m_reminder(values, nullptr, QStringLiteral("m_remind_m"));
+        f->work_in_house_folder(f->corg + f->cfirm);
+        f->start();
+        return f;
+    });
     form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new s_spool();
         f->start();

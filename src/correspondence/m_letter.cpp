@@ -46,8 +46,8 @@ m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), paren
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    corg = xbase::padr(a.org, 3);
-    cfirm = xbase::padr(a.firm, 3);
+    corg = org_ = xbase::padr(a.org, 3);
+    cfirm = firm_ = xbase::padr(a.firm, 3);
     w_ident = xbase::padr(a.ident, 17);
     w_reg = a.reg;
     w_guest = a.guest;
@@ -127,6 +127,9 @@ QString m_letter::language() const { return xbase::padr(i_language->currentText(
 
 void m_letter::open_letter()
 {
+    corg = org_;
+    cfirm = firm_;
+    nelv1.set_house(corg, cfirm);
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
     house.seek(corg + cfirm, db::seek_mode::exact);

@@ -77,6 +77,7 @@ private:
     bool render(const QString& layout, const QString& mode, const QString& w_printer, const QString& w_export);
     void letter_changed();
     std::unique_ptr<engines::f_spool> spool_;
+    QString org_, firm_;   // the reservation's house, which the start must not replace
 };
 
 }  // namespace correspondence

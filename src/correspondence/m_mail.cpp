@@ -34,8 +34,8 @@ m_mail::m_mail(const QString& org, const QString& firm, const QString& ident, co
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     p_type = blank(type) ? s("R") : type.trimmed().left(1);
-    corg = xbase::padr(org, 3);
-    cfirm = xbase::padr(firm, 3);
+    corg = org_ = xbase::padr(org, 3);
+    cfirm = firm_ = xbase::padr(firm, 3);
     for (const char* t : {"s_firm", "s_reser", "s_inquiry", "s_guest", "s_suppli"})
         open_table(s(t), {}, s("lkey"));
     using namespace forms;
@@ -69,6 +69,9 @@ m_mail::m_mail(const QString& org, const QString& firm, const QString& ident, co
 
 bool m_mail::open_answer()
 {
+    corg = org_;
+    cfirm = firm_;
+    nelv1.set_house(corg, cfirm);
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
     if (!house.seek(corg + cfirm, db::seek_mode::exact))

@@ -36,7 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QString ident_;
+    QString ident_, org_, firm_;
 };
 
 }  // namespace correspondence

@@ -34,7 +34,17 @@ QString text_at(std::span<const xbase::value> v, size_t i) { return i < v.size()
 
 }  // namespace
 
-m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent) : nelvform(s("m_reminder"), parent)
+std::vector<xbase::value> m_reminder::from_house_list(std::span<const xbase::value> row)
+{
+    std::vector<xbase::value> out;
+    for (size_t i : {0, 1, 2, 4, 5, 6, 10, 9, 12, 13})
+        out.push_back(i < row.size() ? row[i] : xbase::value());
+    if (row.size() > 18)
+        out.push_back(row[18]);
+    return out;
+}
+
+m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const QString& name) : nelvform(name, parent)
 {
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -122,6 +132,10 @@ QString m_reminder::letter() const { return xbase::padr(i_letter->currentText(),
 
 void m_reminder::open_reminder()
 {
+    // the due date's house, whatever house the start took
+    corg = row_.org;
+    cfirm = row_.firm;
+    nelv1.set_house(corg, cfirm);
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
     house.seek(corg + cfirm, db::seek_mode::exact);

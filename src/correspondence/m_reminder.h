@@ -32,7 +32,11 @@ class m_reminder : public nelvform {
 public:
     // values: org, firm, ident, datetype, datetyped, termdate, remindl, remindd, openamount,
     // openac, then the list's handle (or nothing).
-    explicit m_reminder(std::span<const xbase::value> values, QWidget* parent = nullptr);
+    explicit m_reminder(std::span<const xbase::value> values, QWidget* parent = nullptr, const QString& name = QStringLiteral("m_reminder"));
+    // The multi-house list's row (its eighteen fields: org, firm, ident, text, datetype,
+    // datetyped, termdate, closed, autoctrl, remindd, remindl, terminfo, openamount, openac,
+    // newdate, descript, rempath, ChngTB, then the list's handle) as this dialog's values.
+    static std::vector<xbase::value> from_house_list(std::span<const xbase::value> row);
     ~m_reminder() override;
 
     QLineEdit *d_reg = nullptr, *d_match1 = nullptr, *d_datetype = nullptr, *i_arrival = nullptr, *i_departure = nullptr,
@@ -54,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+protected:
     void open_reminder();
     void letter_changed();
     QString recipient(bool invoice) const;

@@ -97,6 +97,7 @@ private slots:
     void credit_to_the_invoice_recipient();
     void held_reservation();
     void proposed_date();
+    void house_of_another_installation();
 };
 
 // Two reminders of a first deposit: levels 1 and 2, the second found under the first's new
@@ -188,6 +189,52 @@ void test_reminder_dialog::proposed_date()
     const xbase::date today = ymd(2030, 6, 15);
     for (auto [arrival, expected] : {std::pair{0, 7}, std::pair{10, 1}, std::pair{11, 7}, std::pair{-3, 7}})
         QCOMPARE(engines::reminder_day(today, today.add_days(arrival), 7), today.add_days(expected));
+}
+
+// The multi-house dialog on a house kept in another installation: the due date, the
+// reservation's field and the queued letter are written there alone, and the list hears the
+// new due time.
+void test_reminder_dialog::house_of_another_installation()
+{
+    desk d;
+    house_fixture far(s("002"), s("001"));
+    far.house({{s("reminddays"), value(xbase::decimal(3))}});
+    far.raw_sql(s("hqfix"), s("DELETE FROM c_code WHERE TRIM(field) = 'datetype'"));
+    far.code(s("datetype"), s("10"), s("P00P01"), s("Deposit 1"));
+    far.code(s("letter"), s("P01"), s(" 1"), s("Far reminder"));
+    far.reservation(house_fixture::ident(s("F1")), s("      2001"), house_fixture::guest_no(1));
+    far.insert(s("s_dates"), {{s("ident"), value(house_fixture::ident(s("F1")))}, {s("datetype"), value(s("10"))},
+                              {s("termdate"), value(due)}, {s("autoctrl"), value(true)}});
+    d.h.house_of(s("002"), s("001"), {{s("fuser12"), value(far.root())}});
+    QStringList heard;
+    auto list = std::make_shared<expr::exposed_object>(s("a_dates_m"));
+    list->add_method(s("reminded"), [&heard](std::span<const value> a) {
+        heard << xbase::dtoc(a[0].as_datetime().to_date());
+        return value();
+    });
+    const std::vector<value> row{value(s("002")), value(s("001")), value(house_fixture::ident(s("F1"))), value(s("Far/2001")),
+                                 value(s("10")), value(s("Deposit 1")), value(due), value(false), value(true), value(xbase::date()),
+                                 value(s(" ")), value(QString()), value(xbase::decimal(20)), value(s("EUR ")), value(xbase::datetime()),
+                                 value(s("Far house")), value(far.root()), value(true), expr::handle_of(list)};
+    std::unique_ptr<m_reminder> f(qobject_cast<m_reminder*>(forms::form_registry::make(s("m_remind_m"), row)));
+    QVERIFY(f);
+    QCOMPARE(f->d_reg->text(), s("2001"));
+    QCOMPARE(f->letter(), s("P01"));
+    QCOMPARE(f->i_newdate->text(), xbase::dtoc(ymd(2030, 6, 18), f->session().settings()));
+    QCOMPARE(f->create(), due_dates::outcome::written);
+    QCOMPARE(heard, QStringList{s("06/18/2030")});
+    const auto far_rows = [&far](const QString& sql) {
+        QString out;
+        far.session().read_rows(sql, {}, [&](const std::vector<value>& r) {
+            out = r[0].is_date() ? xbase::dtoc(r[0].as_date()) : xbase::to_text(r[0]).trimmed();
+            return false;
+        });
+        return out;
+    };
+    QCOMPARE(far_rows(s("SELECT remindl FROM s_dates")), s("1"));
+    QCOMPARE(far_rows(s("SELECT pinad1d FROM s_reser")), s("06/18/2030"));
+    QCOMPARE(far_rows(s("SELECT letter FROM s_spool")), s("P01"));
+    QCOMPARE(d.stored(s("SELECT COUNT(*) FROM s_spool")), s("0"));
 }
 
 QTEST_MAIN(test_reminder_dialog)
