@@ -4,7 +4,9 @@
 #include "correspondence/m_mail.h"
 #include "correspondence/m_reminder.h"
 #include "correspondence/s_spool.h"
+#include "correspondence/s_text.h"
 #include "framework/forms/form_registry.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace correspondence {
@@ -53,6 +55,22 @@ void register_forms()
         auto* f = new m_reminder(values, nullptr, QStringLiteral("m_remind_m"));
         f->work_in_house_folder(f->corg + f->cfirm);
         f->start();
+        return f;
+    });
+    // s_text: house org, house firm, the caller's handle for pasting (all optional)
+    form_registry::add_form(QStringLiteral("s_text"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new s_text(args.size() > 2 ? args[2] : xbase::value());
+        f->start();
+        // the caller's house, as the house button switches to it
+        const QString org = xbase::padr(text_arg(args, 0), 3), firm = xbase::padr(text_arg(args, 1), 3);
+        if (!org.trimmed().isEmpty() && org + firm != f->corg + f->cfirm) {
+            f->work_in_house_folder(org + firm);
+            f->corg = org;
+            f->cfirm = firm;
+            f->nelv1.set_house(org, firm);
+            f->position_house_row();
+            f->refresh_form();
+        }
         return f;
     });
     form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {
