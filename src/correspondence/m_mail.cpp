@@ -73,6 +73,11 @@ bool m_mail::open_answer()
     cfirm = firm_;
     nelv1.set_house(corg, cfirm);
     db::session& ss = session();
+    replybtn->setEnabled(false);
+    replybtnq->setEnabled(false);
+    // without a house, or for a kind of record it does not know, the dialog stays empty
+    if (blank(corg) || !QStringLiteral("RIGS").contains(p_type))
+        return true;
     db::cursor& house = ss.at(s("s_firm"));
     if (!house.seek(corg + cfirm, db::seek_mode::exact))
         return false;
