@@ -274,13 +274,21 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
     const auto skipped = [](const line& l) { return l.amount.is_zero() && l.article.startsWith(s("999")); };
     const xbase::settings& set = s_.settings();
     const auto disc = [&](const decimal& d) { return d.is_zero() ? QString(7, u' ') : xbase::transform(value(d), s("99.99"), set) + s(" %"); };
+    // the columns found once, not per line
+    list& article = c.lists[s("in_article")];
+    list& artd1 = c.lists[s("in_artd1")];
+    list& quantity = c.lists[s("in_jquant")];
+    list& price = c.lists[s("in_pricea")];
+    list& discount = c.lists[s("in_jdisc")];
+    list& amount = c.lists[s("in_amount")];
+    const QString price_picture = s("9,999,999.99"), amount_picture = s("9999,999,999.99");
     const auto put = [&](const line& l) {
-        c.add("in_article", l.article);
-        c.add("in_artd1", xbase::rtrim(l.artd1));
-        c.add("in_jquant", xbase::str(l.quantity, 4, 0));
-        c.add("in_pricea", xbase::transform(value(l.price), s("9,999,999.99"), set));
-        c.add("in_jdisc", disc(l.discount));
-        c.add("in_amount", xbase::transform(value(l.amount), s("9999,999,999.99"), set));
+        article.add(l.article);
+        artd1.add(xbase::rtrim(l.artd1));
+        quantity.add(xbase::str(l.quantity, 4, 0));
+        price.add(xbase::transform(value(l.price), price_picture, set));
+        discount.add(disc(l.discount));
+        amount.add(xbase::transform(value(l.amount), amount_picture, set));
     };
     if (summed) {
         // equal article, description, price, discount and quantity: one line
