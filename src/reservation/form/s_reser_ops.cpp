@@ -33,6 +33,8 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
+#include <QTimer>
+
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/form/stay_page.h"
@@ -154,7 +156,9 @@ void s_reser::install_hooks()
             text->clear_note();
     };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
-    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); }, {}, {}});
+    check_ = std::make_unique<reser_validation>(
+        *save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); },
+                                       [this](const xbase::date&, int) { return !activity_overbooked().empty(); }, {}});
     save_->attach(*btns, check_.get());
     const auto hand_over = [this] {
         save_->st.noroomcheck = noroomcheck_;
@@ -181,6 +185,20 @@ void s_reser::install_hooks()
         // the plans and pages that show it refresh themselves
         if (mode == u"U")
             desk_api::reser_changes::instance().tell_saved(corg, cfirm, c(QStringLiteral("s_reser")).text(QStringLiteral("ident")));
+        // other desks may have booked the same activities meanwhile: checked again once stored
+        if (mode == u"U" && !noroomcheck_ && !activity_overbooked().empty()) {
+            nelv1.clear_errors();
+            nelv1.check(QStringLiteral("overbook5"), QStringLiteral("Y"), QStringLiteral("s_reser"));
+            if (!nelv1.errorm.isEmpty()) {
+                const QString message = nelv1.errorm;
+                QTimer::singleShot(0, this, [this, message] {
+                    show_page(QStringLiteral("s_reser12"));
+                    forms::messages::tell(QString(), message, forms::notice_icon::warning, this, form_name());
+                    if (!btns->editmode())
+                        btns->cmdedit_click();
+                });
+            }
+        }
     };
     // The copies add through the bar: the head and the child rows come from the copy.
     copy_ = std::make_unique<reser_copy>(*this);
