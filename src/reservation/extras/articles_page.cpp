@@ -92,9 +92,9 @@ void articles_page::build()
         if (!filling_)
             select(row);
     });
-    add_ = new QPushButton(extras_texts::caption(form_, QStringLiteral("BC"), QStringLiteral("i_cmdAdd")), this);
+    add_ = new QPushButton(extras_texts::caption(form_, QStringLiteral("BC"), QStringLiteral("i_cmdadd")), this);
     add_->setObjectName(QStringLiteral("i_cmdAdd"));
-    del_ = new QPushButton(extras_texts::caption(form_, QStringLiteral("BC"), QStringLiteral("i_cmdDel")), this);
+    del_ = new QPushButton(extras_texts::caption(form_, QStringLiteral("BC"), QStringLiteral("i_cmddel")), this);
     del_->setObjectName(QStringLiteral("i_cmdDel"));
     connect(add_, &QPushButton::clicked, this, [this] { add_row(); });
     connect(del_, &QPushButton::clicked, this, [this] { delete_row(); });

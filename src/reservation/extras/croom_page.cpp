@@ -139,7 +139,7 @@ void croom_page::build()
     auto* kl = new QHBoxLayout(kinds);
     kl->setContentsMargins(0, 0, 0, 0);
     for (int k = 1; k <= 3; ++k) {
-        auto* o = new QRadioButton(extras_texts::caption(form_, QStringLiteral("FC"), QStringLiteral("option%1").arg(k)), kinds);
+        auto* o = new QRadioButton(extras_texts::caption(form_, QStringLiteral("FC"), QStringLiteral("croomopt%1").arg(k)), kinds);
         o->setObjectName(QStringLiteral("Option%1").arg(k));
         kinds_->addButton(o, k);
         kl->addWidget(o);
