@@ -10,6 +10,10 @@
 #include "reservation/extras/activities_page.h"
 #include "reservation/extras/articles_page.h"
 #include "reservation/extras/croom_page.h"
+#include "reservation/extras/s_croom.h"
+#include "framework/forms/child_rows_grid.h"
+#include "engines/session_rules.h"
+#include "framework/general_procedures.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;
@@ -225,6 +229,49 @@ private slots:
         QCOMPARE(d.stored(s("s_reser_pr"), s("locked = 'Y' AND pricea = 9.5")), 1LL);
         QCOMPARE(d.stored(s("s_reser_pr"), s("itemid = 2 AND artd1 LIKE 'Flowers%' AND info LIKE 'Room 12%' AND pricea = 0")), 1LL);
         QCOMPARE(d.stored(s("s_reser_pr"), s("itemid = 3 AND prorder = 2")), 1LL);
+    }
+
+    // A booked conference room is not deleted (told before the question); one without
+    // bookings goes with its seat plans and its sub-room links in both directions.
+    void conference_room_master_data()
+    {
+        framework::set_session_rules(engines::session_rules());
+        extras_desk d;
+        for (const char* room : {"A", "A1"})
+            d.h.insert(s("s_croom_p"), {{s("croom"), s(room)}, {s("seatplan"), s("TH")}, {s("seatn"), dec("40")}});
+        d.h.insert(s("s_croom_s"), {{s("croom"), s("B")}, {s("croomsub"), s("A")}});
+        d.h.insert(s("s_reser_cr"), {{s("ident"), fixtures::house_fixture::ident(s("R2"))}, {s("croom"), s("B")}, {s("period1"), arrival},
+                                     {s("period2"), arrival}, {s("own01"), s("B")}});
+        reservation::s_croom f;
+        f.start();
+        const auto room = [&](const char* code) {
+            db::cursor& c = *f.cursor(s("s_croom"));
+            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), 10), db::seek_mode::exact));
+            f.bar->navrefresh();
+        };
+        room("A");
+        QCOMPARE(f.seat_plans->rows(), 1);
+        f.show_list(2);
+        QCOMPARE(f.sub_rooms->rows(), 1);
+        room("B");
+        d.told.clear();
+        f.bar->cmddelete_click();
+        QVERIFY2(d.told.join(u'|').contains(s("booked")), qPrintable(d.told.join(u'|')));
+        const auto count = [&](const char* sql) {
+            long long n = 0;
+            d.h.session().read_rows(s(sql), {}, [&](const std::vector<xbase::value>& r) {
+                n = r[0].number().to_int();
+                return false;
+            });
+            return n;
+        };
+        QCOMPARE(count("SELECT COUNT(*) FROM s_croom WHERE TRIM(croom) = 'B'"), 1LL);
+        room("A");
+        f.bar->cmddelete_click();
+        QCOMPARE(count("SELECT COUNT(*) FROM s_croom WHERE TRIM(croom) = 'A'"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM s_croom_p"), 1LL);   // A1's stays
+        QCOMPARE(count("SELECT COUNT(*) FROM s_croom_s"), 0LL);   // A under B, A over A1
+        framework::set_session_rules({});
     }
 
     // Deleting the reservation takes the rows of all three pages with it.
