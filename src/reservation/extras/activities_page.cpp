@@ -81,7 +81,12 @@ void activities_page::build()
             type_info(article, item->text());
     });
     page_builder(form_).place(*this, stack({header_->line(),
-                                            row(QStringLiteral("actdate"), {widget(actdate_), widget(weekday_), stretch()}),
+                                            row(QStringLiteral("actdate"), {widget(actdate_), widget(weekday_), stretch(),
+                                                                            // the form's refresh of its controls refreshes the page
+                                                                            forms::text(QStringLiteral("arrival"))
+                                                                                .named(QStringLiteral("x_arrival"))
+                                                                                .refreshed([this] { refresh_page(); })
+                                                                                .then([](QWidget* w) { w->hide(); })}),
                                             widget(options), fill(i_activgrid)})
                                          .margins(6, 6, 6, 6));
 }

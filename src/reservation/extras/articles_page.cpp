@@ -123,7 +123,7 @@ void articles_page::build()
         return true;
     });
     page_builder(form_).place(*this, stack({header_->line(),
-                                            row(QStringLiteral("guestcodep"), {picker(QStringLiteral("guestcodep")), stretch()}),
+                                            row(QStringLiteral("guestcodep"), {picker(QStringLiteral("guestcodep")).refreshed([this] { refresh_page(); }), stretch()}),
                                             fill(i_list), row(QString(), {widget(add_), widget(del_), stretch()}), widget(c1_)})
                                          .margins(6, 6, 6, 6));
 }

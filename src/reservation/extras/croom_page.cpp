@@ -175,7 +175,7 @@ void croom_page::build()
     page_builder(form_).place(
         *this,
         stack({header_->line(),
-               row(QStringLiteral("seatplan"), {picker(QStringLiteral("seatplan")).valid([this] { refill(); }), stretch()}),
+               row(QStringLiteral("seatplan"), {picker(QStringLiteral("seatplan")).valid([this] { refill(); }).refreshed([this] { refresh_page(); }), stretch()}),
                row(QStringLiteral("period"), {widget(period1_), widget(weekday1_), widget(mover("cmd_dp", "<", -1)),
                                                widget(mover("cmd_dn", ">", 1)), widget(mover("cmd_wp", "<<", -7)),
                                                widget(mover("cmd_wn", ">>", 7)), widget(period2_), widget(weekday2_), stretch()}),
