@@ -46,9 +46,19 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     if (day.empty())
         return false;
     const int w = weekday(day);
-    s_.read_rows(QStringLiteral("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
-                                "WHERE org = ? AND firm = ? AND activity = 'Y'"),
-                 {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
+    // the house's activities, read once for the days of a save's check
+    if (!keep_articles_ || articles_house_ != house_of(r)) {
+        articles_.clear();
+        articles_house_ = house_of(r);
+        s_.read_rows(QStringLiteral("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
+                                    "WHERE org = ? AND firm = ? AND activity = 'Y'"),
+                     {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
+                         articles_.push_back(v);
+                         return true;
+                     });
+    }
+    for (const std::vector<xbase::value>& v : articles_) {
+        {
                      const xbase::date from = date_of(v[7]), to = date_of(v[8]);
                      const QString dow = text_of(v[6]);
                      activity_row a;
@@ -63,8 +73,8 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                          a.aavail = a.actmax;
                          rows_.push_back(std::move(a));
                      }
-                     return true;
-                 });
+        }
+    }
     std::sort(rows_.begin(), rows_.end(), [](const activity_row& a, const activity_row& b) { return sort_key(a) < sort_key(b); });
     std::map<QString, int> at;
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -89,10 +99,22 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                     a.pricea = p;
             }
         }
-        if (a.pricea.is_zero())
-            if (const auto p = dated_values::price_on(s_, r.org, r.firm, a.article, day))
-                a.pricea = p->pricea;
     }
+    // the dated prices of the day: the latest row of each activity up to it, rows marked
+    // deleted left out as every price lookup does
+    std::map<QString, xbase::decimal> listed;
+    s_.read_rows(QStringLiteral("SELECT p.article, p.pricea FROM s_pricelist p WHERE p.org = ? AND p.firm = ? AND p.pricedate <= ? "
+                                "AND p.delete <> 'Y' AND p.article IN (SELECT article FROM s_article WHERE org = ? AND firm = ? "
+                                "AND activity = 'Y') ORDER BY p.article, p.pricedate"),
+                 {xbase::value(r.org), xbase::value(r.firm), xbase::value(day), xbase::value(r.org), xbase::value(r.firm)},
+                 [&](const std::vector<xbase::value>& v) {
+                     listed[xbase::rtrim(text_of(v[0]))] = v[1].is_numeric() ? v[1].number() : xbase::decimal();
+                     return true;
+                 });
+    for (activity_row& a : rows_)
+        if (a.pricea.is_zero())
+            if (const auto it = listed.find(xbase::rtrim(a.article)); it != listed.end())
+                a.pricea = it->second;
 
     if (others)
         s_.read_rows(QStringLiteral("SELECT article, number, packnum FROM s_reser_a WHERE org = ? AND firm = ? AND regdate = ? AND ident <> ?"),
@@ -193,6 +215,11 @@ xbase::date activity_day::first_overbooked(const activity_reservation& r, const 
 {
     if (arrival.empty())
         return {};
+    keep_articles_ = true;
+    struct release {
+        bool& on;
+        ~release() { on = false; }
+    } done{keep_articles_};
     for (int k = 0; k < 14 && k <= nights; ++k)
         if (fill(r, arrival.add_days(k), own, agreements, others))
             return arrival.add_days(k);

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "platform/xbase/value.h"
+
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -88,6 +90,9 @@ private:
     db::session& s_;
     std::vector<activity_row> rows_;
     xbase::date day_;
+    std::vector<std::vector<xbase::value>> articles_;  // the house's activity articles as read
+    QString articles_house_;
+    bool keep_articles_ = false;  // within a save's check: read once
 };
 
 }  // namespace engines

@@ -220,7 +220,8 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         const int f_ident = bookings.field_index(QStringLiteral("ident")), f_p1 = bookings.field_index(QStringLiteral("period1")),
                   f_p2 = bookings.field_index(QStringLiteral("period2")), f_croom = bookings.field_index(QStringLiteral("croom")),
                   f_cancel = bookings.field_index(QStringLiteral("cancelcr")), f_org = bookings.field_index(QStringLiteral("org")),
-                  f_firm = bookings.field_index(QStringLiteral("firm"));
+                  f_firm = bookings.field_index(QStringLiteral("firm")), f_start = bookings.field_index(QStringLiteral("slotstart")),
+                  f_end = bookings.field_index(QStringLiteral("slotend"));
         int f_own[croom_slots];
         for (int k = 0; k < croom_slots; ++k)
             f_own[k] = bookings.field_index(slot_field("own", k + 1));
@@ -275,7 +276,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             }
             if (bookings.get_text(f_cancel) == u"Y")
                 continue;
-            other_booking o{ident, croom, b1, b2, bookings.text(QStringLiteral("slotstart")), bookings.text(QStringLiteral("slotend")), {}};
+            other_booking o{ident, croom, b1, b2, bookings.get_text(f_start), bookings.get_text(f_end), {}};
             for (int k = 0; k < croom_slots; ++k) {
                 const QString f = bookings.get_text(f_own[k]);
                 o.flags[size_t(k)] = f.isEmpty() ? QChar(u' ') : f[0];
@@ -295,8 +296,17 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             }
     recount_blocks();
 
-    // other bookings, the partial first and last days cut
+    // other bookings, the partial first and last days cut; their reservations' texts read at once
     std::map<QString, std::pair<QString, QString>> heads;  // ident -> match1, reg
+    if (!others.empty())
+        s_.read_rows(QStringLiteral("SELECT ident, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident IN "
+                                    "(SELECT ident FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 >= ? AND period1 <= ?)"),
+                     {xbase::value(r.org), xbase::value(r.firm), xbase::value(r.org), xbase::value(r.firm),
+                      xbase::value(p1.add_days(-croom_period_days)), xbase::value(p2)},
+                     [&](const std::vector<xbase::value>& v) {
+                         heads[text_of(v[0])] = {text_of(v[1]), text_of(v[2])};
+                         return true;
+                     });
     const QString prefix = own_prefix();
     for (const other_booking& o : others) {
         const int i = find(o.croom);
@@ -307,17 +317,9 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         if (mine) {
             text = booking_text(r.match1, r.reg, o.p1, o.p2);
         } else {
-            auto it = heads.find(o.ident);
-            if (it == heads.end()) {
-                std::pair<QString, QString> h;
-                s_.read_rows(QStringLiteral("SELECT match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                             {xbase::value(r.org), xbase::value(r.firm), xbase::value(o.ident)}, [&](const std::vector<xbase::value>& v) {
-                                 h = {text_of(v[0]), text_of(v[1])};
-                                 return false;
-                             });
-                it = heads.emplace(o.ident, h).first;
-            }
-            text = booking_text(it->second.first, it->second.second, o.p1, o.p2);
+            const auto it = heads.find(o.ident);
+            text = it == heads.end() ? booking_text(QString(), QString(), o.p1, o.p2)
+                                     : booking_text(it->second.first, it->second.second, o.p1, o.p2);
         }
         const bool sgiven = !whole_day(o.start), egiven = !whole_day(o.end);
         const int S = bounds_.start ? bounds_.start(sgiven ? o.start : QString()) : 0;
