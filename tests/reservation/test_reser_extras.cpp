@@ -170,6 +170,29 @@ private slots:
         f->btns->cmdedit_click(true);
     }
 
+    // Without "overbook4" the save goes through; the check after it ("overbook5") finds the
+    // day that the stored places overbook, shows page 12 on it and puts the form back into
+    // edit mode.
+    void overbooked_after_the_save()
+    {
+        extras_desk d;
+        d.h.raw_sql(s("hqfix"), s("DELETE FROM c_check WHERE TRIM(field) = 'overbook4'"));
+        d.h.insert(s("c_check"), {{s("form"), s("s_reser")}, {s("field"), s("overbook5")}, {s("range"), s("Y")}, {s("afrom"), s("N")}, {s("ato"), s("N")}});
+        d.h.insert(s("c_check_d"), {{s("form"), s("s_reser")}, {s("field"), s("overbook5")}, {s("language"), s("E ")},
+                                    {s("errorm"), s("Booked meanwhile")}});
+        auto f = d.edit(12);
+        auto* page = page_of<reservation::activities_page>(*f);
+        QVERIFY(page->type_count(s("ACT"), 4));
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_a SET number = 8 WHERE TRIM(article) = 'ACT'"));
+        page->choose_day(arrival.add_days(5));
+        f->btns->cmdadd_click();
+        QCOMPARE(d.stored(s("s_reser_a")), 1LL);
+        QTRY_VERIFY(f->btns->editmode());
+        QVERIFY2(d.told.join(u'|').contains(s("Booked meanwhile")), qPrintable(d.told.join(u'|')));
+        QCOMPARE(page->day(), arrival.add_days(1));
+        f->btns->cmdedit_click(true);
+    }
+
     void article_prices_data()
     {
         QTest::addColumn<int>("k");
