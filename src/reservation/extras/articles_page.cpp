@@ -76,7 +76,7 @@ void articles_page::build()
     i_list->setObjectName(QStringLiteral("i_list"));
     i_list->setColumnCount(9);
     QStringList heads;
-    for (const char* h : {"article", "artd1", "billdate", "pricea", "pricec", "", "billit", "info", "itemid"})
+    for (const char* h : {"article", "artd1", "billdate", "pricea", "pricec", "", "billit", "prinfo", "itemid"})
         heads << (*h ? extras_texts::caption(form_, QStringLiteral("LA"), QString::fromLatin1(h)) : QString());
     i_list->setHorizontalHeaderLabels(heads);
     i_list->setColumnHidden(8, true);
@@ -116,7 +116,7 @@ void articles_page::build()
                       row(QStringLiteral("billit"), {bound(picker(QStringLiteral("billit")).valid([this] { fill_list(); })),
                                                      bound(forms::text(QStringLiteral("billtimes")))}),
                       bound(forms::text(QStringLiteral("billdate")).valid([this] { fill_list(); })),
-                      bound(forms::text(QStringLiteral("info")).valid([this] { fill_list(); })),
+                      bound(forms::text(QStringLiteral("info")).prompt(QStringLiteral("prinfo")).valid([this] { fill_list(); })),
                       bound(forms::text(QStringLiteral("wdate")).named(QStringLiteral("o_wdate")))}));
     walk_controls(c1_, [this](form_control& c) {
         editor_.push_back(&c);
