@@ -8,6 +8,7 @@
 #include "fixtures/article_price_cases.h"
 #include "reser_desk.h"
 #include "reservation/extras/activities_page.h"
+#include "reservation/form/reser_copy.h"
 #include "reservation/extras/articles_page.h"
 #include "reservation/extras/croom_page.h"
 #include "reservation/extras/s_croom.h"
@@ -295,6 +296,38 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM s_croom_p"), 1LL);   // A1's stays
         QCOMPARE(count("SELECT COUNT(*) FROM s_croom_s"), 0LL);   // A under B, A over A1
         framework::set_session_rules({});
+    }
+
+    // The expert copy takes the conference-room rows and the price rows but the cash desk's
+    // locked ones to the new reservation.
+    void copied_with_the_reservation()
+    {
+        extras_desk d;
+        const QString ident = fixtures::house_fixture::ident(R1);
+        d.h.insert(s("s_reser_cr"), {{s("ident"), ident}, {s("croom"), s("B")}, {s("period1"), arrival}, {s("period2"), arrival},
+                                     {s("own02"), s("B")}, {s("slotstart"), s("00:00")}, {s("slotend"), s("00:00")}});
+        d.h.insert(s("s_reser_pr"), {{s("ident"), ident}, {s("itemid"), dec("1")}, {s("artd1"), s("Flowers")}});
+        d.h.insert(s("s_reser_pr"), {{s("ident"), ident}, {s("itemid"), dec("2")}, {s("artd1"), s("Bar"), }, {s("locked"), s("Y")}});
+        auto f = d.open(8);
+        f->copies().cmdexpert_click();
+        QVERIFY(f->btns->addmode());
+        const QString copy = f->session().at(s("s_reser")).text(s("ident"));
+        QVERIFY(copy != ident);
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(f->btns->last_findings()));
+        const auto of_copy = [&](const char* sql) {
+            long long n = 0;
+            d.h.session().read_rows(s(sql), {value(copy)}, [&](const std::vector<value>& r) {
+                n = r[0].number().to_int();
+                return false;
+            });
+            return n;
+        };
+        const long long cr = of_copy("SELECT COUNT(*) FROM s_reser_cr WHERE ident = ? AND own02 = 'B'");
+        const long long pr = of_copy("SELECT COUNT(*) FROM s_reser_pr WHERE ident = ?");
+        QCOMPARE(cr, 1LL);
+        QCOMPARE(pr, 1LL);
+        QCOMPARE(d.stored(s("s_reser_cr")), 1LL);   // the source keeps its own
     }
 
     // Deleting the reservation takes the rows of all three pages with it.
