@@ -75,7 +75,18 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                      }
         }
     }
-    std::sort(rows_.begin(), rows_.end(), [](const activity_row& a, const activity_row& b) { return sort_key(a) < sort_key(b); });
+    {
+        std::vector<std::pair<QString, size_t>> keys;
+        keys.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i)
+            keys.emplace_back(sort_key(rows_[i]), i);
+        std::sort(keys.begin(), keys.end());
+        std::vector<activity_row> sorted;
+        sorted.reserve(rows_.size());
+        for (const auto& k : keys)
+            sorted.push_back(std::move(rows_[k.second]));
+        rows_ = std::move(sorted);
+    }
     std::map<QString, int> at;
     for (size_t i = 0; i < rows_.size(); ++i)
         at[xbase::rtrim(rows_[i].article)] = int(i);

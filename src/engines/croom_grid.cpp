@@ -61,11 +61,17 @@ croom_grid::croom_grid(db::session& s, slot_bounds bounds) : s_(s), bounds_(std:
 
 int croom_grid::find(const QString& croom) const
 {
-    const QString want = xbase::rtrim(croom);
+    if (index_.size() != rows_.size())
+        reindex();
+    const auto it = index_.find(xbase::rtrim(croom));
+    return it == index_.end() ? -1 : it->second;
+}
+
+void croom_grid::reindex() const
+{
+    index_.clear();
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (xbase::rtrim(rows_[i].croom) == want)
-            return int(i);
-    return -1;
+        index_.emplace(xbase::rtrim(rows_[i].croom), int(i));
 }
 
 bool croom_grid::allowed(const QString& allow, const QString& deny, const QString& room)
@@ -161,6 +167,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     house_ = xbase::padr(r.org, 3) + xbase::padr(r.firm, 3);
     cols_ = cols >= 1 && cols <= croom_slots ? cols : croom_slots;
     rows_.clear();
+    index_.clear();
     refusal_.clear();
     closed_ = false;
     if (!p.valid()) {
@@ -213,7 +220,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         std::array<QChar, croom_slots> flags{};
     };
     std::vector<other_booking> others;
-    const QString own_key = house_ + r.ident;
+    const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
     {
         db::order_guard keep(bookings);
         (bookings).set_order(QStringLiteral("period"));
@@ -227,7 +234,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             f_own[k] = bookings.field_index(slot_field("own", k + 1));
         bookings.seek(house_ + xbase::dtos(p1.add_days(-croom_period_days)));
         for (; !bookings.eof(); bookings.skip()) {
-            if (bookings.get_text(f_org) + bookings.get_text(f_firm) != house_)
+            if (bookings.get_text(f_org) != org || bookings.get_text(f_firm) != firm)
                 break;
             const xbase::date b1 = bookings.get_date(f_p1);
             if (b1 > p2)
@@ -237,7 +244,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
                 continue;
             const QString ident = bookings.get_text(f_ident);
             const QString croom = bookings.get_text(f_croom);
-            if (house_ + ident == own_key && b1 == p1 && b2 == p2) {
+            if (ident == r.ident && b1 == p1 && b2 == p2) {
                 int i = find(croom);
                 if (i < 0) {
                     croom_row w;
@@ -360,6 +367,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         (void)prefix;
     }
     std::stable_sort(rows_.begin(), rows_.end(), [](const croom_row& a, const croom_row& b) { return a.order_key() < b.order_key(); });
+    reindex();
     recount_blocks();
 }
 

@@ -146,7 +146,9 @@ private:
 
     db::session& s_;
     slot_bounds bounds_;
+    void reindex() const;
     std::vector<croom_row> rows_;
+    mutable std::map<QString, int> index_;             // room code (trimmed) -> row
     std::map<QString, room_master> rooms_;
     std::multimap<QString, QString> subs_, masters_;   // master -> sub, sub -> master
     std::map<QString, int> seats_;                     // croom + seatplan -> seats
