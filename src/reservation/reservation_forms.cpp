@@ -56,6 +56,12 @@ void register_forms()
         activities_page* page = forms::find_page<activities_page>(form);
         return page ? page->first_overbooked() : xbase::date();
     });
+    s_reser::set_article_entry([](s_reser& form, const QString& article, const xbase::decimal& times) {
+        if (!forms::find_page<articles_page>(form))
+            form.show_page(QString::fromLatin1(articles_page::page_class));
+        articles_page* page = forms::find_page<articles_page>(form);
+        return page && page->add_article(article, times);
+    });
     forms::form_registry::add_form(QStringLiteral("s_croom"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new s_croom();
         f->start();

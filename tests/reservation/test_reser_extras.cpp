@@ -330,6 +330,26 @@ private slots:
         QCOMPARE(d.stored(s("s_reser_cr")), 1LL);   // the source keeps its own
     }
 
+    // With "bartabp" 1 an article scanned on the billing page becomes a row of the article
+    // page: once on the arrival day, times 1, at the article's price.
+    void scanned_article_becomes_a_row()
+    {
+        extras_desk d;
+        d.h.article(s("BRK"), {{s("ean"), s("4000001")}, {s("artd1"), s("Breakfast")}});
+        d.h.insert(s("c_check"), {{s("form"), s("s_reser")}, {s("field"), s("bartabp")}, {s("ndefault"), dec("1")}});
+        auto f = d.edit(11);
+        QCOMPARE(f->bartabp, 1);
+        f->barstring = s(" 4000001");
+        f->barprocess();
+        auto* page = page_of<reservation::articles_page>(*f);
+        QCOMPARE(page->items(), 1);
+        QCOMPARE(page->item(0)[0], s("BRK"));
+        QCOMPARE(page->item(0)[6], s("42"));
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(f->btns->last_findings()));
+        QCOMPARE(d.stored(s("s_reser_pr"), s("billit = '42' AND billtimes = 1 AND artd1 LIKE 'Breakfast%'")), 1LL);
+    }
+
     // Deleting the reservation takes the rows of all three pages with it.
     void deleted_with_the_reservation()
     {

@@ -450,3 +450,24 @@ void articles_page::delete_row()
 }
 
 }  // namespace reservation
+
+namespace reservation {
+
+bool articles_page::add_article(const QString& article, const xbase::decimal& times)
+{
+    if (!editing())
+        return false;
+    add_row();
+    if (!current_belongs())
+        return false;
+    db::cursor& r = rows();
+    db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+    const xbase::date arrival = h.day(QStringLiteral("arrival")), today = os::clock::today();
+    r.replace(QStringLiteral("billtimes"), times);
+    r.replace(QStringLiteral("billit"), QStringLiteral("42"));
+    r.replace(QStringLiteral("billdate"), today > arrival ? today : arrival);
+    previous_article_.clear();
+    return type_article(article);
+}
+
+}  // namespace reservation

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "platform/xbase/decimal.h"
+
 #include "framework/forms/form_page.h"
 
 class QLabel;
@@ -44,6 +46,9 @@ public:
     void delete_row();               // i_cmdDel
     void select(int position);       // a click on item `position` (0-based; -1 none)
     void move_item(int from, int to);
+    // A new row of `article` billed once ("42") on the arrival day, today once the stay began,
+    // `times` its multiplier: the road of a scanned article and of a cash button.
+    bool add_article(const QString& article, const xbase::decimal& times);
     // The article typed into i_article and confirmed.
     bool type_article(const QString& article);
     int selected() const;

@@ -758,8 +758,14 @@ void s_reser::barprocess()
         return;
     db::order_guard keep(a);
     a->set_order(QStringLiteral("ean"));
-    if (!(a->seek(house_of(*h) + xbase::padr(code, 13), db::seek_mode::exact) && a->found()))
+    if (!(a->seek(house_of(*h) + xbase::padr(code, a->def().field(a->field_index(QStringLiteral("ean"))).width), db::seek_mode::exact) &&
+          a->found()))
         return;
+    // with "bartabp" 1 the scanned article becomes a row of the article page
+    if (bartabp == 1) {
+        add_article_row(a->text(QStringLiteral("article")), xbase::decimal(1));
+        return;
+    }
     // The bill lines themselves are the billing page's: it takes the article from here.
     if (QPushButton* add = button("i_jcmdadd"); add && add->isEnabled())
         add->click();
