@@ -34,6 +34,23 @@ int activity_day::find(const QString& article) const
     return -1;
 }
 
+void activity_day::sort(const QString& order)
+{
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const activity_row& a = rows_[i];
+        const QChar part = order == u"own" ? (a.own_places() > 0 ? u'0' : u'1') : order == u"free" ? (a.aavail > 0 ? u'0' : u'1') : u'0';
+        keys.emplace_back(part + sort_key(a), i);
+    }
+    std::stable_sort(keys.begin(), keys.end());
+    std::vector<activity_row> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& k : keys)
+        sorted.push_back(std::move(rows_[k.second]));
+    rows_ = std::move(sorted);
+}
+
 bool activity_day::overbooked() const
 {
     return std::any_of(rows_.begin(), rows_.end(), [](const activity_row& a) { return a.aavail < 0; });
@@ -75,18 +92,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                      }
         }
     }
-    {
-        std::vector<std::pair<QString, size_t>> keys;
-        keys.reserve(rows_.size());
-        for (size_t i = 0; i < rows_.size(); ++i)
-            keys.emplace_back(sort_key(rows_[i]), i);
-        std::sort(keys.begin(), keys.end());
-        std::vector<activity_row> sorted;
-        sorted.reserve(rows_.size());
-        for (const auto& k : keys)
-            sorted.push_back(std::move(rows_[k.second]));
-        rows_ = std::move(sorted);
-    }
+    sort(QStringLiteral("argr1"));
     std::map<QString, int> at;
     for (size_t i = 0; i < rows_.size(); ++i)
         at[xbase::rtrim(rows_[i].article)] = int(i);

@@ -58,6 +58,10 @@ public:
     const xbase::date& day() const { return day_; }
     bool overbooked() const;
 
+    // The rows in `order`: "argr1" group and name, "own" this reservation's activities first,
+    // "free" those with free places first (each part by group and name).
+    void sort(const QString& order);
+
     enum class booking { written, removed, nothing, refused };
     // Books `number` places (and the note) of row i on the day in the form's buffer. More
     // places than are free (capacity less other reservations') are refused and the row keeps

@@ -131,6 +131,13 @@ private slots:
         QCOMPARE(row("ACT").aavail, 0);
         QVERIFY(page->type_count(s("UNL"), 500));
         QCOMPARE(row("UNL").aavail, 999);
+        // "free" puts the walk (unlimited) before the full canoe tour; the right click on an
+        // empty count takes the reservation's two persons
+        page->header_click(5);
+        QCOMPARE(page->grid().rows()[0].article.trimmed(), s("UNL"));
+        page->header_click(0);
+        QCOMPARE(page->grid().rows()[0].article.trimmed(), s("ACT"));
+        QVERIFY(!page->persons_to_count(s("ACT")));   // holds places already
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
         QCOMPARE(d.stored(s("s_reser_a")), 2LL);

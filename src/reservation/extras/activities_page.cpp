@@ -71,6 +71,21 @@ void activities_page::build()
     i_activgrid->verticalHeader()->hide();
     i_activgrid->verticalHeader()->setDefaultSectionSize(16);
     i_activgrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    i_activgrid->horizontalHeader()->setSectionsClickable(true);
+    connect(i_activgrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { header_click(c); });
+    i_activgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(i_activgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = i_activgrid->indexAt(at);
+        if (cell.isValid() && cell.column() == c_count && cell.row() < int(day_grid_->rows().size()))
+            persons_to_count(day_grid_->rows()[size_t(cell.row())].article);
+    });
+    {
+        // the installation's sort order of the grid
+        const xbase::value v = form_.nelv1.default_value(QStringLiteral("actorder"), xbase::value(QString()));
+        const QString o = form_.nelv1.default_st && v.is_text() ? v.text().trimmed() : QString();
+        if (o == u"own" || o == u"free")
+            order_ = o;
+    }
     connect(i_activgrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->row() >= int(day_grid_->rows().size()))
             return;
@@ -190,6 +205,7 @@ void activities_page::refill()
     db::cursor& own = form_.session().at(QStringLiteral("s_reser_a"));
     db::cursor* agreements = form_.session().find(QStringLiteral("s_reser_pr"));
     day_grid_->fill(reservation(), day_, own, agreements, others());
+    day_grid_->sort(order_);
     filling_ = true;
     actdate_->setDate(day_.to_qdate());
     filling_ = false;
@@ -265,6 +281,30 @@ bool activities_page::type_info(const QString& article, const QString& info)
                     os::clock::now_value());
     show_rows();
     return true;
+}
+
+void activities_page::header_click(int column)
+{
+    const QString order = column <= 1 ? QStringLiteral("argr1") : column == 4 ? QStringLiteral("own") : column == 5 ? QStringLiteral("free") : QString();
+    if (order.isEmpty())
+        return;
+    order_ = order;
+    day_grid_->sort(order_);
+    show_rows();
+    i_activgrid->setCurrentCell(0, column <= 1 ? column : c_count);
+}
+
+bool activities_page::persons_to_count(const QString& article)
+{
+    const int i = day_grid_->find(article);
+    db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+    if (!editing() || i < 0 || !h.on_row())
+        return false;
+    const engines::activity_row& a = day_grid_->rows()[size_t(i)];
+    const int persons = int(h.number(QStringLiteral("number")).to_int());
+    if (a.number != 0 || persons == 0 || (!a.unlimited() && persons > a.aavail))
+        return false;
+    return type_count(article, persons);
 }
 
 xbase::date activities_page::first_overbooked()

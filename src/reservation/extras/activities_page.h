@@ -43,6 +43,13 @@ public:
     bool type_count(const QString& article, int number);
     bool type_info(const QString& article, const QString& info);
 
+    // A click on the header of column `column` (0-based): 0 and 1 sort by group and name, 4 by
+    // this reservation's activities first, 5 by free places first.
+    void header_click(int column);
+    const QString& order() const { return order_; }
+    // The right click on the count of the activity's row: the reservation's persons when the
+    // row holds none and that many are free.
+    bool persons_to_count(const QString& article);
     const xbase::date& day() const { return day_; }
     engines::activity_day& grid() { return *day_grid_; }
     // The buttons as shown: caption, or empty for a hidden one; the set one marked by "*".
@@ -71,6 +78,7 @@ private:
     std::array<QPushButton*, 8> buttons_{};
     xbase::date day_;
     long long recno_ = -1;
+    QString order_ = QStringLiteral("argr1");
     bool filling_ = false;
 };
 
