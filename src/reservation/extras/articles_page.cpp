@@ -13,6 +13,8 @@
 #include "engines/reser_article_price.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -109,6 +111,8 @@ void articles_page::build()
         *c1_, column({row(QStringLiteral("article"), {bound(forms::text(QStringLiteral("article")).valid([this] {
                                                          type_article(rows().text(QStringLiteral("article")));
                                                      })),
+                                                     make<i_article>(QStringLiteral("i_article1")).fixed_width(180).into(picker_),
+                                                     make<nelvcmdbutton>(QStringLiteral("cmdorderar")).into(order_button_),
                                                      widget(d_article_), stretch()}),
                       bound(forms::text(QStringLiteral("artd1")).valid([this] { fill_list(); })),
                       row(QStringLiteral("pricea"), {bound(forms::text(QStringLiteral("pricea")).valid([this] { fill_list(); })),
@@ -119,8 +123,21 @@ void articles_page::build()
                       bound(forms::text(QStringLiteral("info")).prompt(QStringLiteral("prinfo")).valid([this] { fill_list(); })),
                       bound(forms::text(QStringLiteral("wdate")).named(QStringLiteral("o_wdate")))}));
     walk_controls(c1_, [this](form_control& c) {
-        editor_.push_back(&c);
+        if (c.widget() != picker_ && c.widget() != order_button_)
+            editor_.push_back(&c);
         return true;
+    });
+    order_button_->init_texts(form_.nelv1);
+    connect(picker_, &QComboBox::activated, this, [this] {
+        if (editing())
+            type_article(picker_->article());
+    });
+    connect(order_button_, &QPushButton::clicked, this, [this] {
+        // the program-wide article order: by number or by match code
+        QString& order = framework::g().inst.g_ar_order;
+        order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+        picker_->order(order);
+        picker_->set_article(xbase::padr(rows().text(QStringLiteral("article")), 8).left(8));
     });
     page_builder(form_).place(*this, stack({header_->line(),
                                             row(QStringLiteral("guestcodep"), {picker(QStringLiteral("guestcodep")).refreshed([this] { refresh_page(); }), stretch()}),
@@ -308,6 +325,8 @@ void articles_page::show_editor()
     for (forms::form_control* c : editor_)
         c->refresh();
     previous_article_ = r.text(QStringLiteral("article"));
+    picker_->init_picker();
+    picker_->set_article(xbase::padr(previous_article_, 8).left(8));
     apply_rule(false);
 }
 
@@ -370,6 +389,7 @@ void articles_page::apply_rule(bool just_changed)
         c->refresh();
         c->apply_edit_state(on && !c->disabled, false);
     }
+    picker_->setEnabled(edit && !locked);
     previous_article_ = article;
 }
 

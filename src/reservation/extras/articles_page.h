@@ -17,6 +17,8 @@
 #include "framework/forms/form_page.h"
 
 class QLabel;
+class i_article;
+class nelvcmdbutton;
 class QPushButton;
 class QTableWidget;
 class nelvform;
@@ -79,6 +81,8 @@ private:
     std::vector<forms::form_control*> editor_;
     QWidget* c1_ = nullptr;
     QLabel* d_article_ = nullptr;
+    i_article* picker_ = nullptr;           // i_article1
+    nelvcmdbutton* order_button_ = nullptr; // cmdorderar
     QPushButton* add_ = nullptr;
     QPushButton* del_ = nullptr;
     std::vector<long long> ids_;     // the list's item ids in order
