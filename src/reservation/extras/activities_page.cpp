@@ -45,7 +45,7 @@ void activities_page::build()
     actdate_ = new QDateEdit(this);
     actdate_->setObjectName(QStringLiteral("i_actdate"));
     actdate_->setCalendarPopup(true);
-    actdate_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    actdate_->setDisplayFormat(extras_texts::date_format());
     connect(actdate_, &QDateEdit::editingFinished, this, [this] { choose_day(xbase::date::from_qdate(actdate_->date())); });
     weekday_ = new QLabel(this);
     weekday_->setObjectName(QStringLiteral("d_weekday1"));

@@ -114,7 +114,7 @@ void croom_page::build()
     const auto date_input = [this](const char* name, QDateTimeEdit*& out, bool start) {
         out = new QDateTimeEdit(this);
         out->setObjectName(QString::fromLatin1(name));
-        out->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+        out->setDisplayFormat(extras_texts::date_format() + QStringLiteral(" HH:mm"));
         out->setCalendarPopup(true);
         connect(out, &QDateTimeEdit::editingFinished, this, [this, start] { start ? leave_start() : leave_end(); });
         return out;
