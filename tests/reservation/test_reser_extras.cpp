@@ -5,6 +5,9 @@
 // deletion; on the files and on the server.
 #include <QtTest>
 
+#include <QComboBox>
+#include <QTableWidget>
+
 #include "fixtures/article_price_cases.h"
 #include "reser_desk.h"
 #include "reservation/extras/activities_page.h"
@@ -80,9 +83,14 @@ private slots:
         QCOMPARE(page->period_end().date(), arrival.add_days(10).to_qdate());
         QVERIFY(page->drag(s("B"), 1, 3));
         QCOMPARE(d.stored(s("s_reser_cr")), 0LL);
+        // the seat plan chosen in the row's drop-down (B has none of its own: the whole list)
+        auto* plan = qobject_cast<QComboBox*>(page->i_croomgrid->cellWidget(page->grid().find(s("B")), 3));
+        QVERIFY(plan);
+        QVERIFY(plan->findData(s("CL")) > 0);
+        QVERIFY(page->type_cell(s("B"), s("seatplan"), s("CL")));
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
-        QCOMPARE(d.stored(s("s_reser_cr"), s("own01 = 'B' AND own03 = 'B' AND own04 = ' '")), 1LL);
+        QCOMPARE(d.stored(s("s_reser_cr"), s("own01 = 'B' AND own03 = 'B' AND own04 = ' ' AND seatplan LIKE 'CL%'")), 1LL);
         QCOMPARE(page->period_entries().size(), 1);
 
         f->btns->cmdedit_click();

@@ -1,6 +1,7 @@
 #include "reservation/extras/croom_page.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -350,8 +351,22 @@ void croom_page::show_cells(int i)
     put(c_croom, (w.item() ? QStringLiteral("  ") : QString()) + xbase::rtrim(w.croom), false, code_colour);
     put(c_seatn, w.seatn ? QString::number(w.seatn) : QString(), false);
     put(c_persons, w.crpersons.is_zero() ? QString() : w.crpersons.normalized().to_qstring(), true);
-    QTableWidgetItem* plan = put(c_seatplan, w.seatplan.trimmed(), true);
+    QTableWidgetItem* plan = put(c_seatplan, w.seatplan.trimmed(), false);
     plan->setToolTip(form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(w.seatplan)).trimmed());
+    // in edit mode the room's seat plans (else the whole list) to choose from
+    if (edit && !w.item()) {
+        auto* pick = new QComboBox(i_croomgrid);
+        pick->setObjectName(QStringLiteral("i_seatplan"));
+        pick->addItem(QString(), QString());
+        for (const auto& [code, text] : seat_plans(w.croom))
+            pick->addItem(code + QStringLiteral("  ") + text, code);
+        pick->setCurrentIndex(std::max(0, pick->findData(w.seatplan.trimmed())));
+        const QString croom = w.croom;
+        connect(pick, &QComboBox::activated, this, [this, pick, croom] { type_cell(croom, QStringLiteral("seatplan"), pick->currentData().toString()); });
+        i_croomgrid->setCellWidget(i, c_seatplan, pick);
+    } else {
+        i_croomgrid->removeCellWidget(i, c_seatplan);
+    }
     const int n = cols();
     for (int k = 1; k <= n; ++k) {
         const engines::croom_cell c = grid_->cell(i, k, edit);
@@ -364,6 +379,29 @@ void croom_page::show_cells(int i)
     put(c_first_slot + n + 2, w.slotend.trimmed(), true);
     put(c_first_slot + n + 3, xbase::rtrim(w.descript), false);
     filling_ = was;
+}
+
+std::vector<std::pair<QString, QString>> croom_page::seat_plans(const QString& croom) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+    if (!h.on_row())
+        return out;
+    form_.session().read_rows(QStringLiteral("SELECT seatplan, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND croom = ? ORDER BY seatplan"),
+                              {xbase::value(h.text(QStringLiteral("org"))), xbase::value(h.text(QStringLiteral("firm"))), xbase::value(croom)},
+                              [&](const std::vector<xbase::value>& r) {
+                                  const QString code = r[0].is_text() ? r[0].text().trimmed() : QString();
+                                  const QString seats = r[1].is_numeric() ? r[1].number().normalized().to_qstring() : QString();
+                                  out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed() +
+                                                             u' ' + seats);
+                                  return true;
+                              });
+    if (out.empty() && form_.nelv1.code_list(QStringLiteral("SR"), QStringLiteral("seatplan")))
+        do {
+            const QString code = form_.nelv1.c_code().text(QStringLiteral("code")).trimmed();
+            out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed());
+        } while (form_.nelv1.code_list(QStringLiteral("NR"), QStringLiteral("seatplan")));
+    return out;
 }
 
 void croom_page::write_row(int i)

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -83,6 +85,8 @@ private:
     db::cursor& bookings() const;
     int cols() const;
     QString weekday(const QDateTime& t) const;
+    // The seat plans of the room (code, description and seats), else the whole code list.
+    std::vector<std::pair<QString, QString>> seat_plans(const QString& croom) const;
 
     std::unique_ptr<page_header> header_;
     std::unique_ptr<engines::croom_grid> grid_;
