@@ -9,6 +9,9 @@
 #include "engines/croom_master_check.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -102,6 +105,8 @@ s_croom::s_croom(QWidget* parent)
                                                                        prices->refill();
                                                                    refresh_form();
                                                                }),
+                                                               make<i_article>(QStringLiteral("i_article1")).fixed_width(180).into(picker_),
+                                                               make<nelvcmdbutton>(QStringLiteral("cmdorderar")).into(order_button_),
                                                                widget(d_article_), stretch()}),
                                picker(QStringLiteral("hide")), picker(QStringLiteral("pr_ty_cr")),
                                memo(QStringLiteral("allow")).height(50), memo(QStringLiteral("deny")).height(50)}),
@@ -111,6 +116,22 @@ s_croom::s_croom(QWidget* parent)
                            return prices;
                        })));
 
+    connect(picker_, &QComboBox::activated, this, [this] {
+        if (!bar->editmode())
+            return;
+        if (forms::form_control* a = forms::find_control(this, QStringLiteral("i_article")))
+            forms::input(*a, xbase::value(picker_->article()));
+        if (prices)
+            prices->refill();
+        refresh_form();
+    });
+    connect(order_button_, &QPushButton::clicked, this, [this] {
+        QString& order = framework::g().inst.g_ar_order;
+        order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+        picker_->order(order);
+        picker_->set_article(xbase::padr(text(QStringLiteral("article")), 8).left(8));
+    });
+    bar->hooks.buttonrefresh = [this] { picker_->setEnabled(bar->editmode()); };
     bar->hooks.allowed = [this](const QString& action) {
         if (action != QLatin1String("D"))
             return true;
@@ -194,6 +215,10 @@ void s_croom::refresh_form()
 {
     forms::config_editor::refresh_form();
     show_article();
+    if (picker_) {
+        picker_->init_picker();
+        picker_->set_article(xbase::padr(text(QStringLiteral("article")), 8).left(8));
+    }
     if (seat_plans)
         seat_plans->refill();
     if (sub_rooms)

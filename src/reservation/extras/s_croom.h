@@ -11,6 +11,8 @@
 #include "framework/forms/config_editor.h"
 
 class QLabel;
+class i_article;
+class nelvcmdbutton;
 class QPushButton;
 class QStackedWidget;
 
@@ -45,6 +47,8 @@ private:
     QStackedWidget* lists_ = nullptr;
     QPushButton* switch_ = nullptr;
     QLabel* d_article_ = nullptr;
+    i_article* picker_ = nullptr;            // i_article1
+    nelvcmdbutton* order_button_ = nullptr;  // cmdorderar
 };
 
 }  // namespace reservation
