@@ -105,6 +105,26 @@ private slots:
         QVERIFY(!page->drag(s("A"), 1, 2));
     }
 
+    // Two desks book the same slot of the same room: both saves pass (no lock, no check) and
+    // the next fill shows the clash as a double booking.
+    void two_desks_book_the_same_slot()
+    {
+        extras_desk d;
+        auto first = d.edit(8);
+        auto second = d.edit(8, s("001001") + fixtures::house_fixture::ident(s("R2")));
+        auto* p1 = page_of<reservation::croom_page>(*first);
+        auto* p2 = page_of<reservation::croom_page>(*second);
+        QVERIFY(p1->drag(s("B"), 2, 2, 5));
+        QVERIFY(p2->drag(s("B"), 2, 2, 5));
+        first->btns->cmdadd_click();
+        second->btns->cmdadd_click();
+        QVERIFY(!first->btns->editmode() && !second->btns->editmode());
+        QCOMPARE(d.stored(s("s_reser_cr")), 1LL);
+        first->refresh_form();
+        const engines::croom_cell c = p1->grid().cell(p1->grid().find(s("B")), 2, false);
+        QCOMPARE(c.text, s("**OURS"));
+    }
+
     // A stay longer than the grid shows starts with its first 31 days; a longer period
     // typed says why the grid is empty.
     void long_stay_period()
