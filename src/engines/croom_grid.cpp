@@ -213,12 +213,6 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             }
 
     // one read of the period index: this reservation's rows of the period and the others
-    struct other_booking {
-        QString ident, croom;
-        xbase::date p1, p2;
-        QString start, end;
-        std::array<QChar, croom_slots> flags{};
-    };
     std::vector<other_booking> others;
     const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
     {
@@ -303,7 +297,17 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             }
     recount_blocks();
 
-    // other bookings, the partial first and last days cut; their reservations' texts read at once
+    mark_others(others, r, p);
+    std::stable_sort(rows_.begin(), rows_.end(), [](const croom_row& a, const croom_row& b) { return a.order_key() < b.order_key(); });
+    reindex();
+    recount_blocks();
+}
+
+// The other bookings of the period on their rooms' rows, the partial first and last days cut.
+void croom_grid::mark_others(const std::vector<other_booking>& others, const croom_reservation& r, const croom_period& p)
+{
+    const xbase::date p1 = p.from, p2 = p.to;
+    // their reservations' texts read at once
     std::map<QString, std::pair<QString, QString>> heads;  // ident -> match1, reg
     if (!others.empty())
         s_.read_rows(QStringLiteral("SELECT ident, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident IN "
@@ -366,9 +370,6 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         }
         (void)prefix;
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const croom_row& a, const croom_row& b) { return a.order_key() < b.order_key(); });
-    reindex();
-    recount_blocks();
 }
 
 croom_cell croom_grid::cell(int i, int slot, bool editing) const

@@ -139,7 +139,14 @@ private:
         QString croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny;
         xbase::date dfrom, dto;
     };
+    struct other_booking {
+        QString ident, croom;
+        xbase::date p1, p2;
+        QString start, end;
+        std::array<QChar, croom_slots> flags{};
+    };
     void read_master();
+    void mark_others(const std::vector<other_booking>& others, const croom_reservation& r, const croom_period& p);
     void recount_blocks();
     std::vector<int> related(int i) const;
     QString own_prefix() const;
