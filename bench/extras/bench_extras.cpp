@@ -10,7 +10,9 @@
 //                          read whole.
 //   croom grid 31 days     the same for a period of 31 days.
 //   activities day         the activities grid's fill for one day. Floor: the house's
-//                          activity articles and the day's bookings through the day index.
+//                          activity articles, their dated prices up to the day, the day's
+//                          bookings of other reservations through the day index and this
+//                          reservation's through its key.
 //   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
 //                          Floor: the same reads for 14 days.
 // Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>
@@ -123,6 +125,10 @@ int main(int argc, char** argv)
                                          "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND activity = 'Y'");
     sqlite3_stmt* day_rows = raw.prepare("SELECT article, number, packnum FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
                                          "AND regdate = ?3 AND ident <> ?4");
+    sqlite3_stmt* prices = raw.prepare("SELECT article, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                       "AND pricedate <= ?3 AND \"delete\" <> 'Y' ORDER BY article, pricedate");
+    sqlite3_stmt* own_rows = raw.prepare("SELECT article, number, packnum, info FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                         "AND ident = ?3 AND regdate = ?4");
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
     long long sink = 0;
     const auto house_bind = [&](sqlite3_stmt* st) {
@@ -149,6 +155,13 @@ int main(int argc, char** argv)
         sqlite3_bind_int64(day_rows, 3, d.jdn());
         sqlite3_bind_text(day_rows, 4, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
         sink += bench::raw_db::read_all(day_rows, n);
+        house_bind(prices);
+        sqlite3_bind_int64(prices, 3, d.jdn());
+        sink += bench::raw_db::read_all(prices, n);
+        house_bind(own_rows);
+        sqlite3_bind_text(own_rows, 3, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(own_rows, 4, d.jdn());
+        sink += bench::raw_db::read_all(own_rows, n);
     };
     const date day = first_day.add_days(200);
     const bench::compare_labels labels{"grid", "raw", 2};
