@@ -206,6 +206,24 @@ private slots:
         f->btns->cmdedit_click(true);
     }
 
+    // The check covers the first 14 days only (as the rule asks; the whole stay would be the
+    // sound check): a 20-night stay overbooked on its 16th day is saved without a word.
+    void overbooking_past_the_14th_day_passes()
+    {
+        extras_desk d(20);
+        d.h.insert(s("s_reser_a"), {{s("ident"), fixtures::house_fixture::ident(s("R2"))}, {s("regdate"), arrival.add_days(15)},
+                                    {s("article"), s("ACT")}, {s("number"), dec("9")}});
+        auto f = d.edit(12);
+        auto* page = page_of<reservation::activities_page>(*f);
+        page->choose_day(arrival.add_days(15));
+        QVERIFY(page->type_count(s("ACT"), 1));
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_a SET number = 10 WHERE TRIM(article) = 'ACT' AND number = 9"));
+        QVERIFY(f->activity_overbooked().empty());
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(f->btns->last_findings()));
+        QCOMPARE(d.stored(s("s_reser_a")), 1LL);
+    }
+
     // Without "overbook4" the save goes through; the check after it ("overbook5") finds the
     // day that the stored places overbook, shows page 12 on it and puts the form back into
     // edit mode.
