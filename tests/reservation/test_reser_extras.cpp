@@ -14,6 +14,7 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/extras/articles_page.h"
 #include "reservation/extras/croom_page.h"
+#include "framework/forms/text_window.h"
 #include "reservation/extras/s_croom.h"
 #include "framework/forms/child_rows_grid.h"
 #include "engines/session_rules.h"
@@ -88,6 +89,12 @@ private slots:
         QVERIFY(plan);
         QVERIFY(plan->findData(s("CL")) > 0);
         QVERIFY(page->type_cell(s("B"), s("seatplan"), s("CL")));
+        QVERIFY(page->type_cell(s("B"), s("info"), s("Coffee at ten")));
+        {
+            std::unique_ptr<text_window> note(page->show_note(page->grid().find(s("B"))));
+            QVERIFY(note);
+            QCOMPARE(note->text(), s("Coffee at ten"));
+        }
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
         QCOMPARE(d.stored(s("s_reser_cr"), s("own01 = 'B' AND own03 = 'B' AND own04 = ' ' AND seatplan LIKE 'CL%'")), 1LL);

@@ -15,6 +15,7 @@
 #include "engines/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -154,6 +155,18 @@ void croom_page::build()
     i_croomgrid->verticalHeader()->hide();
     i_croomgrid->verticalHeader()->setDefaultSectionSize(20);
     i_croomgrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // the note in a read-only window: a click in browse mode, a double click in edit mode
+    const auto note_cell = [this](int row, int col) { return row >= 0 && row < int(grid_->rows().size()) && col == c_first_slot + cols(); };
+    connect(i_croomgrid, &QTableWidget::cellClicked, this, [this, note_cell](int row, int col) {
+        if (note_cell(row, col) && !editing())
+            show_note(row);
+    });
+    connect(i_croomgrid, &QTableWidget::cellDoubleClicked, this, [this, note_cell](int row, int col) {
+        if (note_cell(row, col) && editing()) {
+            i_croomgrid->setCurrentCell(row, c_croom);
+            show_note(row);
+        }
+    });
     connect(i_croomgrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || !editing())
             return;
@@ -402,6 +415,20 @@ std::vector<std::pair<QString, QString>> croom_page::seat_plans(const QString& c
             out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed());
         } while (form_.nelv1.code_list(QStringLiteral("NR"), QStringLiteral("seatplan")));
     return out;
+}
+
+text_window* croom_page::show_note(int row)
+{
+    if (row < 0 || row >= int(grid_->rows().size()))
+        return nullptr;
+    auto* w = new text_window(QStringLiteral("m_crnote"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->start();
+    w->set_text(grid_->rows()[size_t(row)].info);
+    w->setWindowTitle(xbase::rtrim(grid_->rows()[size_t(row)].croom));
+    w->show_form();
+    w->bring_to_front();
+    return w;
 }
 
 void croom_page::write_row(int i)

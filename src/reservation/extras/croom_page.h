@@ -25,6 +25,7 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 class nelvform;
+class text_window;
 
 namespace db {
 class cursor;
@@ -62,6 +63,9 @@ public:
     QDateTime period_start() const;
     QDateTime period_end() const;
     QStringList period_entries() const;
+    // The note of the row in a read-only window (a click in browse mode, a double click in
+    // edit mode on the note cell).
+    text_window* show_note(int row);
     // What the grid area says when it shows nothing (an invalid period).
     QString grid_message() const;
 
