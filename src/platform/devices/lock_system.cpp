@@ -90,8 +90,12 @@ void tcp_lock_system::send(const QByteArray& bytes, bool discard_first, bool new
 
 // --- nelv -----------------------------------------------------------------------------------
 
-answer nelv_lock::issue_card_(const locks::card&)
+answer nelv_lock::issue_card_(const locks::card& c)
 {
+    const QChar sep(0xB3);
+    const QString format = QStringLiteral("dd.MM.yyyy HH:mm");
+    pending_ = QString(3, sep) + c.room + QString(7, sep) + c.now.toString(format) + sep + c.departure.toString(format) + sep +
+               c.user.trimmed() + sep;
     mark_sent();
     poll_in(delay_ms + 20);
     return answer::done();
@@ -99,7 +103,27 @@ answer nelv_lock::issue_card_(const locks::card&)
 
 answer nelv_lock::poll_()
 {
-    return since_request_ms() > delay_ms ? answer::done() : answer::waiting();
+    if (since_request_ms() <= delay_ms)
+        return answer::waiting();
+    written_ = pending_;
+    return answer::done();
+}
+
+answer nelv_lock::read_card_()
+{
+    mark_sent();
+    poll_in(delay_ms + 20);
+    return answer::done();
+}
+
+answer nelv_lock::poll_read_()
+{
+    if (since_request_ms() <= delay_ms)
+        return answer::waiting();
+    if (written_.isEmpty())
+        return answer::error(locks::bad_data);   // a blank card
+    cardcontent = written_;
+    return answer::done();
 }
 
 // --- timelox --------------------------------------------------------------------------------

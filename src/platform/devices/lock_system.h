@@ -96,7 +96,8 @@ private:
     QTimer* connect_timer_ = nullptr;
 };
 
-// The simulator "nelv": talks to nobody, every card is written after `delay_ms`.
+// The simulator "nelv": talks to nobody, every card is written after `delay_ms`; reading
+// gives back the card it wrote last (room, expiry, user), after the same delay.
 class nelv_lock : public lock_system {
     Q_OBJECT
 public:
@@ -105,6 +106,13 @@ public:
     void init_() override { finish_start(true); }
     locks::answer issue_card_(const locks::card& c) override;
     locks::answer poll_() override;
+    bool reads_cards() const override { return true; }
+    locks::answer read_card_() override;
+    locks::answer poll_read_() override;
+
+private:
+    QString written_;   // the content of the card written last
+    QString pending_;
 };
 
 // timelox: a COM encoder object, reached here through this interface; the program installs

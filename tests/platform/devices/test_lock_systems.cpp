@@ -614,6 +614,16 @@ void test_lock_systems::simulator_nelv()
     QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }).code, 0);
     QVERIFY(t.elapsed() > 300);
     QVERIFY(t.elapsed() < 1300);
+    // reading gives back the card written last
+    QCOMPARE(lock.read_card_().code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_read_(); }).code, 0);
+    QCOMPARE(content_field(lock.cardcontent, 3), QStringLiteral("101"));
+    QCOMPARE(content_field(lock.cardcontent, 11), QStringLiteral("08.03.2024 11:00"));
+    QCOMPARE(content_field(lock.cardcontent, 12), QStringLiteral("MAX"));
+    nelv_lock blank(s);
+    blank.delay_ms = 10;
+    QCOMPARE(blank.read_card_().code, 0);
+    QCOMPARE(wait_for(blank, [&] { return blank.poll_read_(); }).code, int(bad_data));
 }
 
 void test_lock_systems::no_port_or_no_encoder_fails_the_start()
