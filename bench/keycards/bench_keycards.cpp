@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "bench_timing.h"
 #include "engines/card_generation.h"
@@ -159,25 +160,38 @@ int main(int argc, char** argv)
         issue.issue_cards(std::nullopt);
         const std::vector<QByteArray> requests = sim.requests();
         const auto engine = [&] { issue.issue_cards(std::nullopt); };
+        // what a good encoder sends back to each of them, counted by an encoder of its own
+        std::vector<qsizetype> expected;
+        {
+            devices::lock_encoder_sim probe(s(system));
+            for (const QByteArray& q : requests) {
+                qsizetype n = 0;
+                for (const auto& r : probe.own_answer(q))
+                    n += r.bytes.size();
+                expected.push_back(n);
+            }
+        }
         const auto round_trips = [&] {
             QTcpSocket sock;
             sock.connectToHost(s("127.0.0.1"), sim.port());
             sock.waitForConnected(5000);
-            for (const QByteArray& q : requests) {
-                const size_t before = sim.requests().size();
-                sock.write(q);
+            for (size_t i = 0; i < requests.size(); ++i) {
+                sock.write(requests[i]);
+                qsizetype got = 0;
                 QEventLoop loop;
-                QObject::connect(&sim, &devices::lock_encoder_sim::request_received, &loop, [&] { loop.quit(); });
-                if (sim.requests().size() == before)
+                QObject::connect(&sock, &QTcpSocket::readyRead, &loop, [&] {
+                    got += sock.readAll().size();
+                    if (got >= expected[i])
+                        loop.quit();
+                });
+                QTimer limit;
+                QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+                limit.start(2000);
+                if (expected[i] > 0)
                     loop.exec();
-                // its answer, as much as comes at once
-                if (!(s(system) == u"assaabloy" && (q.startsWith("CCA") || q.startsWith("CCB"))))
-                    while (sock.bytesAvailable() == 0 && sock.waitForReadyRead(2000))
-                        ;
-                sock.readAll();
             }
         };
-        bench::compare(qPrintable(QStringLiteral("issue 60 cards %1").arg(s(system))), engine, round_trips, 5,
+        bench::compare(qPrintable(QStringLiteral("issue 60 cards %1").arg(s(system))), engine, round_trips, 3,
                        {"engine", "round trips"}, fill);
         if (s(system) == u"messerschmitt") {
             // (c) no answer: the whole user time-out of 12 s
