@@ -353,7 +353,7 @@ void test_key_cards::issuing_batch_failures_and_escape()
     QCOMPARE(issue.issue_cards(std::nullopt), 0);
     QCOMPARE(stored_cards(d.h.session()), (QStringList{s("101/1 1  issued"), s("101/2 2  sel"), s("101/3 3  sel")}));
     QCOMPARE(h.errors().size(), 1);
-    QVERIFY(h.errors()[0].startsWith(s("ERROR: CARD ENCODING FAILED  (#3)")));
+    QCOMPARE(h.errors()[0], s("ERROR: CARD ENCODING FAILED The encoder does not know room 101 (#3)"));
     // Escape while the second is written: it is finished, the third not attempted
     h.shown.clear();
     h.escape_after = 2;   // call 0 empties the buffer before the batch, 1 follows the written card
@@ -366,20 +366,20 @@ void test_key_cards::issuing_batch_failures_and_escape()
 void test_key_cards::error_texts()
 {
     desk d;
-    d.h.code(s("card_error"), s("9"), QString(), s("No answer from #1"));
-    d.h.code(s("card_error"), s("1"), QString(), s("No connection to #1:#2"));
+    // the installation's texts (the seed's), their marks filled
     host h;
     card_issue issue(d.h.config(), h);
     using devices::locks::answer;
-    QCOMPARE(issue.error_text(answer::error(9), 0, s(" 101 "), {}, {}, true).text, s("CARD ENCODING FAILED No answer from 101 (#9)"));
+    QCOMPARE(issue.error_text(answer::error(3), 0, s(" 101 "), {}, {}, true).text,
+             s("CARD ENCODING FAILED The encoder does not know room 101 (#3)"));
     QCOMPARE(issue.error_text(answer::error(9), 0, s("101"), {}, {}, true).caption, s("ERROR"));
     // a socket's number without a text of its own: the connection text, the socket's number
     QCOMPARE(issue.error_text(answer::error(1000), 1, s("127.0.0.1"), s("4711"), {}, false).text,
-             s("No connection to 127.0.0.1:4711 (#1000)"));
+             s("No connection to the encoder 127.0.0.1 (4711) (#1000)"));
     QCOMPARE(issue.error_text(answer::message(s("jammed")), 0, {}, {}, {}, true).text, s("CARD ENCODING FAILED jammed"));
     // an error without its own text never shows the refusal text of code 0
     d.h.code(s("card_error"), s("0"), QString(), s("Not before arrival"));
-    QCOMPARE(issue.error_text(answer::error(4), 0, {}, {}, {}, true).text, s("CARD ENCODING FAILED  (#4)"));
+    QCOMPARE(issue.error_text(answer::error(12), 0, {}, {}, {}, true).text, s("CARD ENCODING FAILED  (#12)"));
     // the refusal of a future card, on the hotel day
     d.h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
     db::cursor& cards = d.card_view();
