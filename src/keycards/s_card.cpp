@@ -90,14 +90,11 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
 
     build.page(s("Page2"), column({text(s("room")).width(120), count(s("bed")).top(999).width(80), text(s("arrival")).width(160),
                                    text(s("departure")).width(160), check(s("selected")), text(s("issued")).width(160), stamps()}));
-    std::vector<std::vector<page_item>> zone_rows;
-    for (int r = 0; r < 10; ++r) {
-        std::vector<page_item> cells;
-        for (int c = 0; c < 4; ++c)
-            cells.push_back(check(QStringLiteral("zone%1").arg(c * 10 + r + 1)));
-        zone_rows.push_back(std::move(cells));
-    }
-    build.page(s("Page3"), forms::grid(std::move(zone_rows)));
+    // the zones under their names, zone 1 to 20 left, 21 to 40 right
+    std::vector<page_item> left, right;
+    for (int i = 1; i <= 40; ++i)
+        (i <= 20 ? left : right).push_back(check(QStringLiteral("zone%1").arg(i)));
+    build.page(s("Page3"), columns(column(std::move(left)), column(std::move(right))));
     cmd51 = new nelvcmdbutton(s("cmd51"), this);
     build.place(*this, stack({fill(pages), buttons({cmd51}), widget(bar)}));
 
