@@ -2,6 +2,7 @@
 
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
+#include "calendars/calendars_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
 #include "guests/guests_forms.h"
@@ -25,6 +26,7 @@ void register_every_form()
     plan::register_forms();
     guests::register_forms();
     desklists::register_forms();
+    calendars::register_forms();
     prices::register_forms();
     money::register_forms();
     allotments::register_forms();

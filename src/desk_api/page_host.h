@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "desk_api/reser_menu.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
@@ -37,6 +38,10 @@ public:
     virtual void refreshdata() = 0;
     // The window is active again: the automatic refresh when the house asks for it.
     virtual void reactivated() = 0;
+
+    // This window as the caller of the reservation menus, the menu at `where`: it may be
+    // closed while no changes wait, and refreshes itself when it is activated again.
+    reser_menu::caller reser_caller(const QPoint& where);
 
     bool activated = false;    // the window has been activated once
     QString recordstoupdate;   // waiting changes: the window may not close

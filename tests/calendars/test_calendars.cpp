@@ -1,0 +1,492 @@
+// The day-column calendars in the real room-plan host (a_dayview): made from the class their
+// page names, filled from the availability engine and the dated prices, the frame's weekday
+// row, house loop and position memory, the reservation calendar's rows and beds by category,
+// and the daily price grid's one write (the day, the restoring next day, the log), also with
+// a second desk on the same cell.
+#include <QtTest>
+
+#include "calendars/a_calendar02.h"
+#include "calendars/a_calendar03.h"
+#include "calendars/a_calendar04.h"
+#include "calendars/a_calendar19.h"
+#include "calendars/calendars_forms.h"
+#include "engines/calendar_days.h"
+#include "engines/day_prices.h"
+#include "engines/f_freebeds.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+
+using engines::calendar_days;
+using engines::day_prices;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+
+namespace {
+
+const date today = ymd(2030, 6, 10);
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The day view's pages as the seed names them.
+constexpr int free_beds_page = 6, reservations_page = 7, categories_page = 8, prices_page = 9;
+
+template <class page>
+page* open_page(plan::a_calendar& host, int number, date first, int nights)
+{
+    host.start();
+    host.set_first_day(first);
+    host.set_nights(nights);
+    host.activate_page(number);
+    return dynamic_cast<page*>(host.active_grid());
+}
+
+// Every question answered with `button`, each noted.
+struct answers {
+    QStringList asked;
+    forms::messages::responder before;
+    explicit answers(int button = 1)
+    {
+        before = forms::messages::set_responder([this, button](const forms::question& q) {
+            asked << (q.row.isEmpty() ? q.caption : q.row);
+            return button;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+// The prices stored for an article, "yyyymmdd=price/currency" in date order.
+QString stored_prices(house_fixture& h, const QString& article)
+{
+    QStringList out;
+    h.session().read_rows(s("SELECT pricedate, pricea, pricec FROM s_pricelist WHERE article = ? ORDER BY pricedate"),
+                          {xbase::value(article)}, [&](const std::vector<xbase::value>& v) {
+                              out << xbase::dtos(v[0].as_date()) + u'=' + xbase::alltrim(xbase::str(v[1].number(), 12, 2)) +
+                                         u'/' + xbase::alltrim(v[2].text());
+                              return true;
+                          });
+    return out.join(u' ');
+}
+
+QString day_cells(const engines::calendar_row& r, int n)
+{
+    QStringList out;
+    for (int k = 0; k < n; ++k)
+        out << r.day[size_t(k)];
+    return out.join(u',');
+}
+
+}  // namespace
+
+class test_calendars : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { calendars::register_forms(); }
+    void init()
+    {
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        framework::g().user.g_user = s("BOB       ");
+    }
+    void cleanup()
+    {
+        os::clock::reset();
+        nelvform::set_installation({});
+        framework::g().user = {};
+    }
+
+    // --- pieces without a house -------------------------------------------------------
+
+    void free_text_data()
+    {
+        QTest::addColumn<QString>("free");
+        QTest::addColumn<int>("per_room");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("10 beds, 4 a room") << "10" << 4 << "10 / 2";
+        QTest::newRow("3 beds, 4 a room") << "3" << 4 << "3 / 0";
+        QTest::newRow("overbooked by 2") << "-2" << 4 << "-2 / -1";
+        QTest::newRow("rooms alone") << "7" << 0 << "7";
+        QTest::newRow("half a bed down") << "2.5" << 0 << "2";
+        QTest::newRow("whole") << "2" << 0 << "2";
+        QTest::newRow("none") << "0" << 0 << "0";
+        QTest::newRow("minus a half") << "-0.5" << 0 << "-1";
+    }
+    void free_text()
+    {
+        QFETCH(QString, free);
+        QFETCH(int, per_room);
+        QFETCH(QString, shown);
+        QCOMPARE(calendar_days::free_text(dec(free.toLatin1().constData()), per_room), shown);
+    }
+
+    void access_rule_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("deny, empty list") << "deny:" << "anna" << false;
+        QTest::newRow("allow, empty list") << "allow:  " << "anna" << false;
+        QTest::newRow("deny anna, capitals: bob may") << "DENY:anna" << "bob" << true;
+        QTest::newRow("deny anna, capitals: anna may not") << "DENY:anna" << "ANNA" << false;
+        QTest::newRow("deny anna; bob") << "deny:anna; bob" << "bob" << false;
+        QTest::newRow("allow anna, ann signed on") << "allow:anna" << "ann" << false;
+        QTest::newRow("allow anna-bob") << "allow:anna-bob" << "bob" << true;
+        QTest::newRow("other beginning") << "anna" << "anna" << false;
+    }
+    void access_rule()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, user);
+        QFETCH(bool, may);
+        QCOMPARE(day_prices::may_change(control, user), may);
+    }
+
+    void typed_prices_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("point") << "12.50" << "12.50";
+        QTest::newRow("comma") << "12,5" << "12.50";
+        QTest::newRow("empty") << "" << "0.00";
+        QTest::newRow("stops at a letter") << "45x7" << "45.00";
+        QTest::newRow("second sign ends it") << "1.2.3" << "1.20";
+    }
+    void typed_prices()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, price);
+        QCOMPARE(xbase::alltrim(xbase::str(day_prices::read_price(typed), 12, 2)), price);
+    }
+
+    // --- the frame --------------------------------------------------------------------
+
+    // A marked period from the 3rd to the 5th and a window from the 4th: the 4th and 5th
+    // show three letters of the weekday and the letter, with the text as tip; the period of
+    // another house just before in key order is not taken.
+    void weekday_row_marks_the_house_period()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("weekday"), s("1"), {}, s("Monday"));
+        h.code(s("weekday"), s("2"), {}, s("Tuesday"));
+        h.code(s("weekday"), s("3"), {}, s("Wednesday"));
+        h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 3)}, {s("ddayto"), ymd(2030, 6, 5)}, {s("daytype"), s("F")},
+                               {s("daytext"), s("Fair")}});
+        h.insert(s("s_days"), {{s("org"), s("001")}, {s("firm"), s("000")}, {s("dday"), ymd(2030, 6, 1)},
+                               {s("ddayto"), ymd(2030, 6, 30)}, {s("daytype"), s("X")}, {s("daytext"), s("Other")}});
+        calendar_days d(h.session(), &h.config(), ymd(2030, 6, 4), 3, {});
+        std::array<QString, calendar_days::days> tips;
+        const engines::calendar_row r = d.weekday_row(h.org(), h.firm(), &tips);
+        QCOMPARE(day_cells(r, 4), s("TueF,WedF,Thursday,"));
+        QCOMPARE(tips[0], s("Fair"));
+        QCOMPARE(tips[2], QString());
+    }
+
+    // Mode "A": the user's own house first, then the others in key order, never "***";
+    // "U" for a user who may not switch houses, and any other mode: the host's house alone.
+    void house_loop_order()
+    {
+        house_fixture h;
+        h.house();
+        for (const char* f : {"002", "003", "***"})
+            h.house_of(s("001"), s(f));
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("003");
+        QCOMPARE(calendar_days::houses(h.session(), s("A"), s("001"), s("001")).join(u' '), s("001003 001001 001002"));
+        QCOMPARE(calendar_days::houses(h.session(), s("N"), s("001"), s("002")).join(u' '), s("001002"));
+        framework::g().user.g_r_firm = true;
+        QCOMPARE(calendar_days::houses(h.session(), s("U"), s("001"), s("001")).join(u' '), s("001001"));
+        framework::g().user.g_r_firm = false;
+        QCOMPARE(calendar_days::houses(h.session(), s("U"), s("001"), s("001")).size(), 3);
+    }
+
+    // The free-bed page shows the engine's figures for the same days: the house row is
+    // calculate's, each type row calcrtype's (a bed-counted type with four beds a room as
+    // "v / rooms"); 7 days leave the headers after the 7th empty.
+    void free_beds_equal_the_engine()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
+        h.code(s("rtype"), s("2"), {}, s("Double"));
+        h.room(s("D1"), 4, 1);
+        h.room(s("D2"), 4, 1);
+        h.room(s("R1"), 2, 2);
+        house_fixture::stay st;
+        st.ident = house_fixture::ident(s("R1"));
+        st.beds = dec("3");
+        st.number = 3;
+        st.rt = {{1, dec("3")}};
+        h.days(st, today.add_days(1), 2);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 7);
+        QVERIFY(p);
+        QCOMPARE(p->header(7), xbase::dtoc(today.add_days(6), host.session().settings()));
+        QCOMPARE(p->header(8), QString());
+
+        h.open_cursors();
+        f_freebeds fb(h.session(), &h.config());
+        fb.i_org = h.org();
+        fb.i_firm = h.firm();
+        fb.i_arrival = today;
+        fb.i_nights = 7;
+        fb.i_ident = QString(17, u' ');
+        fb.i_guest_r = QString(10, u' ');
+        fb.i_quota = s("1");
+        fb.i_showf_rt = 500;
+        fb.calculate();
+        fb.calcrtype();
+        // row: house, type 1 (beds, 4 a room), type 2 (rooms)
+        const std::vector<engines::calendar_row>& rows = p->rows();
+        QCOMPARE(int(rows.size()), 4);
+        QCOMPARE(rows[1].reg, s("firm"));
+        for (int k = 0; k < 7; ++k) {
+            QCOMPARE(rows[1].day[size_t(k)], QString::number(f_freebeds::figure(fb.o_free_array[size_t(k)]).round(0).to_int()));
+            QCOMPARE(rows[2].day[size_t(k)], calendar_days::free_text(fb.o_rtypefree.at(k, 0), 4));
+            QCOMPARE(rows[3].day[size_t(k)], calendar_days::free_text(fb.o_rtypefree.at(k, 1), 0));
+        }
+        QCOMPARE(day_cells(rows[2], 3), s("8 / 2,5 / 1,5 / 1"));
+        QCOMPARE(rows[1].day[7], QString());
+        QCOMPARE(p->cell(2, 0), s("Dorm"));
+    }
+
+    // After a refresh the current row comes back (by record); after another house it starts
+    // at the top.
+    void position_memory_by_record()
+    {
+        house_fixture h;
+        h.house();
+        h.house_of(s("001"), s("002"));
+        for (int t = 1; t <= 3; ++t)
+            h.room(QStringLiteral("R%1").arg(t), 1, t);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 3);
+        QVERIFY(p);
+        QCOMPARE(int(p->rows().size()), 5);
+        p->set_current_row(3);
+        host.refreshdata();
+        QCOMPARE(p->current_row(), 3);
+        host.corg = s("001");
+        host.cfirm = s("002");
+        host.refreshdata();
+        QCOMPARE(p->current_row(), 0);
+    }
+
+    // The reservation calendar: a reservation row, the guest's open allotment lowered by
+    // the bookings drawing on it, an allotment held as placeholder; the open-bill mark only
+    // for a line dated on or before the first day; persons in mode "C".
+    void reservation_calendar_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 20, 1);
+        h.code(s("regcode"), s("01"), {}, s("Booking"), s("BK"));
+        const QString holder = house_fixture::guest_no(7), other = house_fixture::guest_no(8);
+        h.guest(holder, s("VIP"), {{s("city"), s("Graz")}, {s("name2"), s("Tours")}});
+        h.guest(other, s("STD"), {{s("city"), s("Linz")}});
+        const auto stay = [&](const char* tag, const QString& guest, const char* quota, const char* beds, int number) {
+            house_fixture::stay st;
+            st.ident = house_fixture::ident(s(tag));
+            st.guest_r = guest;
+            st.quota = s(quota);
+            st.beds = dec(beds);
+            st.number = number;
+            h.days(st, today, 2);
+            h.reservation(st.ident, QString::fromLatin1(tag).mid(1).rightJustified(10), guest,
+                          {{s("regcode"), s("01")}, {s("match1"), s("M") + s(tag)}, {s("guest_g"), guest}});
+        };
+        stay("A1", holder, "0", "10", 0);
+        stay("B1", holder, "1", "3", 2);
+        stay("B2", holder, "1", "3", 2);
+        stay("C1", other, "1", "2", 1);
+        h.journal_line(house_fixture::ident(s("C1")), 1, s("BED"), today, 1, dec("10"), s("1"), dec("0"));
+        h.journal_line(house_fixture::ident(s("B1")), 1, s("BED"), today.add_days(1), 1, dec("10"), s("1"), dec("0"));
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar02>(host, reservations_page, today, 2);
+        QVERIFY(p);
+        QStringList got;
+        for (size_t i = 2; i < p->rows().size(); ++i) {
+            const engines::calendar_row& r = p->rows()[i];
+            got << r.ident.left(1) + u':' + day_cells(r, 2) + u':' + r.billed;
+        }
+        got.sort();
+        QCOMPARE(got.join(u' '), s("G:4,4: R:2,2:O R:3,3: R:3,3:"));
+        // record 2: the house's free beds, 20 less 10 allotment and 2 beds outside it
+        QCOMPARE(day_cells(p->rows()[1], 2), s("8,8"));
+        const int r = [&] {
+            for (size_t i = 2; i < p->rows().size(); ++i)
+                if (p->rows()[i].ident.startsWith(u'R'))
+                    return int(i);
+            return -1;
+        }();
+        QVERIFY(p->rows()[size_t(r)].text.startsWith(s("BK")));
+        QVERIFY(!p->reservation_of(r).isEmpty());
+        QCOMPARE(p->reservation_of(1), QString());
+        // Persons: the reservations count their guests; the current row stays.
+        p->set_current_row(r);
+        const QString key = engines::calendar_days::guest_order(p->rows()[size_t(r)]);
+        p->choose_type_gu(s("C"));
+        QCOMPARE(engines::calendar_days::guest_order(p->rows()[size_t(p->current_row())]), key);
+        got.clear();
+        for (size_t i = 2; i < p->rows().size(); ++i)
+            got << p->rows()[i].ident.left(1) + u':' + day_cells(p->rows()[i], 1);
+        got.sort();
+        QCOMPARE(got.join(u' '), s("R:1 R:2 R:2"));
+    }
+
+    // Beds by category: rows of one type, category and state sum; another state is a row
+    // of its own.
+    void beds_by_category()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 20, 1);
+        h.code(s("regcode"), s("01"), {}, s("Booking"), s("BK"));
+        h.code(s("guestcode"), s("VIP"), s("01"), s("Important"), s("VI"));
+        const QString g1 = house_fixture::guest_no(1);
+        h.guest(g1, s("VIP"));
+        int n = 0;
+        for (const auto& [beds, conf] : std::vector<std::pair<const char*, const char*>>{{"2", "Y"}, {"3", "Y"}, {"1", "N"}}) {
+            house_fixture::stay st;
+            st.ident = house_fixture::ident(QStringLiteral("S%1").arg(++n));
+            st.guest_r = g1;
+            st.beds = dec(beds);
+            st.number = 1;
+            h.days(st, today, 1);
+            h.reservation(st.ident, QString::number(n).rightJustified(10), g1,
+                          {{s("regcode"), s("01")}, {s("guest_g"), g1}, {s("st_conf"), s(conf)}});
+        }
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar03>(host, categories_page, today, 1);
+        QVERIFY(p);
+        QStringList got;
+        for (size_t i = 2; i < p->rows().size(); ++i)
+            got << p->rows()[i].text + u'=' + p->rows()[i].day[0];
+        QCOMPARE(got.join(u'|'), s("VIN Booking=1|VIY Booking=5"));
+    }
+
+    // --- the daily price grid -----------------------------------------------------------
+
+    // 45.00 in force from an earlier day, 50 typed on the second day: that day gets 50 and
+    // the third day 45.00 again in the old row's currency; the log holds the change; the
+    // cell shows what is stored. Retyping the same amount writes nothing. Without the right
+    // no cell is open.
+    void price_grid_writes_one_day()
+    {
+        house_fixture h;
+        h.house();
+        h.article(s("BED"), {{s("artd1"), s("Bed")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")},
+                                    {s("pricec"), s("GBP")}});
+        h.code(s("priceprod2"), s("1"), s("BED"));
+        h.code(s("prseclevel"), s("1"), s("deny:anna"));
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar19>(host, prices_page, today, 3);
+        QVERIFY(p);
+        QVERIFY(p->allowpricemodification);
+        QCOMPARE(int(p->rows().size()), 3);
+        const engines::calendar_row& bed = p->rows()[2];
+        QCOMPARE(bed.text, s("BED(Bed)"));
+        QCOMPARE(day_cells(bed, 5), s("45.00,45.00,45.00,=135.00,=45.00"));
+        QVERIFY(p->header(1).contains(u'\n'));
+
+        p->type_price(2, 2, s("50,5"));
+        QCOMPARE(p->last_outcome, day_prices::outcome::written);
+        QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/GBP 20300611=50.50/ 20300612=45.00/GBP"));
+        QCOMPARE(p->cell(2, 2), s("50.50"));
+        QCOMPARE(p->cell(2, 4), s("=135.00"));  // the total follows at the next fill
+        QStringList logged;
+        h.session().read_rows(s("SELECT oldprice, newprice, user FROM s_pricelog WHERE article = ?"), {xbase::value(s("BED"))},
+                              [&](const std::vector<xbase::value>& v) {
+                                  logged << xbase::alltrim(xbase::str(v[0].number(), 12, 2)) + u'>' +
+                                                xbase::alltrim(xbase::str(v[1].number(), 12, 2)) + u' ' + xbase::alltrim(v[2].text());
+                                  return true;
+                              });
+        QCOMPARE(logged.join(u'|'), s("45.00>50.50 BOB"));
+        p->type_price(2, 2, s("50.50"));
+        QCOMPARE(p->last_outcome, day_prices::outcome::unchanged);
+        // The weekday row and the house row take no price.
+        p->type_price(1, 1, s("9"));
+        QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/GBP 20300611=50.50/ 20300612=45.00/GBP"));
+        host.refreshdata();
+        QCOMPARE(day_cells(p->rows()[2], 5), s("45.00,50.50,45.00,=140.50,=46.83"));
+
+        framework::g().user.g_user = s("anna      ");
+        plan::a_calendar host2(s("a_dayview"));
+        auto* refused = open_page<calendars::a_calendar19>(host2, prices_page, today, 3);
+        QVERIFY(refused && !refused->allowpricemodification);
+        refused->type_price(2, 1, s("1"));
+        QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/GBP 20300611=50.50/ 20300612=45.00/GBP"));
+    }
+
+    // A day whose own row holds a formula: the second button keeps it and stores nothing,
+    // the first clears it and stores the price.
+    void price_grid_asks_before_a_formula()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), today}, {s("pricea"), dec("45")},
+                                    {s("pfunction"), xbase::value::memo(s("*f 45"))}});
+        day_prices p(h.session(), &h.config());
+        const day_prices::edit e{h.org(), h.firm(), s("BED"), today, s("45.00"), s("60"), s("BOB")};
+        int asked = 0;
+        QCOMPARE(p.set_price(e, [&] { return ++asked, true; }), day_prices::outcome::formula_kept);
+        QCOMPARE(asked, 1);
+        QCOMPARE(stored_prices(h, s("BED")), s("20300610=45.00/"));
+        QCOMPARE(p.set_price(e, [&] { return ++asked, false; }), day_prices::outcome::written);
+        QCOMPARE(stored_prices(h, s("BED")), s("20300610=60.00/ 20300611=45.00/"));
+        QString formula = s("?");
+        h.session().read_rows(s("SELECT pfunction FROM s_pricelist WHERE pricedate = ?"), {xbase::value(today)},
+                              [&](const std::vector<xbase::value>& v) {
+                                  formula = v[0].is_text() ? v[0].text() : QString();
+                                  return false;
+                              });
+        QCOMPARE(formula.trimmed(), QString());
+        // the day after has no row of its own: a day priced from the formula row before
+        // it is written without a question
+        const day_prices::edit later{h.org(), h.firm(), s("BED"), today.add_days(2), s("45.00"), s("40"), s("BOB")};
+        QCOMPARE(p.set_price(later, [&] { return ++asked, true; }), day_prices::outcome::written);
+        QCOMPARE(asked, 2);
+    }
+
+    // Two desks type into one cell: the first stores; the second, which showed the old
+    // price, is told and forces nothing over; while one desk holds the article the other
+    // stores nothing.
+    void two_desks_one_price_cell()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")}});
+        db::session desk2(h.installation());
+        day_prices one(h.session(), nullptr), two(desk2, nullptr);
+        const day_prices::edit first{h.org(), h.firm(), s("BED"), today, s("45.00"), s("50"), s("BOB")};
+        const day_prices::edit second{h.org(), h.firm(), s("BED"), today, s("45.00"), s("55"), s("EVE")};
+        QCOMPARE(one.set_price(first), day_prices::outcome::written);
+        QCOMPARE(two.set_price(second), day_prices::outcome::changed_meanwhile);
+        QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/ 20300610=50.00/ 20300611=45.00/"));
+
+        desk2.set_lock_timeout(200);
+        QVERIFY(h.session().lock_name(s("hqvar"), s("s_pricelist ") + h.org() + h.firm() + s("BED     ")));
+        const day_prices::edit third{h.org(), h.firm(), s("BED"), today, s("50.00"), s("52"), s("EVE")};
+        QCOMPARE(two.set_price(third), day_prices::outcome::locked);
+        h.session().unlock_name(s("hqvar"), s("s_pricelist ") + h.org() + h.firm() + s("BED     "));
+        QCOMPARE(two.set_price(third), day_prices::outcome::written);
+        QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/ 20300610=52.00/ 20300611=45.00/"));
+    }
+};
+
+QTEST_MAIN(test_calendars)
+#include "test_calendars.moc"
