@@ -25,6 +25,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 QColor colour_of(long long n) { return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff)); }
 
+// A day column: at least 52 pixels, as wide as its date needs.
 constexpr int day_width = 52;
 
 }  // namespace
@@ -149,8 +150,10 @@ void day_column_page::Init()
             caption_width_ = int(w.number().to_int());
     }
     grid->setColumnWidth(0, caption_width_);
+    const int wide = std::max(day_width, grid->fontMetrics().horizontalAdvance(
+                                             xbase::dtoc(xbase::date::from_ymd(2000, 12, 28), host_.session().settings())) + 12);
     for (int c = 1; c < 32; ++c)
-        grid->setColumnWidth(c, day_width);
+        grid->setColumnWidth(c, wide);
     if (design_.weekday_headers) {
         grid->horizontalHeader()->setMinimumHeight(35);
         grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -230,8 +233,9 @@ void day_column_page::fillgrid()
     host_.setUpdatesEnabled(false);
     cfrom = cto = false;
     const int nights = std::clamp(host_.nights(), 0, 31);
-    grid->setHorizontalScrollBarPolicy(nights * day_width + 145 <= grid->width() ? Qt::ScrollBarAlwaysOff
-                                                                                  : Qt::ScrollBarAsNeeded);
+    grid->setHorizontalScrollBarPolicy(nights * grid->columnWidth(1) + caption_width_ <= grid->width()
+                                           ? Qt::ScrollBarAlwaysOff
+                                           : Qt::ScrollBarAsNeeded);
     // The position to come back to.
     const int was = current_row();
     if (firstcall) {
