@@ -1,9 +1,11 @@
 #include "calendars/calendars_forms.h"
 
+#include "calendars/a_calendar01.h"
 #include "calendars/a_calendar02.h"
 #include "calendars/a_calendar03.h"
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar19.h"
+#include "calendars/a_calendar_blocks.h"
 #include "desk_api/page_host.h"
 
 namespace calendars {
@@ -22,10 +24,12 @@ void page_class(const char* name)
 
 void register_forms()
 {
+    page_class<a_calendar01>("a_calendar01");
     page_class<a_calendar02>("a_calendar02");
     page_class<a_calendar03>("a_calendar03");
     page_class<a_calendar04>("a_calendar04");
     page_class<a_calendar19>("a_calendar19");
+    page_class<a_calendar_blocks>("a_calendar_blocks");
 }
 
 }  // namespace calendars

@@ -28,6 +28,9 @@ public:
     virtual xbase::date first_day() const = 0;
     virtual int nights() const = 0;
     virtual xbase::date last_day() const = 0;
+    // A new first day, as its box takes it (empty = today): every grid flagged, the active
+    // one filled.
+    virtual void set_first_day(const xbase::date& d) = 0;
     // The allotment holder of the period (a guest number; empty: none).
     virtual QString guest_r() const = 0;
     // The report variant chosen in the tool bar, without trailing blanks.

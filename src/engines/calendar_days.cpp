@@ -130,6 +130,77 @@ std::array<QString, calendar_days::days> calendar_days::house_free(const QString
     return out;
 }
 
+calendar_days::year_figures calendar_days::year(const QString& org, const QString& firm, int year)
+{
+    year_figures y;
+    for (auto& row : y.colour)
+        row.fill(0xFFFFFF);
+    const xbase::date jan1 = xbase::date::from_ymd(year, 1, 1), dec31 = xbase::date::from_ymd(year, 12, 31);
+    db::order_guard keep(s_.find(s("s_firm")));
+    std::vector<xbase::decimal> free;
+    if (position_house(org, firm)) {
+        f_freebeds fb(s_, n_);
+        request(fb, org, firm);
+        fb.i_arrival = jan1;
+        fb.i_nights = 367;
+        fb.calculate();
+        for (const xbase::value& v : fb.o_free_array)
+            free.push_back(f_freebeds::figure(v));
+        y.total = fb.o_total;
+    }
+    int k = 0;
+    std::map<long long, QString> letters;  // by day of the year
+    s_.read_rows(s("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? ORDER BY dday"),
+                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(dec31)},
+                 [&](const std::vector<xbase::value>& v) {
+                     const xbase::date from = v[0].is_date() ? v[0].as_date() : xbase::date();
+                     const xbase::date to = v[1].is_date() ? v[1].as_date() : xbase::date();
+                     const QString letter = v[2].is_text() ? v[2].text().trimmed() : QString();
+                     if (from.empty() || letter.isEmpty())
+                         return true;
+                     // a period marks each of its days in the year, also one begun before it
+                     const xbase::date last = to.empty() || to < from ? from : to;
+                     for (xbase::date d = from < jan1 ? jan1 : from; !(dec31 < d) && !(last < d); d = d.add_days(1))
+                         letters[d - jan1] += letter;
+                     return true;
+                 });
+    for (int m = 1; m <= 12; ++m)
+        for (int day = 1; day <= 31; ++day) {
+            const xbase::date d = xbase::date::from_ymd(year, m, day);
+            // a day the month does not have: no date, or one that ran into the next month
+            if (d.empty() || d.month() != m)
+                continue;
+            const xbase::decimal f = k < int(free.size()) ? free[size_t(k)] : xbase::decimal();
+            ++k;
+            const long long n = f.round(0).to_int();
+            y.number[size_t(day - 1)][size_t(m - 1)] = n;
+            y.text[size_t(day - 1)][size_t(m - 1)] = QString::number(n).rightJustified(4) + letters[d - jan1];
+            if (d.dow() == 1 || d.dow() == 7)
+                y.colour[size_t(day - 1)][size_t(m - 1)] = yellow_default;
+        }
+    return y;
+}
+
+std::vector<calendar_days::block_day> calendar_days::blocks(const QString& org, const QString& firm, const QString& rtype,
+                                                           const QString& block)
+{
+    std::vector<block_day> out;
+    db::order_guard keep(s_.find(s("s_firm")));
+    if (!position_house(org, firm))
+        return out;
+    const int days_shown = std::max(nights_, 7);
+    f_freebeds fb(s_, n_);
+    const QString alias = s("w_blockdata");
+    fb.getblocks(rtype.trimmed(), block.trimmed(), first_, first_.add_days(days_shown));
+    if (db::cursor* w = s_.find(alias)) {
+        for (bool on = w->go_top(); on && !w->eof(); on = w->skip())
+            out.push_back({w->day(s("rdate")), w->number(s("avail")).to_double(), w->number(s("book")).to_double(),
+                           w->number(s("opt")).to_double()});
+        s_.close(alias);
+    }
+    return out;
+}
+
 QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
 {
     const long long v = (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();

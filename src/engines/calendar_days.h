@@ -71,6 +71,28 @@ public:
     // confirmation state, coloured by the house's plan colouring; in display order.
     std::vector<calendar_row> categories(const QString& org, const QString& firm);
 
+    // The year view of a house: per day of month (rows) and month (columns) the free beds
+    // (right-aligned in 4) and the letters of every marked-day period covering the day
+    // (also one that began the year before), the number alone, and the background (light
+    // yellow on weekends); days a month does not have stay empty and white. `total` is the
+    // engine's capacity figure.
+    struct year_figures {
+        std::array<std::array<QString, 12>, 31> text;
+        std::array<std::array<long long, 12>, 31> number{};
+        std::array<std::array<long long, 12>, 31> colour{};
+        xbase::decimal total;
+    };
+    year_figures year(const QString& org, const QString& firm, int year);
+
+    // The block chart's days: from the first day for the window's days, at least 7, the
+    // allotment units of the block (blank: every block but sub-blocks), the units its guests
+    // booked and those booked as options, for room type `rtype` (blank: all types).
+    struct block_day {
+        xbase::date day;
+        double avail = 0, book = 0, opt = 0;
+    };
+    std::vector<block_day> blocks(const QString& org, const QString& firm, const QString& rtype, const QString& block);
+
     // A free figure of a room type as shown: v = free - 0.499 rounded half away from zero;
     // with `beds_per_room` above 0 "v / rooms" (rooms rounded towards minus infinity).
     static QString free_text(const xbase::decimal& free, int beds_per_room);

@@ -5,16 +5,19 @@
 // a second desk on the same cell.
 #include <QtTest>
 
+#include "calendars/a_calendar01.h"
 #include "calendars/a_calendar02.h"
 #include "calendars/a_calendar03.h"
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar19.h"
+#include "calendars/a_calendar_blocks.h"
 #include "calendars/calendars_forms.h"
 #include "engines/calendar_days.h"
 #include "engines/day_prices.h"
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelv_vbars.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -37,7 +40,8 @@ const date today = ymd(2030, 6, 10);
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 // The day view's pages as the seed names them.
-constexpr int free_beds_page = 6, reservations_page = 7, categories_page = 8, prices_page = 9;
+constexpr int free_beds_page = 6, reservations_page = 7, categories_page = 8, prices_page = 9, year_page = 10,
+              blocks_page = 11;
 
 template <class page>
 page* open_page(plan::a_calendar& host, int number, date first, int nights)
@@ -375,6 +379,71 @@ private slots:
         for (size_t i = 2; i < p->rows().size(); ++i)
             got << p->rows()[i].text + u'=' + p->rows()[i].day[0];
         QCOMPARE(got.join(u'|'), s("VIN Booking=1|VIY Booking=5"));
+    }
+
+    // The year view: the engine's free beds of each day of the year in calendar order, a
+    // period begun the year before marks its January days, two periods of one day give two
+    // letters, days a month does not have stay empty and white; entering a day moves the
+    // host's first day, within the year without a refill.
+    void year_view()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 10, 1);
+        for (const auto& [from, to, letter] : std::vector<std::tuple<date, date, const char*>>{
+                 {ymd(2029, 12, 30), ymd(2030, 1, 2), "P"},
+                 {ymd(2030, 7, 10), ymd(2030, 7, 10), "A"},
+                 {ymd(2030, 7, 9), ymd(2030, 7, 12), "B"},
+                 {ymd(2030, 12, 30), ymd(2031, 1, 3), "Q"}})
+            h.insert(s("s_days"), {{s("dday"), from}, {s("ddayto"), to}, {s("daytype"), s(letter)}, {s("daytext"), s("mark")}});
+        house_fixture::stay st;
+        st.ident = house_fixture::ident(s("R1"));
+        st.beds = dec("12");
+        st.number = 12;
+        h.days(st, ymd(2030, 3, 1), 1);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar01>(host, year_page, today, 7);
+        QVERIFY(p);
+        const auto& f = p->figures;
+        const auto at = [&](int day, int month) { return f.text[size_t(day - 1)][size_t(month - 1)]; };
+        QCOMPARE(at(1, 1), s("  10P"));
+        QCOMPARE(at(3, 1), s("  10"));
+        QCOMPARE(at(10, 7), s("  10BA"));
+        QCOMPARE(at(31, 12), s("  10Q"));
+        QCOMPARE(at(1, 3), s("  -2"));
+        QCOMPARE(f.number[0][2], -2LL);
+        for (const auto& [day, month] : std::vector<std::pair<int, int>>{{29, 2}, {30, 2}, {31, 2}, {31, 4}, {31, 11}}) {
+            QCOMPARE(at(day, month), QString());
+            QCOMPARE(f.colour[size_t(day - 1)][size_t(month - 1)], 0xFFFFFFLL);
+        }
+        QCOMPARE(f.colour[5][0], calendar_days::yellow_default);  // 6 January 2030, a Sunday
+        QVERIFY(p->enter_day(15, 3));
+        QCOMPARE(host.first_day(), ymd(2030, 3, 15));
+        QCOMPARE(p->tip, QString());
+        QVERIFY(!p->enter_day(30, 2));
+        QCOMPARE(host.first_day(), ymd(2030, 3, 15));
+        QVERIFY(p->enter_day(9, 7));
+        QCOMPARE(p->tip, s("mark"));
+    }
+
+    // The block chart: a window of 3 days draws 7 bars named by day and month; one of 20
+    // days draws 20 named by the day alone.
+    void block_chart_bars()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 10, 1);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar_blocks>(host, blocks_page, today, 3);
+        QVERIFY(p);
+        QCOMPARE(int(p->bars.size()), 7);
+        QCOMPARE(p->bars[0].name, s("10 Jun"));
+        host.set_nights(20);
+        QCOMPARE(int(p->bars.size()), 20);
+        QCOMPARE(p->bars[19].name, s("29"));
+        QCOMPARE(p->Nelv_vbars1->barCount(), 20);
     }
 
     // --- the daily price grid -----------------------------------------------------------
