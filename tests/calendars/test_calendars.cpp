@@ -9,11 +9,13 @@
 #include "calendars/a_calendar02.h"
 #include "calendars/a_calendar03.h"
 #include "calendars/a_calendar04.h"
+#include "calendars/a_calendar05.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
 #include "calendars/calendars_forms.h"
 #include "engines/calendar_days.h"
 #include "engines/day_prices.h"
+#include "engines/room_availability.h"
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/messages.h"
@@ -444,6 +446,80 @@ private slots:
         QCOMPARE(int(p->bars.size()), 20);
         QCOMPARE(p->bars[19].name, s("29"));
         QCOMPARE(p->Nelv_vbars1->barCount(), 20);
+    }
+
+    // The gender state of a room after its bookings, in order ("1m" = men, mixing allowed).
+    void gender_merge_data()
+    {
+        QTest::addColumn<QString>("bookings");
+        QTest::addColumn<int>("beds");
+        QTest::addColumn<int>("state");
+        QTest::newRow("men then women") << "1,2" << 4 << 3;
+        QTest::newRow("men mixing, then women") << "1m,2" << 4 << 3;
+        QTest::newRow("women mixing, then women") << "2m,2" << 4 << 2;
+        QTest::newRow("women mixing twice") << "2m,2m" << 4 << 6;
+        QTest::newRow("mixed stays mixed") << "3,1" << 4 << 3;
+        QTest::newRow("no gender leaves it") << "0" << 4 << 4;
+        QTest::newRow("a place without beds") << "1" << 0 << 4;
+    }
+    void gender_merge()
+    {
+        QFETCH(QString, bookings);
+        QFETCH(int, beds);
+        QFETCH(int, state);
+        int st = 4;
+        for (const QString& b : bookings.split(u','))
+            st = engines::room_availability::merge_sex(st, b.left(1).toInt(), b.endsWith(u'm'), beds);
+        QCOMPARE(st, state);
+    }
+
+    // The room list: a 4-bed room with a spare bed booked 2 beds on the first night and 3
+    // on the second shows 2 free, as 101(4+1), both reservations and a mixed state; an
+    // allotment day past its release marks nothing, another holder's marks its room; a room
+    // valid a night too short is listed only because it is booked, and never free.
+    void room_list_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(s("s_room"), {{s("room"), s("101")}, {s("bed"), dec("4")}, {s("sparebed"), dec("1")}, {s("building"), s("A")}});
+        h.room(s("102"), 2, 1);
+        h.room(s("103"), 2, 1);
+        h.room(s("104"), 2, 1, {}, today);
+        const auto stay = [&](const char* tag, date from, const char* room, const char* beds, const char* sex, const char* quota,
+                              int qdays, const QString& guest) {
+            house_fixture::stay st;
+            st.ident = house_fixture::ident(s(tag));
+            st.beds = dec(beds);
+            st.quota = s(quota);
+            st.qdays = qdays;
+            st.guest_r = guest;
+            h.days(st, from, 1);
+            h.booking(st.ident, 1, s(room), {{s("beds"), dec(beds)}, {s("sex"), s(sex)}});
+            h.session().execute(s("UPDATE s_reser_d SET match1 = ?, reg = ? WHERE ident = ?"),
+                                {xbase::value(s("M") + s(tag)), xbase::value(QString::fromLatin1(tag).mid(1).rightJustified(10)),
+                                 xbase::value(st.ident)});
+        };
+        stay("R1", today, "101", "2", "1", "1", 0, QString(10, u' '));
+        stay("R2", today.add_days(1), "101", "3", "2", "1", 0, QString(10, u' '));
+        stay("Q1", today, "102", "2", " ", "0", 5, house_fixture::guest_no(9));
+        stay("Q2", today, "103", "2", " ", "0", 0, house_fixture::guest_no(9));
+        stay("R4", today, "104", "1", " ", "1", 0, QString(10, u' '));
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        auto* p = open_page<calendars::a_calendar05>(host, 9, today, 2);
+        QVERIFY(p);
+        p->choose_order(s("room"));
+        QStringList got;
+        for (int r = 0; r < int(p->rows().size()); ++r) {
+            const auto& row = p->rows()[size_t(r)];
+            got << p->cell(r, 4) + u':' + p->cell(r, 5) + u':' + p->cell(r, 9) + u':' + QString::number(row.sex) +
+                       (row.q_own ? s("o") : QString()) + (row.q_other ? s("q") : QString()) + (row.invalid ? s("!") : QString());
+        }
+        QCOMPARE(got.join(u' '), s("101(4+1):2:MR1/1 MR2/2:3 102(2):2::4 103(2):2::4q 104(2)::MR4/4:4!"));
+        // 0 nights: every valid room all free, nothing booked
+        host.set_nights(0);
+        QCOMPARE(p->cell(0, 5), s("5"));
+        QCOMPARE(p->cell(0, 9), QString());
     }
 
     // --- the daily price grid -----------------------------------------------------------
