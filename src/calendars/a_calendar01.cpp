@@ -48,39 +48,18 @@ QVariant year_model::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section < page_.headings_.size() ? page_.headings_[section] : QString();
+    return page_.heading(section);
 }
 
-a_calendar01::a_calendar01(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host), model_(*this)
+a_calendar01::a_calendar01(desk_api::page_host& host, QWidget* page) : list_page(host, page, s("a_calendar01")), model_(*this)
 {
-    setObjectName(s("a_calendar01"));
     for (auto& row : figures.colour)
         row.fill(0xFFFFFF);
-    grid = new QTableView(this);
-    grid->setObjectName(s("grid"));
-    grid->setModel(&model_);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    std::vector<std::pair<QString, int>> columns{{s("day"), 40}};
+    for (int m = 1; m <= 12; ++m)
+        columns.emplace_back(QStringLiteral("month%1").arg(m, 2, 10, QChar(u'0')), 80);
+    make_grid(&model_, false, columns);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(19);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    nelv& n = host_.nelv1;
-    for (int c = 0; c < 13; ++c) {
-        const QString row = c == 0 ? s("day") : QStringLiteral("month%1").arg(c, 2, 10, QChar(u'0'));
-        QString heading = s("*** ") + row;
-        int width = c == 0 ? 40 : 80;
-        if (n.readlabel(s("LA"), row)) {
-            const xbase::value h = n.c_label().get(s("header"));
-            heading = h.is_text() && !h.text().trimmed().isEmpty() ? xbase::alltrim(h.text()) : n.label();
-            const xbase::value w = n.c_label().get(s("width"));
-            if (w.is_numeric() && w.number().to_int() > 1)
-                width = int(w.number().to_int());
-        }
-        headings_ << heading;
-        grid->setColumnWidth(c, width);
-    }
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.column() > 0)
             enter_day(i.row() + 1, i.column());

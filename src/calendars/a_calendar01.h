@@ -7,12 +7,9 @@
 #include <memory>
 
 #include <QAbstractTableModel>
-#include <QTableView>
-#include <QWidget>
 
-#include "desk_api/host_grid.h"
+#include "calendars/list_page.h"
 #include "engines/calendar_days.h"
-#include "framework/forms/form_control.h"
 
 namespace desk_api {
 class page_host;
@@ -23,25 +20,19 @@ namespace calendars {
 
 class a_calendar01;
 
-class year_model : public QAbstractTableModel {
+class year_model : public page_model {
 public:
     explicit year_model(a_calendar01& page) : page_(page) {}
     int rowCount(const QModelIndex& = {}) const override { return 31; }
     int columnCount(const QModelIndex& = {}) const override { return 13; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    void reset(const std::function<void()>& change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
 
 private:
     a_calendar01& page_;
 };
 
-class a_calendar01 : public QWidget, public desk_api::host_grid, public forms::form_control {
+class a_calendar01 : public list_page {
     Q_OBJECT
 public:
     a_calendar01(desk_api::page_host& host, QWidget* page);
@@ -49,12 +40,6 @@ public:
 
     void fillgrid() override;
     void report(const QString& mode) override;
-    QString class_name() const override { return QStringLiteral("a_calendar01"); }
-
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::grid; }
-    xbase::value value() const override { return {}; }
-    void set_value(const xbase::value&) override {}
 
     // The year shown and its figures (kalen_array, kalen_array_n, weekend_array).
     int year = 0;
@@ -66,13 +51,10 @@ public:
     std::unique_ptr<desk_api::page_report> output();
     bool print_to(const QString& pdf_file);
 
-    QTableView* grid = nullptr;
 
 private:
     friend class year_model;
-    desk_api::page_host& host_;
     year_model model_;
-    QStringList headings_;
 };
 
 }  // namespace calendars

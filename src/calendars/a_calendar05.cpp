@@ -58,47 +58,20 @@ QVariant room_model::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section < page_.headings_.size() ? page_.headings_[section] : QString();
+    return page_.heading(section);
 }
 
-a_calendar05::a_calendar05(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host), model_(*this)
+a_calendar05::a_calendar05(desk_api::page_host& host, QWidget* page) : list_page(host, page, s("a_calendar05")), model_(*this)
 {
-    setObjectName(s("a_calendar05"));
     order = s("building");
-    grid = new QTableView(this);
-    grid->setObjectName(s("grid"));
-    grid->setModel(&model_);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(19);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    std::vector<std::pair<QString, int>> columns;
+    for (int c = 0; c < room_model::columns; ++c)
+        columns.emplace_back(QString::fromLatin1(keys[c]), c == 9 || c == 12 ? 200 : 70);
+    make_grid(&model_, true, columns);
     grid->horizontalHeader()->setSectionsClickable(true);
-    nelv& n = host_.nelv1;
-    for (int c = 0; c < room_model::columns; ++c) {
-        const QString key = QString::fromLatin1(keys[c]);
-        QString heading = s("*** ") + key;
-        int width = c == 9 || c == 12 ? 200 : 70;
-        if (n.readlabel(s("LA"), key)) {
-            const xbase::value h = n.c_label().get(s("header"));
-            heading = h.is_text() && !h.text().trimmed().isEmpty() ? xbase::alltrim(h.text()) : n.label();
-            const xbase::value w = n.c_label().get(s("width"));
-            if (w.is_numeric() && w.number().to_int() > 0)
-                width = int(w.number().to_int());
-        }
-        headings_ << heading;
-        if (width <= 1)
-            grid->setColumnHidden(c, true);
-        else
-            grid->setColumnWidth(c, width);
-    }
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         choose_order(section == 4 ? s("room") : section == 5 ? s("free") : section <= 2 ? s("building") : order);
     });
-    grid->installEventFilter(this);
     forms::form_builder().place(*this, forms::stack({forms::fill(grid)}).margins(0, 0, 0, 0));
     fillgrid();
 }

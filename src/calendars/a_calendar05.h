@@ -8,12 +8,9 @@
 #include <vector>
 
 #include <QAbstractTableModel>
-#include <QTableView>
-#include <QWidget>
 
-#include "desk_api/host_grid.h"
+#include "calendars/list_page.h"
 #include "engines/room_availability.h"
-#include "framework/forms/form_control.h"
 
 namespace desk_api {
 class page_host;
@@ -24,7 +21,7 @@ namespace calendars {
 
 class a_calendar05;
 
-class room_model : public QAbstractTableModel {
+class room_model : public page_model {
 public:
     static constexpr int columns = 13;
     explicit room_model(a_calendar05& page) : page_(page) {}
@@ -32,18 +29,12 @@ public:
     int columnCount(const QModelIndex& = {}) const override { return columns; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    void reset(const std::function<void()>& change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
 
 private:
     a_calendar05& page_;
 };
 
-class a_calendar05 : public QWidget, public desk_api::host_grid, public forms::form_control {
+class a_calendar05 : public list_page {
     Q_OBJECT
 public:
     a_calendar05(desk_api::page_host& host, QWidget* page);
@@ -51,12 +42,6 @@ public:
 
     void fillgrid() override;
     void report(const QString& mode) override;
-    QString class_name() const override { return QStringLiteral("a_calendar05"); }
-
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::grid; }
-    xbase::value value() const override { return {}; }
-    void set_value(const xbase::value&) override {}
 
     // The order chosen: the rows re-sorted, the first row current, no refill.
     void choose_order(const QString& tag);
@@ -67,15 +52,12 @@ public:
     void set_current_row(int row);
     std::unique_ptr<desk_api::page_report> output();
 
-    QTableView* grid = nullptr;
     QStringList w_des_sex;  // the gender texts by state 1 .. 6 (element 4 empty)
 
 private:
     friend class room_model;
-    desk_api::page_host& host_;
     room_model model_;
     std::vector<engines::room_availability::room_row> rows_;
-    QStringList headings_;
     QString last_house_;
     int lastrelativerow_ = 0;
 };

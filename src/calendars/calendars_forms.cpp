@@ -5,6 +5,7 @@
 #include "calendars/a_calendar03.h"
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar05.h"
+#include "calendars/a_calendar10.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
 #include "desk_api/page_host.h"
@@ -30,6 +31,7 @@ void register_forms()
     page_class<a_calendar03>("a_calendar03");
     page_class<a_calendar04>("a_calendar04");
     page_class<a_calendar05>("a_calendar05");
+    page_class<a_calendar10>("a_calendar10");
     page_class<a_calendar19>("a_calendar19");
     page_class<a_calendar_blocks>("a_calendar_blocks");
 }

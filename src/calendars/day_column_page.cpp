@@ -104,22 +104,12 @@ bool day_model::setData(const QModelIndex& index, const QVariant& value, int rol
 // --- the frame ------------------------------------------------------------------------
 
 day_column_page::day_column_page(desk_api::page_host& host, QWidget* page, design d)
-    : QWidget(page), host_(host), design_(std::move(d)), model_(*this)
+    : list_page(host, page, d.class_name), design_(std::move(d)), model_(*this)
 {
-    setObjectName(design_.class_name);
-    grid = new QTableView(this);
-    grid->setObjectName(s("grid"));
-    grid->setModel(&model_);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    grid->setShowGrid(true);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(19);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->setWordWrap(false);
+    // the caption column's heading and width from its text row; the day columns' headings
+    // are the days of the window
+    make_grid(&model_, false, {{design_.caption_row, caption_width_}});
+    caption_width_ = grid->columnWidth(0);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
@@ -140,16 +130,6 @@ day_column_page::~day_column_page() = default;
 
 void day_column_page::Init()
 {
-    nelv& n = host_.nelv1;
-    caption_heading_ = s("*** ") + design_.caption_row;
-    if (n.readlabel(s("LA"), design_.caption_row)) {
-        const xbase::value h = n.c_label().get(s("header"));
-        caption_heading_ = h.is_text() && !h.text().trimmed().isEmpty() ? xbase::alltrim(h.text()) : n.label();
-        const xbase::value w = n.c_label().get(s("width"));
-        if (w.is_numeric() && w.number().to_int() > 1)
-            caption_width_ = int(w.number().to_int());
-    }
-    grid->setColumnWidth(0, caption_width_);
     const int wide = std::max(day_width, grid->fontMetrics().horizontalAdvance(
                                              xbase::dtoc(xbase::date::from_ymd(2000, 12, 28), host_.session().settings())) + 12);
     for (int c = 1; c < 32; ++c)
@@ -173,7 +153,7 @@ QString day_column_page::cell(int row, int column) const
 QString day_column_page::header(int column) const
 {
     if (column == 0)
-        return caption_heading_;
+        return heading(0);
     return column >= 1 && column < headers_.size() + 1 ? headers_[column - 1] : QString();
 }
 

@@ -15,12 +15,9 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <QTableView>
-#include <QWidget>
 
-#include "desk_api/host_grid.h"
+#include "calendars/list_page.h"
 #include "engines/calendar_days.h"
-#include "framework/forms/form_control.h"
 
 namespace desk_api {
 class page_host;
@@ -31,7 +28,7 @@ namespace calendars {
 
 class day_column_page;
 
-class day_model : public QAbstractTableModel {
+class day_model : public page_model {
 public:
     explicit day_model(day_column_page& page) : page_(page) {}
     int rowCount(const QModelIndex& = {}) const override;
@@ -40,19 +37,13 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    void reset(const std::function<void()>& change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
     void changed(int row, int column) { emit dataChanged(index(row, column), index(row, column)); }
 
 private:
     day_column_page& page_;
 };
 
-class day_column_page : public QWidget, public desk_api::host_grid, public forms::form_control {
+class day_column_page : public list_page {
     Q_OBJECT
 public:
     // What a page is: its class, the cursor and layout of its output, its caption column's
@@ -73,13 +64,6 @@ public:
     // host_grid
     void fillgrid() override;
     void report(const QString& mode) override;
-    QString class_name() const override { return design_.class_name; }
-
-    // form_control
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::grid; }
-    xbase::value value() const override { return {}; }
-    void set_value(const xbase::value&) override {}
 
     // What is shown (row 0 = the weekday row).
     const std::vector<engines::calendar_row>& rows() const { return rows_; }
@@ -92,7 +76,6 @@ public:
     std::unique_ptr<desk_api::page_report> output();
     bool print_to(const QString& pdf_file);
 
-    QTableView* grid = nullptr;
     QWidget* bar = nullptr;  // above the grid, hidden unless the page puts switches there
     int lastrelativerow = 0;
     // The houses of the last fill, in their order (org + firm).
@@ -118,7 +101,6 @@ protected:
     virtual void caption_clicked(int row, bool menu) { (void)row; (void)menu; }
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    desk_api::page_host& host_;
     design design_;
     std::vector<engines::calendar_row> rows_;
     std::array<QString, engines::calendar_row::days> tips_;
@@ -129,7 +111,6 @@ protected:
 private:
     void Init();
     void restore_position(int row);
-    QString caption_heading_;
     int caption_width_ = 160;
     QString last_house_;
 };

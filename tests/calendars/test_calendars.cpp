@@ -10,6 +10,7 @@
 #include "calendars/a_calendar03.h"
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar05.h"
+#include "calendars/a_calendar10.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
 #include "calendars/calendars_forms.h"
@@ -520,6 +521,65 @@ private slots:
         host.set_nights(0);
         QCOMPARE(p->cell(0, 5), s("5"));
         QCOMPARE(p->cell(0, 9), QString());
+    }
+
+    // The meal plan, split by type: a board row with type X in slots 1 and 2 gives its
+    // reservation a blank-type row (slot 3) and an X row (slots 1, 2), and the day and the
+    // window an X sum besides the blank one; summed, one row per reservation and day; two
+    // reservations of a summed category share one row with both notes.
+    void meal_plan_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("guestcode"), s("GRP"), QString(39, u' ') + u'Y', s("Groups"));
+        const QString g1 = house_fixture::guest_no(1), g2 = house_fixture::guest_no(2);
+        h.guest(g1, s("STD"));
+        h.guest(g2, s("GRP"));
+        const auto reservation = [&](const char* tag, const QString& guest) {
+            h.reservation(house_fixture::ident(s(tag)), QString::fromLatin1(tag).mid(1).rightJustified(10), guest,
+                          {{s("match1"), s("M") + s(tag)}, {s("guest_g"), guest}});
+        };
+        reservation("R1", g1);
+        reservation("G1", g2);
+        reservation("G2", g2);
+        const auto board = [&](const char* tag, const char* info, int q3) {
+            h.insert(s("s_reser_bo"), {{s("ident"), house_fixture::ident(s(tag))}, {s("regdate"), today}, {s("position"), s("0001")},
+                                       {s("type1"), s("X")}, {s("type2"), s("X")}, {s("quantity1"), dec("1")},
+                                       {s("quantity2"), dec("1")}, {s("quantity3"), xbase::decimal(q3)}, {s("info"), s(info)}});
+        };
+        board("R1", "late", 2);
+        board("G1", "veg", 1);
+        board("G2", "nuts", 1);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar10>(host, 12, today, 1);
+        QVERIFY(p);
+        const auto lines = [&] {
+            QStringList out;
+            for (int r = 0; r < int(p->shown().size()); ++r) {
+                const auto& row = p->shown()[size_t(r)];
+                out << row.group1 + row.group2 + row.detail + u':' + p->cell(r, 1) + u':' + p->cell(r, 2) + u':' + p->cell(r, 3) + u',' +
+                           p->cell(r, 4) + u',' + p->cell(r, 5) + u':' + p->cell(r, 9);
+            }
+            return out.join(u" | ");
+        };
+        p->choose_order(s("lkey"));
+        QCOMPARE(lines(), s("001:MR1/1::,,2:late | 001:MR1/1:X:1,1,:late | 002:Groups::,,2:veg nuts | 002:Groups:X:2,2,:veg nuts | "
+                            "01:Day total::,,4: | 01:Day total:X:3,3,: | 01:Day total::,,: | "
+                            "11:06/10/30-06/11/30::,,4: | 11:06/10/30-06/11/30:X:3,3,:"));
+        p->choose_type_st(s("B"));
+        p->choose_order(s("lkey"));
+        QCOMPARE(lines(), s("001:MR1/1::1,1,2:late | 002:Groups::2,2,2:veg nuts | 01:Day total::3,3,4: | 01:Day total::,,: | "
+                            "11:06/10/30-06/11/30::3,3,4:"));
+        p->choose_guesttype_st(s("B"));
+        p->choose_order(s("board3"));
+        QCOMPARE(lines(), s("11:06/10/30-06/11/30::3,3,4:"));
+        p->choose_order(s("board1"));
+        QCOMPARE(p->cell(1, 1), s("MG2/2"));
+        QCOMPARE(p->cell(2, 1), s("MR1/1"));
+        // 0 nights: one day
+        host.set_nights(0);
+        QCOMPARE(int(p->shown().size()), 5);
     }
 
     // --- the daily price grid -----------------------------------------------------------
