@@ -141,10 +141,8 @@ void a_calendar05::fillgrid()
                                   return false;
                               });
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
-    const QDateTime now = os::clock::now();
     auto rows = engines::room_availability::rooms(host_.session(), &n, house.left(3), house.mid(3), host_.first_day(),
-                                                  host_.nights(), host_.guest_r(), xbase::date::from_ymd(now.date().year(), now.date().month(), now.date().day()),
-                                                  now.time().hour());
+                                                  host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());
     engines::room_availability::sort(rows, order);
     model_.reset([&] { rows_ = std::move(rows); });
     int row = 0;

@@ -1979,13 +1979,13 @@ private slots:
     }
     // --- end the money road
     // --- calendars
-    // The day view on the demo's busy week (from 01/05/2027): the free beds of the hostel
-    // and its room types, and the reservations by day with MILLER's two beds on the 5th.
+    // The room plan on the demo's busy week (from 01/05/2027): the free beds of the hostel
+    // and its room types; the day view's reservations by day with MILLER's two beds on the 5th.
     void calendars_free_beds_and_reservations()
     {
         NEEDS("sign_on");
-        DO(*desk1, key(QStringLiteral("F6")));
-        SEES(*desk1, "form", "Day view");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(QStringLiteral("01/05/2027")));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -1996,6 +1996,12 @@ private slots:
         bool number = false;
         free.text.toInt(&number);
         QVERIFY2(free && number, qPrintable(free.text + u'\n' + desk1->report()));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
         DO(*desk1, send(QStringLiteral("tab Reservations")));
         SEES(*desk1, "columns a_calendar02/grid", "Reservation");
         const drive_answer miller = desk1->row_showing(QStringLiteral("a_calendar02/grid"), QStringLiteral("0"), QStringLiteral("MILLER"));
@@ -2010,8 +2016,8 @@ private slots:
     void calendars_price_of_one_day()
     {
         NEEDS("calendars_free_beds_and_reservations");
-        DO(*desk1, key(QStringLiteral("F6")));
-        SEES(*desk1, "form", "Day view");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(QStringLiteral("01/05/2027")));
         DO(*desk1, key(QStringLiteral("Tab")));

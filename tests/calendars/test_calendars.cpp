@@ -1,4 +1,4 @@
-// The day-column calendars in the real room-plan host (a_dayview): made from the class their
+// The calendar pages in the real room-plan hosts (a_calendar, a_dayview): made from the class their
 // page names, filled from the availability engine and the dated prices, the frame's weekday
 // row, house loop and position memory, the reservation calendar's rows and beds by category,
 // and the daily price grid's one write (the day, the restoring next day, the log), also with
@@ -11,6 +11,7 @@
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar05.h"
 #include "calendars/a_calendar10.h"
+#include "calendars/a_calendar18.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
 #include "calendars/calendars_forms.h"
@@ -43,8 +44,10 @@ const date today = ymd(2030, 6, 10);
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 // The day view's pages as the seed names them.
-constexpr int free_beds_page = 6, reservations_page = 7, categories_page = 8, prices_page = 9, year_page = 10,
-              blocks_page = 11;
+// Room plan (a_calendar): free beds, price plan, daily prices, year, rooms; day view
+// (a_dayview): reservations, beds by category, meals, blocks.
+constexpr int free_beds_page = 5, price_plan_page = 6, prices_page = 7, year_page = 8, rooms_page = 9;
+constexpr int reservations_page = 6, categories_page = 7, meals_page = 8, blocks_page = 9;
 
 template <class page>
 page* open_page(plan::a_calendar& host, int number, date first, int nights)
@@ -234,7 +237,7 @@ private slots:
         st.rt = {{1, dec("3")}};
         h.days(st, today.add_days(1), 2);
         nelvform::set_installation(h.session().inst_ptr());
-        plan::a_calendar host(s("a_dayview"));
+        plan::a_calendar host;
         auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 7);
         QVERIFY(p);
         QCOMPARE(p->header(7), xbase::dtoc(today.add_days(6), host.session().settings()));
@@ -276,7 +279,7 @@ private slots:
         for (int t = 1; t <= 3; ++t)
             h.room(QStringLiteral("R%1").arg(t), 1, t);
         nelvform::set_installation(h.session().inst_ptr());
-        plan::a_calendar host(s("a_dayview"));
+        plan::a_calendar host;
         auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 3);
         QVERIFY(p);
         QCOMPARE(int(p->rows().size()), 5);
@@ -405,7 +408,7 @@ private slots:
         st.number = 12;
         h.days(st, ymd(2030, 3, 1), 1);
         nelvform::set_installation(h.session().inst_ptr());
-        plan::a_calendar host(s("a_dayview"));
+        plan::a_calendar host;
         auto* p = open_page<calendars::a_calendar01>(host, year_page, today, 7);
         QVERIFY(p);
         const auto& f = p->figures;
@@ -507,7 +510,7 @@ private slots:
         stay("R4", today, "104", "1", " ", "1", 0, QString(10, u' '));
         nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host;
-        auto* p = open_page<calendars::a_calendar05>(host, 9, today, 2);
+        auto* p = open_page<calendars::a_calendar05>(host, rooms_page, today, 2);
         QVERIFY(p);
         p->choose_order(s("room"));
         QStringList got;
@@ -552,7 +555,7 @@ private slots:
         board("G2", "nuts", 1);
         nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host(s("a_dayview"));
-        auto* p = open_page<calendars::a_calendar10>(host, 12, today, 1);
+        auto* p = open_page<calendars::a_calendar10>(host, meals_page, today, 1);
         QVERIFY(p);
         const auto lines = [&] {
             QStringList out;
@@ -582,6 +585,58 @@ private slots:
         QCOMPARE(int(p->shown().size()), 5);
     }
 
+    // The price plan below the free beds: an article's prices with total and average, the
+    // persons in house and arrivals of the day, value colours; a public guarantee code's
+    // minimum stay and its closed-out article, and its rate plan priced only on the days the
+    // restrictions let the window's three nights be booked.
+    void price_plan_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 10, 1);
+        h.article(s("BED"), {{s("artd1"), s("Bed")}});
+        h.article(s("CLOSED"), {{s("artd1"), s("Closed out")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("CLOSED")}, {s("pricedate"), today.add_days(1)}, {s("pricea"), dec("1")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("CLOSED")}, {s("pricedate"), today.add_days(2)}, {s("pricea"), dec("0")}});
+        h.code(s("priceprod"), s("1"), s("BED     Y"), s("Bed"));
+        h.code(s("priceprod0"), s("1"), s("40,255,50,65280"));
+        h.code(s("priceprod"), s("2"), s("*GH"), s("In house"));
+        h.code(s("priceprod"), s("3"), s("*CI"), s("Arrivals"));
+        QString control(254, u' ');
+        control.replace(54, 2, s("R1"));
+        control.replace(68, 3, s("\"2\""));
+        control.replace(110, 6, s("CLOSED"));
+        h.code(s("guarantee"), s("G1"), control, s("Flexible"));
+        h.session().execute(s("UPDATE c_code SET public = 'Y' WHERE field = 'guarantee' AND code = 'G1'"));
+        h.insert(s("s_guest_p"), {{s("guest"), s("X$R1")}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s("BED")},
+                                  {s("pricedate"), ymd(2030, 1, 1)}, {s("jdiscount"), dec("40")}, {s("guestpr"), s("P")}});
+        house_fixture::stay st;
+        st.ident = house_fixture::ident(s("R1"));
+        st.beds = dec("2");
+        st.number = 2;
+        st.regcode = s("21");
+        h.days(st, today.add_days(1), 2);
+        h.reservation(st.ident, s("         1"), QString(10, u' '), {{s("regcode"), s("21")}});
+        h.path(st.ident, 1, today.add_days(1), 2, 2);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        auto* p = open_page<calendars::a_calendar18>(host, price_plan_page, today, 3);
+        QVERIFY(p);
+        QStringList got;
+        for (size_t i = 1; i < p->rows().size(); ++i)
+            got << p->rows()[i].reg.trimmed() + u'|' + p->rows()[i].text + u'|' + day_cells(p->rows()[i], 5);
+        QCOMPARE(got.mid(0, 2).join(u" / "), s("firm|House 001001|10,8,8,, / ||1,1,1,,"));
+        QCOMPARE(got.mid(2, 4).join(u" / "), s("pricehead|House / article|,,,, / |BED(Bed)|45.00,45.00,45.00,=135.00,=45.00 / "
+                                               "|In house|,2,2,, / |Arrivals|,1,,,"));
+        QCOMPARE(p->rows()[4].daybg[0], 65280LL);
+        const qsizetype g = got.indexOf(s("pricehead|G1|,,,,"));
+        QVERIFY2(g >= 6, qPrintable(got.join(u'\n')));
+        QCOMPARE(got.value(g + 1).section(u'|', 2), s("2,2,2,,"));
+        QCOMPARE(got.value(g + 2).section(u'|', 2), s(",1,,,"));
+        QCOMPARE(got.value(g + 3), s("|BED(Bed)|40.00,,40.00,=80.00,=40.00"));
+    }
+
     // --- the daily price grid -----------------------------------------------------------
 
     // 45.00 in force from an earlier day, 50 typed on the second day: that day gets 50 and
@@ -598,7 +653,7 @@ private slots:
         h.code(s("priceprod2"), s("1"), s("BED"));
         h.code(s("prseclevel"), s("1"), s("deny:anna"));
         nelvform::set_installation(h.session().inst_ptr());
-        plan::a_calendar host(s("a_dayview"));
+        plan::a_calendar host;
         auto* p = open_page<calendars::a_calendar19>(host, prices_page, today, 3);
         QVERIFY(p);
         QVERIFY(p->allowpricemodification);
@@ -630,7 +685,7 @@ private slots:
         QCOMPARE(day_cells(p->rows()[2], 5), s("45.00,50.50,45.00,=140.50,=46.83"));
 
         framework::g().user.g_user = s("anna      ");
-        plan::a_calendar host2(s("a_dayview"));
+        plan::a_calendar host2;
         auto* refused = open_page<calendars::a_calendar19>(host2, prices_page, today, 3);
         QVERIFY(refused && !refused->allowpricemodification);
         refused->type_price(2, 1, s("1"));

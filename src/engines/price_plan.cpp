@@ -1,0 +1,339 @@
+#include "engines/price_plan.h"
+
+#include <map>
+#include <set>
+
+#include "engines/dated_values.h"
+#include "engines/day_prices.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+xbase::date day_of(const xbase::value& v)
+{
+    return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
+}
+constexpr long long blue = 0xFF0000, white = 0xFFFFFF;
+
+}  // namespace
+
+long long price_plan::value_colour(const QString& pairs, double value)
+{
+    const QStringList items = pairs.split(u',');
+    if (items.size() < 2 || items.size() % 2 != 0)
+        return 0;
+    for (int i = 0; i + 1 < items.size(); i += 2)
+        if (items[i].trimmed().toDouble() >= value)
+            return items[i + 1].trimmed().toLongLong();
+    return 0;
+}
+
+QString price_plan::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
+{
+    return day_prices(s_, n_).getprice(org, firm, day, article);
+}
+
+bool price_plan::has_article(const QString& org, const QString& firm, const QString& article, QString* name)
+{
+    bool found = false;
+    s_.read_rows(s("SELECT artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(article, 8))}, [&](const std::vector<xbase::value>& v) {
+                     found = true;
+                     if (name)
+                         *name = xbase::alltrim(text(v[0]));
+                     return false;
+                 });
+    return found;
+}
+
+QString price_plan::getrateprice(const QString& org, const QString& firm, const QString& guest, const QString& article,
+                                 const xbase::date& day, const QString& standard)
+{
+    std::vector<xbase::value> row;
+    s_.read_rows(s("SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+                   "guestpr FROM s_guest_p WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ? AND guest = ? AND article = ? "
+                   "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(guest, 10)),
+                  xbase::value(xbase::padr(article, 8)), xbase::value(day)},
+                 [&](const std::vector<xbase::value>& v) {
+                     row = v;
+                     return false;
+                 });
+    if (row.empty())
+        return standard;
+    const auto num = [&](int i) { return row[size_t(i)].is_numeric() ? row[size_t(i)].number() : xbase::decimal(); };
+    xbase::decimal value = num(0);
+    if (const xbase::decimal w = num(dated_values::weekday(day)); !w.is_zero())
+        value = w;
+    bool special = false;
+    for (int i = 8; i < 14; ++i)
+        special = special || !num(i).is_zero();
+    if (special && n_ && n_->code(s("ratecode"), xbase::value(guest.mid(2).trimmed()))) {
+        const QString letters = n_->control().mid(100, 6);
+        const QString mark = dated_values::marked_day(s_, org, firm, day).trimmed();
+        if (!letters.trimmed().isEmpty() && !mark.isEmpty()) {
+            const int at = letters.indexOf(mark.at(0));
+            if (at >= 0 && !num(8 + at).is_zero())
+                value = num(8 + at);
+        }
+    }
+    QString mode = text(row[14]).left(1);
+    if (mode.trimmed().isEmpty())
+        mode = framework::g().inst.g_guestpr.left(1);
+    const xbase::decimal p = day_prices::read_price(standard);
+    xbase::decimal result;
+    if (mode == u"P")
+        result = value;
+    else if (mode == u"V")
+        result = p - value;
+    else
+        result = (p * (xbase::decimal(1) - value / xbase::decimal(100))).round(int(framework::g().inst.g_roundd.to_int()));
+    return result.is_zero() ? QString() : day_prices::price_text(result.round(2));
+}
+
+std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QString& org_in, const QString& firm_in,
+                                           const QString& heading, const xbase::date& today)
+{
+    std::vector<calendar_row> out;
+    if (!n_)
+        return out;
+    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const int nights = days.nights();
+    const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
+    const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
+
+    // --- price rows ---------------------------------------------------------------
+    struct entry {
+        QString code, control, title;
+    };
+    std::vector<entry> entries;
+    for (bool on = n_->code_list(s("SR"), s("priceprod")); on; on = n_->code_list(s("NR"), s("priceprod")))
+        entries.push_back({n_->c_code().text(s("code")), n_->control(), n_->descript().trimmed()});
+    if (!entries.empty() && !heading.trimmed().isEmpty()) {
+        calendar_row h;
+        h.text = heading.trimmed();
+        h.reg = s("pricehead");
+        out.push_back(h);
+    }
+    // The counts of the window's days: persons in house, arrivals, departures, stay-overs.
+    std::map<QString, std::array<long long, calendar_row::days>> counts;
+    bool counted = false;
+    const auto count_days = [&] {
+        counted = true;
+        for (const char* k : {"*GH", "*CI", "*CO", "*SO"})
+            counts[s(k)].fill(0);
+        std::set<QString> arrived, departed;
+        s_.read_rows(s("SELECT d.regdate, d.number, d.regcode, d.ident, d.position, p.arrival, p.departure, r.regcode "
+                       "FROM s_reser_d d LEFT JOIN s_reser_p p ON p.org = d.org AND p.firm = d.firm AND p.ident = d.ident "
+                       "AND p.position = d.position LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
+                       "WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate < ?"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(days.day(-1)), xbase::value(days.day(nights))},
+                     [&](const std::vector<xbase::value>& v) {
+                         const xbase::date d = day_of(v[0]);
+                         const int k = int(d - days.day(0));
+                         const bool stay = text(v[2]).startsWith(u'2');
+                         const bool booked = text(v[7]).startsWith(u'2');
+                         const QString path = text(v[3]) + text(v[4]);
+                         const xbase::date arrival = day_of(v[5]), departure = day_of(v[6]);
+                         if (k >= 0 && k < nights && stay) {
+                             counts[s("*GH")][size_t(k)] += v[1].is_numeric() ? v[1].number().round(0).to_int() : 0;
+                             if (arrival != d)
+                                 ++counts[s("*SO")][size_t(k)];
+                         }
+                         if (booked && k >= 0 && k < nights && arrival == d && arrived.insert(path).second)
+                             ++counts[s("*CI")][size_t(k)];
+                         const int dk = int(departure - days.day(0));
+                         if (booked && !departure.empty() && dk >= 0 && dk < nights && d.add_days(1) == departure &&
+                             departed.insert(path).second)
+                             ++counts[s("*CO")][size_t(k + 1)];
+                         return true;
+                     });
+    };
+    for (const entry& e : entries) {
+        const QString code = e.control.left(8);
+        const QString mycolor = e.control.mid(8, 1), offavg = e.control.mid(10, 1);
+        calendar_row r;
+        const bool special = code.startsWith(u'*');
+        if (special) {
+            r.text = e.title;
+        } else {
+            QString name;
+            if (!has_article(org, firm, code, &name))
+                continue;
+            r.text = e.control.mid(9, 1) == u"Y" ? e.title : xbase::alltrim(code) + u'(' + name + u')';
+        }
+        r.org = org;
+        r.firm = firm;
+        r.article = special ? QString() : xbase::padr(code, 8);
+        const bool plain = mycolor.trimmed().isEmpty();
+        r.fgcolor = plain ? blue : 0;
+        r.bgcolor = plain ? yellow : white;
+        QString colours;
+        if (mycolor == u"Y" && n_->code(s("priceprod0"), xbase::value(e.code.left(8))))
+            colours = n_->control();
+        const QString kind = code.left(3);
+        const bool count = kind == u"*GH" || kind == u"*CI" || kind == u"*CO" || kind == u"*SO";
+        const bool evaluated = code.startsWith(u"*O") || kind == u"*BR";
+        if (count && !counted)
+            count_days();
+        xbase::decimal total;
+        for (int k = 0; k < nights; ++k) {
+            QString v;
+            if (count) {
+                const long long c = counts[kind][size_t(k)];
+                v = c == 0 ? QString() : QString::number(c);
+            } else if (!evaluated) {
+                v = getprice(org, firm, days.day(k), code);
+                total += day_prices::read_price(v);
+            }
+            r.day[size_t(k)] = v.trimmed();
+            if (!colours.isEmpty())
+                r.daybg[size_t(k)] = value_colour(colours, calendar_days::numeric(v));
+        }
+        if (!special && offavg != u"Y" && !total.is_zero()) {
+            if (nights < calendar_row::days)
+                r.day[size_t(nights)] = u'=' + day_prices::price_text(total);
+            if (nights + 1 < calendar_row::days && nights != 0)
+                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(nights)).round(2));
+        }
+        out.push_back(std::move(r));
+    }
+
+    // --- guarantee blocks -----------------------------------------------------------
+    struct guarantee {
+        QString code, control;
+    };
+    std::vector<guarantee> blocks;
+    for (bool on = n_->code_list(s("SR"), s("guarantee")); on; on = n_->code_list(s("NR"), s("guarantee"))) {
+        const db::cursor& c = n_->c_code();
+        const QString code = c.text(s("code")).trimmed();
+        if (code.isEmpty() || c.text(s("disable")).trimmed() == u"Y" || c.text(s("delete")).trimmed() == u"Y" ||
+            c.text(s("public")).trimmed() != u"Y")
+            continue;
+        const QString closed = n_->control().mid(110, 7).trimmed();
+        if (closed.size() >= 2 && closed.startsWith(u'"') && closed.endsWith(u'"') &&
+            calendar_days::numeric(closed.mid(1, closed.size() - 2)) != 0)
+            continue;
+        blocks.push_back({code, n_->control()});
+    }
+    const auto prompt = [&](const QString& field) {
+        QString label;
+        s_.read_rows(s("SELECT label FROM c_label WHERE section = 'LA' AND pool = ? AND form = ? AND field = ? AND language = ? "
+                       "AND delete <> 'Y'"),
+                     {xbase::value(QString()), xbase::value(s("c_code_b93")), xbase::value(field),
+                      xbase::value(framework::g().inst.g_language)},
+                     [&](const std::vector<xbase::value>& v) {
+                         label = xbase::rtrim(text(v[0]));
+                         return false;
+                     });
+        return label;
+    };
+    for (const guarantee& g : blocks) {
+        calendar_row head;
+        head.text = g.code;
+        head.reg = s("pricehead");
+        out.push_back(head);
+        long long minlead = 0, maxlead = 999999;
+        int minstay = -1, maxstay = -1, closedout = -1;  // rows of out
+        const std::pair<const char*, std::pair<int, int>> fields[] = {
+            {"minlead", {63, 3}}, {"maxlead", {66, 3}}, {"minstay", {69, 7}}, {"minstayth", {76, 7}}, {"maxstay", {83, 7}},
+            {"maxstayth", {90, 7}}, {"cta", {97, 7}}, {"ctd", {104, 7}}, {"closedout", {111, 7}}, {"maxpeople", {118, 7}},
+            {"minpeople", {125, 7}}, {"termscxl", {132, 7}}};
+        for (const auto& [name, place] : fields) {
+            const QString field = s(name);
+            const QString v = g.control.mid(place.first - 1, place.second).trimmed();
+            if (v.isEmpty())
+                continue;
+            if (field == u"minlead" || field == u"maxlead") {
+                (field == u"minlead" ? minlead : maxlead) = (long long)calendar_days::numeric(v);
+                continue;
+            }
+            calendar_row r;
+            r.text = prompt(field);
+            r.fgcolor = blue;
+            r.bgcolor = yellow;
+            bool set = false;
+            const bool quoted = v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"');
+            if (quoted) {
+                const QString constant = v.mid(1, v.size() - 2);
+                set = !constant.trimmed().isEmpty();
+                for (int k = 0; k < nights; ++k)
+                    r.day[size_t(k)] = constant;
+            } else if (has_article(org, firm, v)) {
+                set = true;
+                for (int k = 0; k < nights; ++k)
+                    r.day[size_t(k)] = getprice(org, firm, days.day(k), v).remove(s(".00")).remove(s(",00"));
+            }
+            out.push_back(r);
+            if (set) {
+                const int at = int(out.size()) - 1;
+                if (field == u"minstay")
+                    minstay = at;
+                else if (field == u"maxstay")
+                    maxstay = at;
+                else if (field == u"closedout")
+                    closedout = at;
+            }
+        }
+        // the rate plan of the code's rate code
+        const QString rate = g.control.mid(54, 8).trimmed();
+        if (rate.isEmpty())
+            continue;
+        const QString guest = xbase::padr(s("X$") + rate, 10);
+        QStringList articles;
+        s_.read_rows(s("SELECT DISTINCT article FROM s_guest_p WHERE org = ? AND firm = ? AND guest = ? AND (jdiscount <> 0 OR "
+                       "jdis1 <> 0 OR jdis2 <> 0 OR jdis3 <> 0 OR jdis4 <> 0 OR jdis5 <> 0 OR jdis6 <> 0 OR jdis7 <> 0 OR "
+                       "jdisa <> 0 OR jdisb <> 0 OR jdisc <> 0 OR jdisd <> 0 OR jdise <> 0 OR jdisf <> 0) ORDER BY article"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>& v) {
+                         articles << text(v[0]);
+                         return true;
+                     });
+        for (const QString& article : articles) {
+            QString name;
+            if (!has_article(org, firm, article, &name))
+                continue;
+            calendar_row r;
+            r.text = xbase::alltrim(article) + u'(' + name + u')';
+            r.org = org;
+            r.firm = firm;
+            r.fgcolor = blue;
+            r.bgcolor = yellow;
+            xbase::decimal total;
+            int count = 0;
+            bool kept = false;
+            const auto cell = [&](int row, int k, double fallback) {
+                return row < 0 ? fallback : calendar_days::numeric(out[size_t(row)].day[size_t(k)]);
+            };
+            for (int k = 0; k < nights; ++k) {
+                const xbase::date d = days.day(k);
+                const long long lead = d - today;
+                if (lead < minlead || lead > maxlead || nights < cell(minstay, k, 0) || nights > cell(maxstay, k, 999999) ||
+                    cell(closedout, k, 0) != 0)
+                    continue;
+                const QString price = getrateprice(org, firm, guest, article, d, getprice(org, firm, d, article));
+                total += day_prices::read_price(price);
+                ++count;
+                r.day[size_t(k)] = price;
+                kept = kept || !price.isEmpty();
+            }
+            if (!kept)
+                continue;
+            if (nights < calendar_row::days && !total.is_zero())
+                r.day[size_t(nights)] = u'=' + day_prices::price_text(total);
+            if (nights + 1 < calendar_row::days && !total.is_zero() && count != 0)
+                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(count)).round(2));
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+}  // namespace engines
