@@ -6,6 +6,7 @@
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar05.h"
 #include "calendars/a_calendar10.h"
+#include "calendars/a_calendar11.h"
 #include "calendars/a_calendar18.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
@@ -33,6 +34,7 @@ void register_forms()
     page_class<a_calendar04>("a_calendar04");
     page_class<a_calendar05>("a_calendar05");
     page_class<a_calendar10>("a_calendar10");
+    page_class<a_calendar11>("a_calendar11");
     page_class<a_calendar18>("a_calendar18");
     page_class<a_calendar19>("a_calendar19");
     page_class<a_calendar_blocks>("a_calendar_blocks");

@@ -11,6 +11,7 @@
 #include "calendars/a_calendar04.h"
 #include "calendars/a_calendar05.h"
 #include "calendars/a_calendar10.h"
+#include "calendars/a_calendar11.h"
 #include "calendars/a_calendar18.h"
 #include "calendars/a_calendar19.h"
 #include "calendars/a_calendar_blocks.h"
@@ -47,7 +48,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 // Room plan (a_calendar): free beds, price plan, daily prices, year, rooms; day view
 // (a_dayview): reservations, beds by category, meals, blocks.
 constexpr int free_beds_page = 5, price_plan_page = 6, prices_page = 7, year_page = 8, rooms_page = 9;
-constexpr int reservations_page = 6, categories_page = 7, meals_page = 8, blocks_page = 9;
+constexpr int reservations_page = 6, categories_page = 7, meals_page = 8, blocks_page = 9, activities_page = 10;
 
 template <class page>
 page* open_page(plan::a_calendar& host, int number, date first, int nights)
@@ -635,6 +636,37 @@ private slots:
         QCOMPARE(got.value(g + 1).section(u'|', 2), s("2,2,2,,"));
         QCOMPARE(got.value(g + 2).section(u'|', 2), s(",1,,,"));
         QCOMPARE(got.value(g + 3), s("|BED(Bed)|40.00,,40.00,=80.00,=40.00"));
+    }
+
+    // Activities: bookings of 3 and 4 places (one from package positions) against 6 give 7
+    // booked and -1 free; an article not offered on Tuesdays is missing then; a day full only
+    // by reservations of a type beginning with "3" is left out; the last day is included.
+    void activity_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.article(s("TOUR"), {{s("artd1"), s("City tour")}, {s("activity"), s("Y")}, {s("actmax"), dec("6")}, {s("argr1"), s("A")}});
+        h.article(s("BOAT"), {{s("artd1"), s("Boat trip")}, {s("activity"), s("Y")}, {s("actmax"), dec("2")}, {s("argr1"), s("A")},
+                              {s("actdow"), s("Y YYYYY")}});
+        h.insert(s("s_pricelist"), {{s("article"), s("TOUR")}, {s("pricedate"), today.add_days(1)}, {s("pricea"), dec("12")}});
+        h.reservation(house_fixture::ident(s("R1")), s("         1"), QString(10, u' '), {{s("regcode"), s("21")}});
+        h.reservation(house_fixture::ident(s("R3")), s("         3"), QString(10, u' '), {{s("regcode"), s("31")}});
+        const auto book = [&](const char* tag, const char* article, date d, const char* number, const char* packnum) {
+            h.insert(s("s_reser_a"), {{s("ident"), house_fixture::ident(s(tag))}, {s("regdate"), d}, {s("article"), s(article)},
+                                      {s("number"), dec(number)}, {s("packnum"), dec(packnum)}});
+        };
+        book("R1", "TOUR", today, "3", "0");
+        book("R3", "TOUR", today, "0", "4");
+        book("R3", "BOAT", today.add_days(2), "2", "0");
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(s("a_dayview"));
+        auto* p = open_page<calendars::a_calendar11>(host, activities_page, today, 2);  // Monday 10 .. Wednesday 12 June
+        QVERIFY(p);
+        QStringList got;
+        for (int r = 0; r < int(p->rows().size()); ++r)
+            got << p->cell(r, 1) + u' ' + xbase::dtos(p->rows()[size_t(r)].regdate).right(2) + u':' + p->cell(r, 2) + u':' +
+                       p->cell(r, 4) + u':' + p->cell(r, 5);
+        QCOMPARE(got.join(u" | "), s("Boat trip 10::2: | City tour 10::-1:7 | City tour 11:12.00:6: | City tour 12:12.00:6:"));
     }
 
     // --- the daily price grid -----------------------------------------------------------
