@@ -5,6 +5,8 @@
 // a second desk on the same cell.
 #include <QtTest>
 
+#include <QComboBox>
+
 #include "calendars/a_calendar01.h"
 #include "calendars/a_calendar02.h"
 #include "calendars/a_calendar03.h"
@@ -28,6 +30,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout.h"
+#include "desk_api/page_report.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 
@@ -667,6 +671,37 @@ private slots:
             got << p->cell(r, 1) + u' ' + xbase::dtos(p->rows()[size_t(r)].regdate).right(2) + u':' + p->cell(r, 2) + u':' +
                        p->cell(r, 4) + u':' + p->cell(r, 5);
         QCOMPARE(got.join(u" | "), s("Boat trip 10::2: | City tour 10::-1:7 | City tour 11:12.00:6: | City tour 12:12.00:6:"));
+    }
+
+    // A report variant names a layout of the reports folder only when it is a plain name:
+    // letters, digits, "_" and "-", at most 20; anything else is no variant.
+    void report_variant_is_a_plain_name()
+    {
+        house_fixture h;
+        h.house();
+        nelvform::set_installation(h.session().inst_ptr());
+        framework::g().run.g_appdirectory = h.root() + u'/';
+        QDir(h.root()).mkpath(s("reports"));
+        const QString ext = QString::fromLatin1(report::layout::report_extension);
+        for (const char* name : {"r_calendar04", "r_calendar04X-1"}) {
+            QFile f(h.root() + s("/reports/") + s(name) + u'.' + ext);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        plan::a_calendar host;
+        auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 3);
+        QVERIFY(p);
+        auto* variant = host.findChild<QComboBox*>(s("i_report"));
+        QVERIFY(variant);
+        const auto layout_with = [&](const QString& v) {
+            variant->addItem(v);
+            variant->setCurrentIndex(variant->count() - 1);
+            return QFileInfo(p->output()->layout_file()).fileName();
+        };
+        QCOMPARE(layout_with(s("X-1")), s("r_calendar04X-1.") + ext);
+        QCOMPARE(layout_with(s("X-1\\..\\..")), s("r_calendar04.") + ext);
+        QCOMPARE(layout_with(s("X-1/../../r")), s("r_calendar04.") + ext);
+        QCOMPARE(layout_with(QString(21, u'X')), s("r_calendar04.") + ext);
+        framework::g().run.g_appdirectory.clear();
     }
 
     // --- the daily price grid -----------------------------------------------------------
