@@ -3,8 +3,18 @@
 #include <map>
 #include <set>
 
+#include <QRegularExpression>
+
 #include "engines/dated_values.h"
 #include "engines/day_prices.h"
+#include "engines/f_freebeds.h"
+#include "framework/run_log.h"
+#include "platform/expr/array.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/expr/syntax_error.h"
+#include "platform/db/cursor.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
@@ -17,11 +27,32 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+QString text_of_value(const xbase::value& v) { return text(v); }
 xbase::date day_of(const xbase::value& v)
 {
     return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
 }
 constexpr long long blue = 0xFF0000, white = 0xFFFFFF;
+constexpr int64_t step_budget = 200'000;
+
+// The fields of a board row a "*BR" condition may name.
+const char* const board_fields[] = {"ident",     "pos",       "regdate",   "position",  "boardtype", "quantity",
+                                    "number",    "type1",     "type2",     "type3",     "type4",     "type5",
+                                    "type6",     "quantity1", "quantity2", "quantity3", "quantity4", "quantity5",
+                                    "quantity6", "lock1",     "info"};
+
+void fill_array(expr::array& target, const f_freebeds::grid& g)
+{
+    if (g.rows() <= 0 || g.columns() <= 0) {
+        target = expr::array(1, 1);
+        target.at(1, 1) = xbase::value(xbase::decimal());
+        return;
+    }
+    target = expr::array(g.rows(), g.columns());
+    for (int d = 0; d < g.rows(); ++d)
+        for (int c = 0; c < g.columns(); ++c)
+            target.at(d + 1, c + 1) = xbase::value(g.at(d, c));
+}
 
 }  // namespace
 
@@ -34,6 +65,46 @@ long long price_plan::value_colour(const QString& pairs, double value)
         if (items[i].trimmed().toDouble() >= value)
             return items[i + 1].trimmed().toLongLong();
     return 0;
+}
+
+bool price_plan::board_condition(const QString& stored, QString& condition, QString* why)
+{
+    // The stored text continues a selection ("AND ..."): the leading connective goes.
+    static const QRegularExpression lead(QStringLiteral("^\\s*(AND|OR)\\b"), QRegularExpression::CaseInsensitiveOption);
+    condition = stored.trimmed();
+    condition.remove(lead);
+    condition = condition.trimmed();
+    if (condition.isEmpty())
+        return true;
+    expr::syntax_error error(0, QString());
+    const expr::program p = expr::program::try_compile(condition, expr::program::mode::expression, &error);
+    if (p.empty()) {
+        if (why)
+            *why = error.message();
+        return false;
+    }
+    // every name must be a field of the board row
+    expr::context ctx;
+    ctx.set_step_limit(step_budget);
+    QStringList unknown;
+    ctx.add_resolver([&unknown](const expr::name_ref& name) -> expr::binding_ptr {
+        const QString field = name.parts.value(name.parts.size() - 1).toLower();
+        for (const char* f : board_fields)
+            if (field == QString::fromLatin1(f))
+                return expr::make_binding([] { return xbase::value(); });
+        unknown << name.text();
+        return nullptr;
+    });
+    try {
+        p.run(ctx);
+    } catch (const std::exception&) {
+    }
+    if (!unknown.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("unknown field %1").arg(unknown.join(QStringLiteral(", ")));
+        return false;
+    }
+    return true;
 }
 
 QString price_plan::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
@@ -97,6 +168,139 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
     else
         result = (p * (xbase::decimal(1) - value / xbase::decimal(100))).round(int(framework::g().inst.g_roundd.to_int()));
     return result.is_zero() ? QString() : day_prices::price_text(result.round(2));
+}
+
+std::vector<QString> price_plan::board_sums(const QString& org, const QString& firm, const calendar_days& days,
+                                           const QString& stored)
+{
+    const int nights = days.nights();
+    std::vector<QString> out(static_cast<size_t>(nights));
+    QString condition, why;
+    if (!board_condition(stored, condition, &why)) {
+        framework::run_log::write(s("a_calendar18"), QStringLiteral("Board condition not used (%1): %2").arg(why, stored.trimmed()));
+        return out;
+    }
+    // The day's board rows read with bound values; the condition runs on each row's values.
+    QString fields;
+    for (const char* f : board_fields)
+        fields += (fields.isEmpty() ? QString() : s(", ")) + QString::fromLatin1(f);
+    std::vector<xbase::value> current;
+    expr::program p;
+    expr::context ctx(s_.settings());
+    ctx.set_step_limit(step_budget);
+    if (!condition.isEmpty()) {
+        p = expr::program::compile_expression(condition);
+        ctx.add_resolver([&current](const expr::name_ref& name) -> expr::binding_ptr {
+            const QString field = name.parts.value(name.parts.size() - 1).toLower();
+            for (size_t i = 0; i < std::size(board_fields); ++i)
+                if (field == QString::fromLatin1(board_fields[i]))
+                    return expr::make_binding([&current, i] { return i < current.size() ? current[i] : xbase::value(); });
+            return nullptr;
+        });
+    }
+    std::vector<long long> sums(size_t(nights), 0);
+    try {
+        s_.read_rows(s("SELECT ") + fields + s(" FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(days.day(0)), xbase::value(days.day(nights))},
+                     [&](const std::vector<xbase::value>& v) {
+                         current = v;
+                         const int k = int(day_of(v[2]) - days.day(0));
+                         if (k < 0 || k >= nights)
+                             return true;
+                         if (!p.empty()) {
+                             const xbase::value ok = p.run(ctx);
+                             if (!ok.is_logical() || !ok.logical())
+                                 return true;
+                         }
+                         sums[size_t(k)] += v[14].is_numeric() ? v[14].number().round(0).to_int() : 0;
+                         return true;
+                     });
+    } catch (const std::exception& e) {
+        framework::run_log::write(s("a_calendar18"), QStringLiteral("Board condition failed: %1").arg(QString::fromUtf8(e.what())));
+        return std::vector<QString>(size_t(nights));
+    }
+    for (int k = 0; k < nights; ++k)
+        out[size_t(k)] = sums[size_t(k)] == 0 ? QString() : QString::number(sums[size_t(k)]);
+    return out;
+}
+
+std::vector<QString> price_plan::expression_days(const calendar_days& days, const QString& org, const QString& firm,
+                                                 const QString& stored, const QString& kind)
+{
+    const int nights = days.nights();
+    std::vector<QString> out(static_cast<size_t>(nights));
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return out;
+    // The expression sees values only: the day counter, the occupancy arrays, the house's
+    // fields and the window's first day; nothing it names can be written.
+    expr::context ctx(s_.settings());
+    ctx.set_step_limit(step_budget);
+    QString web;
+    std::map<QString, xbase::value> house;
+    s_.read_rows(s("SELECT quota_no, descript, org, firm FROM s_firm WHERE org = ? AND firm = ?"),
+                 {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& v) {
+                     web = text_of_value(v[0]);
+                     house[s("quota_no")] = v[0];
+                     house[s("descript")] = v[1];
+                     house[s("org")] = v[2];
+                     house[s("firm")] = v[3];
+                     return false;
+                 });
+    const auto occupancy = [&](const xbase::date& from, const char* free, const char* all, const char* open) {
+        for (const char* t : {"s_room", "s_closed", "s_reser_d"})
+            if (!s_.find(s(t)))
+                s_.open(s(t)).set_order(s("lkey"));
+        db::cursor* f = s_.find(s("s_firm"));
+        if (!f) {
+            f = &s_.open(s("s_firm"));
+        }
+        db::order_guard keep(f);
+        f->set_order(s("lkey"));
+        if (!f->seek(org + firm, db::seek_mode::exact))
+            return;
+        f_freebeds fb(s_, n_);
+        fb.i_org = org;
+        fb.i_firm = firm;
+        fb.i_arrival = from;
+        fb.i_nights = nights;
+        fb.i_ident = s("      #*         ");
+        fb.i_guest_r = xbase::padr(web, 10);
+        fb.i_quota = web.trimmed().isEmpty() ? s("1") : s("I");
+        fb.i_showf_rt = 2000;
+        std::fill(fb.i_rt.begin(), fb.i_rt.end(), xbase::decimal());
+        framework::room_type_count() > 8 ? fb.calcdetailex() : fb.calcdetail();
+        fill_array(ctx.array_variable(s(free)), fb.o_rtypefree);
+        fill_array(ctx.array_variable(s(all)), fb.o_rtypetotal);
+        fill_array(ctx.array_variable(s(open)), fb.o_rtypequota);
+    };
+    if (kind == u"*OC" || kind == u"*OB")
+        occupancy(days.day(0), "a_free", "a_all", "a_freea");
+    if (kind == u"*OL" || kind == u"*OB")
+        occupancy(days.day(-364), "al_free", "al_all", "al_freea");
+    xbase::value& counter = ctx.variable(s("nCnt"));
+    ctx.variable(s("first_day")) = xbase::value(days.day(0));
+    ctx.add_resolver([&house](const expr::name_ref& name) -> expr::binding_ptr {
+        if (name.parts.size() != 2 || name.parts[0].toLower() != u"s_firm")
+            return nullptr;
+        auto it = house.find(name.parts[1].toLower());
+        if (it == house.end())
+            return nullptr;
+        const xbase::value v = it->second;
+        return expr::make_binding([v] { return v; });
+    });
+    try {
+        const expr::program p = expr::program::compile_expression(text);
+        for (int k = 0; k < nights; ++k) {
+            counter = xbase::value(k + 2);
+            const xbase::value v = p.run(ctx);
+            out[size_t(k)] = xbase::to_text(v, s_.settings()).trimmed();
+        }
+    } catch (const std::exception& e) {
+        framework::run_log::write(s("a_calendar18"), QStringLiteral("Expression failed: %1").arg(QString::fromUtf8(e.what())));
+        return std::vector<QString>(size_t(nights));
+    }
+    return out;
 }
 
 std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QString& org_in, const QString& firm_in,
@@ -181,16 +385,22 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
             colours = n_->control();
         const QString kind = code.left(3);
         const bool count = kind == u"*GH" || kind == u"*CI" || kind == u"*CO" || kind == u"*SO";
-        const bool evaluated = code.startsWith(u"*O") || kind == u"*BR";
         if (count && !counted)
             count_days();
+        std::vector<QString> evaluated(static_cast<size_t>(nights));
+        if (kind == u"*BR")
+            evaluated = board_sums(org, firm, days, e.control.mid(15));
+        else if (code.startsWith(u"*O"))
+            evaluated = expression_days(days, org, firm, e.control.mid(15), kind);
         xbase::decimal total;
         for (int k = 0; k < nights; ++k) {
             QString v;
             if (count) {
                 const long long c = counts[kind][size_t(k)];
                 v = c == 0 ? QString() : QString::number(c);
-            } else if (!evaluated) {
+            } else if (kind == u"*BR" || code.startsWith(u"*O")) {
+                v = evaluated[size_t(k)];
+            } else {
                 v = getprice(org, firm, days.day(k), code);
                 total += day_prices::read_price(v);
             }

@@ -5,8 +5,11 @@
 // and per public guarantee code its booking restrictions per day and the prices of its rate
 // code on the days the restrictions let a stay of the window's length be booked.
 //
-// Only reads. Codes whose value a configured expression or board condition would give ("*O",
-// "*BR") get their row with empty cells.
+// Only reads. A "*BR" condition runs in the evaluator over the values of each board row
+// read (a leading AND or OR is dropped; a name that is no field of the board row refuses
+// it); a "*O" expression sees values only (the day counter nCnt, the occupancy arrays,
+// s_firm's fields, first_day). A condition or expression that fails leaves its row empty
+// and is written to the run log.
 #pragma once
 
 #include <vector>
@@ -38,8 +41,14 @@ public:
     // The value colour of a cell: the first pair (limit, colour) of `pairs` whose limit is at
     // least the value; 0 when none or the list is odd.
     static long long value_colour(const QString& pairs, double value);
+    // A "*BR" condition as it runs: `condition` without its leading connective; false (with
+    // the reason) when it does not compile or names what is no field of the board row.
+    static bool board_condition(const QString& stored, QString& condition, QString* why = nullptr);
 
 private:
+    std::vector<QString> board_sums(const QString& org, const QString& firm, const calendar_days& days, const QString& stored);
+    std::vector<QString> expression_days(const calendar_days& days, const QString& org, const QString& firm,
+                                         const QString& stored, const QString& kind);
     QString getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article);
     bool has_article(const QString& org, const QString& firm, const QString& article, QString* name = nullptr);
 

@@ -20,6 +20,7 @@
 #include "calendars/calendars_forms.h"
 #include "engines/calendar_days.h"
 #include "engines/day_prices.h"
+#include "engines/price_plan.h"
 #include "engines/room_availability.h"
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
@@ -702,6 +703,58 @@ private slots:
         QCOMPARE(layout_with(s("X-1/../../r")), s("r_calendar04.") + ext);
         QCOMPARE(layout_with(QString(21, u'X')), s("r_calendar04.") + ext);
         framework::g().run.g_appdirectory.clear();
+    }
+
+    // A board condition drops its leading connective and is refused when it names what is no
+    // field of the board row, or does not compile.
+    void board_condition_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("and") << "AND type2 = 'VEG'" << true << "type2 = 'VEG'";
+        QTest::newRow("or, lower case") << "or quantity2 > 1" << true << "quantity2 > 1";
+        QTest::newRow("qualified") << "AND s_reser_bo.boardtype = 'HB'" << true << "s_reser_bo.boardtype = 'HB'";
+        QTest::newRow("blank") << "   " << true << "";
+        QTest::newRow("unknown field") << "AND nosuch = 1" << false << "nosuch = 1";
+        QTest::newRow("no expression") << "AND (" << false << "(";
+    }
+    void board_condition()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, ok);
+        QFETCH(QString, condition);
+        QString c;
+        QCOMPARE(engines::price_plan::board_condition(stored, c), ok);
+        QCOMPARE(c, condition);
+    }
+
+    // The evaluated price rows: "*BR" sums the second meal of the day's board rows that meet
+    // its condition, an unknown field leaves the row empty; "*O" gives its expression's text
+    // per day from the day counter.
+    void price_plan_evaluated_rows()
+    {
+        house_fixture h;
+        h.house();
+        h.room(s("D1"), 10, 1);
+        const auto board = [&](const char* tag, const char* type2, const char* q2) {
+            h.insert(s("s_reser_bo"), {{s("ident"), house_fixture::ident(s(tag))}, {s("regdate"), today}, {s("position"), s("0001")},
+                                       {s("type2"), s(type2)}, {s("quantity2"), dec(q2)}});
+        };
+        board("R1", "VEG", "3");
+        board("R2", "MEAT", "2");
+        h.code(s("priceprod"), s("1"), s("*BR") + QString(12, u' ') + s("AND type2 = 'VEG'"), s("Vegetarian"));
+        h.code(s("priceprod"), s("2"), s("*BR") + QString(12, u' ') + s("AND nosuch = 1"), s("Broken"));
+        h.code(s("priceprod"), s("3"), s("*O") + QString(13, u' ') + s("ALLTRIM(STR(nCnt * 10))"), s("Counter"));
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        auto* p = open_page<calendars::a_calendar18>(host, price_plan_page, today, 3);
+        QVERIFY(p);
+        QStringList got;
+        for (const auto& r : p->rows())
+            if (r.text == u"Vegetarian" || r.text == u"Broken" || r.text == u"Counter")
+                got << r.text + u':' + day_cells(r, 4);
+        QCOMPARE(got.join(u" | "), s("Vegetarian:3,,, | Broken:,,, | Counter:20,30,40,"));
     }
 
     // --- the daily price grid -----------------------------------------------------------
