@@ -41,6 +41,11 @@ public:
     // The room type shown: "1".."9", "A".."F", blank = all.
     void setRtype(const QString& code);
     QString getRtype() const { return rtype_; }
+    bool set_room_type(const QString& type) override
+    {
+        setRtype(type);
+        return true;
+    }
     // The block chosen (blank = all blocks).
     void choose_block(const QString& code);
 

@@ -456,6 +456,11 @@ private slots:
         QCOMPARE(int(p->bars.size()), 20);
         QCOMPARE(p->bars[19].name, s("29"));
         QCOMPARE(p->Nelv_vbars1->barCount(), 20);
+        // the room-type bar's choice: type B is type 11; a code outside the types is all
+        QVERIFY(static_cast<desk_api::host_grid*>(p)->set_room_type(s("b")));
+        QCOMPARE(p->getRtype(), s("B"));
+        p->setRtype(s("Z"));
+        QCOMPARE(p->getRtype(), s(" "));
     }
 
     // The gender state of a room after its bookings, in order ("1m" = men, mixing allowed).
