@@ -1,5 +1,7 @@
 #include "engines/day_prices.h"
 
+#include <QHash>
+
 #include "engines/dated_values.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -124,18 +126,21 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         articles << xbase::padr(n_->control().left(8), 8);
     dated_values::memo prices(s_);
     const int nights = days.nights();
-    for (const QString& article : articles) {
-        QString name;
-        bool found = false, payment = false;
-        s_.read_rows(s("SELECT artd1, st_payment FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                     {xbase::value(o), xbase::value(f), xbase::value(article)}, [&](const std::vector<xbase::value>& v) {
-                         found = true;
-                         name = v[0].is_text() ? v[0].text() : QString();
-                         payment = v[1].is_text() && v[1].text().trimmed() == u"Y";
-                         return false;
+    // the house's articles once: name, and whether it is a payment type
+    QHash<QString, std::pair<QString, bool>> house_articles;
+    if (!articles.isEmpty())
+        s_.read_rows(s("SELECT article, artd1, st_payment FROM s_article WHERE org = ? AND firm = ?"),
+                     {xbase::value(o), xbase::value(f)}, [&](const std::vector<xbase::value>& v) {
+                         house_articles.insert(xbase::padr(v[0].is_text() ? v[0].text() : QString(), 8),
+                                               {v[1].is_text() ? v[1].text() : QString(),
+                                                v[2].is_text() && v[2].text().trimmed() == u"Y"});
+                         return true;
                      });
-        if (!found || payment)
+    for (const QString& article : articles) {
+        const auto known = house_articles.constFind(article);
+        if (known == house_articles.constEnd() || known->second)
             continue;
+        const QString name = known->first;
         calendar_row r;
         r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
         r.org = o;
