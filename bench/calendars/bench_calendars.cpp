@@ -29,6 +29,7 @@
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/calendar_days.h"
+#include "engines/dated_values.h"
 #include "engines/day_prices.h"
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
@@ -202,6 +203,21 @@ int main(int argc, char** argv)
     };
     grid_fill(1);
     raw_fill(1);
+    {
+        // the code list's walk alone, and the dated prices alone
+        const double walk = bench::ms([&] {
+            for (bool on = n.code_list(t("SR"), t("priceprod2")); on; on = n.code_list(t("NR"), t("priceprod2")))
+                sink += n.control().size();
+        });
+        const double lookups = bench::ms([&] {
+            engines::dated_values::memo m(s);
+            for (int a = 0; a < articles_per_house; ++a)
+                for (int k = 0; k < 31; ++k)
+                    sink += m.price_on(h.org(), t("001"), xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8),
+                                       window_first.add_days(k)).has_value();
+        });
+        std::printf("prices one house: of it the code list's walk %.1f ms, the dated prices %.1f ms\n", walk, lookups);
+    }
     print("prices one house", bench::interleave(9, [&] { grid_fill(1); }, [&] { raw_fill(1); }), 150);
     print("prices all houses", bench::interleave(5, [&] { grid_fill(houses); }, [&] { raw_fill(houses); }), 2000);
 
