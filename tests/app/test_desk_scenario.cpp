@@ -2079,6 +2079,25 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The room plan's year view picks the first day: a click on 15 March of the year shown
+    // moves the window there, and the free beds follow from that day.
+    void calendars_year_view_picks_the_day()
+    {
+        NEEDS("calendars_free_beds_and_reservations");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Year")));
+        SEES(*desk1, "columns a_calendar01/grid", "March");
+        DO(*desk1, click_cell(QStringLiteral("a_calendar01/grid"), 14, QStringLiteral("March")));
+        SEES_EXACTLY(*desk1, "text i_arrival", "03/15/2027");
+        DO(*desk1, send(QStringLiteral("tab Free beds")));
+        SEES(*desk1, "columns a_calendar04/grid", "03/15/2027");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end calendars
 
     // Both desks end through their menus, with exit code 0.
