@@ -310,11 +310,20 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
     if (!n_)
         return out;
     const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
-    const int nights = days.nights();
     const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
     const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
 
-    // --- price rows ---------------------------------------------------------------
+    price_rows(out, days, org, firm, heading, yellow);
+    guarantee_rows(out, days, org, firm, today, yellow);
+    return out;
+}
+
+// The rows of the price products (list "priceprod"): articles' prices, the day counts and the
+// evaluated rows, after the heading.
+void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+                            const QString& heading, long long yellow)
+{
+    const int nights = days.nights();
     struct entry {
         QString code, control, title;
     };
@@ -417,7 +426,14 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
         out.push_back(std::move(r));
     }
 
-    // --- guarantee blocks -----------------------------------------------------------
+}
+
+// Per public guarantee code: its heading, its restriction rows and the rate plan of its rate
+// code within the restrictions.
+void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+                                const xbase::date& today, long long yellow)
+{
+    const int nights = days.nights();
     struct guarantee {
         QString code, control;
     };
@@ -543,7 +559,6 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
             out.push_back(std::move(r));
         }
     }
-    return out;
 }
 
 }  // namespace engines

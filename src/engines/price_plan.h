@@ -46,6 +46,10 @@ public:
     static bool board_condition(const QString& stored, QString& condition, QString* why = nullptr);
 
 private:
+    void price_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+                    const QString& heading, long long yellow);
+    void guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+                        const xbase::date& today, long long yellow);
     std::vector<QString> board_sums(const QString& org, const QString& firm, const calendar_days& days, const QString& stored);
     std::vector<QString> expression_days(const calendar_days& days, const QString& org, const QString& firm,
                                          const QString& stored, const QString& kind);
