@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
@@ -86,6 +87,12 @@ void main_menu::build(const QString& old1, bool aroom)
         a->setObjectName(key);
         entries_[key] = a;
     }
+    // the pads' Alt letters belong to the menu in every form
+    QString letters;
+    for (QAction* pad : bar_.actions())
+        if (const qsizetype at = pad->text().indexOf(u'&'); at >= 0 && at + 1 < pad->text().size() && pad->text()[at + 1] != u'&')
+            letters += pad->text()[at + 1];
+    nelvcmdbutton::reserve_menu_keys(letters);
     refresh_focus_entries();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "framework/forms/nelvcmdbutton.h"
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QCloseEvent>
@@ -154,6 +156,8 @@ void main_window::add_form(QWidget* form)
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setObjectName(form->objectName());
     form->show();
+    for (nelvcmdbutton* b : form->findChildren<nelvcmdbutton*>())
+        b->follow_window();
 }
 
 bool main_window::is_open(const QString& form_name) const

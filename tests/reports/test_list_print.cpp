@@ -2,6 +2,7 @@
 // missing layout, the export request a list hands on, printing with the record given back,
 // and the menu's entries, marks and results.
 #include <QtTest>
+#include <QDirIterator>
 
 #include <QDir>
 #include <QPrinterInfo>
@@ -237,8 +238,10 @@ void test_list_print::shipped_room_list_installs_once_and_totals_the_rooms()
 {
     list_house x;
     const QString shipped = data::schema_loader::data_dir() + QStringLiteral("/layouts");
-    // every shipped list layout, z_room among them, is installed once
-    const int layouts = int(QDir(shipped + QStringLiteral("/reports")).entryList({QStringLiteral("*.hqr")}, QDir::Files).size());
+    // every shipped layout, z_room among them, is installed once
+    int layouts = 0;
+    for (QDirIterator it(shipped, {QStringLiteral("*.hqr")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++layouts;
     QVERIFY(layouts >= 1);
     QCOMPARE(report::layout_finder::install_missing(shipped, x.h.root()), layouts);
     const QString file = x.h.root() + QStringLiteral("/reports/z_room.hqr");

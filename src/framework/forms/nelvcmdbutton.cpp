@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QMainWindow>
 
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
@@ -63,7 +64,8 @@ void nelvcmdbutton::init_texts(nelv& n)
 
 int nelvcmdbutton::face() const
 {
-    if (!xbase::alltrim(name2).isEmpty() && xbase::alltrim(text()) == xbase::alltrim(caption2))
+    const QString now = xbase::alltrim(text());
+    if (!xbase::alltrim(name2).isEmpty() && (now == xbase::alltrim(caption2) || now == xbase::alltrim(caption_for_menu_keys(caption2))))
         return 2;
     return 1;
 }
@@ -83,7 +85,7 @@ QString nelvcmdbutton::tooltip_of(int which) const
 void nelvcmdbutton::show_face(int which)
 {
     const bool second = which == 2;
-    setText(second ? caption2 : caption1);
+    setText(shown(second ? caption2 : caption1));
     setToolTip(tooltip_of(second ? 2 : 1));
     setStatusTip(second ? statusbartext2 : statusbartext1);
 }
@@ -111,4 +113,44 @@ void nelvcmdbutton::set_picture(const QString& file, const QString& disabled_fil
     if (!disabled.isEmpty())
         icon.addFile(disabled, {}, QIcon::Disabled);
     setIcon(icon);
+}
+
+namespace {
+QString& menu_keys()
+{
+    static QString letters;
+    return letters;
+}
+}  // namespace
+
+void nelvcmdbutton::reserve_menu_keys(const QString& letters) { menu_keys() = letters.toUpper(); }
+
+QString nelvcmdbutton::caption_for_menu_keys(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;  // "&&" is an ampersand shown
+            continue;
+        }
+        if (!menu_keys().contains(caption[i + 1].toUpper()))
+            return caption;
+        return caption.left(i) + caption.mid(i + 1);
+    }
+    return caption;
+}
+
+QString nelvcmdbutton::shown(const QString& caption) const
+{
+    // only where the menu bar takes the keys: in the main window, not in a window of its own
+    const auto* main = qobject_cast<const QMainWindow*>(window());
+    return main && main->menuWidget() ? caption_for_menu_keys(caption) : caption;
+}
+
+void nelvcmdbutton::follow_window()
+{
+    // the text shown now, whoever set it (a face, or the form's own text)
+    if (const QString t = shown(text()); t != text())
+        setText(t);
 }

@@ -31,6 +31,14 @@ public:
     virtual void init_texts(nelv& n);
     // Shows face 1 or 2.
     void show_face(int face);
+    // The letters the main window's menu bar opens with Alt: a button in the main window whose
+    // caption marks one of them as its key shows without the mark, so that Alt with that
+    // letter opens the menu wherever the focus is (the button and the menu would otherwise take
+    // the key from each other, and neither acts). A window of its own keeps its marks.
+    static void reserve_menu_keys(const QString& letters);
+    static QString caption_for_menu_keys(const QString& caption);
+    // Drops a menu letter's mark from the text shown once the button's form is in the main window.
+    void follow_window();
     // The button's picture, a file of the program folder ("iconsnew/family_1.bmp"), with its
     // own picture for the disabled button where given; a file that is not there shows none.
     void set_picture(const QString& file, const QString& disabled_file = {});
@@ -50,4 +58,5 @@ protected:
 
 private:
     void read_faces(nelv& n);
+    QString shown(const QString& caption) const;
 };

@@ -611,6 +611,8 @@ void nelvform::show_form(QMdiArea* area)
             show();
         sub->installEventFilter(this);  // to tell the frame's close box from the form's own close
         sub->show();
+        for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
+            b->follow_window();
     } else {
         show();
     }

@@ -3,6 +3,8 @@
 // used, before a shortcut of the main window with the same key; the keys named in the
 // buttons' tooltips; after add and edit the focus on the first input of the page.
 #include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QApplication>
 #include <QPointer>
 #include <QtTest>
@@ -47,6 +49,41 @@ class test_bar_keys : public QObject {
     Q_OBJECT
 
 private slots:
+    // A button's Alt letter that the menu bar uses too loses its mark; others keep theirs.
+    void menu_letters_belong_to_the_menu_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("menu letter first") << "&Refresh" << "Refresh";
+        QTest::newRow("menu letter inside") << "Pre&view" << "Preview";
+        QTest::newRow("lower case") << "P&rint" << "Print";
+        QTest::newRow("free letter") << "&Prices" << "&Prices";
+        QTest::newRow("ampersand shown") << "Bed && &Breakfast" << "Bed && &Breakfast";
+        QTest::newRow("ampersand then menu letter") << "B && &Rooms" << "B && Rooms";
+        QTest::newRow("no mark") << "Exit" << "Exit";
+    }
+    void menu_letters_belong_to_the_menu()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        nelvcmdbutton::reserve_menu_keys(QStringLiteral("rcevdmsw"));
+        QCOMPARE(nelvcmdbutton::caption_for_menu_keys(caption), shown);
+        // a button of a window of its own keeps its mark; moved into the main window with its
+        // menu bar, it shows the caption the menu leaves it
+        auto* b = new nelvcmdbutton(QStringLiteral("cmdrf"));
+        b->caption1 = caption;
+        b->show_face(1);
+        QCOMPARE(b->text(), caption);
+        QMainWindow main;
+        main.menuBar()->addMenu(QStringLiteral("&Reservations"));
+        main.setCentralWidget(b);
+        b->follow_window();
+        QCOMPARE(b->text(), shown);
+        QCOMPARE(b->face(), 1);
+        nelvcmdbutton::reserve_menu_keys(QString());
+        QCOMPARE(nelvcmdbutton::caption_for_menu_keys(caption), caption);
+    }
+
     void init()
     {
         framework::g() = {};
