@@ -517,12 +517,11 @@ long long run_pickup(db::session& s, const selection_request& r, const QString& 
     db::cursor& w = s.create_work(work, layout);
     for (const pickup_row& row : rows) {
         std::vector<std::pair<int, value>> f{{0, value(row.org)}, {1, value(row.firm)}, {2, value(row.regdate)}, {3, value(row.servicemonth)}};
-        const int order_of[3] = {0, 2, 1};  // columns new, mod, cxl; classes new, changed, cancelled
-        for (int c = 0; c < 3; ++c) {
-            f.push_back({4 + order_of[c], value(row.amount[c])});
-            f.push_back({7 + order_of[c], value(xbase::decimal(row.bookings[c]))});
-            f.push_back({10 + order_of[c], value(row.preamount[c])});
-            f.push_back({13 + order_of[c], value(xbase::decimal(row.prebookings[c]))});
+        for (int c = 0; c < 3; ++c) {  // new, changed (mod), cancelled (cxl)
+            f.push_back({4 + c, value(row.amount[c])});
+            f.push_back({7 + c, value(xbase::decimal(row.bookings[c]))});
+            f.push_back({10 + c, value(row.preamount[c])});
+            f.push_back({13 + c, value(xbase::decimal(row.prebookings[c]))});
         }
         f.push_back({16, value(row.preregdate)});
         f.push_back({17, value(row.preservicemonth)});
