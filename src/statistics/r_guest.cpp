@@ -275,11 +275,12 @@ void r_guest::cmd1_click()
         QStringList cols;
         if (!r_guestres::columns_of(join, cols))
             return;
-        auto* res = new r_guestres(parentWidget());
+        auto* res = new r_guestres();
+        res->setAttribute(Qt::WA_DeleteOnClose);
         res->start();
         res->bind(w, join);
         result = res;
-        res->show();
+        res->show_form(mdi_area());
         return;
     }
     export_file(type);
