@@ -8,6 +8,7 @@
 #include "engines/guest_selection.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -78,13 +79,37 @@ r_guest::r_guest(QWidget* parent) : nelvform(QStringLiteral("r_guest"), parent)
     const auto range = [](const char* low, const char* high, int width) {
         return row(s(low), {text(s(low)).width(width), text(s(high)).width(width)});
     };
-    const auto dated = [](const char* low, const char* high, const char* st, const char* st2, const char* mo, const char* mo2) {
-        return row(s(low), {text(s(low)).width(110), text(s(st)).width(30), text(s(mo)).width(60), text(s(high)).width(110),
-                            text(s(st2)).width(30), text(s(mo2)).width(60)});
+    // choosing a relative mode empties the fixed date of the same bound
+    const auto mode = [this](const char* st, const char* date) {
+        return text(s(st)).width(30).valid([this, st, date] {
+            db::cursor& r = session().at(alias);
+            if (!r.text(s(st)).trimmed().isEmpty())
+                put(s(date), value(xbase::date()));
+        });
+    };
+    const auto dated = [mode](const char* low, const char* high, const char* st, const char* st2, const char* mo, const char* mo2) {
+        return row(s(low), {text(s(low)).width(110), mode(st, low), text(s(mo)).width(60), text(s(high)).width(110), mode(st2, high),
+                            text(s(mo2)).width(60)});
+    };
+    // a level above the user's own becomes the user's
+    const auto level = [this](const char* f) {
+        return text(s(f)).width(40).valid([this, f] {
+            const QString own = framework::g().user.g_seclevel;
+            if (!not_below(own, session().at(alias).text(s(f))))
+                put(s(f), value(own));
+        });
     };
     build.page(s("Page2"),
-               columns(column({text(s("repident")), text(s("descript")), picker(s("reporttype")).width(80), picker(s("reportjoin")).width(80),
-                               picker(s("reportsort")).width(100), text(s("fileout")), picker(s("letter")).width(80), range("org", "org2", 50),
+               columns(column({text(s("repident")), text(s("descript")), picker(s("reporttype")).width(80).valid([this] {
+                                   if (session().at(alias).text(s("reporttype")) == u"07")
+                                       put(s("fileout"), value(s("N")));
+                               }), picker(s("reportjoin")).width(80),
+                               picker(s("reportsort")).width(100), text(s("fileout")).valid([this] {
+                                   // an export file is named by its stem: no folder, no extension
+                                   db::cursor& r = session().at(alias);
+                                   if (r.text(s("reporttype")) != u"05")
+                                       put(s("fileout"), value(QFileInfo(xbase::alltrim(r.text(s("fileout"))).replace(u'\\', u'/')).completeBaseName()));
+                               }), picker(s("letter")).width(80), range("org", "org2", 50),
                                range("firm", "firm2", 50)}),
                        column({dated("arrival", "arrival2", "arrst", "arrst2", "arrmo", "arrmo2"),
                                dated("departure", "departure2", "depst", "depst2", "depmo", "depmo2"), range("regcode", "regcode2", 50),
@@ -96,7 +121,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(QStringLiteral("r_guest"), parent)
                                    range("abc", "abc2", 40), range("catclass", "catclass2", 40), range("birth", "birth2", 110)}));
     build.page(s("Page4"), column({range("user05", "user052", 110), range("user06", "user062", 110), range("user07", "user072", 110),
                                    range("user08", "user082", 110), range("user09", "user092", 110), range("user10", "user102", 160)}));
-    build.page(s("Page5"), column({range("seclevel1", "seclevel2", 40), range("wdate1", "wdate2", 110), range("cdate1", "cdate2", 110),
+    build.page(s("Page5"), column({row(s("seclevel1"), {level("seclevel1"), level("seclevel2")}), range("wdate1", "wdate2", 110), range("cdate1", "cdate2", 110),
                                    range("reg", "reg2", 110), range("jselect", "jselect2", 60), range("regdate", "regdate2", 110),
                                    range("article", "article2", 90), check(s("ahistory")), text(s("delete")).width(30)}));
     bar = new nelvbtns(*this);
@@ -120,6 +145,13 @@ r_guest::~r_guest()
 {
     if (result)
         result->deleteLater();
+}
+
+void r_guest::put(const QString& field, const value& v)
+{
+    session().at(alias).replace(field, v);
+    if (forms::form_control* c = forms::find_control(this, QStringLiteral("i_") + field))
+        c->refresh();
 }
 
 QString r_guest::def_text(const char* field) const

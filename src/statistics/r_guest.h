@@ -49,6 +49,7 @@ private:
     void run_guarded(const QString& method, const std::function<void()>& step);
     void export_file(const QString& type);
     QString def_text(const char* field) const;
+    void put(const QString& field, const xbase::value& v);  // the definition's field, its control refreshed
 };
 
 }  // namespace statistics

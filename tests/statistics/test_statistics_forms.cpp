@@ -129,6 +129,7 @@ private slots:
     void r_guest_files_and_list();
     void r_guest_letters_and_history();
     void r_guest_change_query();
+    void r_guest_layout_output();
 };
 
 void test_statistics_forms::a_stat_figures_and_variables()
@@ -369,6 +370,39 @@ void test_statistics_forms::r_guest_change_query()
     QTest::mouseClick(run, Qt::LeftButton);
     QVERIFY(f.last_error.contains(s("file name")));
     QVERIFY(!QFile::exists(d.h.root() + s("/../../escape.csv")));
+}
+
+void test_statistics_forms::r_guest_layout_output()
+{
+    desk d;
+    d.definition("LAY", "05", "12", {{s("fileout"), value(s("Lay.HQR"))}});
+    d.definition("NOLAY", "05", "12", {{s("fileout"), value(s("missing.hqr"))}});
+    QFile lay(d.h.root() + s("/Lay.HQR"));
+    QVERIFY(lay.open(QIODevice::WriteOnly));
+    lay.write("{\"format\": \"hq-layout\", \"version\": 1, \"kind\": \"report\", \"title\": \"Guests\", \"bands\": []}\n");
+    lay.close();
+    std::vector<report::export_request> seen;
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+    statistics::r_guest f;
+    f.labels = d.h.root();
+    f.start();
+    db::cursor& r = f.session().at(s("r_guest"));
+    r.set_order(s("lkey"));
+    QVERIFY(r.seek(xbase::padr(s("LAY"), 10)));
+    QVERIFY(f.bar->button(s("cmd2"))->isEnabled() && !f.bar->button(s("cmd1"))->isEnabled());
+    f.cmd2_user(s("Y"), s("Y"));  // export at once
+    QCOMPARE(seen.size(), size_t(1));
+    QCOMPARE(seen[0].callid, s("r_guest"));
+    QVERIFY(seen[0].automatic);
+    QCOMPARE(seen[0].layouts, QStringList{d.h.root() + s("/Lay.HQR")});
+    QVERIFY(seen[0].file_name.startsWith(s("guest_report-lay-20300620-")));
+    QCOMPARE(seen[0].params.size(), size_t(2));
+    QCOMPARE(seen[0].params[1].first, s("p_self"));
+    QCOMPARE(f.session().selected()->alias(), s("r_guest"));  // the definitions again
+    QVERIFY(r.seek(xbase::padr(s("NOLAY"), 10)));
+    f.cmd2_user(s("Y"), s("Y"));  // no such layout: nothing, no message
+    QCOMPARE(seen.size(), size_t(1));
+    QVERIFY(f.last_error.isEmpty());
 }
 
 QTEST_MAIN(test_statistics_forms)
