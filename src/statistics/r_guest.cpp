@@ -6,6 +6,7 @@
 
 #include "engines/guest_report_output.h"
 #include "engines/guest_selection.h"
+#include "engines/param_package.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -22,6 +23,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/converter.h"
@@ -54,11 +56,26 @@ r_guest* r_guest::make()
     return f;
 }
 
-r_guest::r_guest(QWidget* parent) : nelvform(QStringLiteral("r_guest"), parent)
+// Opened on a parameter package (g_custom set by the package form), the form edits the
+// package's definitions and reads its texts and rules under "r_guest_c".
+QString r_guest::name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? s("r_guest") : s("r_guest_c"); }
+
+r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
 {
     lorgfirm = false;
-    open_table(alias, alias, s("lkey"));
-    open_table(alias, s("r_guest1"), s("lkey"));
+    const QString folder = framework::g().run.g_custom.trimmed();
+    framework::g().run.g_custom.clear();  // the next form works on the installation again
+    std::shared_ptr<db::installation> package;
+    if (!folder.isEmpty() && engines::param_package::editor_refusal(*installation(), folder).isEmpty())
+        package = engines::param_package(folder, installation()).edit_store();
+    if (package) {
+        package_folder = folder;
+        for (const QString& a : {alias, s("r_guest1")})
+            session().open(alias, a, package).set_order(s("lkey"));
+    } else {
+        open_table(alias, alias, s("lkey"));
+        open_table(alias, s("r_guest1"), s("lkey"));
+    }
     for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_a", "s_article", "s_guest", "s_guest_st"})
         open_table(QString::fromLatin1(t), {}, s("lkey"));
     open_table(s("s_journal"), {}, s("ident"));

@@ -31,6 +31,8 @@ public:
     long long recno = 0;
     QPointer<r_guestres> result;
     QString last_error;  // the text of the last "Change query" box
+    QString package_folder;  // the parameter package whose definitions the form edits, if any
+    static QString name_for_mode();
 
     // Runs the current definition into w_query; true when the count was confirmed.
     bool query();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -15,6 +16,7 @@
 
 #include "engines/guest_mirror.h"
 #include "engines/guest_report_output.h"
+#include "engines/param_package.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
@@ -130,6 +132,7 @@ private slots:
     void r_guest_letters_and_history();
     void r_guest_change_query();
     void r_guest_layout_output();
+    void r_guest_on_a_package();
 };
 
 void test_statistics_forms::a_stat_figures_and_variables()
@@ -403,6 +406,31 @@ void test_statistics_forms::r_guest_layout_output()
     f.cmd2_user(s("Y"), s("Y"));  // no such layout: nothing, no message
     QCOMPARE(seen.size(), size_t(1));
     QVERIFY(f.last_error.isEmpty());
+}
+
+// Opened by the package form with g_custom set: the package's definitions, the texts of
+// "r_guest_c", and the next form on the installation again.
+void test_statistics_forms::r_guest_on_a_package()
+{
+    desk d;
+    if (!engines::param_package::editor_refusal(*d.h.installation(), d.h.root()).isEmpty())
+        QSKIP("an editor opens no package file beside a server installation");
+    d.definition("LIVE", "15", "12");
+    QTemporaryDir pack;
+    engines::param_package p(pack.path(), d.h.installation(), {});
+    p.export_rows(true, s("001"), s("001"), {}, {false, false, false, true}, d.h.session());
+    d.definition("LATER", "15", "12");  // after the export: live only
+    framework::g().run.g_custom = pack.path();
+    statistics::r_guest f;
+    f.start();
+    QCOMPARE(f.form_name(), s("r_guest_c"));
+    QVERIFY(framework::g().run.g_custom.isEmpty());
+    QCOMPARE(f.package_folder, pack.path());
+    QCOMPARE(f.session().at(s("r_guest")).count(), 1LL);
+    statistics::r_guest live;
+    live.start();
+    QCOMPARE(live.form_name(), s("r_guest"));
+    QCOMPARE(live.session().at(s("r_guest")).count(), 2LL);
 }
 
 QTEST_MAIN(test_statistics_forms)
