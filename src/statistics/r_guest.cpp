@@ -75,6 +75,12 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     } else {
         open_table(alias, alias, s("lkey"));
         open_table(alias, s("r_guest1"), s("lkey"));
+        // Only the definitions whose lower level is not above the user's are listed (blank
+        // levels for everybody); the list runs in that order.
+        db::cursor& r = session().at(alias);
+        r.set_order(s("visible"));
+        r.set_scope(QString(), xbase::padr(framework::g().user.g_seclevel.left(2), 2));
+        r.go_top();
     }
     for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_a", "s_article", "s_guest", "s_guest_st"})
         open_table(QString::fromLatin1(t), {}, s("lkey"));
@@ -90,7 +96,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     using namespace forms;
     build.page(s("Page1"), stack({widget([this](QWidget* p) -> QWidget* { return grid = new nelvgrid(s("NelvGrid1"), alias, p); })}));
     build.set_grid(grid);
-    build.add_column(s("repident"), s("lkey"));
+    build.add_column(s("repident"));
     build.add_column(s("descript"));
     build.add_stamp_columns();
     const auto range = [](const char* low, const char* high, int width) {
@@ -146,6 +152,15 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     bar->hooks.filldefault = [this] { filldefault(); };
     bar->hooks.checkall = [this] { checkall(); };
     bar->hooks.buttonrefresh = [this] { buttonrefresh(); };
+    // the levels hold for the actions too, not only for the buttons' looks
+    bar->hooks.allowed = [this](const QString& action) {
+        const framework::globals& g = framework::g();
+        if (action == u"E")
+            return not_below(g.user.g_seclevel, def_text("seclevel2"));
+        if (action == u"A" || action == u"C" || action == u"D")
+            return not_below(g.user.g_seclevel, xbase::padr(g.inst.g_reports.left(2), 2));
+        return true;
+    };
     build.place(*this, stack({fill(pages), widget(bar)}));
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { run_guarded(s("cmd1.click"), [this] { cmd1_click(); }); });
     connect(bar->button(s("cmd2")), &QPushButton::clicked, this, [this] {

@@ -133,6 +133,7 @@ private slots:
     void r_guest_change_query();
     void r_guest_layout_output();
     void r_guest_on_a_package();
+    void r_guest_lists_what_the_user_may_see();
 };
 
 void test_statistics_forms::a_stat_figures_and_variables()
@@ -431,6 +432,34 @@ void test_statistics_forms::r_guest_on_a_package()
     live.start();
     QCOMPARE(live.form_name(), s("r_guest"));
     QCOMPARE(live.session().at(s("r_guest")).count(), 2LL);
+}
+
+void test_statistics_forms::r_guest_lists_what_the_user_may_see()
+{
+    desk d;
+    framework::g().user.g_seclevel = s("50");
+    d.definition("OPEN", "15", "12");
+    d.definition("HIGH", "15", "12", {{s("seclevel1"), value(s("60"))}, {s("seclevel2"), value(s("70"))}});
+    d.definition("RUNS", "15", "12", {{s("seclevel1"), value(s("40"))}, {s("seclevel2"), value(s("90"))}});
+    d.definition("EDITS", "15", "12", {{s("seclevel1"), value(s("90"))}, {s("seclevel2"), value(s("50"))}});
+    statistics::r_guest f;
+    f.start();
+    QStringList seen;
+    db::cursor& r = f.session().at(s("r_guest"));
+    for (bool ok = r.go_top(); ok && !r.eof(); ok = r.skip())
+        seen << r.text(s("repident")).trimmed();
+    QCOMPARE(seen, (QStringList{s("OPEN"), s("RUNS"), s("EDITS")}));
+    // RUNS may run but not be edited by this user
+    r.go_top();
+    r.skip();
+    f.bar->navrefresh();
+    QVERIFY(f.bar->button(s("cmd1"))->isEnabled());
+    QTest::mouseClick(f.bar->button(s("cmdEdit")), Qt::LeftButton);
+    QVERIFY(!f.bar->editmode());
+    r.skip();  // EDITS: this user edits it
+    f.bar->navrefresh();
+    QTest::mouseClick(f.bar->button(s("cmdEdit")), Qt::LeftButton);
+    QVERIFY(f.bar->editmode());
 }
 
 QTEST_MAIN(test_statistics_forms)
