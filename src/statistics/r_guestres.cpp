@@ -50,7 +50,15 @@ void r_guestres::bind(db::cursor& result, const QString& join)
     std::vector<int> at;
     for (const QString& c : cols) {
         at.push_back(result.def().field_index(c));
-        headers << (nelv1.readlabel(s("LA"), c) && !nelv1.label().isEmpty() ? nelv1.label() : c);
+        // a suffixed copy ("departure_a") is headed by its field's row
+        const QString plain = c.contains(u'_') && c.section(u'_', -1).size() == 1 ? c.section(u'_', 0, -2) : c;
+        QString header = c;
+        for (const QString& row : {c, plain})
+            if (row.size() <= 10 && nelv1.readlabel(s("LA"), row) && !nelv1.label().isEmpty()) {
+                header = nelv1.label();
+                break;
+            }
+        headers << header;
     }
     i_grid1->clear();
     i_grid1->setHeaderLabels(headers);
