@@ -23,11 +23,15 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "engines/guest_selection.h"
 #include "engines/pickup_stats.h"
 #include "engines/price_data.h"
 #include "engines/stat_occupancy.h"
 #include "fixtures/house_fixture.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -177,6 +181,66 @@ int main(int argc, char** argv)
                 }
             });
         std::printf("pickup %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", by_month ? "74" : "72", c.code, c.floor, c.ratio, made);
+        std::fflush(stdout);
+    }
+
+    // (b) the reservation and path joins (customer) into w_query against the raw SQL into a temporary table
+    for (const char* join : {"12", "22"}) {
+        statistics::selection_request r;
+        for (const db::field_def& f : h.session().inst().tables().find(QStringLiteral("r_guest"))->fields()) {
+            const bool upper = f.name.endsWith(u'2') && f.name != u"user02" && !f.name.startsWith(QStringLiteral("arr")) && !f.name.startsWith(QStringLiteral("dep"));
+            r.def[f.name] = upper ? (f.type == xbase::kind::date ? value(ymd(9999, 12, 31))
+                                     : f.type == xbase::kind::number ? value(decimal(99999))
+                                                                      : value(QString(f.width, QChar(u'z'))))
+                                  : f.blank();
+        }
+        r.def[QStringLiteral("org")] = r.def[QStringLiteral("org2")] = value(h.org());
+        r.def[QStringLiteral("firm")] = r.def[QStringLiteral("firm2")] = value(h.firm());
+        r.def[QStringLiteral("reportjoin")] = value(QString::fromLatin1(join));
+        r.def[QStringLiteral("arrival")] = value(data_first.add_days(400));
+        r.def[QStringLiteral("arrival2")] = value(data_first.add_days(430));
+        r.def[QStringLiteral("departure2")] = value(ymd(9999, 12, 31));
+        r.def[QStringLiteral("regcode2")] = value(QStringLiteral("zz"));
+        r.def[QStringLiteral("nights2")] = value(decimal(999));
+        r.today = data_first.add_days(400);
+        const statistics::selection_statement st = statistics::guest_selection::statement(h.session().inst().tables(), r);
+        // the floor: the same columns of the same join in plain SQL, into a temporary table
+        QByteArray cols;
+        for (const QString& c : st.columns)
+            cols += (cols.isEmpty() ? "" : ", ") + c.toUtf8();
+        const bool paths = QByteArray(join) == "22";
+        const QByteArray from = paths
+            ? "FROM s_reser_p p JOIN s_reser r ON r._del = 0 AND r.org = p.org AND r.firm = p.firm AND r.ident = p.ident "
+              "JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
+              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+              "WHERE p._del = 0 AND p.arrival >= ?1 AND p.arrival <= ?2"
+            : "FROM s_reser r JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
+              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+              "WHERE r._del = 0 AND r.arrival >= ?1 AND r.arrival <= ?2";
+        (void)cols;
+        sqlite3_stmt* drop = floor.prepare("DROP TABLE IF EXISTS temp.w_raw");
+        sqlite3_step(drop);  // the table of the join before
+        sqlite3_stmt* fill = floor.prepare(("CREATE TEMP TABLE w_raw AS SELECT DISTINCT " + QByteArray(paths ? "p.*, g.*, r.*" : "r.*, g.*") + " " + from).constData());
+        const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
+        const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
+        long long made = 0;
+        const bench::comparison c = bench::interleave(
+            rounds, [&] { made = statistics::guest_selection::run(h.session(), r); },
+            [&] {
+                sqlite3_reset(drop);
+                sqlite3_step(drop);
+                sqlite3_reset(fill);
+                sqlite3_bind_int64(fill, 1, a1);
+                sqlite3_bind_int64(fill, 2, a2);
+                sqlite3_step(fill);
+            });
+        if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
+            long long n = 0;
+            const double t = bench::ms([&] { h.session().read_rows(st.sql, st.params, [&](const std::vector<value>&) { ++n; return true; }); });
+            std::printf("  probe read_rows %.2f ms rows %lld\n", t, n);
+        }
+        std::printf("join %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld, columns %lld\n", join, c.code, c.floor, c.ratio, made,
+                    (long long)st.columns.size());
         std::fflush(stdout);
     }
 

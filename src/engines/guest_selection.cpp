@@ -204,10 +204,15 @@ private:
         const xbase::datetime to = hi.empty() ? xbase::datetime() : xbase::datetime::from_parts(hi, 23, 59, 59);
         cond(col + QStringLiteral(" >= ? AND ") + col + QStringLiteral(" <= ?"), {value(from), value(to)});
     }
+    // A range of one house is an equality, which the house-first key indexes serve.
     void houses(const QString& org_col, const QString& firm_col)
     {
-        text_range(org_col, "org", "org2");
-        text_range(firm_col, "firm", "firm2");
+        for (const auto& [col, lo, hi] : {std::tuple{org_col, "org", "org2"}, std::tuple{firm_col, "firm", "firm2"}}) {
+            if (xbase::rtrim(text(def_, lo)) == xbase::rtrim(text(def_, hi)))
+                cond(col + QStringLiteral(" = ?"), {value(text(def_, lo))});
+            else
+                text_range(col, lo, hi);
+        }
     }
     void free_condition()
     {
