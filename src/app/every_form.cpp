@@ -1,9 +1,11 @@
 #include "app/every_form.h"
 
+#include "accounting/accounting_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
+#include "correspondence/correspondence_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
 #include "money/money_forms.h"
@@ -28,8 +30,10 @@ void register_every_form()
     desklists::register_forms();
     prices::register_forms();
     money::register_forms();
+    accounting::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    correspondence::register_forms();
     statistics::register_forms();
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "engines/f_spool.h"
 #include "engines/guest_report_output.h"
 #include "engines/guest_selection.h"
 #include "engines/param_package.h"
@@ -82,7 +83,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
         r.set_scope(QString(), xbase::padr(framework::g().user.g_seclevel.left(2), 2));
         r.go_top();
     }
-    for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_a", "s_article", "s_guest", "s_guest_st"})
+    for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_pr", "s_reser_a", "s_article", "s_pricelist", "s_guest", "s_guest_st", "s_spool"})
         open_table(QString::fromLatin1(t), {}, s("lkey"));
     open_table(s("s_journal"), {}, s("ident"));
     open_table(s("s_jhead"), {}, s("ident"));
@@ -327,11 +328,17 @@ void r_guest::cmd1_click()
     const QString type = def_text("reporttype");
     const QString join = def_text("reportjoin");
     if (type == u"07") {
-        const newspool_fn& spool = letter_queue();
-        if (!spool) {
-            forms::messages::tell(caption(), s("The letter queue is not installed: no letters were queued."), forms::notice_icon::warning, this, form_name());
-            return;
-        }
+        // the letter queue's merge rows, in the row's house, saved at once
+        newspool_fn spool = letter_queue();
+        if (!spool)
+            spool = [this](const QString& o, const QString& f, const QString& letter, const QString& language, const QString& ident,
+                           const QString& reg, const QString& guest) {
+                corg = o;
+                cfirm = f;
+                engines::f_spool queue(session(), nelv1, o, f);
+                queue.newspool(letter, language, ident, reg, guest);
+                session().save({&session().at(s("s_spool"))}, true);
+            };
         guest_report_output::queue_letters(session(), w, def_text("letter"), framework::g().inst.g_language, spool);
         return;
     }

@@ -331,6 +331,14 @@ void test_statistics_forms::r_guest_letters_and_history()
     f.cmd1_click();
     QCOMPARE(spooled, QStringList{s("001001 L1  E  R1 1001 2")});
     d.h.guest(g(2), s("STD"), {{s("name1"), s("Bob")}});
+    // without a queue of its own the form queues through the letter engine: the merge rows
+    // of the letter are stored at once
+    statistics::set_letter_queue({});
+    d.h.code(s("letter"), s("L1 "), s("C1"), s("Confirmation"));
+    QVERIFY(r.seek(xbase::padr(s("LETTERS"), 10)));
+    f.cmd1_click();
+    QVERIFY2(f.last_error.isEmpty(), qPrintable(f.last_error));
+    QCOMPARE(d.h.session().kept_rows(s("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), {value(s("L1 "))}).at(0).at(0).number().to_int(), 1LL);
     QVERIFY(r.seek(xbase::padr(s("MKT"), 10)));
     f.cmd1_click();
     QVERIFY2(f.last_error.isEmpty(), qPrintable(f.last_error));
