@@ -14,6 +14,7 @@
 #include "prices/prices_forms.h"
 #include "keycards/keycards_forms.h"
 #include "reminders/reminders_forms.h"
+#include "statistics/statistics_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -37,6 +38,7 @@ void register_every_form()
     reminders::register_forms();
     correspondence::register_forms();
     keycards::register_forms();
+    statistics::register_forms();
 }
 
 }  // namespace app

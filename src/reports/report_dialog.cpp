@@ -183,6 +183,7 @@ std::shared_ptr<report::exposed_object> report_dialog::self_object()
             continue;
         o->property(w->objectName() + QStringLiteral(".value"), [c] { return c->value(); });
     }
+    expose(*o);
     return o;
 }
 
@@ -211,6 +212,7 @@ report::render_request report_dialog::render_request()
 
 void report_dialog::print_routine(const QString& mode)
 {
+    before_render();
     const QString file = existing_layout();
     if (file.isEmpty())
         return;
@@ -223,6 +225,7 @@ void report_dialog::print_routine(const QString& mode)
 
 void report_dialog::preview_routine()
 {
+    before_render();
     const QString file = existing_layout();
     if (file.isEmpty())
         return;

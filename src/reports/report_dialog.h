@@ -65,6 +65,11 @@ public:
     virtual QStringList file_name_parts() const { return {}; }        // the middle parts
     virtual bool guard() const;                                       // a house is chosen
     virtual void house_step() {}
+    // Run by the print and preview routines before the layout is found (the statistics
+    // dialog computes its figures there); the export hands over the form as it stands.
+    virtual void before_render() {}
+    // Further properties and methods the dialog shows its layouts (beside its inputs).
+    virtual void expose(report::exposed_object&) {}
 
     void init() override;
 

@@ -2243,6 +2243,60 @@ private slots:
         done();
     }
     // --- end reservation extras
+    // --- statistics and the guest report
+    // View > Statistics: the first and the last day typed, ten days; Enter computes the
+    // occupancy of the demo's stays (the average stay shows two decimals); Escape closes.
+    void statistics_occupancy()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Statistics")));
+        SEES(*desk1, "form", "Statistics");
+        SEES(*desk1, "focus", "i_stat_f");
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, click(QStringLiteral("i_stat_t")));
+        DO(*desk1, type_over(shown(9)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_stat_d", "10");
+        SEES_EXACTLY(*desk1, "text i_stat_30", "");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text i_stat_25", ".");
+        SEES(*desk1, "text i_stat_20", ".");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // View > Guest report: the demo's definition GUESTS writes the house's customers as a CSV
+    // file in the program's folder once the count is confirmed; STAYS opens the list of the
+    // stays found. Escape closes the list, then the form.
+    void guest_report_file_and_list()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Guest report")));
+        SEES(*desk1, "form", "Guest report");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Key", "GUESTS");
+        SEES(*desk1, "text cmd1", "Run");
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "message", "Rows found");
+        DO(*desk1, key(QStringLiteral("Return")));
+        const QString csv = demo->root() + QStringLiteral("/guests.csv");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 10000);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.startsWith("org_a,firm_a,ident,"));
+        QVERIFY(text.contains("\"MILLER\""));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 1, QStringLiteral("Key")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "message", "Rows found");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "form", "Guest report results");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Guest report");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end statistics and the guest report
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

@@ -1030,7 +1030,8 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
         xbase::date d = xbase::date::from_dtos(text.trimmed());
         if (d.empty())
             throw bad();
-        return xbase::value(d.add_days(shift_days));
+        // an open upper bound (the year 9999) is no day of the demo's calendar: it stays
+        return xbase::value(d.year() >= 9999 ? d : d.add_days(shift_days));
     }
     case kind::datetime: {
         QString t = text.trimmed();
@@ -1041,7 +1042,8 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
         xbase::date d = xbase::date::from_dtos(m.hasMatch() ? m.captured(1) : t);
         if (d.empty())
             throw bad();
-        d = d.add_days(shift_days);
+        if (d.year() < 9999)
+            d = d.add_days(shift_days);
         if (!m.hasMatch())
             return xbase::value(xbase::datetime::from_parts(d));
         return xbase::value(xbase::datetime::from_parts(d, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));

@@ -1,0 +1,278 @@
+// bench_stats: the statistics engines on a hotel of 400 rooms with three years of stays:
+// 80,000 paths of 60,000 reservations (about 400,000 day rows), 100,000 guests, journal lines
+// (HQ_STATS_LINES, default 300,000) and pick-up rows (HQ_STATS_PICKUP, default 200,000).
+//
+// Cases, in interleaved rounds against the floor (the raw sqlite3 statement of the same sums,
+// prepared once, every column read), median of the per-round ratios:
+// - read01 31 / 366: stat_occupancy::read01 against one raw SUM over the same join.
+// - pickup 72 / 74: pickup_stats::rows over 31 booking days against the raw grouped reads of
+//   both years and three classes.
+// - price data: price_data::days of one year against the raw SQL of both groupings.
+//
+// Output:  <case>: code <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// Goal: ratio 1.5 throughout.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/guest_selection.h"
+#include "engines/pickup_stats.h"
+#include "engines/price_data.h"
+#include "engines/stat_occupancy.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date data_first = ymd(2029, 1, 1);
+const int data_days = 1095;
+
+int env(const char* name, int fallback)
+{
+    const int v = qEnvironmentVariableIntValue(name);
+    return v > 0 ? v : fallback;
+}
+
+void build(house_fixture& h, int lines, int pickups)
+{
+    h.house();
+    bench::batch_writer guests(h, QStringLiteral("s_guest"), {"org", "firm", "guest", "guestcode", "name1"});
+    const int customers = 100000;
+    for (int g = 1; g <= customers; ++g)
+        guests.add({h.org(), h.firm(), house_fixture::guest_no(g), QString::fromLatin1(g % 3 ? "VIP" : "STD"), QStringLiteral("Name%1").arg(g)});
+    guests.flush();
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "st_conf", "guest_g", "arrival", "inquiry"});
+    bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "nights", "number"});
+    bench::batch_writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "regcode", "beds", "number", "numberbook"});
+    bench::batch_writer journal(h, QStringLiteral("s_journal"), {"org", "firm", "ident", "jben_date", "account_j", "eamount", "eround"});
+    bench::batch_writer pickup(h, QStringLiteral("s_pickup"), {"org", "firm", "ident", "reg", "regdate", "regcode", "regnew", "jben_date", "eamount"});
+    std::mt19937 rng(2031);
+    std::uniform_int_distribution<int> nights(3, 7), lead(0, 80), cust(1, customers), persons(1, 3);
+    const int reservations = 60000;
+    int line = 0, pick = 0;
+    for (int n = 1; n <= reservations; ++n) {
+        const QString ident = xbase::padr(QStringLiteral("R%1").arg(n, 7, 10, QChar(u'0')), 17);
+        const date a = data_first.add_days((long long)(n - 1) * data_days / reservations);
+        const QString type = QString::fromLatin1(n % 10 ? "22" : "21");
+        heads.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), type, QStringLiteral("Y"), house_fixture::guest_no(cust(rng)),
+                   xbase::datetime::from_parts(a, 14), a.add_days(-lead(rng))});
+        const int path_count = n % 3 == 0 ? 2 : 1;  // 80,000 paths
+        date at = a;
+        for (int p = 1; p <= path_count; ++p) {
+            const int l = path_count == 2 ? 3 : nights(rng);
+            const int num = persons(rng);
+            paths.add({h.org(), h.firm(), ident, value(decimal(p)), xbase::datetime::from_parts(at, 14), xbase::datetime::from_parts(at.add_days(l), 10),
+                       value(decimal(l)), value(decimal(num))});
+            for (int k = 0; k < l; ++k) {
+                days.add({h.org(), h.firm(), ident, value(decimal(p)), at.add_days(k), type, value(decimal(num)), value(decimal(num)), value(decimal(num))});
+                if (line < lines) {
+                    journal.add({h.org(), h.firm(), ident, at.add_days(k), QString::fromLatin1(k % 2 ? "4000" : "4100"), value(decimal(50 + k)), value(decimal()) });
+                    ++line;
+                }
+            }
+            at = at.add_days(l);
+        }
+        for (int k = 0; k < 4 && pick < pickups; ++k, ++pick)
+            pickup.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), a.add_days(-lead(rng)), type,
+                        QString::fromLatin1(k == 0 ? "Y" : k == 3 ? "D" : "N"), a.add_days(k), value(decimal(10 * (k + 1)))});
+    }
+    for (bench::batch_writer* w : {&heads, &paths, &days, &journal, &pickup})
+        w->flush();
+}
+
+class floor_reader {
+public:
+    explicit floor_reader(const QString& root)
+        : db_(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))), shared_(QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")).toUtf8())
+    {
+        sqlite3_stmt* a = db_.prepare(("ATTACH DATABASE '" + shared_ + "' AS sh").constData());
+        sqlite3_step(a);
+    }
+    sqlite3_stmt* prepare(const char* sql) { return db_.prepare(sql); }
+    long long rows = 0;
+    long long read(sqlite3_stmt* st, const std::vector<QByteArray>& texts, const std::vector<long long>& numbers)
+    {
+        rows = 0;
+        sqlite3_reset(st);
+        int i = 1;
+        for (const QByteArray& t : texts)
+            sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_STATIC);
+        for (long long n : numbers)
+            sqlite3_bind_int64(st, i++, n);
+        return bench::raw_db::read_all(st, rows);
+    }
+
+private:
+    bench::raw_db db_;
+    QByteArray shared_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    house_fixture h;
+    const auto t0 = std::chrono::steady_clock::now();
+    build(h, env("HQ_STATS_LINES", 300000), env("HQ_STATS_PICKUP", 200000));
+    std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
+    {
+        db::session earlier(h.installation());  // the planner's statistics, as after earlier days
+        statistics::stat_occupancy::read01(earlier, h.org(), h.firm(), data_first, data_first.add_days(30), {});
+    }
+    floor_reader floor(h.root());
+    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
+    const int rounds = 7;
+
+    sqlite3_stmt* occ = floor.prepare(
+        "SELECT COUNT(*), SUM(d.number), SUM(d.beds), SUM(d.numberbook), SUM(CAST(d.number AS REAL) / p.nights) FROM s_reser_d d "
+        "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
+        "JOIN s_reser_p p ON p._del = 0 AND p.org = d.org AND p.firm = d.firm AND p.ident = d.ident AND p.position = d.position "
+        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
+        "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND p.nights <> 0");
+    for (int span : {31, 366}) {
+        const date from = data_first.add_days(400), to = from.add_days(span - 1);
+        long long taken = 0;
+        const bench::comparison c = bench::interleave(
+            rounds, [&] { taken = statistics::stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, {})->rows; },
+            [&] { floor.read(occ, {org, firm}, {from.jdn(), to.jdn()}); });
+        std::printf("read01 %d: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", span, c.code, c.floor, c.ratio, taken);
+        std::fflush(stdout);
+    }
+
+    sqlite3_stmt* pick = floor.prepare(
+        "SELECT p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 "
+        "AND p.regdate >= ?3 AND p.regdate <= ?4 AND p.regnew = 'Y' GROUP BY p.regdate, p.jben_date, p.reg");
+    for (bool by_month : {false, true}) {
+        statistics::pickup_request r;
+        r.org = h.org();
+        r.firm = h.firm();
+        r.a1 = data_first.add_days(700);
+        r.a2 = r.a1.add_days(30);
+        r.d2 = ymd(9999, 12, 31);
+        r.regcode2 = QStringLiteral("zz");
+        r.by_month = by_month;
+        const date p1 = statistics::pickup_stats::aligned_previous(r.a1);
+        size_t made = 0;
+        const bench::comparison c = bench::interleave(
+            rounds, [&] { made = statistics::pickup_stats::rows(h.session(), r).size(); },
+            [&] {
+                for (int k = 0; k < 3; ++k) {  // three classes, two years: the same six grouped reads
+                    floor.read(pick, {org, firm}, {r.a1.jdn(), r.a2.jdn()});
+                    floor.read(pick, {org, firm}, {p1.jdn(), p1.jdn() + 30});
+                }
+            });
+        std::printf("pickup %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", by_month ? "74" : "72", c.code, c.floor, c.ratio, made);
+        std::fflush(stdout);
+    }
+
+    // (b) the reservation and path joins (customer) into w_query against the raw SQL into a temporary table
+    for (const char* join : {"12", "22"}) {
+        statistics::selection_request r;
+        for (const db::field_def& f : h.session().inst().tables().find(QStringLiteral("r_guest"))->fields()) {
+            const bool upper = f.name.endsWith(u'2') && f.name != u"user02" && !f.name.startsWith(QStringLiteral("arr")) && !f.name.startsWith(QStringLiteral("dep"));
+            r.def[f.name] = upper ? (f.type == xbase::kind::date ? value(ymd(9999, 12, 31))
+                                     : f.type == xbase::kind::number ? value(decimal(99999))
+                                                                      : value(QString(f.width, QChar(u'z'))))
+                                  : f.blank();
+        }
+        r.def[QStringLiteral("org")] = r.def[QStringLiteral("org2")] = value(h.org());
+        r.def[QStringLiteral("firm")] = r.def[QStringLiteral("firm2")] = value(h.firm());
+        r.def[QStringLiteral("reportjoin")] = value(QString::fromLatin1(join));
+        r.def[QStringLiteral("arrival")] = value(data_first.add_days(400));
+        r.def[QStringLiteral("arrival2")] = value(data_first.add_days(430));
+        r.def[QStringLiteral("departure2")] = value(ymd(9999, 12, 31));
+        r.def[QStringLiteral("regcode2")] = value(QStringLiteral("zz"));
+        r.def[QStringLiteral("nights2")] = value(decimal(999));
+        r.today = data_first.add_days(400);
+        const statistics::selection_statement st = statistics::guest_selection::statement(h.session().inst().tables(), r);
+        // the floor: the same columns of the same join in plain SQL, into a temporary table
+        QByteArray cols;
+        for (const QString& c : st.columns)
+            cols += (cols.isEmpty() ? "" : ", ") + c.toUtf8();
+        const bool paths = QByteArray(join) == "22";
+        const QByteArray from = paths
+            ? "FROM s_reser_p p JOIN s_reser r ON r._del = 0 AND r.org = p.org AND r.firm = p.firm AND r.ident = p.ident "
+              "JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
+              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+              "WHERE p._del = 0 AND p.arrival >= ?1 AND p.arrival <= ?2"
+            : "FROM s_reser r JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
+              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+              "WHERE r._del = 0 AND r.arrival >= ?1 AND r.arrival <= ?2";
+        (void)cols;
+        sqlite3_stmt* drop = floor.prepare("DROP TABLE IF EXISTS temp.w_raw");
+        sqlite3_step(drop);  // the table of the join before
+        sqlite3_stmt* fill = floor.prepare(("CREATE TEMP TABLE w_raw AS SELECT DISTINCT " + QByteArray(paths ? "p.*, g.*, r.*" : "r.*, g.*") + " " + from).constData());
+        const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
+        const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
+        long long made = 0;
+        const bench::comparison c = bench::interleave(
+            rounds, [&] { made = statistics::guest_selection::run(h.session(), r); },
+            [&] {
+                sqlite3_reset(drop);
+                sqlite3_step(drop);
+                sqlite3_reset(fill);
+                sqlite3_bind_int64(fill, 1, a1);
+                sqlite3_bind_int64(fill, 2, a2);
+                sqlite3_step(fill);
+            });
+        if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
+            long long n = 0;
+            const double t = bench::ms([&] { h.session().read_rows(st.sql, st.params, [&](const std::vector<value>&) { ++n; return true; }); });
+            std::printf("  probe read_rows %.2f ms rows %lld\n", t, n);
+        }
+        std::printf("join %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld, columns %lld\n", join, c.code, c.floor, c.ratio, made,
+                    (long long)st.columns.size());
+        std::fflush(stdout);
+    }
+
+    const char* lead = "CASE WHEN (r.arrival - r.inquiry * 86400) >= 0 AND (r.arrival - r.inquiry * 86400) < 172800 THEN 0 "
+                       "WHEN (r.arrival - r.inquiry * 86400) < 1296000 THEN 1 WHEN (r.arrival - r.inquiry * 86400) < 4924800 THEN 2 ELSE 3 END";
+    const QByteArray nights_sql = QByteArray("SELECT d.regdate, ") + lead + ", g.guestcode, SUM(d.number) FROM s_reser_d d "
+        "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
+        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
+        "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND (r.regcode = '22' OR r.regcode = '24') "
+        "GROUP BY 1, 2, 3";
+    const QByteArray lines_sql = QByteArray("SELECT j.jben_date, ") + lead + ", g.guestcode, j.account_j, SUM(j.eamount + j.eround) FROM s_journal j "
+        "JOIN s_reser r ON r._del = 0 AND r.org = j.org AND r.firm = j.firm AND r.ident = j.ident "
+        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
+        "WHERE j._del = 0 AND j.org = ?1 AND j.firm = ?2 AND j.jben_date >= ?3 AND j.jben_date <= ?4 AND (r.regcode = '22' OR r.regcode = '24') "
+        "GROUP BY 1, 2, 3, 4";
+    sqlite3_stmt* nights = floor.prepare(nights_sql.constData());
+    sqlite3_stmt* lines = floor.prepare(lines_sql.constData());
+    statistics::price_data_settings set;
+    set.guestcodes = {QStringLiteral("VIP")};
+    set.revaccounts = {QStringLiteral("4000")};
+    const int year = 2030;
+    size_t made = 0;
+    long long raw_rows = 0;
+    const bench::comparison c = bench::interleave(
+        rounds, [&] { made = statistics::price_data::days(h.session(), h.org(), h.firm(), h.org(), h.firm(), year, set).size(); },
+        [&] {
+            const long long f = statistics::price_data::first_day(year).jdn(), l = statistics::price_data::last_day(year).jdn();
+            floor.read(nights, {org, firm}, {f, l});
+            raw_rows = floor.rows;
+            floor.read(lines, {org, firm}, {f, l});
+            raw_rows += floor.rows;
+        });
+    std::printf("price data: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu (grouped rows read %lld)\n", c.code, c.floor, c.ratio, made, raw_rows);
+    return 0;
+}

@@ -1,0 +1,465 @@
+#include "statistics/r_guest.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "engines/f_spool.h"
+#include "engines/guest_report_output.h"
+#include "engines/guest_selection.h"
+#include "engines/param_package.h"
+#include "framework/forms/export_link.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/output_menu.h"
+#include "framework/error_handler.h"
+#include "framework/general_procedures.h"
+#include "framework/general_settings.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/converter.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/render_request.h"
+#include "platform/report/report_job.h"
+#include "platform/report/sheet_writer.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+#include "statistics/r_guestres.h"
+
+namespace statistics {
+
+namespace {
+
+using xbase::s;
+using xbase::value;
+
+const QString alias = QStringLiteral("r_guest");
+
+bool not_below(const QString& level, const QString& needed) { return xbase::text_compare(xbase::padr(level, 2), xbase::padr(needed, 2)) >= 0; }
+
+}  // namespace
+
+r_guest* r_guest::make()
+{
+    auto* f = new r_guest();
+    f->start();
+    return f;
+}
+
+// Opened on a parameter package (g_custom set by the package form), the form edits the
+// package's definitions and reads its texts and rules under "r_guest_c".
+QString r_guest::name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? s("r_guest") : s("r_guest_c"); }
+
+r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
+{
+    lorgfirm = false;
+    const QString folder = framework::g().run.g_custom.trimmed();
+    framework::g().run.g_custom.clear();  // the next form works on the installation again
+    std::shared_ptr<db::installation> package;
+    if (!folder.isEmpty() && engines::param_package::editor_refusal(*installation(), folder).isEmpty())
+        package = engines::param_package(folder, installation()).edit_store();
+    if (package) {
+        package_folder = folder;
+        for (const QString& a : {alias, s("r_guest1")})
+            session().open(alias, a, package).set_order(s("lkey"));
+    } else {
+        open_table(alias, alias, s("lkey"));
+        open_table(alias, s("r_guest1"), s("lkey"));
+        // Only the definitions whose lower level is not above the user's are listed (blank
+        // levels for everybody); the list runs in that order.
+        db::cursor& r = session().at(alias);
+        r.set_order(s("visible"));
+        r.set_scope(QString(), xbase::padr(framework::g().user.g_seclevel.left(2), 2));
+        r.go_top();
+    }
+    for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_pr", "s_reser_a", "s_article", "s_pricelist", "s_guest", "s_guest_st", "s_spool"})
+        open_table(QString::fromLatin1(t), {}, s("lkey"));
+    open_table(s("s_journal"), {}, s("ident"));
+    open_table(s("s_jhead"), {}, s("ident"));
+    open_table(s("s_pickup"), {}, s("regdate"));
+    session().select(alias);
+    labels = xbase::alltrim(framework::general_settings::read(session(), s("labels")).value_or(QString()));
+    exchange = xbase::alltrim(framework::general_settings::read(session(), s("exchange")).value_or(QString()));
+
+    pages = new nelvpageframe(this);
+    forms::form_builder build(*this, *pages, alias, s("lkey"));
+    using namespace forms;
+    build.page(s("Page1"), stack({widget([this](QWidget* p) -> QWidget* { return grid = new nelvgrid(s("NelvGrid1"), alias, p); })}));
+    build.set_grid(grid);
+    build.add_column(s("repident"));
+    build.add_column(s("descript"));
+    build.add_stamp_columns();
+    const auto range = [](const char* low, const char* high, int width) {
+        return row(s(low), {text(s(low)).width(width), text(s(high)).width(width)});
+    };
+    // choosing a relative mode empties the fixed date of the same bound
+    const auto mode = [this](const char* st, const char* date) {
+        return text(s(st)).width(30).valid([this, st, date] {
+            db::cursor& r = session().at(alias);
+            if (!r.text(s(st)).trimmed().isEmpty())
+                put(s(date), value(xbase::date()));
+        });
+    };
+    const auto dated = [mode](const char* low, const char* high, const char* st, const char* st2, const char* mo, const char* mo2) {
+        return row(s(low), {text(s(low)).width(110), mode(st, low), text(s(mo)).width(60), text(s(high)).width(110), mode(st2, high),
+                            text(s(mo2)).width(60)});
+    };
+    // a level above the user's own becomes the user's
+    const auto level = [this](const char* f) {
+        return text(s(f)).width(40).valid([this, f] {
+            const QString own = framework::g().user.g_seclevel;
+            if (!not_below(own, session().at(alias).text(s(f))))
+                put(s(f), value(own));
+        });
+    };
+    build.page(s("Page2"),
+               columns(column({text(s("repident")), text(s("descript")), picker(s("reporttype")).width(80).valid([this] {
+                                   if (session().at(alias).text(s("reporttype")) == u"07")
+                                       put(s("fileout"), value(s("N")));
+                               }), picker(s("reportjoin")).width(80),
+                               picker(s("reportsort")).width(100), text(s("fileout")).valid([this] {
+                                   // an export file is named by its stem: no folder, no extension
+                                   db::cursor& r = session().at(alias);
+                                   if (r.text(s("reporttype")) != u"05")
+                                       put(s("fileout"), value(QFileInfo(xbase::alltrim(r.text(s("fileout"))).replace(u'\\', u'/')).completeBaseName()));
+                               }), picker(s("letter")).width(80), range("org", "org2", 50),
+                               range("firm", "firm2", 50)}),
+                       column({dated("arrival", "arrival2", "arrst", "arrst2", "arrmo", "arrmo2"),
+                               dated("departure", "departure2", "depst", "depst2", "depmo", "depmo2"), range("regcode", "regcode2", 50),
+                               range("nights", "nights2", 60), text(s("sql")), stamps()})));
+    build.page(s("Page3"), column({range("nation1", "nation12", 50), range("zip", "zip2", 100), range("guestcode", "guestcode2", 110),
+                                   range("note", "note2", 160), range("stays", "stays2", 60), range("last_stay", "last_stay2", 110),
+                                   range("user01", "user012", 110), range("user02", "user022", 160), range("user03", "user032", 110),
+                                   range("user04", "user042", 110), range("state", "state2", 160), range("first_inq", "first_inq2", 110),
+                                   range("abc", "abc2", 40), range("catclass", "catclass2", 40), range("birth", "birth2", 110)}));
+    build.page(s("Page4"), column({range("user05", "user052", 110), range("user06", "user062", 110), range("user07", "user072", 110),
+                                   range("user08", "user082", 110), range("user09", "user092", 110), range("user10", "user102", 160)}));
+    build.page(s("Page5"), column({row(s("seclevel1"), {level("seclevel1"), level("seclevel2")}), range("wdate1", "wdate2", 110), range("cdate1", "cdate2", 110),
+                                   range("reg", "reg2", 110), range("jselect", "jselect2", 60), range("regdate", "regdate2", 110),
+                                   range("article", "article2", 90), check(s("ahistory")), text(s("delete")).width(30)}));
+    bar = new nelvbtns(*this);
+    bar->alias = alias;
+    bar->hooks.filldefault = [this] { filldefault(); };
+    bar->hooks.checkall = [this] { checkall(); };
+    bar->hooks.buttonrefresh = [this] { buttonrefresh(); };
+    // the levels hold for the actions too, not only for the buttons' looks
+    bar->hooks.allowed = [this](const QString& action) {
+        const framework::globals& g = framework::g();
+        if (action == u"E")
+            return not_below(g.user.g_seclevel, def_text("seclevel2"));
+        if (action == u"A" || action == u"C" || action == u"D")
+            return not_below(g.user.g_seclevel, xbase::padr(g.inst.g_reports.left(2), 2));
+        return true;
+    };
+    build.place(*this, stack({fill(pages), widget(bar)}));
+    connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { run_guarded(s("cmd1.click"), [this] { cmd1_click(); }); });
+    connect(bar->button(s("cmd2")), &QPushButton::clicked, this, [this] {
+        const QString mode = output_menu::click_mode();
+        run_guarded(s("cmd2.click"), [this, mode] {
+            cmd2_user(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
+        });
+    });
+    connect(bar->button(s("cmd3")), &QPushButton::clicked, this, [this] { run_guarded(s("cmd3.click"), [this] { cmd3_user(); }); });
+    set_designed_size(860, 560);
+}
+
+r_guest::~r_guest()
+{
+    if (result)
+        result->deleteLater();
+}
+
+void r_guest::put(const QString& field, const value& v)
+{
+    session().at(alias).replace(field, v);
+    if (forms::form_control* c = forms::find_control(this, QStringLiteral("i_") + field))
+        c->refresh();
+}
+
+QString r_guest::def_text(const char* field) const
+{
+    const db::cursor* c = const_cast<r_guest*>(this)->cursor(alias);
+    return c && c->on_row() ? c->text(QString::fromLatin1(field)) : QString();
+}
+
+void r_guest::filldefault()
+{
+    const framework::globals& g = framework::g();
+    db::cursor& r = session().at(alias);
+    const bool own = !g.user.g_userorg.trimmed().isEmpty();
+    for (const char* f : {"org", "org2"})
+        if (r.text(s(f)).trimmed().isEmpty())
+            r.replace(s(f), value(own ? g.user.g_userorg : g.inst.g_org));
+    for (const char* f : {"firm", "firm2"})
+        if (r.text(s(f)).trimmed().isEmpty())
+            r.replace(s(f), value(own ? g.user.g_userfirm : g.inst.g_firm));
+}
+
+void r_guest::checkall()
+{
+    db::cursor& r = session().at(alias);
+    nelv1.check(s("reportcomb"), value(r.text(s("reporttype")) + u' ' + r.text(s("reportjoin"))));
+    if (r.text(s("reporttype")) == u"07")
+        nelv1.check(s("letter1"), value(r.text(s("letter"))));
+    // the export file is a file name in the exports folder, nothing more
+    const QString type = r.text(s("reporttype"));
+    if (type != u"05" && type != u"07" && !r.text(s("fileout")).trimmed().isEmpty()) {
+        QString why;
+        if (guest_report_output::export_path(exchange, r.text(s("fileout")), s("txt"), &why).isEmpty())
+            nelv1.add_finding(s("fileout"), why, s("2"));
+    }
+}
+
+void r_guest::buttonrefresh()
+{
+    const framework::globals& g = framework::g();
+    auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd1")));
+    auto* b2 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd2")));
+    auto* b3 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd3")));
+    const auto face = [this](nelvcmdbutton* b, const char* row, bool on) {
+        if (!b)
+            return;
+        b->setEnabled(on);
+        if (nelv1.readlabel(s("BC"), s(row))) {
+            b->setText(nelv1.label());
+            b->setToolTip(xbase::rtrim(nelv1.c_label().text(s("header"))));
+        }
+    };
+    if (bar->editmode()) {
+        face(b1, "cmd1", false);
+        face(b2, "cmd2", false);
+        face(b3, "cmd3", false);
+        return;
+    }
+    const bool layout = def_text("reporttype") == u"05";
+    const bool may_print = not_below(g.user.g_seclevel, def_text("seclevel1"));
+    face(b1, layout ? "cmd1" : "cmdnew", !layout && !def_text("repident").trimmed().isEmpty());
+    face(b2, layout ? "cmdprint" : "cmd2", layout && may_print);
+    face(b3, layout ? "cmdpreview" : "cmd3", layout && may_print);
+    if (QPushButton* e = bar->button(s("cmdEdit")))
+        e->setEnabled(e->isEnabled() && not_below(g.user.g_seclevel, def_text("seclevel2")));
+    const QString reports = xbase::padr(g.inst.g_reports.left(2), 2);
+    for (const char* b : {"cmdAdd", "cmdCopy", "cmdDelete"})
+        if (QPushButton* w = bar->button(s(b)))
+            w->setEnabled(w->isEnabled() && not_below(g.user.g_seclevel, reports));
+}
+
+void r_guest::run_guarded(const QString& method, const std::function<void()>& step)
+{
+    last_error.clear();
+    try {
+        step();
+    } catch (const query_error& e) {
+        last_error = e.statement + QStringLiteral("\nError: ") + xbase::padl(s("1"), 10) + u'\n' + e.message + QStringLiteral("\nMethod: ") + method;
+    } catch (const db::error& e) {
+        last_error = QStringLiteral("Error: ") + xbase::padl(s("1"), 10) + u'\n' + QString::fromUtf8(e.what()) + QStringLiteral("\nMethod: ") + method;
+    } catch (const std::exception& e) {
+        last_error = QStringLiteral("Error: ") + xbase::padl(s("1"), 10) + u'\n' + QString::fromUtf8(e.what()) + QStringLiteral("\nMethod: ") + method;
+    }
+    if (!last_error.isEmpty()) {
+        forms::messages::tell(s("Change query"), last_error, forms::notice_icon::warning, this, form_name());
+        session().select(alias);
+        if (db::cursor* c = cursor(alias); c && recno > 0)
+            c->go_record(recno);
+    }
+}
+
+bool r_guest::query()
+{
+    if (result) {
+        result->close();
+        result->deleteLater();
+        result = nullptr;
+    }
+    db::cursor& r = session().at(alias);
+    if (!r.on_row())
+        return false;
+    recno = r.recno();
+    selection_request req;
+    req.def = definition_of(r);
+    req.today = os::clock::today();
+    req.sort_found = nelv1.code(s("reportsort"), value(r.text(s("reportsort"))));
+    req.sort_control = req.sort_found ? nelv1.control() : QString();
+    if (nelv1.code(s("reporttype"), value(r.text(s("reporttype")))))
+        req.type_columns = nelv1.control().trimmed();
+    const value contact = nelv1.default_value(s("contact"), value(QString()));
+    req.contact = contact.is_text() && contact.text().trimmed() == u"Y";
+    const long long n = guest_selection::run(session(), req);
+    db::cursor& w = session().at(s("w_query"));
+    w.go_top();
+    forms::question q = forms::messages::msgbox_texts(nelv1, s("msgbox10"));
+    q.message = q.message.trimmed() + xbase::padl(QString::number(n), 7);
+    const bool yes = forms::messages::ask(q, this);
+    if (yes && n > 0)
+        create_history();
+    session().select(alias);
+    r.go_record(recno);
+    return yes;
+}
+
+bool r_guest::create_history()
+{
+    db::cursor& r = session().at(alias);
+    if (!r.get(s("ahistory")).is_logical() || !r.get(s("ahistory")).logical())
+        return false;
+    if (!forms::messages::ask(nelv1, s("msgbox101"), this))
+        return false;
+    const auto n = guest_report_output::create_history(session(), session().at(s("w_query")), r.text(s("repident")),
+                                                       r.text(s("descript")), framework::g().user.g_user, os::clock::now_value());
+    return n.has_value();
+}
+
+void r_guest::cmd1_click()
+{
+    if (!query())
+        return;
+    db::cursor& w = session().at(s("w_query"));
+    const QString type = def_text("reporttype");
+    const QString join = def_text("reportjoin");
+    if (type == u"07") {
+        // the letter queue's merge rows, in the row's house, saved at once
+        newspool_fn spool = letter_queue();
+        if (!spool)
+            spool = [this](const QString& o, const QString& f, const QString& letter, const QString& language, const QString& ident,
+                           const QString& reg, const QString& guest) {
+                corg = o;
+                cfirm = f;
+                engines::f_spool queue(session(), nelv1, o, f);
+                queue.newspool(letter, language, ident, reg, guest);
+                session().save({&session().at(s("s_spool"))}, true);
+            };
+        guest_report_output::queue_letters(session(), w, def_text("letter"), framework::g().inst.g_language, spool);
+        return;
+    }
+    if (type == u"02") {
+        QStringList cols;
+        if (!r_guestres::columns_of(join, cols))
+            return;
+        auto* res = new r_guestres();
+        res->setAttribute(Qt::WA_DeleteOnClose);
+        res->start();
+        res->bind(w, join);
+        result = res;
+        res->show_form(mdi_area());
+        return;
+    }
+    export_file(type);
+}
+
+void r_guest::export_file(const QString& type)
+{
+    db::cursor& w = session().at(s("w_query"));
+    const bool book = type.startsWith(u'2') && type != u"25";
+    if (type != u"10" && type != u"15" && !book)
+        return;  // no file format of its own
+    QString why;
+    const QString path = guest_report_output::export_path(exchange.isEmpty() ? framework::program_folder() : exchange,
+                                                          def_text("fileout"), type == u"10" ? s("txt") : type == u"15" ? s("csv") : s("xlsx"), &why);
+    if (path.isEmpty())
+        throw query_error(def_text("fileout"), why);
+    if (book) {
+        bool first = true;
+        const QStringList names = guest_report_output::names(w);
+        const bool ok = report::sheet_writer::write(path, names, [&](std::vector<value>& row) {
+            const bool more = first ? w.go_top() && !w.eof() : w.skip() && !w.eof();
+            first = false;
+            if (more)
+                row = guest_report_output::row(w);
+            return more;
+        }, &why);
+        w.go_top();
+        if (!ok)
+            throw query_error(path, why);
+        return;
+    }
+    QFile f(path);
+    const QByteArray text = guest_report_output::delimited(w, type == u"15");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        throw query_error(path, f.errorString());
+}
+
+QString r_guest::layout_file() const
+{
+    const QString name = xbase::alltrim(def_text("fileout"));
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(s("..")))
+        return {};
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix != u"hqr" && suffix != u"hql")
+        return {};
+    const QString file = (labels.isEmpty() ? framework::program_folder() : labels) + u'/' + name;
+    return QFileInfo::exists(file) ? file : QString();
+}
+
+QString r_guest::default_file_name() const
+{
+    return report::export_file_name::make(report::export_file_name::stem_of_caption(caption()) + u'-' + xbase::alltrim(def_text("repident")).toLower(),
+                                          os::clock::now());
+}
+
+void r_guest::cmd2_user(const QString& printer, const QString& export_flag)
+{
+    if (!query())
+        return;
+    const QString file = layout_file();
+    if (file.isEmpty())
+        return;
+    auto self = std::make_shared<report::exposed_object>(form_name());
+    self->property(s("caption"), [this] { return value(caption()); });
+    self->property(s("repident"), [this] { return value(def_text("repident")); });
+    auto button = std::make_shared<report::exposed_object>(s("cmd2"));
+    session().select(s("w_query"));
+    if (export_flag == u"N") {
+        report::render_request req;
+        req.session = &session();
+        req.cursor = s("w_query");
+        req.expose(s("p_this"), self);
+        req.folder = framework::program_folder();
+        report::report_job job(req, {file});
+        report::converter::print(job, printer == u"N" ? report::printer_output::mode::default_printer : report::printer_output::mode::dialog, caption());
+        framework::fpreset();
+    } else {
+        report::export_request r;
+        r.session = &session();
+        r.params = {{s("p_this"), value(form_name())}, {s("p_self"), value(s("cmd2"))}};
+        r.objects.insert(s("p_this"), self);
+        r.objects.insert(s("p_self"), button);
+        r.layouts = {file};
+        r.callid = s("r_guest");
+        r.file_name = default_file_name();
+        r.automatic = printer == u"Y";
+        export_link::open(std::move(r));
+    }
+    session().select(alias);
+}
+
+void r_guest::cmd3_user()
+{
+    if (!query())
+        return;
+    const QString file = layout_file();
+    if (file.isEmpty())
+        return;
+    auto self = std::make_shared<report::exposed_object>(form_name());
+    self->property(s("caption"), [this] { return value(caption()); });
+    report::render_request req;
+    req.session = &session();
+    req.cursor = s("w_query");
+    req.expose(s("p_this"), self);
+    req.folder = framework::program_folder();
+    report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), caption(), this);
+    framework::fpreset();
+    session().select(alias);
+}
+
+}  // namespace statistics

@@ -1,0 +1,57 @@
+// The guest report r_guest: saved definitions (what is selected, its ranges, its output),
+// listed, added, edited, copied and deleted on the record button bar, and run with its three
+// buttons: cmd1 runs a list window, letters or an export file, cmd2 prints or exports a
+// layout, cmd3 previews it. The selection, pick-up statistics, files and marketing history
+// are statistics:: engines; every error of a run ends in one box captioned "Change query".
+#pragma once
+
+#include <QPointer>
+
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvgrid;
+class nelvpageframe;
+
+namespace statistics {
+
+class r_guestres;
+
+class r_guest : public nelvform {
+    Q_OBJECT
+public:
+    static r_guest* make();
+    explicit r_guest(QWidget* parent = nullptr);
+    ~r_guest() override;
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;
+    nelvbtns* bar = nullptr;
+    QString labels, exchange;
+    long long recno = 0;
+    QPointer<r_guestres> result;
+    QString last_error;  // the text of the last "Change query" box
+    QString package_folder;  // the parameter package whose definitions the form edits, if any
+    static QString name_for_mode();
+
+    // Runs the current definition into w_query; true when the count was confirmed.
+    bool query();
+    bool create_history();
+    void cmd1_click();
+    void cmd2_user(const QString& printer, const QString& export_flag);
+    void cmd3_user();
+    // The layout file of an output-type "05" definition; empty when none fits.
+    QString layout_file() const;
+    QString default_file_name() const;
+
+private:
+    void buttonrefresh();
+    void filldefault();
+    void checkall();
+    void run_guarded(const QString& method, const std::function<void()>& step);
+    void export_file(const QString& type);
+    QString def_text(const char* field) const;
+    void put(const QString& field, const xbase::value& v);  // the definition's field, its control refreshed
+};
+
+}  // namespace statistics
