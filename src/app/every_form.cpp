@@ -10,6 +10,7 @@
 #include "plan/plan_forms.h"
 #include "prices/prices_forms.h"
 #include "reminders/reminders_forms.h"
+#include "travellers/travellers_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -29,6 +30,7 @@ void register_every_form()
     money::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    travellers::register_forms();
 }
 
 }  // namespace app

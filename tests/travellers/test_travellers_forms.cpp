@@ -1,0 +1,220 @@
+// The traveller form on a house of the tests: opened for a reservation of four persons with
+// one child, the customer's data in the main guest, the children count that sets travellers
+// aside and brings them back, the "." surname, the save of 1..n and the customer's document
+// number, a scan from the loopback scanner into the traveller the scan button names; and
+// the document dialog adding, listing and removing a file.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDir>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "fixtures/form_desk.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/devices/scanner_sim.h"
+#include "platform/xbase/convert.h"
+#include "travellers/m_auto.h"
+#include "travellers/m_part.h"
+#include "travellers/travellers_forms.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const QString id = house_fixture::ident(s("R1"));
+
+struct desk : fixtures::form_desk {
+    explicit desk(const QString& scandoc = s("ZEB;127.0.0.1;1;20;N;scans;2;Y"))
+    {
+        fixtures::desk_globals();
+        h.house({{s("orgc"), value(s("001"))}, {s("firmc"), value(s("001"))}, {s("descript"), value(s("Sea side"))}});
+        h.guest(house_fixture::guest_no(1), s("ST"),
+                {{s("name3"), value(s("Anna Maria Berger"))}, {s("street"), value(s("Lindenweg 12a"))}, {s("match2"), value(s("OLD"))},
+                 {s("nation2"), value(s("A"))}});
+        h.reservation(id, s("100"), house_fixture::guest_no(1), {{s("number"), dec("4")}});
+        h.path(id, 1, fixtures::ymd(2030, 6, 1), 2, 4, {{s("children2"), dec("1")}});
+        h.code(s("scandoc"), QString(), scandoc);
+        travellers::register_forms();
+    }
+    travellers::m_part* open()
+    {
+        ready();
+        nelvform* f = forms::form_registry::make(s("m_part"), std::vector<value>{value(h.org()), value(h.firm()), value(id),
+                                                                                value(s("       100")), value(house_fixture::guest_no(1))});
+        return dynamic_cast<travellers::m_part*>(f);
+    }
+    db::cursor& work(travellers::m_part& f, const char* alias) { return f.session().at(s(alias)); }
+    QStringList stored()
+    {
+        QStringList out;
+        h.session().read_rows(s("SELECT no, lastname, docnum FROM s_reser_pa WHERE ident = ? ORDER BY no"), {value(id)},
+                              [&out](const std::vector<value>& r) {
+                                  out << (xbase::to_text(r[0]) + u' ' + xbase::rtrim(r[1].text()) + u' ' + xbase::rtrim(r[2].text())).trimmed();
+                                  return true;
+                              });
+        return out;
+    }
+};
+
+}  // namespace
+
+class test_travellers_forms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opens_with_the_customer_and_the_counts();
+    void children_set_travellers_aside_and_back();
+    void save_writes_one_to_n_and_the_customer_number();
+    void scan_fills_the_traveller_of_the_button();
+    void documents_added_and_removed();
+};
+
+void test_travellers_forms::opens_with_the_customer_and_the_counts()
+{
+    desk d;
+    travellers::m_part* f = d.open();
+    QVERIFY(f);
+    std::unique_ptr<travellers::m_part> keep(f);
+    QVERIFY(f->windowTitle().contains(s("100")));
+    QCOMPARE(f->number(), 4);
+    QCOMPARE(f->children(), 1);
+    QCOMPARE(d.work(*f, "w_part").reccount(), 2LL);   // travellers 2 and 3
+    db::cursor& g = d.work(*f, "w_guest");
+    QCOMPARE(g.text(s("lastname")).trimmed(), s("Berger"));
+    QCOMPARE(g.text(s("firstname")).trimmed(), s("Anna Maria"));
+    QCOMPARE(g.text(s("strnum")).trimmed(), s("12a"));
+    QCOMPARE(g.text(s("docnum")).trimmed(), s("OLD"));
+    // the nationality went to the further travellers that had none
+    g.replace(s("nation2"), value(s("I")));
+    d.work(*f, "w_part").go_top();
+    QCOMPARE(d.work(*f, "w_part").text(s("nation2")).trimmed(), s("I"));
+    // OFF keeps the form from opening
+    desk off(s("OFF;127.0.0.1;1;20;N;scans;2;Y"));
+    QVERIFY(!off.open());
+}
+
+void test_travellers_forms::children_set_travellers_aside_and_back()
+{
+    desk d;
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    db::cursor& w = d.work(*f, "w_part");
+    QVERIFY(w.go_bottom());
+    w.replace(s("lastname"), value(s("Kept")));
+    QVERIFY(f->set_children(2));
+    QCOMPARE(w.reccount(), 1LL);
+    QVERIFY(!f->set_children(4));   // above persons less 1
+    QVERIFY(!f->set_children(-1));
+    QVERIFY(f->set_children(1));
+    QCOMPARE(w.reccount(), 2LL);
+    QVERIFY(w.go_bottom());
+    QCOMPARE(w.text(s("lastname")).trimmed(), s("Kept"));
+    // "." takes the main guest's surname
+    w.replace(s("lastname"), value(s(".")));
+    QCOMPARE(w.text(s("lastname")).trimmed(), s("Berger"));
+    QVERIFY(d.told.contains(s("***")) || d.told.size() >= 2);
+}
+
+void test_travellers_forms::save_writes_one_to_n_and_the_customer_number()
+{
+    desk d;
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    d.work(*f, "w_guest").replace(s("docnum"), value(s("P9")));
+    db::cursor& w = d.work(*f, "w_part");
+    w.go_top();
+    w.replace(s("lastname"), value(s("Second")));
+    QVERIFY(f->savedata());
+    QCOMPARE(d.stored(), (QStringList{s("1 Berger P9"), s("2 Second"), s("3")}));
+    QStringList match2;
+    d.h.session().read_rows(s("SELECT match2 FROM s_guest WHERE guest = ?"), {value(house_fixture::guest_no(1))},
+                            [&match2](const std::vector<value>& r) {
+                                match2 << xbase::rtrim(r[0].text());
+                                return false;
+                            });
+    QCOMPARE(match2, QStringList{s("P9")});
+    // fewer persons: the next opening says so and the save removes traveller 3
+    d.h.session().execute(s("UPDATE s_reser SET number = 3 WHERE ident = ?"), {value(id)});
+    f.reset();
+    std::unique_ptr<travellers::m_part> again(d.open());
+    QVERIFY(again);
+    QCOMPARE(d.work(*again, "w_part").reccount(), 1LL);
+    QVERIFY(again->savedata());
+    QCOMPARE(d.stored(), (QStringList{s("1 Berger P9"), s("2 Second")}));
+}
+
+void test_travellers_forms::scan_fills_the_traveller_of_the_button()
+{
+    devices::scanner_sim sim;
+    sim.listen();
+    desk d(s("ZEB;127.0.0.1;%1;20;N;scans;2;Y").arg(sim.port()));
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    f->scancntr = 2;
+    f->take_scan(QString::fromUtf8(sim.scan_answer(s("100"))));
+    db::cursor& w = d.work(*f, "w_part");
+    QVERIFY(w.go_top());
+    QCOMPARE(w.text(s("lastname")).trimmed(), s("Berger"));
+    QCOMPARE(w.text(s("docnum")).trimmed(), s("X1234567"));
+    QCOMPARE(w.text(s("doctype")).trimmed(), s("2"));
+    QCOMPARE(f->scancntr, 3);
+    // the last traveller leaves the counter where it is
+    f->take_scan(QString::fromUtf8(sim.scan_answer(s("100"))));
+    QCOMPARE(f->scancntr, 3);
+    // an answer for another reservation changes nothing
+    w.go_top();
+    w.replace(s("lastname"), value(s("Typed")));
+    f->scancntr = 2;
+    f->take_scan(QString::fromUtf8(sim.scan_answer(s("101"))));
+    w.go_top();
+    QCOMPARE(w.text(s("lastname")).trimmed(), s("Typed"));
+}
+
+void test_travellers_forms::documents_added_and_removed()
+{
+    desk d;
+    QTemporaryDir program, outside;
+    QDir(program.path()).mkpath(s("docs"));
+    framework::g().run.g_appdirectory = program.path() + u'/';
+    framework::g().inst.g_docput = s("docs");
+    const QString source = outside.path() + s("/contract.pdf");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("pdf");
+    file.close();
+    d.ready();
+    travellers::m_auto::choose_file() = [source](QWidget*, const QString&) { return source; };
+    std::unique_ptr<nelvform> f(forms::form_registry::make(
+        s("m_auto"), std::vector<value>{value(d.h.org()), value(d.h.firm()), value(s("RG")), value(id), value(d.h.org()), value(d.h.firm())}));
+    auto* a = dynamic_cast<travellers::m_auto*>(f.get());
+    QVERIFY(a);
+    QCOMPARE(a->documents(), 0);
+    a->cmdadd_click();
+    QVERIFY(a->adding());
+    QVERIFY(a->cmdsave_click());
+    QVERIFY(!a->adding());
+    QCOMPARE(a->documents(), 1);
+    QVERIFY(QFile::exists(program.path() + s("/docs/contract.pdf")));
+    // the same name again is a question; declined, nothing changes
+    d.answers = {2};
+    a->cmdadd_click();
+    QVERIFY(!a->cmdsave_click());
+    a->cmdrev_click();
+    QCOMPARE(a->documents(), 1);
+    QVERIFY(a->cmdremove_click(false, true));
+    QCOMPARE(a->documents(), 0);
+    QVERIFY(!QFile::exists(program.path() + s("/docs/contract.pdf")));
+}
+
+QTEST_MAIN(test_travellers_forms)
+#include "test_travellers_forms.moc"
