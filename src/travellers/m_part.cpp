@@ -1,6 +1,11 @@
 #include "travellers/m_part.h"
 
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QUrl>
 #include <QDoubleSpinBox>
 
 #include "engines/scan_answer.h"
@@ -13,7 +18,9 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "platform/net/http_post.h"
 #include "platform/db/cursor.h"
 #include "travellers/caller_house.h"
 #include "platform/db/session.h"
@@ -93,11 +100,18 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
                        grid->model_().set_editable(true);
                        return grid;
                    }).stretch(1),
-                   buttons({make<nelvcmdbutton>(s("cmdScan")).into(cmdScan), stretch(), make<nelvcmdbutton>(s("cmdSave")).into(cmdSave),
+                   buttons({make<nelvcmdbutton>(s("cmdScan")).into(cmdScan), make<nelvcmdbutton>(s("cmdimport2")).into(cmdimport2),
+                            make<nelvcmdbutton>(s("cmdopenweb")).into(cmdopenweb), stretch(), make<nelvcmdbutton>(s("cmdSave")).into(cmdSave),
                             make<nelvcmdbutton>(s("cmdQuit")).into(cmdQuit)})}));
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdsave_click(); });
     connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdquit_click(); });
     connect(cmdScan, &QPushButton::clicked, this, [this] { scan(); });
+    connect(cmdimport2, &QPushButton::clicked, this, [this] { importweb(1); });
+    connect(cmdopenweb, &QPushButton::clicked, this, [this] {
+        open_after_save_ = true;
+        cmdsave_click();
+        open_after_save_ = false;
+    });
     connect(grid, &forms::grid_view::clicked, this, [this](const QModelIndex&) {
         db::cursor& w = session().at(w_part);
         if (w.on_row()) {
@@ -120,8 +134,11 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
             copy_nation(g.def().field(e.field).name);
     });
     on_start([this] {
-        for (nelvcmdbutton* x : {cmdSave, cmdQuit, cmdScan})
+        for (nelvcmdbutton* x : {cmdSave, cmdQuit, cmdScan, cmdimport2, cmdopenweb})
             x->init_texts(nelv1);
+        // the web buttons of an installation without their texts stay out of sight
+        for (nelvcmdbutton* x : {cmdimport2, cmdopenweb})
+            x->setVisible(!x->text().startsWith(u'*'));
         scan_caption_ = cmdScan->text();
         grid->start();
     });
@@ -181,6 +198,10 @@ bool m_part::opening()
     };
     scanmapn1 = mapped("nation1");
     scanmapn2 = mapped("nation2");
+    cmdopenweb->setEnabled(bool(web_row("open")));
+    cmdimport2->setEnabled(bool(web_row("import")));
+    if (const std::optional<QString> t = framework::general_settings::read(session(), s("RasTimeout")); t && t->trimmed().toInt() > 0)
+        rastimeout = t->trimmed().toInt();
     loaddata();
     return true;
 }
@@ -219,6 +240,14 @@ void m_part::loaddata()
         g.replace(s("number"), xbase::value(persons));
         g.replace(s("children"), xbase::value(chldval));
         rows_.partrecs(persons - chldval);
+        show_further();
+        const std::optional<engines::registration_web::service> imp = web_row("import");
+        if (imp && imp->flag == u"Y" && importweb(2)) {
+            accepted_children_ = children();
+            loading_ = false;
+            refresh_form();
+            return;
+        }
         // the customer's data for a new registration
         db::cursor& house = session().at(s("s_firm"));
         db::cursor& c = session().at(s("s_guest"));
@@ -405,8 +434,12 @@ void m_part::cmdsave_click()
         close();
         return;
     }
-    if (savedata())
-        close();
+    if (!savedata())
+        return;
+    saveweb();
+    if (open_after_save_)
+        openweb();
+    close();
 }
 
 void m_part::cmdquit_click() { close(); }
@@ -480,6 +513,160 @@ void m_part::keyPressEvent(QKeyEvent* e)
     if (!forms::take_dialog_key(*this, e, {.escape = [this] { cmdquit_click(); }, .enter = [this] { cmdsave_click(); },
                                            .buttons = true, .plain_escape = true}))
         nelvform::keyPressEvent(e);
+}
+
+}  // namespace travellers
+
+namespace travellers {
+
+std::optional<engines::registration_web::service> m_part::web_row(const char* code)
+{
+    if (!nelv1.code(s("scanweb"), xbase::value(s(code))))
+        return std::nullopt;
+    return engines::registration_web::service::parse(nelv1.control());
+}
+
+engines::registration_web::reservation m_part::web_reservation()
+{
+    db::cursor& r = session().at(s("s_reser"));
+    engines::registration_web::reservation w;
+    w.org = r.text(s("org"));
+    w.firm = r.text(s("firm"));
+    w.ident = r.text(s("ident"));
+    w.reg = r.text(s("reg"));
+    w.match2 = r.text(s("match2"));
+    w.regcode = r.text(s("regcode"));
+    w.number = int(r.number(s("number")).to_int());
+    w.count = int(r.number(s("count")).to_int());
+    w.arrival = r.stamp(s("arrival"));
+    w.departure = r.stamp(s("departure"));
+    db::cursor& p = session().at(s("s_reser_p"));
+    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17);
+    p.set_scope(key);
+    for (p.go_top(); !p.eof(); p.skip())
+        w.paths.push_back({int(p.number(s("position")).to_int()), int(p.number(s("number")).to_int()), p.stamp(s("arrival")),
+                           p.stamp(s("departure"))});
+    p.clear_scopes();
+    return w;
+}
+
+void m_part::outlog(const QString& text)
+{
+    QFile log(QDir::current().filePath(s("m_part.log")));
+    if (!log.open(QIODevice::Append))
+        return;
+    log.write((text.isEmpty() ? QString() : QDateTime::currentDateTime().toString(s("yyyy-MM-ddThh:mm:ss")) + s(": ") + text).toUtf8() +
+              "\r\n");
+}
+
+namespace {
+
+QString exchange_error(const net::http_answer& a)
+{
+    return a.status > 0 ? s("Server response: ") + a.status_line : s("HTTP error: ") + a.error;
+}
+
+}  // namespace
+
+void m_part::saveweb()
+{
+    const std::optional<engines::registration_web::service> row = web_row("send");
+    if (!row)
+        return;
+    const engines::registration_web::reservation r = web_reservation();
+    outlog(s("SaveWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
+    engines::traveller_store store(session());
+    const engines::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    net::http_request q{QUrl(row->url), row->login, row->password};
+    q.body = engines::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
+    q.read_ms = rastimeout * 1000;
+    while (true) {
+        const net::http_answer a = net::http_post(q);
+        if (a.ok())
+            return;
+        if (!msgbox(s("msgbox13"))) {
+            outlog(s("Error: ") + exchange_error(a));
+            return;
+        }
+    }
+}
+
+bool m_part::importweb(int mode)
+{
+    const std::optional<engines::registration_web::service> row = web_row("import");
+    if (!row)
+        return false;
+    outlog(s("ImportWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
+    net::http_request q{QUrl(row->url), row->login, row->password};
+    q.body = engines::registration_web::import_request(web_reservation(), framework::g().run.g_pos);
+    q.read_ms = rastimeout * 1000;
+    while (true) {
+        const net::http_answer a = net::http_post(q);
+        if (a.ok())
+            return take_import(a.body, mode);
+        if (mode != 1)
+            return false;
+        if (!msgbox(s("msgbox15"))) {
+            outlog(s("Error: ") + exchange_error(a));
+            return false;
+        }
+    }
+}
+
+bool m_part::take_import(const QByteArray& body, int mode)
+{
+    using engines::registration_web::imported;
+    const imported in = engines::registration_web::read_answer(body, web_reservation());
+    if (in.what == imported::failure::mismatch) {
+        outlog(s("Reservation mismatch: requested %1, returned %2").arg(creg.trimmed(), in.reg));
+        msgbox(s("msgbox16"), creg.trimmed(), in.reg);
+        return false;
+    }
+    if (in.what == imported::failure::unreadable || in.what == imported::failure::guest) {
+        outlog(s("Could not parse main guest's data."));
+        msgbox(s("msgbox17"), s("main guest's"));
+        return false;
+    }
+    db::cursor& g = session().at(w_guest);
+    for (const QString& f : rules::main_fields())
+        if (in.main && in.main->fields.contains(f))
+            g.replace(f, in.main->get(f));
+    if (in.what == imported::failure::participants) {
+        outlog(s("Could not parse main participants' data."));
+        msgbox(s("msgbox17"), s("participants'"));
+        return false;
+    }
+    db::cursor& w = session().at(w_part);
+    int held = 1;
+    for (w.go_top(); !w.eof(); w.skip()) {
+        const int no = int(w.get_integer(w.field_index(s("no"))));
+        held = std::max(held, no);
+        for (const traveller& t : in.further)
+            if (t.no == no)
+                for (const QString& f : rules::further_fields())
+                    w.replace(f, t.get(f));
+    }
+    w.go_top();
+    refresh_form();
+    if (mode == 2)
+        msgbox(s("msgbox19"));
+    if (in.highest > held)
+        msgbox(s("msgbox20"), QString::number(held), QString::number(in.highest - held));
+    return true;
+}
+
+void m_part::openweb()
+{
+    const std::optional<engines::registration_web::service> row = web_row("open");
+    if (!row)
+        return;
+    if (row->login == u"Y" && !msgbox(s("msgbox14")))
+        return;
+    outlog(s("OpenWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
+    const QUrl url = engines::registration_web::open_url(row->url, web_reservation());
+    // only a web page goes to the browser
+    if (url.scheme() == u"https" || url.scheme() == u"http")
+        QDesktopServices::openUrl(url);
 }
 
 }  // namespace travellers

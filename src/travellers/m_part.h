@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include <optional>
+
+#include "engines/registration_web.h"
 #include "engines/traveller_rules.h"
 #include "framework/forms/nelvform.h"
 
@@ -45,6 +48,14 @@ public:
     // Fills the traveller `scancntr` from a scan answer (what scan() does after the dialogue).
     void take_scan(const QString& answer);
     void refresh_scan_button();
+    // The registration web service: send after a save, import into the working copies (mode
+    // 1 by hand, 2 on opening), open the registration page.
+    void saveweb();
+    bool importweb(int mode);
+    void openweb();
+    void outlog(const QString& text);
+    // The service's answer taken into the working copies (what importweb does with a body).
+    bool take_import(const QByteArray& body, int mode);
 
     QString cident, creg, cguest;
     int scancntr = 1;
@@ -54,7 +65,8 @@ public:
     bool closing = false;   // opened only to tell why it closes
 
     nelvgridbase* grid = nullptr;
-    nelvcmdbutton *cmdSave = nullptr, *cmdQuit = nullptr, *cmdScan = nullptr;
+    nelvcmdbutton *cmdSave = nullptr, *cmdQuit = nullptr, *cmdScan = nullptr, *cmdimport2 = nullptr, *cmdopenweb = nullptr;
+    int rastimeout = 60;
     QDoubleSpinBox* i_children = nullptr;
 
     int number() const;     // persons of the registration
@@ -64,6 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    engines::registration_web::reservation web_reservation();
+    std::optional<engines::registration_web::service> web_row(const char* code);
+    bool open_after_save_ = false;
     QString house_org_, house_firm_;
     bool msgbox(const QString& name, const QString& v1 = {}, const QString& v2 = {});
     engines::traveller main_guest() const;

@@ -76,6 +76,7 @@ private slots:
     void children_set_travellers_aside_and_back();
     void save_writes_one_to_n_and_the_customer_number();
     void scan_fills_the_traveller_of_the_button();
+    void web_import_fills_what_the_form_holds();
     void documents_added_and_removed();
 };
 
@@ -178,6 +179,28 @@ void test_travellers_forms::scan_fills_the_traveller_of_the_button()
     f->take_scan(QString::fromUtf8(sim.scan_answer(s("101"))));
     w.go_top();
     QCOMPARE(w.text(s("lastname")).trimmed(), s("Typed"));
+}
+
+void test_travellers_forms::web_import_fills_what_the_form_holds()
+{
+    desk d;
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    const QByteArray answer =
+        "{\"org\":\"001\",\"firm\":\"001\",\"ident\":\"" + id.toLatin1() + "\",\"reg\":\"100\",\"guest\":{\"lastname\":\"Web\"},"
+        "\"participants\":[{\"no\":2,\"lastname\":\"Two\"},{\"no\":3,\"lastname\":\"Three\"},{\"no\":5,\"lastname\":\"Five\"}]}";
+    const qsizetype told = d.told.size();
+    QVERIFY(f->take_import(answer, 1));
+    QCOMPARE(d.work(*f, "w_guest").text(s("lastname")).trimmed(), s("Web"));
+    QCOMPARE(d.work(*f, "w_guest").text(s("street")).trimmed(), QString());   // no key: emptied
+    db::cursor& w = d.work(*f, "w_part");
+    QVERIFY(w.go_bottom());
+    QCOMPARE(w.text(s("lastname")).trimmed(), s("Three"));
+    QCOMPARE(w.reccount(), 2LL);          // no traveller added
+    QCOMPARE(d.told.size(), told + 1);    // taken 3, skipped 2
+    // another reservation changes nothing
+    QVERIFY(!f->take_import(QByteArray(answer).replace("\"ident\":\"R1", "\"ident\":\"R2"), 1));
+    QCOMPARE(d.work(*f, "w_guest").text(s("lastname")).trimmed(), s("Web"));
 }
 
 void test_travellers_forms::documents_added_and_removed()
