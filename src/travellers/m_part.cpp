@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,7 +13,9 @@
 #include "engines/scan_answer.h"
 #include "engines/scan_dialogue.h"
 #include "engines/scan_fill.h"
+#include "engines/traveller_import.h"
 #include "engines/traveller_store.h"
+#include "engines/workbook_reader.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
@@ -100,13 +104,15 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
                        grid->model_().set_editable(true);
                        return grid;
                    }).stretch(1),
-                   buttons({make<nelvcmdbutton>(s("cmdScan")).into(cmdScan), make<nelvcmdbutton>(s("cmdimport2")).into(cmdimport2),
+                   buttons({make<nelvcmdbutton>(s("cmdScan")).into(cmdScan), make<nelvcmdbutton>(s("cmdImport")).into(cmdImport),
+                            make<nelvcmdbutton>(s("cmdimport2")).into(cmdimport2),
                             make<nelvcmdbutton>(s("cmdopenweb")).into(cmdopenweb), stretch(), make<nelvcmdbutton>(s("cmdSave")).into(cmdSave),
                             make<nelvcmdbutton>(s("cmdQuit")).into(cmdQuit)})}));
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdsave_click(); });
     connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdquit_click(); });
     connect(cmdScan, &QPushButton::clicked, this, [this] { scan(); });
     connect(cmdimport2, &QPushButton::clicked, this, [this] { importweb(1); });
+    connect(cmdImport, &QPushButton::clicked, this, [this] { importexcel(); });
     connect(cmdopenweb, &QPushButton::clicked, this, [this] {
         open_after_save_ = true;
         cmdsave_click();
@@ -134,7 +140,7 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
             copy_nation(g.def().field(e.field).name);
     });
     on_start([this] {
-        for (nelvcmdbutton* x : {cmdSave, cmdQuit, cmdScan, cmdimport2, cmdopenweb})
+        for (nelvcmdbutton* x : {cmdSave, cmdQuit, cmdScan, cmdImport, cmdimport2, cmdopenweb})
             x->init_texts(nelv1);
         // the web buttons of an installation without their texts stay out of sight
         for (nelvcmdbutton* x : {cmdimport2, cmdopenweb})
@@ -667,6 +673,62 @@ void m_part::openweb()
     // only a web page goes to the browser
     if (url.scheme() == u"https" || url.scheme() == u"http")
         QDesktopServices::openUrl(url);
+}
+
+}  // namespace travellers
+
+namespace travellers {
+
+std::function<QString(QWidget*)>& m_part::choose_workbook()
+{
+    static std::function<QString(QWidget*)> f = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), s("Workbooks (*.xls *.xlsx)"));
+    };
+    return f;
+}
+
+void m_part::importexcel()
+{
+    const QString file = choose_workbook() ? choose_workbook()(this) : QString();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    import_workbook(file);
+}
+
+bool m_part::import_workbook(const QString& file)
+{
+    outlog(s("ImportXLS for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
+    const xbase::settings& dates = session().settings();
+    const engines::workbook_sheet guest = engines::read_workbook_sheet(file, s("Guest"));
+    if (!guest.ok) {
+        forms::messages::tell(s("Error"), guest.error, forms::notice_icon::critical, this, form_name());
+        return false;
+    }
+    traveller main = main_guest();
+    engines::traveller_import::fill_main(guest.rows, main, dates);
+    db::cursor& g = session().at(w_guest);
+    for (const QString& f : rules::main_fields())
+        if (main.fields.contains(f) && f != u"children" && f != u"number")
+            g.replace(f, main.get(f));
+    const engines::workbook_sheet group = engines::read_workbook_sheet(file, s("Group"));
+    if (!group.ok) {
+        refresh_form();
+        forms::messages::tell(s("Error"), group.error, forms::notice_icon::critical, this, form_name());
+        return false;
+    }
+    std::vector<traveller> rows = further();
+    const engines::traveller_import::outcome o = engines::traveller_import::fill_further(group.rows, rows, dates);
+    db::cursor& w = session().at(w_part);
+    for (w.go_top(); !w.eof(); w.skip())
+        for (const traveller& t : rows)
+            if (t.no == int(w.get_integer(w.field_index(s("no")))))
+                for (const QString& f : rules::further_fields())
+                    w.replace(f, t.get(f));
+    w.go_top();
+    refresh_form();
+    if (o.over)
+        msgbox(s("msgbox20"), QString::number(o.taken), QString::number(o.skipped));
+    return true;
 }
 
 }  // namespace travellers

@@ -9,6 +9,7 @@
 // shows from the identity-document scanner, then moves on to the next.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <optional>
@@ -54,6 +55,10 @@ public:
     bool importweb(int mode);
     void openweb();
     void outlog(const QString& text);
+    // The workbook import (its file from choose_workbook, which a driver replaces).
+    void importexcel();
+    bool import_workbook(const QString& file);
+    static std::function<QString(QWidget* parent)>& choose_workbook();
     // The service's answer taken into the working copies (what importweb does with a body).
     bool take_import(const QByteArray& body, int mode);
 
@@ -65,7 +70,7 @@ public:
     bool closing = false;   // opened only to tell why it closes
 
     nelvgridbase* grid = nullptr;
-    nelvcmdbutton *cmdSave = nullptr, *cmdQuit = nullptr, *cmdScan = nullptr, *cmdimport2 = nullptr, *cmdopenweb = nullptr;
+    nelvcmdbutton *cmdSave = nullptr, *cmdQuit = nullptr, *cmdScan = nullptr, *cmdimport2 = nullptr, *cmdImport = nullptr, *cmdopenweb = nullptr;
     int rastimeout = 60;
     QDoubleSpinBox* i_children = nullptr;
 
