@@ -3,6 +3,9 @@
 #include <QTimer>
 
 #include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/globals.h"
+#include "travellers/c_autoc.h"
 #include "travellers/m_auto.h"
 #include "travellers/m_part.h"
 #include "travellers/m_scandoc.h"
@@ -46,6 +49,18 @@ void register_forms()
     // m_auto (house org, firm, kind "RG"/"GG"/"SU", identity, reservation org, firm).
     form_registry::add_form(QStringLiteral("m_auto"), [](std::span<const xbase::value> args) -> nelvform* {
         return opened<m_auto>(args, std::make_index_sequence<6>());
+    });
+    // c_autocode: the scripts' editor, for level 30 and above; a lower level is told so.
+    form_registry::add_form(QStringLiteral("c_autocode"), [](std::span<const xbase::value>) -> nelvform* {
+        if (!c_autoc::may_edit(framework::g().user.g_seclevel)) {
+            forms::messages::tell(QStringLiteral("Automation scripts"),
+                                  QStringLiteral("The automation scripts are edited from level 30 on."),
+                                  forms::notice_icon::warning);
+            return nullptr;
+        }
+        auto* f = new c_autoc;
+        f->start();
+        return f;
     });
     // m_scandoc (org, firm, ident, reg, guest): modal; its answer goes to the traveller form.
     form_registry::add_form(QStringLiteral("m_scandoc"), [](std::span<const xbase::value> args) -> nelvform* {

@@ -78,6 +78,7 @@ private slots:
     void scan_fills_the_traveller_of_the_button();
     void web_import_fills_what_the_form_holds();
     void documents_added_and_removed();
+    void script_editor_from_level_30();
 };
 
 void test_travellers_forms::opens_with_the_customer_and_the_counts()
@@ -237,6 +238,19 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(a->cmdremove_click(false, true));
     QCOMPARE(a->documents(), 0);
     QVERIFY(!QFile::exists(program.path() + s("/docs/contract.pdf")));
+}
+
+void test_travellers_forms::script_editor_from_level_30()
+{
+    desk d;
+    d.ready();
+    framework::g().user.g_seclevel = s("20");
+    QVERIFY(!forms::form_registry::make(s("c_autocode"), std::vector<value>{}));
+    QCOMPARE(d.told.size(), 1);
+    framework::g().user.g_seclevel = s("30");
+    std::unique_ptr<nelvform> f(forms::form_registry::make(s("c_autocode"), std::vector<value>{}));
+    QVERIFY(f);
+    QCOMPARE(f->form_name(), s("c_autoc"));
 }
 
 QTEST_MAIN(test_travellers_forms)
