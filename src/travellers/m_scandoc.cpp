@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "engines/document_store.h"
 #include "engines/scan_answer.h"
@@ -15,7 +16,11 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/config_names.h"
 #include "framework/globals.h"
+#include "platform/db/table_def.h"
+#include "platform/expr/context.h"
+#include "platform/expr/expr.h"
 #include "platform/db/cursor.h"
 #include "travellers/caller_house.h"
 #include "platform/db/session.h"
@@ -215,7 +220,93 @@ bool m_scandoc::process(const QString& answer)
     const engines::scan_fill::filed f = engines::scan_fill::file_results(r, prefix_, {photo_, fields_, fullimg_}, store, d);
     dialogue_->log_line(QString::number(f.attached) + s(" document(s) attached to reservation ") + creg.trimmed());
     outmsg(s("09"), engines::scan_dialogue::default_text(s("09")), QString::number(f.attached), creg.trimmed());
+    const int updated = saveupdates(r);
+    dialogue_->log_line(QString::number(updated) + s(" field(s) updated"));
+    outmsg(s("10"), engines::scan_dialogue::default_text(s("10")), msg->text(), QString::number(updated));
     return true;
+}
+
+int m_scandoc::saveupdates(const engines::scan_result& r)
+{
+    // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
+    // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
+    std::vector<std::pair<QString, QString>> rows;
+    session().read_rows(s("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
+                        {xbase::value(xbase::padr(s("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
+                            rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
+                            return true;
+                        });
+    if (rows.empty())
+        return 0;
+    if (!session().find(s("scanner"))) {
+        // one column per scanned element whose name can be a field's (first ten characters)
+        static const QRegularExpression name(s("^[a-z][a-z0-9_]*$"));
+        QStringList columns;
+        QString layout = s("table scanner\n");
+        for (auto it = r.info.begin(); it != r.info.end(); ++it) {
+            const QString f = it.key().left(10);
+            if (!name.match(f).hasMatch() || columns.contains(f))
+                continue;
+            columns << f;
+            layout += s("field ") + f + s(" C 254\n");
+        }
+        if (columns.isEmpty())
+            layout += s("field none C 1\n");
+        db::cursor& c = session().create_work(s("scanner"), db::table_def::parse(layout, s("hqvar")));
+        c.append();
+        for (const QString& f : columns)
+            for (auto it = r.info.begin(); it != r.info.end(); ++it)
+                if (it.key().left(10) == f) {
+                    c.replace(f, xbase::value(it.value().left(254)));
+                    break;
+                }
+    }
+    static const QStringList never = {s("org"), s("firm"), s("guest"), s("ident"), s("user"), s("wdate"), s("cdate"),
+                                      s("delete"), s("editlock"), s("pkey")};
+    db::cursor& guest = session().at(s("s_guest"));
+    db::cursor& reser = session().at(s("s_reser"));
+    const bool guest_on = guest.on_row() && guest.is_locked() && !guest.logical(s("editlock"));
+    const bool reser_on = reser.on_row() && reser.is_locked();
+    expr::context ctx(session().settings());
+    ctx.add_resolver(framework::fields_resolver(session()));
+    int updated = 0;
+    for (const auto& [code, control] : rows) {
+        const bool g = code.startsWith(s("G ")), res = code.startsWith(s("R "));
+        db::cursor* target = g && guest_on ? &guest : res && reser_on ? &reser : nullptr;
+        const QString field = code.mid(2).trimmed().toLower();
+        if (!target || field.isEmpty() || never.contains(field) || target->field_index(field) < 0)
+            continue;
+        xbase::value v;
+        try {
+            v = expr::evaluate(control, ctx);
+        } catch (const std::exception&) {
+            dialogue_->log_line(s("Mapping of ") + code + s(" cannot be evaluated, the rest skipped"));
+            break;
+        }
+        const QString text = v.is_text() ? v.text().trimmed() : v.is_numeric() ? v.number().round(0).to_qstring() : QString();
+        if (text.isEmpty() || !target->get(field).empty()) {
+            dialogue_->log_line(s("Field ") + field + s(": skipped"));
+            continue;
+        }
+        const db::field_def& def = target->def().field(target->field_index(field));
+        xbase::value typed;
+        switch (def.type) {
+        case xbase::kind::date: typed = xbase::value(engines::traveller_rules::iso2date(text)); break;
+        case xbase::kind::number:
+        case xbase::kind::integer: typed = xbase::value(xbase::val(text)); break;
+        case xbase::kind::logical: typed = xbase::value(text.startsWith(s(".T."))); break;
+        default: typed = xbase::value(text); break;
+        }
+        try {
+            target->replace(field, typed);
+            target->save_row(true);
+            ++updated;
+            dialogue_->log_line(s("Field ") + field + s(": updated"));
+        } catch (const std::exception&) {
+            target->revert_row();
+        }
+    }
+    return updated;
 }
 
 void m_scandoc::cmd_ok_click()

@@ -15,6 +15,7 @@ class nelvcmdbutton;
 
 namespace engines {
 class scan_dialogue;
+struct scan_result;
 }
 
 namespace travellers {
@@ -51,6 +52,7 @@ private:
     void outmsg(const QString& code, const QString& text, const QString& v1, const QString& v2);
     bool locktables();
     bool process(const QString& answer);
+    int saveupdates(const engines::scan_result& r);
     void finish();
 
     std::unique_ptr<engines::scan_dialogue> dialogue_;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "platform/xbase/convert.h"
 #include "travellers/m_auto.h"
 #include "travellers/m_part.h"
+#include "travellers/m_scandoc.h"
 #include "travellers/travellers_forms.h"
 
 using fixtures::dec;
@@ -79,6 +81,7 @@ private slots:
     void web_import_fills_what_the_form_holds();
     void documents_added_and_removed();
     void script_editor_from_level_30();
+    void scanner_dialogue_files_and_maps();
 };
 
 void test_travellers_forms::opens_with_the_customer_and_the_counts()
@@ -251,6 +254,49 @@ void test_travellers_forms::script_editor_from_level_30()
     std::unique_ptr<nelvform> f(forms::form_registry::make(s("c_autocode"), std::vector<value>{}));
     QVERIFY(f);
     QCOMPARE(f->form_name(), s("c_autoc"));
+}
+
+// The dialogue against the loopback scanner: the photo filed, a mapped empty field filled, a
+// filled one and the key left, and the guest's lock gone once the dialogue ends.
+void test_travellers_forms::scanner_dialogue_files_and_maps()
+{
+    devices::scanner_sim sim;
+    sim.listen();
+    sim.fields.push_back({s("City"), s("Wien")});
+    desk d(s("SCAN;127.0.0.1;%1;20;N;scans").arg(sim.port()));
+    d.h.code(s("scandoc"), s("photo"), s("Y"));
+    d.h.code(s("scanmap"), s("G city"), s("scanner.city"));
+    d.h.code(s("scanmap"), s("G street"), s("scanner.lastname"));
+    d.h.code(s("scanmap"), s("G guest"), s("scanner.lastname"));
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(s("scans"));
+    d.ready();
+    framework::g().run.g_appdirectory = program.path() + u'/';
+    {
+        travellers::m_scandoc dlg(d.h.org(), d.h.firm(), id, s("       100"), house_fixture::guest_no(1));
+        dlg.start();
+        QVERIFY(dlg.opening());
+        QTRY_VERIFY2_WITH_TIMEOUT(dlg.done(), qPrintable(dlg.msg->text() + u' ' + d.told.join(u'|')), 8000);
+        QVERIFY(dlg.readxml().contains(s("<resNO>100</resNO>")));
+    }
+    const auto one = [&d](const char* sql) {
+        QString out;
+        d.h.session().read_rows(s(sql), {}, [&out](const std::vector<value>& r) {
+            out = r[0].is_text() ? xbase::rtrim(r[0].text()) : xbase::to_text(r[0]);
+            return false;
+        });
+        return out;
+    };
+    QCOMPARE(one("SELECT city FROM s_guest"), s("Wien"));
+    QCOMPARE(one("SELECT street FROM s_guest"), s("Lindenweg 12a"));
+    QCOMPARE(one("SELECT guest FROM s_guest").trimmed(), s("1"));
+    QCOMPARE(one("SELECT COUNT(*) FROM s_auto"), s("1"));
+    QCOMPARE(one("SELECT olepath FROM s_auto"), s("scans\\"));
+    db::session other(d.h.installation());
+    other.set_lock_timeout(100);
+    db::cursor& g = other.open(s("s_guest"));
+    QVERIFY(g.go_top());
+    QVERIFY(g.lock());
 }
 
 QTEST_MAIN(test_travellers_forms)
