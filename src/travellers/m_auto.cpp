@@ -176,6 +176,8 @@ int m_auto::documents() const
 void m_auto::show_list()
 {
     pages->setCurrentIndex(0);
+    // the rows the store wrote through its own cursor
+    session().at(s("s_auto")).refresh();
     session().at(s("s_auto")).go_top();
     grid->refresh_grid();
     grid->setFocus();
@@ -277,7 +279,6 @@ bool m_auto::cmdsave_click()
         forms::messages::tell(nelv1, s(row), forms::notice_icon::warning, this);
         return false;
     }
-    session().at(s("s_auto")).refresh_row();
     show_list();
     return true;
 }

@@ -231,6 +231,7 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(a->cmdsave_click());
     QVERIFY(!a->adding());
     QCOMPARE(a->documents(), 1);
+    QCOMPARE(a->grid->model()->rowCount(), 1);   // the list shows it
     QVERIFY(QFile::exists(program.path() + s("/docs/contract.pdf")));
     // the same name again is a question; declined, nothing changes
     d.answers = {2};
