@@ -96,13 +96,14 @@ void fill_main(const std::vector<QStringList>& rows, traveller& main, const xbas
     }
 }
 
-outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller>& further, const xbase::settings& dates)
+outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller>& further, const xbase::settings& dates,
+                     const QStringList& columns)
 {
     outcome out;
     static const QHash<QString, as> kinds = {{s("birth"), as::date},   {s("docissu"), as::date}, {s("docexp"), as::date},
                                              {s("puser03"), as::date}, {s("arrival"), as::date}, {s("departure"), as::date},
                                              {s("nation1"), as::code}, {s("nation2"), as::code}};
-    const QStringList& fields = traveller_rules::further_fields();
+    const QStringList& fields = columns.isEmpty() ? traveller_rules::further_fields() : columns;
     int number = 1;
     int held = 1;
     for (const traveller& t : further)
@@ -118,6 +119,9 @@ outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller
         for (traveller& t : further) {
             if (t.no != number)
                 continue;
+            for (const QString& f : traveller_rules::further_fields())
+                if (!fields.contains(f))
+                    t.set(f, xbase::value(QString()));   // a hidden column: emptied
             for (int k = 0; k < fields.size(); ++k)
                 t.set(fields[k], converted(fields[k], kinds.value(fields[k], as::text), r.value(k + 1), dates));
         }

@@ -25,7 +25,10 @@ struct outcome {
     int taken = 0, skipped = 0;
     bool over = false;   // more rows than travellers: taken and skipped say how many
 };
-outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller>& further, const xbase::settings& dates);
+// `columns`: the sheet's columns after the number, the grid's fields that are not hidden
+// (every further-traveller field when empty); the hidden fields are emptied.
+outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller>& further, const xbase::settings& dates,
+                     const QStringList& columns = {});
 
 // A date cell: the installation's format, or yyyy-mm-dd as workbooks store dates.
 xbase::date date_of(const QString& cell, const xbase::settings& dates);

@@ -21,6 +21,7 @@
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/grid_column.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
@@ -153,6 +154,18 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
 
 m_part::~m_part() = default;
 
+bool m_part::fldenabled(const QString& field)
+{
+    return !(nelv1.readlabel(s("LA"), field) && nelv1.label_rule_applies(s("invisible")));
+}
+
+bool m_part::column_hidden(const QString& field)
+{
+    // the grid took the column's width from its text row
+    const forms::grid_column* c = grid ? grid->column_named(field) : nullptr;
+    return c && c->width <= 1;
+}
+
 int m_part::number() const { return int(session().at(w_guest).get_integer(session().at(w_guest).field_index(s("number")))); }
 int m_part::children() const { return int(session().at(w_guest).get_integer(session().at(w_guest).field_index(s("children")))); }
 
@@ -188,6 +201,15 @@ bool m_part::opening()
     if (!r.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17), db::seek_mode::exact))
         return false;
     cmdScan->setEnabled(set.field_count > 3);
+    for (const QString& f : rules::main_fields()) {
+        QWidget* input = findChild<QWidget*>(s("i_") + f);
+        if (!input)
+            continue;
+        if (!fldenabled(f))
+            input->hide();
+        else if (nelv1.readlabel(s("LA"), f) && nelv1.label_rule_applies(s("disabled")))
+            input->setEnabled(false);
+    }
     chldstr = set.children_list;
     match2 = set.copy_match2;
     std::array<int, 9> counters{};
@@ -372,6 +394,8 @@ void m_part::children_changed()
 
 void m_part::copy_nation(const QString& field)
 {
+    if (column_hidden(field))
+        return;
     const xbase::value v = session().at(w_guest).get(field);
     db::cursor& w = session().at(w_part);
     for (w.go_top(); !w.eof(); w.skip())
@@ -388,7 +412,8 @@ bool m_part::checkdata(const QString& alias, const QString& heading)
     db::cursor& c = session().at(alias);
     const QStringList& names = alias == w_guest ? rules::main_fields() : rules::further_fields();
     for (const QString& f : names)
-        nelv1.check(f, c.get(f));
+        if (alias == w_guest ? fldenabled(f) : !column_hidden(f))
+            nelv1.check(f, c.get(f));
     if (nelv1.errorm.isEmpty()) {
         m_errormsg::release_window();
         return true;
@@ -500,6 +525,7 @@ void m_part::take_scan(const QString& answer)
             return nelv1.control().trimmed();
         };
     };
+    m.docissu_hidden = main ? !fldenabled(s("docissu")) : column_hidden(s("docissu"));
     m.nation1 = lookup("scanmapn1");
     m.nation2 = lookup("scanmapn2");
     for (const QString& f : main ? rules::main_fields() : rules::further_fields())
@@ -705,7 +731,11 @@ bool m_part::import_workbook(const QString& file)
         return false;
     }
     traveller main = main_guest();
+    const traveller before = main;
     engines::traveller_import::fill_main(guest.rows, main, dates);
+    for (const QString& f : rules::main_fields())
+        if (!fldenabled(f))
+            main.set(f, before.get(f));   // hidden fields keep their values
     db::cursor& g = session().at(w_guest);
     for (const QString& f : rules::main_fields())
         if (main.fields.contains(f) && f != u"children" && f != u"number")
@@ -717,7 +747,11 @@ bool m_part::import_workbook(const QString& file)
         return false;
     }
     std::vector<traveller> rows = further();
-    const engines::traveller_import::outcome o = engines::traveller_import::fill_further(group.rows, rows, dates);
+    QStringList columns;
+    for (const QString& f : rules::further_fields())
+        if (!column_hidden(f))
+            columns << f;
+    const engines::traveller_import::outcome o = engines::traveller_import::fill_further(group.rows, rows, dates, columns);
     db::cursor& w = session().at(w_part);
     for (w.go_top(); !w.eof(); w.skip())
         for (const traveller& t : rows)

@@ -74,6 +74,10 @@ public:
     int rastimeout = 60;
     QDoubleSpinBox* i_children = nullptr;
 
+    // A main-guest field hidden by its text row (applyprops and invisible), a grid column
+    // hidden by its width 1.
+    bool fldenabled(const QString& field);
+    bool column_hidden(const QString& field);
     int number() const;     // persons of the registration
     int children() const;
 

@@ -173,6 +173,12 @@ void test_traveller_import::group_rows_fill_what_the_form_holds()
     QVERIFY(o.over);
     QCOMPARE(o.taken, 4);
     QCOMPARE(o.skipped, 1);
+    // a sheet without the hidden columns: the next ones move up, the hidden field is emptied
+    std::vector<traveller> two = holding(2);
+    two[0].set(s("room"), s("101"));
+    imp::fill_further(p.rows, two, xbase::settings::defaults(), {s("lastname"), s("firstname")});
+    QCOMPARE(two[0].text(s("firstname")), QString());   // column C of this sheet: the second surname, empty
+    QCOMPARE(two[0].text(s("room")), QString());
     std::vector<traveller> none;
     const imp::outcome alone = imp::fill_further(p.rows, none, xbase::settings::defaults());
     QCOMPARE(alone.taken, 1);

@@ -76,6 +76,7 @@ class test_travellers_forms : public QObject {
 private slots:
     void opens_with_the_customer_and_the_counts();
     void children_set_travellers_aside_and_back();
+    void hidden_fields_are_left_alone();
     void save_writes_one_to_n_and_the_customer_number();
     void scan_fills_the_traveller_of_the_button();
     void web_import_fills_what_the_form_holds();
@@ -128,6 +129,25 @@ void test_travellers_forms::children_set_travellers_aside_and_back()
     w.replace(s("lastname"), value(s(".")));
     QCOMPARE(w.text(s("lastname")).trimmed(), s("Berger"));
     QVERIFY(d.told.contains(s("***")) || d.told.size() >= 2);
+}
+
+void test_travellers_forms::hidden_fields_are_left_alone()
+{
+    desk d;
+    // the seed's rows of the two fields changed as an installation changes them
+    const auto change = [&d](const char* field, const QString& set) {
+        d.h.session().execute(s("UPDATE c_label SET %1 WHERE form = ? AND field = ?").arg(set),
+                              {value(xbase::padr(s("m_part"), 10)), value(xbase::padr(s(field), 10))});
+    };
+    change("room", s("width = 1"));
+    change("email", s("applyprops = 'Y', invisible = 'Y'"));
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    QVERIFY(f->column_hidden(s("room")));
+    QVERIFY(!f->column_hidden(s("lastname")));
+    QVERIFY(!f->fldenabled(s("email")));
+    QVERIFY(f->fldenabled(s("lastname")));
+    QVERIFY(f->findChild<QWidget*>(s("i_email"))->isHidden());
 }
 
 void test_travellers_forms::save_writes_one_to_n_and_the_customer_number()
