@@ -5,10 +5,19 @@
 //            same rows through a cursor of the table and one save.
 //   collect: a 4 MB scanner answer in 4 kB pieces through the collector; floor: the bare
 //            appends of the pieces to one buffer.
+//   sheet:   a "Group" sheet of 2,000 travellers (.xlsx) read into rows of cell texts;
+//            floor: libzip's read of the sheet and its shared strings and one XML walk
+//            collecting the cells.
 //   wait:    the processor time the scanner dialogue uses while it waits 12 s for a scan
 //            that never comes (the loopback scanner stays silent).
 // Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   /   wait: cpu <ms> ms over <s> s
 #include <ctime>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +28,7 @@
 #include "engines/scan_answer.h"
 #include "engines/scan_dialogue.h"
 #include "engines/traveller_store.h"
+#include "engines/workbook_reader.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -106,6 +116,70 @@ int main(int argc, char** argv)
                     qFatal("not complete");
             });
         std::printf("collect: code %.1f ms, floor %.1f ms, ratio %.2f\n", c.code, c.floor, c.ratio);
+    }
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + s("/group.xlsx");
+        lxw_workbook* wb = workbook_new(file.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Group");
+        static const char* const heads[] = {"No", "Surname", "Second", "First", "Gender", "Born", "Birthplace", "Residence",
+                                            "Nationality", "Type", "Document", "Issued", "Expires"};
+        for (int c = 0; c < 13; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), heads[c], nullptr);
+        for (int r = 1; r <= 2000; ++r) {
+            worksheet_write_number(ws, lxw_row_t(r), 0, r, nullptr);
+            for (int c = 1; c < 13; ++c)
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), QByteArray("cell " + QByteArray::number(r * 13 + c)).constData(),
+                                       nullptr);
+        }
+        workbook_close(wb);
+        size_t cells = 0;
+        const bench::comparison c = bench::interleave(
+            rounds,
+            [&] {
+                const engines::workbook_sheet w = engines::read_workbook_sheet(file, s("Group"));
+                if (!w.ok || w.rows.size() != 2001)
+                    qFatal("sheet not read");
+            },
+            [&] {
+                int err = 0;
+                zip_t* z = zip_open(file.toUtf8().constData(), ZIP_RDONLY, &err);
+                const auto entry = [z](const char* name) {
+                    zip_stat_t st;
+                    zip_stat(z, name, 0, &st);
+                    QByteArray b(qsizetype(st.size), Qt::Uninitialized);
+                    zip_file_t* f = zip_fopen(z, name, 0);
+                    zip_fread(f, b.data(), st.size);
+                    zip_fclose(f);
+                    return b;
+                };
+                QStringList shared;
+                QXmlStreamReader ss(entry("xl/sharedStrings.xml"));
+                while (!ss.atEnd())
+                    if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == u"t")
+                        shared << ss.readElementText();
+                std::vector<QStringList> rows;
+                QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
+                while (!x.atEnd()) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == u"row")
+                        rows.emplace_back();
+                    else if (x.isStartElement() && x.name() == u"c") {
+                        const bool str = x.attributes().value(s("t")) == u"s";
+                        QString v;
+                        while (!(x.isEndElement() && x.name() == u"c")) {
+                            x.readNext();
+                            if (x.isStartElement() && x.name() == u"v")
+                                v = x.readElementText();
+                        }
+                        rows.back() << (str ? shared.value(v.toInt()) : v);
+                    }
+                }
+                zip_discard(z);
+                cells = rows.size();
+            });
+        std::printf("sheet xlsx 2000: code %.1f ms, floor %.1f ms, ratio %.2f (%zu rows)\n", c.code, c.floor, c.ratio, cells);
+        std::printf("sheet xls 2000: not measured (no .xls writer on this machine)\n");
     }
     {
         devices::scanner_sim sim;
