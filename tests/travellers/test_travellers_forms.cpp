@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QDir>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "fixtures/form_desk.h"
@@ -80,6 +81,7 @@ private slots:
     void save_writes_one_to_n_and_the_customer_number();
     void scan_fills_the_traveller_of_the_button();
     void web_import_fills_what_the_form_holds();
+    void send_after_the_save();
     void documents_added_and_removed();
     void script_editor_from_level_30();
     void scanner_dialogue_files_and_maps();
@@ -225,6 +227,27 @@ void test_travellers_forms::web_import_fills_what_the_form_holds()
     // another reservation changes nothing
     QVERIFY(!f->take_import(QByteArray(answer).replace("\"ident\":\"R1", "\"ident\":\"R2"), 1));
     QCOMPARE(d.work(*f, "w_guest").text(s("lastname")).trimmed(), s("Web"));
+}
+
+// The save is written before the service is asked; an unreachable service is asked about
+// once more and then given up, the travellers staying stored.
+void test_travellers_forms::send_after_the_save()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();   // nobody listens there any more
+    desk d;
+    d.h.code(s("scanweb"), s("send"), s("http://127.0.0.1:%1/send,desk,pw").arg(port));
+    std::unique_ptr<travellers::m_part> f(d.open());
+    QVERIFY(f);
+    QVERIFY(f->savedata());
+    QCOMPARE(d.stored().size(), 3);
+    d.answers = {1, 2};   // try again once, then give up
+    const qsizetype told = d.told.size();
+    f->saveweb();
+    QCOMPARE(d.told.size(), told + 2);
+    QCOMPARE(d.stored().size(), 3);
 }
 
 void test_travellers_forms::documents_added_and_removed()
