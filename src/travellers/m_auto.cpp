@@ -280,6 +280,12 @@ bool m_auto::cmdsave_click()
         return false;
     }
     show_list();
+    // the new document, then what its type does after a save: "3" a copied file, "1" one
+    // that stays where it lies
+    const bool copied = QFileInfo(source).canonicalFilePath() != QFileInfo(r.file).canonicalFilePath();
+    db::cursor& a = session().at(s("s_auto"));
+    if (a.locate([&r](const db::cursor& c) { return c.get_integer(c.field_index(s("position"))) == r.position; }))
+        command(copied ? s("3") : s("1"));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QDir>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/devices/scanner_sim.h"
+#include "platform/os/document_opener.h"
 #include "platform/xbase/convert.h"
 #include "travellers/m_auto.h"
 #include "travellers/m_part.h"
@@ -250,9 +252,21 @@ void test_travellers_forms::send_after_the_save()
     QCOMPARE(d.stored().size(), 3);
 }
 
+// What the dialog hands to the desktop, written down instead.
+struct recorder : os::document_opener {
+    QStringList calls;
+    void open(const QString& file, const QString& verb) override { calls << verb + u'|' + QFileInfo(file).fileName(); }
+    void start(const QString& program, const QStringList& args) override { calls << program + u'|' + args.join(u'|'); }
+};
+
 void test_travellers_forms::documents_added_and_removed()
 {
     desk d;
+    recorder opened;
+    os::document_opener* before = os::document_opener::install(&opened);
+    const auto back = qScopeGuard([before] { os::document_opener::install(before); });
+    d.h.code(s("oleext"), s("pdf"), s("PD"));
+    framework::g().inst.g_docsec = s("N");
     QTemporaryDir program, outside;
     QDir(program.path()).mkpath(s("docs"));
     framework::g().run.g_appdirectory = program.path() + u'/';
@@ -275,6 +289,18 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(!a->adding());
     QCOMPARE(a->documents(), 1);
     QCOMPARE(a->grid->model()->rowCount(), 1);   // the list shows it
+    QCOMPARE(opened.calls, QStringList{s("|contract.pdf")});   // copied in: the default action
+    a->command(s("6"));
+    QCOMPARE(opened.calls.back(), s("print|contract.pdf"));
+    // an extension off the list goes nowhere
+    d.h.session().execute(s("UPDATE s_auto SET olename = 'contract.exe'"), {});
+    QFile::copy(program.path() + s("/docs/contract.pdf"), program.path() + s("/docs/contract.exe"));
+    a->cmdrev_click();
+    const qsizetype calls = opened.calls.size();
+    a->command(s("5"));
+    QCOMPARE(opened.calls.size(), calls);
+    d.h.session().execute(s("UPDATE s_auto SET olename = 'contract.pdf'"), {});
+    a->cmdrev_click();
     QVERIFY(QFile::exists(program.path() + s("/docs/contract.pdf")));
     // the same name again is a question; declined, nothing changes
     d.answers = {2};
