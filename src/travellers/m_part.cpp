@@ -23,6 +23,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/grid_column.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/device_secrets.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/net/http_post.h"
@@ -555,7 +556,11 @@ std::optional<engines::registration_web::service> m_part::web_row(const char* co
 {
     if (!nelv1.code(s("scanweb"), xbase::value(s(code))))
         return std::nullopt;
-    return engines::registration_web::service::parse(nelv1.control());
+    std::optional<engines::registration_web::service> row = engines::registration_web::service::parse(nelv1.control());
+    // the list keeps a mark; the password lies in the installation's device file
+    if (row && row->password == u"*")
+        row->password = framework::device_secrets::value(session().inst().root(), s("scanweb.") + s(code));
+    return row;
 }
 
 engines::registration_web::reservation m_part::web_reservation()

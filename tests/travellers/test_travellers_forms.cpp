@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "fixtures/form_desk.h"
+#include "framework/device_secrets.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
@@ -250,6 +252,28 @@ void test_travellers_forms::send_after_the_save()
     f->saveweb();
     QCOMPARE(d.told.size(), told + 2);
     QCOMPARE(d.stored().size(), 3);
+
+    // a password the list only marks comes from the installation's device file
+    QTcpServer service;
+    service.listen(QHostAddress::LocalHost, 0);
+    QByteArray request;
+    connect(&service, &QTcpServer::newConnection, &service, [&service, &request] {
+        QTcpSocket* c = service.nextPendingConnection();
+        connect(c, &QTcpSocket::readyRead, c, [c, &request] {
+            request += c->readAll();
+            if (request.contains("\r\n\r\n") && request.endsWith("}"))
+                c->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    QString problem;
+    QVERIFY2(framework::device_secrets::write(d.h.root(), s("scanweb.send"), s("from-file"), problem), qPrintable(problem));
+    d.h.session().execute(s("UPDATE c_code SET control = ? WHERE field = ?"),
+                          {value(s("http://127.0.0.1:%1/send,desk,*").arg(service.serverPort())), value(xbase::padr(s("scanweb"), 10))});
+    std::unique_ptr<travellers::m_part> g(d.open());
+    QVERIFY(g);
+    g->saveweb();
+    QVERIFY(request.contains("Authorization: Basic " + QByteArray("desk:from-file").toBase64()));
+    QVERIFY(request.contains("\"participants\":[{\"no\":2"));
 }
 
 // What the dialog hands to the desktop, written down instead.
