@@ -31,6 +31,7 @@
 #include "travellers/caller_house.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "travellers/m_scandoc.h"
 
@@ -135,6 +136,20 @@ m_part::m_part(const QString& org, const QString& firm, const QString& ident, co
         if (w.text(s("lastname")).trimmed() == u".")
             w.replace(s("lastname"), session().at(w_guest).get(s("lastname")));
     });
+    // a birth date typed with two digits: 20yy up to this year's, else 19yy (the program
+    // reads 00..59 as 20yy, which puts a birth after today)
+    const auto born = [this](const QString& alias) {
+        db::cursor& c = session().at(alias);
+        const xbase::date b = c.day(s("birth"));
+        const int year = os::clock::today().year();
+        if (!b.empty() && b.year() > year && b.year() <= 2059)
+            c.replace(s("birth"), xbase::value(xbase::date::from_qdate(QDate(b.year(), b.month(), b.day()).addYears(-100))));
+    };
+    for (const QString& alias : {w_guest, w_part})
+        session().at(alias).listen([this, alias, born](const db::cursor_event& e) {
+            if (e.kind == db::event_kind::field_replaced && e.field == session().at(alias).field_index(s("birth")))
+                born(alias);
+        });
     session().at(w_guest).listen([this](const db::cursor_event& e) {
         db::cursor& g = session().at(w_guest);
         if (e.kind == db::event_kind::field_replaced && !loading_ &&

@@ -23,6 +23,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/devices/scanner_sim.h"
+#include "platform/os/clock.h"
 #include "platform/os/document_opener.h"
 #include "platform/xbase/convert.h"
 #include "travellers/m_auto.h"
@@ -131,6 +132,16 @@ void test_travellers_forms::children_set_travellers_aside_and_back()
     QCOMPARE(w.reccount(), 2LL);
     QVERIFY(w.go_bottom());
     QCOMPARE(w.text(s("lastname")).trimmed(), s("Kept"));
+    // in 2024 a birth typed with 24 is of 2024, one with 25 of 1925
+    os::clock::set(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    const auto reset = qScopeGuard([] { os::clock::reset(); });
+    db::cursor& g = d.work(*f, "w_guest");
+    g.replace(s("birth"), value(fixtures::ymd(2025, 5, 10)));
+    QCOMPARE(g.day(s("birth")), fixtures::ymd(1925, 5, 10));
+    g.replace(s("birth"), value(fixtures::ymd(2024, 5, 10)));
+    QCOMPARE(g.day(s("birth")), fixtures::ymd(2024, 5, 10));
+    w.replace(s("birth"), value(fixtures::ymd(2059, 1, 2)));
+    QCOMPARE(w.day(s("birth")), fixtures::ymd(1959, 1, 2));
     // "." takes the main guest's surname
     w.replace(s("lastname"), value(s(".")));
     QCOMPARE(w.text(s("lastname")).trimmed(), s("Berger"));
