@@ -76,6 +76,7 @@ class test_desk_scenario : public QObject {
     std::unique_ptr<driven_desk> desk1, desk2;
     QSet<QString> passed_;
     QString booking_;  // ident of the booking made on the first desk
+    QString letter_;   // the letter the letter road queued
 
     void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
 
@@ -2079,6 +2080,64 @@ private slots:
         done();
     }
     // --- end travellers and documents
+    // --- letters
+    // Reservations > New reservation, MILLER's booking current: the letter button opens the
+    // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
+    // letter into the queue (one row, the demo letter's one copy); Preview shows it from the
+    // dialog's own rows and takes the queued row away; queued once more, Escape closes the
+    // dialog, back on the reservation.
+    void letter_queued_and_previewed()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        const drive_answer miller = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(miller, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        SEES(*desk1, "focus", "i_letter");
+        SEES(*desk1, "text i_subject", ": ");
+        letter_ = xbase::padr(desk1->text(QStringLiteral("i_letter")).text.trimmed().left(3), 3);
+        SEES(*desk1, "text cmdNew", "Queue");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*), MAX(copy) FROM s_spool WHERE letter = ?"), "1 1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // Reservations > Letter queue: the queued letter as one grouped entry of one letter; ticked
+    // for printing (a click in its first column) and previewed, the question whether the printed letters
+    // leave the queue takes Enter (yes) and the queue is empty; Escape closes the form.
+    void letter_printed_from_the_queue()
+    {
+        NEEDS("letter_queued_and_previewed");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Letter queue")));
+        SEES(*desk1, "form", "Letter queue");
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Letters", "1");
+        DO(*desk1, click_cell(QStringLiteral("s_spool1"), 0, QStringLiteral("Print")));
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Print", "X");
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "message", "Remove the printed letters from the queue?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "form", "Letter queue");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end letters
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()
