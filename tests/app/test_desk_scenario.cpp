@@ -2025,7 +2025,8 @@ private slots:
     // --- end the money road
 
     // --- travellers and documents
-    // MILLER's two travellers registered from the booking's card button: the main guest
+    // MILLER's two travellers registered from the booking's card button (through the key
+    // cards' scanner button where cards are in use): the main guest
     // takes the customer's name, the clerk types the document number, the second traveller
     // is filled from a passport scanned at the loopback scanner, and the save stores exactly
     // travellers 1 and 2; the scan filed the photo, the field list and the page image as
@@ -2058,7 +2059,11 @@ private slots:
         const drive_answer miller = desk4->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
         QVERIFY2(bool(miller), qPrintable(desk4->report()));
         DO(*desk4, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        // the card button opens the key cards where cards are in use, and their scanner
+        // button the travellers
         DO(*desk4, click(QStringLiteral("cmdCopy")));
+        if (desk4->wait_for(QStringLiteral("form"), QStringLiteral("Key cards"), 3000))
+            DO(*desk4, click(QStringLiteral("cmd3")));
         SEES(*desk4, "form", "Travellers of reservation 1");
         SEES(*desk4, "cell grdpart 0 No", "2");
         DO(*desk4, click(QStringLiteral("i_docnum")));
@@ -2070,12 +2075,11 @@ private slots:
         SEES(*desk4, "cell grdpart 0 Surname", "Berger");
         SEES(*desk4, "cell grdpart 0 Document no.", "X1234567");
         DO(*desk4, click(QStringLiteral("cmdSave")));
-        SEES(*desk4, "form", "Reservations");
+        QVERIFY2(!desk4->wait_for(QStringLiteral("form"), QStringLiteral("Travellers of reservation 1"), 500), "the form stays open");
         const xbase::value ident(demo->rows(QStringLiteral("SELECT ident FROM s_reser WHERE reg = ?"),
                                             {xbase::value(xbase::padl(QStringLiteral("1"), 10))}).value(0));
         STORED(QStringLiteral("SELECT no, docnum FROM s_reser_pa WHERE ident = ? ORDER BY no"), "1 P1234|2 X1234567", ident);
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_auto WHERE ident1 = ? AND identtype = 'RG'"), "3", ident);
-        DO(*desk4, key(QStringLiteral("Escape")));
         QVERIFY2(desk4->exit_through_menu(), qPrintable(desk4->report()));
         done();
     }
