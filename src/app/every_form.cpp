@@ -15,6 +15,7 @@
 #include "keycards/keycards_forms.h"
 #include "reminders/reminders_forms.h"
 #include "statistics/statistics_forms.h"
+#include "travellers/travellers_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 
@@ -36,6 +37,7 @@ void register_every_form()
     accounting::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    travellers::register_forms();
     correspondence::register_forms();
     keycards::register_forms();
     statistics::register_forms();

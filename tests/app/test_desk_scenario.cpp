@@ -10,7 +10,11 @@
 #include <QProcess>
 #include <QSet>
 
+#include <QScopeGuard>
+#include <QThread>
+
 #include "fixtures/driven_desk.h"
+#include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
@@ -2101,6 +2105,66 @@ private slots:
     }
     // --- end calendars
 
+    // --- travellers and documents
+    // MILLER's two travellers registered from the booking's card button (through the key
+    // cards' scanner button where cards are in use): the main guest
+    // takes the customer's name, the clerk types the document number, the second traveller
+    // is filled from a passport scanned at the loopback scanner, and the save stores exactly
+    // travellers 1 and 2; the scan filed the photo, the field list and the page image as
+    // documents of the booking.
+    void travellers_of_a_booking_with_a_scan()
+    {
+        NEEDS("sign_on");
+        QThread scanner_thread;
+        auto* sim = new devices::scanner_sim;
+        sim->moveToThread(&scanner_thread);
+        scanner_thread.start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(sim, [sim, &port] { port = sim->listen(); }, Qt::BlockingQueuedConnection);
+        const auto stop = qScopeGuard([&] {
+            QMetaObject::invokeMethod(sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
+            scanner_thread.quit();
+            scanner_thread.wait();
+        });
+        QVERIFY(port > 0);
+        // the demo's scanner row names the test's scanner
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"),
+                               {xbase::value(QStringLiteral("ZEB;127.0.0.1;%1;20;N;scans;;N").arg(port)),
+                                xbase::value(xbase::padr(QStringLiteral("scandoc"), 10)), xbase::value(QString(15, u' '))}),
+                 1LL);
+        auto desk4 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 4"));
+        QVERIFY(desk4->running());
+        DO(*desk4, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
+        DO(*desk4, key(QStringLiteral("Alt+R N")));
+        SEES(*desk4, "form", "Reservations");
+        const drive_answer miller = desk4->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(bool(miller), qPrintable(desk4->report()));
+        DO(*desk4, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        // the card button opens the key cards where cards are in use, and their scanner
+        // button the travellers
+        DO(*desk4, click(QStringLiteral("cmdCopy")));
+        if (desk4->wait_for(QStringLiteral("form"), QStringLiteral("Key cards"), 3000))
+            DO(*desk4, click(QStringLiteral("cmd3")));
+        SEES(*desk4, "form", "Travellers of reservation 1");
+        SEES(*desk4, "cell grdpart 0 No", "2");
+        DO(*desk4, click(QStringLiteral("i_docnum")));
+        DO(*desk4, type(QStringLiteral("P1234")));
+        DO(*desk4, key(QStringLiteral("Tab")));
+        DO(*desk4, click_cell(QStringLiteral("grdpart"), 0, QStringLiteral("Surname")));
+        SEES(*desk4, "text cmdScan", "(2)");
+        DO(*desk4, click(QStringLiteral("cmdScan")));
+        SEES(*desk4, "cell grdpart 0 Surname", "Berger");
+        SEES(*desk4, "cell grdpart 0 Document no.", "X1234567");
+        DO(*desk4, click(QStringLiteral("cmdSave")));
+        QVERIFY2(!desk4->wait_for(QStringLiteral("form"), QStringLiteral("Travellers of reservation 1"), 500), "the form stays open");
+        const xbase::value ident(demo->rows(QStringLiteral("SELECT ident FROM s_reser WHERE reg = ?"),
+                                            {xbase::value(xbase::padl(QStringLiteral("1"), 10))}).value(0));
+        STORED(QStringLiteral("SELECT no, docnum FROM s_reser_pa WHERE ident = ? ORDER BY no"), "1 P1234|2 X1234567", ident);
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_auto WHERE ident1 = ? AND identtype = 'RG'"), "3", ident);
+        QVERIFY2(desk4->exit_through_menu(), qPrintable(desk4->report()));
+        done();
+    }
+    // --- end travellers and documents
     // --- key cards
     // MILLER's key cards from the reservation form's key-card button (the demo house works in
     // card mode on the simulator): one open, marked card per booked bed, made when the form

@@ -44,7 +44,7 @@ void reservation_r1(house_fixture& h, int beds)
 {
     h.house();
     h.room(s("101"), beds, 1);
-    h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Miller")}});
+    h.guest(house_fixture::guest_no(1), s("ST"), {{s("lastname"), s("Miller")}});
     const auto at = [](xbase::date d, int hour) { return value(xbase::datetime::from_parts(d, hour)); };
     h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
                   {{s("match1"), s("MILLER")}, {s("arrival"), at(june10, 14)}, {s("departure"), at(june10.add_days(3), 10)},
@@ -63,7 +63,7 @@ void reservation_r1(house_fixture& h, int beds)
     h.insert(s("s_reser_pr"), {{s("ident"), r1}, {s("itemid"), dec("1")}, {s("article"), s("ROOM")}, {s("pricea"), dec("40")}});
     h.insert(s("s_reser_pr"), {{s("ident"), r1}, {s("itemid"), dec("2")}, {s("article"), s("BFST")}, {s("locked"), s("Y")}});
     h.insert(s("s_dates"), {{s("ident"), r1}, {s("datetype"), s("01")}, {s("termdate"), at(june10, 9)}});
-    h.insert(s("s_reser_pa"), {{s("ident"), r1}, {s("no"), dec("1")}, {s("name1"), s("Miller")}});
+    h.insert(s("s_reser_pa"), {{s("ident"), r1}, {s("no"), dec("1")}, {s("lastname"), s("Miller")}});
 }
 
 long long count(db::session& ss, const QString& sql, const std::vector<value>& params = {})
@@ -228,7 +228,7 @@ private slots:
         house_fixture other(s("001"), s("003"));
         if (other_installation) {
             other.house();
-            other.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Miller")}});
+            other.guest(house_fixture::guest_no(1), s("ST"), {{s("lastname"), s("Miller")}});
             h.house_of(s("001"), s("003"), {{s("fuser12"), QFileInfo(other.root()).canonicalFilePath()}});
         } else {
             h.house_of(s("001"), s("003"));

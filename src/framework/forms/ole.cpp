@@ -10,6 +10,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -216,8 +217,16 @@ bool ole::oleexe(const QString& code)
 
     const QStringList lines = script_lines(script);
     const QString& first = lines.front();
+    framework::run_log::write(QStringLiteral("ole"), QStringLiteral("script %1 for %2").arg(key.trimmed(), file));
     if (first.startsWith(u'#')) {
-        opener.open(file, QString(first).remove(u'#').trimmed());
+        // a named action of the desktop's, nothing else
+        const QString verb = QString(first).remove(u'#').trimmed().toLower();
+        if (verb != u"open" && verb != u"print" && !verb.isEmpty()) {
+            framework::run_log::write(QStringLiteral("ole"), QStringLiteral("action \"%1\" refused").arg(verb));
+            Error(1098, QStringLiteral("oleexe"), 1, QStringLiteral("The action \"%1\" is not one of open and print").arg(verb));
+            return true;
+        }
+        opener.open(file, verb);
         return true;
     }
     if (first.startsWith(u'*')) {

@@ -122,6 +122,9 @@ void test_documents::actions_data()
     QTest::newRow("print, no script") << "6" << "" << QStringList{"open|print|%F"} << "";
     QTest::newRow("saved, no script: nothing") << "1" << "" << QStringList{} << "";
     QTest::newRow("a verb, every # dropped") << "2" << "##print#\noleopen('open')" << QStringList{"open|print|%F"} << "";
+    QTest::newRow("a named action of the desktop only")
+        << "2" << "#shutdown now" << QStringList{}
+        << "The action \"shutdown now\" is not one of open and print\n\nError:       1098\nMethod: oleexe\nLine:          1";
     QTest::newRow("one program with the form")
         << "6" << "* to PDF\nLPARAMETERS oForm\nLOCAL cOut\ncOut = 'pdf'\nolerun('soffice', '--headless', '--convert-to', cOut, olefile())\nolerun('echo', oForm.name, RTRIM(s_auto.oletype), thisform.name)"
         << QStringList{"start|soffice|--headless|--convert-to|pdf|%F", "start|echo|m_auto|LT|m_auto"} << "";

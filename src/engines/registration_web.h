@@ -1,0 +1,58 @@
+// registration_web: the texts exchanged with the registration web service of the
+// installation. The send message (reservation, paths, main guest, further travellers) is
+// written member by member in the order the service reads them, the strings escaped as JSON
+// requires; the import answer is read with a JSON reader, so compact JSON and texts holding
+// "}" or "]" are read right; the registration page's address carries its values
+// percent-encoded. The settings rows ("scanweb" send, import, open) give URL, login,
+// password and a flag, separated by commas.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include "engines/traveller_rules.h"
+#include "platform/xbase/date.h"
+
+namespace engines {
+
+namespace registration_web {
+
+struct service {
+    QString url, login, password, flag;
+    // A row that is there and names a URL; nothing when the function is off.
+    static std::optional<service> parse(const QString& control);
+};
+
+struct path {
+    int position = 0, number = 0;
+    xbase::datetime arrival, departure;
+};
+struct reservation {
+    QString org, firm, ident, reg, match2, regcode;
+    int number = 0, count = 0;
+    xbase::datetime arrival, departure;
+    std::vector<path> paths;
+};
+
+QByteArray send_message(const reservation& r, const traveller& main, const std::vector<traveller>& further);
+QByteArray import_request(const reservation& r, const QString& pos);
+
+struct imported {
+    enum class failure { none, unreadable, mismatch, guest, participants } what = failure::none;
+    QString reg;                       // as the answer gives it
+    std::optional<traveller> main;     // every main-guest field, empty where the answer has no key
+    std::vector<traveller> further;    // by `no`, every field from lastname to email
+    int highest = 0;                   // the highest traveller number of the answer
+};
+imported read_answer(const QByteArray& body, const reservation& r);
+
+// The registration page of the reservation.
+QUrl open_url(const QString& base, const reservation& r);
+
+}  // namespace registration_web
+
+}  // namespace engines

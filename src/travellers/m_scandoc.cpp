@@ -1,0 +1,367 @@
+#include "travellers/m_scandoc.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include "engines/document_store.h"
+#include "engines/scan_answer.h"
+#include "engines/scan_dialogue.h"
+#include "engines/scan_fill.h"
+#include "framework/forms/dialog_keys.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/config_names.h"
+#include "framework/globals.h"
+#include "platform/db/table_def.h"
+#include "platform/expr/context.h"
+#include "platform/expr/expr.h"
+#include "platform/db/cursor.h"
+#include "travellers/caller_house.h"
+#include "platform/db/session.h"
+#include "platform/devices/document_scanner.h"
+#include "platform/os/install_path.h"
+#include "platform/xbase/convert.h"
+
+namespace travellers {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+QString program_folder()
+{
+    const QString dir = framework::g().run.g_appdirectory;
+    return QDir::cleanPath(dir.isEmpty() ? QDir::currentPath() : dir);
+}
+
+}  // namespace
+
+m_scandoc::m_scandoc(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
+                     QWidget* parent)
+    : nelvform(s("m_scandoc"), parent), cident(ident), creg(reg), cguest(guest)
+{
+    corg = house_org_ = org;
+    cfirm = house_firm_ = firm;
+    modal = true;
+    open_table(s("s_firm"), {}, s("lkey"));
+    open_table(s("s_reser"), {}, s("lkey"));
+    open_table(s("s_guest"), {}, s("lkey"));
+    using namespace forms;
+    form_builder().place(*this, stack({widget([this](QWidget* p) -> QWidget* {
+                                           msg = new QLabel(p);
+                                           msg->setObjectName(s("msg"));
+                                           msg->setTextFormat(Qt::PlainText);
+                                           msg->setWordWrap(true);
+                                           msg->setMinimumHeight(48);
+                                           return msg;
+                                       }).stretch(1),
+                                       buttons({stretch(), make<nelvcmdbutton>(s("cmdcancel")).into(cmdcancel),
+                                                make<nelvcmdbutton>(s("cmd_ok")).into(cmd_ok)})}));
+    connect(cmd_ok, &QPushButton::clicked, this, [this] { cmd_ok_click(); });
+    connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_click(); });
+    on_start([this] {
+        cmd_ok->init_texts(nelv1);
+        cmdcancel->init_texts(nelv1);
+        cmd_ok->setEnabled(false);
+    });
+    set_designed_size(460, 140);
+}
+
+m_scandoc::~m_scandoc()
+{
+    dialogue_.reset();   // the connection closed, the locks released
+}
+
+QString m_scandoc::readxml() const { return dialogue_ ? dialogue_->readxml() : QString(); }
+
+void m_scandoc::outmsg(const QString& code, const QString& text, const QString& v1, const QString& v2)
+{
+    QString t = nelv1.code_descript(s("scanmsg"), xbase::value(code), framework::g().inst.g_language).trimmed();
+    if (t.isEmpty())
+        t = text;
+    if (!v1.isNull())
+        t.replace(s("%s1%"), v1);
+    if (!v2.isNull())
+        t.replace(s("%s2%"), v2);
+    msg->setText(t.trimmed());
+}
+
+bool m_scandoc::opening()
+{
+    db::cursor* found = take_caller_house(*this, house_org_, house_firm_);
+    if (!found)
+        return false;
+    db::cursor& house = *found;
+    const QString elsewhere = house.text(s("fuser12")).trimmed();
+    if (!elsewhere.isEmpty() && QDir(elsewhere).exists())
+        return false;
+    const QString pos = framework::g().run.g_pos;
+    const bool row = nelv1.code(s("scandoc"), xbase::value(pos)) || nelv1.code(s("scandoc"), xbase::value(QString(pos.size(), u' ')));
+    if (!row) {
+        outmsg(s("01"), engines::scan_dialogue::default_text(s("01")), {}, {});
+        can_close_ = true;
+        cmd_ok->setEnabled(true);
+        cmdcancel->setEnabled(false);
+        return true;
+    }
+    const engines::scan_settings set = engines::scan_settings::parse(nelv1.control());
+    if (set.off())
+        return false;
+    // the output folder below the program folder, else "own"
+    const QString base = program_folder();
+    QString out = set.out_folder.isEmpty() ? QString() : os::install_path::resolve(base, set.out_folder);
+    if (out.isEmpty() || !QDir(out).exists())
+        out = base + s("/own");
+    QDir().mkpath(out);
+    out_path_ = out;
+    prefix_ = out + u'/' + xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
+              QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, u'0');
+    const auto switched = [this](const char* code) {
+        return nelv1.code(s("scandoc"), xbase::value(s(code))) && nelv1.control().section(u';', 0, 0).trimmed() == u"Y";
+    };
+    photo_ = switched("photo");
+    fields_ = switched("scanflds");
+    fullimg_ = switched("fullimg");
+    dialogue_ = std::make_unique<engines::scan_dialogue>(devices::make_scanner_link(), set, creg);
+    dialogue_->log_line(s("Document path ") + prefix_);
+    connect(dialogue_.get(), &engines::scan_dialogue::message, this, &m_scandoc::outmsg);
+    connect(dialogue_.get(), &engines::scan_dialogue::quit_enabled, this, [this](bool on) {
+        can_close_ = on;
+        cmd_ok->setEnabled(on);
+        cmdcancel->setEnabled(!on);
+    });
+    connect(dialogue_.get(), &engines::scan_dialogue::finished, this, [this] { finish(); });
+    dialogue_->process = [this](const QString& answer) { return process(answer); };
+    dialogue_->release = [this] {
+        for (const char* alias : {"s_guest", "s_reser"})
+            if (db::cursor* c = session().find(s(alias)))
+                c->unlock_all();
+    };
+    if (!locktables()) {
+        outmsg(s("02"), engines::scan_dialogue::default_text(s("02")), {}, {});
+        dialogue_->cancel();
+        return true;
+    }
+    dialogue_->start();
+    return true;
+}
+
+bool m_scandoc::locktables()
+{
+    // only the records that mapped fields of the scan would change
+    const auto mapped = [this](const QString& prefix) {
+        bool any = false;
+        session().read_rows(s("SELECT code FROM c_code WHERE field = ? AND code LIKE ?"),
+                            {xbase::value(xbase::padr(s("scanmap"), 10)), xbase::value(prefix + u'%')},
+                            [&any](const std::vector<xbase::value>&) {
+                                any = true;
+                                return false;
+                            });
+        return any;
+    };
+    const auto lock = [this](const QString& alias, const QString& key, const QString& text) {
+        db::cursor& c = session().at(alias);
+        if (!c.seek(key, db::seek_mode::exact))
+            return true;
+        while (!c.lock()) {
+            forms::question q;
+            q.caption = s("Record locked");
+            q.message = text;
+            q.buttons = {s("Yes"), s("No")};
+            q.code = s("2");
+            if (!forms::messages::ask(q, this))
+                return false;
+        }
+        return true;
+    };
+    db::cursor& house = session().at(s("s_firm"));
+    if (mapped(s("G ")) &&
+        !lock(s("s_guest"), xbase::padr(house.text(s("orgc")), 3) + xbase::padr(house.text(s("firmc")), 3) + xbase::padr(cguest, 10),
+              s("Guest ") + cguest.trimmed() + s(" is being updated by another program. Try again?")))
+        return false;
+    if (mapped(s("R ")) &&
+        !lock(s("s_reser"), xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17),
+              s("Reservation ") + creg.trimmed() + s(" is being updated by another program. Try again?"))) {
+        session().at(s("s_guest")).unlock_all();
+        return false;
+    }
+    return true;
+}
+
+bool m_scandoc::process(const QString& answer)
+{
+    const engines::scan_result r = engines::scan_result::parse(answer, creg);
+    if (!r.readable) {
+        dialogue_->log_line(s("LoadXML failure"));
+        outmsg(s("07"), engines::scan_dialogue::default_text(s("07")), {}, {});
+        return false;
+    }
+    dialogue_->log_line(s("LoadXML success"));
+    if (r.result != u"Success" || !r.errors.isEmpty()) {
+        dialogue_->log_line(s("Scan result: ") + r.result + s(", errors: ") + r.errors);
+        outmsg(s("06"), engines::scan_dialogue::default_text(s("06")), r.result.trimmed(), r.errors.trimmed());
+        return false;
+    }
+    if (!r.accepted(creg)) {
+        dialogue_->log_line(s("Scanned data is for another reservation: requested ") + creg.trimmed() + s(", returned ") + r.resno);
+        outmsg(s("08"), engines::scan_dialogue::default_text(s("08")), creg.trimmed(), r.resno.trimmed());
+        return false;
+    }
+    db::cursor& house = session().at(s("s_firm"));
+    engines::document_store store(session(), program_folder(), {out_path_});
+    engines::document_store::document d{house.text(s("orgc")), house.text(s("firmc")), s("RG"), cident, cguest, creg};
+    d.user = framework::g().user.g_user;
+    const engines::scan_fill::filed f = engines::scan_fill::file_results(r, prefix_, {photo_, fields_, fullimg_}, store, d);
+    dialogue_->log_line(QString::number(f.attached) + s(" document(s) attached to reservation ") + creg.trimmed());
+    outmsg(s("09"), engines::scan_dialogue::default_text(s("09")), QString::number(f.attached), creg.trimmed());
+    const int updated = saveupdates(r);
+    dialogue_->log_line(QString::number(updated) + s(" field(s) updated"));
+    outmsg(s("10"), engines::scan_dialogue::default_text(s("10")), msg->text(), QString::number(updated));
+    return true;
+}
+
+int m_scandoc::saveupdates(const engines::scan_result& r)
+{
+    // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
+    // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
+    std::vector<std::pair<QString, QString>> rows;
+    session().read_rows(s("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
+                        {xbase::value(xbase::padr(s("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
+                            rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
+                            return true;
+                        });
+    if (rows.empty())
+        return 0;
+    if (!session().find(s("scanner"))) {
+        // one column per scanned element whose name can be a field's (first ten characters)
+        static const QRegularExpression name(s("^[a-z][a-z0-9_]*$"));
+        QStringList columns;
+        QString layout = s("table scanner\n");
+        for (auto it = r.info.begin(); it != r.info.end(); ++it) {
+            const QString f = it.key().left(10);
+            if (!name.match(f).hasMatch() || columns.contains(f))
+                continue;
+            columns << f;
+            layout += s("field ") + f + s(" C 254\n");
+        }
+        if (columns.isEmpty())
+            layout += s("field none C 1\n");
+        db::cursor& c = session().create_work(s("scanner"), db::table_def::parse(layout, s("hqvar")));
+        c.append();
+        for (const QString& f : columns)
+            for (auto it = r.info.begin(); it != r.info.end(); ++it)
+                if (it.key().left(10) == f) {
+                    c.replace(f, xbase::value(it.value().left(254)));
+                    break;
+                }
+    }
+    static const QStringList never = {s("org"), s("firm"), s("guest"), s("ident"), s("user"), s("wdate"), s("cdate"),
+                                      s("delete"), s("editlock"), s("pkey")};
+    db::cursor& guest = session().at(s("s_guest"));
+    db::cursor& reser = session().at(s("s_reser"));
+    const bool guest_on = guest.on_row() && guest.is_locked() && !guest.logical(s("editlock"));
+    const bool reser_on = reser.on_row() && reser.is_locked();
+    expr::context ctx(session().settings());
+    ctx.add_resolver(framework::fields_resolver(session()));
+    int updated = 0;
+    for (const auto& [code, control] : rows) {
+        const bool g = code.startsWith(s("G ")), res = code.startsWith(s("R "));
+        db::cursor* target = g && guest_on ? &guest : res && reser_on ? &reser : nullptr;
+        const QString field = code.mid(2).trimmed().toLower();
+        if (!target || field.isEmpty() || never.contains(field) || target->field_index(field) < 0)
+            continue;
+        xbase::value v;
+        try {
+            v = expr::evaluate(control, ctx);
+        } catch (const std::exception&) {
+            dialogue_->log_line(s("Mapping of ") + code + s(" cannot be evaluated, the rest skipped"));
+            break;
+        }
+        const QString text = v.is_text() ? v.text().trimmed() : v.is_numeric() ? v.number().round(0).to_qstring() : QString();
+        if (text.isEmpty() || !target->get(field).empty()) {
+            dialogue_->log_line(s("Field ") + field + s(": skipped"));
+            continue;
+        }
+        const db::field_def& def = target->def().field(target->field_index(field));
+        xbase::value typed;
+        switch (def.type) {
+        case xbase::kind::date: typed = xbase::value(engines::traveller_rules::iso2date(text)); break;
+        case xbase::kind::number:
+        case xbase::kind::integer: typed = xbase::value(xbase::val(text)); break;
+        case xbase::kind::logical: typed = xbase::value(text.startsWith(s(".T."))); break;
+        default: typed = xbase::value(text); break;
+        }
+        try {
+            target->replace(field, typed);
+            target->save_row(true);
+            ++updated;
+            dialogue_->log_line(s("Field ") + field + s(": updated"));
+        } catch (const std::exception&) {
+            target->revert_row();
+        }
+    }
+    return updated;
+}
+
+void m_scandoc::cmd_ok_click()
+{
+    if (!can_close_)
+        return;
+    finish();
+}
+
+void m_scandoc::cmdcancel_click()
+{
+    if (dialogue_)
+        dialogue_->cancel();
+    can_close_ = true;
+    finish();
+}
+
+void m_scandoc::finish()
+{
+    if (done_)
+        return;
+    done_ = true;
+    answer_ = readxml();
+    close();
+}
+
+void m_scandoc::keyPressEvent(QKeyEvent* e)
+{
+    if (!forms::take_dialog_key(*this, e,
+                                {.escape = [this] { can_close_ ? cmd_ok_click() : cmdcancel_click(); },
+                                 .enter = [this] { cmd_ok_click(); }, .plain_escape = true}))
+        nelvform::keyPressEvent(e);
+}
+
+void m_scandoc::closeEvent(QCloseEvent* e)
+{
+    if (!can_close_) {
+        e->ignore();
+        return;
+    }
+    done_ = true;
+    nelvform::closeEvent(e);
+}
+
+QString m_scandoc::run(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest)
+{
+    m_scandoc dialog(org, firm, ident, reg, guest);
+    dialog.start();
+    if (!dialog.opening())
+        return {};
+    dialog.show_form();
+    QEventLoop loop;
+    while (!dialog.done() && dialog.isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return dialog.readxml();
+}
+
+}  // namespace travellers

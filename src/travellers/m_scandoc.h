@@ -1,0 +1,64 @@
+// m_scandoc: one scan of an identity document for a reservation. The dialogue reads the
+// workstation's scanner settings, locks the guest and reservation that mapped fields would
+// change, runs the scan (engines::scan_dialogue) and shows its progress in one line; an
+// accepted scan files its result files as documents of the reservation and closes the
+// dialogue after a second. OK (or Escape) closes it once an outcome is shown; Cancel ends a
+// scan at any moment. The caller gets the text of the last answer.
+#pragma once
+
+#include <memory>
+
+#include "framework/forms/nelvform.h"
+
+class QLabel;
+class nelvcmdbutton;
+
+namespace engines {
+class scan_dialogue;
+struct scan_result;
+}
+
+namespace travellers {
+
+class m_scandoc : public nelvform {
+    Q_OBJECT
+
+public:
+    m_scandoc(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
+              QWidget* parent = nullptr);
+    ~m_scandoc() override;
+
+    // Opens the dialogue, waits for it and gives the answer; empty when it did not open.
+    static QString run(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest);
+
+    // The opening steps; false when the dialogue is not to open (no house, OFF).
+    bool opening();
+    void cmd_ok_click();
+    void cmdcancel_click();
+    QString readxml() const;
+    bool done() const { return done_; }
+    engines::scan_dialogue* dialogue() const { return dialogue_.get(); }
+
+    QString cident, creg, cguest;
+    QLabel* msg = nullptr;
+    nelvcmdbutton *cmd_ok = nullptr, *cmdcancel = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QString house_org_, house_firm_;
+    void outmsg(const QString& code, const QString& text, const QString& v1, const QString& v2);
+    bool locktables();
+    bool process(const QString& answer);
+    int saveupdates(const engines::scan_result& r);
+    void finish();
+
+    std::unique_ptr<engines::scan_dialogue> dialogue_;
+    QString out_path_, prefix_, answer_;
+    bool photo_ = false, fields_ = false, fullimg_ = false;
+    bool done_ = false, can_close_ = false;
+};
+
+}  // namespace travellers
