@@ -2,6 +2,7 @@
 
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
+#include "attractions/attractions_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
 #include "guests/guests_forms.h"
@@ -29,6 +30,7 @@ void register_every_form()
     money::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    attractions::register_forms();
 }
 
 }  // namespace app
