@@ -8,6 +8,8 @@
 
 #include "attractions/a_attrcal.h"
 #include "attractions/attractions_forms.h"
+#include "attractions/calendar_report.h"
+#include "data/schema_loader.h"
 #include "attractions/attrcal_parts.h"
 #include "attractions/s_attract.h"
 #include "attractions/s_attrevent_edit.h"
@@ -173,6 +175,15 @@ void test_attractions_forms::package_calendar_by_mouse()
     QCOMPARE(texts, 1);
     QCOMPARE(elements.front().kind, attractions::print_element::line);
     QCOMPARE(elements.front().pen_color, 0);
+    // written into the shipped template in place of its placeholder, which stays, last
+    const auto l = attractions::calendar_layout(cal, data::schema_loader::data_dir() + s("/layouts/reports/r_calendar20.hqr"));
+    QVERIFY(l);
+    const auto& band = l->bands.front();
+    QCOMPARE(band.elements.back().id, s("_4AJ0MYRRO"));
+    const auto& mark = band.elements.back();
+    QCOMPARE(band.elements.size(), cal.print_elements(mark.x, mark.y, mark.width, mark.height).size() + 2);
+    for (const auto& e : band.elements)
+        QVERIFY2(e.x >= mark.x && e.y >= mark.y - 3000 && e.x <= mark.x + mark.width, qPrintable(e.id));
 }
 
 void test_attractions_forms::package_copy_and_delete()
