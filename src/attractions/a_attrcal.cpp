@@ -38,8 +38,8 @@ a_attrcal::a_attrcal(nelvform& form, const QString& name, QWidget* parent) : QWi
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     auto* bar = new QHBoxLayout;
-    auto button = [&](const char* object, const char* caption, double m, bool is_zoom) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    auto button = [&](const char* object, const QString& caption, double m, bool is_zoom) {
+        auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(object));
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedWidth(28);
@@ -49,10 +49,10 @@ a_attrcal::a_attrcal(nelvform& form, const QString& name, QWidget* parent) : QWi
         bar->addWidget(b);
         return b;
     };
-    cmdzoomin_ = button("cmdzoomin", "+", 1, true);
-    cmdzoomout_ = button("cmdzoomout", "-", -1, true);
-    cmdpanup_ = button("cmdpanup", "\u25b2", -1, false);
-    cmdpandown_ = button("cmdpandown", "\u25bc", 1, false);
+    cmdzoomin_ = button("cmdzoomin", QStringLiteral("+"), 1, true);
+    cmdzoomout_ = button("cmdzoomout", QStringLiteral("-"), -1, true);
+    cmdpanup_ = button("cmdpanup", QString(QChar(0x25b2)), -1, false);
+    cmdpandown_ = button("cmdpandown", QString(QChar(0x25bc)), 1, false);
     bar->addStretch();
     v->addLayout(bar);
     grid_ = new QWidget(this);
@@ -73,7 +73,7 @@ db::cursor& a_attrcal::cursor() const { return form_.session().at(eventcursor); 
 
 attrcalcontainer* a_attrcal::column(int day) const
 {
-    return day >= 0 && day < int(columns_.size()) && columns_[size_t(day)]->isVisible() ? columns_[size_t(day)] : nullptr;
+    return day >= 0 && day < int(columns_.size()) && !columns_[size_t(day)]->isHidden() ? columns_[size_t(day)] : nullptr;
 }
 
 void a_attrcal::refresh_buttons()
@@ -430,7 +430,7 @@ void a_attrcal::double_click(attrcalevent& box)
 attrcalcontainer* a_attrcal::column_at(QPoint global) const
 {
     for (attrcalcontainer* col : columns_)
-        if (col->isVisible() && col->rect().contains(col->mapFromGlobal(global)))
+        if (!col->isHidden() && col->rect().contains(col->mapFromGlobal(global)))
             return col;
     return nullptr;
 }

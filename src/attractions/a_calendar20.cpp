@@ -54,6 +54,8 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     if (db::cursor* e = s.find(QStringLiteral("s_attrevent")))
         if (e->go_bottom())
             e->skip();
+    // the host fills a grid it made on the next activation: this one shows at once
+    fillgrid();
 }
 
 void a_calendar20::refill_suppliers()

@@ -62,7 +62,7 @@ attrcalevent::attrcalevent(a_attrcal& cal, attrcalcontainer& column, box_look l,
     const box_place& b = look.place;
     const int trip = b.trip_height > 0 ? b.trip_height - 1 : 0;
     setGeometry(b.left, b.top, std::max(b.width, 1), std::max(trip + b.event_height, 1));
-    setToolTip(look.caption);
+    setToolTip(look.name.isEmpty() ? look.caption : look.caption + u'\n' + look.name);
 }
 
 void attrcalevent::paintEvent(QPaintEvent*)
