@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include <QStringList>
+
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -44,6 +46,59 @@ date field_date(const db::cursor& c, const char* field)
 }
 
 }  // namespace
+
+namespace {
+
+// Boundary k (1-based) of the list ",08:00,10:00,"; empty past the last one.
+QString boundary(const QString& list, int k)
+{
+    const QStringList parts = list.split(u',');
+    return k < parts.size() ? parts.at(k) : QString();
+}
+
+}  // namespace
+
+QString slot_list(const QString& control)
+{
+    QString list = control.trimmed();
+    if (list.isEmpty())
+        return list;
+    if (!list.startsWith(u','))
+        list.prepend(u',');
+    if (!list.endsWith(u','))
+        list.append(u',');
+    return list;
+}
+
+int slot_start(const QString& sections, const QString& time)
+{
+    const QString t = time.trimmed();
+    if (t.isEmpty() || t == u"00:00")
+        return 0;
+    for (int k = 1; k <= 24; ++k) {
+        const QString next = boundary(sections, k + 1);
+        if (next.isEmpty())
+            break;
+        if (t < next)
+            return k;
+    }
+    return std::max(int(sections.count(u',')) - 1, 1);
+}
+
+int slot_end(const QString& sections, const QString& time)
+{
+    const QString t = time.trimmed();
+    if (t.isEmpty() || t == u"00:00")
+        return 25;
+    for (int k = 0; k <= 24; ++k) {
+        const QString next = boundary(sections, k + 1);
+        if (next.isEmpty())
+            break;
+        if (!(next < t))
+            return k;
+    }
+    return 25;
+}
 
 std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
 {

@@ -41,6 +41,13 @@ struct croom_request {
     std::function<int(const QString&)> slotstart, slotend;
 };
 
+// The time sections: the control text of the blank code of "getslot" as ",HH:MM,HH:MM,"
+// (commas added at both ends); the section of a booking's start (0 for none or "00:00") and of
+// its end (25 for none or "00:00").
+QString slot_list(const QString& control);
+int slot_start(const QString& sections, const QString& time);
+int slot_end(const QString& sections, const QString& time);
+
 class croom_plan {
 public:
     // The rows in display order: croomorder + croom + day, each overbooking row after the

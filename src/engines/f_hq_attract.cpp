@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engines/croom_plan.h"
 #include "engines/f_hq.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
@@ -25,55 +26,18 @@ namespace {
 
 // --- time slots --------------------------------------------------------------------------------
 
-namespace {
-
-// Boundary k (1-based) of the cached list ",08:00,10:00,"; empty past the last one.
-QString boundary(const QString& list, int k)
-{
-    const QStringList parts = list.split(u',');
-    return k < parts.size() ? parts.at(k) : QString();
-}
-
-}  // namespace
-
 int f_hq::getslotstart(const QString& time)
 {
     if (getslots.isEmpty())
-        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty()) {
-            QString list = control->trimmed();
-            if (!list.startsWith(u','))
-                list.prepend(u',');
-            if (!list.endsWith(u','))
-                list.append(u',');
-            getslots = list;
-        }
-    const QString t = time.trimmed();
-    if (t.isEmpty() || t == u"00:00")
-        return 0;
-    for (int k = 1; k <= 24; ++k) {
-        const QString next = boundary(getslots, k + 1);
-        if (next.isEmpty())
-            break;
-        if (t < next)
-            return k;
-    }
-    return std::max(int(getslots.count(u',')) - 1, 1);
+        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty())
+            getslots = attractions::slot_list(*control);
+    return attractions::slot_start(getslots, time);
 }
 
 int f_hq::getslotend(const QString& time)
 {
     getslotstart(QString());  // reads the list once
-    const QString t = time.trimmed();
-    if (t.isEmpty() || t == u"00:00")
-        return 25;
-    for (int k = 0; k <= 24; ++k) {
-        const QString next = boundary(getslots, k + 1);
-        if (next.isEmpty())
-            break;
-        if (!(next < t))
-            return k;
-    }
-    return 25;
+    return attractions::slot_end(getslots, time);
 }
 
 // --- meal-bound attraction events ------------------------------------------------------------------

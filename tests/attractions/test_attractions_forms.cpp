@@ -4,6 +4,7 @@
 // the attraction form's times.
 #include <QtTest>
 
+#include <QLabel>
 #include <QSpinBox>
 
 #include "attractions/a_attrcal.h"
@@ -11,6 +12,8 @@
 #include "attractions/calendar_report.h"
 #include "data/schema_loader.h"
 #include "attractions/attrcal_parts.h"
+#include "attractions/m_voucher.h"
+#include "framework/globals.h"
 #include "attractions/s_attract.h"
 #include "attractions/s_attrevent_edit.h"
 #include "attractions/s_attrpack.h"
@@ -18,6 +21,7 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
@@ -107,6 +111,8 @@ private slots:
     void package_copy_and_delete();
     void drop_refused_over_capacity();
     void attraction_times();
+    void voucher_lookup_data();
+    void voucher_lookup();
 };
 
 void test_attractions_forms::package_calendar_by_mouse()
@@ -295,6 +301,62 @@ void test_attractions_forms::attraction_times()
     f.bar->cmdadd_click();
     QVERIFY(!f.bar->editmode());
     QCOMPARE(d.stored(s("SELECT attract FROM s_attract WHERE attract = 'BOAT'")), s("BOAT"));
+}
+
+void test_attractions_forms::voucher_lookup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");  // the attraction shown, empty when none
+    QTest::addColumn<bool>("notfound");
+    QTest::newRow("as printed") << "ABCDE" << "Boat trip" << false;
+    QTest::newRow("lower case, leading blanks") << "  abcde" << "Boat trip" << false;
+    QTest::newRow("longer than ten: its first ten") << "ABCDE      XYZ" << "Boat trip" << false;
+    QTest::newRow("empty: no text, nothing") << "" << "" << false;
+    QTest::newRow("a template's code") << "PPPPP" << "" << true;
+    QTest::newRow("withdrawn after a change") << "OLD11" << "" << true;
+    QTest::newRow("a house the user may not see") << "OTHER" << "" << true;
+    QTest::newRow("another house the user may see") << "SEEN1" << "Boat trip" << false;
+}
+
+void test_attractions_forms::voucher_lookup()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    QFETCH(bool, notfound);
+    desk d;
+    d.h.house_of(s("002"), s("001"));
+    d.h.house_of(s("003"), s("001"));
+    framework::g().user.g_limitfirm = s("001001,003001");
+    d.h.reservation(s("R1"), s("100"), house_fixture::guest_no(7));
+    d.h.guest(house_fixture::guest_no(7), QString(), {{s("name2"), value(s("Miller"))}, {s("name3"), value(s("Ann"))}});
+    auto event = [&](const char* org, const char* type, const char* code, const char* old = "") {
+        d.h.insert(s("s_attrevent"), {{s("org"), value(s(org))}, {s("type"), value(s(type))},
+                                      {s("ident"), value(house_fixture::ident(s("R1")))}, {s("position"), value(xbase::decimal(1))},
+                                      {s("attrpos"), value(xbase::decimal(QString::fromLatin1(code).at(0).unicode()))},
+                                      {s("attract"), value(s("BOAT"))}, {s("regdate"), value(day1)}, {s("btime"), value(at(10, 30))},
+                                      {s("etime"), value(at(12))}, {s("numberat"), value(xbase::decimal(3))},
+                                      {s("voucherid"), value(s(code))}, {s("oldvid"), value(s(old))}});
+    };
+    event("001", "R", "ABCDE");
+    event("001", "P", "PPPPP");
+    event("001", "R", "", "OLD11");
+    event("002", "R", "OTHER");
+    d.h.insert(s("s_attract"), {{s("org"), value(s("003"))}, {s("attract"), value(s("BOAT"))}, {s("attrd"), value(s("Boat trip"))}});
+    event("003", "R", "SEEN1");
+    d.ready();
+    attractions::m_voucher f;
+    f.start();
+    f.s_voucher->setText(typed);
+    f.lookup();
+    QCOMPARE(f.d_attrd->text(), found);
+    QCOMPARE(!f.notfound->isHidden(), notfound);
+    QCOMPARE(f.cmdopenres->isEnabled(), !found.isEmpty());
+    QCOMPARE(f.cmdpvvou->isEnabled(), f.cmdprvou->isEnabled());
+    if (typed == u"ABCDE") {
+        QCOMPARE(f.d_btime->text(), s("10:30"));
+        QCOMPARE(f.d_numberat->text(), s("3"));
+        QCOMPARE(f.d_name2->text(), s("Miller"));
+    }
 }
 
 QTEST_MAIN(test_attractions_forms)
