@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-#include "attractions/attrcal_parts.h"
+#include "desk_api/widgets/attrcal_parts.h"
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
 #include "desk_api/reser_menu.h"

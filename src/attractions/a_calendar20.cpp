@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "attractions/a_attrcal.h"
-#include "attractions/calendar_report.h"
-#include "attractions/openinres.h"
+#include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/calendar_report.h"
+#include "desk_api/widgets/openinres.h"
 #include "desk_api/page_host.h"
 #include "framework/forms/form_builder.h"
 #include "framework/nelv.h"

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "attractions/openinres.h"
+#include "desk_api/widgets/openinres.h"
 #include "engines/attract_calendar.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"

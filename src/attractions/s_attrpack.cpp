@@ -2,8 +2,8 @@
 
 #include <QSpinBox>
 
-#include "attractions/a_attrcal.h"
-#include "attractions/s_attrevent_edit.h"
+#include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/s_attrevent_edit.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"

@@ -6,6 +6,7 @@
 #include "framework/forms/form_registry.h"
 #include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/attraction_page.h"
 #include "reservation/form/board_page.h"
 #include "reservation/form/customer_page.h"
 #include "reservation/form/paths_page.h"
@@ -44,6 +45,7 @@ void register_forms()
         forms::make_page<rooms_page>(form, host, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); });
     });
     install<billing_page>();
+    install<attraction_page>();
     // --- cash-desk sale
     // The billing page on another form that hosts it (the cash desk): the form is its host.
     forms::form_registry::add_page(QString::fromLatin1(billing_page::page_class), [](nelvform& form, QWidget* host) -> QWidget* {

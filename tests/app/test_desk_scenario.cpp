@@ -2009,7 +2009,8 @@ private slots:
         done();
     }
     // The room plan's attraction page, four pages on from the bed plan, on MILLER's days: his
-    // boat trip as a box in the reservation's name; a click selects it and moves nothing.
+    // boat trip as a box in the reservation's name; a click selects it and moves nothing, a
+    // double-click opens the reservation on its programme page.
     void room_plan_shows_the_attraction_events()
     {
         NEEDS("sign_on");
@@ -2024,6 +2025,12 @@ private slots:
         DO(*desk1, click(QStringLiteral("attrcalevent1")));
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = 'R' AND ident = ?"), "1",
                xbase::value(QStringLiteral("00100200000001001")));
+        // a double-click opens MILLER's reservation on its programme page, the trip on its calendar
+        QTest::qWait(800);
+        DO(*desk1, double_click(QStringLiteral("attrcalevent1")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        SEES(*desk1, "tip attrcalevent1", "Harbour boat trip");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }

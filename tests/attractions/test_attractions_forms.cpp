@@ -7,15 +7,15 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "attractions/a_attrcal.h"
+#include "desk_api/widgets/a_attrcal.h"
 #include "attractions/attractions_forms.h"
-#include "attractions/calendar_report.h"
+#include "desk_api/widgets/calendar_report.h"
 #include "data/schema_loader.h"
-#include "attractions/attrcal_parts.h"
+#include "desk_api/widgets/attrcal_parts.h"
 #include "attractions/m_voucher.h"
 #include "framework/globals.h"
 #include "attractions/s_attract.h"
-#include "attractions/s_attrevent_edit.h"
+#include "desk_api/widgets/s_attrevent_edit.h"
 #include "attractions/s_attrpack.h"
 #include "engines/attract_print.h"
 #include "fixtures/form_desk.h"

@@ -1,9 +1,9 @@
-#include "attractions/attrcal_parts.h"
+#include "desk_api/widgets/attrcal_parts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "attractions/a_attrcal.h"
+#include "desk_api/widgets/a_attrcal.h"
 
 namespace attractions {
 

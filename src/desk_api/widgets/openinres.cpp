@@ -1,4 +1,4 @@
-#include "attractions/openinres.h"
+#include "desk_api/widgets/openinres.h"
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"

@@ -1,4 +1,4 @@
-#include "attractions/s_attrevent_edit.h"
+#include "desk_api/widgets/s_attrevent_edit.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "attractions/calendar_report.h"
+#include "desk_api/widgets/calendar_report.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "attractions/a_attrcal.h"
+#include "desk_api/widgets/a_attrcal.h"
 #include "engines/attract_print.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"

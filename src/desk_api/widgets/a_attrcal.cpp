@@ -1,4 +1,4 @@
-#include "attractions/a_attrcal.h"
+#include "desk_api/widgets/a_attrcal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "attractions/attrcal_parts.h"
+#include "desk_api/widgets/attrcal_parts.h"
 #include "engines/attract_events.h"
 #include "engines/attract_print.h"
 #include "engines/row_fields.h"

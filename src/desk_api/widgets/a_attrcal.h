@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "attractions/attrcal_parts.h"
+#include "desk_api/widgets/attrcal_parts.h"
 #include "engines/attract_calendar.h"
 #include "engines/attract_events.h"
 #include "platform/xbase/value.h"

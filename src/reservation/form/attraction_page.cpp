@@ -1,0 +1,170 @@
+#include "reservation/form/attraction_page.h"
+
+#include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/calendar_report.h"
+#include "desk_api/widgets/s_attrevent_edit.h"
+#include "engines/attract_events.h"
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "reservation/form/s_reser.h"
+
+namespace reservation {
+
+namespace {
+
+QString path_key(const db::cursor& p)
+{
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R' + p.text(QStringLiteral("ident")) +
+           engines::row_fields::str(p.number(QStringLiteral("position")), 3);
+}
+
+}  // namespace
+
+attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
+{
+    db::session& s = form.session();
+    if (!s.find(QStringLiteral("s_attrpack")))
+        s.open(QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack")).set_order(QStringLiteral("lkey"));
+    A_attrcal1 = new attractions::a_attrcal(form, QStringLiteral("A_attrcal1"), this);
+    A_attrcal1->eventorder = QStringLiteral("reser");
+    A_attrcal1->infosource = QStringLiteral("s_attrpack");
+    A_attrcal1->parentkey = [this] { return path_key(form_.session().at(QStringLiteral("s_reser_p"))); };
+    A_attrcal1->host_editing = [this] { return editing(); };
+    S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this);
+    S_attrevent_edit1->host_editing = [this] { return editing(); };
+    A_attrcal1->valid = [this] {
+        set_editor_context();
+        S_attrevent_edit1->refresh();
+        refresh_buttons();
+    };
+    A_attrcal1->released = [this] { refresh_buttons(); };
+    S_attrevent_edit1->before_valid = [this] {
+        set_editor_context();
+        A_attrcal1->refresh();
+    };
+    using namespace forms;
+    form_builder(form, nullptr, QStringLiteral("s_attrevent"))
+        .place(*this, stack({columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
+                             buttons({make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
+    auto mode = [] {
+        const auto& g = framework::g().inst;
+        return g.g_export == u"N" ? (g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"))
+                                  : (g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A"));
+    };
+    // the schedule: the calendar as it shows; "E" and "A" go to the export dialog
+    connect(cmdpv, &QPushButton::clicked, this, [this] { attractions::print_calendar(form_, *A_attrcal1, QStringLiteral("V"), form_.windowTitle()); });
+    connect(cmdpr, &QPushButton::clicked, this, [this, mode] { attractions::print_calendar(form_, *A_attrcal1, mode(), form_.windowTitle()); });
+    connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
+    connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
+}
+
+bool attraction_page::editing() const
+{
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    return bar && bar->editmode();
+}
+
+void attraction_page::set_editor_context()
+{
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    attractions::s_attrevent_edit& e = *S_attrevent_edit1;
+    e.aorg = p.text(QStringLiteral("org"));
+    e.afirm = p.text(QStringLiteral("firm"));
+    e.atype = QStringLiteral("R");
+    e.aident = p.text(QStringLiteral("ident"));
+    e.aposition = p.number(QStringLiteral("position")).to_int();
+    e.apack = QString(8, u' ');
+    e.aarrival = p.day(QStringLiteral("arrival"));
+    e.anumberat = p.number(QStringLiteral("number")).to_int();
+    e.anights = p.number(QStringLiteral("nights")).to_int();
+}
+
+void attraction_page::refresh_page()
+{
+    if (auto* r = dynamic_cast<s_reser*>(&form_); r && editing())
+        r->hq().attrboard();
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    A_attrcal1->arrival = p.on_row() ? p.day(QStringLiteral("arrival")) : os::clock::today();
+    A_attrcal1->nights = p.on_row() ? int(std::min<long long>(p.number(QStringLiteral("nights")).to_int() + 1, 31)) : 0;
+    const db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
+    A_attrcal1->reportheader = head.text(QStringLiteral("reg")).trimmed();
+    A_attrcal1->refresh();
+    set_editor_context();
+    S_attrevent_edit1->refresh();
+    refresh_buttons();
+}
+
+void attraction_page::refresh_buttons()
+{
+    db::cursor& e = form_.session().at(QStringLiteral("s_attrevent"));
+    bool voucher = false;
+    if (e.on_row())
+        form_.session().read_rows(QStringLiteral("SELECT voucher FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
+                                  {xbase::value(e.text(QStringLiteral("org"))), xbase::value(e.text(QStringLiteral("firm"))),
+                                   xbase::value(e.text(QStringLiteral("attract")))},
+                                  [&](const std::vector<xbase::value>& v) {
+                                      voucher = v[0].is_logical() && v[0].logical();
+                                      return false;
+                                  });
+    cmdpvvou->setVisible(voucher);
+    cmdprvou->setVisible(voucher);
+}
+
+bool attraction_page::give_voucher()
+{
+    db::session& s = form_.session();
+    db::cursor& e = s.at(QStringLiteral("s_attrevent"));
+    if (!e.on_row() || !e.text(QStringLiteral("voucherid")).trimmed().isEmpty())
+        return true;
+    attractions::attract_events store(s, e, s.at(QStringLiteral("s_attract")));
+    const QString code = store.genlocator();
+    if (code.isEmpty()) {
+        // every draw met a code in use: none is given rather than a second one
+        forms::messages::tell(form_.nelv1, QStringLiteral("msgvoucher"), forms::notice_icon::warning, this);
+        return false;
+    }
+    e.replace(QStringLiteral("voucherid"), code);
+    e.replace(QStringLiteral("lock"), true);
+    A_attrcal1->refresh();
+    return true;
+}
+
+void attraction_page::print_voucher(const QString& mode)
+{
+    db::cursor& e = form_.session().at(QStringLiteral("s_attrevent"));
+    if (!e.on_row())
+        return;
+    // without the sheet's layout nothing happens, and no code is given
+    const QString file = report::layout_finder(framework::program_folder())
+                             .find(QStringLiteral("letters"), QStringLiteral("v01"), framework::g().inst.g_language);
+    if (file.isEmpty())
+        return;
+    const long long at = e.recno();
+    if (editing() && !give_voucher())
+        return;
+    e.go_record(at);
+    forms::report_output out;
+    out.form = &form_;
+    out.request.session = &form_.session();
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.layouts = {file};
+    out.caption = form_.windowTitle();
+    out.callid = QStringLiteral("s_reser");
+    out.run(mode);
+}
+
+}  // namespace reservation
