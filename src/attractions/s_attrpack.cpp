@@ -85,6 +85,8 @@ s_attrpack::s_attrpack(QWidget* parent)
     // The days shown start as one more than the last template day of the package the form
     // opens on, when it has templates.
     on_start([this] {
+        if (!session().at(QStringLiteral("s_attrpack")).on_row())
+            return;
         int last = -1;
         session().read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
                             {xbase::value(corg), xbase::value(cfirm), xbase::value(session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")))},
@@ -102,6 +104,9 @@ s_attrpack::s_attrpack(QWidget* parent)
 QString s_attrpack::package_key() const
 {
     const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+    // no package: a key no event has
+    if (!p.on_row())
+        return corg + cfirm + QStringLiteral("P~~~~~~~~");
     return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'P' + p.text(QStringLiteral("pack"));
 }
 
@@ -138,6 +143,8 @@ void s_attrpack::copy_templates()
 void s_attrpack::set_editor_context()
 {
     const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+    if (!p.on_row())
+        return;
     S_attrevent_edit1->aorg = p.text(QStringLiteral("org"));
     S_attrevent_edit1->afirm = p.text(QStringLiteral("firm"));
     S_attrevent_edit1->atype = QStringLiteral("P");

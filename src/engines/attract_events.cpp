@@ -225,6 +225,63 @@ int attract_events::next_attrpos(const QString& org, const QString& firm, const 
     return int(top + 1);
 }
 
+void attract_events::insertevent(const std::vector<xbase::value>& row, const path_info& path)
+{
+    std::vector<std::pair<int, xbase::value>> fields;
+    const int n = std::min(int(row.size()), events_.field_count());
+    for (int f = 0; f < n; ++f)
+        fields.emplace_back(f, row[size_t(f)]);
+    events_.append(fields);
+    const int day = int(std::min<long long>(events_.number(QStringLiteral("day")).to_int(), path.nights));
+    events_.replace(QStringLiteral("day"), xbase::decimal(day));
+    events_.replace(QStringLiteral("org"), path.org);
+    events_.replace(QStringLiteral("firm"), path.firm);
+    events_.replace(QStringLiteral("ident"), path.ident);
+    events_.replace(QStringLiteral("position"), xbase::decimal(path.position));
+    events_.replace(QStringLiteral("type"), QStringLiteral("R"));
+    for (const char* f : {"voucherid", "orderid", "oldvid", "newvid", "oldoid", "newoid"})
+        events_.replace(QString::fromLatin1(f), QString());
+    events_.replace(QStringLiteral("lock"), false);
+    events_.replace(QStringLiteral("regdate"), path.arrival.add_days(day));
+}
+
+void attract_events::removepackage(const path_info& path, const QString& pack)
+{
+    db::order_guard keep(events_);
+    events_.set_order(QStringLiteral("lkey"));
+    const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) +
+                           xbase::padr(pack, 8).left(8);
+    std::vector<long long> rows;
+    if (events_.seek(prefix))
+        for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
+            rows.push_back(events_.recno());
+    for (long long r : rows)
+        if (events_.go_record(r))
+            engines::row_fields::remove(events_);
+}
+
+std::vector<attract_events::offered_package> attract_events::offered(const path_info& path) const
+{
+    std::vector<offered_package> out;
+    s_.read_rows(QStringLiteral("SELECT p.pack, p.descript, SUM(j.jquantity) FROM s_journal j JOIN s_attrpack p ON p.org = j.org AND "
+                                "p.firm = j.firm AND p.article = j.article WHERE j.org = ? AND j.firm = ? AND j.ident = ? "
+                                "GROUP BY p.pack, p.descript ORDER BY p.pack"),
+                 {xbase::value(path.org), xbase::value(path.firm), xbase::value(path.ident)}, [&](const std::vector<xbase::value>& v) {
+                     if (v[2].number() > xbase::decimal(0))
+                         out.push_back({v[0].text(), xbase::rtrim(v[1].text()), 0});
+                     return true;
+                 });
+    db::order_guard keep(events_);
+    events_.set_order(QStringLiteral("lkey"));
+    for (offered_package& o : out) {
+        const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) + o.pack;
+        if (events_.seek(prefix))
+            for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
+                ++o.events;
+    }
+    return out;
+}
+
 void past_last(db::cursor& c)
 {
     if (c.go_bottom())

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "platform/xbase/date.h"
+#include "platform/xbase/value.h"
 
 namespace db {
 class cursor;
@@ -71,6 +72,29 @@ public:
     // (unsaved rows included) plus 1.
     int next_attrpos(const QString& org, const QString& firm, const QString& type, const QString& ident, int position,
                      const QString& pack) const;
+
+    // The path that receives a package's events.
+    struct path_info {
+        QString org, firm, ident;
+        int position = 0;
+        xbase::date arrival;
+        int nights = 0;
+    };
+    // A template's values (every field of the event table in record order) appended as an
+    // event of the path: type "R", the path's house and identity, the day lowered to the
+    // nights, its date from the arrival, no voucher or order numbers, unlocked. The new row is
+    // left current.
+    void insertevent(const std::vector<xbase::value>& row, const path_info& path);
+    // Removes the path's events of that package (appended ones leave the buffer, stored ones
+    // are marked deleted).
+    void removepackage(const path_info& path, const QString& pack);
+    // The packages a reservation is offered: those whose article's billed quantity sums above
+    // 0, in code order, each with the number of its events already on the path.
+    struct offered_package {
+        QString pack, descript;
+        int events = 0;
+    };
+    std::vector<offered_package> offered(const path_info& path) const;
 
 private:
     std::vector<load_span> spans_of(const QString& attract, xbase::date day, const QString& house_of_attract) const;

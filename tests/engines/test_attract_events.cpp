@@ -83,6 +83,7 @@ private slots:
     void window_zoom_and_pan();
     void marks_and_boxes();
     void fill_groups_and_loads();
+    void packages_offered_and_pasted();
 };
 
 void test_attract_events::peak_is_the_true_peak_data()
@@ -355,6 +356,45 @@ void test_attract_events::fill_groups_and_loads()
     QCOMPARE(pack[0].concurrent, 0LL);
     // the cursor stands where it stood
     QCOMPARE(d.ev->number(QStringLiteral("attrpos")).to_int(), 1);
+}
+
+void test_attract_events::packages_offered_and_pasted()
+{
+    events_desk d;
+    // P1's article billed 1 and -1: not offered; P2's 2 and -1: offered
+    for (const auto& [pack, article] : {std::pair{"P1", "ART1"}, std::pair{"P2", "ART2"}})
+        d.h.insert(QStringLiteral("s_attrpack"), {{QStringLiteral("pack"), QString::fromLatin1(pack)}, {QStringLiteral("article"), QString::fromLatin1(article)},
+                                                   {QStringLiteral("descript"), QStringLiteral("Package ") + QString::fromLatin1(pack)}});
+    d.h.journal_head(QStringLiteral("R1"), 1);
+    d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("ART1"), day1, 1, decimal(10), QStringLiteral("1"), decimal(0));
+    d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("ART1"), day1, -1, decimal(10), QStringLiteral("1"), decimal(0));
+    d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("ART2"), day1, 2, decimal(10), QStringLiteral("1"), decimal(0));
+    d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("ART2"), day1, -1, decimal(10), QStringLiteral("1"), decimal(0));
+    d.event(QString(), 1, QStringLiteral("BOAT"), 10, 0, 11, 0, 0, QStringLiteral("001"), QStringLiteral("P"));
+    d.open();
+    attractions::attract_events::path_info path{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")), 1, day1, 3};
+    auto offer = d.store().offered(path);
+    QCOMPARE(int(offer.size()), 1);
+    QCOMPARE(offer[0].pack.trimmed(), QStringLiteral("P2"));
+    QCOMPARE(offer[0].events, 0);
+    // a template of day 5 pasted into 3 nights lands on day 3, the departure day
+    std::vector<xbase::value> row;
+    QVERIFY(d.ev->go_top());
+    for (int f = 0; f < d.ev->field_count(); ++f)
+        row.push_back(d.ev->get(f));
+    row[size_t(d.ev->index_of(QStringLiteral("day")))] = decimal(5);
+    row[size_t(d.ev->index_of(QStringLiteral("pack")))] = QStringLiteral("P2      ");
+    row[size_t(d.ev->index_of(QStringLiteral("voucherid")))] = QStringLiteral("ZZZZZ");
+    d.store().insertevent(row, path);
+    QCOMPARE(d.ev->number(QStringLiteral("day")).to_int(), 3);
+    QCOMPARE(d.ev->day(QStringLiteral("regdate")), day1.add_days(3));
+    QCOMPARE(d.ev->text(QStringLiteral("type")), QStringLiteral("R"));
+    QVERIFY(d.ev->text(QStringLiteral("voucherid")).trimmed().isEmpty());
+    d.ev->save();
+    QCOMPARE(d.store().offered(path)[0].events, 1);
+    // overwrite: the path's events of the package go
+    d.store().removepackage(path, QStringLiteral("P2"));
+    QCOMPARE(d.store().offered(path)[0].events, 0);
 }
 
 QTEST_GUILESS_MAIN(test_attract_events)

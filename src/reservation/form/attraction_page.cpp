@@ -2,6 +2,10 @@
 
 #include "desk_api/widgets/a_attrcal.h"
 #include "desk_api/widgets/calendar_report.h"
+#include "desk_api/widgets/m_attrpack.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/shortcut_menu.h"
+#include <QCursor>
 #include "desk_api/widgets/s_attrevent_edit.h"
 #include "engines/attract_events.h"
 #include "engines/f_hq.h"
@@ -49,6 +53,16 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
         refresh_buttons();
     };
     A_attrcal1->released = [this] { refresh_buttons(); };
+    // the package picker's paste: the path's events of the package first removed, then one
+    // event per chosen template
+    A_attrcal1->insertevent = [this](std::vector<xbase::value>& row) {
+        db::session& s = form_.session();
+        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).insertevent(row, path());
+    };
+    A_attrcal1->removepackage = [this](const QString& pack) {
+        db::session& s = form_.session();
+        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).removepackage(path(), pack);
+    };
     S_attrevent_edit1->before_valid = [this] {
         set_editor_context();
         A_attrcal1->refresh();
@@ -56,7 +70,8 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     using namespace forms;
     form_builder(form, nullptr, QStringLiteral("s_attrevent"))
         .place(*this, stack({columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
-                             buttons({make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
+                             buttons({make<nelvcmdbutton>(QStringLiteral("i_cmdPack")).into(i_cmdPack),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
                                       make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
     auto mode = [] {
@@ -67,6 +82,7 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     // the schedule: the calendar as it shows; "E" and "A" go to the export dialog
     connect(cmdpv, &QPushButton::clicked, this, [this] { attractions::print_calendar(form_, *A_attrcal1, QStringLiteral("V"), form_.windowTitle()); });
     connect(cmdpr, &QPushButton::clicked, this, [this, mode] { attractions::print_calendar(form_, *A_attrcal1, mode(), form_.windowTitle()); });
+    connect(i_cmdPack, &QPushButton::clicked, this, [this] { choose_package(); });
     connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
     connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
 }
@@ -75,6 +91,54 @@ bool attraction_page::editing() const
 {
     auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
     return bar && bar->editmode();
+}
+
+attractions::attract_events::path_info attraction_page::path() const
+{
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    return {p.text(QStringLiteral("org")), p.text(QStringLiteral("firm")), p.text(QStringLiteral("ident")),
+            int(p.number(QStringLiteral("position")).to_int()), p.day(QStringLiteral("arrival")), int(p.number(QStringLiteral("nights")).to_int())};
+}
+
+attractions::m_attrpack* attraction_page::choose_package()
+{
+    if (!editing())
+        return nullptr;
+    db::session& s = form_.session();
+    const auto info = path();
+    const auto offer = attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).offered(info);
+    if (offer.empty()) {
+        m_errormsg::show_messages((form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("errnopack")) ? form_.nelv1.label()
+                                                                                                          : QStringLiteral("Missing Package Error")) +
+                                      QStringLiteral("\r\n"),
+                                  true, form_.objectName());
+        return nullptr;
+    }
+    int chosen = offer.size() == 1 ? 0 : -1;
+    if (chosen < 0) {
+        forms::shortcut_menu menu(form_.nelv1);
+        for (size_t i = 0; i < offer.size(); ++i) {
+            menu.add(int(i) + 1, offer[i].descript);
+            menu.mark(int(i) + 1, offer[i].events > 0);
+            menu.on_choose(int(i) + 1, [&chosen, i] { chosen = int(i); });
+        }
+        menu.show(QCursor::pos());
+        if (chosen < 0)
+            return nullptr;
+    }
+    const auto& pack = offer[size_t(chosen)];
+    if (pack.events > 0)
+        forms::messages::tell(form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("attrover")) ? form_.nelv1.label() : QString(),
+                              form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("attrover")) ? form_.nelv1.c_label().get(QStringLiteral("errorm")).text().trimmed()
+                                                                                                      : QStringLiteral("Events will be overwritten!"),
+                              forms::notice_icon::information, this);
+    delete attrpackselectform.data();
+    auto* picker = new attractions::m_attrpack(info.org + info.firm + pack.pack, *A_attrcal1, pack.events > 0, info.nights);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->start();
+    picker->show();
+    attrpackselectform = picker;
+    return picker;
 }
 
 void attraction_page::set_editor_context()

@@ -6,12 +6,16 @@
 // (unique among stored and buffered events) and locks it.
 #pragma once
 
+#include "engines/attract_events.h"
 #include "framework/forms/form_page.h"
 
 class nelvcmdbutton;
 
+#include <QPointer>
+
 namespace attractions {
 class a_attrcal;
+class m_attrpack;
 class s_attrevent_edit;
 }  // namespace attractions
 
@@ -29,15 +33,21 @@ public:
     bool give_voucher();
     // The voucher sheet in mode "N", "Y" or "V" (the code given first).
     void print_voucher(const QString& mode);
+    // The package button: the packages billed on the reservation; the picker of the one
+    // chosen (null when none opened).
+    attractions::m_attrpack* choose_package();
 
     attractions::a_attrcal* A_attrcal1 = nullptr;
     attractions::s_attrevent_edit* S_attrevent_edit1 = nullptr;
+    nelvcmdbutton* i_cmdPack = nullptr;
+    QPointer<attractions::m_attrpack> attrpackselectform;
     nelvcmdbutton *cmdpv = nullptr, *cmdpr = nullptr, *cmdpvvou = nullptr, *cmdprvou = nullptr;
 
 private:
     void set_editor_context();
     void refresh_buttons();
     bool editing() const;
+    attractions::attract_events::path_info path() const;
 };
 
 }  // namespace reservation
