@@ -165,6 +165,10 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int f_b = events.index_of(QStringLiteral("btime")), f_e = events.index_of(QStringLiteral("etime"));
     const int f_day = events.index_of(QStringLiteral("day")), f_reg = events.index_of(QStringLiteral("regdate"));
     const int f_trip = events.index_of(QStringLiteral("triptime")), f_attract = events.index_of(QStringLiteral("attract"));
+    const int f_org = events.index_of(QStringLiteral("org")), f_firm = events.index_of(QStringLiteral("firm"));
+    const int f_type = events.index_of(QStringLiteral("type")), f_ident = events.index_of(QStringLiteral("ident"));
+    const int f_pos = events.index_of(QStringLiteral("position")), f_pack = events.index_of(QStringLiteral("pack"));
+    const int f_attrpos = events.index_of(QStringLiteral("attrpos"));
     const bool found = r.parent_key.isEmpty() ? events.go_top() : events.seek(r.parent_key);
     if (found)
         for (; events.on_row(); events.skip()) {
@@ -188,9 +192,9 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
                 continue;
             display_row d;
             d.recno = events.recno();
-            d.lkey = events.text(QStringLiteral("org")) + events.text(QStringLiteral("firm")) + events.text(QStringLiteral("type")) +
-                     events.text(QStringLiteral("ident")) + engines::row_fields::str(events.number(QStringLiteral("position")), 3) +
-                     events.text(QStringLiteral("pack")) + engines::row_fields::str(events.number(QStringLiteral("attrpos")), 3);
+            d.lkey = events.get_text(f_org) + events.get_text(f_firm) + events.get_text(f_type) + events.get_text(f_ident) +
+                     engines::row_fields::str(events.get_number(f_pos), 3) + events.get_text(f_pack) +
+                     engines::row_fields::str(events.get_number(f_attrpos), 3);
             d.attract = events.get_text(f_attract);
             d.regdate = day;
             d.begin = b;

@@ -77,24 +77,31 @@ std::optional<attraction_limits> attract_events::attraction_of_current() const
     return limits_of(attractions_);
 }
 
-// The reservation events of that attraction code and day, of every house: stored rows with
-// the buffer's rows laid over them, each weighed by its own house's attraction.
-std::vector<load_span> attract_events::spans_of(const QString& attract, date day, const QString& /*house*/) const
+// The reservation events of the days from `d1` to `d2` (of one attraction code when it is
+// given), of every house: stored rows in one read with the buffer's rows laid over them,
+// each weighed by its own house's attraction; by attraction code and day.
+std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans_in(date d1, date d2, const QString& attract) const
 {
     struct row {
         datetime b, e;
         long long numberat = 0;
-        QString house;
+        QString house, attract;
+        date day;
     };
     std::map<QString, row> rows;  // by event key
-    s_.read_rows(QStringLiteral("SELECT org, firm, type, ident, position, pack, attrpos, btime, etime, numberat "
-                                "FROM s_attrevent WHERE type = ? AND attract = ? AND regdate = ?"),
-                 {xbase::value(QStringLiteral("R")), xbase::value(attract), xbase::value(day)}, [&](const std::vector<xbase::value>& v) {
-                     const QString org = v[0].text(), firm = v[1].text();
-                     rows[event_key(org, firm, v[2].text(), v[3].text(), v[4].number().to_int(), v[5].text(), v[6].number().to_int())] =
-                         {v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), org + firm};
-                     return true;
-                 });
+    QString sql = QStringLiteral("SELECT org, firm, type, ident, position, pack, attrpos, btime, etime, numberat, attract, regdate "
+                                 "FROM s_attrevent WHERE type = ? AND regdate >= ? AND regdate <= ?");
+    std::vector<xbase::value> params{xbase::value(QStringLiteral("R")), xbase::value(d1), xbase::value(d2)};
+    if (!attract.isEmpty()) {
+        sql += QStringLiteral(" AND attract = ?");
+        params.emplace_back(attract);
+    }
+    s_.read_rows(sql, params, [&](const std::vector<xbase::value>& v) {
+        const QString org = v[0].text(), firm = v[1].text();
+        rows[event_key(org, firm, v[2].text(), v[3].text(), v[4].number().to_int(), v[5].text(), v[6].number().to_int())] =
+            {v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), org + firm, v[10].text(), v[11].as_date()};
+        return true;
+    });
     if (events_.has_pending()) {
         const int f_org = events_.index_of(QStringLiteral("org")), f_firm = events_.index_of(QStringLiteral("firm"));
         const int f_type = events_.index_of(QStringLiteral("type")), f_ident = events_.index_of(QStringLiteral("ident"));
@@ -110,30 +117,31 @@ std::vector<load_span> attract_events::spans_of(const QString& attract, date day
             if (!p.stored.empty())
                 rows.erase(key_of(p.stored));
             const auto& v = p.current;
-            if (p.deleted || v[size_t(f_type)].text() != u"R" || xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract) ||
-                v[size_t(f_day)].as_date() != day)
+            const date day = v[size_t(f_day)].as_date();
+            if (p.deleted || v[size_t(f_type)].text() != u"R" || day < d1 || day > d2 ||
+                (!attract.isEmpty() && xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract)))
                 return;
             rows[key_of(v)] = {v[size_t(f_b)].as_datetime(), v[size_t(f_e)].as_datetime(), v[size_t(f_n)].number().to_int(),
-                               v[size_t(f_org)].text() + v[size_t(f_firm)].text()};
+                               v[size_t(f_org)].text() + v[size_t(f_firm)].text(), v[size_t(f_attract)].text(), day};
         });
     }
     // Each house's attraction of that code decides the weight of its events.
     std::map<QString, long long> groupsize;
     db::order_guard keep(attractions_);
     attractions_.set_order(QStringLiteral("lkey"));
-    std::vector<load_span> spans;
-    spans.reserve(rows.size());
+    std::map<std::pair<QString, date>, std::vector<load_span>> out;
     for (const auto& [key, r] : rows) {
-        auto g = groupsize.find(r.house);
+        const QString at = r.house + r.attract;
+        auto g = groupsize.find(at);
         if (g == groupsize.end()) {
             long long size = 0;
-            if (attractions_.seek(r.house + attract, db::seek_mode::exact))
+            if (attractions_.seek(at, db::seek_mode::exact))
                 size = attractions_.number(QStringLiteral("groupsize")).to_int();
-            g = groupsize.emplace(r.house, size).first;
+            g = groupsize.emplace(at, size).first;
         }
-        spans.push_back({r.b, r.e, weight(g->second, r.numberat)});
+        out[{r.attract, r.day}].push_back({r.b, r.e, weight(g->second, r.numberat)});
     }
-    return spans;
+    return out;
 }
 
 long long attract_events::countconcurrencies() const
@@ -142,7 +150,8 @@ long long attract_events::countconcurrencies() const
         return 0;
     const date day = events_.day(QStringLiteral("regdate"));
     const QString attract = events_.text(QStringLiteral("attract"));
-    std::vector<load_span> spans = spans_of(attract, day, {});
+    auto groups = spans_in(day, day, attract);
+    std::vector<load_span> spans = std::move(groups[{attract, day}]);
     const datetime b = events_.stamp(QStringLiteral("btime")), e = events_.stamp(QStringLiteral("etime"));
     return peak_load(std::move(spans), b, e);
 }
@@ -152,12 +161,8 @@ std::vector<long long> attract_events::loads(const std::vector<shown_event>& sho
     std::vector<long long> out(shown.size(), 0);
     if (shown.empty() || last < first)
         return out;
-    // (attraction, day) -> its spans, read once for every group shown
-    std::map<std::pair<QString, date>, std::vector<load_span>> groups;
-    for (const shown_event& ev : shown)
-        groups.try_emplace({ev.attract, ev.regdate});
-    for (auto& [k, spans] : groups)
-        spans = spans_of(k.first, k.second, {});
+    // every shown day's events read at once, then each event's group
+    auto groups = spans_in(first, last, {});
     for (size_t i = 0; i < shown.size(); ++i)
         out[i] = peak_load(groups[{shown[i].attract, shown[i].regdate}], shown[i].begin, shown[i].end);
     return out;

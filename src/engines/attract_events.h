@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -97,7 +98,7 @@ public:
     std::vector<offered_package> offered(const path_info& path) const;
 
 private:
-    std::vector<load_span> spans_of(const QString& attract, xbase::date day, const QString& house_of_attract) const;
+    std::map<std::pair<QString, xbase::date>, std::vector<load_span>> spans_in(xbase::date d1, xbase::date d2, const QString& attract) const;
     db::session& s_;
     db::cursor& events_;
     db::cursor& attractions_;
