@@ -56,7 +56,10 @@ m_voucher::m_voucher(QWidget* parent) : nelvform(QStringLiteral("m_voucher"), pa
         print(g.g_export == u"N" ? g.g_printer : g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A"));
     });
     connect(cmdexit, &QPushButton::clicked, this, [this] { close(); });
-    on_start([this] { show_found(); });
+    on_start([this] {
+        show_found();
+        s_voucher->setFocus();
+    });
     set_designed_size(420, 330);
 }
 

@@ -2034,6 +2034,28 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // Reservations > Voucher lookup: the code of MILLER's boat trip typed in small letters and
+    // Enter show the trip and its guest; Open reservation shows the reservation on its
+    // programme page; an unknown code says so.
+    void voucher_found_and_opened()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R V")));
+        SEES(*desk1, "form", "Voucher lookup");
+        SEES(*desk1, "focus", "s_voucher");
+        DO(*desk1, type(QStringLiteral("zz999")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text notfound", "No event");
+        DO(*desk1, type_over(QStringLiteral("vx7k2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_attrd", "Harbour boat trip");
+        SEES_EXACTLY(*desk1, "text d_numberat", "2");
+        DO(*desk1, click(QStringLiteral("cmdopenres")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end attractions
 
     // Both desks end through their menus, with exit code 0.
