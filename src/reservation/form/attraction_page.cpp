@@ -74,6 +74,9 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
                                       make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
+    // a page made after the form's start reads its buttons' texts itself
+    for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvvou, cmdprvou})
+        b->init_texts(form.nelv1);
     auto mode = [] {
         const auto& g = framework::g().inst;
         return g.g_export == u"N" ? (g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"))
