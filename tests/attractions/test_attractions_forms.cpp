@@ -10,6 +10,7 @@
 #include "desk_api/widgets/a_attrcal.h"
 #include "attractions/attractions_forms.h"
 #include "desk_api/widgets/calendar_report.h"
+#include "desk_api/widgets/m_attrpack.h"
 #include "data/schema_loader.h"
 #include "desk_api/widgets/attrcal_parts.h"
 #include "attractions/m_voucher.h"
@@ -111,6 +112,7 @@ private slots:
     void package_copy_and_delete();
     void drop_refused_over_capacity();
     void attraction_times();
+    void package_picker_pastes();
     void voucher_lookup_data();
     void voucher_lookup();
 };
@@ -301,6 +303,47 @@ void test_attractions_forms::attraction_times()
     f.bar->cmdadd_click();
     QVERIFY(!f.bar->editmode());
     QCOMPARE(d.stored(s("SELECT attract FROM s_attract WHERE attract = 'BOAT'")), s("BOAT"));
+}
+
+// The picker on a package of three templates with a most of 2: nothing chosen and three
+// chosen are refused with their messages; two chosen are pasted into the target, which first
+// drops its events of the package when asked to overwrite. Its presses toggle, and never
+// move an event.
+void test_attractions_forms::package_picker_pastes()
+{
+    desk d;
+    d.h.insert(s("s_attrpack"), {{s("pack"), value(s("TOUR"))}, {s("maxnum"), value(xbase::decimal(2))}});
+    for (int k = 1; k <= 3; ++k)
+        d.event("P", "", "TOUR", k, k + 2, 9 + k, 10 + k);
+    d.ready();
+    attractions::s_attrpack host;
+    host.start();
+    a_attrcal target(host, s("A_attrcal8"));
+    QStringList pasted, removed;
+    target.insertevent = [&](std::vector<value>& row) { pasted << QString::number(row[6].number().to_int()); };
+    target.removepackage = [&](const QString& pack) { removed << pack.trimmed(); };
+    attractions::m_attrpack picker(s("001001TOUR    "), target, true, 2);
+    picker.start();
+    picker.resize(700, 500);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    // the last template's day 5: six columns, though the path has two nights
+    QCOMPARE(picker.A_attrcal1->nights, 6);
+    QCOMPARE(int(picker.A_attrcal1->rows().size()), 3);
+    QVERIFY(!picker.paste());
+    QVERIFY(pasted.isEmpty() && removed.isEmpty());
+    picker.A_attrcal1->selall();
+    QCOMPARE(picker.sel->text(), s("3 / 2"));
+    QVERIFY(!picker.paste());
+    // a press toggles one off; no drag starts in a picker
+    attrcalevent* box = box_of(*picker.A_attrcal1, 2);
+    QVERIFY(box);
+    drag(*picker.A_attrcal1, *box, QPoint(0, 40));
+    QCOMPARE(picker.sel->text(), s("2 / 2"));
+    QCOMPARE(d.stored(s("SELECT btime FROM s_attrevent WHERE attrpos = 2")).right(8), s("11:00:00"));
+    QVERIFY(picker.paste());
+    QCOMPARE(removed, QStringList{s("TOUR")});
+    QCOMPARE(pasted, (QStringList{s("1"), s("3")}));
 }
 
 void test_attractions_forms::voucher_lookup_data()
