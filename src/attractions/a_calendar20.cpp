@@ -7,6 +7,13 @@
 #include "desk_api/widgets/calendar_report.h"
 #include "desk_api/widgets/openinres.h"
 #include "desk_api/page_host.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
+#include "platform/os/clock.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/layout_finder.h"
 #include "framework/forms/form_builder.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -50,7 +57,19 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     d_suppli->setTextFormat(Qt::PlainText);
     connect(i_suppli, &QComboBox::activated, this, [this](int index) { choose_supplier(i_suppli->itemData(index).toString()); });
     using namespace forms;
-    form_builder().place(*this, stack({row(QStringLiteral("suppli"), {widget(i_suppli), widget(d_suppli), stretch()}), fill(A_attract_calendar1)}));
+    cmdpvord = new nelvcmdbutton(QStringLiteral("cmdpvord"), this);
+    cmdprord = new nelvcmdbutton(QStringLiteral("cmdprord"), this);
+    for (nelvcmdbutton* b : {cmdpvord, cmdprord})
+        b->init_texts(host_.nelv1);
+    connect(cmdpvord, &QPushButton::clicked, this, [this] { print_order(QStringLiteral("V")); });
+    connect(cmdprord, &QPushButton::clicked, this, [this] {
+        const auto& g = framework::g().inst;
+        print_order(g.g_export == u"N" ? (g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"))
+                                       : (g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A")));
+    });
+    A_attract_calendar1->released = [this] { refresh_order_buttons(); };
+    form_builder().place(*this, stack({row(QStringLiteral("suppli"), {widget(i_suppli), widget(d_suppli), stretch(), widget(cmdpvord), widget(cmdprord)}),
+                                       fill(A_attract_calendar1)}));
     if (db::cursor* e = s.find(QStringLiteral("s_attrevent")))
         if (e->go_bottom())
             e->skip();
@@ -92,6 +111,41 @@ void a_calendar20::choose_supplier(const QString& code)
         A_attract_calendar1->reportheader = host_.nelv1.label() + u' ' + code.trimmed() + u' ' + name;
     }
     fillgrid();
+    refresh_order_buttons();
+}
+
+// The order buttons follow the current event and the chosen supplier (and nothing else).
+void a_calendar20::refresh_order_buttons()
+{
+    const db::cursor* e = host_.session().find(QStringLiteral("s_attrevent"));
+    const bool on = (e && e->on_row()) || !supplier_.trimmed().isEmpty();
+    cmdpvord->setEnabled(on);
+    cmdprord->setEnabled(on);
+}
+
+bool a_calendar20::print_order(const QString& mode)
+{
+    const QString file = report::layout_finder(framework::program_folder())
+                             .find(QStringLiteral("letters"), QStringLiteral("v04"), framework::g().inst.g_language);
+    if (file.isEmpty()) {
+        nelv& n = host_.nelv1;
+        const bool row = n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox46"));
+        forms::messages::tell(row ? n.label() : QStringLiteral("***"),
+                              (row ? n.c_label().get(QStringLiteral("errorm")).text().trimmed() : QStringLiteral("***")) + u' ' +
+                                  report::layout_finder::with_extension(QStringLiteral("v04")),
+                              forms::notice_icon::warning, this);
+        return false;
+    }
+    forms::report_output out;
+    out.form = &host_;
+    out.request.session = &host_.session();
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.layouts = {file};
+    out.caption = host_.windowTitle();
+    out.callid = host_.objectName();
+    out.file_name = report::export_file_name::make(QStringLiteral("order"), os::clock::now());
+    return out.run(mode);
 }
 
 void a_calendar20::fillgrid()
@@ -104,6 +158,7 @@ void a_calendar20::fillgrid()
     A_attract_calendar1->arrival = host_.first_day();
     A_attract_calendar1->nights = std::max(host_.nights(), minnights);
     A_attract_calendar1->refresh();
+    refresh_order_buttons();
     cfrom = cto = cyear = crefresh = false;
     firstcall = false;
 }

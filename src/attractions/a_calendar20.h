@@ -9,6 +9,7 @@
 #include "desk_api/host_grid.h"
 
 class QComboBox;
+class nelvcmdbutton;
 class QLabel;
 
 namespace desk_api {
@@ -32,7 +33,13 @@ public:
     void choose_supplier(const QString& code);
     void refill_suppliers();
 
+    // The supplier order letter "v04" in mode "N", "Y", "V", "E" or "A"; false without its
+    // layout (msgbox46 names it).
+    bool print_order(const QString& mode);
+    void refresh_order_buttons();
+
     a_attrcal* A_attract_calendar1 = nullptr;
+    nelvcmdbutton *cmdpvord = nullptr, *cmdprord = nullptr;
     QComboBox* i_suppli = nullptr;
     QLabel* d_suppli = nullptr;
 

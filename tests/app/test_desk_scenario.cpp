@@ -2009,8 +2009,9 @@ private slots:
         done();
     }
     // The room plan's attraction page, four pages on from the bed plan, on MILLER's days: his
-    // boat trip as a box in the reservation's name; a click selects it and moves nothing, a
-    // double-click opens the reservation on its programme page.
+    // boat trip as a box in the reservation's name; a click selects it and moves nothing (its
+    // supplier order names the missing letter), a double-click opens the reservation on its
+    // programme page.
     void room_plan_shows_the_attraction_events()
     {
         NEEDS("sign_on");
@@ -2025,6 +2026,10 @@ private slots:
         DO(*desk1, click(QStringLiteral("attrcalevent1")));
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = 'R' AND ident = ?"), "1",
                xbase::value(QStringLiteral("00100200000001001")));
+        // the selected trip's supplier order: the demo has no order letter, and says which
+        DO(*desk1, click(QStringLiteral("cmdpvord")));
+        SEES(*desk1, "message", "v04");
+        DO(*desk1, key(QStringLiteral("Return")));
         // a double-click opens MILLER's reservation on its programme page, the trip on its calendar
         QTest::qWait(800);
         DO(*desk1, double_click(QStringLiteral("attrcalevent1")));
