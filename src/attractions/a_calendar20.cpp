@@ -62,11 +62,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     for (nelvcmdbutton* b : {cmdpvord, cmdprord})
         b->init_texts(host_.nelv1);
     connect(cmdpvord, &QPushButton::clicked, this, [this] { print_order(QStringLiteral("V")); });
-    connect(cmdprord, &QPushButton::clicked, this, [this] {
-        const auto& g = framework::g().inst;
-        print_order(g.g_export == u"N" ? (g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"))
-                                       : (g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A")));
-    });
+    connect(cmdprord, &QPushButton::clicked, this, [this] { print_order(output_mode()); });
     A_attract_calendar1->released = [this] { refresh_order_buttons(); };
     form_builder().place(*this, stack({row(QStringLiteral("suppli"), {widget(i_suppli), widget(d_suppli), stretch(), widget(cmdpvord), widget(cmdprord)}),
                                        fill(A_attract_calendar1)}));
@@ -125,8 +121,7 @@ void a_calendar20::refresh_order_buttons()
 
 bool a_calendar20::print_order(const QString& mode)
 {
-    const QString file = report::layout_finder(framework::program_folder())
-                             .find(QStringLiteral("letters"), QStringLiteral("v04"), framework::g().inst.g_language);
+    const QString file = program_layout(QStringLiteral("letters"), QStringLiteral("v04"));
     if (file.isEmpty()) {
         nelv& n = host_.nelv1;
         const bool row = n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox46"));
@@ -136,16 +131,8 @@ bool a_calendar20::print_order(const QString& mode)
                               forms::notice_icon::warning, this);
         return false;
     }
-    forms::report_output out;
-    out.form = &host_;
-    out.request.session = &host_.session();
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.layouts = {file};
-    out.caption = host_.windowTitle();
-    out.callid = host_.objectName();
-    out.file_name = report::export_file_name::make(QStringLiteral("order"), os::clock::now());
-    return out.run(mode);
+    return run_layout(host_, file, mode, host_.windowTitle(), host_.objectName(),
+                      report::export_file_name::make(QStringLiteral("order"), os::clock::now()));
 }
 
 void a_calendar20::fillgrid()

@@ -1,4 +1,5 @@
 #include "attractions/m_voucher.h"
+#include "desk_api/widgets/calendar_report.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,10 +52,7 @@ m_voucher::m_voucher(QWidget* parent) : nelvform(QStringLiteral("m_voucher"), pa
             openinres(*this, found_->lkey);
     });
     connect(cmdpvvou, &QPushButton::clicked, this, [this] { print(QStringLiteral("V")); });
-    connect(cmdprvou, &QPushButton::clicked, this, [this] {
-        const auto& g = framework::g().inst;
-        print(g.g_export == u"N" ? g.g_printer : g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A"));
-    });
+    connect(cmdprvou, &QPushButton::clicked, this, [this] { print(output_mode()); });
     connect(cmdexit, &QPushButton::clicked, this, [this] { close(); });
     on_start([this] {
         show_found();
@@ -113,19 +111,9 @@ void m_voucher::print(const QString& mode)
     if (!found_)
         return;
     // the voucher sheet "v01" of the letters (the user's language first); none: nothing
-    const QString file = report::layout_finder(framework::program_folder())
-                             .find(QStringLiteral("letters"), QStringLiteral("v01"), framework::g().inst.g_language);
-    if (file.isEmpty())
-        return;
-    forms::report_output out;
-    out.form = this;
-    out.request.session = &session();
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.layouts = {file};
-    out.caption = windowTitle();
-    out.callid = QStringLiteral("m_voucher");
-    out.run(mode);
+    const QString file = program_layout(QStringLiteral("letters"), QStringLiteral("v01"));
+    if (!file.isEmpty())
+        run_layout(*this, file, mode, windowTitle(), QStringLiteral("m_voucher"));
 }
 
 }  // namespace attractions

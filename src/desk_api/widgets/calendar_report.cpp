@@ -77,10 +77,37 @@ std::optional<report::layout> calendar_layout(const a_attrcal& cal, const QStrin
     return l;
 }
 
+QString program_layout(const QString& folder, const QString& name)
+{
+    return report::layout_finder(framework::program_folder()).find(folder, name, framework::g().inst.g_language);
+}
+
+QString output_mode()
+{
+    const auto& g = framework::g().inst;
+    if (g.g_export == u"N")
+        return g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+    return g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A");
+}
+
+bool run_layout(nelvform& form, const QString& file, const QString& mode, const QString& caption, const QString& callid,
+                const QString& file_name)
+{
+    forms::report_output out;
+    out.form = &form;
+    out.request.session = &form.session();
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.layouts = {file};
+    out.caption = caption;
+    out.callid = callid;
+    out.file_name = file_name;
+    return out.run(mode);
+}
+
 bool print_calendar(nelvform& form, a_attrcal& cal, const QString& mode, const QString& caption)
 {
-    const QString file = report::layout_finder(framework::program_folder())
-                             .find(QStringLiteral("reports"), QStringLiteral("r_calendar20"), framework::g().inst.g_language);
+    const QString file = program_layout(QStringLiteral("reports"), QStringLiteral("r_calendar20"));
     if (file.isEmpty())
         return false;
     if (cal.valid)
@@ -94,16 +121,8 @@ bool print_calendar(nelvform& form, a_attrcal& cal, const QString& mode, const Q
         return false;
     const QString copy = folder.filePath(QStringLiteral("tmprep.") + QString::fromLatin1(report::layout::report_extension));
     l->save(copy);
-    forms::report_output out;
-    out.form = &form;
-    out.request.session = &form.session();
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.layouts = {copy};
-    out.caption = caption;
-    out.callid = form.objectName();
-    out.file_name = report::export_file_name::make(report::export_file_name::stem_of_caption(caption), os::clock::now());
-    return out.run(mode);
+    return run_layout(form, copy, mode, caption, form.objectName(),
+                      report::export_file_name::make(report::export_file_name::stem_of_caption(caption), os::clock::now()));
 }
 
 }  // namespace attractions

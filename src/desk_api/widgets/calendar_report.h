@@ -15,6 +15,16 @@ namespace attractions {
 
 class a_attrcal;
 
+// The layout `name` of a folder of the program ("letters", "reports"), the user's language
+// first; empty when neither exists.
+QString program_layout(const QString& folder, const QString& name);
+// The mode of a print button from the standing settings: "N"/"Y" by g_printer while g_export
+// is "N", else "E" (g_printer "N") or "A".
+QString output_mode();
+// A layout run on the form's session in that mode, export "E"/"A" through the export dialog.
+bool run_layout(nelvform& form, const QString& file, const QString& mode, const QString& caption, const QString& callid,
+                const QString& file_name = {});
+
 // The template with the calendar's elements, or nothing when there is no template.
 std::optional<report::layout> calendar_layout(const a_attrcal& cal, const QString& template_file);
 // The output of mode "N", "Y", "V", "E" or "A"; false without a template.

@@ -77,11 +77,7 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     // a page made after the form's start reads its buttons' texts itself
     for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvvou, cmdprvou})
         b->init_texts(form.nelv1);
-    auto mode = [] {
-        const auto& g = framework::g().inst;
-        return g.g_export == u"N" ? (g.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"))
-                                  : (g.g_printer == u"N" ? QStringLiteral("E") : QStringLiteral("A"));
-    };
+    const auto mode = [] { return attractions::output_mode(); };
     // the schedule: the calendar as it shows; "E" and "A" go to the export dialog
     connect(cmdpv, &QPushButton::clicked, this, [this] { attractions::print_calendar(form_, *A_attrcal1, QStringLiteral("V"), form_.windowTitle()); });
     connect(cmdpr, &QPushButton::clicked, this, [this, mode] { attractions::print_calendar(form_, *A_attrcal1, mode(), form_.windowTitle()); });
@@ -215,23 +211,14 @@ void attraction_page::print_voucher(const QString& mode)
     if (!e.on_row())
         return;
     // without the sheet's layout nothing happens, and no code is given
-    const QString file = report::layout_finder(framework::program_folder())
-                             .find(QStringLiteral("letters"), QStringLiteral("v01"), framework::g().inst.g_language);
+    const QString file = attractions::program_layout(QStringLiteral("letters"), QStringLiteral("v01"));
     if (file.isEmpty())
         return;
     const long long at = e.recno();
     if (editing() && !give_voucher())
         return;
     e.go_record(at);
-    forms::report_output out;
-    out.form = &form_;
-    out.request.session = &form_.session();
-    out.request.folder = framework::program_folder();
-    out.request.clock = [] { return os::clock::now(); };
-    out.layouts = {file};
-    out.caption = form_.windowTitle();
-    out.callid = QStringLiteral("s_reser");
-    out.run(mode);
+    attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
 }
 
 }  // namespace reservation
