@@ -1236,9 +1236,10 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
                             QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
-        // the shift report goes to the default printer, which the test's machine lacks
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        // the shift report goes to the default printer, which the test's machine lacks: the clerk
+        // cancels the question what to do instead
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
     // --- end shift form (its opening)
@@ -1304,8 +1305,8 @@ private slots:
         SEES(*desk1, "text i_reserf", "BAKER");
         DO(*desk1, click(QStringLiteral("i_reser")));
         for (int copy = 0; copy < 2; ++copy) {
-            SEES(*desk1, "message", "No printer is installed");
-            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "message", "No printer is set up on this computer");
+            DO(*desk1, key(QStringLiteral("Escape")));
         }
         SEES(*desk1, "message", "P3/BAKER");
         DO(*desk1, key(QStringLiteral("Return")));
@@ -1403,8 +1404,12 @@ private slots:
         DO(*desk1, key(QStringLiteral("F8")));
         SEES(*desk1, "message", "Void this receipt?");
         DO(*desk1, key(QStringLiteral("Return")));
-        SEES(*desk1, "message", "No printer is installed");
+        // the machine has no printer: the clerk takes the void receipt to the preview (the
+        // question's first button) and closes it with Escape
+        SEES(*desk1, "message", "No printer is set up on this computer");
         DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text cmdPrint", "Print");
+        DO(*desk1, key(QStringLiteral("Escape")));
         STORED(QStringLiteral("SELECT jstate, amount, jposno FROM s_jhead WHERE journal = ? AND ABS(amount) = 12 ORDER BY journalpno"),
                "9 12.00 001|3 -12.00 001", xbase::value(QStringLiteral("01")));
         // the list, read again after the void, shows the storno below the receipt
@@ -1445,8 +1450,8 @@ private slots:
         SEES_EXACTLY(*desk1, "text d_total", "8.00");
         SEES_EXACTLY(*desk1, "text d_currency", "GBP");
         DO(*desk1, key(QStringLiteral("Ctrl+S")));
-        SEES(*desk1, "message", "No printer");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         // the shift's opening count came first (2.00); this count is the desk's second
         STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20' ORDER BY journalpno"),
                "20 001 2.00|20 001 8.00");
@@ -1479,8 +1484,8 @@ private slots:
         SEES(*desk1, "message", "Book this movement");
         DO(*desk1, key(QStringLiteral("Return")));
         // booked, then the sheet goes to the default printer, which the test's machine lacks
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "text d_lastposd", "001/");
         SEES(*desk1, "text d_lastposc", "009/");
         SEES_EXACTLY(*desk1, "text d_lastamount", "25.00 GBP");
@@ -1504,8 +1509,8 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact, jblockno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
                             QStringLiteral("25 90000001"), {xbase::value(QStringLiteral("001"))}));
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         STORED(QStringLiteral("SELECT SUBSTR(anumber, 12, 1) FROM c_number WHERE field = ?"), "C",
                xbase::value(xbase::padr(QStringLiteral("pos-001"), 10)));
         done();
@@ -1720,6 +1725,41 @@ private slots:
         done();
     }
     // --- end desk walk, second round
+    // --- accounting transactions
+    // Cash desk > Accounting transactions: the type list has the focus; the clerk takes
+    // "Cash received" by the keyboard (account 2 comes as the cash account), opens account 1
+    // and takes the last revenue account (its VAT code comes with it), types the amount and
+    // books with the book button, taking its question with Enter; the journal holds the
+    // revenue line with its tax and the cash line, and the form shows the booking it made.
+    void accounting_transaction_booked()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions");
+        SEES(*desk1, "focus", "i_atransact");
+        DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "text d_atransact", "Cash received");
+        SEES(*desk1, "text i_account2", "1000 - Cash in hand");
+        DO(*desk1, click(QStringLiteral("i_account1")));
+        DO(*desk1, key(QStringLiteral("End")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text i_account1", "8400 - Revenue");
+        SEES_EXACTLY(*desk1, "text i_vat", "1");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("24")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT account_j, amount, vat, etaxa FROM s_journal WHERE account_c = '1000    ' OR account_c = '8400    ' "
+                              "ORDER BY pkey"),
+               "8400 24.00 1 4.00|1000 24.00  0.00");
+        SEES(*desk1, "text d_last", "24.00 GBP");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end accounting transactions
     // --- allotments
     // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
     // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,
