@@ -119,21 +119,7 @@ void a_calendar20::refresh_order_buttons()
     cmdprord->setEnabled(on);
 }
 
-bool a_calendar20::print_order(const QString& mode)
-{
-    const QString file = program_layout(QStringLiteral("letters"), QStringLiteral("v04"));
-    if (file.isEmpty()) {
-        nelv& n = host_.nelv1;
-        const bool row = n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox46"));
-        forms::messages::tell(row ? n.label() : QStringLiteral("***"),
-                              (row ? n.c_label().get(QStringLiteral("errorm")).text().trimmed() : QStringLiteral("***")) + u' ' +
-                                  report::layout_finder::with_extension(QStringLiteral("v04")),
-                              forms::notice_icon::warning, this);
-        return false;
-    }
-    return run_layout(host_, file, mode, host_.windowTitle(), host_.objectName(),
-                      report::export_file_name::make(QStringLiteral("order"), os::clock::now()));
-}
+bool a_calendar20::print_order(const QString& mode) { return print_order_letter(host_, mode); }
 
 void a_calendar20::fillgrid()
 {

@@ -6,7 +6,9 @@
 
 #include "desk_api/widgets/a_attrcal.h"
 #include "engines/attract_print.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/nelv.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "platform/db/session.h"
@@ -103,6 +105,22 @@ bool run_layout(nelvform& form, const QString& file, const QString& mode, const 
     out.callid = callid;
     out.file_name = file_name;
     return out.run(mode);
+}
+
+bool print_order_letter(nelvform& form, const QString& mode)
+{
+    const QString file = program_layout(QStringLiteral("letters"), QStringLiteral("v04"));
+    if (file.isEmpty()) {
+        nelv& n = form.nelv1;
+        const bool row = n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox46"));
+        forms::messages::tell(row ? n.label() : QStringLiteral("***"),
+                              (row ? n.c_label().get(QStringLiteral("errorm")).text().trimmed() : QStringLiteral("***")) + u' ' +
+                                  report::layout_finder::with_extension(QStringLiteral("v04")),
+                              forms::notice_icon::warning, &form);
+        return false;
+    }
+    return run_layout(form, file, mode, form.windowTitle(), form.objectName(),
+                      report::export_file_name::make(QStringLiteral("order"), os::clock::now()));
 }
 
 bool print_calendar(nelvform& form, a_attrcal& cal, const QString& mode, const QString& caption)

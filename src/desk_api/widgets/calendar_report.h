@@ -25,6 +25,10 @@ QString output_mode();
 bool run_layout(nelvform& form, const QString& file, const QString& mode, const QString& caption, const QString& callid,
                 const QString& file_name = {});
 
+// The supplier order letter "v04" of the letters in that mode; a missing letter is named in
+// the message box "msgbox46" and nothing is printed (false).
+bool print_order_letter(nelvform& form, const QString& mode);
+
 // The template with the calendar's elements, or nothing when there is no template.
 std::optional<report::layout> calendar_layout(const a_attrcal& cal, const QString& template_file);
 // The output of mode "N", "Y", "V", "E" or "A"; false without a template.

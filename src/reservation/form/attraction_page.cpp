@@ -72,15 +72,35 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
         .place(*this, stack({columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
                              buttons({make<nelvcmdbutton>(QStringLiteral("i_cmdPack")).into(i_cmdPack),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvdir")).into(cmdpvdir),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprdir")).into(cmdprdir),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvit")).into(cmdpvit),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprit")).into(cmdprit),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvord")).into(cmdpvord),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprord")).into(cmdprord),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
                                       make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
     // a page made after the form's start reads its buttons' texts itself
-    for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvvou, cmdprvou})
+    for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvdir, cmdprdir, cmdpvit, cmdprit, cmdpvord, cmdprord, cmdpvvou, cmdprvou})
         b->init_texts(form.nelv1);
     const auto mode = [] { return attractions::output_mode(); };
     // the schedule: the calendar as it shows; "E" and "A" go to the export dialog
     connect(cmdpv, &QPushButton::clicked, this, [this] { attractions::print_calendar(form_, *A_attrcal1, QStringLiteral("V"), form_.windowTitle()); });
     connect(cmdpr, &QPushButton::clicked, this, [this, mode] { attractions::print_calendar(form_, *A_attrcal1, mode(), form_.windowTitle()); });
+    // directions ("v03", the events current) and itinerary ("v02", the house current); without
+    // their layout nothing happens; their print button prints, by the printer setting
+    auto letter = [this](const char* name, const QString& mode) {
+        const QString file = attractions::program_layout(QStringLiteral("letters"), QString::fromLatin1(name));
+        if (!file.isEmpty())
+            attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
+    };
+    const auto printer = [] { return framework::g().inst.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"); };
+    connect(cmdpvdir, &QPushButton::clicked, this, [letter] { letter("v03", QStringLiteral("V")); });
+    connect(cmdprdir, &QPushButton::clicked, this, [letter, printer] { letter("v03", printer()); });
+    connect(cmdpvit, &QPushButton::clicked, this, [letter] { letter("v02", QStringLiteral("V")); });
+    connect(cmdprit, &QPushButton::clicked, this, [letter, printer] { letter("v02", printer()); });
+    connect(cmdpvord, &QPushButton::clicked, this, [this] { attractions::print_order_letter(form_, QStringLiteral("V")); });
+    connect(cmdprord, &QPushButton::clicked, this, [this, mode] { attractions::print_order_letter(form_, mode()); });
     connect(i_cmdPack, &QPushButton::clicked, this, [this] { choose_package(); });
     connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
     connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
@@ -173,17 +193,19 @@ void attraction_page::refresh_page()
 void attraction_page::refresh_buttons()
 {
     db::cursor& e = form_.session().at(QStringLiteral("s_attrevent"));
-    bool voucher = false;
-    if (e.on_row())
-        form_.session().read_rows(QStringLiteral("SELECT voucher FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
-                                  {xbase::value(e.text(QStringLiteral("org"))), xbase::value(e.text(QStringLiteral("firm"))),
-                                   xbase::value(e.text(QStringLiteral("attract")))},
-                                  [&](const std::vector<xbase::value>& v) {
-                                      voucher = v[0].is_logical() && v[0].logical();
-                                      return false;
-                                  });
+    bool voucher = false, order = false;
+    if (db::cursor* a = form_.session().find(QStringLiteral("s_attract")); a && e.on_row()) {
+        db::order_guard keep(*a);
+        a->set_order(QStringLiteral("lkey"));
+        if (a->seek(e.text(QStringLiteral("org")) + e.text(QStringLiteral("firm")) + e.text(QStringLiteral("attract")), db::seek_mode::exact)) {
+            voucher = a->logical(QStringLiteral("voucher"));
+            order = a->logical(QStringLiteral("order"));
+        }
+    }
     cmdpvvou->setVisible(voucher);
     cmdprvou->setVisible(voucher);
+    cmdpvord->setVisible(order);
+    cmdprord->setVisible(order);
 }
 
 bool attraction_page::give_voucher()

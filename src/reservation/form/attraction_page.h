@@ -41,7 +41,8 @@ public:
     attractions::s_attrevent_edit* S_attrevent_edit1 = nullptr;
     nelvcmdbutton* i_cmdPack = nullptr;
     QPointer<attractions::m_attrpack> attrpackselectform;
-    nelvcmdbutton *cmdpv = nullptr, *cmdpr = nullptr, *cmdpvvou = nullptr, *cmdprvou = nullptr;
+    nelvcmdbutton *cmdpv = nullptr, *cmdpr = nullptr, *cmdpvvou = nullptr, *cmdprvou = nullptr, *cmdpvdir = nullptr, *cmdprdir = nullptr,
+                  *cmdpvit = nullptr, *cmdprit = nullptr, *cmdpvord = nullptr, *cmdprord = nullptr;
 
 private:
     void set_editor_context();
