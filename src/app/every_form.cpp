@@ -6,6 +6,7 @@
 #include "attractions/attractions_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
+#include "correspondence/correspondence_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
 #include "money/money_forms.h"
@@ -32,6 +33,7 @@ void register_every_form()
     accounting::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    correspondence::register_forms();
     attractions::register_forms();
 }
 

@@ -41,6 +41,10 @@ public:
     static xbase::decimal getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 
+    // The name of the article row `article` stands on in `language` (artd2..artd4 by their
+    // languages lang2..lang4, else artd1); empty off a row.
+    static QString name_in(const db::cursor& article, const QString& language);
+
     // A component price from 999999 up to below 1000000 takes what remains of the package.
     static bool is_remainder(const xbase::decimal& price);
     // A component price from 999000.01 to 999100.00 is a share (the part above 999000, in

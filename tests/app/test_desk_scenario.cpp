@@ -72,6 +72,7 @@ class test_desk_scenario : public QObject {
     std::unique_ptr<driven_desk> desk1, desk2;
     QSet<QString> passed_;
     QString booking_;  // ident of the booking made on the first desk
+    QString letter_;   // the letter the letter road queued
 
     void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
 
@@ -2102,6 +2103,113 @@ private slots:
         done();
     }
     // --- end attractions
+    // --- letters
+    // Reservations > New reservation, MILLER's booking current: the letter button opens the
+    // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
+    // letter into the queue (one row, the demo letter's one copy); Preview shows it from the
+    // dialog's own rows and takes the queued row away; queued once more, Escape closes the
+    // dialog, back on the reservation.
+    void letter_queued_and_previewed()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        const drive_answer miller = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(miller, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        SEES(*desk1, "focus", "i_letter");
+        SEES(*desk1, "text i_subject", ": ");
+        letter_ = xbase::padr(desk1->text(QStringLiteral("i_letter")).text.trimmed().left(3), 3);
+        SEES(*desk1, "text cmdNew", "Queue");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*), MAX(copy) FROM s_spool WHERE letter = ?"), "1 1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // Reservations > Letter queue: the queued letter as one grouped entry of one letter; ticked
+    // for printing (a click in its first column) and previewed, the question whether the printed letters
+    // leave the queue takes Enter (yes) and the queue is empty; Escape closes the form.
+    void letter_printed_from_the_queue()
+    {
+        NEEDS("letter_queued_and_previewed");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Letter queue")));
+        SEES(*desk1, "form", "Letter queue");
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Letters", "1");
+        DO(*desk1, click_cell(QStringLiteral("s_spool1"), 0, QStringLiteral("Print")));
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Print", "X");
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "message", "Remove the printed letters from the queue?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "form", "Letter queue");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end letters
+    // --- reservation extras
+    // LINDQVIST's reservation on the conference-room page in edit mode: a drag over the first
+    // three slots of the Harbour hall books them (its two parts turn grey beneath it) and
+    // Ctrl+S stores the booking with the reservation. On the activities page the clerk types
+    // 2 places of the canoe tour on the chosen day; a count above the free places is refused
+    // with a message and the count stays; the save stores the two places.
+    void extras_conference_room_and_activity()
+    {
+        NEEDS("sign_on");
+        const xbase::value ident(QStringLiteral("00100200000003001"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Conference rooms")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "cell i_croomgrid 0 Room", "HARBOUR");
+        DO(*desk1, drag(QStringLiteral("i_croomgrid"), 0, desk1->column(QStringLiteral("i_croomgrid"), QStringLiteral("Slot 1")), 0,
+                        desk1->column(QStringLiteral("i_croomgrid"), QStringLiteral("Slot 3"))));
+        SEES(*desk1, "cell i_croomgrid 0 Slot 2", "LINDQVIST");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_cr WHERE ident = ? AND own01 = 'B' AND own03 = 'B' AND own04 = ' '"), "1", ident);
+
+        DO(*desk1, send(QStringLiteral("tab Activities")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        const drive_answer canoe = desk1->row_showing(QStringLiteral("i_activgrid"), QStringLiteral("Text"), QStringLiteral("Canoe"));
+        QVERIFY2(canoe && canoe.text.toInt() >= 0, qPrintable(desk1->report()));
+        const int r = canoe.text.toInt();
+        DO(*desk1, click_cell(QStringLiteral("i_activgrid"), r, QStringLiteral("Places"), true));
+        DO(*desk1, type(QStringLiteral("11")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "More places than are free");
+        DO(*desk1, key(QStringLiteral("Return")));
+        DO(*desk1, click_cell(QStringLiteral("i_activgrid"), r, QStringLiteral("Places"), true));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_activgrid %1 Free").arg(r), "8");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT number FROM s_reser_a WHERE ident = ?"), "2", ident);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end reservation extras
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()
