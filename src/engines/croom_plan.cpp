@@ -227,7 +227,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     QString columns = QStringLiteral("ident, period1, period2, croom, slotstart, slotend, cancelcr");
     for (int k = 1; k <= 24; ++k)
         columns += QStringLiteral(", own%1").arg(k, 2, 10, QLatin1Char('0'));
-    s.read_rows(QStringLiteral("SELECT %1 FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 <= ? AND period2 >= ? ORDER BY period1").arg(columns),
+    s.read_rows(QStringLiteral("SELECT %1 FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 <= ? AND period2 >= ? ORDER BY period1, ident, croom").arg(columns),
                 {xbase::value(r.org), xbase::value(r.firm), xbase::value(last), xbase::value(first)}, [&](const std::vector<xbase::value>& v) {
                     if (v[6].text() == u"Y")
                         return true;

@@ -96,6 +96,7 @@ class test_croom_plan : public QObject {
 private slots:
     void days_and_sections();
     void overbooking_and_closings();
+    void related_rooms_blocked();
 };
 
 void test_croom_plan::days_and_sections()
@@ -134,6 +135,52 @@ void test_croom_plan::overbooking_and_closings()
                                       "HALL 13: # # # | HALL 14: # # # | HALL 15: # # #"));
     // a booking on a closed day still shows in its colours
     QCOMPARE(show(rows, s("LOFT")).left(45), s("LOFT 10: Jones/101 - - | LOFT 11: Jones/101 #"));
+}
+
+// A master room with two sub-rooms: a sub-room's booking blocks its master ("S", silver) and
+// leaves the other sub-room free; the master and a sub-room booked in one section give an
+// overbooking row on both, in either order; seats come from the chosen seat plan.
+void test_croom_plan::related_rooms_blocked()
+{
+    house_fixture h;
+    h.house();
+    for (const auto& [room, hierarchy, order] : {std::tuple{"HALL", "1", "10"}, std::tuple{"HALLN", "2", "20"}, std::tuple{"HALLS", "2", "30"}})
+        h.insert(s("s_croom"), {{s("croom"), value(s(room))}, {s("descript"), value(s(room))}, {s("hierarchy"), value(s(hierarchy))},
+                                {s("croomorder"), value(s(order))}});
+    for (const char* sub : {"HALLN", "HALLS"})
+        h.insert(s("s_croom_s"), {{s("croom"), value(s("HALL"))}, {s("croomsub"), value(s(sub))}});
+    h.insert(s("s_croom_p"), {{s("croom"), value(s("HALL"))}, {s("seatplan"), value(s("TH"))}, {s("seatn"), value(xbase::decimal(120))}});
+    h.reservation(s("R1"), s("100"), house_fixture::guest_no(1), {{s("match1"), value(s("Smith"))}});
+    h.reservation(s("R2"), s("101"), house_fixture::guest_no(2), {{s("match1"), value(s("Jones"))}});
+    auto booking = [&](const char* ident, const char* room, const char* flags) {
+        fixtures::row r{{s("ident"), value(house_fixture::ident(s(ident)))}, {s("croom"), value(s(room))}, {s("period1"), value(first)},
+                        {s("period2"), value(first)}};
+        for (int k = 0; k < 3 && flags[k]; ++k)
+            r.emplace_back(QStringLiteral("own%1").arg(k + 1, 2, 10, QLatin1Char('0')), value(QString(QChar::fromLatin1(flags[k]))));
+        h.insert(s("s_reser_cr"), r);
+    };
+    booking("R1", "HALLN", "B");
+    booking("R2", "HALL", " B");
+    booking("R1", "HALLS", " B");
+    croom_request r;
+    r.org = h.org();
+    r.firm = h.firm();
+    r.first = first;
+    r.cols = 3;
+    r.seatplan = s("TH");
+    const auto rows = croom_plan::fill(h.session(), r);
+    auto idents = [](const croom_row& row) {
+        QStringList out;
+        for (int k = 0; k < 3; ++k)
+            out << (row.ident[size_t(k)] == u"S" ? s("S") : row.ident[size_t(k)].trimmed().isEmpty() ? s("-") : xbase::rtrim(row.ident[size_t(k)]).right(2));
+        return xbase::rtrim(row.croom) + row.overbooked.trimmed() + u':' + out.join(u' ');
+    };
+    QStringList shown;
+    for (const croom_row& row : rows)
+        shown << idents(row);
+    QCOMPARE(shown.join(u" | "), s("HALL:S S - | HALL*:- R2 - | HALLN:R1 S - | HALLS:- R1 - | HALLS*:- S -"));
+    QCOMPARE(rows[0].seatn, 120LL);
+    QCOMPARE(rows[0].bgcolor[0], attractions::silver);
 }
 
 QTEST_GUILESS_MAIN(test_croom_plan)
