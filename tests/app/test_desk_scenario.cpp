@@ -2103,6 +2103,41 @@ private slots:
         done();
     }
     // --- end attractions
+    // --- key cards
+    // MILLER's key cards from the reservation form's key-card button (the demo house works in
+    // card mode on the simulator): one open, marked card per booked bed, made when the form
+    // opens; Write marked writes them one after the other, the list and the counts follow,
+    // and a card read back on the simulator shows its room.
+    void key_cards_of_a_booking()
+    {
+        NEEDS("sign_on");
+        const xbase::value miller(QStringLiteral("00100200000001001"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmdCopy")));
+        SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "text cards_o", "2");
+        SEES_EXACTLY(*desk1, "text cards_i", "0");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_card WHERE ident = ? AND selected = ?"), "2", miller, xbase::value(true));
+        DO(*desk1, click(QStringLiteral("cmd4")));
+        const drive_answer written = desk1->wait_for(QStringLiteral("text cards_i"), QStringLiteral("2"), 20000, true);
+        QVERIFY2(bool(written), qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, "text cards_o", "0");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_card WHERE ident = ? AND selected = ?"), "0", miller, xbase::value(true));
+        // read one back
+        DO(*desk1, click(QStringLiteral("cmd2")));
+        const drive_answer read = desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Card Information"), 20000);
+        QVERIFY2(bool(read), qPrintable(desk1->report()));
+        SEES(*desk1, "text errorm", "Room:   D1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end key cards
     // --- letters
     // Reservations > New reservation, MILLER's booking current: the letter button opens the
     // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the

@@ -220,6 +220,7 @@ private:
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);
     void install_hooks();
+    void wire_record_buttons();
     void make_page(int page, QWidget* host);
     void enter_page(int page);
     void leave_page(int page);

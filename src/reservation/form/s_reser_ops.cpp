@@ -137,10 +137,6 @@ void s_reser::install_hooks()
             copy_->refresh();
         refresh_form_buttons();
     };
-    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
-        if (nelvform* f = forms::form_registry::make(form, args))
-            f->show_form();
-    };
     // The save: the checks, the derivation and the one write of the sixteen tables, with the
     // form's drive state handed over each time.
     reser_save::host save_host;
@@ -216,6 +212,17 @@ void s_reser::install_hooks()
             first_path(mode);
         if (mode == u"E")
             imported_blacklist_check();
+    };
+    wire_record_buttons();
+}
+
+// The bar's own buttons: key cards or the traveller scan, the letter, the documents and the
+// mail of the current reservation.
+void s_reser::wire_record_buttons()
+{
+    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
+        if (nelvform* f = forms::form_registry::make(form, args))
+            f->show_form();
     };
     // The bar's copy button opens the key cards, else the traveller scan.
     if (QPushButton* b = btns->button(QStringLiteral("cmdCopy"))) {
