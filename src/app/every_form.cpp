@@ -3,6 +3,7 @@
 #include "accounting/accounting_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
+#include "attractions/attractions_forms.h"
 #include "calendars/calendars_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
@@ -41,6 +42,7 @@ void register_every_form()
     correspondence::register_forms();
     keycards::register_forms();
     statistics::register_forms();
+    attractions::register_forms();
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engines/croom_plan.h"
 #include "engines/f_hq.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
@@ -25,55 +26,18 @@ namespace {
 
 // --- time slots --------------------------------------------------------------------------------
 
-namespace {
-
-// Boundary k (1-based) of the cached list ",08:00,10:00,"; empty past the last one.
-QString boundary(const QString& list, int k)
-{
-    const QStringList parts = list.split(u',');
-    return k < parts.size() ? parts.at(k) : QString();
-}
-
-}  // namespace
-
 int f_hq::getslotstart(const QString& time)
 {
     if (getslots.isEmpty())
-        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty()) {
-            QString list = control->trimmed();
-            if (!list.startsWith(u','))
-                list.prepend(u',');
-            if (!list.endsWith(u','))
-                list.append(u',');
-            getslots = list;
-        }
-    const QString t = time.trimmed();
-    if (t.isEmpty() || t == u"00:00")
-        return 0;
-    for (int k = 1; k <= 24; ++k) {
-        const QString next = boundary(getslots, k + 1);
-        if (next.isEmpty())
-            break;
-        if (t < next)
-            return k;
-    }
-    return std::max(int(getslots.count(u',')) - 1, 1);
+        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty())
+            getslots = attractions::slot_list(*control);
+    return attractions::slot_start(getslots, time);
 }
 
 int f_hq::getslotend(const QString& time)
 {
     getslotstart(QString());  // reads the list once
-    const QString t = time.trimmed();
-    if (t.isEmpty() || t == u"00:00")
-        return 25;
-    for (int k = 0; k <= 24; ++k) {
-        const QString next = boundary(getslots, k + 1);
-        if (next.isEmpty())
-            break;
-        if (!(next < t))
-            return k;
-    }
-    return 25;
+    return attractions::slot_end(getslots, time);
 }
 
 // --- meal-bound attraction events ------------------------------------------------------------------
@@ -104,8 +68,11 @@ void f_hq::attrboard()
         const int f_aorg = attractions.index_of(QStringLiteral("org")), f_afirm = attractions.index_of(QStringLiteral("firm"));
         const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
         const int f_name = attractions.index_of(QStringLiteral("attract"));
-        attractions.seek(org + firm + u'2');
+        const int f_disable = attractions.index_of(QStringLiteral("disable"));
+        attractions.seek(org + firm + QStringLiteral("N2"));
         for (; attractions.on_row() && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
+            if (attractions.get_text(f_disable) == u"Y")
+                break;  // the disabled ones follow the offered ones
             const QString slot = attractions.get_text(f_slot);
             if (slot > u"6")
                 break;
@@ -166,7 +133,7 @@ void f_hq::attrboard()
             if (events.get_text(f_pack).trimmed().isEmpty())
                 attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
             const auto slot = slot_of.find(events.get_text(f_attract));
-            const date day = events.get_datetime(f_when).to_date();
+            const date day = events.get_date(f_when);
             const auto m = meals.find(day);
             if (slot == slot_of.end() || m == meals.end())
                 continue;
@@ -204,7 +171,7 @@ void f_hq::attrboard()
             events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
             events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
             events.replace(QStringLiteral("day"), decimal(arrival.empty() ? 0 : (long long)(day - arrival)));
-            events.replace(QStringLiteral("regdate"), xbase::datetime::from_parts(day));
+            events.replace(QStringLiteral("regdate"), day);
             for (const char* f : {"btime", "etime", "triptime"})
                 events.replace(QString::fromLatin1(f), attractions.get(QString::fromLatin1(f)));
             events.replace(QStringLiteral("numberat"), n);
@@ -224,11 +191,11 @@ void f_hq::attrevents()
     db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
     db::order_guard keep(events);
     events.set_order(QStringLiteral("lkey"));
-    const xbase::datetime arrival = p.stamp(QStringLiteral("arrival"));
+    const date arrival = p.stamp(QStringLiteral("arrival")).to_date();
     const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R'
                         + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     if (arrival.empty() || !events.seek(key))
         return;
     for (; events.on_row() && events.key_value().text().startsWith(key); events.skip())
-        row_fields::put(events, QStringLiteral("regdate"), arrival.add_seconds(events.number(QStringLiteral("day")).to_int() * 86400));
+        row_fields::put(events, QStringLiteral("regdate"), arrival.add_days(events.number(QStringLiteral("day")).to_int()));
 }

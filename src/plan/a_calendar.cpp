@@ -383,7 +383,7 @@ void a_calendar::build_pages()
 {
     // The designed pages; the page frame takes their captions and grid classes from the
     // text table when the form starts, and keeps as many as the form's row asks for.
-    const int designed = objectName() == u"a_dayview" ? 12 : 9;
+    const int designed = objectName() == u"a_dayview" ? 12 : 10;
     showing_page_ = true;
     for (int p = 1; p <= designed; ++p) {
         auto* page = new QWidget;

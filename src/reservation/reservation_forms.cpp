@@ -6,6 +6,7 @@
 #include "framework/forms/form_registry.h"
 #include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/attraction_page.h"
 #include "reservation/extras/activities_page.h"
 #include "reservation/extras/articles_page.h"
 #include "reservation/extras/croom_page.h"
@@ -68,6 +69,7 @@ void register_forms()
         return f;
     });
     // --- end reservation extras
+    install<attraction_page>();
     // --- cash-desk sale
     // The billing page on another form that hosts it (the cash desk): the form is its host.
     forms::form_registry::add_page(QString::fromLatin1(billing_page::page_class), [](nelvform& form, QWidget* host) -> QWidget* {

@@ -33,6 +33,7 @@ const std::vector<menu_row>& menu_table::rows()
         {"menu410", "menu100", "s_spool", w::always, k::never, "081-file_manager"},
         {"menu138", "menu100", "s_msg", w::always, k::open, "comm"},
         {"menu140", "menu100", "s_dates", w::always, k::never, "lamp9"},
+        {"menu145", "menu100", "m_voucher", w::always, k::open},
         {"menu170", "menu100", "-"},
         {"menu175", "menu100", "m_password", w::always, k::open, "users"},
         {"menu180", "menu100", "#signoff", w::always, k::never, "key_3"},

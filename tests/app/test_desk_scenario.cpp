@@ -2165,6 +2165,89 @@ private slots:
         done();
     }
     // --- end travellers and documents
+    // --- attractions
+    // Data > Attraction packages, on the package's page: the demo's harbour package shows its
+    // two template days; in an edit the clerk clicks the boat trip's box, which the event
+    // editor then shows, types a later start (the end keeps the length) and saves by key. The
+    // stored template moved; Escape closes the form.
+    void attraction_package_edited_on_the_calendar()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D K")));
+        SEES(*desk1, "form", "Attraction packages");
+        DO(*desk1, send(QStringLiteral("tab Package")));
+        SEES(*desk1, "tip attrcalevent1", "Harbour boat trip");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("attrcalevent1")));
+        SEES_EXACTLY(*desk1, "text i_attract", "BOAT");
+        SEES_EXACTLY(*desk1, "text i_btime", "10:00");
+        DO(*desk1, click(QStringLiteral("i_btime")));
+        DO(*desk1, type_over(QStringLiteral("11:00")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_etime", "13:00");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const QStringList times = demo->rows(QStringLiteral("SELECT btime, etime FROM s_attrevent WHERE type = 'P' AND attrpos = 1"));
+        QCOMPARE(times.size(), 1);
+        QVERIFY2(times[0].contains(QStringLiteral("11:00")) && times[0].contains(QStringLiteral("13:00")), qPrintable(times[0]));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The room plan's attraction page, its last, on MILLER's days: his
+    // boat trip as a box in the reservation's name; a click selects it and moves nothing (its
+    // supplier order names the missing letter), a double-click opens the reservation on its
+    // programme page.
+    void room_plan_shows_the_attraction_events()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(-1)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgUp")));  // the last page
+        SEES(*desk1, "text Nelvpageframe1", "Attractions");
+        SEES(*desk1, "tip attrcalevent1", "MILLER");
+        DO(*desk1, click(QStringLiteral("attrcalevent1")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = 'R' AND ident = ?"), "1",
+               xbase::value(QStringLiteral("00100200000001001")));
+        // the selected trip's supplier order: the demo has no order letter, and says which
+        DO(*desk1, click(QStringLiteral("cmdpvord")));
+        SEES(*desk1, "message", "v04");
+        DO(*desk1, key(QStringLiteral("Return")));
+        // a double-click opens MILLER's reservation on its programme page, the trip on its calendar
+        QTest::qWait(800);
+        DO(*desk1, double_click(QStringLiteral("attrcalevent1")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        SEES(*desk1, "tip attrcalevent1", "Harbour boat trip");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Reservations > Voucher lookup: the code of MILLER's boat trip typed in small letters and
+    // Enter show the trip and its guest; Open reservation shows the reservation on its
+    // programme page; an unknown code says so.
+    void voucher_found_and_opened()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R V")));
+        SEES(*desk1, "form", "Voucher lookup");
+        SEES(*desk1, "focus", "s_voucher");
+        DO(*desk1, type(QStringLiteral("zz999")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text notfound", "No event");
+        DO(*desk1, type_over(QStringLiteral("vx7k2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_attrd", "Harbour boat trip");
+        SEES_EXACTLY(*desk1, "text d_numberat", "2");
+        DO(*desk1, click(QStringLiteral("cmdopenres")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end attractions
     // --- key cards
     // MILLER's key cards from the reservation form's key-card button (the demo house works in
     // card mode on the simulator): one open, marked card per booked bed, made when the form

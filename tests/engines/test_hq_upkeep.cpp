@@ -1136,7 +1136,7 @@ QString events_of(desk& d)
     if (ev.seek(k))
         for (; !ev.eof() && ev.key_value().text().startsWith(k); ev.skip())
             out << QStringLiteral("%1:%2x%3(%4,%5)")
-                       .arg(ev.get(QStringLiteral("regdate")).as_datetime().to_date().to_qdate().day())
+                       .arg(ev.day(QStringLiteral("regdate")).to_qdate().day())
                        .arg(xbase::rtrim(ev.get(QStringLiteral("attract")).text()), num(ev.get(QStringLiteral("numberat")).number()),
                             num(ev.get(QStringLiteral("day")).number()), num(ev.get(QStringLiteral("attrpos")).number()));
     return out.join(u' ');

@@ -1077,7 +1077,7 @@ void test_invoice::meeting_positions()
                                         {s("paygrp"), dec(p[3].toLatin1().constData())}, {s("boardslot"), p.size() > 5 ? p[5] : s("")}});
             d.h.insert(s("s_attrevent"), {{s("type"), s("R")}, {s("ident"), ident}, {s("position"), dec("1")},
                                           {s("pack"), p.size() > 4 ? p[4] : s("")}, {s("attrpos"), dec("1")}, {s("attract"), s("BOAT")},
-                                          {s("regdate"), xbase::datetime::from_parts(ymd(2030, 6, p[1].toInt()), 10)},
+                                          {s("regdate"), ymd(2030, 6, p[1].toInt())},
                                           {s("numberat"), dec(p[2].toLatin1().constData())}});
         }
     }

@@ -1,0 +1,201 @@
+// bench_attract: a house with 30 attractions (a third with a most at once), 620 reservation
+// events over 31 days, 40 meeting rooms with 20,000 bookings over three years.
+//
+// Cases, in interleaved rounds against their floors, median of the per-round ratios:
+// - (a) fill: attractions::fill_rows of the 31 days (overlap groups and every event's load);
+//   floor: one SQL read of the shown events and their attractions' group sizes, sorted, and a
+//   sweep of each event's load over its attraction and day.
+// - (b) drop and refill: a drop's snap, write and count on one event, then the fill again;
+//   floor: the same read and sweep.
+// - (c) print: the printed calendar's elements written into a layout; floor: writing the same
+//   elements, made before, into a layout.
+// - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
+//   house's bookings from the first day - 30 to the last.
+//
+// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
+#include <cstdio>
+#include <map>
+
+#include <QCoreApplication>
+
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/attract_calendar.h"
+#include "engines/attract_events.h"
+#include "engines/attract_print.h"
+#include "engines/croom_plan.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/report/layout.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+const xbase::date first = ymd(2030, 6, 1);
+const xbase::date ref = xbase::date::from_ymd(100, 1, 1);
+
+void build(house_fixture& h)
+{
+    h.house();
+    bench::batch_writer attr(h, s("s_attract"), {"org", "firm", "attract", "attrd", "groupsize", "maxnum", "btime", "etime"});
+    for (int a = 0; a < 30; ++a)
+        attr.add({s("001"), s("001"), QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), QStringLiteral("Attraction %1").arg(a), xbase::decimal(a % 5 == 0 ? 4 : 0),
+                  xbase::decimal(a % 3 == 0 ? 10 : 0), xbase::datetime::from_parts(ref, 9), xbase::datetime::from_parts(ref, 11)});
+    attr.flush();
+    bench::batch_writer ev(h, s("s_attrevent"), {"org", "firm", "type", "ident", "position", "pack", "attrpos", "attract", "day", "regdate", "btime", "etime", "numberat"});
+    for (int i = 0; i < 620; ++i) {
+        const int day = i % 31, start = 8 * 60 + (i * 37) % (11 * 60), length = 30 + (i * 13) % 150;
+        ev.add({s("001"), s("001"), s("R"), QStringLiteral("%1").arg(i / 4, 17, 10, QChar(u'0')), xbase::decimal(1), QString(8, u' '), xbase::decimal(i % 4 + 1),
+                QStringLiteral("A%1").arg(i % 30, 3, 10, QChar(u'0')), xbase::decimal(day), first.add_days(day),
+                xbase::datetime::from_parts(ref).add_seconds(start * 60), xbase::datetime::from_parts(ref).add_seconds((start + length) * 60),
+                xbase::decimal(1 + i % 6)});
+    }
+    ev.flush();
+    bench::batch_writer rooms(h, s("s_croom"), {"org", "firm", "croom", "descript"});
+    for (int r = 0; r < 40; ++r)
+        rooms.add({s("001"), s("001"), QStringLiteral("ROOM%1").arg(r, 2, 10, QChar(u'0')), QStringLiteral("Room %1").arg(r)});
+    rooms.flush();
+    bench::batch_writer cr(h, s("s_reser_cr"), {"org", "firm", "ident", "croom", "period1", "period2", "own01", "own02", "own03", "own04", "own05", "own06"});
+    const xbase::date from = first.add_days(-3 * 365 / 2);
+    for (int b = 0; b < 20000; ++b) {
+        const xbase::date p1 = from.add_days((b * 7919) % (3 * 365));
+        cr.add({s("001"), s("001"), QStringLiteral("%1").arg(b % 3000, 17, 10, QChar(u'0')), QStringLiteral("ROOM%1").arg(b % 40, 2, 10, QChar(u'0')), p1,
+                p1.add_days(b % 3), s("B"), s("B"), s(b % 2 ? "+" : " "), s("B"), s(" "), s("-")});
+    }
+    cr.flush();
+}
+
+// The floor of (a): the shown events and their group sizes, sorted by attraction, day and
+// begin, each event's load a sweep over the events of its group.
+long long floor_fill(db::session& ses)
+{
+    struct row {
+        QString attract;
+        xbase::date day;
+        xbase::datetime b, e;
+        long long w;
+    };
+    std::vector<row> rows;
+    ses.read_rows(s("SELECT e.attract, e.regdate, e.btime, e.etime, e.numberat, a.groupsize FROM s_attrevent e LEFT JOIN s_attract a ON "
+                    "a.org = e.org AND a.firm = e.firm AND a.attract = e.attract WHERE e.org = ? AND e.firm = ? AND e.type = 'R' AND "
+                    "e.regdate >= ? AND e.regdate <= ?"),
+                  {value(s("001")), value(s("001")), value(first), value(first.add_days(30))}, [&](const std::vector<value>& v) {
+                      const long long g = v[5].is_null() ? 0 : v[5].number().to_int();
+                      rows.push_back({v[0].text(), v[1].as_date(), v[2].as_datetime(), v[3].as_datetime(), g > 1 ? 1 : v[4].number().to_int()});
+                      return true;
+                  });
+    std::sort(rows.begin(), rows.end(), [](const row& x, const row& y) { return std::tie(x.attract, x.day, x.b) < std::tie(y.attract, y.day, y.b); });
+    long long total = 0;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j < rows.size() && rows[j].attract == rows[i].attract && rows[j].day == rows[i].day)
+            ++j;
+        std::vector<attractions::load_span> spans;
+        for (size_t k = i; k < j; ++k)
+            spans.push_back({rows[k].b, rows[k].e, rows[k].w});
+        for (size_t k = i; k < j; ++k)
+            total += attractions::peak_load(spans, rows[k].b, rows[k].e);
+        i = j;
+    }
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    house_fixture h;
+    build(h);
+    db::session& ses = h.session();
+    db::cursor& events = ses.open(s("s_attrevent"), s("s_attrevent"), db::buffering::table);
+    db::cursor& attract = ses.open(s("s_attract"), s("s_attract"));
+    attractions::fill_request r;
+    r.arrival = first;
+    r.nights = 31;
+    r.order = s("reser");
+    r.parent_key = s("001001R");
+    size_t shown = 0;
+    bench::compare("(a) fill 31 days", [&] { shown = attractions::fill_rows(ses, events, attract, r).size(); }, [&] { floor_fill(ses); });
+    std::printf("    rows %zu\n", shown);
+
+    int refills = 0;
+    bench::compare(
+        "(b) drop and refill",
+        [&] {
+            events.set_order(s("lkey"));
+            events.go_top();
+            const auto t = attractions::snap_drop(600, 660, 25 + refills % 30);
+            events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
+            events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
+            attractions::attract_events(ses, events, attract).countconcurrencies();
+            attractions::fill_rows(ses, events, attract, r);
+            ++refills;
+        },
+        [&] { floor_fill(ses); });
+    std::printf("    refills %d\n", refills);
+
+    const auto rows = attractions::fill_rows(ses, events, attract, r);
+    attractions::printed_calendar pc;
+    pc.nights = 31;
+    pc.window = {480, 1440};
+    for (int d = 0; d < 31; ++d)
+        pc.headers << first.add_days(d).to_qdate().toString(s("dd.MM."));
+    for (const auto& row : rows) {
+        attractions::printed_box b;
+        b.day = row.schedday - 1;
+        b.begin = row.begin.seconds_of_day() / 60;
+        b.end = row.end.seconds_of_day() / 60;
+        b.groupcnt = row.groupcnt;
+        b.grouppos = row.grouppos;
+        b.caption = row.attract;
+        b.show_number = true;
+        b.numberat = row.concurrent;
+        pc.boxes.push_back(b);
+    }
+    auto write = [](const std::vector<attractions::print_element>& els) {
+        report::layout l;
+        report::band& band = l.band_for(report::band_type::title);
+        for (const auto& p : els) {
+            report::element e;
+            e.type = p.kind == attractions::print_element::text ? report::element_type::text : report::element_type::rectangle;
+            e.x = p.x, e.y = p.y, e.width = p.width, e.height = p.height;
+            e.expression = p.caption;
+            l.add(band, e);
+        }
+        return l.bands.front().elements.size();
+    };
+    const auto made = attractions::calendar_elements(pc, 0, 3000, 108000, 74000);
+    size_t elements = 0;
+    bench::compare("(c) print elements", [&] { elements = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000)); },
+                   [&] { write(made); });
+    std::printf("    elements %zu\n", elements);
+
+    for (int nights : {0, 31}) {
+        attractions::croom_request q;
+        q.org = s("001");
+        q.firm = s("001");
+        q.first = first;
+        q.nights = nights;
+        size_t n = 0;
+        bench::compare(nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+                       [&] {
+                           long long k = 0;
+                           ses.read_rows(s("SELECT ident, period1, period2, croom, own01, own02, own03, own04, own05, own06 FROM s_reser_cr "
+                                           "WHERE org = ? AND firm = ? AND period1 >= ? AND period1 <= ?"),
+                                         {value(s("001")), value(s("001")), value(first.add_days(-30)), value(first.add_days(nights))},
+                                         [&](const std::vector<value>&) {
+                                             ++k;
+                                             return true;
+                                         });
+                       });
+        std::printf("    rows %zu\n", n);
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include "attractions/a_calendar07.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "desk_api/widgets/attrcal_parts.h"
+#include "desk_api/page_host.h"
+#include "desk_api/page_report.h"
+#include "desk_api/reser_menu.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+
+namespace attractions {
+
+namespace {
+
+const char* const fixed_keys[] = {"croom", "seatn", "regdate"};
+
+}  // namespace
+
+QVariant croom_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= rows.size())
+        return {};
+    const croom_row& r = rows[size_t(index.row())];
+    const int c = index.column();
+    const bool section = c >= 3 && c < 3 + cols;
+    if (role == Qt::DisplayRole) {
+        if (c == 0)
+            return (r.overbooked == u"*" ? QStringLiteral("*") : QString()) + xbase::rtrim(r.croom);
+        if (c == 1)
+            return r.seatn == 0 ? QString() : QString::number(r.seatn);
+        if (c == 2)
+            return r.regdate.to_qdate().toString(QStringLiteral("dd.MM.yy"));
+        if (section)
+            return r.section[size_t(c - 3)];
+        return xbase::rtrim(r.descript);
+    }
+    if (role == Qt::BackgroundRole && section)
+        return colour_of(r.bgcolor[size_t(c - 3)]);
+    if (role == Qt::ForegroundRole) {
+        if (section)
+            return colour_of(r.fgcolor[size_t(c - 3)]);
+        if (c == 0)
+            return r.hierarchy == u"1" ? QColor(0, 128, 0) : r.hierarchy == u"9" ? QColor(128, 0, 0) : QColor(0, 0, 128);
+    }
+    return {};
+}
+
+QVariant croom_model::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    const int key = section < 3 + cols ? section : 27;
+    return key < headers.size() ? headers.at(key) : QVariant();
+}
+
+a_calendar07::a_calendar07(desk_api::page_host& host, QWidget* page) : QTableView(page), host_(host)
+{
+    setObjectName(QStringLiteral("a_calendar07"));
+    nelv& n = host_.nelv1;
+    // sections shown: the numeric default of the host's rule "page8", 1 to 24
+    if (n.readcheck(QStringLiteral("page8"))) {
+        const long long c = n.default_value(QStringLiteral("page8"), xbase::value(xbase::decimal(0))).number().to_int();
+        if (c >= 1 && c <= 24)
+            model.cols = int(c);
+    }
+    QStringList keys;
+    for (const char* k : fixed_keys)
+        keys << QString::fromLatin1(k);
+    for (int k = 1; k <= 24; ++k)
+        keys << QStringLiteral("section%1").arg(k, 2, 10, QLatin1Char('0'));
+    keys << QStringLiteral("descript");
+    for (const QString& k : keys)
+        model.headers << (n.readlabel(QStringLiteral("LA"), k) ? n.label() : QStringLiteral("*** ") + k);
+    if (n.code(QStringLiteral("getslot"), xbase::value(QString())))
+        slots_ = slot_list(n.control());
+    setModel(&model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    for (int c = 3; c < 3 + model.cols; ++c)
+        setColumnWidth(c, 70);
+    fillgrid();
+}
+
+void a_calendar07::fillgrid()
+{
+    if (!cfrom && !cto && !firstcall)
+        return;
+    // back on the room and day that was current
+    QString key;
+    if (const QModelIndex i = currentIndex(); i.isValid() && size_t(i.row()) < model.rows.size())
+        key = model.rows[size_t(i.row())].croomorder + model.rows[size_t(i.row())].croom + xbase::dtos(model.rows[size_t(i.row())].regdate);
+    croom_request r;
+    r.org = host_.corg;
+    r.firm = host_.cfirm;
+    r.first = host_.first_day();
+    r.nights = std::clamp(host_.nights(), 0, 31);
+    r.cols = model.cols;
+    r.slotstart = [this](const QString& t) { return slot_start(slots_, t); };
+    r.slotend = [this](const QString& t) { return slot_end(slots_, t); };
+    setUpdatesEnabled(false);
+    model.reset(croom_plan::fill(host_.session(), r));
+    for (size_t i = 0; i < model.rows.size() && !key.isEmpty(); ++i)
+        if (model.rows[i].croomorder + model.rows[i].croom + xbase::dtos(model.rows[i].regdate) >= key) {
+            setCurrentIndex(model.index(int(i), 0));
+            break;
+        }
+    setUpdatesEnabled(true);
+    cfrom = cto = cyear = crefresh = false;
+    firstcall = false;
+}
+
+QString a_calendar07::ident_at(const QModelIndex& index) const
+{
+    if (!index.isValid() || size_t(index.row()) >= model.rows.size() || index.column() < 3 || index.column() >= 3 + model.cols)
+        return {};
+    const QString id = model.rows[size_t(index.row())].ident[size_t(index.column() - 3)];
+    return id.trimmed().isEmpty() || id == u"S" ? QString() : id;
+}
+
+void a_calendar07::mousePressEvent(QMouseEvent* e)
+{
+    QTableView::mousePressEvent(e);
+    const QString ident = ident_at(indexAt(e->position().toPoint()));
+    if (ident.isEmpty())
+        return;
+    desk_api::reser_menu::caller c;
+    c.form = &host_;
+    c.where = e->globalPosition().toPoint();
+    c.activate = [this] { host_.activateWindow(); };
+    if (e->button() == Qt::RightButton)
+        desk_api::reser_menu::popup020(c, ident, 0, true, QString(), std::nullopt, false, false, false);
+    else if (e->button() == Qt::LeftButton)
+        desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, c, ident, 0, true, QString());
+}
+
+void a_calendar07::report(const QString& mode)
+{
+    desk_api::page_report(host_, *this, QStringLiteral("r_calendar07"), QStringLiteral("a_calender07"), QStringLiteral("w_croomres")).run(mode);
+}
+
+}  // namespace attractions

@@ -1,0 +1,182 @@
+#include "attractions/s_attrpack.h"
+
+#include <QSpinBox>
+
+#include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/s_attrevent_edit.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+namespace attractions {
+
+s_attrpack::s_attrpack(QWidget* parent)
+    : forms::config_editor(QStringLiteral("s_attrpack"), {QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack1"),
+                                                          QStringLiteral("lkey"), false, QStringLiteral("lkey"), true},
+                           parent)
+{
+    lorgfirm = true;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_attract"), QStringLiteral("s_attract"), QStringLiteral("lkey"));
+    open_child(QStringLiteral("s_attrevent"), QStringLiteral("s_attrevent"), QStringLiteral("lkey"));
+    bar->childalias[0] = QStringLiteral("s_attrevent");
+    session().select(QStringLiteral("s_attrpack"));
+    build.add_column(QStringLiteral("pack"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("descript"));
+    build.add_stamp_columns();
+
+    A_attrcal1 = new a_attrcal(*this, QStringLiteral("A_attrcal1"));
+    A_attrcal1->eventorder = QStringLiteral("pack");
+    A_attrcal1->packdef = true;
+    A_attrcal1->parentkey = [this] { return package_key(); };
+    A_attrcal1->host_editing = [this] { return bar->editmode(); };
+    S_attrevent_edit1 = new s_attrevent_edit(*this, QStringLiteral("S_attrevent_edit1"), true);
+    S_attrevent_edit1->host_editing = [this] { return bar->editmode() && !bar->keymode(); };
+    A_attrcal1->valid = [this] {
+        set_editor_context();
+        S_attrevent_edit1->refresh();
+    };
+    S_attrevent_edit1->before_valid = [this] {
+        set_editor_context();
+        A_attrcal1->refresh();
+    };
+    nights = new QSpinBox;
+    nights->setObjectName(QStringLiteral("nights"));
+    nights->setRange(0, 999);
+    // the shown days: the rule's default, at most 31
+    int days = 6;
+    if (nelv1.readcheck(QStringLiteral("i_nights")))
+        days = int(std::clamp<long long>(nelv1.default_value(QStringLiteral("i_nights"), xbase::value(xbase::decimal(0))).number().to_int(), 0, 31));
+    if (days == 0)
+        days = 6;
+    nights->setValue(days);
+    A_attrcal1->nights = days;
+    connect(nights, &QSpinBox::valueChanged, this, [this](int v) { set_days(v); });
+
+    using namespace forms;
+    build.page(QStringLiteral("Page2"),
+               stack({columns(column({keys({QStringLiteral("org"), QStringLiteral("firm")}), text(QStringLiteral("pack")),
+                                      text(QStringLiteral("descript")), text(QStringLiteral("article")), count(QStringLiteral("maxnum"))}),
+                              column({text(QStringLiteral("bcolor")), text(QStringLiteral("fcolor")), widget(QStringLiteral("dispdays"), nights),
+                                      stamps()})),
+                      columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1))}));
+    bar->hooks.addchildbefore = [this](const QString& mode) { copied_from_ = mode == u"C" ? package_key() : QString(); };
+    // the copy's templates join the new package in the save's one transaction
+    bar->hooks.children = [this] { copy_templates(); };
+    // a deleted package takes its templates with it, in the delete's one transaction
+    bar->hooks.delete_rows = [this] {
+        db::cursor& e = session().at(QStringLiteral("s_attrevent"));
+        db::order_guard keep(e);
+        e.set_order(QStringLiteral("pack"));
+        const QString key = package_key();
+        std::vector<long long> rows;
+        if (e.seek(key))
+            for (; e.on_row() && e.key_value().text().startsWith(key); e.skip())
+                rows.push_back(e.recno());
+        for (long long r : rows)
+            if (e.go_record(r))
+                e.mark_deleted();
+        session().select(QStringLiteral("s_attrpack"));
+    };
+    // The days shown start as one more than the last template day of the package the form
+    // opens on, when it has templates.
+    on_start([this] {
+        if (!session().at(QStringLiteral("s_attrpack")).on_row())
+            return;
+        int last = -1;
+        session().read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
+                            {xbase::value(corg), xbase::value(cfirm), xbase::value(session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")))},
+                            [&](const std::vector<xbase::value>& v) {
+                                if (!v[0].is_null())
+                                    last = v[0].number().to_int();
+                                return false;
+                            });
+        if (last >= 0)
+            nights->setValue(std::min(last + 1, 31));
+    });
+    set_designed_size(980, 620);
+}
+
+QString s_attrpack::package_key() const
+{
+    const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+    // no package: a key no event has
+    if (!p.on_row())
+        return corg + cfirm + QStringLiteral("P~~~~~~~~");
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'P' + p.text(QStringLiteral("pack"));
+}
+
+void s_attrpack::copy_templates()
+{
+    if (copied_from_.isEmpty())
+        return;
+    const QString source = std::exchange(copied_from_, QString());
+    db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+    const QString pack = p.text(QStringLiteral("pack"));
+    db::cursor& e = session().at(QStringLiteral("s_attrevent"));
+    db::order_guard keep(e);
+    e.set_order(QStringLiteral("pack"));
+    std::vector<std::vector<std::pair<int, xbase::value>>> copies;
+    if (e.seek(source))
+        for (; e.on_row() && e.key_value().text().startsWith(source); e.skip()) {
+            std::vector<std::pair<int, xbase::value>> row;
+            for (int f = 0; f < e.field_count(); ++f)
+                row.emplace_back(f, e.get(f));
+            copies.push_back(std::move(row));
+        }
+    const int f_pack = e.index_of(QStringLiteral("pack")), f_user = e.index_of(QStringLiteral("user"));
+    const int f_wdate = e.index_of(QStringLiteral("wdate")), f_cdate = e.index_of(QStringLiteral("cdate"));
+    for (auto& row : copies) {
+        row[size_t(f_pack)].second = pack;
+        row[size_t(f_user)].second = framework::g().user.g_user;
+        row[size_t(f_wdate)].second = os::clock::now_value();
+        row[size_t(f_cdate)].second = xbase::value(xbase::datetime());
+        e.append(row);
+    }
+    session().select(QStringLiteral("s_attrpack"));
+}
+
+void s_attrpack::set_editor_context()
+{
+    const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+    if (!p.on_row())
+        return;
+    S_attrevent_edit1->aorg = p.text(QStringLiteral("org"));
+    S_attrevent_edit1->afirm = p.text(QStringLiteral("firm"));
+    S_attrevent_edit1->atype = QStringLiteral("P");
+    S_attrevent_edit1->aident = QString(17, u' ');
+    S_attrevent_edit1->aposition = 0;
+    S_attrevent_edit1->apack = p.text(QStringLiteral("pack"));
+    S_attrevent_edit1->aarrival = os::clock::today();
+    S_attrevent_edit1->anumberat = 0;
+    S_attrevent_edit1->anights = 0;
+}
+
+void s_attrpack::set_days(int days)
+{
+    days = std::clamp(days, 0, 31);
+    if (nights->value() != days)
+        nights->setValue(days);
+    if (A_attrcal1->nights != days) {
+        A_attrcal1->nights = days;
+        A_attrcal1->refresh();
+    }
+}
+
+void s_attrpack::refresh_form()
+{
+    forms::config_editor::refresh_form();
+    if (!A_attrcal1)
+        return;
+    A_attrcal1->arrival = os::clock::today();
+    A_attrcal1->nights = std::max(nights->value(), A_attrcal1->minnights);
+    A_attrcal1->refresh();
+    set_editor_context();
+    S_attrevent_edit1->refresh();
+}
+
+}  // namespace attractions

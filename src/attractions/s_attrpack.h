@@ -1,0 +1,36 @@
+// s_attrpack: the attraction packages of a house with their template events (s_attrevent
+// type "P"), edited on the attraction calendar by day offset and in the event editor, and
+// saved with the package in the bar's one transaction. A copy takes the source's templates
+// under the new code; a deleted package takes its templates with it.
+#pragma once
+
+#include "framework/forms/config_editor.h"
+
+class QSpinBox;
+
+namespace attractions {
+
+class a_attrcal;
+class s_attrevent_edit;
+
+class s_attrpack : public forms::config_editor {
+    Q_OBJECT
+
+public:
+    explicit s_attrpack(QWidget* parent = nullptr);
+    void refresh_form() override;
+    // The days the calendar shows (capped at 31).
+    void set_days(int days);
+    QString package_key() const;  // org + firm + "P" + pack of the current package
+
+    a_attrcal* A_attrcal1 = nullptr;
+    s_attrevent_edit* S_attrevent_edit1 = nullptr;
+    QSpinBox* nights = nullptr;
+
+private:
+    void set_editor_context();
+    void copy_templates();
+    QString copied_from_;  // the source package of a copy
+};
+
+}  // namespace attractions

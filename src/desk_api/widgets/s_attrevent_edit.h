@@ -1,0 +1,68 @@
+// s_attrevent_edit: the event editor beside the attraction calendar. It edits the current
+// row of the host's s_attrevent (the event selected on the calendar); with no current row
+// the next attraction chosen makes a new event. After every change it checks the group size
+// and the attraction's load (one count for drop, editor and calendar) and shows their
+// warnings, and a changed event's voucher and order numbers move to the old ones.
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "platform/xbase/date.h"
+
+class nelvform;
+class nelvtextbox;
+class nelvcheckbox;
+class QLabel;
+class QPushButton;
+
+namespace db {
+class cursor;
+}
+
+namespace attractions {
+
+class s_attrevent_edit : public QWidget {
+    Q_OBJECT
+
+public:
+    s_attrevent_edit(nelvform& form, const QString& name, bool packdef, QWidget* parent = nullptr);
+
+    // The host's context, set before each refresh.
+    QString aorg, afirm, atype = QStringLiteral("R"), aident, apack;
+    int aposition = 0, anumberat = 0, anights = 0;
+    xbase::date aarrival;
+    bool packdef = false;
+    std::function<bool()> host_editing;
+    std::function<void()> before_valid;  // the host rebuilds its calendar first
+
+    void refresh();
+    bool valid();
+    // Entries as the boxes take them (a test or another form drives them so).
+    bool choose_attraction(const QString& code);
+    void enter_begin(const QString& hhmm);
+    void enter_end(const QString& hhmm);
+    bool enter_trip(int minutes);
+    bool enter_participants(int n);
+    void enter_day(int day);
+    void toggle_lock();
+    void delete_event();
+    void copy_event();
+    void new_event();
+
+    nelvtextbox *i_attract = nullptr, *i_btime = nullptr, *i_etime = nullptr, *i_triptime = nullptr, *i_numberat = nullptr,
+                *i_day = nullptr;
+    nelvcheckbox* i_lock = nullptr;
+    QLabel *d_attract = nullptr, *d_groupsize = nullptr, *d_pack = nullptr;
+    QPushButton *i_attrdel = nullptr, *i_attrcpy = nullptr, *i_attrnew = nullptr;
+    bool eventnew = false, eventchange = false;
+
+private:
+    db::cursor& events() const;
+    db::cursor* attraction() const;  // s_attract on the current event's attraction, else nullptr
+    void stamp();
+    nelvform& form_;
+};
+
+}  // namespace attractions

@@ -1,0 +1,307 @@
+#include "engines/attract_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <QRandomGenerator>
+
+#include "engines/row_fields.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+using xbase::date;
+using xbase::datetime;
+
+namespace attractions {
+
+long long peak_load(std::vector<load_span> spans, datetime from, datetime to)
+{
+    // Each span that overlaps [from, to) adds its weight from its (clipped) begin and takes
+    // it back at its end; at equal moments the ends come first, so touching spans never add up.
+    std::vector<std::pair<datetime, long long>> steps;
+    steps.reserve(spans.size() * 2);
+    for (const load_span& s : spans) {
+        if (!(s.end > from && s.begin < to) || !(s.end > s.begin))
+            continue;
+        steps.emplace_back(std::max(s.begin, from), s.weight);
+        steps.emplace_back(std::min(s.end, to), -s.weight);
+    }
+    std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    long long sum = 0, peak = 0;
+    for (const auto& [at, w] : steps) {
+        sum += w;
+        peak = std::max(peak, sum);
+    }
+    return peak;
+}
+
+attract_events::attract_events(db::session& s, db::cursor& events, db::cursor& attractions)
+    : s_(s), events_(events), attractions_(attractions)
+{
+}
+
+namespace {
+
+attraction_limits limits_of(const db::cursor& a)
+{
+    return {a.number(QStringLiteral("groupsize")).to_int(), a.number(QStringLiteral("maxnum")).to_int(),
+            a.text(QStringLiteral("boardslot")).trimmed()};
+}
+
+QString event_key(const QString& org, const QString& firm, const QString& type, const QString& ident, long long position,
+                  const QString& pack, long long attrpos)
+{
+    return org + firm + type + ident + engines::row_fields::str(xbase::decimal(position), 3) + pack +
+           engines::row_fields::str(xbase::decimal(attrpos), 3);
+}
+
+// The weight of an event of an attraction of that group size.
+long long weight(long long groupsize, long long numberat) { return groupsize > 1 ? 1 : numberat; }
+
+}  // namespace
+
+std::optional<attraction_limits> attract_events::attraction_of_current() const
+{
+    if (!events_.on_row())
+        return std::nullopt;
+    db::order_guard keep(attractions_);
+    attractions_.set_order(QStringLiteral("lkey"));
+    const QString key = events_.text(QStringLiteral("org")) + events_.text(QStringLiteral("firm")) + events_.text(QStringLiteral("attract"));
+    if (!attractions_.seek(key, db::seek_mode::exact))
+        return std::nullopt;
+    return limits_of(attractions_);
+}
+
+// The reservation events of the days from `d1` to `d2` (of one attraction code when it is
+// given), of every house: stored rows in one read with the buffer's rows laid over them,
+// each weighed by its own house's attraction; by attraction code and day.
+std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans_in(date d1, date d2, const QString& attract) const
+{
+    struct row {
+        datetime b, e;
+        long long numberat = 0;
+        QString house, attract;
+        date day;
+    };
+    std::map<QString, row> rows;  // by event key
+    QString sql = QStringLiteral("SELECT org, firm, type, ident, position, pack, attrpos, btime, etime, numberat, attract, regdate "
+                                 "FROM s_attrevent WHERE type = ? AND regdate >= ? AND regdate <= ?");
+    std::vector<xbase::value> params{xbase::value(QStringLiteral("R")), xbase::value(d1), xbase::value(d2)};
+    if (!attract.isEmpty()) {
+        sql += QStringLiteral(" AND attract = ?");
+        params.emplace_back(attract);
+    }
+    s_.read_rows(sql, params, [&](const std::vector<xbase::value>& v) {
+        const QString org = v[0].text(), firm = v[1].text();
+        rows[event_key(org, firm, v[2].text(), v[3].text(), v[4].number().to_int(), v[5].text(), v[6].number().to_int())] =
+            {v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), org + firm, v[10].text(), v[11].as_date()};
+        return true;
+    });
+    if (events_.has_pending()) {
+        const int f_org = events_.index_of(QStringLiteral("org")), f_firm = events_.index_of(QStringLiteral("firm"));
+        const int f_type = events_.index_of(QStringLiteral("type")), f_ident = events_.index_of(QStringLiteral("ident"));
+        const int f_pos = events_.index_of(QStringLiteral("position")), f_pack = events_.index_of(QStringLiteral("pack"));
+        const int f_attrpos = events_.index_of(QStringLiteral("attrpos")), f_attract = events_.index_of(QStringLiteral("attract"));
+        const int f_day = events_.index_of(QStringLiteral("regdate")), f_b = events_.index_of(QStringLiteral("btime"));
+        const int f_e = events_.index_of(QStringLiteral("etime")), f_n = events_.index_of(QStringLiteral("numberat"));
+        auto key_of = [&](const std::vector<xbase::value>& v) {
+            return event_key(v[size_t(f_org)].text(), v[size_t(f_firm)].text(), v[size_t(f_type)].text(), v[size_t(f_ident)].text(),
+                             v[size_t(f_pos)].number().to_int(), v[size_t(f_pack)].text(), v[size_t(f_attrpos)].number().to_int());
+        };
+        events_.visit_pending([&](const db::pending_view& p) {
+            if (!p.stored.empty())
+                rows.erase(key_of(p.stored));
+            const auto& v = p.current;
+            const date day = v[size_t(f_day)].as_date();
+            if (p.deleted || v[size_t(f_type)].text() != u"R" || day < d1 || day > d2 ||
+                (!attract.isEmpty() && xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract)))
+                return;
+            rows[key_of(v)] = {v[size_t(f_b)].as_datetime(), v[size_t(f_e)].as_datetime(), v[size_t(f_n)].number().to_int(),
+                               v[size_t(f_org)].text() + v[size_t(f_firm)].text(), v[size_t(f_attract)].text(), day};
+        });
+    }
+    // Each house's attraction of that code decides the weight of its events.
+    std::map<QString, long long> groupsize;
+    db::order_guard keep(attractions_);
+    attractions_.set_order(QStringLiteral("lkey"));
+    std::map<std::pair<QString, date>, std::vector<load_span>> out;
+    for (const auto& [key, r] : rows) {
+        const QString at = r.house + r.attract;
+        auto g = groupsize.find(at);
+        if (g == groupsize.end()) {
+            long long size = 0;
+            if (attractions_.seek(at, db::seek_mode::exact))
+                size = attractions_.number(QStringLiteral("groupsize")).to_int();
+            g = groupsize.emplace(at, size).first;
+        }
+        out[{r.attract, r.day}].push_back({r.b, r.e, weight(g->second, r.numberat)});
+    }
+    return out;
+}
+
+long long attract_events::countconcurrencies() const
+{
+    if (!events_.on_row())
+        return 0;
+    const date day = events_.day(QStringLiteral("regdate"));
+    const QString attract = events_.text(QStringLiteral("attract"));
+    auto groups = spans_in(day, day, attract);
+    std::vector<load_span> spans = std::move(groups[{attract, day}]);
+    const datetime b = events_.stamp(QStringLiteral("btime")), e = events_.stamp(QStringLiteral("etime"));
+    return peak_load(std::move(spans), b, e);
+}
+
+std::vector<long long> attract_events::loads(const std::vector<shown_event>& shown, date first, date last) const
+{
+    std::vector<long long> out(shown.size(), 0);
+    if (shown.empty() || last < first)
+        return out;
+    // every shown day's events read at once, then each event's group
+    auto groups = spans_in(first, last, {});
+    for (size_t i = 0; i < shown.size(); ++i)
+        out[i] = peak_load(groups[{shown[i].attract, shown[i].regdate}], shown[i].begin, shown[i].end);
+    return out;
+}
+
+QString attract_events::genlocator(const std::function<int(int)>& random) const
+{
+    auto draw = [&](int n) { return random ? random(n) : int(QRandomGenerator::system()->bounded(n)); };
+    const QString alphabet = QString::fromLatin1(locator_alphabet);
+    // The buffer's codes count as used: codes drawn for several events before a save differ.
+    std::vector<QString> pending;
+    if (events_.has_pending()) {
+        const int f_type = events_.index_of(QStringLiteral("type")), f_v = events_.index_of(QStringLiteral("voucherid"));
+        events_.visit_pending([&](const db::pending_view& p) {
+            if (!p.deleted && p.current[size_t(f_type)].text() == u"R")
+                pending.push_back(xbase::rtrim(p.current[size_t(f_v)].text()));
+        });
+    }
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        QString code;
+        for (int k = 0; k < 5; ++k) {
+            QString rest = alphabet;
+            if (k > 0)
+                rest.remove(code.back());
+            code += rest.at(draw(int(rest.size())));
+        }
+        if (std::find(pending.begin(), pending.end(), code) != pending.end())
+            continue;
+        bool used = false;
+        // Deleted rows keep their codes under the unique index: they count as used too.
+        s_.read_rows(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = ? AND voucherid = ?"),
+                     {xbase::value(QStringLiteral("R")), xbase::value(code)}, [&](const std::vector<xbase::value>& v) {
+                         used = v[0].number().to_int() > 0;
+                         return false;
+                     });
+        if (!used)
+            return code;
+    }
+    return {};
+}
+
+void attract_events::withdraw_codes()
+{
+    if (!events_.on_row())
+        return;
+    for (const auto& [from, to] : {std::pair{"voucherid", "oldvid"}, std::pair{"orderid", "oldoid"}}) {
+        const QString code = events_.text(QString::fromLatin1(from));
+        if (code.trimmed().isEmpty())
+            continue;
+        engines::row_fields::put(events_, QString::fromLatin1(to), code);
+        engines::row_fields::put(events_, QString::fromLatin1(from), QString());
+    }
+}
+
+int attract_events::next_attrpos(const QString& org, const QString& firm, const QString& type, const QString& ident, int position,
+                                 const QString& pack) const
+{
+    db::order_guard keep(events_);
+    events_.set_order(QStringLiteral("lkey"));
+    const QString prefix = org + firm + type + ident + engines::row_fields::str(xbase::decimal(position), 3) + pack;
+    long long top = 0;
+    if (events_.seek(prefix))
+        for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
+            top = std::max<long long>(top, events_.number(QStringLiteral("attrpos")).to_int());
+    return int(top + 1);
+}
+
+void attract_events::insertevent(const std::vector<xbase::value>& row, const path_info& path)
+{
+    std::vector<std::pair<int, xbase::value>> fields;
+    const int n = std::min(int(row.size()), events_.field_count());
+    for (int f = 0; f < n; ++f)
+        fields.emplace_back(f, row[size_t(f)]);
+    events_.append(fields);
+    const int day = int(std::min<long long>(events_.number(QStringLiteral("day")).to_int(), path.nights));
+    events_.replace(QStringLiteral("day"), xbase::decimal(day));
+    events_.replace(QStringLiteral("org"), path.org);
+    events_.replace(QStringLiteral("firm"), path.firm);
+    events_.replace(QStringLiteral("ident"), path.ident);
+    events_.replace(QStringLiteral("position"), xbase::decimal(path.position));
+    events_.replace(QStringLiteral("type"), QStringLiteral("R"));
+    for (const char* f : {"voucherid", "orderid", "oldvid", "newvid", "oldoid", "newoid"})
+        events_.replace(QString::fromLatin1(f), QString());
+    events_.replace(QStringLiteral("lock"), false);
+    events_.replace(QStringLiteral("regdate"), path.arrival.add_days(day));
+}
+
+void attract_events::removepackage(const path_info& path, const QString& pack)
+{
+    db::order_guard keep(events_);
+    events_.set_order(QStringLiteral("lkey"));
+    const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) +
+                           xbase::padr(pack, 8).left(8);
+    std::vector<long long> rows;
+    if (events_.seek(prefix))
+        for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
+            rows.push_back(events_.recno());
+    for (long long r : rows)
+        if (events_.go_record(r))
+            engines::row_fields::remove(events_);
+}
+
+std::vector<attract_events::offered_package> attract_events::offered(const path_info& path) const
+{
+    std::vector<offered_package> out;
+    s_.read_rows(QStringLiteral("SELECT p.pack, p.descript, SUM(j.jquantity) FROM s_journal j JOIN s_attrpack p ON p.org = j.org AND "
+                                "p.firm = j.firm AND p.article = j.article WHERE j.org = ? AND j.firm = ? AND j.ident = ? "
+                                "GROUP BY p.pack, p.descript ORDER BY p.pack"),
+                 {xbase::value(path.org), xbase::value(path.firm), xbase::value(path.ident)}, [&](const std::vector<xbase::value>& v) {
+                     if (v[2].number() > xbase::decimal(0))
+                         out.push_back({v[0].text(), xbase::rtrim(v[1].text()), 0});
+                     return true;
+                 });
+    db::order_guard keep(events_);
+    events_.set_order(QStringLiteral("lkey"));
+    for (offered_package& o : out) {
+        const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) + o.pack;
+        if (events_.seek(prefix))
+            for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
+                ++o.events;
+    }
+    return out;
+}
+
+void past_last(db::cursor& c)
+{
+    if (c.go_bottom())
+        c.skip();
+}
+
+dropped_times snap_drop(int begin, int end, int shift, int unit)
+{
+    auto snap = [unit](int m) { return int(std::lround(double(m) / unit)) * unit; };
+    int b = snap(begin + shift), e = snap(end + shift);
+    // At least a quarter hour, at most the day, and the whole within the day.
+    const int length = std::clamp(e - b, 15, 1440);
+    b = std::clamp(b, 0, 1440 - length);
+    e = b + length;
+    return {b, e};
+}
+
+}  // namespace attractions

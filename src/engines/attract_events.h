@@ -1,0 +1,121 @@
+// attract_events: the attraction events of a form's session (s_attrevent): the load of an
+// attraction at an event's time, the voucher codes, the move of a dropped event and the
+// package operations on a host's buffer. One load function serves the drop, the editor and
+// the calendar's warning marks: the true peak of the overlapping events (a sweep over their
+// begins and ends), stored rows of every house and the form's unsaved rows laid over them.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace attractions {
+
+// One event's time and weight (1 per group, else its participants).
+struct load_span {
+    xbase::datetime begin, end;
+    long long weight = 0;
+};
+
+// The highest summed weight of the spans at one moment within [from, to); spans that only
+// touch (an end equal to a begin) do not overlap.
+long long peak_load(std::vector<load_span> spans, xbase::datetime from, xbase::datetime to);
+
+// What the count needs of an attraction (s_attract).
+struct attraction_limits {
+    long long groupsize = 0;
+    long long maxnum = 0;
+    QString boardslot;
+};
+
+class attract_events {
+public:
+    // events: the form's buffered s_attrevent; attractions: its s_attract (any order).
+    attract_events(db::session& s, db::cursor& events, db::cursor& attractions);
+
+    // The attraction of the events' current row, found by org + firm + attract in lkey.
+    std::optional<attraction_limits> attraction_of_current() const;
+
+    // The peak load of the reservation events ("R", of every house) of the current row's
+    // attraction and date that overlap the current row, unsaved rows included.
+    long long countconcurrencies() const;
+
+    // The peak at every event of the given (attraction, date) groups: for each key (org +
+    // firm + type + ... lkey text) of `shown`, the load while it runs. One read of the
+    // stored rows from `first` to `last`.
+    struct shown_event {
+        QString lkey, attract;
+        xbase::date regdate;
+        xbase::datetime begin, end;
+    };
+    std::vector<long long> loads(const std::vector<shown_event>& shown, xbase::date first, xbase::date last) const;
+
+    // A new 5-character voucher code: from the alphabet without I, O and 0, no character twice
+    // in a row, unused by stored reservation events (deleted ones too) and by the buffer.
+    // Empty after 60 clashes. `random(n)` gives 0..n-1 (the system's random source by default).
+    QString genlocator(const std::function<int(int)>& random = {}) const;
+
+    // Moves a set voucher and order number of the current row into oldvid / oldoid.
+    void withdraw_codes();
+
+    // The highest attrpos under the current row's org + firm + type + ident + position + pack
+    // (unsaved rows included) plus 1.
+    int next_attrpos(const QString& org, const QString& firm, const QString& type, const QString& ident, int position,
+                     const QString& pack) const;
+
+    // The path that receives a package's events.
+    struct path_info {
+        QString org, firm, ident;
+        int position = 0;
+        xbase::date arrival;
+        int nights = 0;
+    };
+    // A template's values (every field of the event table in record order) appended as an
+    // event of the path: type "R", the path's house and identity, the day lowered to the
+    // nights, its date from the arrival, no voucher or order numbers, unlocked. The new row is
+    // left current.
+    void insertevent(const std::vector<xbase::value>& row, const path_info& path);
+    // Removes the path's events of that package (appended ones leave the buffer, stored ones
+    // are marked deleted).
+    void removepackage(const path_info& path, const QString& pack);
+    // The packages a reservation is offered: those whose article's billed quantity sums above
+    // 0, in code order, each with the number of its events already on the path.
+    struct offered_package {
+        QString pack, descript;
+        int events = 0;
+    };
+    std::vector<offered_package> offered(const path_info& path) const;
+
+private:
+    std::map<std::pair<QString, xbase::date>, std::vector<load_span>> spans_in(xbase::date d1, xbase::date d2, const QString& attract) const;
+    db::session& s_;
+    db::cursor& events_;
+    db::cursor& attractions_;
+};
+
+// The drop of an event box: begin and end in minutes of their own dates (whole minutes),
+// moved by `shift` minutes and snapped to `unit`. The result keeps at least a quarter hour
+// and stays within the day (0 .. 1440), its length kept where it fits.
+struct dropped_times {
+    int begin = 0, end = 0;
+};
+dropped_times snap_drop(int begin, int end, int shift, int unit = 15);
+
+// Leaves the cursor past its last row: no current event.
+void past_last(db::cursor& c);
+
+// The voucher alphabet.
+inline constexpr const char* locator_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+
+}  // namespace attractions

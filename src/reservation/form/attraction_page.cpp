@@ -1,0 +1,246 @@
+#include "reservation/form/attraction_page.h"
+
+#include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/calendar_report.h"
+#include "desk_api/widgets/m_attrpack.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/shortcut_menu.h"
+#include <QCursor>
+#include "desk_api/widgets/s_attrevent_edit.h"
+#include "engines/attract_events.h"
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "reservation/form/s_reser.h"
+
+namespace reservation {
+
+namespace {
+
+QString path_key(const db::cursor& p)
+{
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R' + p.text(QStringLiteral("ident")) +
+           engines::row_fields::str(p.number(QStringLiteral("position")), 3);
+}
+
+}  // namespace
+
+attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
+{
+    db::session& s = form.session();
+    if (!s.find(QStringLiteral("s_attrpack")))
+        s.open(QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack")).set_order(QStringLiteral("lkey"));
+    A_attrcal1 = new attractions::a_attrcal(form, QStringLiteral("A_attrcal1"), this);
+    A_attrcal1->eventorder = QStringLiteral("reser");
+    A_attrcal1->infosource = QStringLiteral("s_attrpack");
+    A_attrcal1->parentkey = [this] { return path_key(form_.session().at(QStringLiteral("s_reser_p"))); };
+    A_attrcal1->host_editing = [this] { return editing(); };
+    S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this);
+    S_attrevent_edit1->host_editing = [this] { return editing(); };
+    A_attrcal1->valid = [this] {
+        set_editor_context();
+        S_attrevent_edit1->refresh();
+        refresh_buttons();
+    };
+    A_attrcal1->released = [this] { refresh_buttons(); };
+    // the package picker's paste: the path's events of the package first removed, then one
+    // event per chosen template
+    A_attrcal1->insertevent = [this](std::vector<xbase::value>& row) {
+        db::session& s = form_.session();
+        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).insertevent(row, path());
+    };
+    A_attrcal1->removepackage = [this](const QString& pack) {
+        db::session& s = form_.session();
+        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).removepackage(path(), pack);
+    };
+    S_attrevent_edit1->before_valid = [this] {
+        set_editor_context();
+        A_attrcal1->refresh();
+    };
+    using namespace forms;
+    form_builder(form, nullptr, QStringLiteral("s_attrevent"))
+        .place(*this, stack({columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
+                             buttons({make<nelvcmdbutton>(QStringLiteral("i_cmdPack")).into(i_cmdPack),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvdir")).into(cmdpvdir),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprdir")).into(cmdprdir),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvit")).into(cmdpvit),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprit")).into(cmdprit),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvord")).into(cmdpvord),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprord")).into(cmdprord),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
+    // a page made after the form's start reads its buttons' texts itself
+    for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvdir, cmdprdir, cmdpvit, cmdprit, cmdpvord, cmdprord, cmdpvvou, cmdprvou})
+        b->init_texts(form.nelv1);
+    const auto mode = [] { return attractions::output_mode(); };
+    // the schedule: the calendar as it shows; "E" and "A" go to the export dialog
+    connect(cmdpv, &QPushButton::clicked, this, [this] { attractions::print_calendar(form_, *A_attrcal1, QStringLiteral("V"), form_.windowTitle()); });
+    connect(cmdpr, &QPushButton::clicked, this, [this, mode] { attractions::print_calendar(form_, *A_attrcal1, mode(), form_.windowTitle()); });
+    // directions ("v03", the events current) and itinerary ("v02", the house current); without
+    // their layout nothing happens; their print button prints, by the printer setting
+    auto letter = [this](const char* name, const QString& mode) {
+        const QString file = attractions::program_layout(QStringLiteral("letters"), QString::fromLatin1(name));
+        if (!file.isEmpty())
+            attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
+    };
+    const auto printer = [] { return framework::g().inst.g_printer == u"N" ? QStringLiteral("N") : QStringLiteral("Y"); };
+    connect(cmdpvdir, &QPushButton::clicked, this, [letter] { letter("v03", QStringLiteral("V")); });
+    connect(cmdprdir, &QPushButton::clicked, this, [letter, printer] { letter("v03", printer()); });
+    connect(cmdpvit, &QPushButton::clicked, this, [letter] { letter("v02", QStringLiteral("V")); });
+    connect(cmdprit, &QPushButton::clicked, this, [letter, printer] { letter("v02", printer()); });
+    connect(cmdpvord, &QPushButton::clicked, this, [this] { attractions::print_order_letter(form_, QStringLiteral("V")); });
+    connect(cmdprord, &QPushButton::clicked, this, [this, mode] { attractions::print_order_letter(form_, mode()); });
+    connect(i_cmdPack, &QPushButton::clicked, this, [this] { choose_package(); });
+    connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
+    connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
+}
+
+bool attraction_page::editing() const
+{
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    return bar && bar->editmode();
+}
+
+attractions::attract_events::path_info attraction_page::path() const
+{
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    return {p.text(QStringLiteral("org")), p.text(QStringLiteral("firm")), p.text(QStringLiteral("ident")),
+            int(p.number(QStringLiteral("position")).to_int()), p.day(QStringLiteral("arrival")), int(p.number(QStringLiteral("nights")).to_int())};
+}
+
+attractions::m_attrpack* attraction_page::choose_package()
+{
+    if (!editing())
+        return nullptr;
+    db::session& s = form_.session();
+    const auto info = path();
+    const auto offer = attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).offered(info);
+    if (offer.empty()) {
+        m_errormsg::show_messages((form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("errnopack")) ? form_.nelv1.label()
+                                                                                                          : QStringLiteral("Missing Package Error")) +
+                                      QStringLiteral("\r\n"),
+                                  true, form_.objectName());
+        return nullptr;
+    }
+    int chosen = offer.size() == 1 ? 0 : -1;
+    if (chosen < 0) {
+        forms::shortcut_menu menu(form_.nelv1);
+        for (size_t i = 0; i < offer.size(); ++i) {
+            menu.add(int(i) + 1, offer[i].descript);
+            menu.mark(int(i) + 1, offer[i].events > 0);
+            menu.on_choose(int(i) + 1, [&chosen, i] { chosen = int(i); });
+        }
+        menu.show(QCursor::pos());
+        if (chosen < 0)
+            return nullptr;
+    }
+    const auto& pack = offer[size_t(chosen)];
+    if (pack.events > 0)
+        forms::messages::tell(form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("attrover")) ? form_.nelv1.label() : QString(),
+                              form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("attrover")) ? form_.nelv1.c_label().get(QStringLiteral("errorm")).text().trimmed()
+                                                                                                      : QStringLiteral("Events will be overwritten!"),
+                              forms::notice_icon::information, this);
+    delete attrpackselectform.data();
+    auto* picker = new attractions::m_attrpack(info.org + info.firm + pack.pack, *A_attrcal1, pack.events > 0, info.nights);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->start();
+    picker->show();
+    attrpackselectform = picker;
+    return picker;
+}
+
+void attraction_page::set_editor_context()
+{
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    attractions::s_attrevent_edit& e = *S_attrevent_edit1;
+    e.aorg = p.text(QStringLiteral("org"));
+    e.afirm = p.text(QStringLiteral("firm"));
+    e.atype = QStringLiteral("R");
+    e.aident = p.text(QStringLiteral("ident"));
+    e.aposition = p.number(QStringLiteral("position")).to_int();
+    e.apack = QString(8, u' ');
+    e.aarrival = p.day(QStringLiteral("arrival"));
+    e.anumberat = p.number(QStringLiteral("number")).to_int();
+    e.anights = p.number(QStringLiteral("nights")).to_int();
+}
+
+void attraction_page::refresh_page()
+{
+    if (auto* r = dynamic_cast<s_reser*>(&form_); r && editing())
+        r->hq().attrboard();
+    const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    A_attrcal1->arrival = p.on_row() ? p.day(QStringLiteral("arrival")) : os::clock::today();
+    A_attrcal1->nights = p.on_row() ? int(std::min<long long>(p.number(QStringLiteral("nights")).to_int() + 1, 31)) : 0;
+    const db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
+    A_attrcal1->reportheader = head.text(QStringLiteral("reg")).trimmed();
+    A_attrcal1->refresh();
+    set_editor_context();
+    S_attrevent_edit1->refresh();
+    refresh_buttons();
+}
+
+void attraction_page::refresh_buttons()
+{
+    db::cursor& e = form_.session().at(QStringLiteral("s_attrevent"));
+    bool voucher = false, order = false;
+    if (db::cursor* a = form_.session().find(QStringLiteral("s_attract")); a && e.on_row()) {
+        db::order_guard keep(*a);
+        a->set_order(QStringLiteral("lkey"));
+        if (a->seek(e.text(QStringLiteral("org")) + e.text(QStringLiteral("firm")) + e.text(QStringLiteral("attract")), db::seek_mode::exact)) {
+            voucher = a->logical(QStringLiteral("voucher"));
+            order = a->logical(QStringLiteral("order"));
+        }
+    }
+    cmdpvvou->setVisible(voucher);
+    cmdprvou->setVisible(voucher);
+    cmdpvord->setVisible(order);
+    cmdprord->setVisible(order);
+}
+
+bool attraction_page::give_voucher()
+{
+    db::session& s = form_.session();
+    db::cursor& e = s.at(QStringLiteral("s_attrevent"));
+    if (!e.on_row() || !e.text(QStringLiteral("voucherid")).trimmed().isEmpty())
+        return true;
+    attractions::attract_events store(s, e, s.at(QStringLiteral("s_attract")));
+    const QString code = store.genlocator();
+    if (code.isEmpty()) {
+        // every draw met a code in use: none is given rather than a second one
+        forms::messages::tell(form_.nelv1, QStringLiteral("msgvoucher"), forms::notice_icon::warning, this);
+        return false;
+    }
+    e.replace(QStringLiteral("voucherid"), code);
+    e.replace(QStringLiteral("lock"), true);
+    A_attrcal1->refresh();
+    return true;
+}
+
+void attraction_page::print_voucher(const QString& mode)
+{
+    db::cursor& e = form_.session().at(QStringLiteral("s_attrevent"));
+    if (!e.on_row())
+        return;
+    // without the sheet's layout nothing happens, and no code is given
+    const QString file = attractions::program_layout(QStringLiteral("letters"), QStringLiteral("v01"));
+    if (file.isEmpty())
+        return;
+    const long long at = e.recno();
+    if (editing() && !give_voucher())
+        return;
+    e.go_record(at);
+    attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
+}
+
+}  // namespace reservation
