@@ -202,19 +202,18 @@ mysql_mirror::mysql_mirror(mirror_site site, const db::schema& tables, std::func
 {
     const db::table_def* g = tables.find(guest_table);
     const db::table_def* st = tables.find(stay_table);
-    guest_key_ = columns_of(g, guest_key_names);
-    guest_fields_ = columns_of(g, guest_field_names());
-    stay_key_ = columns_of(st, stay_key_names);
-    stay_fields_ = columns_of(st, stay_field_names());
+    guests_ = {guest_table, columns_of(g, guest_key_names), columns_of(g, guest_field_names())};
+    stays_ = {stay_table, columns_of(st, stay_key_names), columns_of(st, stay_field_names()), QStringLiteral(" (s_guest_st)!"),
+              QStringLiteral(" s_guest_st: ")};
 }
 
 std::vector<mirror::column> mysql_mirror::guest_columns(QChar selector) const
 {
     std::vector<mirror::column> out;
     if (selector == u'Y')
-        out = guest_key_;
+        out = guests_.key;
     if (selector == u'Y' || selector == u'N')
-        out.insert(out.end(), guest_fields_.begin(), guest_fields_.end());
+        out.insert(out.end(), guests_.fields.begin(), guests_.fields.end());
     return out;
 }
 
@@ -222,9 +221,9 @@ std::vector<mirror::column> mysql_mirror::stay_columns(QChar selector) const
 {
     std::vector<mirror::column> out;
     if (selector == u'Y')
-        out = stay_key_;
+        out = stays_.key;
     if (selector == u'Y' || selector == u'N')
-        out.insert(out.end(), stay_fields_.begin(), stay_fields_.end());
+        out.insert(out.end(), stays_.fields.begin(), stays_.fields.end());
     return out;
 }
 
@@ -256,28 +255,23 @@ bool mysql_mirror::ensure_tables(QString& problem)
            con_->ensure_table(stay_table, stay_columns(u'Y'), stay_key_names, problem);
 }
 
-void mysql_mirror::fail(const QString& box, const QString& log, const QString& what)
+namespace {
+
+void fail(const mirror_site& site, const QString& box, const QString& log, const QString& what)
 {
-    if (!site_.unattended && site_.tell)
-        site_.tell(box);
-    mylog(site_, log + what);
+    if (!site.unattended && site.tell)
+        site.tell(box);
+    mylog(site, log + what);
 }
 
-bool mysql_mirror::push_row(bool stay, const getter& get, const QString& orgfirm, QChar mode, const QString& what)
+}  // namespace
+
+bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, const mirror_table& t,
+                     const std::function<QVariant(const mirror::column&)>& value_of, const QString& orgfirm, QChar mode,
+                     const QString& what)
 {
-    if (!con_ || (mode != u'I' && mode != u'U' && mode != u'D'))
+    if (mode != u'I' && mode != u'U' && mode != u'D')
         return false;
-    const QString table = stay ? stay_table : guest_table;
-    const QString st_box = stay ? QStringLiteral(" (s_guest_st)!") : QStringLiteral("!");
-    const QString st_log = stay ? QStringLiteral(" s_guest_st: ") : QStringLiteral(": ");
-    const auto value_of = [&](const mirror::column& c) -> QVariant {
-        // guests and stays go under the mirror house
-        if (c.name == u"org")
-            return mirror_org_;
-        if (c.name == u"firm")
-            return mirror_firm_;
-        return mirror::to_mirror(get(c.name), c.kind);
-    };
     const auto values_of = [&](const std::vector<mirror::column>& cols) {
         mirror::mirror_values v;
         v.reserve(cols.size());
@@ -285,46 +279,51 @@ bool mysql_mirror::push_row(bool stay, const getter& get, const QString& orgfirm
             v.push_back(value_of(c));
         return v;
     };
-    const std::vector<mirror::column>& key_cols = stay ? stay_key_ : guest_key_;
-    const mirror::mirror_values key = values_of(key_cols);
-    const QStringList key_names = names_of(key_cols);
+    std::vector<mirror::column> all = t.key;
+    all.insert(all.end(), t.fields.begin(), t.fields.end());
+    const mirror::mirror_values key = values_of(t.key);
+    const QStringList key_names = names_of(t.key);
+    const auto failed = [&](const char* step) {
+        const QString text = QStringLiteral("MySQL %1 Failed").arg(QLatin1String(step));
+        fail(site, text + t.box_suffix, text + t.log_suffix, what);
+        return false;
+    };
     QString problem;
     bool ok = true;
     if (mode == u'I') {
-        const auto cols = stay ? stay_columns(u'Y') : guest_columns(u'Y');
-        if (!con_->replace_row(table, cols, values_of(cols), orgfirm, problem)) {
-            fail(QStringLiteral("MySQL Insert Failed") + st_box, QStringLiteral("MySQL Insert Failed") + st_log, what);
-            ok = false;
-        }
+        if (!con.replace_row(t.name, all, values_of(all), orgfirm, problem))
+            ok = failed("Insert");
     } else if (mode == u'D') {
-        if (!con_->update_rows(table, {}, {}, u'X', orgfirm, key_names, key, problem)) {
-            fail(QStringLiteral("MySQL Delete Failed") + st_box, QStringLiteral("MySQL Delete Failed") + st_log, what);
-            ok = false;
-        }
-    } else {
-        const auto cols = stay ? stay_columns(u'N') : guest_columns(u'N');
-        const auto changed = con_->update_rows(table, cols, values_of(cols), u' ', orgfirm, key_names, key, problem);
-        if (!changed) {
-            fail(QStringLiteral("MySQL Update Failed") + st_box, QStringLiteral("MySQL Update Failed") + st_log, what);
-            ok = false;
-        } else if (*changed == 0) {
-            // nothing changed within the same second, or the row is not there yet
-            const auto there = con_->holds(table, key_names, key, problem);
-            if (!there) {
-                fail(QStringLiteral("MySQL Update/Read Failed") + st_box, QStringLiteral("MySQL Update/Read Failed") + st_log, what);
-                ok = false;
-            } else if (!*there) {
-                const auto all = stay ? stay_columns(u'Y') : guest_columns(u'Y');
-                if (!con_->replace_row(table, all, values_of(all), orgfirm, problem)) {
-                    fail(QStringLiteral("MySQL Update/Replace Failed") + st_box, QStringLiteral("MySQL Update/Replace Failed") + st_log,
-                         what);
-                    ok = false;
-                }
-            }
-        }
+        if (!con.update_rows(t.name, {}, {}, u'X', orgfirm, key_names, key, problem))
+            ok = failed("Delete");
+    } else if (const auto changed = con.update_rows(t.name, t.fields, values_of(t.fields), u' ', orgfirm, key_names, key, problem);
+               !changed) {
+        ok = failed("Update");
+    } else if (*changed == 0) {
+        // nothing changed within the same second, or the row is not there yet
+        const auto there = con.holds(t.name, key_names, key, problem);
+        if (!there)
+            ok = failed("Update/Read");
+        else if (!*there && !con.replace_row(t.name, all, values_of(all), orgfirm, problem))
+            ok = failed("Update/Replace");
     }
-    con_->commit();
+    con.commit();
     return ok;
+}
+
+bool mysql_mirror::push_row(bool stay, const getter& get, const QString& orgfirm, QChar mode, const QString& what)
+{
+    if (!con_)
+        return false;
+    // guests and stays go under the mirror house
+    const auto value_of = [&](const mirror::column& c) -> QVariant {
+        if (c.name == u"org")
+            return mirror_org_;
+        if (c.name == u"firm")
+            return mirror_firm_;
+        return mirror::to_mirror(get(c.name), c.kind);
+    };
+    return push_mirror_row(*con_, site_, stay ? stays_ : guests_, value_of, orgfirm, mode, what);
 }
 
 bool mysql_mirror::push_guest(const db::cursor& guest, QChar mode)
@@ -371,7 +370,7 @@ void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, c
     QString orgfirm = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
     if (!con_->update_rows(stay_table, {}, {}, u'X', orgfirm, {QStringLiteral("orgc"), QStringLiteral("firmc"), QStringLiteral("ident")},
                            {xbase::padr(orgc, 3), xbase::padr(firmc, 3), xbase::padr(ident, 17)}, problem))
-        fail(QStringLiteral("MySQL All Delete Before Update Failed (s_guest_st)!"),
+        fail(site_, QStringLiteral("MySQL All Delete Before Update Failed (s_guest_st)!"),
              QStringLiteral("MySQL All Delete Before Update Failed s_guest_st: "), orgc + firmc + ident);
     con_->commit();
 }

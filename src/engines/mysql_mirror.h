@@ -67,6 +67,21 @@ std::unique_ptr<mirror::mirror_connection> mycon(const mirror_site& site, const 
 // (the guest is then kept and the refusal logged); empty when it may go.
 QString pulled_deletion_refused(db::session& s, const QString& org, const QString& firm, const QString& guest);
 
+// One mirror table as a push writes it: its key and field columns, the suffix its failure
+// texts carry (" (s_guest_st)!" / " s_guest_st: " for stays, "!" / ": " otherwise).
+struct mirror_table {
+    QString name;
+    std::vector<mirror::column> key, fields;
+    QString box_suffix = QStringLiteral("!"), log_suffix = QStringLiteral(": ");
+};
+// The push of one row in mode "I" (replace with key and fields), "U" (update the fields,
+// the look-up after no changed row, the replace when it is missing) or "D" (the deletion
+// mark), then COMMIT; failures are told (not when unattended) and logged, ending with
+// `what`. False when a statement failed.
+bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, const mirror_table& table,
+                     const std::function<QVariant(const mirror::column&)>& value_of, const QString& orgfirm, QChar mode,
+                     const QString& what);
+
 class mysql_mirror : public guest_mirror, public engines::stay_mirror {
 public:
     static constexpr int overlap_seconds = 120;
@@ -94,10 +109,9 @@ public:
 private:
     using getter = std::function<xbase::value(const QString& field)>;
     bool push_row(bool stay, const getter& get, const QString& orgfirm, QChar mode, const QString& what);
-    void fail(const QString& box, const QString& log, const QString& what);
 
     mirror_site site_;
-    std::vector<mirror::column> guest_key_, guest_fields_, stay_key_, stay_fields_;
+    mirror_table guests_, stays_;
     std::function<QString()> setting_;
     std::unique_ptr<mirror::mirror_connection> con_;
     QString mirror_org_, mirror_firm_;

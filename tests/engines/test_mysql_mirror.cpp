@@ -13,6 +13,9 @@
 #include <QThread>
 
 #include "engines/mysql_mirror.h"
+#include "engines/mysql_user_mirror.h"
+#include "framework/globals.h"
+#include "framework/run_log.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -161,6 +164,7 @@ private slots:
     void pull_between_two_installations();
     void overlap_takes_a_late_commit();
     void pulled_deletion_keeps_a_booked_guest();
+    void users_travel_as_hashes_within_this_installation_s_levels();
 };
 
 void test_mysql_mirror::values_and_settings_data()
@@ -409,6 +413,103 @@ void test_mysql_mirror::pulled_deletion_keeps_a_booked_guest()
     QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(2)), QStringLiteral("reference link"));
     QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(3)), QStringLiteral("journal"));
     QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(4)), QString());
+}
+
+namespace {
+
+struct user_desk {
+    desk d;
+    QString setting;
+    std::unique_ptr<engines::mysql_user_mirror> m;
+    user_desk(const QString& org, server& srv) : d(org, QStringLiteral("001"), srv)
+    {
+        QString problem;
+        setting = d.setting;
+        setting.replace(QStringLiteral(",M01,001,"), u',' + org + QStringLiteral(",001,"));
+        setting = setting.section(u',', 0, 3) + u',' +
+                  *guests::mirror_password::seal(d.h.root(), QStringLiteral("myuser"), QStringLiteral("hq-test"), problem);
+        guests::mirror_site site;
+        site.root = d.h.root();
+        site.log_folder = d.h.root();
+        site.stamp = [] { return QStringLiteral("-"); };
+        m = std::make_unique<engines::mysql_user_mirror>(site, *house_fixture::schema(), [this] { return setting; });
+    }
+    db::cursor& users()
+    {
+        db::cursor* c = d.h.session().find(QStringLiteral("u"));
+        if (!c)
+            c = &d.h.session().open(QStringLiteral("c_user"), QStringLiteral("u"));
+        c->set_order(QStringLiteral("lkey"));
+        return *c;
+    }
+    void user(const QString& code, const QString& level, const QString& hash = QStringLiteral("$argon2id$stub"))
+    {
+        d.h.insert(QStringLiteral("c_user"), {{QStringLiteral("usercode"), code}, {QStringLiteral("seclevel"), level},
+                                              {QStringLiteral("pwhash"), hash}, {QStringLiteral("code1"), xbase::value(123456)},
+                                              {QStringLiteral("rights03"), true}});
+    }
+    QString level_of(const QString& code)
+    {
+        db::cursor& u = users();
+        return u.seek(xbase::padr(code, 10), db::seek_mode::exact) ? u.text(QStringLiteral("seclevel")) : QStringLiteral("<gone>");
+    }
+};
+
+}  // namespace
+
+void test_mysql_mirror::users_travel_as_hashes_within_this_installation_s_levels()
+{
+    server srv;
+    user_desk a(QStringLiteral("A01"), srv), b(QStringLiteral("B01"), srv);
+    QStringList logged;
+    framework::run_log::set_sink([&](const QString&, const QString& t) { logged << t; });
+    a.user(QStringLiteral("BOSS"), QStringLiteral("50"));
+    a.user(QStringLiteral("ANNA"), QStringLiteral("10"));
+    a.user(QStringLiteral("ADM"), QStringLiteral("10"));
+    b.user(QStringLiteral("ADM"), QStringLiteral("30"));   // b's only administrator
+    b.user(QStringLiteral("ME"), QStringLiteral("15"));
+    b.user(QStringLiteral("OLD"), QStringLiteral("10"));
+    QVERIFY(a.m->connect());
+    QString problem;
+    QVERIFY(a.m->ensure_table(problem));
+    for (const char* code : {"BOSS", "ANNA", "ADM"}) {
+        db::cursor& u = a.users();
+        QVERIFY(u.seek(xbase::padr(QString::fromLatin1(code), 10), db::seek_mode::exact));
+        QVERIFY(a.m->push_user(u, u'I'));
+    }
+    // the mirror holds the hash, never the reversible codes, and the writer's parts 2 and 3
+    QCOMPARE(srv.one(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+                                    "table_name = 'c_user' AND column_name LIKE 'code%'")).toInt(), 0);
+    QCOMPARE(srv.one(QStringLiteral("SELECT CONCAT(TRIM(pwhash), sy_orgfirm, rights03) FROM c_user WHERE usercode = 'BOSS      '")).toString(),
+             QStringLiteral("$argon2id$stubA01001X"));
+    // a never pulls back what it wrote
+    QThread::msleep(1100);
+    QCOMPARE(a.m->sync_users(a.users(), QStringLiteral("A01"), QStringLiteral("001"), long_ago()), QString());
+    // OLD deleted elsewhere, ME too: the signed-on ME stays
+    srv.exec(QStringLiteral("INSERT INTO c_user (usercode, seclevel, sy_deleted, sy_datetime, sy_orgfirm) VALUES "
+                            "('OLD       ', '10', 'X', NOW(), 'C01001'), ('ME        ', '15', 'X', NOW(), 'C01001')"));
+    a.m->disconnect();
+    QThread::msleep(1100);
+
+    framework::g().user.g_user = QStringLiteral("ME");
+    QVERIFY(b.m->connect());
+    db::cursor& u = b.users();
+    QVERIFY(!b.m->sync_users(u, QStringLiteral("B01"), QStringLiteral("001"), long_ago()).isEmpty());
+    u.save();
+    b.m->disconnect();
+    framework::g().user.g_user.clear();
+    QCOMPARE(b.level_of(QStringLiteral("BOSS")), QStringLiteral("30"));  // capped at b's highest
+    QCOMPARE(b.level_of(QStringLiteral("ANNA")), QStringLiteral("10"));
+    QCOMPARE(b.level_of(QStringLiteral("ADM")), QStringLiteral("30"));   // the last administrator is not demoted
+    QCOMPARE(b.level_of(QStringLiteral("ME")), QStringLiteral("15"));    // signed on: not deleted
+    QCOMPARE(b.level_of(QStringLiteral("OLD")), QStringLiteral("<gone>"));
+    QVERIFY(u.seek(xbase::padr(QStringLiteral("ANNA"), 10), db::seek_mode::exact));
+    QCOMPARE(u.text(QStringLiteral("pwhash")).trimmed(), QStringLiteral("$argon2id$stub"));
+    QCOMPARE(u.get(QStringLiteral("code1")).number().to_int(), 0LL);
+    QVERIFY(u.logical(QStringLiteral("rights03")));
+    QVERIFY(logged.join(u'\n').contains(QStringLiteral("BOSS from the mirror capped at level 30")));
+    QVERIFY(logged.join(u'\n').contains(QStringLiteral("ME deleted on the mirror, kept")));
+    framework::run_log::set_sink({});
 }
 
 QTEST_GUILESS_MAIN(test_mysql_mirror)

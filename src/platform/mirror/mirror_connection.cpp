@@ -145,8 +145,24 @@ bool mirror_connection::open(const data_source& source, const QString& user, con
     return true;
 }
 
+QSqlQuery& mirror_connection::statement(const QString& sql)
+{
+    if (!statements_)
+        statements_ = std::make_unique<std::map<QString, QSqlQuery>>();
+    auto it = statements_->find(sql);
+    if (it == statements_->end()) {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        it = statements_->emplace(sql, std::move(q)).first;
+    }
+    it->second.finish();
+    return it->second;
+}
+
 void mirror_connection::close()
 {
+    statements_.reset();  // before the connection goes
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -199,8 +215,7 @@ bool mirror_connection::replace_row(const QString& table, const std::vector<colu
     }
     names << QStringLiteral("`sy_deleted`") << QStringLiteral("`sy_datetime`") << QStringLiteral("`sy_orgfirm`");
     marks << QStringLiteral("' '") << QStringLiteral("NOW()") << QStringLiteral("?");
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.prepare(QStringLiteral("REPLACE INTO %1 (%2) VALUES (%3)").arg(ident(table), names.join(u','), marks.join(u',')));
+    QSqlQuery& q = statement(QStringLiteral("REPLACE INTO %1 (%2) VALUES (%3)").arg(ident(table), names.join(u','), marks.join(u',')));
     for (const QVariant& v : values)
         q.addBindValue(v);
     q.addBindValue(orgfirm);
@@ -215,8 +230,7 @@ std::optional<long long> mirror_connection::update_rows(const QString& table, co
     for (const column& c : columns)
         sets << ident(c.name) + QStringLiteral(" = ?");
     sets << QStringLiteral("`sy_deleted` = ?") << QStringLiteral("`sy_datetime` = NOW()") << QStringLiteral("`sy_orgfirm` = ?");
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(ident(table), sets.join(u','), where_of(key)));
+    QSqlQuery& q = statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(ident(table), sets.join(u','), where_of(key)));
     for (const QVariant& v : values)
         q.addBindValue(v);
     q.addBindValue(QString(deleted));
@@ -231,8 +245,7 @@ std::optional<long long> mirror_connection::update_rows(const QString& table, co
 std::optional<bool> mirror_connection::holds(const QString& table, const QStringList& key, const mirror_values& key_values,
                                              QString& problem)
 {
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(ident(table), where_of(key)));
+    QSqlQuery& q = statement(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(ident(table), where_of(key)));
     for (const QVariant& v : key_values)
         q.addBindValue(v);
     if (!run(q, problem))
@@ -277,7 +290,7 @@ std::optional<std::vector<mirror_connection::window_row>> mirror_connection::win
     while (q.next()) {
         window_row r;
         r.deleted = q.value(0).toString() == QStringLiteral("X");
-        r.stamp = stamp_of(q.value(1).toString());
+        r.stamp = q.value(1).toString();
         r.values.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
             r.values.push_back(q.value(i + 2));

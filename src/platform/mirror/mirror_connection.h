@@ -6,10 +6,13 @@
 // A connection serves one operation of one caller: opened, used, closed.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -54,7 +57,7 @@ public:
 
     struct window_row {
         bool deleted = false;
-        QDateTime stamp;
+        QString stamp;  // sy_datetime as yyyy-MM-dd hh:mm:ss
         mirror_values values;  // in the order of the columns asked for
     };
     // The rows stamped after `since` and not after `until`, written by another house than
@@ -70,7 +73,12 @@ public:
     bool end();
 
 private:
+    // The prepared statement of `sql`, prepared once per connection (a prepare is a round
+    // trip of its own); its bound values cleared.
+    QSqlQuery& statement(const QString& sql);
+
     QString name_;
+    std::unique_ptr<std::map<QString, QSqlQuery>> statements_;
 };
 
 // "yyyy-MM-dd HH:mm:ss" of a server time, and back (invalid for any other text).

@@ -1,7 +1,5 @@
 #include "platform/mirror/mirror_values.h"
 
-#include <QDate>
-#include <QDateTime>
 
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
@@ -51,29 +49,38 @@ QVariant to_mirror(const xbase::value& v, column_kind kind)
 
 namespace {
 
-xbase::date date_of(const QVariant& v)
+// Digits of `s` from `at`, `n` of them; -1 when one is not a digit.
+int digits(const QString& s, int at, int n)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return xbase::date::from_qdate(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime)
-        return xbase::date::from_qdate(v.toDateTime().date());
-    return xbase::date::from_qdate(QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd")));
+    if (s.size() < at + n)
+        return -1;
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const QChar c = s.at(i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
 }
 
-xbase::datetime datetime_of(const QVariant& v)
+// "YYYY-MM-DD" read by hand: the calendar alone, no zone and no locale (the pull reads
+// hundreds of thousands of them). "0000-00-00" and anything else invalid give the empty date.
+xbase::date date_of(const QString& s)
 {
-    if (v.isNull())
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    if (y <= 0 || m <= 0 || d <= 0)
         return {};
-    QDateTime t;
-    if (v.typeId() == QMetaType::QDateTime)
-        t = v.toDateTime();
-    else
-        t = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        return {};  // "0000-00-00 00:00:00" and the like: an empty date-time
-    return xbase::datetime::from_parts(xbase::date::from_qdate(t.date()), t.time().hour(), t.time().minute(), t.time().second());
+    return xbase::date::from_ymd(y, m, d);
+}
+
+xbase::datetime datetime_of(const QString& s)
+{
+    const xbase::date d = date_of(s);
+    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
+    if (d.empty() || h < 0 || mi < 0 || sec < 0)
+        return {};
+    return xbase::datetime::from_parts(d, h, mi, sec);
 }
 
 }  // namespace
@@ -86,9 +93,9 @@ xbase::value from_mirror(const QVariant& v, const column& c)
     case column_kind::memo:
         return xbase::value::memo(v.toString());
     case column_kind::date:
-        return xbase::value(date_of(v));
+        return xbase::value(date_of(v.toString()));
     case column_kind::datetime:
-        return xbase::value(datetime_of(v));
+        return xbase::value(datetime_of(v.toString()));
     case column_kind::logical:
         return xbase::value(v.toString() == QStringLiteral("X"));
     case column_kind::whole:
