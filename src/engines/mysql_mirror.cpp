@@ -207,25 +207,17 @@ mysql_mirror::mysql_mirror(mirror_site site, const db::schema& tables, std::func
               QStringLiteral(" s_guest_st: ")};
 }
 
-std::vector<mirror::column> mysql_mirror::guest_columns(QChar selector) const
+std::vector<mirror::column> mirror_table::columns(QChar selector) const
 {
     std::vector<mirror::column> out;
     if (selector == u'Y')
-        out = guests_.key;
+        out = key;
     if (selector == u'Y' || selector == u'N')
-        out.insert(out.end(), guests_.fields.begin(), guests_.fields.end());
+        out.insert(out.end(), fields.begin(), fields.end());
     return out;
 }
 
-std::vector<mirror::column> mysql_mirror::stay_columns(QChar selector) const
-{
-    std::vector<mirror::column> out;
-    if (selector == u'Y')
-        out = stays_.key;
-    if (selector == u'Y' || selector == u'N')
-        out.insert(out.end(), stays_.fields.begin(), stays_.fields.end());
-    return out;
-}
+std::vector<mirror::column> mirror_table::of(const db::table_def* def, const QStringList& names) { return columns_of(def, names); }
 
 bool mysql_mirror::open()
 {

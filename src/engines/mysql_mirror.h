@@ -73,6 +73,13 @@ struct mirror_table {
     QString name;
     std::vector<mirror::column> key, fields;
     QString box_suffix = QStringLiteral("!"), log_suffix = QStringLiteral(": ");
+
+    // The column sets: "Y" key and fields, "N" fields, "D" none (the marks are the
+    // connection's).
+    std::vector<mirror::column> columns(QChar selector) const;
+    // The columns of `names` that the local table `def` has (an older file may lack some),
+    // their kinds and widths taken from it.
+    static std::vector<mirror::column> of(const db::table_def* def, const QStringList& names);
 };
 // The push of one row in mode "I" (replace with key and fields), "U" (update the fields,
 // the look-up after no changed row, the replace when it is missing) or "D" (the deletion
@@ -101,10 +108,8 @@ public:
     // Makes the mirror's tables when they are missing (an administrator's step, and the tests').
     bool ensure_tables(QString& problem);
 
-    // The column sets: "Y" key and fields, "N" fields, "D" none (the marks are the
-    // connection's).
-    std::vector<mirror::column> guest_columns(QChar selector) const;
-    std::vector<mirror::column> stay_columns(QChar selector) const;
+    std::vector<mirror::column> guest_columns(QChar selector) const { return guests_.columns(selector); }
+    std::vector<mirror::column> stay_columns(QChar selector) const { return stays_.columns(selector); }
 
 private:
     using getter = std::function<xbase::value(const QString& field)>;

@@ -25,26 +25,6 @@ QStringList field_names()
     return f;
 }
 
-mirror::column column_of(const db::field_def& f)
-{
-    using mirror::column_kind;
-    switch (f.type) {
-    case xbase::kind::date:
-        return {f.name, column_kind::date, 0};
-    case xbase::kind::datetime:
-        return {f.name, column_kind::datetime, 0};
-    case xbase::kind::logical:
-        return {f.name, column_kind::logical, 0};
-    case xbase::kind::number:
-    case xbase::kind::integer:
-        return {f.name, column_kind::whole, 0};
-    case xbase::kind::memo:
-        return {f.name, column_kind::memo, 0};
-    default:
-        return {f.name, column_kind::text, f.width};
-    }
-}
-
 QString level2(const QString& l) { return xbase::padr(l, 2).left(2); }
 
 void note(const QString& text) { framework::run_log::write(QStringLiteral("c_user"), text); }
@@ -56,22 +36,9 @@ mysql_user_mirror::mysql_user_mirror(guests::mirror_site site, const db::schema&
     : site_(std::move(site)), setting_(std::move(setting)), admin_level_(level2(admin_level))
 {
     users_.name = user_table;
-    if (const db::table_def* def = tables.find(user_table)) {
-        users_.key.push_back(column_of(def->field(def->field_index(QStringLiteral("usercode")))));
-        for (const QString& n : field_names())
-            if (const int i = def->field_index(n); i >= 0)
-                users_.fields.push_back(column_of(def->field(i)));
-    }
-}
-
-std::vector<mirror::column> mysql_user_mirror::columns(QChar selector) const
-{
-    std::vector<mirror::column> out;
-    if (selector == u'Y')
-        out = users_.key;
-    if (selector == u'Y' || selector == u'N')
-        out.insert(out.end(), users_.fields.begin(), users_.fields.end());
-    return out;
+    const db::table_def* def = tables.find(user_table);
+    users_.key = guests::mirror_table::of(def, {QStringLiteral("usercode")});
+    users_.fields = guests::mirror_table::of(def, field_names());
 }
 
 bool mysql_user_mirror::connect()
@@ -95,7 +62,7 @@ void mysql_user_mirror::disconnect()
 
 bool mysql_user_mirror::ensure_table(QString& problem)
 {
-    return con_ && con_->ensure_table(user_table, columns(u'Y'), {QStringLiteral("usercode")}, problem);
+    return con_ && con_->ensure_table(user_table, users_.columns(u'Y'), {QStringLiteral("usercode")}, problem);
 }
 
 bool mysql_user_mirror::push_user(const db::cursor& user, QChar mode)
@@ -121,7 +88,7 @@ QString mysql_user_mirror::sync_users(db::cursor& users, const QString& org, con
     const QDateTime mark = mirror::stamp_of(watermark);
     if (!mark.isValid() || mark > until)
         return {};
-    const auto cols = columns(u'Y');
+    const auto cols = users_.columns(u'Y');
     const auto rows = con_->window(user_table, cols, mark.addSecs(-guests::mysql_mirror::overlap_seconds), until,
                                    xbase::padr(org, 3) + xbase::padr(firm, 3), {}, {}, problem);
     if (!rows)

@@ -30,7 +30,6 @@ public:
 
     // Makes the mirror's user table when it is missing.
     bool ensure_table(QString& problem);
-    std::vector<mirror::column> columns(QChar selector) const;
 
 private:
     guests::mirror_site site_;
