@@ -277,6 +277,23 @@ void guest_import::append_link(const QString& org, const QString& firm, const QS
     a->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
 }
 
+bool guest_import::store(db::cursor& g)
+{
+    // the guest and its link, or neither
+    try {
+        db::transaction_guard t(s_, QStringLiteral("s_guest, s_guest_a"));
+        g.save(true);
+        s_.at(QStringLiteral("imp_link")).save(true);
+        t.commit();
+        return true;
+    } catch (const db::error& e) {
+        g.revert_all();
+        s_.at(QStringLiteral("imp_link")).revert_all();
+        problem_ = e.message();
+        return false;
+    }
+}
+
 QString guest_import::insert(const import_row& src)
 {
     db::cursor* g = s_.find(QStringLiteral("imp_new"));
@@ -303,18 +320,8 @@ QString guest_import::insert(const import_row& src)
     g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     g->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
     append_link(corg_, cfirm_, number.number, src);
-    // the guest and its link, or neither
-    try {
-        db::transaction_guard t(s_, QStringLiteral("s_guest, s_guest_a"));
-        g->save(true);
-        s_.at(QStringLiteral("imp_link")).save(true);
-        t.commit();
-    } catch (const db::error& e) {
-        g->revert_all();
-        s_.at(QStringLiteral("imp_link")).revert_all();
-        problem_ = e.message();
+    if (!store(*g))
         return {};
-    }
     return corg_ + cfirm_ + number.number;
 }
 
@@ -333,17 +340,8 @@ QString guest_import::link(const import_row& c, const import_row& src)
             g->replace(f, xbase::value(text(src, f)));
     }
     append_link(org, firm, guest, src);
-    try {
-        db::transaction_guard t(s_, QStringLiteral("s_guest, s_guest_a"));
-        g->save(true);
-        s_.at(QStringLiteral("imp_link")).save(true);
-        t.commit();
-    } catch (const db::error& e) {
-        g->revert_all();
-        s_.at(QStringLiteral("imp_link")).revert_all();
-        problem_ = e.message();
+    if (!store(*g))
         return {};
-    }
     return org + firm + guest;
 }
 

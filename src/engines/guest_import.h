@@ -28,6 +28,7 @@
 
 class nelv;
 namespace db {
+class cursor;
 class session;
 }
 
@@ -83,6 +84,7 @@ public:
 private:
     std::vector<import_row> candidates(const import_row& source, const QString& condition);
     bool linked(const QString& org, const QString& firm, const QString& guest);
+    bool store(db::cursor& guest);
     void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source);
 
     db::session& s_;
