@@ -229,7 +229,16 @@ bool mysql_mirror::open()
     mirror_org_ = xbase::padr(s.org, 3);
     mirror_firm_ = xbase::padr(s.firm, 3);
     con_ = mycon(site_, QStringLiteral("mysql"), setting.trimmed());
-    return con_ != nullptr;
+    if (!con_)
+        return false;
+    // the mirror's tables are made by the first installation that reaches it
+    if (!ensured_) {
+        QString problem;
+        ensured_ = ensure_tables(problem);
+        if (!ensured_)
+            mylog(site_, QStringLiteral("MySQL tables not made: ") + problem);
+    }
+    return true;
 }
 
 void mysql_mirror::close()

@@ -120,6 +120,7 @@ private:
     std::function<QString()> setting_;
     std::unique_ptr<mirror::mirror_connection> con_;
     QString mirror_org_, mirror_firm_;
+    bool ensured_ = false;
 };
 
 }  // namespace guests

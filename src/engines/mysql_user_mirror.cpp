@@ -50,7 +50,15 @@ bool mysql_user_mirror::connect()
     const auto s = mirror::mirror_settings::parse(setting);
     house_ = xbase::padr(s.org, 3) + xbase::padr(s.firm, 3);
     con_ = guests::mycon(site_, QStringLiteral("myuser"), setting);
-    return con_ != nullptr;
+    if (!con_)
+        return false;
+    if (!ensured_) {
+        QString problem;
+        ensured_ = ensure_table(problem);
+        if (!ensured_)
+            guests::mylog(site_, QStringLiteral("MySQL user table not made: ") + problem);
+    }
+    return true;
 }
 
 void mysql_user_mirror::disconnect()

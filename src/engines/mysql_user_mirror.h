@@ -38,6 +38,7 @@ private:
     QString admin_level_;
     std::unique_ptr<mirror::mirror_connection> con_;
     QString house_;  // parts 2 and 3 of the setting
+    bool ensured_ = false;
 };
 
 }  // namespace engines
