@@ -24,9 +24,11 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The tests, after a build of the programs with clang too (scripts/check-clang, build-clang/):
-# the tree keeps building with both compilers.
+# The tests, after a check that no function in src/ runs over 200 lines and a build of the
+# programs with clang too (scripts/check-clang, build-clang/): the tree keeps building with
+# both compilers.
 test: build
+	@scripts/check-function-length
 	@scripts/check-clang
 	@scripts/install-deps --test
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

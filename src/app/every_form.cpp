@@ -1,5 +1,6 @@
 #include "app/every_form.h"
 
+#include "accounting/accounting_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "desklists/desklists_forms.h"
@@ -27,6 +28,7 @@ void register_every_form()
     desklists::register_forms();
     prices::register_forms();
     money::register_forms();
+    accounting::register_forms();
     allotments::register_forms();
     reminders::register_forms();
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "engines/desk_shift.h"
 #include "framework/f_account.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -103,6 +104,21 @@ std::vector<balance_row> rows(nelv& n, const QString& journal, long long journal
 std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno)
 {
     return rows(n, journal, journalno, accounts(n));
+}
+
+journal_number current_journal(nelv& n)
+{
+    journal_number out;
+    db::cursor& c = n.c_number();
+    c.refresh();
+    const long long keep = c.eof() || c.bof() ? 0 : c.recno();
+    if (n.number(desk_shift::journal_row())) {
+        out.journal = c.text(QStringLiteral("anumber")).left(2);
+        out.number = c.number(QStringLiteral("nnumber")).to_int();
+    }
+    if (keep > 0)
+        c.go_record(keep);
+    return out;
 }
 
 }  // namespace engines::account_balances

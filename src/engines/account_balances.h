@@ -45,6 +45,15 @@ struct balance_row {
     xbase::decimal amount1, amount2, amount3;
 };
 
+// The current journal code and number (the counter row "journalno", read afresh: a number
+// closed at another workstation meanwhile); "  " and 0 without the row. The counter cursor
+// stays on the row it stood on.
+struct journal_number {
+    QString journal = QStringLiteral("  ");
+    long long number = 0;
+};
+journal_number current_journal(nelv& n);
+
 // Whether an "account" control makes a balance account; its carry-forward account (36-43).
 bool is_balance_account(const QString& control);
 QString carry_forward(const QString& control);

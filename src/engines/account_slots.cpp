@@ -1,5 +1,7 @@
 #include "engines/account_slots.h"
 
+#include "platform/xbase/convert.h"
+
 #include <algorithm>
 
 namespace engines {
@@ -79,6 +81,14 @@ int atransact_control::receipt_counter() const
 {
     const QChar c = text(counter).at(0);
     return c >= u'3' && c <= u'6' ? c.unicode() - u'0' : 0;
+}
+
+QString account_control::key(const QString& account) { return xbase::padr(account, 8).left(8); }
+
+QChar atransact_control::article_mode() const
+{
+    const QChar c = text(inp12).at(0);
+    return c == u'Y' || c == u'P' || c == u'C' ? c : QChar(u' ');
 }
 
 }  // namespace engines

@@ -55,6 +55,10 @@ public:
     bool vat_fixed() const { return text(vatentry) == u"N"; }
     bool opens_payment_terms() const { return text(pay) == u"Y"; }
     QString group() const { return text(acgr); }
+    // The account's VAT default applies when it names a code or the VAT is fixed.
+    bool sets_vat() const { return !blank(vat) || vat_fixed(); }
+    // Accounts compare as their first eight characters padded with blanks.
+    static QString key(const QString& account);
 };
 
 // List "atransact": the switches of the accounting entry's inputs, its direction, default
@@ -87,6 +91,21 @@ public:
     static std::span<const control_slot> edited_slots();
 
     bool credit() const { return text(creditdeb) == u"C"; }
+    bool debit() const { return text(creditdeb) == u"D"; }
+    // The direction as the booking reads it: 'C', 'D', anything else neither.
+    QChar direction() const { return text(creditdeb).at(0); }
+    // A switch slot holds "Y".
+    bool opens(const control_slot& s) const { return text(s) == u"Y"; }
+    // Position 4: the amount opens with "Y" and "C" ("C" with the money count's button).
+    bool opens_amount() const { return opens(inp4) || text(inp4) == u"C"; }
+    // Position 8: the reservation opens with "Y", "A" and "D"; "A" and "D" give the
+    // receivables page, "D" in deposit mode.
+    bool opens_reg() const { return opens(inp8) || receivables(); }
+    bool receivables() const { return text(inp8) == u"A" || text(inp8) == u"D"; }
+    // Position 56: ' ' closed, 'Y' articles, 'P' packages, 'C' cash payment types.
+    QChar article_mode() const;
+    bool open_item() const { return text(openstatus) == u"O"; }
+    bool own_block() const { return opens(blockno); }
     QString first_account() const { return text(account1); }
     QString second_account() const { return text(account2); }
     bool calculates_vat() const { return text(vatcalc) == u"Y"; }

@@ -68,168 +68,166 @@ allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QStri
 {
 }
 
-allotment_float::result allotment_float::run(const std::function<void(int)>& progress)
+namespace {
+
+struct pick {
+    xbase::date night;
+    QString ident;
+};
+
+db::cursor& table_cursor(db::session& ss, const QString& table)
 {
-    free_requests_ = 0;
-    result out;
-    const bool rtex = framework::g().inst.g_rtex;
-    const int used = framework::g().inst.g_rtexweb ? 18 : 12;
-    const int types = framework::room_type_count(rtex);
-    const size_t beds = size_t(types);
+    db::cursor* c = ss.find(table);
+    if (!c)
+        c = &ss.open(table, table, db::buffering::table);
+    c->set_order(s("lkey"));
+    return *c;
+}
 
-    auto ensure = [this](const QString& table, const QString& alias) -> db::cursor& {
-        db::cursor* c = s_.find(alias);
-        if (!c)
-            c = &s_.open(table, alias, db::buffering::table);
-        c->set_order(s("lkey"));
-        return *c;
-    };
-    db::cursor& firm = ensure(s("s_firm"), s("s_firm"));
-    if (firm.eof() || firm.get(s("org")).text() != org_ || firm.get(s("firm")).text() != firm_)
-        firm.seek(org_ + firm_, db::seek_mode::exact);
-    if (!s_.find(s("s_closed")))
-        ensure(s("s_closed"), s("s_closed"));
-    db::cursor& heads = ensure(s("s_quota"), s("s_quota"));
-    db::cursor& days = ensure(s("s_quota_d"), s("s_quota_d"));
-    db::cursor& holds = ensure(s("s_reser_d"), s("s_reser_d"));
-
-    const QDateTime start = os::clock::now();
-    const xbase::date today = xbase::date::from_qdate(start.date());
-    const int hour = start.time().hour();
+// One floating run: the cursors and engines it works with, and the steps of one night. The
+// placeholder rows are written through the buffered cursors, so the free counts of a later
+// step see what an earlier one held.
+class float_pass {
+public:
+    float_pass(db::session& session, nelv* n, const QString& org, const QString& firm, long long& free_requests)
+        : s_(session), org_(org), firm_(firm), rtex_(framework::g().inst.g_rtex), used_(framework::g().inst.g_rtexweb ? 18 : 12),
+          types_(framework::room_type_count(rtex_)), beds_(size_t(types_)), heads_(table_cursor(session, s("s_quota"))),
+          days_(table_cursor(session, s("s_quota_d"))), holds_(table_cursor(session, s("s_reser_d"))), conv_(session),
+          fb_(session, n),
+          free_requests_(free_requests), count_fields_(allotment_store::count_fields())
+    {
+        const QDateTime now = os::clock::now();
+        today_ = xbase::date::from_qdate(now.date());
+        hour_ = now.time().hour();
+    }
 
     // The day rows with a float above 0, from today on and inside their period.
-    QStringList any_float;
-    for (int k = 0; k < used; ++k)
-        any_float << QStringLiteral("d.float%1 > 0").arg(k);
-    struct pick {
-        xbase::date night;
-        QString ident;
-    };
-    std::vector<pick> picks;
-    s_.read_rows(QStringLiteral("SELECT d.regdate, d.ident FROM s_quota_d d JOIN s_quota q ON q.org = d.org AND "
-                                "q.firm = d.firm AND q.ident = d.ident WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? "
-                                "AND d.regdate >= q.arrival AND d.regdate < q.departure AND (%1) ORDER BY d.regdate, d.ident")
-                     .arg(any_float.join(s(" OR "))),
-                 {org_, firm_, today}, [&](const std::vector<xbase::value>& r) {
-                     picks.push_back({r[0].as_date(), r[1].text()});
-                     return true;
-                 });
+    std::vector<pick> picks() const
+    {
+        QStringList any_float;
+        for (int k = 0; k < used_; ++k)
+            any_float << QStringLiteral("d.float%1 > 0").arg(k);
+        std::vector<pick> out;
+        s_.read_rows(QStringLiteral("SELECT d.regdate, d.ident FROM s_quota_d d JOIN s_quota q ON q.org = d.org AND "
+                                    "q.firm = d.firm AND q.ident = d.ident WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? "
+                                    "AND d.regdate >= q.arrival AND d.regdate < q.departure AND (%1) ORDER BY d.regdate, d.ident")
+                         .arg(any_float.join(s(" OR "))),
+                     {org_, firm_, today_}, [&](const std::vector<xbase::value>& r) {
+                         out.push_back({r[0].as_date(), r[1].text()});
+                         return true;
+                     });
+        return out;
+    }
 
-    f_quota conv(s_);
-    auto convert = [&](const row_t& r, const std::array<decimal, max_slots>& in) {
-        heads.go_record(r.head);
-        for (int k = 0; k < used; ++k)
-            conv.in_quota[size_t(k)] = in[size_t(k)];
-        conv.quota2reser();
-        return conv.out_reser;
-    };
-    auto write_hold = [&](const row_t& r, const std::vector<decimal>& v) {
+    // Computes and saves one night of the allotments picked in [from, to); false when its save
+    // fails, with the night's buffers reverted and failure() telling why.
+    bool night(const std::vector<pick>& picked, size_t from, size_t to)
+    {
+        night_ = picked[from].night;
+        lead_today_ = os::clock::today();
+        read(picked, from, to);
+        hold_unlinked();
+        count_free();
+        new_counts();
+        reduce();
+        return store();
+    }
+
+    const QString& failure() const { return failure_; }
+
+private:
+    // A. Reading the heads and day rows of the night.
+    void read(const std::vector<pick>& picked, size_t from, size_t to)
+    {
+        rows_.clear();
+        for (size_t i = from; i < to; ++i) {
+            row_t r;
+            r.ident = picked[i].ident;
+            if (!days_.seek(org_ + firm_ + r.ident + xbase::dtos(night_), db::seek_mode::exact))
+                continue;
+            if (!heads_.seek(org_ + firm_ + r.ident, db::seek_mode::exact))
+                continue;
+            r.day = days_.recno();
+            r.head = heads_.recno();
+            holds_.set_order(s("lkey"));
+            if (holds_.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night_), db::seek_mode::exact))
+                r.hold = holds_.recno();
+            r.freebeds = heads_.logical(s("freebeds"));
+            r.guest_r = heads_.get(s("guest_r")).text();
+            r.qdays = int(heads_.number(s("qdays")).to_int());
+            r.qhours = int(heads_.number(s("qhours")).to_int());
+            for (int k = 0; k < used_; ++k)
+                read_slot(r, k);
+            r.cur = r.start;
+            rows_.push_back(r);
+        }
+    }
+
+    void read_slot(row_t& r, int k) const
+    {
+        const size_t kk = size_t(k);
+        slot_def& d = r.def[kk];
+        d.named = !xbase::alltrim(heads_.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
+        d.rto = first_of(heads_.get(QStringLiteral("qrto%1").arg(k)).text());
+        d.nbo = first_of(heads_.get(QStringLiteral("qnbo%1").arg(k)).text());
+        d.rt = heads_.number(QStringLiteral("qrt%1").arg(k));
+        d.nb = heads_.number(QStringLiteral("qnb%1").arg(k));
+        d.type = type_of(first_of(heads_.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex_);
+        r.fl[kk] = days_.number(QStringLiteral("float%1").arg(k));
+        r.fmin[kk] = days_.number(QStringLiteral("floatmin%1").arg(k));
+        r.fmax[kk] = days_.number(QStringLiteral("floatmax%1").arg(k));
+        r.frest[kk] = days_.number(QStringLiteral("floatrest%1").arg(k));
+        r.lead[kk] = days_.number(QStringLiteral("lead%1").arg(k));
+        r.start[kk] = days_.number(count_fields_[kk]);
+    }
+
+    static bool linked(const row_t& r, int k) { return r.def[size_t(k)].rto != u' ' || r.def[size_t(k)].nbo != u' '; }
+    bool floating(const row_t& r, int k) const
+    {
+        const decimal& lead = r.lead[size_t(k)];
+        return r.fl[size_t(k)].sign() > 0 && (lead.is_zero() || night_.add_days(-lead.to_int()) <= lead_today_);
+    }
+    static bool type_based(const row_t& r, int k)
+    {
+        const slot_def& d = r.def[size_t(k)];
+        return r.freebeds && !d.rt.is_zero() && d.type > 0;
+    }
+    static bool bed_based(const row_t& r, int k) { return !type_based(r, k) && r.freebeds && !r.def[size_t(k)].nb.is_zero(); }
+
+    std::vector<decimal> convert(const row_t& r, const std::array<decimal, max_slots>& in)
+    {
+        heads_.go_record(r.head);
+        for (int k = 0; k < used_; ++k)
+            conv_.in_quota[size_t(k)] = in[size_t(k)];
+        conv_.quota2reser();
+        return conv_.out_reser;
+    }
+
+    void write_hold(const row_t& r, const std::vector<decimal>& v)
+    {
         if (r.hold == 0)
             return;
-        holds.go_record(r.hold);
-        for (int t = 0; t < types; ++t) {
-            const int f = holds.field_index(QStringLiteral("rt%1").arg(t + 1));
-            if (holds.get_number(f) != v[size_t(t)])
-                holds.replace(f, v[size_t(t)]);
+        holds_.go_record(r.hold);
+        for (int t = 0; t < types_; ++t) {
+            const int f = holds_.field_index(QStringLiteral("rt%1").arg(t + 1));
+            if (holds_.get_number(f) != v[size_t(t)])
+                holds_.replace(f, v[size_t(t)]);
         }
-        const int f = holds.field_index(s("beds"));
-        if (holds.get_number(f) != v[beds])
-            holds.replace(f, v[beds]);
-    };
+        const int f = holds_.field_index(s("beds"));
+        if (holds_.get_number(f) != v[beds_])
+            holds_.replace(f, v[beds_]);
+    }
 
-    f_freebeds fb(s_, nelv_);
-    auto free_counts = [&](const xbase::date& night, const QString& holder) {
-        fb.i_org = org_;
-        fb.i_firm = firm_;
-        fb.i_arrival = night;
-        fb.i_nights = 1;
-        fb.i_ident = QString(17, u' ');
-        fb.i_position = 0;
-        fb.i_guest_r = xbase::padl(holder.trimmed(), 10);
-        fb.i_quota = s("1");
-        fb.i_reduce_q = s("Y");
-        fb.i_beds = decimal();
-        fb.i_rt.assign(size_t(types), decimal());
-        fb.i_guestlist = false;
-        fb.i_showf_rt = 1000;
-        std::vector<decimal> c(size_t(types) + 1);
-        fb.calculate();
-        c[beds] = f_freebeds::figure(fb.o_free_array.empty() ? xbase::value() : fb.o_free_array[0]);
-        if (rtex)
-            fb.calcrtypeex();
-        else
-            fb.calcrtype();
-        for (int t = 0; t < types && t < fb.o_rtypefree.columns(); ++t)
-            c[size_t(t)] = fb.o_rtypefree.rows() > 0 ? fb.o_rtypefree.at(0, t) : decimal();
-        free_requests_ += 2;
-        return c;
-    };
-
-    const auto count_fields = allotment_store::count_fields();
-    size_t at = 0;
-    while (at < picks.size()) {
-        const xbase::date night = picks[at].night;
-        size_t end = at;
-        while (end < picks.size() && picks[end].night == night)
-            ++end;
-        const xbase::date lead_today = os::clock::today();
-
-        // A. Reading.
-        std::vector<row_t> rows;
-        std::vector<QString> holders;
-        for (size_t i = at; i < end; ++i) {
-            row_t r;
-            r.ident = picks[i].ident;
-            if (!days.seek(org_ + firm_ + r.ident + xbase::dtos(night), db::seek_mode::exact))
-                continue;
-            if (!heads.seek(org_ + firm_ + r.ident, db::seek_mode::exact))
-                continue;
-            r.day = days.recno();
-            r.head = heads.recno();
-            holds.set_order(s("lkey"));
-            if (holds.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night), db::seek_mode::exact))
-                r.hold = holds.recno();
-            r.freebeds = heads.logical(s("freebeds"));
-            r.guest_r = heads.get(s("guest_r")).text();
-            r.qdays = int(heads.number(s("qdays")).to_int());
-            r.qhours = int(heads.number(s("qhours")).to_int());
-            for (int k = 0; k < used; ++k) {
-                slot_def& d = r.def[size_t(k)];
-                d.named = !xbase::alltrim(heads.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
-                d.rto = first_of(heads.get(QStringLiteral("qrto%1").arg(k)).text());
-                d.nbo = first_of(heads.get(QStringLiteral("qnbo%1").arg(k)).text());
-                d.rt = heads.number(QStringLiteral("qrt%1").arg(k));
-                d.nb = heads.number(QStringLiteral("qnb%1").arg(k));
-                d.type = type_of(first_of(heads.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex);
-                r.fl[size_t(k)] = days.number(QStringLiteral("float%1").arg(k));
-                r.fmin[size_t(k)] = days.number(QStringLiteral("floatmin%1").arg(k));
-                r.fmax[size_t(k)] = days.number(QStringLiteral("floatmax%1").arg(k));
-                r.frest[size_t(k)] = days.number(QStringLiteral("floatrest%1").arg(k));
-                r.lead[size_t(k)] = days.number(QStringLiteral("lead%1").arg(k));
-                r.start[size_t(k)] = days.number(count_fields[size_t(k)]);
-            }
-            r.cur = r.start;
-            rows.push_back(r);
-        }
-        auto linked = [](const row_t& r, int k) { return r.def[size_t(k)].rto != u' ' || r.def[size_t(k)].nbo != u' '; };
-        auto floating = [&](const row_t& r, int k) {
-            const decimal& lead = r.lead[size_t(k)];
-            return r.fl[size_t(k)].sign() > 0 && (lead.is_zero() || night.add_days(-lead.to_int()) <= lead_today);
-        };
-        auto type_based = [](const row_t& r, int k) {
-            const slot_def& d = r.def[size_t(k)];
-            return r.freebeds && !d.rt.is_zero() && d.type > 0;
-        };
-        auto bed_based = [&](const row_t& r, int k) {
-            return !type_based(r, k) && r.freebeds && !r.def[size_t(k)].nb.is_zero();
-        };
-
-        // B, C: placeholder rows without the linked floats; the reserve.
-        std::vector<decimal> quota_rest(beds + 1), assigned(beds + 1);
-        for (row_t& r : rows) {
+    // B, C: placeholder rows without the linked floats; the reserve.
+    void hold_unlinked()
+    {
+        quota_rest_.assign(beds_ + 1, decimal());
+        assigned_.assign(beds_ + 1, decimal());
+        holders_.clear();
+        for (row_t& r : rows_) {
             std::array<decimal, max_slots> in{}, rest{};
             bool unlinked_float = false;
-            for (int k = 0; k < used; ++k) {
+            for (int k = 0; k < used_; ++k) {
                 if (!r.def[size_t(k)].named)
                     continue;
                 const bool lf = linked(r, k) && floating(r, k);
@@ -240,156 +238,264 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
             r.conv = convert(r, in);
             write_hold(r, r.conv);
             const std::vector<decimal> reserve = convert(r, rest);
-            for (size_t c = 0; c <= beds; ++c)
-                quota_rest[c] = std::max(quota_rest[c], reserve[c]);
-            if (unlinked_float && std::find(holders.begin(), holders.end(), r.guest_r) == holders.end())
-                holders.push_back(r.guest_r);
+            for (size_t c = 0; c <= beds_; ++c)
+                quota_rest_[c] = std::max(quota_rest_[c], reserve[c]);
+            if (unlinked_float && std::find(holders_.begin(), holders_.end(), r.guest_r) == holders_.end())
+                holders_.push_back(r.guest_r);
         }
+    }
 
-        // D. Free counts, through the buffered placeholder rows.
-        std::vector<decimal> free_linked = free_counts(night, QString());
-        std::map<QString, std::vector<decimal>> free_unlinked;
-        for (const QString& h : holders)
-            free_unlinked[h] = free_counts(night, h);
+    // D. Free counts, through the buffered placeholder rows: the house's, and each holder's
+    // of an unlinked float.
+    void count_free()
+    {
+        free_linked_ = free_counts(QString());
+        free_unlinked_.clear();
+        for (const QString& h : holders_)
+            free_unlinked_[h] = free_counts(h);
+    }
 
-        auto bounded = [](decimal count, const decimal& fmin, const decimal& fmax) {
-            if (fmax.sign() > 0)
-                count = std::min(count, fmax);
-            if (fmin >= decimal(10))
-                count = std::max(count, fmin);
-            return count;
-        };
-        auto stepped = [](decimal count, const decimal& fmin) {
-            if (fmin.sign() > 0 && fmin < decimal(10))
-                count = (count / fmin).floor(0) * fmin;
-            return count;
-        };
+    std::vector<decimal> free_counts(const QString& holder)
+    {
+        fb_.i_org = org_;
+        fb_.i_firm = firm_;
+        fb_.i_arrival = night_;
+        fb_.i_nights = 1;
+        fb_.i_ident = QString(17, u' ');
+        fb_.i_position = 0;
+        fb_.i_guest_r = xbase::padl(holder.trimmed(), 10);
+        fb_.i_quota = s("1");
+        fb_.i_reduce_q = s("Y");
+        fb_.i_beds = decimal();
+        fb_.i_rt.assign(size_t(types_), decimal());
+        fb_.i_guestlist = false;
+        fb_.i_showf_rt = 1000;
+        std::vector<decimal> c(size_t(types_) + 1);
+        fb_.calculate();
+        c[beds_] = f_freebeds::figure(fb_.o_free_array.empty() ? xbase::value() : fb_.o_free_array[0]);
+        if (rtex_)
+            fb_.calcrtypeex();
+        else
+            fb_.calcrtype();
+        for (int t = 0; t < types_ && t < fb_.o_rtypefree.columns(); ++t)
+            c[size_t(t)] = fb_.o_rtypefree.rows() > 0 ? fb_.o_rtypefree.at(0, t) : decimal();
+        free_requests_ += 2;
+        return c;
+    }
 
-        // E. New counts.
-        for (row_t& r : rows) {
+    static decimal bounded(decimal count, const decimal& fmin, const decimal& fmax)
+    {
+        if (fmax.sign() > 0)
+            count = std::min(count, fmax);
+        if (fmin >= decimal(10))
+            count = std::max(count, fmin);
+        return count;
+    }
+    static decimal stepped(decimal count, const decimal& fmin)
+    {
+        if (fmin.sign() > 0 && fmin < decimal(10))
+            count = (count / fmin).floor(0) * fmin;
+        return count;
+    }
+
+    // A linked float's share of the house's free count; a negative reserve frees more.
+    decimal linked_count(const row_t& r, int k)
+    {
+        const size_t kk = size_t(k);
+        const slot_def& d = r.def[kk];
+        decimal avail;
+        if (type_based(r, k)) {
+            const size_t t = size_t(d.type - 1);
+            const decimal f = t < beds_ ? free_linked_[t] : decimal();
+            const bool known = d.rto == u' ' || d.rto == u'*' || d.rto == u'/';
+            avail = !known ? decimal() : d.rto == u'*' ? f / d.rt : d.rto == u'/' ? f * d.rt : f;
+            if (known && r.frest[kk].sign() < 0 && t < beds_) {
+                const decimal more = -r.frest[kk];
+                avail += more;
+                free_linked_[t] += d.rto == u'*' ? more * d.rt : d.rto == u'/' ? more / d.rt : more;
+            }
+        } else if (bed_based(r, k)) {
+            const decimal f = free_linked_[beds_];
+            avail = d.nbo == u'*' ? f / d.nb : d.nbo == u'/' ? f * d.nb : d.nbo == u' ' ? f : decimal();
+        }
+        const decimal count = bounded((avail * r.fl[kk] / hundred()).round(0), r.fmin[kk], r.fmax[kk]);
+        return stepped(std::max(count, decimal()), r.fmin[kk]);
+    }
+
+    // An unlinked float's share of its holder's free count, less its reserve.
+    decimal unlinked_count(const row_t& r, int k)
+    {
+        const size_t kk = size_t(k);
+        const slot_def& d = r.def[kk];
+        const std::vector<decimal>& fu = free_unlinked_[r.guest_r];
+        decimal avail, cap(100000);
+        if (type_based(r, k) && size_t(d.type - 1) < beds_) {
+            avail = fu[size_t(d.type - 1)];
+            cap = avail - r.frest[kk];
+        } else if (bed_based(r, k)) {
+            avail = fu[beds_];
+            cap = avail - r.frest[kk];
+        }
+        decimal count = bounded((avail * r.fl[kk] / hundred()).round(0), r.fmin[kk], r.fmax[kk]);
+        count = std::max(std::min(count, cap), decimal());
+        return stepped(count, r.fmin[kk]);
+    }
+
+    // E. New counts; a sub-quota past its release time holds nothing.
+    void new_counts()
+    {
+        for (row_t& r : rows_) {
             std::array<decimal, max_slots> given{};
-            for (int k = 0; k < used; ++k) {
-                const slot_def& d = r.def[size_t(k)];
-                if (!d.named)
+            for (int k = 0; k < used_; ++k) {
+                if (!r.def[size_t(k)].named)
                     continue;
                 const size_t kk = size_t(k);
                 if (floating(r, k) && linked(r, k)) {
-                    decimal avail;
-                    if (type_based(r, k)) {
-                        const size_t t = size_t(d.type - 1);
-                        const decimal f = t < beds ? free_linked[t] : decimal();
-                        const bool known = d.rto == u' ' || d.rto == u'*' || d.rto == u'/';
-                        avail = !known ? decimal() : d.rto == u'*' ? f / d.rt : d.rto == u'/' ? f * d.rt : f;
-                        if (known && r.frest[kk].sign() < 0 && t < beds) {
-                            const decimal more = -r.frest[kk];
-                            avail += more;
-                            free_linked[t] += d.rto == u'*' ? more * d.rt : d.rto == u'/' ? more / d.rt : more;
-                        }
-                    } else if (bed_based(r, k)) {
-                        const decimal f = free_linked[beds];
-                        avail = d.nbo == u'*' ? f / d.nb : d.nbo == u'/' ? f * d.nb : d.nbo == u' ' ? f : decimal();
-                    }
-                    decimal count = bounded((avail * r.fl[kk] / hundred()).round(0), r.fmin[kk], r.fmax[kk]);
-                    count = stepped(std::max(count, decimal()), r.fmin[kk]);
-                    r.cur[kk] = count;
-                    given[kk] = count;
+                    r.cur[kk] = linked_count(r, k);
+                    given[kk] = r.cur[kk];
                 } else if (floating(r, k)) {
-                    const std::vector<decimal>& fu = free_unlinked[r.guest_r];
-                    decimal avail, cap(100000);
-                    if (type_based(r, k) && size_t(d.type - 1) < beds) {
-                        avail = fu[size_t(d.type - 1)];
-                        cap = avail - r.frest[kk];
-                    } else if (bed_based(r, k)) {
-                        avail = fu[beds];
-                        cap = avail - r.frest[kk];
-                    }
-                    decimal count = bounded((avail * r.fl[kk] / hundred()).round(0), r.fmin[kk], r.fmax[kk]);
-                    count = std::max(std::min(count, cap), decimal());
-                    r.cur[kk] = stepped(count, r.fmin[kk]);
+                    r.cur[kk] = unlinked_count(r, k);
                 }
                 if (k != 10 && (r.qdays != 0 || r.qhours != 0)) {
-                    const xbase::date release = night.add_days(-r.qdays);
-                    if (release < today || (release == today && r.qhours <= hour))
+                    const xbase::date release = night_.add_days(-r.qdays);
+                    if (release < today_ || (release == today_ && r.qhours <= hour_))
                         r.cur[kk] = decimal();
                 }
             }
             const std::vector<decimal> a = convert(r, given);
-            for (size_t c = 0; c <= beds; ++c)
-                assigned[c] += a[c];
+            for (size_t c = 0; c <= beds_; ++c)
+                assigned_[c] += a[c];
             r.conv = convert(r, r.cur);
             write_hold(r, r.conv);
         }
+    }
 
-        // F. Reduction, one unit a sub-quota a pass, while the linked floats overbook.
-        auto needs = [&](size_t c) { return free_linked[c] < assigned[c] + quota_rest[c]; };
-        auto any_need = [&] {
-            for (size_t c = 0; c <= beds; ++c)
-                if (needs(c))
-                    return true;
-            return false;
-        };
+    bool needs(size_t c) const { return free_linked_[c] < assigned_[c] + quota_rest_[c]; }
+    bool any_need() const
+    {
+        for (size_t c = 0; c <= beds_; ++c)
+            if (needs(c))
+                return true;
+        return false;
+    }
+
+    // F. Reduction, one unit a sub-quota a pass, while the linked floats overbook.
+    void reduce()
+    {
         bool lowered = true;
         while (lowered && any_need()) {
             lowered = false;
-            for (row_t& r : rows) {
-                if (!any_need())
-                    break;
-                bool stop = false;
-                for (int k = 0; k < used && !stop; ++k) {
-                    const size_t kk = size_t(k);
-                    if (!r.def[kk].named || r.cur[kk].sign() <= 0 || !linked(r, k) || !floating(r, k))
-                        continue;
-                    bool lower = false;
-                    if (type_based(r, k))
-                        lower = size_t(r.def[kk].type - 1) < beds && needs(size_t(r.def[kk].type - 1));
-                    else if (bed_based(r, k))
-                        lower = any_need();
-                    if (!lower)
-                        continue;
-                    r.cur[kk] -= decimal(1);
-                    lowered = true;
-                    const std::vector<decimal> now = convert(r, r.cur);
-                    for (size_t c = 0; c <= beds; ++c)
-                        assigned[c] += now[c] - r.conv[c];
-                    r.conv = now;
-                    write_hold(r, r.conv);
-                    stop = !any_need();
-                }
-                if (stop)
+            for (row_t& r : rows_) {
+                if (!any_need() || !lower_row(r, lowered))
                     break;
             }
         }
+    }
 
-        // G. The counts into the day rows; a changed day is stamped.
+    // Lowers the row's linked floating sub-quotas by one each while the house still needs
+    // it; false once nothing more is needed.
+    bool lower_row(row_t& r, bool& lowered)
+    {
+        for (int k = 0; k < used_; ++k) {
+            const size_t kk = size_t(k);
+            if (!r.def[kk].named || r.cur[kk].sign() <= 0 || !linked(r, k) || !floating(r, k))
+                continue;
+            bool lower = false;
+            if (type_based(r, k))
+                lower = size_t(r.def[kk].type - 1) < beds_ && needs(size_t(r.def[kk].type - 1));
+            else if (bed_based(r, k))
+                lower = any_need();
+            if (!lower)
+                continue;
+            r.cur[kk] -= decimal(1);
+            lowered = true;
+            const std::vector<decimal> now = convert(r, r.cur);
+            for (size_t c = 0; c <= beds_; ++c)
+                assigned_[c] += now[c] - r.conv[c];
+            r.conv = now;
+            write_hold(r, r.conv);
+            if (!any_need())
+                return false;
+        }
+        return true;
+    }
+
+    // G. The counts into the day rows, a changed day stamped; the night in one transaction.
+    bool store()
+    {
         const xbase::datetime stamp = os::clock::now_value();
-        for (const row_t& r : rows) {
-            days.go_record(r.day);
+        for (const row_t& r : rows_) {
+            days_.go_record(r.day);
             bool changed = false;
-            for (int k = 0; k < used; ++k) {
+            for (int k = 0; k < used_; ++k) {
                 if (r.cur[size_t(k)] == r.start[size_t(k)])
                     continue;
-                days.replace(count_fields[size_t(k)], r.cur[size_t(k)]);
+                days_.replace(count_fields_[size_t(k)], r.cur[size_t(k)]);
                 changed = true;
             }
             if (changed) {
-                days.replace(s("cdate"), stamp);
-                if (r.hold != 0 && holds.field_index(s("cdate")) >= 0) {
-                    holds.go_record(r.hold);
-                    holds.replace(s("cdate"), stamp);
+                days_.replace(s("cdate"), stamp);
+                if (r.hold != 0 && holds_.field_index(s("cdate")) >= 0) {
+                    holds_.go_record(r.hold);
+                    holds_.replace(s("cdate"), stamp);
                 }
             }
         }
-
-        // One night, one transaction.
         try {
-            s_.save({&holds, &days});
+            s_.save({&holds_, &days_});
+            return true;
         } catch (const db::error& e) {
-            holds.revert_all();
-            days.revert_all();
-            out.ok = false;
-            out.failed = night;
+            holds_.revert_all();
+            days_.revert_all();
             const QString number = e.engine_code() ? xbase::padl(QString::number(e.engine_code()), 5) + u' ' : QString();
-            out.message = s("Error:") + number + e.cause() + s("\nTable: ") + e.table() + s("\nFloat update\n");
+            failure_ = s("Error:") + number + e.cause() + s("\nTable: ") + e.table() + s("\nFloat update\n");
+            return false;
+        }
+    }
+
+    db::session& s_;
+    const QString org_, firm_;
+    const bool rtex_;
+    const int used_, types_;
+    const size_t beds_;
+    db::cursor &heads_, &days_, &holds_;
+    f_quota conv_;
+    f_freebeds fb_;
+    long long& free_requests_;
+    const std::vector<QString>& count_fields_;
+    xbase::date today_;
+    int hour_ = 0;
+    // the night being computed
+    xbase::date night_, lead_today_;
+    std::vector<row_t> rows_;
+    std::vector<QString> holders_;
+    std::vector<decimal> quota_rest_, assigned_, free_linked_;
+    std::map<QString, std::vector<decimal>> free_unlinked_;
+    QString failure_;
+};
+
+}  // namespace
+
+allotment_float::result allotment_float::run(const std::function<void(int)>& progress)
+{
+    free_requests_ = 0;
+    result out;
+    db::cursor& firm = table_cursor(s_, s("s_firm"));
+    if (firm.eof() || firm.get(s("org")).text() != org_ || firm.get(s("firm")).text() != firm_)
+        firm.seek(org_ + firm_, db::seek_mode::exact);
+    if (!s_.find(s("s_closed")))
+        table_cursor(s_, s("s_closed"));
+    float_pass pass(s_, nelv_, org_, firm_, free_requests_);
+    const std::vector<pick> picks = pass.picks();
+    size_t at = 0;
+    while (at < picks.size()) {
+        size_t end = at;
+        while (end < picks.size() && picks[end].night == picks[at].night)
+            ++end;
+        if (!pass.night(picks, at, end)) {
+            out.ok = false;
+            out.failed = picks[at].night;
+            out.message = pass.failure();
             return out;
         }
         ++out.nights;

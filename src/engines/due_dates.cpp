@@ -118,41 +118,38 @@ QString due_dates::lkey_of(const row& r)
            + xbase::padr(r.datetype, 2).left(2) + xbase::ttoc1(r.termdate);
 }
 
-due_dates::fill_result due_dates::fill(const context& c, const QString& house)
-{
-    fill_result out;
-    state& d = *d_;
-    db::cursor& dates = *d.dates;
-    db::cursor& firm = *d.firm;
-    db::cursor& reser = *d.reser;
+namespace {
 
-    // The user's filter: for the user, else the security level, else the blank code.
-    QString condition;
-    for (const QString& who : {c.user, c.seclevel, QString()})
-        if (config_.code(s("user"), xbase::value(who))) {
-            condition = xbase::rtrim(config_.control());
-            break;
-        }
-    expr::program filter;
-    std::unique_ptr<expr::context> eval;
-    QString filter_error;
-    if (!condition.trimmed().isEmpty()) {
+// The user's filter over the due rows: for the user, else the security level, else the blank
+// code. It reads the row, its reservation and its house, never changes them, and runs within
+// bounds far below a configuration script's: it runs per row.
+class row_filter {
+public:
+    row_filter(nelv& config, const due_dates::context& c, db::session& session, db::cursor& dates, db::cursor& reser, db::cursor& firm)
+    {
+        for (const QString& who : {c.user, c.seclevel, QString()})
+            if (config.code(s("user"), xbase::value(who))) {
+                condition_ = xbase::rtrim(config.control());
+                break;
+            }
+        if (condition_.trimmed().isEmpty())
+            return;
         expr::syntax_error error(0, QString());
-        filter = expr::program::try_compile(condition, expr::program::mode::expression, &error);
-        if (filter.empty()) {
-            out.filter_broken = true;
-            filter_error = error.message();
+        program_ = expr::program::try_compile(condition_, expr::program::mode::expression, &error);
+        if (program_.empty()) {
+            broken_ = true;
+            error_ = error.message();
         }
-        eval = std::make_unique<expr::context>(s_.settings());
-        eval->set_step_limit(filter_steps);
-        eval->set_memory_limit(filter_memory);
-        eval->set_macros(false);
-        eval->set_type_function(false);
-        eval->set_clock([] { return os::clock::now(); });
+        eval_ = std::make_unique<expr::context>(session.settings());
+        eval_->set_step_limit(filter_steps);
+        eval_->set_memory_limit(filter_memory);
+        eval_->set_macros(false);
+        eval_->set_type_function(false);
+        eval_->set_clock([] { return os::clock::now(); });
         db::cursor* const row_c = &dates;
         db::cursor* const reser_c = &reser;
         db::cursor* const firm_c = &firm;
-        eval->add_resolver([row_c, reser_c, firm_c](const expr::name_ref& nr) -> expr::binding_ptr {
+        eval_->add_resolver([row_c, reser_c, firm_c](const expr::name_ref& nr) -> expr::binding_ptr {
             db::cursor* src = nullptr;
             QString field;
             if (nr.parts.size() == 1) {
@@ -174,233 +171,324 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
                 return src->eof() || src->bof() ? src->def().field(src->field_index(field)).blank() : src->get(field);
             });
         });
-        eval->add_resolver(framework::globals_resolver());
+        eval_->add_resolver(framework::globals_resolver());
     }
-    auto filter_holds = [&]() -> bool {
-        if (!eval)
+
+    bool holds()
+    {
+        if (!eval_)
             return true;
-        if (out.filter_broken) {
-            ++out.filter_failures;
+        if (broken_) {
+            ++failures_;
             return false;
         }
         try {
-            const xbase::value v = filter.run(*eval);
+            const xbase::value v = program_.run(*eval_);
             return v.is_logical() && v.logical();
         } catch (const expr::runtime_error& e) {
-            if (filter_error.isEmpty())
-                filter_error = QString::fromStdString(e.what());
-            ++out.filter_failures;
-            return false;
+            failed(QString::fromStdString(e.what()));
         } catch (const db::error& e) {
-            if (filter_error.isEmpty())
-                filter_error = QString::fromStdString(e.what());
-            ++out.filter_failures;
-            return false;
+            failed(QString::fromStdString(e.what()));
         }
-    };
+        return false;
+    }
 
-    const QString own = xbase::padr(c.userorg, 3).left(3) + xbase::padr(c.userfirm, 3).left(3);
-    const QString deflt = xbase::padr(c.org, 3).left(3) + xbase::padr(c.firm, 3).left(3);
-    const bool has_own = !(c.userorg + c.userfirm).trimmed().isEmpty();
-    cash_program* program = nullptr;
-    bool program_asked = false;
+    bool broken() const { return broken_; }
+    int failures() const { return failures_; }
 
-    std::vector<row> to_close;
-    // the walk reads the files in one read transaction (locked and checked once, one state seen)
-    auto walk = std::make_unique<db::read_transaction>(s_);
-    // one house: its open rows in due order from the house's first (dueopen), else every house's
-    dates.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
-    const bool start = house.isEmpty() ? dates.go_top() : (dates.seek(house), !dates.eof());
-    for (bool on = start; on && !dates.eof(); on = dates.skip(1)) {
-        if (!house.isEmpty() && dates.text(s("org")) + dates.text(s("firm")) != house)
-            break;
-        ++out.read;
-        const xbase::datetime due = dates.stamp(s("termdate"));
-        if (!due.empty() && due > c.now)
-            break;  // the first row due later: nothing after it is due
-        if (dates.logical(s("closed")))
-            continue;
-        const QString org = dates.text(s("org")), frm = dates.text(s("firm"));
+    // One run-log line for the rows the filter failed on.
+    void log() const
+    {
+        if (failures_ > 0 || broken_)
+            framework::run_log::write(s("a_dates"), QStringLiteral("the user filter \"%1\" failed on %2 due dates and left them out: %3")
+                                                        .arg(condition_.trimmed())
+                                                        .arg(failures_)
+                                                        .arg(error_));
+    }
+
+private:
+    void failed(const QString& why)
+    {
+        if (error_.isEmpty())
+            error_ = why;
+        ++failures_;
+    }
+
+    QString condition_, error_;
+    expr::program program_;
+    std::unique_ptr<expr::context> eval_;
+    bool broken_ = false;
+    int failures_ = 0;
+};
+
+}  // namespace
+
+// One fill's walk over the due rows: which rows the user sees, and for each kind of row
+// whether it is still open, settled, or settled long enough ago to be closed.
+class due_dates::walk {
+public:
+    walk(due_dates& dd, const context& c, fill_result& out)
+        : dd_(dd), c_(c), out_(out), d_(*dd.d_), dates_(*d_.dates), firm_(*d_.firm), reser_(*d_.reser),
+          own_(xbase::padr(c.userorg, 3).left(3) + xbase::padr(c.userfirm, 3).left(3)),
+          deflt_(xbase::padr(c.org, 3).left(3) + xbase::padr(c.firm, 3).left(3)),
+          has_own_(!(c.userorg + c.userfirm).trimmed().isEmpty())
+    {
+    }
+
+    // The rows due of one house (org + firm) or of every house; the settled old ones after
+    // the walk, each under its reservation's and its own lock (a lock refused leaves it open).
+    void run(const QString& house)
+    {
+        row_filter filter(dd_.config_, c_, dd_.s_, dates_, reser_, firm_);
+        out_.filter_broken = filter.broken();
+        {
+            // the walk reads the files in one read transaction (locked and checked once, one state seen)
+            db::read_transaction walk(dd_.s_);
+            // one house: its open rows in due order from the house's first (dueopen), else every house's
+            dates_.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
+            const bool start = house.isEmpty() ? dates_.go_top() : (dates_.seek(house), !dates_.eof());
+            for (bool on = start; on && !dates_.eof(); on = dates_.skip(1)) {
+                if (!house.isEmpty() && dates_.text(s("org")) + dates_.text(s("firm")) != house)
+                    break;
+                ++out_.read;
+                const xbase::datetime due = dates_.stamp(s("termdate"));
+                if (!due.empty() && due > c_.now)
+                    break;  // the first row due later: nothing after it is due
+                step(house, due, filter);
+            }
+        }
+        for (const row& r : to_close_) {
+            if (dd_.close(r) == outcome::written)
+                ++out_.closed;
+            else
+                ++out_.close_refused;
+        }
+        out_.filter_failures = filter.failures();
+        filter.log();
+    }
+
+private:
+    // The row under the walk's cursor, listed when the user may see it and it is still open.
+    void step(const QString& house, const xbase::datetime& due, row_filter& filter)
+    {
+        if (dates_.logical(s("closed")))
+            return;
+        const QString org = dates_.text(s("org")), frm = dates_.text(s("firm"));
         const QString key = org + frm;
-        if (!house.isEmpty() && key != house)
-            continue;
-        // the house keeps due dates, and the user may see it
-        if (!firm.seek(key, db::seek_mode::exact) || firm.text(s("term_st")) != u"Y")
-            continue;
-        if (!framework::house_access::allowed(c.limitfirm, key))
-            continue;
-        if (c.automode && !dates.logical(s("autoctrl")))
-            continue;
-        if (c.r_firm && key != own && (has_own || key != deflt))
-            continue;
-        const QString ident = dates.text(s("ident"));
+        if ((!house.isEmpty() && key != house) || !admitted(key))
+            return;
+        const QString ident = dates_.text(s("ident"));
         const bool with_reservation = !ident.trimmed().isEmpty();
-        const bool reservation = with_reservation && reser.seek(key + ident, db::seek_mode::exact);
-        if (!reservation && !reser.eof()) {
-            reser.go_bottom();
-            reser.skip(1);  // the filter sees a blank reservation
+        reservation_ = with_reservation && reser_.seek(key + ident, db::seek_mode::exact);
+        if (!reservation_ && !reser_.eof()) {
+            reser_.go_bottom();
+            reser_.skip(1);  // the filter sees a blank reservation
         }
-        if (!filter_holds())
-            continue;
+        if (!filter.holds())
+            return;
 
         row r;
         r.org = org;
         r.firm = frm;
         r.ident = ident;
-        r.datetype = dates.text(s("datetype"));
+        r.datetype = dates_.text(s("datetype"));
         r.termdate = due;
-        r.autoctrl = dates.logical(s("autoctrl"));
-        r.remindd = dates.day(s("remindd"));
-        r.remindl = dates.text(s("remindl"));
-        r.terminfo = dates.text(s("terminfo"));
-        r.recno = dates.recno();
+        r.autoctrl = dates_.logical(s("autoctrl"));
+        r.remindd = dates_.day(s("remindd"));
+        r.remindl = dates_.text(s("remindl"));
+        r.terminfo = dates_.text(s("terminfo"));
+        r.recno = dates_.recno();
         if (with_reservation)
-            r.text = reservation ? xbase::rtrim(reser.text(s("match1"))) + u'/' + reser.text(s("reg")).remove(u' ') : s("/");
-        const xbase::date departure = reservation ? reser.day(s("departure")) : xbase::date();
+            r.text = reservation_ ? xbase::rtrim(reser_.text(s("match1"))) + u'/' + reser_.text(s("reg")).remove(u' ') : s("/");
+        departure_ = reservation_ ? reser_.day(s("departure")) : xbase::date();
+        if (!still_open(r, key))
+            return;
+        r.datetyped = r.datetype == u"95" ? r.terminfo : dd_.config_.code_descript(s("datetype"), xbase::value(r.datetype));
+        out_.rows.push_back(std::move(r));
+    }
 
-        auto linked = [&] {
-            if (!program_asked) {
-                program_asked = true;
-                if (c.cash_link && ask_cash_program) {
-                    cash_program& p = cash_program_for(s_.inst().root());
-                    if (p.available(s("vx58")))
-                        program = &p;
-                }
-            }
-            return program && firm.text(s("nelvpos_st")) == u"1";
-        };
-        auto balance = [&](bool prepayment) {
-            return ask_balance(*program, {c.user, c.seclevel, firm.text(s("nelvpos_no")), firm.text(s("nelvpos_dr")),
-                                          firm.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser.text(s("reg"))},
-                               s("a_dates"));
-        };
-        auto settle = [&](bool old_enough) {
-            // a settled row is not listed; an old one is closed after the walk
-            if (old_enough)
-                to_close.push_back(r);
-        };
-        auto exchange = [&](const xbase::decimal& a, const QString& from, const QString& to) { return config_.exchange(a, from, to); };
+    // The house keeps due dates, and the user may see it.
+    bool admitted(const QString& key)
+    {
+        if (!firm_.seek(key, db::seek_mode::exact) || firm_.text(s("term_st")) != u"Y")
+            return false;
+        if (!framework::house_access::allowed(c_.limitfirm, key))
+            return false;
+        if (c_.automode && !dates_.logical(s("autoctrl")))
+            return false;
+        return !(c_.r_firm && key != own_ && (has_own_ || key != deflt_));
+    }
 
-        if (is_prepayment(r.datetype)) {
-            if (!reservation)
-                continue;
-            const int kind = r.datetype == u"10" ? 1 : r.datetype == u"15" ? 2 : 3;
-            amounts a;
-            a.pinad = reser.number(s("pinad"));
-            a.pinadc = reser.text(s("pinadc"));
-            a.pinad1 = reser.number(s("pinad1"));
-            a.pinad2 = reser.number(s("pinad2"));
-            a.pinad3 = reser.number(s("pinad3"));
-            a.pinad1c = reser.text(s("pinad1c"));
-            a.pinad2c = reser.text(s("pinad2c"));
-            a.pinad3c = reser.text(s("pinad3c"));
-            r.openac = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
-            std::optional<xbase::decimal> open;
-            if (linked()) {
-                if (const auto b = balance(true))
-                    open = open_prepayment(kind, a, b->amount, b->currency, exchange);
-            } else {
-                open = open_prepayment(kind, a, a.pinad, a.pinadc, exchange);
-            }
-            if (!open) {
-                r.amount_unknown = true;   // listed, never closed on an amount nobody knows
-            } else {
-                r.openamount = *open;
-                if (*open <= c.euroround) {
-                    settle(c.today - departure > 31);
-                    continue;
-                }
-            }
-        } else if (r.datetype == u"20") {
-            if (!reservation)
-                continue;
-            std::optional<xbase::decimal> open;
-            if (linked()) {
-                if (const auto b = balance(false)) {
-                    open = b->amount;
-                    r.openac = b->currency;
-                } else {
-                    r.openac = s("    ");
-                }
-            } else {
-                open = reser.number(s("creditopen"));
-                r.openac = reser.text(s("creditc"));
-            }
-            if (!open) {
-                r.amount_unknown = true;
-            } else {
-                r.openamount = *open;
-                if (*open <= c.euroround) {
-                    settle(c.today - reser.day(s("creditdue")) > 61 && c.today - departure > 61);
-                    continue;
-                }
-            }
-        } else if (r.datetype == u"30") {
-            if (reservation) {
-                if (departure <= c.today) {
-                    settle(true);
-                    continue;
-                }
-                db::cursor& paths = *d.paths;
-                if (paths.seek(key + ident) && paths.text(s("org")) + paths.text(s("firm")) + paths.text(s("ident")) == key + ident) {
-                    const long long nights = paths.number(s("nights")).to_int();
-                    if (nights <= firm.number(s("showf_b")).to_int()) {
-                        if (!waiting_test) {
-                            ++out.waiting_untested;
-                        } else {
-                            if (!d.freebeds) {
-                                for (const char* t : {"s_room", "s_closed", "s_reser_d"})
-                                    if (!s_.is_open(s(t)))
-                                        s_.open(s(t)).set_order(s("lkey"));
-                                if (!s_.is_open(s("s_firm")))
-                                    s_.open(s("s_firm")).set_order(s("lkey"));
-                                d.freebeds = std::make_unique<f_freebeds>(s_, &config_);
-                            }
-                            db::cursor& house_row = s_.at(s("s_firm"));
-                            house_row.seek(key, db::seek_mode::exact);
-                            f_freebeds& fb = *d.freebeds;
-                            fb.i_org = org;
-                            fb.i_firm = frm;
-                            fb.i_arrival = paths.day(s("arrival"));
-                            fb.i_nights = int(nights);
-                            fb.i_beds = xbase::decimal(0);
-                            fb.i_ident = QString(17, u' ');
-                            fb.i_position = 0;
-                            fb.i_guestlist = false;
-                            fb.i_quota = s("1");
-                            fb.i_guest_r = reser.text(s("guest_r"));
-                            fb.calculate();
-                            xbase::decimal lowest;
-                            bool first = true;
-                            for (const xbase::value& v : fb.o_free_array) {
-                                const xbase::decimal f = f_freebeds::figure(v);
-                                if (first || f < lowest)
-                                    lowest = f;
-                                first = false;
-                            }
-                            if (paths.number(s("beds")) > lowest)
-                                continue;
-                        }
-                    }
-                }
+    bool still_open(row& r, const QString& key)
+    {
+        if (is_prepayment(r.datetype))
+            return reservation_ && prepayment_open(r);
+        if (r.datetype == u"20")
+            return reservation_ && credit_open(r);
+        if (r.datetype == u"30" && reservation_)
+            return waiting_open(r, key);
+        return true;
+    }
+
+    // A settled row is not listed; an old one is closed after the walk.
+    void settle(const row& r, bool old_enough)
+    {
+        if (old_enough)
+            to_close_.push_back(r);
+    }
+
+    // Whether the house's balances come from the cash program (asked once a fill).
+    bool linked()
+    {
+        if (!program_asked_) {
+            program_asked_ = true;
+            if (c_.cash_link && dd_.ask_cash_program) {
+                cash_program& p = cash_program_for(dd_.s_.inst().root());
+                if (p.available(s("vx58")))
+                    program_ = &p;
             }
         }
-        r.datetyped = r.datetype == u"95" ? r.terminfo : config_.code_descript(s("datetype"), xbase::value(r.datetype));
-        out.rows.push_back(std::move(r));
+        return program_ && firm_.text(s("nelvpos_st")) == u"1";
     }
-    walk.reset();
-    // settled old rows, each under its reservation's and its own lock (a lock refused leaves it open)
-    for (const row& r : to_close) {
-        if (close(r) == outcome::written)
-            ++out.closed;
-        else
-            ++out.close_refused;
+
+    auto balance(bool prepayment)
+    {
+        return ask_balance(*program_, {c_.user, c_.seclevel, firm_.text(s("nelvpos_no")), firm_.text(s("nelvpos_dr")),
+                                       firm_.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser_.text(s("reg"))},
+                           s("a_dates"));
     }
-    if (out.filter_failures > 0 || out.filter_broken)
-        framework::run_log::write(s("a_dates"), QStringLiteral("the user filter \"%1\" failed on %2 due dates and left them out: %3")
-                                                    .arg(condition.trimmed())
-                                                    .arg(out.filter_failures)
-                                                    .arg(filter_error));
+
+    // The open amount of a row whose amount nobody knows is listed, never closed.
+    bool open_amount(row& r, const std::optional<xbase::decimal>& open, bool old_enough)
+    {
+        if (!open) {
+            r.amount_unknown = true;
+            return true;
+        }
+        r.openamount = *open;
+        if (*open > c_.euroround)
+            return true;
+        settle(r, old_enough);
+        return false;
+    }
+
+    bool prepayment_open(row& r)
+    {
+        const int kind = r.datetype == u"10" ? 1 : r.datetype == u"15" ? 2 : 3;
+        amounts a;
+        a.pinad = reser_.number(s("pinad"));
+        a.pinadc = reser_.text(s("pinadc"));
+        a.pinad1 = reser_.number(s("pinad1"));
+        a.pinad2 = reser_.number(s("pinad2"));
+        a.pinad3 = reser_.number(s("pinad3"));
+        a.pinad1c = reser_.text(s("pinad1c"));
+        a.pinad2c = reser_.text(s("pinad2c"));
+        a.pinad3c = reser_.text(s("pinad3c"));
+        r.openac = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
+        const auto exchange = [this](const xbase::decimal& v, const QString& from, const QString& to) {
+            return dd_.config_.exchange(v, from, to);
+        };
+        std::optional<xbase::decimal> open;
+        if (linked()) {
+            if (const auto b = balance(true))
+                open = open_prepayment(kind, a, b->amount, b->currency, exchange);
+        } else {
+            open = open_prepayment(kind, a, a.pinad, a.pinadc, exchange);
+        }
+        return open_amount(r, open, c_.today - departure_ > 31);
+    }
+
+    bool credit_open(row& r)
+    {
+        std::optional<xbase::decimal> open;
+        if (linked()) {
+            if (const auto b = balance(false)) {
+                open = b->amount;
+                r.openac = b->currency;
+            } else {
+                r.openac = s("    ");
+            }
+        } else {
+            open = reser_.number(s("creditopen"));
+            r.openac = reser_.text(s("creditc"));
+        }
+        return open_amount(r, open, c_.today - reser_.day(s("creditdue")) > 61 && c_.today - departure_ > 61);
+    }
+
+    // A waiting-list row: settled once the stay is over; left out while its beds are not free.
+    bool waiting_open(row& r, const QString& key)
+    {
+        if (departure_ <= c_.today) {
+            settle(r, true);
+            return false;
+        }
+        db::cursor& paths = *d_.paths;
+        if (!paths.seek(key + r.ident) || paths.text(s("org")) + paths.text(s("firm")) + paths.text(s("ident")) != key + r.ident)
+            return true;
+        const long long nights = paths.number(s("nights")).to_int();
+        if (nights > firm_.number(s("showf_b")).to_int())
+            return true;
+        if (!dd_.waiting_test) {
+            ++out_.waiting_untested;
+            return true;
+        }
+        return paths.number(s("beds")) <= lowest_free(r, paths, nights);
+    }
+
+    xbase::decimal lowest_free(const row& r, db::cursor& paths, long long nights)
+    {
+        db::session& ss = dd_.s_;
+        if (!d_.freebeds) {
+            for (const char* t : {"s_room", "s_closed", "s_reser_d"})
+                if (!ss.is_open(s(t)))
+                    ss.open(s(t)).set_order(s("lkey"));
+            if (!ss.is_open(s("s_firm")))
+                ss.open(s("s_firm")).set_order(s("lkey"));
+            d_.freebeds = std::make_unique<f_freebeds>(ss, &dd_.config_);
+        }
+        ss.at(s("s_firm")).seek(r.org + r.firm, db::seek_mode::exact);
+        f_freebeds& fb = *d_.freebeds;
+        fb.i_org = r.org;
+        fb.i_firm = r.firm;
+        fb.i_arrival = paths.day(s("arrival"));
+        fb.i_nights = int(nights);
+        fb.i_beds = xbase::decimal(0);
+        fb.i_ident = QString(17, u' ');
+        fb.i_position = 0;
+        fb.i_guestlist = false;
+        fb.i_quota = s("1");
+        fb.i_guest_r = reser_.text(s("guest_r"));
+        fb.calculate();
+        xbase::decimal lowest;
+        bool first = true;
+        for (const xbase::value& v : fb.o_free_array) {
+            const xbase::decimal f = f_freebeds::figure(v);
+            if (first || f < lowest)
+                lowest = f;
+            first = false;
+        }
+        return lowest;
+    }
+
+    due_dates& dd_;
+    const context& c_;
+    fill_result& out_;
+    state& d_;
+    db::cursor &dates_, &firm_, &reser_;
+    const QString own_, deflt_;
+    const bool has_own_;
+    cash_program* program_ = nullptr;
+    bool program_asked_ = false;
+    std::vector<row> to_close_;
+    // the row under the walk
+    bool reservation_ = false;
+    xbase::date departure_;
+};
+
+due_dates::fill_result due_dates::fill(const context& c, const QString& house)
+{
+    fill_result out;
+    walk(*this, c, out).run(house);
     return out;
 }
 

@@ -140,6 +140,7 @@ public:
 
 private:
     struct state;
+    class walk;
     outcome write(row& r, const std::function<bool(db::cursor&)>& change);
     db::session& s_;
     nelv& config_;

@@ -1,14 +1,17 @@
 #include "engines/journal_void.h"
 #include "engines/account_slots.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "engines/accounting_booking.h"
 #include "engines/card_reversal.h"
 #include "engines/code_slots.h"
 #include "engines/desk_shift.h"
 #include "engines/fiscal_de.h"
 #include "engines/fiscal_de_signer.h"
 #include "engines/journal_codes.h"
+#include "engines/record_locks.h"
 #include "engines/row_fields.h"
 #include "framework/card_log.h"
 #include "framework/globals.h"
@@ -34,28 +37,6 @@ const char* const head_amounts[] = {"amount",   "eamount",  "jpamount1", "jpamou
                                     "jgross2",  "jgross3",  "jgross4",   "etaxa1",    "etaxa2",    "etaxa3",    "etaxa4"};
 const char* const line_amounts[] = {"amount", "eamount", "eround", "etaxa", "jquantity", "arrivals"};
 
-// A record lock taken by the void and let go at its end, whatever happens.
-class lock_hold {
-public:
-    ~lock_hold()
-    {
-        for (auto& [c, recno] : held_)
-            c->unlock(recno);
-    }
-    bool take(db::cursor& c, long long recno)
-    {
-        if (c.is_locked(recno))
-            return true;
-        if (!c.lock(recno))
-            return false;
-        held_.emplace_back(&c, recno);
-        return true;
-    }
-
-private:
-    std::vector<std::pair<db::cursor*, long long>> held_;
-};
-
 QString amount_13_2(const decimal& v) { return xbase::str(v, 13, 2); }
 
 // The record of `key` in `c`'s lkey order, 0 when there is none; `c`'s order stays.
@@ -74,6 +55,80 @@ bool payments_only(db::cursor& j, const std::vector<long long>& lines)
         if (j.go_record(rec))
             only = only && (j.text(s("jtype")) == journal::line_type::payment || j.text(s("jtype")) == journal::line_type::split);
     return only;
+}
+
+
+// What the head's own house gives the void: the fiscal mode, the numbering and the accounts.
+struct head_house {
+    QString sigcreate, account_c, account_p;
+    bool own_numbering = false;
+};
+
+head_house house_of(db::cursor& firm, const QString& key)
+{
+    head_house out;
+    db::order_guard keep(&firm);
+    firm.set_order(s("lkey"));
+    if (firm.seek(key, db::seek_mode::exact)) {
+        out.sigcreate = firm.text(s("sigcreate")).trimmed();
+        out.own_numbering = firm.text(s("invno_st")) == u"Y";
+        out.account_c = firm.text(s("account_c"));
+        out.account_p = firm.text(s("account_p"));
+    }
+    return out;
+}
+
+// The heads whose open items an accounting head settled, locked in record order before the
+// booking step's rows, the order every journal writer takes them (heads, reservation, desk,
+// journal); false when one is locked elsewhere.
+bool lock_settled_heads(db::cursor& h, db::cursor& j, const QString& jtext, record_locks& locks)
+{
+    std::vector<long long> settled_heads;
+    db::order_guard keep_h(&h);
+    db::order_guard keep_j(&j);
+    h.set_order(s("ident"));
+    j.set_order(s("account"));
+    for (const journal::settlement& st : journal::settlements(jtext)) {
+        const QString key = xbase::padr(st.journal, 2) + row_fields::str(decimal(st.journalno), 8) + xbase::padr(st.account, 15) +
+                            row_fields::str(decimal(st.journalpno), 12);
+        if (!j.seek(key, db::seek_mode::exact))
+            continue;
+        if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
+                   db::seek_mode::exact))
+            settled_heads.push_back(h.recno());
+    }
+    std::sort(settled_heads.begin(), settled_heads.end());
+    for (long long rec : settled_heads)
+        if (!locks.take(h, rec))
+            return false;
+    return true;
+}
+
+// The booking direction of a typed accounting head, from its transaction type's control.
+QChar accounting_direction(nelv& n, const db::cursor& h, bool typed_accounting)
+{
+    const QString atransact = h.text(s("atransact"));
+    if (typed_accounting && n.code(s("atransact"), xbase::value(atransact)))
+        return atransact_control(n.control()).direction();
+    return QChar(u' ');
+}
+
+// The message row refusing a locked, current head's void, or nullptr when the head may be
+// voided.
+const char* head_refusal(const db::cursor& h, const QString& transact, bool accounting)
+{
+    if (h.text(s("jstate")) != journal::state::booked)
+        return "msgbox41";
+    if (!journal::voidable(transact))
+        return "msgbox39";
+    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
+        return "msgbox38";
+    const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
+    if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
+        return "msgbox42";
+    if (!h.text(s("eopenstatus")).trimmed().isEmpty())
+        return "msgbox42";
+    return nullptr;
 }
 
 }  // namespace
@@ -194,7 +249,7 @@ db::cursor& journal_void::table(const char* name, const char* order)
 // storno's number and record are filled in as the booking writes.
 struct journal_void::storno_job {
     db::cursor &h, &j, &reser, &dta;
-    lock_hold& locks;
+    record_locks& locks;
     const std::vector<long long>& lines;
     QString desk, org, hfirm, ident, journal_code, voided_jposno, voided_user, voided_jmatch, jtext, account_c, account_p,
         installation_currency;
@@ -209,6 +264,11 @@ struct journal_void::storno_job {
     xbase::date cutoff;
     int storno_jnumber;
     long long storno_recno;
+    // An accounting head of a type takes its reservation's moves back as its booking made
+    // them (by the type's direction); others by their payment lines.
+    bool typed_accounting;
+    decimal head_before_payment;
+    QChar direction;
 };
 
 // The installation's own rules on a void, collected and shown together: the desk's shift
@@ -291,7 +351,7 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     db::cursor& j = k.j;
     db::cursor& reser = k.reser;
     db::cursor& dta = k.dta;
-    lock_hold& locks = k.locks;
+    record_locks& locks = k.locks;
     const std::vector<long long>& lines = k.lines;
     const QString& desk = k.desk;
     const QString& org = k.org;
@@ -518,7 +578,7 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
         }
         j.replace(s("jben_date"), b);
         j.replace(s("jreal_date"), r);
-        if (reser_recno && j.text(s("jtype")) == journal::line_type::payment) {
+        if (reser_recno && !k.typed_accounting && j.text(s("jtype")) == journal::line_type::payment) {
             const QString account = j.text(s("account_j"));
             if (!account_c.trimmed().isEmpty() && account == account_c)
                 creditopen = creditopen - convert(before, creditc);
@@ -529,6 +589,21 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
                 if (pinad.is_zero())
                     pinadc = QString(4, u' ');
             }
+        }
+    }
+    if (reser_recno && k.typed_accounting && !k.lines.empty() && j.go_record(*std::max_element(k.lines.begin(), k.lines.end()))) {
+        // An accounting head's moves taken back as its booking made them: its last line
+        // is account 2, whose counter account is account 1 as entered.
+        const accounting_booking::reservation_move m =
+            accounting_booking::reservation_moves(k.direction, j.text(s("account_c")), j.text(s("account_j")), account_c, account_p);
+        const decimal A = k.direction == u'C' ? k.head_before_payment : -k.head_before_payment;
+        creditopen = creditopen - decimal(m.credit) * convert(A, creditc);
+        if (m.prepaid) {
+            if (pinad.is_zero() && pinadc.trimmed().isEmpty())
+                pinadc = head_currency;
+            pinad = pinad - decimal(m.prepaid) * convert(A, pinadc);
+            if (pinad.is_zero())
+                pinadc = QString(4, u' ');
         }
     }
     if (reser_recno) {
@@ -589,18 +664,9 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // The head's own house gives the fiscal mode, the numbering and the accounts.
     const QString org = h.text(s("org")), hfirm = h.text(s("firm"));
-    QString sigcreate, account_c, account_p;
-    bool own_numbering_house = false;
-    {
-        db::order_guard keep(&firm);
-        firm.set_order(s("lkey"));
-        if (firm.seek(org + hfirm, db::seek_mode::exact)) {
-            sigcreate = firm.text(s("sigcreate")).trimmed();
-            own_numbering_house = firm.text(s("invno_st")) == u"Y";
-            account_c = firm.text(s("account_c"));
-            account_p = firm.text(s("account_p"));
-        }
-    }
+    const head_house house = house_of(firm, org + hfirm);
+    const QString &sigcreate = house.sigcreate, &account_c = house.account_c, &account_p = house.account_p;
+    const bool own_numbering_house = house.own_numbering;
     const bool german = sigcreate == u"6";
 
     const QString transact = h.text(s("transact"));
@@ -608,26 +674,17 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     if (bill && !sigcreate.isEmpty() && !german)
         return refuse("msgbox41");  // such receipts are voided on the billing page
 
-    lock_hold locks;
+    record_locks locks;
     if (!locks.take(h, head_recno)) {
         out.detail = s("the head is locked by another workstation");
         return refuse("msgbox15");
     }
     h.go_record(head_recno);
     h.refresh_row();
-    if (h.text(s("jstate")) != journal::state::booked)
-        return refuse("msgbox41");
-    if (!journal::voidable(transact))
-        return refuse("msgbox39");
-    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
-        return refuse("msgbox38");
     const bool accounting = transact == journal::transact::accounting;
+    if (const char* refused = head_refusal(h, transact, accounting))
+        return refuse(refused);
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
-    if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
-        return refuse("msgbox42");
-    if (!h.text(s("eopenstatus")).trimmed().isEmpty())
-        return refuse("msgbox42");
-
     const QString ident = h.text(s("ident"));
     const int jnumber = int(h.number(s("jnumber")).to_int());
     const long long reser_recno = record_of(reser, org + hfirm + ident);
@@ -697,8 +754,15 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const QString voided_user = h.text(s("user"));
     const QString jtext = h.text(s("jtext"));
     const bool only_payments = payments_only(j, lines);
+    const decimal head_before_payment = h.number(s("jpamount1"));
+    const bool typed_accounting = accounting && !h.text(s("atransact")).trimmed().isEmpty();
+    const QChar direction = accounting_direction(n_, h, typed_accounting);
     const QString installation_currency = framework::g().inst.g_currency;
 
+    if (accounting && !jtext.isEmpty() && !lock_settled_heads(h, j, jtext, locks)) {
+        out.detail = s("a settled head is locked by another workstation");
+        return refuse("msgbox15");
+    }
 
     desk_event e;
     e.desk = desk;
@@ -718,7 +782,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     storno_job job{h, j, reser, dta, locks, lines, desk, org, hfirm, ident, journal_code, voided_jposno, voided_user,
                    voided_jmatch, jtext, account_c, account_p, installation_currency, jnumber, head_recno, reser_recno,
                    accounting, bill, signs, only_payments, jblockno, jinvno, head_before, voided_time, process_data,
-                   next_day_minutes, cutoff, 0, 0};
+                   next_day_minutes, cutoff, 0, 0, typed_accounting, head_before_payment, direction};
 
     e.write = [&](const desk_numbers& nb) -> QString {
         const xbase::value stamp_now = os::clock::now_value();

@@ -687,9 +687,11 @@ bool nelv::code_list(const QString& mode, const QString& field)
     } else {
         if (!d_->walk_active)
             return false;
-        // Go on after the code returned last, wherever other lookups left the cursor.
+        // Go on after the code returned last, wherever other lookups left the cursor; past
+        // every row of that code, so that a code stored twice cannot hold the walk on it.
         if (c.seek(d_->walk_list + d_->walk_code, db::seek_mode::exact))
-            c.skip(1);
+            while (!c.eof() && list_part(c) == d_->walk_list && text(c, "code") == d_->walk_code)
+                c.skip(1);
     }
     while (!c.eof() && list_part(c) == d_->walk_list) {
         if (!marked(c)) {

@@ -91,18 +91,10 @@ void a_accstock::house_chosen(const QString& firm)
 
 void a_accstock::getjournal()
 {
-    db::cursor& c = nelv1.c_number();
-    c.refresh();  // a number closed at another workstation meanwhile
-    const long long keep = c.eof() || c.bof() ? 0 : c.recno();
-    if (!cfirm.trimmed().isEmpty() && nelv1.number(engines::desk_shift::journal_row())) {
-        journal = c.text(s("anumber")).left(2);
-        journalno = c.number(s("nnumber")).to_int();
-    } else {
-        journal = s("  ");
-        journalno = 0;
-    }
-    if (keep > 0)
-        c.go_record(keep);
+    const engines::account_balances::journal_number j =
+        cfirm.trimmed().isEmpty() ? engines::account_balances::journal_number{} : engines::account_balances::current_journal(nelv1);
+    journal = j.journal;
+    journalno = j.number;
 }
 
 void a_accstock::fillgrid()

@@ -1725,6 +1725,41 @@ private slots:
         done();
     }
     // --- end desk walk, second round
+    // --- accounting transactions
+    // Cash desk > Accounting transactions: the type list has the focus; the clerk takes
+    // "Cash received" by the keyboard (account 2 comes as the cash account), opens account 1
+    // and takes the last revenue account (its VAT code comes with it), types the amount and
+    // books with the book button, taking its question with Enter; the journal holds the
+    // revenue line with its tax and the cash line, and the form shows the booking it made.
+    void accounting_transaction_booked()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions");
+        SEES(*desk1, "focus", "i_atransact");
+        DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "text d_atransact", "Cash received");
+        SEES(*desk1, "text i_account2", "1000 - Cash in hand");
+        DO(*desk1, click(QStringLiteral("i_account1")));
+        DO(*desk1, key(QStringLiteral("End")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text i_account1", "8400 - Revenue");
+        SEES_EXACTLY(*desk1, "text i_vat", "1");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("24")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT account_j, amount, vat, etaxa FROM s_journal WHERE account_c = '1000    ' OR account_c = '8400    ' "
+                              "ORDER BY pkey"),
+               "8400 24.00 1 4.00|1000 24.00  0.00");
+        SEES(*desk1, "text d_last", "24.00 GBP");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end accounting transactions
     // --- allotments
     // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by
     // the keyboard (number, holder, the demo's allotment type "33", two nights from day 60,

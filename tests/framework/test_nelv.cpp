@@ -628,6 +628,9 @@ void test_nelv::code_list_and_combobox()
     fx.code(QStringLiteral("walk"), QStringLiteral("2"), {}, {{"delete", QStringLiteral("Y")}});
     fx.code(QStringLiteral("walk"), QStringLiteral("3"), {}, {{"disable", QStringLiteral("Y")}});
     fx.code(QStringLiteral("walkx"), QStringLiteral("1"));
+    fx.code(QStringLiteral("twice"), QStringLiteral("A"));
+    fx.code(QStringLiteral("twice"), QStringLiteral("A"));
+    fx.code(QStringLiteral("twice"), QStringLiteral("B"));
     fx.descript(QStringLiteral("walk"), QStringLiteral("1"), QStringLiteral("One"));
     fx.code(QStringLiteral("pfx"), QStringLiteral("01-A"));
     fx.code(QStringLiteral("pfx"), QStringLiteral("01-B"));
@@ -642,6 +645,12 @@ void test_nelv::code_list_and_combobox()
         n.code(QStringLiteral("pfx"), value(QStringLiteral("02-C")));  // other lookups between the steps
     }
     QCOMPARE(walked, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    // a code stored twice is returned once, and the walk goes on past it
+    walked.clear();
+    for (bool more = n.code_list(QStringLiteral("SR"), QStringLiteral("twice")); more && walked.size() < 5;
+         more = n.code_list(QStringLiteral("NR"), QStringLiteral("twice")))
+        walked << xbase::rtrim(n.c_code().text(QStringLiteral("code")));
+    QCOMPARE(walked, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 
     list_box box;
     n.combobox(QStringLiteral("pfx"), box, QStringLiteral("01"), 2);

@@ -13,6 +13,7 @@ class test_db_data : public QObject {
     Q_OBJECT
 private slots:
     void creates_installation();
+    void seed_keys_are_unique_data();
     void seed_keys_are_unique();
 };
 
@@ -42,13 +43,24 @@ void test_db_data::creates_installation()
     QVERIFY(!data::schema_loader::prepare(*inst).changed());
 }
 
-// The seed rows of an area lie in files of their own; a key written in two files gives two
-// records of one key (the code editor would refuse the second), and which text a form shows
-// then depends on the order the rows are read.
+// The seed rows of an area lie in files of their own, and the demo's rows go on top of them; a
+// key written in two files gives two records of one key (the code editor would refuse the
+// second), which text a form shows then depends on the order the rows are read, and a walk
+// over a code list that goes on after the code it returned last never ends.
+void test_db_data::seed_keys_are_unique_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("seed") << false;
+    QTest::newRow("seed and demo") << true;
+}
+
 void test_db_data::seed_keys_are_unique()
 {
+    QFETCH(bool, demo);
     QTemporaryDir dir;
     std::shared_ptr<db::installation> inst = data::schema_loader::open(dir.path());
+    if (demo)
+        data::schema_loader::add_rows(inst, data::schema_loader::data_dir() + QStringLiteral("/demo"));
     db::session s(inst);
     QStringList doubled;
     for (const db::table_def& t : inst->tables().tables()) {

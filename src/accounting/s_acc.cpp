@@ -1,0 +1,692 @@
+#include "accounting/s_acc.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include "engines/account_balances.h"
+#include "engines/accounting_header.h"
+#include "engines/accounting_open_items.h"
+#include "engines/desk_booking.h"
+#include "engines/desk_movement.h"
+#include "framework/f_account.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/house_pickers.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/dialog_keys.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace accounting {
+
+using engines::account_control;
+using engines::accounting_inputs;
+using engines::atransact_control;
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+const QString record = QStringLiteral("s_acc");
+const QString split_account = QStringLiteral("*SPLIT");
+
+// The form's one-row input record.
+QString record_layout()
+{
+    QString t = s("table s_acc\nfield org C 3\nfield firm C 3\nfield atransact C 2\nfield creditdeb C 1\nfield jben_date D\n"
+                  "field jinvno N 8 0\nfield account1 C 8\nfield account2 C 8\nfield vat C 2\nfield amount N 13 2\n"
+                  "field currency C 4\nfield jrefno C 10\nfield reg C 10\nfield jbtext C 40\nfield suppli C 8\n"
+                  "field project C 8\nfield article C 8\nfield duedays N 3 0\nfield autopay C 1\n");
+    for (int k = 1; k <= 9; ++k)
+        t += QStringLiteral("field account1%1 C 8\nfield amount%1 N 13 2\nfield vat0%1 C 2\n").arg(k);
+    return t + s("field gross C 1\nfield discount N 5 2\n");
+}
+
+decimal number_of(const nelvtextbox* b)
+{
+    if (!b)
+        return decimal();
+    const xbase::value v = b->value();
+    return v.is_numeric() ? v.number() : xbase::val(v.is_text() ? v.text() : QString());
+}
+
+QString text_of(const nelvtextbox* b)
+{
+    if (!b)
+        return {};
+    const xbase::value v = b->value();
+    return v.is_text() ? v.text().trimmed() : b->text().trimmed();
+}
+
+QString code_of(const QComboBox* box)
+{
+    if (!box || box->currentIndex() < 0)
+        return box ? box->currentText().trimmed() : QString();
+    const QVariant d = box->currentData();
+    return d.isValid() ? d.toString() : box->currentText().trimmed();
+}
+
+void set_code(QComboBox& box, const QString& code)
+{
+    const int at = box.findData(code.trimmed());
+    box.setCurrentIndex(at);
+    if (at < 0)
+        box.setEditText(code.trimmed());
+}
+
+QString money(const decimal& v)
+{
+    return QLocale(QLocale::English).toString(v.round(2).to_double(), 'f', 2);
+}
+
+}  // namespace
+
+s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
+{
+    open_table(s("s_firm"), {}, s("lkey"));
+    open_table(s("s_jhead"), {}, s("ident"));
+    open_table(s("s_journal"), {}, s("journal"));
+    open_table(s("s_journal"), s("s_journal2"), s("account"));
+    if (!session().find(record)) {
+        session().create_work(record, db::table_def::parse(record_layout(), s("temp")));
+        session().at(record).append();
+    }
+    const auto combo = [](QComboBox*& out, const char* name, int width = 0) {
+        return forms::widget([&out, name, width](QWidget* p) -> QWidget* {
+            out = new QComboBox(p);
+            out->setObjectName(s(name));
+            if (width)
+                out->setMinimumWidth(width);
+            return out;
+        });
+    };
+    const auto shown = [](QLabel*& out, const char* name, int width = 0) {
+        return forms::widget([&out, name, width](QWidget* p) -> QWidget* {
+            out = new QLabel(p);
+            out->setObjectName(s(name));
+            out->setTextFormat(Qt::PlainText);
+            if (width)
+                out->setMinimumWidth(width);
+            return out;
+        });
+    };
+    using namespace forms;
+    std::vector<std::vector<page_item>> split_rows;
+    split_rows.push_back({label(s("account1")), label(s("vat")), label(s("amount")), label(s("total"))});
+    for (int k = 0; k < 9; ++k) {
+        const QString n = QString::number(k + 1);
+        split_rows.push_back({widget([this, k, n](QWidget* p) -> QWidget* {
+                                  i_split_account[size_t(k)] = new QComboBox(p);
+                                  i_split_account[size_t(k)]->setObjectName(s("i_account1") + n);
+                                  i_split_account[size_t(k)]->setMinimumWidth(200);
+                                  return i_split_account[size_t(k)];
+                              }),
+                              text(s("vat0") + n).into(i_split_vat[size_t(k)]).width(60),
+                              text(s("amount") + n).into(i_split_amount[size_t(k)]).width(120),
+                              widget([this, k, n](QWidget* p) -> QWidget* {
+                                  d_split_total[size_t(k)] = new QLabel(p);
+                                  d_split_total[size_t(k)]->setObjectName(s("d_total") + n);
+                                  d_split_total[size_t(k)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                                  d_split_total[size_t(k)]->setMinimumWidth(100);
+                                  return d_split_total[size_t(k)];
+                              })});
+    }
+    form_builder(*this, nullptr, record)
+        .place(*this,
+               stack({grid(house_pickers::rows(i_org, i_firm, d_org, d_firm,
+                                               {{label(s("pos")), shown(d_pos, "d_pos")}}))
+                          .column_stretch({0, 0, 1}),
+                      columns(column({row(s("atransact"), {combo(i_atransact, "i_atransact", 170), shown(d_atransact, "d_atransact"),
+                                                           shown(i_creditdeb, "i_creditdeb")}),
+                                      text(s("jben_date")).into(i_jben_date), text(s("jinvno")).into(i_jinvno),
+                                      row(s("account1"), {combo(i_account1, "i_account1", 200), shown(d_account1_a, "d_account1_a", 150)}),
+                                      row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a", 150)}),
+                                      text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140),
+                                      text(s("currency")).into(i_currency).width(60)}),
+                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), text(s("suppli")).into(i_suppli),
+                                      text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
+                                      text(s("autopay")).into(i_autopay).width(40)})),
+                      deck({stack({shown(d_last, "d_last"), stretch()}),
+                            stack({grid(std::move(split_rows)),
+                                   row(s("gross"), {combo(i_gross, "i_gross", 160)}), text(s("discount")).into(i_discount).width(80),
+                                   row(s("total"), {shown(d_total, "d_total"), label(s("open")), shown(d_open, "d_open")}),
+                                   stretch()}),
+                            stack({widget([this](QWidget* p) -> QWidget* {
+                                       s_acc_grid = new QTableWidget(0, 8, p);
+                                       s_acc_grid->setObjectName(s("s_acc_grid"));
+                                       return s_acc_grid;
+                                   }).stretch(1),
+                                   row(s("total"), {shown(d_marked, "d_marked")})})})
+                          .into(Nelvpageframe1)
+                          .stretch(1),
+                      buttons({stretch(), make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint),
+                               make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+
+    connect(i_org, &QComboBox::activated, this, [this] {
+        corg = xbase::padr(forms::house_pickers::code_of(*i_org).left(3), 3);
+        d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
+        forms::house_pickers::fill_houses(*i_firm, corg, QString());
+        i_firm->setCurrentIndex(-1);
+        house_chosen(QString());
+    });
+    connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
+    connect(i_atransact, &QComboBox::activated, this, [this] { apply_type(); });
+    connect(i_account1, &QComboBox::activated, this, [this] { account1_changed(); });
+    connect(i_account2, &QComboBox::activated, this, [this] { account2_changed(); });
+    connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
+    for (int k = 0; k < 9; ++k) {
+        connect(i_split_account[size_t(k)], &QComboBox::activated, this, [this, k] {
+            // the account's VAT default and lock apply to its row
+            const QString code = code_of(i_split_account[size_t(k)]);
+            if (nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
+                const account_control c(nelv1.control());
+                if (c.sets_vat())
+                    i_split_vat[size_t(k)]->setText(c.vat_code().trimmed());
+                i_split_vat[size_t(k)]->setEnabled(!c.vat_fixed());
+            }
+            recalc(k + 1);
+        });
+        connect(i_split_amount[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
+        connect(i_split_vat[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
+    }
+    connect(i_discount, &QLineEdit::editingFinished, this, [this] { recalc(1); });
+    connect(i_amount, &QLineEdit::editingFinished, this, [this] {
+        show_balance(*i_account1, *d_account1_a, true);
+        show_balance(*i_account2, *d_account2_a, false);
+        recalc();
+    });
+    connect(i_jinvno, &QLineEdit::editingFinished, this, [this] { receipt_left(); });
+    connect(i_reg, &QLineEdit::editingFinished, this, [this] { reservation_left(); });
+    connect(i_suppli, &QLineEdit::editingFinished, this, [this] { supplier_left(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        if (cfirm.trimmed().isEmpty() || !forms::messages::ask(nelv1, s("msgbox31"), this))
+            return;
+        check();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    s_acc_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    s_acc_grid->verticalHeader()->hide();
+    s_acc_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(s_acc_grid, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        if (c == 7)
+            mark(r);
+    });
+    connect(s_acc_grid, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (c == 7 && !filling_)
+            mark_typed(r, s_acc_grid->item(r, c)->text());
+    });
+    connect(s_acc_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex i = s_acc_grid->indexAt(at);
+        if (i.isValid() && i.column() == 7)
+            unmark(i.row());
+    });
+
+    on_start([this] {
+        cmdPrint->init_texts(nelv1);
+        cmdClose->init_texts(nelv1);
+        int column = 0;
+        for (const char* header : {"jben_date", "suppli", "name1", "jbtext", "jrefno", "eamount", "eopen", "amount"}) {
+            const bool found = nelv1.readlabel(s("LA"), s(header));
+            s_acc_grid->setHorizontalHeaderItem(column++, new QTableWidgetItem(found ? nelv1.label() : s(header)));
+        }
+        i_gross->addItem(nelv1.code_descript(s("gross"), xbase::value(s("1"))).trimmed().isEmpty()
+                             ? s("1")
+                             : nelv1.code_descript(s("gross"), xbase::value(s("1"))).trimmed(),
+                         s("1"));
+        i_gross->addItem(nelv1.code_descript(s("gross"), xbase::value(s("2"))).trimmed().isEmpty()
+                             ? s("2")
+                             : nelv1.code_descript(s("gross"), xbase::value(s("2"))).trimmed(),
+                         s("2"));
+        corg = forms::house_pickers::start_boxes(nelv1, *i_org, *i_firm, *d_org);
+        house_chosen(forms::house_pickers::code_of(*i_firm));
+        i_atransact->setFocus();
+    });
+    set_designed_size(820, 640);
+}
+
+s_acc::~s_acc() = default;
+
+void s_acc::house_chosen(const QString& firm)
+{
+    forms::house_pickers::choose(*this, firm, *d_firm);
+    desk_ = std::make_unique<engines::desk_booking>(session(), nelv1);
+    engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
+    open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
+    header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
+    engine_->ask = [this](const QString& row, const QString& extra) {
+        // without its text row the question is not asked
+        if (!nelv1.readlabel(s("FC"), row))
+            return true;
+        forms::question q = forms::messages::msgbox_texts(nelv1, row);
+        if (!extra.isEmpty())
+            q.message += u' ' + extra;
+        forms::messages::bell();
+        return forms::messages::ask(q, this);
+    };
+    choose_desk();
+    const engines::account_balances::journal_number j =
+        cfirm.trimmed().isEmpty() ? engines::account_balances::journal_number{} : engines::account_balances::current_journal(nelv1);
+    journal = j.journal;
+    journalno = j.number;
+    fill_types();
+    i_atransact->setCurrentIndex(-1);
+    apply_type();
+}
+
+void s_acc::choose_desk()
+{
+    // the workstation's desk, or its safe unless the house books on the desk itself
+    const QString desk = engines::desk_movement::workstation_desk(nelv1);
+    const xbase::value posacc = nelv1.default_value(s("posacc"), xbase::value(QString()));
+    const bool on_desk = posacc.is_text() && posacc.text().trimmed() == u"Y";
+    const QString safe = engines::desk_movement::safe_of(nelv1, desk);
+    pos = xbase::padr(on_desk || safe.isEmpty() ? desk : safe, 3);
+    d_pos->setText(pos.trimmed());
+}
+
+void s_acc::fill_types()
+{
+    i_atransact->clear();
+    db::cursor& c = nelv1.c_code();
+    const QString list = QString(16, u' ') + xbase::padr(s("atransact"), 10);
+    db::order_guard keep(&c);
+    c.set_order(s("lkey"));
+    std::vector<std::pair<QString, QString>> found;
+    if (c.seek(list, db::seek_mode::prefix))
+        for (; !c.eof() && c.text(s("pool")) + c.text(s("form")) + c.text(s("field")) == list; c.skip()) {
+            if (c.text(s("delete")) == u"Y" || c.text(s("disable")) == u"Y")
+                continue;
+            if (!atransact_control(c.text(s("control"))).offered_at(pos))
+                continue;
+            found.emplace_back(c.text(s("code")).trimmed(), QString());
+        }
+    for (auto& [code, name] : found) {
+        name = nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed();
+        i_atransact->addItem(name.isEmpty() ? code : code + s(" - ") + name, code);
+    }
+}
+
+void s_acc::fill_accounts(QComboBox& box, bool first, const QString& keep)
+{
+    box.clear();
+    const QString type = xbase::padr(code_of(i_atransact), 2);
+    db::cursor& c = nelv1.c_code();
+    const QString list = QString(16, u' ') + xbase::padr(s("account"), 10);
+    std::vector<QString> codes;
+    {
+        db::order_guard order(&c);
+        c.set_order(s("lkey"));
+        if (c.seek(list, db::seek_mode::prefix))
+            for (; !c.eof() && c.text(s("pool")) + c.text(s("form")) + c.text(s("field")) == list; c.skip()) {
+                if (c.text(s("delete")) == u"Y" || c.text(s("disable")) == u"Y")
+                    continue;
+                const account_control a(c.text(s("control")));
+                const QString code = c.text(s("code")).trimmed();
+                if (first ? a.first_with(type) : a.counter_with(type))
+                    codes.push_back(code);
+            }
+    }
+    for (const QString& code : codes) {
+        const QString name = nelv1.code_descript(s("account"), xbase::value(code)).trimmed();
+        box.addItem(name.isEmpty() ? code : code + s(" - ") + name, code);
+    }
+    set_code(box, keep);
+}
+
+void s_acc::apply_type()
+{
+    const QString code = code_of(i_atransact);
+    type_ = atransact_control(!code.isEmpty() && nelv1.code(s("atransact"), xbase::value(code)) ? nelv1.control() : QString());
+    d_atransact->setText(code.isEmpty() ? QString() : nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed());
+    inputs_ = accounting_inputs::of_type(type_);
+    const QString direction = QString(type_.direction());
+    i_creditdeb->setText(direction.trimmed().isEmpty() ? QString() : direction_mark(direction));
+    i_jben_date->setEnabled(inputs_.jben_date);
+    if (inputs_.jben_date && text_of(i_jben_date).isEmpty())
+        i_jben_date->set_value(xbase::value(os::clock::today()));
+    if (!inputs_.jben_date)
+        i_jben_date->set_value(xbase::value(xbase::date()));
+    i_jinvno->setEnabled(inputs_.jinvno);
+    i_jinvno->set_value(xbase::value(decimal()));
+    i_amount->setEnabled(inputs_.amount);
+    if (!inputs_.amount)
+        i_amount->set_value(xbase::value(decimal()));
+    i_currency->setEnabled(inputs_.currency);
+    if (text_of(i_currency).isEmpty() || !inputs_.jinvno)
+        i_currency->set_value(xbase::value(framework::g().inst.g_currency));
+    i_reg->setEnabled(inputs_.reg);
+    if (!inputs_.reg)
+        i_reg->set_value(xbase::value(QString()));
+    i_jbtext->setEnabled(inputs_.jbtext);
+    if (!inputs_.jbtext)
+        i_jbtext->set_value(xbase::value(QString()));
+    i_suppli->setEnabled(inputs_.suppli);
+    if (!inputs_.suppli)
+        i_suppli->set_value(xbase::value(QString()));
+    i_vat->setVisible(inputs_.vat);
+    // the VAT prompt goes with its input
+    if (QWidget* prompt = i_vat->parentWidget()->findChild<QWidget*>(s("vat"), Qt::FindDirectChildrenOnly))
+        prompt->setVisible(inputs_.vat);
+    i_vat->setEnabled(inputs_.vat);
+
+    // the accounts: the type's defaults, the lists the type offers
+    fill_accounts(*i_account1, true, type_.text(atransact_control::account1).trimmed());
+    i_account1->setEnabled(inputs_.account1);
+    const QString default2 = type_.text(atransact_control::account2).trimmed();
+    fill_accounts(*i_account2, false, default2.isEmpty() && inputs_.account2 ? code_of(i_account2) : default2);
+    i_account2->setEnabled(inputs_.account2);
+    account1_changed();
+    account2_changed();
+}
+
+void s_acc::account1_changed()
+{
+    const QString code = code_of(i_account1);
+    if (!code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code))) && inputs_.vat) {
+        const account_control c(nelv1.control());
+        if (c.sets_vat())
+            i_vat->set_value(xbase::value(c.vat_code()));
+        i_vat->setEnabled(!c.vat_fixed() && inputs_.vat);
+    }
+    if (account_control::key(code) == account_control::key(split_account)) {
+        // the split rows start afresh: the accounts account 1 offers, no amounts
+        for (int k = 0; k < 9; ++k) {
+            fill_accounts(*i_split_account[size_t(k)], true, QString());
+            const int star = i_split_account[size_t(k)]->findData(split_account);
+            if (star >= 0)
+                i_split_account[size_t(k)]->removeItem(star);
+            i_split_account[size_t(k)]->setCurrentIndex(-1);
+            const xbase::value vat = nelv1.default_value(QStringLiteral("vat0%1").arg(k + 1), xbase::value(QString()));
+            i_split_vat[size_t(k)]->set_value(vat.is_text() ? vat : xbase::value(QString()));
+            i_split_vat[size_t(k)]->setEnabled(true);
+            i_split_amount[size_t(k)]->set_value(xbase::value(decimal()));
+        }
+        recalc();
+    }
+    show_balance(*i_account1, *d_account1_a, true);
+    show_page();
+}
+
+void s_acc::account2_changed()
+{
+    const QString code = code_of(i_account2);
+    const bool found = !code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code)));
+    if (found || code_of(i_atransact).isEmpty())
+        inputs_.apply_account2(found ? account_control(nelv1.control()) : account_control(), found);
+    i_jrefno->setEnabled(inputs_.jrefno);
+    if (!inputs_.jrefno)
+        i_jrefno->set_value(xbase::value(QString()));
+    i_duedays->setEnabled(inputs_.duedays);
+    i_autopay->setEnabled(inputs_.autopay);
+    if (!inputs_.duedays) {
+        i_duedays->set_value(xbase::value(decimal()));
+        i_autopay->set_value(xbase::value(QString()));
+    }
+    show_balance(*i_account2, *d_account2_a, false);
+}
+
+void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
+{
+    const QString code = code_of(&box);
+    if (code.isEmpty() || !nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
+        shown.clear();
+        return;
+    }
+    const account_control c(nelv1.control());
+    f_account balance(nelv1);
+    decimal b = balance.readaccount(journal, journalno, account_control::key(code));
+    if (!c.linked_account().trimmed().isEmpty())
+        b += balance.readaccount(journal, journalno, account_control::key(c.linked_account()));
+    const decimal entered = number_of(i_amount);
+    b += (type_.debit() == first) ? entered : -entered;
+    bool debit = true;
+    if (!c.balance_account() && b < decimal()) {
+        b = -b;
+        debit = false;
+    }
+    const QString mark = direction_mark(debit ? s("D") : s("C"));
+    shown.setText(money(b) + u' ' + balance.currency.trimmed() + u' ' + mark);
+}
+
+QString s_acc::direction_mark(const QString& direction)
+{
+    // the abbreviation of the direction's description, else the code itself
+    QString abbr;
+    if (nelv1.code(s("creditdeb"), xbase::value(direction)) && nelv1.readcode_d())
+        abbr = nelv1.c_code_d().text(s("abbr")).trimmed();
+    return abbr.isEmpty() ? direction : abbr;
+}
+
+void s_acc::show_page()
+{
+    const QString code = code_of(i_account1);
+    const bool listed = !code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code)));
+    const account_control c(listed ? nelv1.control() : QString());
+    const engines::accounting_page page = engines::choose_page(code, listed ? &c : nullptr, type_);
+    Nelvpageframe1->setCurrentIndex(page == engines::accounting_page::split ? 1 : page == engines::accounting_page::open_items ? 2 : 0);
+    if (page == engines::accounting_page::open_items)
+        fillgrid();
+}
+
+void s_acc::receipt_left()
+{
+    i_amount->set_value(xbase::value(decimal()));
+    if (const auto r = header_->receipt_to_pay(journal, pos, number_of(i_jinvno), type_.direction())) {
+        i_amount->set_value(xbase::value(r->amount));
+        i_currency->set_value(xbase::value(r->currency));
+    }
+    show_balance(*i_account1, *d_account1_a, true);
+    show_balance(*i_account2, *d_account2_a, false);
+}
+
+void s_acc::reservation_left()
+{
+    const QString input = i_reg->value().is_text() ? i_reg->value().text() : QString();
+    const engines::accounting_header::reservation r = header_->find_reservation(corg, cfirm, input);
+    if (r.found) {
+        i_reg->set_value(xbase::value(r.reg));
+        i_jbtext->set_value(xbase::value(r.text));
+    } else if (!input.trimmed().isEmpty()) {
+        i_jbtext->set_value(xbase::value(QString()));
+    }
+}
+
+void s_acc::supplier_left()
+{
+    const QString typed = text_of(i_suppli);
+    const bool changed = typed != supplier_before_;
+    supplier_before_ = typed;
+    const engines::accounting_header::supplier sup = header_->find_supplier(corg, cfirm, typed);
+    if (sup.found) {
+        i_suppli->set_value(xbase::value(sup.number));
+        supplier_before_ = sup.number.trimmed();
+        i_jbtext->set_value(xbase::value(sup.name1));
+        if (changed && i_duedays->isEnabled())
+            i_duedays->set_value(xbase::value(decimal(sup.duedays)));
+        if (changed && i_autopay->isEnabled())
+            i_autopay->set_value(xbase::value(sup.autopay));
+    } else {
+        if (!typed.isEmpty())
+            i_jbtext->set_value(xbase::value(QString()));
+        i_duedays->set_value(xbase::value(decimal()));
+        i_autopay->set_value(xbase::value(QString()));
+    }
+}
+
+void s_acc::fillgrid()
+{
+    if (!open_items_)
+        return;
+    open_items_->fill(journal, account_control::key(code_of(i_account1)), type_.direction());
+    filling_ = true;
+    const auto& rows = open_items_->rows();
+    s_acc_grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const engines::accounting_open_items::row& o = rows[size_t(r)];
+        const QStringList cells{o.due.empty() ? QString() : o.due.to_qdate().toString(s("dd.MM.yyyy")),
+                                o.suppli.trimmed(), o.name1, o.text, o.jrefno.trimmed(), money(o.value), money(o.open), money(o.pay)};
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 7)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c >= 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 6)
+                item->setForeground(Qt::red);
+            if (c == 7)
+                item->setForeground(Qt::blue);
+            s_acc_grid->setItem(r, c, item);
+        }
+    }
+    filling_ = false;
+    show_marks();
+}
+
+void s_acc::show_marks()
+{
+    filling_ = true;
+    const auto& rows = open_items_->rows();
+    for (int r = 0; r < int(rows.size()) && r < s_acc_grid->rowCount(); ++r)
+        if (QTableWidgetItem* item = s_acc_grid->item(r, 7))
+            item->setText(money(rows[size_t(r)].pay));
+    filling_ = false;
+    d_marked->setText(money(open_items_->marked()) + u' ' + framework::g().inst.g_currency.trimmed());
+}
+
+void s_acc::mark(int row)
+{
+    const decimal header = nelv1.exchange(number_of(i_amount), xbase::padr(text_of(i_currency), 4), framework::g().inst.g_currency);
+    open_items_->click(size_t(row), header);
+    show_marks();
+}
+
+void s_acc::mark_typed(int row, const QString& text)
+{
+    open_items_->enter(size_t(row), xbase::val(QString(text).remove(u',')));
+    show_marks();
+}
+
+void s_acc::unmark(int row)
+{
+    open_items_->clear(size_t(row));
+    show_marks();
+}
+
+void s_acc::recalc(int reference)
+{
+    if (!engine_)
+        return;
+    const engines::accounting_split::result r = engine_->split_totals(entry(), reference);
+    for (int k = 0; k < 9; ++k)
+        d_split_total[size_t(k)]->setText(money(r.total[size_t(k)]));
+    d_total->setText(money(r.sum));
+    d_open->setText(money(r.remaining));
+}
+
+engines::accounting_entry s_acc::entry() const
+{
+    engines::accounting_entry e;
+    e.desk = pos;
+    e.atransact = code_of(i_atransact);
+    e.jmatch = d_atransact->text();
+    e.open = inputs_;
+    e.open.account1 = i_account1->isEnabled();
+    e.open.vat = inputs_.vat && i_vat->isEnabled();
+    e.account1 = code_of(i_account1);
+    e.account2 = code_of(i_account2);
+    e.vat = text_of(i_vat);
+    e.currency = xbase::padr(text_of(i_currency), 4);
+    e.jrefno = text_of(i_jrefno);
+    e.reg = i_reg->value().is_text() ? i_reg->value().text() : QString();
+    e.jbtext = text_of(i_jbtext);
+    e.suppli = text_of(i_suppli);
+    e.autopay = text_of(i_autopay);
+    const xbase::value day = i_jben_date->value();
+    e.jben_date = day.is_date() ? day.as_date() : xbase::date();
+    e.jinvno = number_of(i_jinvno);
+    e.amount = number_of(i_amount);
+    e.duedays = number_of(i_duedays).to_int();
+    for (int k = 0; k < 9; ++k) {
+        e.split_account[size_t(k)] = code_of(i_split_account[size_t(k)]);
+        e.split_vat[size_t(k)] = text_of(i_split_vat[size_t(k)]);
+        e.split_amount[size_t(k)] = number_of(i_split_amount[size_t(k)]);
+    }
+    e.open_items_page = Nelvpageframe1->currentIndex() == 2;
+    if (e.open_items_page && open_items_)
+        e.settle = open_items_->settle();
+    e.net = code_of(i_gross) == u"2";
+    e.discount = number_of(i_discount);
+    return e;
+}
+
+bool s_acc::check()
+{
+    if (!engine_)
+        return false;
+    const engines::accounting_entry e = entry();
+    const engines::accounting_outcome o = engine_->book(e);
+    if (!o) {
+        if (!o.errors.isEmpty()) {
+            m_errormsg::show_messages(o.errors, true, s("s_acc"));
+        } else if (!o.why.isEmpty()) {
+            if (m_errormsg* w = m_errormsg::find())
+                w->close();
+            forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+        }
+        if (o.refill)
+            fillgrid();
+        show_balance(*i_account1, *d_account1_a, true);
+        show_balance(*i_account2, *d_account2_a, false);
+        return false;
+    }
+    const bool on_open_items = e.open_items_page;
+    if (m_errormsg* w = m_errormsg::find())
+        w->close();
+    d_last->setText(pos.trimmed() + u'/' + QString::number(o.numbers.receipt).rightJustified(8, u'0') + s("   ") +
+                    money(e.amount) + u' ' + e.currency.trimmed() + s("   ") + i_account1->currentText() + s(" / ") +
+                    i_account2->currentText());
+    // ready for the next booking: the type, account 2, currency, dates and VAT stay
+    i_amount->set_value(xbase::value(decimal()));
+    i_jinvno->set_value(xbase::value(decimal()));
+    i_reg->set_value(xbase::value(QString()));
+    i_jbtext->set_value(xbase::value(QString()));
+    i_suppli->set_value(xbase::value(QString()));
+    i_duedays->set_value(xbase::value(decimal()));
+    i_autopay->set_value(xbase::value(QString()));
+    i_discount->set_value(xbase::value(decimal()));
+    if (on_open_items)
+        fillgrid();
+    if (i_account1->isEnabled()) {
+        i_account1->setCurrentIndex(-1);
+        account1_changed();
+    }
+    show_balance(*i_account1, *d_account1_a, true);
+    show_balance(*i_account2, *d_account2_a, false);
+    // the next booking starts where the clerk types first
+    for (QWidget* w : std::initializer_list<QWidget*>{i_account1, i_amount, i_atransact})
+        if (w->isEnabled()) {
+            w->setFocus();
+            break;
+        }
+    return true;
+}
+
+void s_acc::keyPressEvent(QKeyEvent* e)
+{
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
+        nelvform::keyPressEvent(e);
+}
+
+}  // namespace accounting

@@ -1,0 +1,90 @@
+#include "engines/accounting_header.h"
+
+#include "engines/accounting_booking.h"
+#include "engines/journal_codes.h"
+#include "engines/row_fields.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+}  // namespace
+
+accounting_header::accounting_header(db::session& s, nelv& n) : s_(s), n_(n) {}
+
+std::optional<accounting_header::receipt> accounting_header::receipt_to_pay(const QString& journal, const QString& desk,
+                                                                            const decimal& number, QChar direction)
+{
+    if (number.is_zero())
+        return std::nullopt;
+    db::cursor& h = accounting_area(s_, "s_jhead", "jblockno");
+    if (!h.seek(xbase::padr(journal, 2) + xbase::padr(desk, 3) + row_fields::str(number, 8), db::seek_mode::exact))
+        return std::nullopt;
+    if (h.text(s("openstatus")) != u"O" || h.text(s("jstate")) != journal::state::booked)
+        return std::nullopt;
+    const decimal p1 = h.number(s("jpamount1"));
+    if (direction == u'C' && p1 < decimal())
+        return receipt{-p1, h.text(s("currency"))};
+    if (direction == u'D' && p1 > decimal())
+        return receipt{p1, h.text(s("currency"))};
+    return std::nullopt;
+}
+
+accounting_header::reservation accounting_header::find_reservation(const QString& org, const QString& firm, const QString& input)
+{
+    reservation out;
+    QString reg = input, typed;
+    const QString trimmed = input.trimmed();
+    db::cursor& r = accounting_area(s_, "s_reser", "match2");
+    const auto by_code = [&](const QString& code) {
+        if (code.isEmpty())
+            return false;
+        // the first reservation whose second search code begins with the text (a prefix seek)
+        if (!r.seek(org + firm + code, db::seek_mode::prefix) || r.eof() || !(r.text(s("org")) + r.text(s("firm")) == org + firm) ||
+            !r.text(s("match2")).startsWith(code))
+            return false;
+        typed = u' ' + trimmed;
+        reg = r.text(s("reg"));
+        return true;
+    };
+    if (trimmed.startsWith(u'#'))
+        by_code(trimmed.mid(1).trimmed());
+    else if (trimmed.size() == 10)
+        by_code(trimmed);
+    out.reg = reg;
+    db::cursor& byreg = accounting_area(s_, "s_reser", "reg");
+    if (!reg.trimmed().isEmpty() && byreg.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact)) {
+        out.found = true;
+        out.text = byreg.text(s("match1")).trimmed() + typed;
+        out.guest = byreg.text(s("guest_i"));
+    }
+    return out;
+}
+
+accounting_header::supplier accounting_header::find_supplier(const QString& org, const QString& firm, const QString& number)
+{
+    supplier out;
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
+    if (number.trimmed().isEmpty())
+        return out;
+    if (!sup.seek(org + firm + xbase::padr(number, 8).left(8), db::seek_mode::exact) &&
+        !sup.seek(org + firm + xbase::padl(number.trimmed(), 8), db::seek_mode::exact))
+        return out;
+    out.found = true;
+    out.number = sup.text(s("suppli"));
+    out.name1 = sup.text(s("name1")).trimmed();
+    out.jbtext1 = sup.text(s("jbtext1")).trimmed();
+    out.autopay = sup.text(s("autopay"));
+    out.duedays = sup.number(s("duedays")).to_int();
+    return out;
+}
+
+}  // namespace engines

@@ -1,0 +1,194 @@
+#include "engines/accounting_open_items.h"
+
+#include <algorithm>
+
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+}  // namespace
+
+accounting_open_items::accounting_open_items(db::session& s, nelv& n) : s_(s), n_(n) {}
+
+void accounting_open_items::fill(const QString& journal, const QString& account, QChar direction)
+{
+    rows_.clear();
+    splitpay_ = decimal();
+    db::cursor& j = accounting_area(s_, "s_journal", "eopen");
+    db::cursor& h = accounting_area(s_, "s_jhead", "ident");
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
+    const QString house = framework::g().inst.g_currency;
+    const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
+    const auto house_amount = [&](const decimal& v, const QString& currency) {
+        const decimal c = xbase::padr(currency, 4) == xbase::padr(house, 4) || currency.trimmed().isEmpty()
+                              ? v
+                              : n_.exchange(v, xbase::padr(currency, 4), house);
+        return direction == u'D' ? -c : c;
+    };
+    if (j.seek(key, db::seek_mode::prefix))
+        for (; !j.eof() && j.text(s("journal")) + j.text(s("account_j")) == key; j.skip()) {
+            if (j.number(s("eopen")).is_zero())
+                continue;
+            row r;
+            r.line = j.recno();
+            r.journal = j.text(s("journal"));
+            r.jposno = j.text(s("jposno"));
+            r.jinvno = j.number(s("jinvno")).to_int();
+            r.jrefno = j.text(s("jrefno"));
+            r.text = (j.text(s("jbtext")).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
+            r.value = house_amount(j.number(s("eamount")), j.text(s("ecurrency")));
+            r.open = house_amount(j.number(s("eopen")), j.text(s("ecurrency")));
+            long long duedays = 0;
+            if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
+                       db::seek_mode::exact)) {
+                duedays = h.number(s("duedays")).to_int();
+                r.suppli = h.text(s("suppli")).left(8);
+                if (!r.suppli.trimmed().isEmpty() && sup.seek(j.text(s("org")) + j.text(s("firm")) + r.suppli, db::seek_mode::exact))
+                    r.name1 = sup.text(s("name1")).trimmed();
+            }
+            const xbase::date b = j.day(s("jben_date"));
+            r.due = b.empty() ? b : b.add_days(duedays);
+            rows_.push_back(std::move(r));
+        }
+    std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) { return a.due < b.due; });
+}
+
+decimal accounting_open_items::marked() const
+{
+    decimal m;
+    for (const row& r : rows_)
+        m += r.pay;
+    return m;
+}
+
+std::optional<accounting_open_items::order> accounting_open_items::last_order(const row& r) const
+{
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
+    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
+    std::optional<order> last;
+    if (d.seek(key, db::seek_mode::prefix))
+        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip()) {
+            const QString ref = d.text(s("jrefno"));
+            if (!(ref < s("9")))
+                continue;
+            if (!last || !(ref < last->jrefno))
+                last = order{ref, d.number(s("amount"))};
+        }
+    return last;
+}
+
+decimal accounting_open_items::orders_of_run(const row& r, const QString& jrefno) const
+{
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
+    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
+    decimal sum;
+    if (d.seek(key, db::seek_mode::prefix))
+        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip())
+            if (d.text(s("jrefno")) == jrefno)
+                sum += d.number(s("amount"));
+    return sum;
+}
+
+void accounting_open_items::hold(size_t i, const decimal& amount)
+{
+    row& r = rows_[i];
+    decimal a = amount;
+    if (r.open > decimal()) {
+        const decimal limit = !splitpay_.is_zero() && splitpay_ < r.open ? splitpay_ : r.open;
+        if (a > limit)
+            a = limit;
+        if (a < decimal())
+            a = decimal();
+    } else {
+        if (a < r.open)
+            a = r.open;
+        if (a > decimal())
+            a = decimal();
+    }
+    r.pay = a;
+    splitpay_ = decimal();
+}
+
+void accounting_open_items::enter(size_t i, const decimal& amount)
+{
+    if (i < rows_.size())
+        hold(i, amount);
+}
+
+void accounting_open_items::clear(size_t i)
+{
+    if (i < rows_.size())
+        rows_[i].pay = decimal();
+}
+
+void accounting_open_items::click(size_t i, const decimal& H)
+{
+    if (i >= rows_.size() || !rows_[i].pay.is_zero())
+        return;
+    splitpay_ = decimal();
+    const decimal M = marked();
+    if (H > decimal() && H > M) {
+        const std::optional<order> o = last_order(rows_[i]);
+        if (o && o->jrefno.trimmed().isEmpty())
+            return;  // its payment order waits for its run
+        if (o)
+            splitpay_ = o->amount;
+        hold(i, H - M);
+    } else if (H <= decimal() && H < M) {
+        hold(i, H - M);
+    }
+    if (H != marked() && (!rows_[i].jrefno.trimmed().isEmpty() || !rows_[i].suppli.trimmed().isEmpty()))
+        further(i, H);
+}
+
+void accounting_open_items::further(size_t from, const decimal& H)
+{
+    const row& clicked = rows_[from];
+    const QString supplier = clicked.suppli, reference = clicked.jrefno;
+    const std::optional<order> o = last_order(clicked);
+    if (o && o->jrefno.trimmed().isEmpty())
+        return;
+    const bool run = o.has_value();
+    for (size_t k = run ? 0 : from; k < rows_.size(); ++k) {
+        row& r = rows_[k];
+        if (!r.pay.is_zero())
+            continue;
+        if (!reference.trimmed().isEmpty() ? r.jrefno != reference : r.suppli != supplier)
+            continue;
+        decimal open = r.open;
+        if (run) {
+            open = orders_of_run(r, o->jrefno);
+            if (open > r.open)
+                open = r.open;
+        }
+        const decimal M = marked();
+        decimal rest = (H > decimal() && H > M) || (H <= decimal() && H < M) ? H - M : decimal();
+        if (open > decimal())
+            rest = std::clamp(rest, decimal(), open);
+        else
+            rest = std::clamp(rest, open, decimal());
+        r.pay = rest;
+    }
+}
+
+std::vector<accounting_entry::settle_row> accounting_open_items::settle() const
+{
+    std::vector<accounting_entry::settle_row> out;
+    for (const row& r : rows_)
+        if (!r.pay.is_zero())
+            out.push_back({r.line, r.open, r.pay});
+    return out;
+}
+
+}  // namespace engines

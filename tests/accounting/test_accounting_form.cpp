@@ -1,0 +1,222 @@
+// The accounting form driven through its controls: the types a desk is offered, what a type
+// opens and presets, the pages account 1 chooses, a booking with its question, the error
+// list of refused checks, the split page's totals and a split booking; the form's inputs
+// after a booking. On the files and on the server.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include "accounting/s_acc.h"
+#include "fixtures/control_texts.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/stored_rows.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/os/clock.h"
+
+using fixtures::dec;
+using fixtures::form_desk;
+using fixtures::stored;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
+
+QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90) { return fixtures::control_at(at, width); }
+
+// House 001/001 with its journal row and desk 001 of workstation K1; types "10" (a sale with
+// VAT at every desk), "30" (a split), "41" (a supplier payment), "77" (offered at desk 002
+// only); accounts 1000 (cash), 8400 (revenue, VAT 19), 1600 (open items), *SPLIT.
+void house(form_desk& d)
+{
+    d.h.house({{s("account_ca"), s("1000")}});
+    d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
+                              {s("nnumber2"), dec("100")}});
+    d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
+    d.h.code(s("pos"), s("K1 "), s("001"));
+    d.h.code(s("atransact"), s("10"),
+             ctl({{1, "Y"}, {3, "Y"}, {4, "Y"}, {5, "Y"}, {6, "Y"}, {9, "Y"}, {21, "C"}, {41, "1000"}, {53, "Y"}}, 60), s("Sale"));
+    d.h.code(s("atransact"), s("30"),
+             ctl({{3, "Y"}, {4, "Y"}, {6, "Y"}, {21, "C"}, {31, "*SPLIT"}, {41, "1000"}, {53, "Y"}}, 60), s("Split"));
+    d.h.code(s("atransact"), s("77"), ctl({{3, "Y"}, {57, "002"}}, 60), s("Elsewhere"));
+    d.h.code(s("account"), s("1000"), ctl({{1, "10 30"}, {34, "Y"}, {35, "P"}}), s("Cash"));
+    d.h.code(s("account"), s("8400"), ctl({{1, "10 30"}, {34, "Y"}, {79, "19"}}), s("Revenue"));
+    d.h.code(s("account"), s("*SPLIT"), ctl({{1, "30"}}), s("Split"));
+    d.h.code(s("vat"), s("19"), s("1900"));
+    d.h.code(s("atransact"), s("41"), ctl({{3, "Y"}, {4, "Y"}, {6, "Y"}, {21, "C"}, {31, "1600"}, {41, "1000"}}, 60), s("Pay"));
+    d.h.code(s("account"), s("1600"), ctl({{1, "41"}, {34, "Y"}, {63, "Y"}}), s("Suppliers"));
+}
+
+// A supplier invoice of 60.00 left open on account 1600 (receipt 5 of desk 001).
+void open_invoice(form_desk& d)
+{
+    const QString id = s("00107           9");
+    d.h.journal_head(id, 1, {{s("transact"), s("35")}, {s("jstate"), s("2")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                             {s("jposno"), s("001")}, {s("jinvno"), dec("5")}, {s("suppli"), s("     901")}, {s("duedays"), dec("10")}});
+    d.h.insert(s("s_journal"), {{s("ident"), id}, {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("journal"), s("07")},
+                                {s("journalno"), dec("3")}, {s("journalpno"), dec("9")}, {s("jposno"), s("001")}, {s("jinvno"), dec("5")},
+                                {s("account_j"), s("1600")}, {s("amount"), dec("60")}, {s("eamount"), dec("60")}, {s("eopen"), dec("60")},
+                                {s("ecurrency"), s("EUR ")}, {s("jben_date"), fixtures::ymd(2030, 6, 1)}, {s("jbtext"), s("INV-5")}});
+}
+
+void choose(QComboBox& box, const QString& code)
+{
+    const int at = box.findData(code);
+    QVERIFY2(at >= 0, qPrintable(code));
+    box.setCurrentIndex(at);
+    emit box.activated(at);
+}
+
+void type_in(nelvtextbox& box, const QString& text)
+{
+    box.setFocus();
+    box.selectAll();
+    QTest::keyClicks(&box, text);
+    emit box.editingFinished();
+}
+
+QStringList items(const QComboBox& box)
+{
+    QStringList out;
+    for (int k = 0; k < box.count(); ++k)
+        out << box.itemData(k).toString();
+    return out;
+}
+
+}  // namespace
+
+class test_accounting_form : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixtures::sign_on();
+        framework::g().inst.g_currency = s("EUR ");
+        framework::g().run.g_pos = s("K1 ");
+        os::clock::set(now);
+    }
+    void cleanup() { os::clock::reset(); }
+
+    // The desk's types; the sale opens its inputs, presets account 2 and today's date, and
+    // books 119.00 with its tax after the question; the inputs of the next booking are
+    // cleared, the type and account 2 stay.
+    void plain_booking()
+    {
+        form_desk d;
+        house(d);
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        QCOMPARE(f.pos, s("001"));
+        QCOMPARE(items(*f.i_atransact), (QStringList{s("10"), s("30"), s("41")}));
+        choose(*f.i_atransact, s("10"));
+        QCOMPARE(f.d_atransact->text(), s("Sale"));
+        QVERIFY(f.i_amount->isEnabled() && f.i_account1->isEnabled() && f.i_jbtext->isEnabled());
+        QVERIFY(!f.i_reg->isEnabled() && !f.i_suppli->isEnabled() && !f.i_jinvno->isEnabled());
+        QCOMPARE(items(*f.i_account1), (QStringList{s("1000"), s("8400")}));
+        QCOMPARE(f.i_account2->currentData().toString(), s("1000"));
+        QVERIFY(f.i_jben_date->value().is_date());
+        choose(*f.i_account1, s("8400"));
+        QCOMPARE(f.i_vat->text().trimmed(), s("19"));
+        QCOMPARE(f.Nelvpageframe1->currentIndex(), 0);
+        type_in(*f.i_amount, s("119"));
+        type_in(*f.i_jbtext, s("Coffee"));
+        QTest::mouseClick(f.cmdPrint, Qt::LeftButton);
+        QCOMPARE(d.told, QStringList{s("Book this transaction?")});
+        QCOMPARE(stored(d.h, s("SELECT account_j, amount, vat, etaxa FROM s_journal ORDER BY pkey")), s("8400:119:19:19 1000:119::0"));
+        QVERIFY(f.d_last->text().startsWith(s("001/00000021")));
+        QCOMPARE(f.i_amount->text().toDouble(), 0.0);
+        QCOMPARE(f.i_account1->currentIndex(), -1);
+        QCOMPARE(f.i_account2->currentData().toString(), s("1000"));
+        QCOMPARE(f.i_atransact->currentData().toString(), s("10"));
+
+        // declined, nothing is booked
+        d.answer = 2;
+        choose(*f.i_account1, s("8400"));
+        type_in(*f.i_amount, s("5"));
+        QTest::mouseClick(f.cmdPrint, Qt::LeftButton);
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_jhead")), s("1"));
+    }
+
+    // Account 1 an open-item account: page 3 lists its open items; a click marks the amount,
+    // the booking settles it and the list is filled again.
+    void open_items_page()
+    {
+        form_desk d;
+        house(d);
+        open_invoice(d);
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("41"));
+        QCOMPARE(f.Nelvpageframe1->currentIndex(), 2);
+        QCOMPARE(f.s_acc_grid->rowCount(), 1);
+        QCOMPARE(f.s_acc_grid->item(0, 0)->text(), s("11.06.2030"));
+        QCOMPARE(f.s_acc_grid->item(0, 3)->text(), s("INV-5 001/5"));
+        QCOMPARE(f.s_acc_grid->item(0, 6)->text(), s("60.00"));
+        type_in(*f.i_amount, s("60"));
+        emit f.s_acc_grid->cellClicked(0, 7);
+        QCOMPARE(f.s_acc_grid->item(0, 7)->text(), s("60.00"));
+        QCOMPARE(f.d_marked->text(), s("60.00 EUR"));
+        QVERIFY(f.check());
+        QCOMPARE(stored(d.h, s("SELECT eopen FROM s_journal WHERE journalpno = 9")), s("0"));
+        QCOMPARE(f.s_acc_grid->rowCount(), 0);
+    }
+
+    // A refused check shows its message in the error list and books nothing.
+    void refused_check()
+    {
+        form_desk d;
+        house(d);
+        d.h.insert(s("c_check"), {{s("form"), s("s_acc")}, {s("field"), s("account1v")}, {s("range"), s("Y")}, {s("afrom"), s("Y")},
+                                  {s("ato"), s("Y")}});
+        d.h.insert(s("c_check_d"), {{s("form"), s("s_acc")}, {s("field"), s("account1v")}, {s("language"), s("E ")},
+                                    {s("errorm"), s("Account 1 does not fit the type")}});
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("10"));
+        f.i_account1->setEditText(s("4711"));
+        f.i_account1->setCurrentIndex(-1);
+        type_in(*f.i_amount, s("3"));
+        QVERIFY(!f.check());
+        QVERIFY(m_errormsg::find());
+        QVERIFY(m_errormsg::find()->text().contains(s("Account 1 does not fit the type")));
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+    }
+
+    // The split type: page 2, the rows' totals as entered net at the benefit date's rate,
+    // the booking of its rows and the account-2 line against "*SPLIT".
+    void split_booking()
+    {
+        form_desk d;
+        house(d);
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("30"));
+        QCOMPARE(f.i_account1->currentData().toString(), s("*SPLIT"));
+        QCOMPARE(f.Nelvpageframe1->currentIndex(), 1);
+        QVERIFY(!items(*f.i_split_account[0]).contains(s("*SPLIT")));
+        choose(*f.i_gross, s("2"));
+        choose(*f.i_split_account[0], s("8400"));
+        QCOMPARE(f.i_split_vat[0]->text().trimmed(), s("19"));
+        type_in(*f.i_split_amount[0], s("100"));
+        type_in(*f.i_amount, s("119"));
+        QCOMPARE(f.d_split_total[0]->text(), s("119.00"));
+        QCOMPARE(f.d_open->text(), s("0.00"));
+        QVERIFY(f.check());
+        QCOMPARE(stored(d.h, s("SELECT account_j, account_c, amount, etaxa FROM s_journal ORDER BY pkey")),
+                 s("8400:1000:119:19 1000:*SPLIT:119:0"));
+    }
+};
+
+QTEST_MAIN(test_accounting_form)
+#include "test_accounting_form.moc"
