@@ -123,17 +123,69 @@ QString with_variables(QString text, std::vector<const word*>& used)
     return text;
 }
 
-bool holds(const QString& condition, const import_row& row, const std::vector<std::pair<QString, bool>>& flags)
+// A condition compiled once and run over many rows: only the fields it names are bound.
+class row_condition {
+public:
+    explicit row_condition(const QString& text) : text_(text.trimmed())
+    {
+        if (text_.isEmpty())
+            return;
+        program_ = expr::program::compile_expression(text_);
+        const QString lower = text_.toLower();
+        static const QRegularExpression name(QStringLiteral("[a-z_][a-z0-9_]*"));
+        for (auto it = name.globalMatch(lower); it.hasNext();)
+            names_ << it.next().captured(0);
+        names_.removeDuplicates();
+    }
+    bool holds(const import_row& row, const std::vector<std::pair<QString, bool>>& flags = {}) const
+    {
+        if (text_.isEmpty())
+            return true;
+        expr::context ctx(framework::settings().values);
+        for (const auto& [n, v] : row)
+            if (names_.contains(n))
+                ctx.set_variable(n, v);
+        for (const auto& [n, v] : flags)
+            ctx.set_variable(n, xbase::value(v));
+        const xbase::value v = program_->run(ctx);
+        return v.is_logical() && v.logical();
+    }
+
+private:
+    QString text_;
+    std::optional<expr::program> program_;
+    QStringList names_;
+};
+
+// The candidates of a source guest: the index ranges of the words, narrowed by the rest.
+std::vector<import_row> find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
+                                        const std::vector<const word*>& used)
 {
-    if (condition.trimmed().isEmpty())
-        return true;
-    expr::context ctx(framework::settings().values);
-    for (const auto& [n, v] : row)
-        ctx.set_variable(n, v);
-    for (const auto& [n, v] : flags)
-        ctx.set_variable(n, xbase::value(v));
-    const xbase::value v = expr::evaluate(condition, ctx);
-    return v.is_logical() && v.logical();
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    std::vector<import_row> out;
+    std::vector<long long> seen;
+    for (const word* w : used) {
+        const QString key = seek_key(*w, src, house);
+        if (key.trimmed().isEmpty() || key == house)
+            continue;  // an empty value draws nobody
+        g->set_order(QString::fromLatin1(w->tag));
+        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
+            import_row c = row_of(*g);
+            if (!meets(*w, c, src, house))
+                break;  // past the key's range
+            if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
+                continue;
+            seen.push_back(g->recno());
+            std::vector<std::pair<QString, bool>> flags;
+            for (const word* u : used)
+                flags.emplace_back(var_of(*u), meets(*u, c, src, house));
+            if (rest.holds(c, flags))
+                out.push_back(std::move(c));
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -213,38 +265,6 @@ bool guest_import::linked(const QString& org, const QString& firm, const QString
                      return false;
                  });
     return any;
-}
-
-std::vector<import_row> guest_import::candidates(const import_row& src, const QString& condition)
-{
-    std::vector<const word*> used;
-    const QString rest = with_variables(condition, used);
-    const QString house = corg_ + cfirm_;
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    std::vector<import_row> out;
-    std::vector<long long> seen;
-    for (const word* w : used) {
-        const QString key = seek_key(*w, src, house);
-        if (key.trimmed().isEmpty() || key == house)
-            continue;  // an empty value draws nobody
-        g->set_order(QString::fromLatin1(w->tag));
-        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
-            import_row c = row_of(*g);
-            if (!meets(*w, c, src, house))
-                break;  // past the key's range
-            if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
-                continue;
-            seen.push_back(g->recno());
-            std::vector<std::pair<QString, bool>> flags;
-            for (const word* u : used)
-                flags.emplace_back(var_of(*u), meets(*u, c, src, house));
-            if (holds(rest, c, flags))
-                out.push_back(std::move(c));
-        }
-    }
-    return out;
 }
 
 void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src)
@@ -359,7 +379,14 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         return -1;
     }
     std::vector<const word*> used;
-    with_variables(*cand, used);
+    std::optional<row_condition> rest, selection;
+    try {
+        rest.emplace(with_variables(*cand, used));
+        selection.emplace(*sel);
+    } catch (const std::exception& e) {
+        problem_ = QStringLiteral("SQL: ") + QString::fromUtf8(e.what());
+        return -1;
+    }
     if (used.empty()) {
         // without a word the candidates would be a scan of the whole file per source guest
         problem_ = QStringLiteral("SQL0: the candidate condition names none of the indexed words");
@@ -380,7 +407,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         db::cursor& c = other.query(QStringLiteral("imp_source"), sql + QStringLiteral(" ORDER BY guest"), params);
         for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
             import_row r = row_of(c);
-            if (holds(*sel, r, {}))
+            if (selection->holds(r))
                 source_guests.push_back(std::move(r));
         }
     } catch (const db::error& e) {
@@ -400,7 +427,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     bool aborted = false;
     for (const import_row& g : source_guests) {
         if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
-            std::vector<import_row> cs = candidates(g, *cand);
+            std::vector<import_row> cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used);
             std::optional<QString> result = QString();
             if (o.show_every) {
                 if (o.silent)

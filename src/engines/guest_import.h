@@ -82,7 +82,6 @@ public:
     static xbase::datetime stamp_of(const QString& text);
 
 private:
-    std::vector<import_row> candidates(const import_row& source, const QString& condition);
     bool linked(const QString& org, const QString& firm, const QString& guest);
     bool store(db::cursor& guest);
     void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source);
