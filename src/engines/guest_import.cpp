@@ -535,9 +535,68 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     fix_guestma();
     calc_stays();
     for (const import_source& src : read)
-        s_.execute(QStringLiteral("UPDATE s_firm SET fuser11 = ? WHERE org = ? AND firm = ?"),
-                   {xbase::value(stamp_text(start)), xbase::value(src.org), xbase::value(src.firm)});
+        if (import_history_rows(src))
+            s_.execute(QStringLiteral("UPDATE s_firm SET fuser11 = ? WHERE org = ? AND firm = ?"),
+                       {xbase::value(stamp_text(start)), xbase::value(src.org), xbase::value(src.firm)});
     return status;
+}
+
+bool guest_import::import_history_rows(const import_source& src)
+{
+    std::vector<import_row> rows;
+    try {
+        auto inst = data::schema_loader::open(src.folder);
+        db::session other(inst);
+        const xbase::datetime since = stamp_of(src.fuser11);
+        db::cursor& c = other.query(QStringLiteral("imp_history"), QStringLiteral("SELECT * FROM s_guest_st WHERE wdate > ? ORDER BY wdate"),
+                                    {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
+            rows.push_back(row_of(c));
+    } catch (const db::error& e) {
+        problem_ = e.message();
+        return false;
+    }
+    db::cursor* st = s_.find(QStringLiteral("imp_st"));
+    if (!st)
+        st = &s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st"));
+    st->set_order(QStringLiteral("ident"));
+    static const QStringList copied{QStringLiteral("stayyear"), QStringLiteral("staymonth"), QStringLiteral("orgc"), QStringLiteral("firmc"),
+                                    QStringLiteral("reg"), QStringLiteral("arrival"), QStringLiteral("departure"), QStringLiteral("total"),
+                                    QStringLiteral("number"), QStringLiteral("regcode"), QStringLiteral("boardtype"), QStringLiteral("staytype"),
+                                    QStringLiteral("room"), QStringLiteral("infoh"), QStringLiteral("ruser05h"), QStringLiteral("ident"),
+                                    QStringLiteral("position"), QStringLiteral("type"), QStringLiteral("cdate"), QStringLiteral("wdate")};
+    for (const import_row& r : rows) {
+        QString local;
+        s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
+                     {xbase::value(text(r, QStringLiteral("org"))), xbase::value(text(r, QStringLiteral("firm"))),
+                      xbase::value(text(r, QStringLiteral("guest")))},
+                     [&](const std::vector<xbase::value>& l) {
+                         local = l[0].text() + l[1].text() + l[2].text();
+                         return false;
+                     });
+        const xbase::value* pos = find(r, QStringLiteral("position"));
+        const long long position = pos && pos->is_numeric() ? pos->number().to_int() : 0;
+        if (local.isEmpty() || position > 999 || position < 0)
+            continue;
+        const QString key = text(r, QStringLiteral("orgc")) + text(r, QStringLiteral("firmc")) + text(r, QStringLiteral("ident")) +
+                            QString::number(position).rightJustified(3, u' ') + text(r, QStringLiteral("type"));
+        if (!st->seek(key, db::seek_mode::exact))
+            st->append();
+        for (const QString& f : copied)
+            if (const xbase::value* v = find(r, f))
+                st->replace(f, *v);
+        st->replace(QStringLiteral("org"), xbase::value(local.left(3)));
+        st->replace(QStringLiteral("firm"), xbase::value(local.mid(3, 3)));
+        st->replace(QStringLiteral("guest"), xbase::value(local.mid(6)));
+        st->replace(QStringLiteral("user"), xbase::value(xbase::padr(text(r, QStringLiteral("user")), 9) + u'*'));
+        try {
+            st->save_row(true);
+        } catch (const db::error& e) {
+            st->revert_row();
+            problem_ = e.message();
+        }
+    }
+    return !rows.empty();
 }
 
 }  // namespace guests

@@ -64,12 +64,17 @@ public:
     // The guest pass of one source: -1 aborted (condition missing or unusable, cancelled,
     // the silent limit), 0 when a source guest was looked at, 1 when none was.
     int guest_pass(const import_source& src, const import_options& o, const ask_fn& ask);
-    // The whole run: the guest pass of every source, then the master fix-up and the stay
-    // recount, then the stamp of each source read (fuser11, ISO date and time of the run's
-    // start). Returns the run status of the guest passes.
+    // The whole run: the guest pass of every source, then the master fix-up, the stay
+    // recount and the history rows of each source, whose house row is stamped (fuser11, ISO
+    // date and time of the run's start) when it had new ones. Returns the run status of the
+    // guest passes.
     int run(const import_options& o, const ask_fn& ask);
     void fix_guestma();
     void calc_stays();
+    // The history rows of the source made since its last import, copied for the linked
+    // guests with the import mark ("*" as the tenth character of `user`); true when the
+    // source had any such row, imported or not (the run then stamps the house row).
+    bool import_history_rows(const import_source& src);
 
     int skipped() const { return skipped_; }
     QString problem() const { return problem_; }

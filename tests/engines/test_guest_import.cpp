@@ -56,6 +56,13 @@ struct setup {
         src.guest(no(3), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Zander")}, {QStringLiteral("guestma"), no(2)},
                                                {QStringLiteral("stays"), xbase::value(2)}});
         src.guest(no(4), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Old")}, {QStringLiteral("stays"), xbase::value(999)}});
+        // the source's stay history: Meier's stay, and one of the guest left out
+        for (const auto& [guest, ident] : {std::pair{no(1), "R1"}, std::pair{no(4), "R4"}})
+            src.insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), guest}, {QStringLiteral("orgc"), QStringLiteral("002")},
+                                                      {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), QString::fromLatin1(ident)},
+                                                      {QStringLiteral("position"), xbase::value(1)}, {QStringLiteral("type"), QStringLiteral("1")},
+                                                      {QStringLiteral("user"), QStringLiteral("CLERK")}, {QStringLiteral("arrival"), ymd(2030, 5, 1)},
+                                                      {QStringLiteral("wdate"), xbase::value(xbase::datetime::from_parts(ymd(2030, 5, 1), 9))}});
     }
     guest_import import(std::function<bool(const QString&)> allowed = {})
     {
@@ -115,7 +122,12 @@ void test_guest_import::a_run_links_adds_and_stamps()
     QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(quist, 10))}), QStringLiteral("0"));
     QCOMPARE(one(t.own.session(), QStringLiteral("SELECT sublaststay FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(1))}),
              xbase::to_text(xbase::value(ymd(2030, 5, 1))));
-    // stamped in ISO form; the next run passes over the linked ones and adds nobody
+    // the history row of the linked guest comes in under the local guest, with the import mark
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT guest FROM s_guest_st WHERE orgc = '002'")), no(5).trimmed());
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT user FROM s_guest_st WHERE orgc = '002'")), QStringLiteral("CLERK    *"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE orgc = '002'")), QStringLiteral("1"));
+    // stamped in ISO form, since the source had new history; the next run passes over the
+    // linked ones and adds nobody
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                 .match(one(t.own.session(), QStringLiteral("SELECT fuser11 FROM s_firm WHERE org = '009' AND firm = '001'")))
                 .hasMatch());
