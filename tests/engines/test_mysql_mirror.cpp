@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -159,6 +160,7 @@ private slots:
     void log_is_appended();
     void password_is_sealed_under_the_installation_key();
     void connection_down_is_told_and_logged();
+    void tls_checks_the_server_against_the_ca();
     void guest_pushes_in_every_mode();
     void stays_are_marked_and_sent_again();
     void pull_between_two_installations();
@@ -247,6 +249,30 @@ void test_mysql_mirror::connection_down_is_told_and_logged()
     QVERIFY(!w.m->open());
     QVERIFY(w.log().contains(QStringLiteral("MySQL Connection Down")));
     QVERIFY(!w.log().contains(QStringLiteral("wrong-pw")));
+}
+
+void test_mysql_mirror::tls_checks_the_server_against_the_ca()
+{
+    QFile f(qEnvironmentVariable("HQ_MYSQL_SERVER"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString folder = QString::fromUtf8(f.readAll()).trimmed().section(u' ', 0, 0);
+    const QString source = QStringLiteral("127.0.0.1:%1/hqmirror?tls=%2").arg(server_port());
+    QString problem;
+    mirror::mirror_connection good;
+    QVERIFY2(good.open(mirror::data_source::parse(source.arg(folder + QStringLiteral("/tls/ca.pem"))), QStringLiteral("hq"),
+                       QStringLiteral("hq-test"), problem),
+             qPrintable(problem));
+    QVERIFY(good.encrypted());
+    // a CA the server's certificate does not chain to: refused
+    QTemporaryDir other;
+    QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), other.filePath(QStringLiteral("k.pem")),
+                                                  QStringLiteral("-out"), other.filePath(QStringLiteral("ca.pem")), QStringLiteral("-days"),
+                                                  QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=someone else")});
+    QVERIFY(QFile::exists(other.filePath(QStringLiteral("ca.pem"))));
+    mirror::mirror_connection bad;
+    QVERIFY(!bad.open(mirror::data_source::parse(source.arg(other.filePath(QStringLiteral("ca.pem")))), QStringLiteral("hq"),
+                      QStringLiteral("hq-test"), problem));
 }
 
 void test_mysql_mirror::guest_pushes_in_every_mode()
