@@ -103,7 +103,8 @@ std::optional<QString> ask_in_window()
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0)
+        if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0 ||
+            std::string(argv[i]).rfind("--seal-mirror-password=", 0) == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
