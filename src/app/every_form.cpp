@@ -5,6 +5,7 @@
 #include "articles/articles_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
+#include "correspondence/correspondence_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
 #include "money/money_forms.h"
@@ -31,6 +32,7 @@ void register_every_form()
     accounting::register_forms();
     allotments::register_forms();
     reminders::register_forms();
+    correspondence::register_forms();
 }
 
 }  // namespace app

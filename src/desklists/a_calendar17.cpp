@@ -495,6 +495,8 @@ std::unique_ptr<desk_api::page_report> a_calendar17::output()
     a_calendar17* me = this;
     out->self().property(QStringLiteral("order"), [me] { return xbase::value(me->corder); });
     out->self().property(QStringLiteral("filter"), [me] { return xbase::value(xbase::decimal(me->filter_)); });
+    // the arrival and departure columns print as the board shows them: pictograms or counts
+    out->self().property(QStringLiteral("pictures"), [me] { return xbase::value(me->model.pictures); });
     return out;
 }
 

@@ -58,6 +58,22 @@ decimal article_price::getprice(db::cursor& prices, const QString& org, const QS
     return convert(row->pricea, row->pricec, into);
 }
 
+bool article_price::agreement_stands(const QString& inp_pr, const QString& inp_prt)
+{
+    return inp_pr == u"Y" || !inp_prt.trimmed().isEmpty();
+}
+
+QString article_price::name_in(const db::cursor& a, const QString& language)
+{
+    if (!a.on_row())
+        return QString();
+    const QString l = xbase::padr(language, 2);
+    for (int i = 2; i <= 4; ++i)
+        if (a.text(QStringLiteral("lang%1").arg(i)) == l)
+            return a.text(QStringLiteral("artd%1").arg(i));
+    return a.text(QStringLiteral("artd1"));
+}
+
 bool article_price::is_remainder(const decimal& price) { return price >= decimal(999999) && price < decimal(1000000); }
 
 bool article_price::is_share(const decimal& price) { return price > decimal(999000) && price <= decimal(999100); }

@@ -1,6 +1,7 @@
 #include "engines/due_dates.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engines/cash_balance.h"
 #include "engines/cash_program.h"
@@ -584,6 +585,65 @@ due_dates::outcome due_dates::set_reminded(row& r, const xbase::date& day, const
         r.remindl = level;
     }
     return o;
+}
+
+QString due_dates::reservation_field(const QString& datetype)
+{
+    static const std::map<QString, QString> fields = {{s("05"), s("st_confd")},  {s("10"), s("pinad1d")}, {s("15"), s("pinad2d")},
+                                                      {s("17"), s("pinad3d")},   {s("20"), s("creditdue")}, {s("25"), s("expire")}};
+    const auto it = fields.find(datetype);
+    return it == fields.end() ? QString() : it->second;
+}
+
+due_dates::outcome due_dates::remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
+                                     const std::function<QString(const QString&)>& level_of, const QString& user,
+                                     const xbase::datetime& now)
+{
+    db::cursor& w = s_.at(write_alias);
+    w.set_order(s("lkey"));
+    if (!w.seek(lkey_of(r), db::seek_mode::exact))
+        return outcome::missing;
+    db::cursor& reser = *d_->reser;
+    const bool head = !r.ident.trimmed().isEmpty() && reser.seek(r.org + r.firm + r.ident, db::seek_mode::exact);
+    if (head && !reser.lock())
+        return outcome::refused;
+    outcome result = outcome::refused;
+    QString level;
+    if (w.lock()) {
+        try {
+            db::transaction_guard guard(s_, s("s_dates"));
+            w.refresh_row();
+            level = level_of(w.text(s("remindl")));
+            w.replace(s("remindd"), xbase::value(day));
+            w.replace(s("remindl"), xbase::value(level));
+            w.replace(s("termdate"), xbase::value(newdate));
+            w.replace(s("user"), xbase::value(user));
+            w.replace(s("cdate"), xbase::value(now));
+            w.save_row(true);
+            const QString field = reservation_field(r.datetype);
+            if (head && !field.isEmpty()) {
+                reser.refresh_row();
+                reser.replace(field, xbase::value(newdate.to_date()));
+                reser.save_row(true);
+            }
+            guard.commit();
+            result = outcome::written;
+        } catch (const db::error& e) {
+            w.revert_row();
+            if (head)
+                reser.revert_row();
+            framework::run_log::write(s("a_dates"), QStringLiteral("a reminder could not be written: %1").arg(QString::fromStdString(e.what())));
+        }
+        w.unlock();
+    }
+    if (head)
+        reser.unlock();
+    if (result == outcome::written) {
+        r.remindd = day;
+        r.remindl = level;
+        r.termdate = newdate;
+    }
+    return result;
 }
 
 due_dates::outcome due_dates::close(const row& r)

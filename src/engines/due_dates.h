@@ -132,6 +132,16 @@ public:
     // locks), the user and the change time.
     outcome set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level,
                          const QString& user, const xbase::datetime& now);
+    // A reminder written from a reminder dialog: on the due row the date, the level made from
+    // the stored one (read under the locks) and the new due time; on the reservation the
+    // date field of the row's type (reservation_field) the new day. Both rows under the
+    // reservation's lock and then the row's, in one transaction: a refused lock or a failed
+    // commit writes neither. The row's termdate becomes the new due time.
+    outcome remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
+                   const std::function<QString(const QString&)>& level, const QString& user, const xbase::datetime& now);
+    // The s_reser field a reminder of due-date type `datetype` moves ("05" st_confd, "10"
+    // pinad1d, "15" pinad2d, "17" pinad3d, "20" creditdue, "25" expire), empty for the others.
+    static QString reservation_field(const QString& datetype);
     // Closes a settled row found by key (the fill's automatic close).
     outcome close(const row& r);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engines/article_price.h"
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
 #include "engines/derivation_error.h"
@@ -258,14 +259,7 @@ decimal f_hq::getjtax(const xbase::date& day, const QString& vat)
 
 QString f_hq::getartd(const QString& lang, const QString& alias)
 {
-    db::cursor& a = ctx_->at(alias);
-    if (!a.on_row())
-        return QString();
-    const QString l = xbase::padr(lang, 2);
-    for (int i = 2; i <= 4; ++i)
-        if (a.text(QStringLiteral("lang%1").arg(i)) == l)
-            return a.text(QStringLiteral("artd%1").arg(i));
-    return a.text(QStringLiteral("artd1"));
+    return engines::article_price::name_in(ctx_->at(alias), lang);
 }
 
 // --- invoice totals ------------------------------------------------------------------------------

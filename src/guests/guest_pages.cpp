@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QFormLayout>
+#include <QPointer>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
+#include "guests/guest_target.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -351,6 +353,29 @@ void guest_stays_page::delete_history_row()
 
 // --- page 4: card, codes, master and contacts ---------------------------------------------
 
+namespace {
+
+// The contacts list as the contact button's picker target: the picker opens on the selected
+// contact, and a guest it pastes back becomes the list's selection when it is a contact of
+// this guest. The list is usable in browse and edit mode alike.
+class contacts_target : public guest_target {
+public:
+    explicit contacts_target(card_page& page) : page_(&page), caller_(&page.guests()) {}
+    bool alive() const override { return page_ && caller_; }
+    QString guest_house() const override { return caller_ ? caller_->corgc() + caller_->cfirmc() : QString(); }
+    bool accepts_input() const override { return alive(); }
+    bool enabled() const override { return alive() && page_->guestco->isEnabled(); }
+    QString position_value() const override { return alive() ? page_->selected_contact() : QString(); }
+    bool paste(const QString& guest, const QString& guestma) override { return alive() && page_->select_contact(guest, guestma); }
+    nelvform* caller() const override { return caller_.data(); }
+
+private:
+    QPointer<card_page> page_;
+    QPointer<nelvform> caller_;
+};
+
+}  // namespace
+
 card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QString::fromLatin1(page_class))
 {
     using namespace forms;
@@ -373,7 +398,7 @@ card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
                                       picker(QStringLiteral("abc")), check(QStringLiteral("editlock"))}),
                               column({row(QStringLiteral("guestma"),
                                           {forms::text(QStringLiteral("guestma")).valid([this] { master_left(); }),
-                                           button("cmdmaster", master_button)}),
+                                           button("f_button_g1", master_button)}),
                                       widget([this](QWidget* parent) -> QWidget* {
                                           d_guestma = new nelvtextbox(QStringLiteral("d_guestma"), parent);
                                           d_guestma->setReadOnly(true);
@@ -385,10 +410,14 @@ card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
                                                                           guestco->setObjectName(QStringLiteral("guestco"));
                                                                           return guestco;
                                                                       }).height(120)}),
-                                      buttons({stretch(), button("cmdcontact", contact_button)})})),
+                                      buttons({stretch(), button("f_button_g2", contact_button)})})),
                       stretch()}));
-    for (QPushButton* b : {master_button, contact_button})
-        static_cast<nelvcmdbutton*>(b)->init_texts(guests_.nelv1);
+    // both names read the text row "f_button_g": a row's name has ten characters
+    for (QPushButton* b : {master_button, contact_button}) {
+        auto* button = static_cast<nelvcmdbutton*>(b);
+        button->init_texts(guests_.nelv1);
+        button->set_picture(QStringLiteral("iconsnew/family_1.bmp"), QStringLiteral("iconsnew/family_1g.bmp"));
+    }
     connect(master_button, &QPushButton::clicked, this, [this] { master(false); });
     connect(master_button, &QWidget::customContextMenuRequested, this, [this] { master(true); });
     connect(contact_button, &QPushButton::clicked, this, [this] { contact(false); });
@@ -478,6 +507,24 @@ void card_page::master_left()
         d_guestma->set_value(xbase::value(shown));
 }
 
+QString card_page::selected_contact() const
+{
+    return guestco && guestco->currentItem() ? guestco->currentItem()->data(Qt::UserRole).toString() : QString();
+}
+
+bool card_page::select_contact(const QString& guest, const QString& guestma)
+{
+    if (xbase::padl(guestma.trimmed(), 10) != xbase::padl(field("guest").trimmed(), 10))
+        return false;  // not a contact of this guest
+    fill_contacts();
+    for (int i = 0; i < guestco->count(); ++i)
+        if (guestco->item(i)->data(Qt::UserRole).toString().trimmed() == guest.trimmed()) {
+            guestco->setCurrentRow(i);
+            return true;
+        }
+    return false;
+}
+
 void card_page::fill_contacts()
 {
     const QString record = field("org") + field("firm") + field("guest");
@@ -533,21 +580,11 @@ void card_page::contact(bool right)
     }
     if (field("guest").trimmed().isEmpty())
         return;
-    s_guest::options o;
-    o.org = guests_.corg;
-    o.firm = guests_.cfirm;
-    auto* other = new s_guest(o);
-    other->setAttribute(Qt::WA_DeleteOnClose);
-    other->start();
-    other->show_form();
+    // the picker positions on the selected contact; its paste selects the chosen one here
+    s_guest* other = s_guest::open_picker(std::make_shared<contacts_target>(*this), guests_.corg, guests_.cfirm);
     guests_.keep_page4_form(1, other);
-    const QString chosen = guestco->currentItem() ? guestco->currentItem()->data(Qt::UserRole).toString() : QString();
-    if (!right && !chosen.isEmpty()) {
-        db::cursor& c = other->session().at(guests_alias);
-        if (c.seek(field("org") + field("firm") + chosen, db::seek_mode::exact))
-            other->bar->navrefresh();
+    if (!right && !selected_contact().isEmpty())
         return;
-    }
     if (other->bar->editmode())
         return;
     other->show_page(2);

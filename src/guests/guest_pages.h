@@ -97,6 +97,10 @@ public:
     void master(bool right);
     void contact(bool right);
     QString master_text() const;
+    // The contact selected in the list (its number as stored), empty when none is.
+    QString selected_contact() const;
+    // Selects `guest` in the list when `guestma` makes it a contact of this guest.
+    bool select_contact(const QString& guest, const QString& guestma);
 
 protected:
     // A guest number dragged from a guest list of this guest file onto the master field.

@@ -172,10 +172,15 @@ void s_guest::refresh_later_pages()
 
 s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm)
 {
+    return open_picker(std::make_shared<control_target>(caller, box), org, firm);
+}
+
+s_guest* s_guest::open_picker(std::shared_ptr<guest_target> target, const QString& org, const QString& firm)
+{
     options o;
     o.org = org;
     o.firm = firm;
-    o.target = std::make_shared<control_target>(caller, box);
+    o.target = std::move(target);
     auto* f = new s_guest(o);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->start();

@@ -51,6 +51,7 @@ public:
     // Opens the guest form as a picker for `box` of `caller`, on the guest-file house
     // org+firm, started and shown; the caller keeps it while it exists.
     static s_guest* open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm);
+    static s_guest* open_picker(std::shared_ptr<guest_target> target, const QString& org, const QString& firm);
 
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;

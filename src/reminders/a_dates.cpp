@@ -1,5 +1,9 @@
 #include "reminders/a_dates.h"
 
+#include <QPointer>
+
+#include "platform/expr/exposed_object.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,7 +42,7 @@ const QString work = QStringLiteral("w_dat");
 
 const QString& a_dates::reminder_form()
 {
-    static const QString name = QStringLiteral("m_remind");
+    static const QString name = QStringLiteral("m_reminder");
     return name;
 }
 
@@ -316,13 +320,27 @@ void a_dates::remind()
     const engines::due_dates::row* r = current();
     if (!r || r->ident.trimmed().isEmpty() || framework::g().user.g_r02 || !forms::form_registry::has(reminder_form()))
         return;
-    // the dialog works on this form's tables: s_dates on the row's stored due date
-    db::cursor& d = cursor(s("s_dates")) ? *cursor(s("s_dates")) : open_table(s("s_dates"), {}, s("lkey"));
-    d.set_order(s("lkey"));
-    if (!d.seek(engines::due_dates::lkey_of(*r), db::seek_mode::exact))
-        return;
-    if (nelvform* f = forms::form_registry::make(reminder_form(), {}))
-        f->show();
+    // the dialog receives the row's values and tells the list when it has reminded the row
+    const size_t at = size_t(r - rows_.data());
+    const QString key = engines::due_dates::lkey_of(*r);
+    auto list = std::make_shared<expr::exposed_object>(s("a_dates"));
+    QPointer<a_dates> self(this);
+    list->add_method(s("reminded"), [self, at, key](std::span<const xbase::value> args) {
+        if (self && at < self->rows_.size() && engines::due_dates::lkey_of(self->rows_[at]) == key && !args.empty() &&
+            args[0].is_datetime()) {
+            engines::due_dates::row& row = self->rows_[at];
+            row.remindd = os::clock::today();
+            row.termdate = args[0].as_datetime();
+            row.remindl = s("X");
+            self->show_rows();
+        }
+        return xbase::value();
+    });
+    const std::vector<xbase::value> values{r->org,      r->firm,     r->ident,      r->datetype, r->datetyped,
+                                           r->termdate, r->remindl,  r->remindd,    r->openamount, r->openac,
+                                           expr::handle_of(list)};
+    if (nelvform* f = forms::form_registry::make(reminder_form(), values))
+        f->show_form();
 }
 
 void a_dates::user(const QString& mode)

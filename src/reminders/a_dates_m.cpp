@@ -1,5 +1,9 @@
 #include "reminders/a_dates_m.h"
 
+#include <QPointer>
+
+#include "platform/expr/exposed_object.h"
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -388,6 +392,14 @@ void a_dates_m::remind()
     db::cursor& w = session().at(work);
     for (int f = 0; f < 18; ++f)
         values.push_back(w.get(f));
+    auto list = std::make_shared<expr::exposed_object>(s("a_dates_m"));
+    QPointer<a_dates_m> self(this);
+    list->add_method(s("reminded"), [self](std::span<const xbase::value> args) {
+        if (self && !args.empty() && args[0].is_datetime())
+            self->d2upd = args[0].as_datetime();
+        return xbase::value();
+    });
+    values.push_back(expr::handle_of(list));
     if (nelvform* dialog = forms::form_registry::make(reminder_form(), values)) {
         const QString org = r->org, firm = r->firm, ident = r->ident;
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,7 @@
 #include "reports/m_export.h"
 
+#include "engines/letter_output.h"
+
 #include "framework/forms/dialog_keys.h"
 #include "framework/general_settings.h"
 
@@ -242,7 +244,9 @@ void m_export::open_request()
 
     callid = request_.callid;
     deffname = request_.file_name;
-    letter = export_rules::letter_code(callid, deffname);
+    // the letter comes with the request; a proposed name is read only where it is missing
+    const xbase::value* p_letter = callid == QLatin1String("m_letter") ? param(QStringLiteral("p_letter")) : nullptr;
+    letter = p_letter && p_letter->is_text() ? xbase::padr(p_letter->text(), 3) : export_rules::letter_code(callid, deffname);
     const bool letters = callid == QLatin1String("m_letter");
     i_doc_add->setVisible(letters);
     i_doc_desc->setVisible(letters);
@@ -430,33 +434,11 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
     const QString org = xbase::padr(text_of(house, "orgc"), 3), firm = xbase::padr(text_of(house, "firmc"), 3);
     const QString ident = p_ident->is_text() ? p_ident->text() : QString();
     db::cursor* reser = s.find(QStringLiteral("s_reser"));
-    long long last = 0;
-    s.read_rows(QStringLiteral("SELECT MAX(position) FROM s_auto WHERE org = ? AND firm = ? AND identtype = ? AND ident1 = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(QStringLiteral("RG")), xbase::value(ident)},
-                [&last](const std::vector<xbase::value>& row) {
-                    if (!row.empty() && row[0].is_numeric())
-                        last = row[0].number().to_double();
-                    return false;
-                });
-    db::cursor& a = s.is_open(QStringLiteral("s_auto")) ? s.at(QStringLiteral("s_auto")) : s.open(QStringLiteral("s_auto"));
     QString title = i_doc_desc->text().trimmed();
     if (title.isEmpty())
         title = code_text(QStringLiteral("letter"), p_letter->is_text() ? p_letter->text() : QString()).trimmed();
-    a.append();
-    a.replace(QStringLiteral("org"), xbase::value(org));
-    a.replace(QStringLiteral("firm"), xbase::value(firm));
-    a.replace(QStringLiteral("identtype"), xbase::value(QStringLiteral("RG")));
-    a.replace(QStringLiteral("ident1"), xbase::value(ident));
-    a.replace(QStringLiteral("ident2"), xbase::value(text_of(reser, "guest_r")));
-    a.replace(QStringLiteral("oledate"), xbase::value(os::clock::today()));
-    a.replace(QStringLiteral("olename"), xbase::value(file_name));
-    a.replace(QStringLiteral("oletitle"), xbase::value(title));
-    a.replace(QStringLiteral("olepath"), xbase::value(folder));
-    a.replace(QStringLiteral("reg"), xbase::value(text_of(reser, "reg")));
-    a.replace(QStringLiteral("position"), xbase::value(last + 1));
-    a.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
-    a.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-    a.save_row(true);
+    engines::file_letter_document(s, {org, firm, ident, text_of(reser, "guest_r"), text_of(reser, "reg"), file_name, folder, title,
+                                      framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
     return true;
 }
 

@@ -77,6 +77,7 @@ class test_desk_scenario : public QObject {
     QString booking_;  // ident of the booking made on the first desk
     std::unique_ptr<driven_desk> mirror_desk_;  // the guest mirror's desk
     QString mirror_db_;                         // its database on the run's MariaDB server
+    QString letter_;   // the letter the letter road queued
 
     void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
 
@@ -1241,9 +1242,10 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact FROM s_jhead WHERE jposno = ? AND transact IN ('24', '25') ORDER BY journalpno"),
                             QStringLiteral("24"), {xbase::value(QStringLiteral("001"))}));
-        // the shift report goes to the default printer, which the test's machine lacks
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        // the shift report goes to the default printer, which the test's machine lacks: the clerk
+        // cancels the question what to do instead
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
     // --- end shift form (its opening)
@@ -1309,8 +1311,8 @@ private slots:
         SEES(*desk1, "text i_reserf", "BAKER");
         DO(*desk1, click(QStringLiteral("i_reser")));
         for (int copy = 0; copy < 2; ++copy) {
-            SEES(*desk1, "message", "No printer is installed");
-            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "message", "No printer is set up on this computer");
+            DO(*desk1, key(QStringLiteral("Escape")));
         }
         SEES(*desk1, "message", "P3/BAKER");
         DO(*desk1, key(QStringLiteral("Return")));
@@ -1408,8 +1410,12 @@ private slots:
         DO(*desk1, key(QStringLiteral("F8")));
         SEES(*desk1, "message", "Void this receipt?");
         DO(*desk1, key(QStringLiteral("Return")));
-        SEES(*desk1, "message", "No printer is installed");
+        // the machine has no printer: the clerk takes the void receipt to the preview (the
+        // question's first button) and closes it with Escape
+        SEES(*desk1, "message", "No printer is set up on this computer");
         DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text cmdPrint", "Print");
+        DO(*desk1, key(QStringLiteral("Escape")));
         STORED(QStringLiteral("SELECT jstate, amount, jposno FROM s_jhead WHERE journal = ? AND ABS(amount) = 12 ORDER BY journalpno"),
                "9 12.00 001|3 -12.00 001", xbase::value(QStringLiteral("01")));
         // the list, read again after the void, shows the storno below the receipt
@@ -1450,8 +1456,8 @@ private slots:
         SEES_EXACTLY(*desk1, "text d_total", "8.00");
         SEES_EXACTLY(*desk1, "text d_currency", "GBP");
         DO(*desk1, key(QStringLiteral("Ctrl+S")));
-        SEES(*desk1, "message", "No printer");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         // the shift's opening count came first (2.00); this count is the desk's second
         STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20' ORDER BY journalpno"),
                "20 001 2.00|20 001 8.00");
@@ -1484,8 +1490,8 @@ private slots:
         SEES(*desk1, "message", "Book this movement");
         DO(*desk1, key(QStringLiteral("Return")));
         // booked, then the sheet goes to the default printer, which the test's machine lacks
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "text d_lastposd", "001/");
         SEES(*desk1, "text d_lastposc", "009/");
         SEES_EXACTLY(*desk1, "text d_lastamount", "25.00 GBP");
@@ -1509,8 +1515,8 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact, jblockno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
                             QStringLiteral("25 90000001"), {xbase::value(QStringLiteral("001"))}));
-        SEES(*desk1, "message", "No printer is installed");
-        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         STORED(QStringLiteral("SELECT SUBSTR(anumber, 12, 1) FROM c_number WHERE field = ?"), "C",
                xbase::value(xbase::padr(QStringLiteral("pos-001"), 10)));
         done();
@@ -2101,6 +2107,64 @@ private slots:
         done();
     }
     // --- end the guest mirror
+    // --- letters
+    // Reservations > New reservation, MILLER's booking current: the letter button opens the
+    // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
+    // letter into the queue (one row, the demo letter's one copy); Preview shows it from the
+    // dialog's own rows and takes the queued row away; queued once more, Escape closes the
+    // dialog, back on the reservation.
+    void letter_queued_and_previewed()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        const drive_answer miller = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(miller, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        SEES(*desk1, "focus", "i_letter");
+        SEES(*desk1, "text i_subject", ": ");
+        letter_ = xbase::padr(desk1->text(QStringLiteral("i_letter")).text.trimmed().left(3), 3);
+        SEES(*desk1, "text cmdNew", "Queue");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*), MAX(copy) FROM s_spool WHERE letter = ?"), "1 1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        DO(*desk1, click(QStringLiteral("cmdNew")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "1", xbase::value(letter_));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // Reservations > Letter queue: the queued letter as one grouped entry of one letter; ticked
+    // for printing (a click in its first column) and previewed, the question whether the printed letters
+    // leave the queue takes Enter (yes) and the queue is empty; Escape closes the form.
+    void letter_printed_from_the_queue()
+    {
+        NEEDS("letter_queued_and_previewed");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Letter queue")));
+        SEES(*desk1, "form", "Letter queue");
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Letters", "1");
+        DO(*desk1, click_cell(QStringLiteral("s_spool1"), 0, QStringLiteral("Print")));
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Print", "X");
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "message", "Remove the printed letters from the queue?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
+        SEES(*desk1, "form", "Letter queue");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end letters
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

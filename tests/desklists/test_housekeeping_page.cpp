@@ -33,6 +33,33 @@ namespace {
 
 const date today = ymd(2030, 6, 10);
 
+// A stay of `beds` beds in `room` of the listed reservation type; `state` its path's
+// check-in state ("1" in, "8" out).
+void stay(house_fixture& h, const QString& tag, const QString& room, date arrival, int nights, int beds,
+          const QString& state = QStringLiteral(" "))
+{
+    const QString id = house_fixture::ident(tag);
+    h.reservation(id, tag, house_fixture::guest_no(1),
+                  {{QStringLiteral("regcode"), QStringLiteral("21")},
+                   {QStringLiteral("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                   {QStringLiteral("departure"), xbase::datetime::from_parts(arrival.add_days(nights), 10)}});
+    h.path(id, 1, arrival, nights, beds, {{QStringLiteral("checkio"), state}});
+    h.booking(id, 1, room, {{QStringLiteral("beds"), xbase::decimal(beds)}});
+    house_fixture::stay s;
+    s.ident = id;
+    s.beds = xbase::decimal(beds);
+    s.number = beds;
+    s.regcode = QStringLiteral("21");
+    h.days(s, arrival, nights);
+}
+
+QString pdf_text(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return text.waitForFinished(20000) && text.exitCode() == 0 ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
+}
+
 void entry(house_fixture& h, const QString& type, const QString& room, date day, const fixtures::row& more = {})
 {
     fixtures::row r{{QStringLiteral("rstype"), type}, {QStringLiteral("room"), room}, {QStringLiteral("regdate"), day}};
@@ -182,6 +209,50 @@ private slots:
                             r103 = out.indexOf(QStringLiteral("103"));
             QVERIFY2(out.contains(QStringLiteral("Housekeeping")) && r101 >= 0 && r101 < r102 && r102 < r103, qPrintable(out));
         }
+    }
+
+    // The arrival and departure columns print as the board shows them: the pictograms on a
+    // board of today with moves, the bed counts on any other day.
+    void board_prints_arrivals_and_departures_as_shown_data()
+    {
+        QTest::addColumn<int>("from");  // the board's first day, days after today
+        QTest::addColumn<QString>("departs");
+        QTest::addColumn<QString>("arrivals");
+        QTest::newRow("today: pictograms") << 0 << QStringLiteral("|>2") << QStringLiteral("1>|");
+        QTest::newRow("tomorrow: counts") << 1 << QStringLiteral("2") << QStringLiteral("1");
+    }
+    void board_prints_arrivals_and_departures_as_shown()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, departs);
+        QFETCH(QString, arrivals);
+        house_fixture h;
+        rooms(h);
+        const date day = today.add_days(from);
+        stay(h, QStringLiteral("R1"), QStringLiteral("102"), day.add_days(-1), 1, 2, QStringLiteral("8"));  // left on the day
+        stay(h, QStringLiteral("R2"), QStringLiteral("103"), day, 2, 1);               // comes on the day
+        nelvform::set_installation(h.session().inst_ptr());
+        framework::g().run.g_appdirectory = h.root() + u'/';
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + QStringLiteral("/layouts"), h.root());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        a_calendar17* b = board(host, day, 1);
+        QVERIFY(b);
+        const QString pdf = h.root() + QStringLiteral("/board.pdf");
+        QVERIFY(b->print_to(pdf));
+        const QString out = pdf_text(pdf);
+        if (out.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QStringList lines = out.split(u'\n');
+        const auto line_of = [&](const QString& room) {
+            for (const QString& l : lines)
+                if (l.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(room))))
+                    return l;
+            return QString();
+        };
+        QVERIFY2(line_of(QStringLiteral("102")).contains(departs), qPrintable(out));
+        QVERIFY2(line_of(QStringLiteral("103")).contains(arrivals), qPrintable(out));
+        if (from != 0)
+            QVERIFY2(!out.contains(QStringLiteral("|>")) && !out.contains(QStringLiteral(">|")), qPrintable(out));
     }
 
     void refused_write_is_told_and_the_board_read_again()

@@ -455,7 +455,8 @@ private slots:
     {
         house_fixture h;
         h.house();
-        stay(h, s("R1"), s("ZANDER"), june10, 2);
+        h.code(s("boardtype"), s("BB"), {}, s("Bed and breakfast"));
+        stay(h, s("R1"), s("ZANDER"), june10, 2, {{s("guarantee"), s("G1")}}, {{s("boardtype"), s("BB")}});
         stay(h, s("R2"), s("ABEL"), june10, 1);
         nelvform::set_installation(h.session().inst_ptr());
         framework::g().run.g_appdirectory = h.root() + u'/';
@@ -478,6 +479,9 @@ private slots:
             const QString out = QString::fromUtf8(text.readAllStandardOutput());
             QVERIFY2(out.contains(s("Arrivals")) && out.indexOf(s("ABEL")) >= 0 && out.indexOf(s("ABEL")) < out.indexOf(s("ZANDER")),
                      qPrintable(out));
+            // the board's text and the guarantee print whole, on the guest's line
+            const QString zander = out.section(u'\n', out.left(out.indexOf(s("ZANDER"))).count(u'\n'), out.left(out.indexOf(s("ZANDER"))).count(u'\n'));
+            QVERIFY2(zander.contains(s("Bed and breakfast")) && zander.contains(s("G1")), qPrintable(out));
         }
         nelvform::set_installation({});
     }

@@ -8,6 +8,7 @@
 #include "engines/due_dates.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
+#include "fixtures/balance_cash.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -35,23 +36,7 @@ datetime day_at(date d, int hour) { return datetime::from_qdatetime(QDateTime(QD
 
 QString ident(const char* tag) { return house_fixture::ident(s(tag)); }
 
-// The balance query of the cash program: answers `cents` in EURO, or fails.
-struct fake_cash : engines::cash_program {
-    long long cents = 0;
-    bool fail = false;
-    int calls = 0;
-    bool available(const QString& name) override { return name == QLatin1String("vx58"); }
-    std::optional<int> call(const QString&, std::vector<QString>& buffers) override
-    {
-        ++calls;
-        if (fail)
-            return 3;
-        buffers[1].replace(9, 8, QString::number(cents).rightJustified(8, u'0'));
-        buffers[1][17] = u' ';
-        buffers[1][35] = u'E';
-        return 0;
-    }
-};
+using fake_cash = fixtures::balance_cash;
 
 // A house "001001" that keeps due dates, with 3 beds and 14 nights of free-bed test; a house
 // "001002" that keeps none; "001003" that keeps them. Rows are added per test.

@@ -23,6 +23,7 @@
 #include "framework/nelv.h"
 #include "guests/guest_history.h"
 #include "guests/guest_pages.h"
+#include "guests/guest_target.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -407,6 +408,25 @@ void test_guest_pages::contacts_and_their_numbers()
     f->bar->navrefresh();
     QCOMPARE(page->guestco->count(), 1);
     QVERIFY(page->guestco->item(0)->text().startsWith(QStringLiteral("Ann Contact")));
+    // the buttons under their names; the contact button opens a picker on the selected
+    // contact, and what it pastes back becomes the list's selection, a contact of another
+    // master never
+    QVERIFY(f->findChild<QPushButton*>(QStringLiteral("f_button_g1")) == page->master_button);
+    QVERIFY(f->findChild<QPushButton*>(QStringLiteral("f_button_g2")) == page->contact_button);
+    if (f->page4_form(1))
+        f->page4_form(1)->close();  // the new contact left unsaved: its form closed
+    QTRY_VERIFY(!f->page4_form(1));
+    page->guestco->setCurrentRow(0);
+    page->contact(false);
+    guests::s_guest* picker = f->page4_form(1);
+    QVERIFY(picker && picker->target());
+    QVERIFY(!picker->bar->editmode());
+    QCOMPARE(picker->session().at(QStringLiteral("s_guest")).text(QStringLiteral("guest")), no(1232));
+    page->guestco->setCurrentRow(-1);
+    QVERIFY(picker->paste());
+    QCOMPARE(page->selected_contact(), no(1232));
+    QVERIFY(!picker->target()->paste(no(1240), QString()));
+    QCOMPARE(page->selected_contact(), no(1232));
     f->session().at(QStringLiteral("s_guest")).seek(h->org() + h->firm() + no(1232), db::seek_mode::exact);
     f->bar->navrefresh();
     QVERIFY(page->master_text().startsWith(QStringLiteral("Master Ltd")));

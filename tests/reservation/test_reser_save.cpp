@@ -10,6 +10,7 @@
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
+#include "engines/f_spool.h"
 #include "engines/reservation_context.h"
 #include "engines/room_booking_check.h"
 #include "engines/session_rules.h"
@@ -88,6 +89,7 @@ struct host {
     reservation::reser_validation check;
     bool adding = false;
     QStringList letters, warnings;
+    bool queue_letters = false;   // letters go to s_spool as the form queues them
 
     static db::session_options options(std::shared_ptr<const db::trigger_set> triggers)
     {
@@ -113,8 +115,11 @@ struct host {
     {
         reservation::reser_save::host h;
         h.adding = [this] { return adding; };
-        h.newspool = [this](const QString& letter, const QString&, const QString&, const QString&, const QString& guest) {
+        h.newspool = [this](const QString& letter, const QString& language, const QString& ident, const QString& reg,
+                            const QString& guest) {
             letters << letter + u'>' + xbase::alltrim(guest);
+            if (queue_letters)
+                engines::f_spool::queue(ss, n, letter, language, ident, reg, guest);
         };
         h.warning = [this](const QString& t) { warnings << t; };
         return h;
@@ -647,6 +652,43 @@ private slots:
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(d.letters.join(u' '), s("   >3 CNF>3"));
         QCOMPARE(stored_text(ss, s("SELECT cancelcr FROM s_reser_cr")), QString());
+    }
+
+    // The letters the save queues reach s_spool with the reservation, in its transaction: a
+    // refused write stores none, and the save made again writes them once.
+    void letters_queue_with_the_save()
+    {
+        house_fixture h;
+        house_setup(h);
+        QString t = type01();
+        t.replace(6, 3, s("LT1"));
+        h.code(s("regcode"), s("02"), t);
+        h.code(s("letter"), s("LT1"), s(" 2"), s("Type letter"));
+        h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
+                      {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("st_lett_cr"), s("Y")}, {s("st_pinad1"), s("M")}});
+        h.path(s("R1"), 1, arrival1, 2, 1);
+        host d(h.session().inst_ptr());
+        d.queue_letters = true;
+        d.edit(s("R1"));
+        d.c("s_reser").replace(s("regcode"), s("02"));
+        h.refuse(s("s_reser"), s("UPDATE"), s("1 = 1"));
+        d.n.clear_errors();
+        d.check.checkall();
+        QCOMPARE(d.n.errorm, QString());
+        QVERIFY(d.save.children());
+        bool refused = false;
+        try {
+            d.save.write();
+        } catch (const db::error&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        db::session& ss = h.session();
+        QCOMPARE(stored_text(ss, s("SELECT COUNT(*) FROM s_spool")), s("0"));
+        h.lift_refusal(s("s_reser"));
+        QCOMPARE(d.bar_save(), QString());
+        QCOMPARE(stored_text(ss, s("SELECT letter, copy, count, reg, guest, nights FROM s_spool ORDER BY copy")),
+                 s("LT1:1:1:7:1:2 LT1:2:0:7:1:2"));
     }
 
     // Notes of the text page: a leading "***" pins the entry between separator lines; later

@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(control(*f, QStringLiteral("i_cxl")).value().text(), QStringLiteral("07"));
         QVERIFY(type_in(*f, QStringLiteral("i_cxl"), value(QStringLiteral("14"))));
         QCOMPARE(head(*f).number(QStringLiteral("cancelw")).to_int(), 14LL);
-        QCOMPARE(control(*f, QStringLiteral("d_cxl")).value().text().trimmed(), QStringLiteral("2 weeks"));
+        QCOMPARE(control(*f, QStringLiteral("d_cxl")).value().text().trimmed(), QStringLiteral("Free until 2 weeks before arrival"));
         f->btns->cmdadd_click();
         QCOMPARE(d.stored().number(QStringLiteral("cancelw")).to_int(), 14LL);
     }

@@ -1,9 +1,13 @@
 #include "framework/forms/nelvcmdbutton.h"
 
+#include <QFile>
+#include <QIcon>
+
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
 nelvcmdbutton::nelvcmdbutton(const QString& name, QWidget* parent, const QString& second_name)
@@ -92,4 +96,19 @@ void nelvcmdbutton::on_refresh()
     const int showing = face();
     read_faces(f->nelv1);
     show_face(showing);
+}
+
+void nelvcmdbutton::set_picture(const QString& file, const QString& disabled_file)
+{
+    const auto found = [](const QString& f) {
+        const QString path = f.isEmpty() ? QString() : os::install_path::resolve(framework::g().run.g_appdirectory, f);
+        return !path.isEmpty() && QFile::exists(path) ? path : QString();
+    };
+    const QString normal = found(file), disabled = found(disabled_file);
+    QIcon icon;
+    if (!normal.isEmpty())
+        icon.addFile(normal, {}, QIcon::Normal);
+    if (!disabled.isEmpty())
+        icon.addFile(disabled, {}, QIcon::Disabled);
+    setIcon(icon);
 }

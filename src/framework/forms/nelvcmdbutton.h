@@ -31,6 +31,9 @@ public:
     virtual void init_texts(nelv& n);
     // Shows face 1 or 2.
     void show_face(int face);
+    // The button's picture, a file of the program folder ("iconsnew/family_1.bmp"), with its
+    // own picture for the disabled button where given; a file that is not there shows none.
+    void set_picture(const QString& file, const QString& disabled_file = {});
     int face() const;
 
     QString caption1, tooltiptext1, statusbartext1;

@@ -45,7 +45,20 @@ conversion_result converter::convert(report_job& job, const conversion& c)
 int converter::print(report_job& job, printer_output::mode m, const QString& title)
 {
     stop_flag::clear();
-    return printer_output::print(job, m, title);
+    if (printer_output::unattended() || printer_output::has_printer() || !printer_output::no_printer())
+        return printer_output::print(job, m, title);
+    using choice = printer_output::no_printer_answer::choice;
+    const printer_output::no_printer_answer a = printer_output::no_printer()(title);
+    if (a.what == choice::preview) {
+        preview_window w(job, title);
+        w.run();
+    } else if (a.what == choice::pdf && !a.file.trimmed().isEmpty()) {
+        const file_result r = pdf_output::write(job, {a.file, page_range::all()});
+        if (!r.written && !r.stopped)
+            printer_output::printer_error(1958, QStringLiteral("The PDF file %1 could not be written: %2").arg(a.file, r.error));
+    }
+    job.finish();
+    return 0;
 }
 
 void converter::preview(std::unique_ptr<report_job> job, const QString& title, QWidget* parent)

@@ -35,7 +35,9 @@ class converter {
 public:
     static bool knows(const QString& target);
     static conversion_result convert(report_job& job, const conversion& c);
-    // Pages printed; see printer_output.
+    // Pages printed; see printer_output. On a machine without a printer, the interactive
+    // program's answer to the no-printer question: the pages in the preview, or in a PDF
+    // file (0 pages printed either way).
     static int print(report_job& job, printer_output::mode m, const QString& title = {});
     // The preview window (modal); the unattended program shows none.
     static void preview(std::unique_ptr<report_job> job, const QString& title, QWidget* parent = nullptr);

@@ -51,7 +51,13 @@ private:
 };
 
 preview_window::preview_window(std::unique_ptr<report_job> job, const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Window), job_(std::move(job))
+    : preview_window(*job, title, parent)
+{
+    owned_ = std::move(job);
+}
+
+preview_window::preview_window(report_job& job, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window), job_(&job)
 {
     setObjectName(QStringLiteral("output"));
     setWindowTitle(title);

@@ -25,6 +25,8 @@ class preview_window : public QWidget {
     Q_OBJECT
 public:
     preview_window(std::unique_ptr<report_job> job, const QString& title, QWidget* parent = nullptr);
+    // The pages of a run the caller keeps (and finishes).
+    preview_window(report_job& job, const QString& title, QWidget* parent = nullptr);
     ~preview_window() override;
 
     // Shows the window maximised and waits until it is closed.
@@ -50,7 +52,8 @@ private:
     bool ensure(int n);  // renders up to page n; false when the run has fewer
     void refresh();
 
-    std::unique_ptr<report_job> job_;
+    std::unique_ptr<report_job> owned_;
+    report_job* job_ = nullptr;
     std::vector<page> pages_;
     bool complete_ = false;
     int current_ = 0;

@@ -32,7 +32,20 @@ bool& unattended_flag()
 }
 }  // namespace
 
+static printer_output::no_printer_question& question()
+{
+    static printer_output::no_printer_question q;
+    return q;
+}
+
 void printer_output::set_error_sink(error_sink s) { sink() = std::move(s); }
+void printer_output::set_no_printer_question(no_printer_question q) { question() = std::move(q); }
+const printer_output::no_printer_question& printer_output::no_printer() { return question(); }
+
+bool printer_output::has_printer()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty() || !QPrinterInfo::defaultPrinterName().isEmpty();
+}
 void printer_output::set_printer_name(const QString& name) { printer_name() = name; }
 void printer_output::set_unattended(bool on) { unattended_flag() = on; }
 bool printer_output::unattended() { return unattended_flag(); }
@@ -54,7 +67,7 @@ int printer_output::print(report_job& job, mode m, const QString& title)
 
 int printer_output::print(page_source source, mode m, const QString& title)
 {
-    if (QPrinterInfo::availablePrinterNames().isEmpty() && QPrinterInfo::defaultPrinterName().isEmpty()) {
+    if (!has_printer()) {
         printer_error(1958, QStringLiteral("No printer is installed."));
         return 0;
     }

@@ -29,6 +29,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "engines/f_hq.h"
+#include "engines/f_spool.h"
 #include "engines/reser_type_flags.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
@@ -142,8 +143,12 @@ void s_reser::install_hooks()
     // form's drive state handed over each time.
     reser_save::host save_host;
     save_host.adding = [this] { return btns->addmode(); };
-    // The letter queue comes with the correspondence forms; until then no letter is queued.
-    save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
+    // Letters queue into the form's s_spool, written with the reservation in the save.
+    save_host.newspool = [this](const QString& letter, const QString& language, const QString& ident, const QString& reg,
+                                const QString& guest) {
+        if (nelv* n = ctx_->config())
+            engines::f_spool::queue(ctx_->session(), *n, letter, language, ident, reg, guest);
+    };
     // The text page's entry box for a locked memo, once the page is made.
     save_host.note = [this] {
         text_page* text = forms::find_page<text_page>(*this);

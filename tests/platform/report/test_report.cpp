@@ -278,6 +278,7 @@ private slots:
     void names_matched_as_the_folder_stands_now();
     void preview_renders_pages_when_shown();
     void printer_problem_goes_to_the_error_sink();
+    void no_printer_offers_preview_and_pdf();
 };
 
 void test_report::layouts_round_trip_through_save_and_load()
@@ -1260,6 +1261,62 @@ void test_report::printer_problem_goes_to_the_error_sink()
     report_job job(render_request{}, {shared(l)});
     QCOMPARE(converter::print(job, printer_output::mode::default_printer), 0);
     QCOMPARE(seen, QList<int>{1958});
+    printer_output::set_error_sink({});
+}
+
+// Without a printer, the interactive program's answer decides: a PDF file of every page, the
+// preview, or nothing; no printer error either way. The unattended program is never asked.
+void test_report::no_printer_offers_preview_and_pdf()
+{
+    if (printer_output::has_printer())
+        QSKIP("a printer is installed here");
+    QList<int> seen;
+    printer_output::set_error_sink([&](int n, const QString&) { seen << n; });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    using choice = printer_output::no_printer_answer::choice;
+    printer_output::no_printer_answer answer;
+    QStringList asked;
+    printer_output::set_no_printer_question([&](const QString& title) {
+        asked << title;
+        return answer;
+    });
+    layout l;
+    l.add(band_type::title, text(QStringLiteral("t"), QStringLiteral("\"x\""), 0, 0));
+    {
+        answer = {choice::pdf, pdf};
+        report_job job(render_request{}, {shared(l)});
+        QCOMPARE(converter::print(job, printer_output::mode::default_printer, QStringLiteral("Receipt")), 0);
+        QCOMPARE(pdf_output::page_count(pdf), 1);
+    }
+    {
+        answer = {choice::cancel, {}};
+        QFile::remove(pdf);
+        report_job job(render_request{}, {shared(l)});
+        QCOMPARE(converter::print(job, printer_output::mode::dialog, QStringLiteral("Receipt")), 0);
+        QVERIFY(!QFile::exists(pdf));
+    }
+    {
+        answer = {choice::preview, {}};
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"output" && w->isVisible())
+                    w->close();
+        });
+        report_job job(render_request{}, {shared(l)});
+        QCOMPARE(converter::print(job, printer_output::mode::default_printer, QStringLiteral("Receipt")), 0);
+    }
+    QCOMPARE(asked, (QStringList{QStringLiteral("Receipt"), QStringLiteral("Receipt"), QStringLiteral("Receipt")}));
+    QVERIFY(seen.isEmpty());
+    printer_output::set_unattended(true);
+    {
+        report_job job(render_request{}, {shared(l)});
+        QCOMPARE(converter::print(job, printer_output::mode::default_printer), 0);
+    }
+    printer_output::set_unattended(false);
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(seen, QList<int>{1958});
+    printer_output::set_no_printer_question({});
     printer_output::set_error_sink({});
 }
 

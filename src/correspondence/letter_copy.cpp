@@ -1,0 +1,87 @@
+#include "correspondence/letter_copy.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "engines/export_rules.h"
+#include "engines/f_spool.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/report_output.h"
+#include "platform/db/session.h"
+#include "platform/report/exposed_object.h"
+#include "engines/letter_output.h"
+#include "framework/general_settings.h"
+#include "framework/globals.h"
+#include "platform/os/clock.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/report_job.h"
+
+namespace correspondence {
+
+bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+                const QString& mode, const QString& w_printer, const QString& w_export,
+                const std::vector<std::pair<QString, QString>>& values)
+{
+    db::session& ss = form.session();
+    forms::report_output out;
+    out.form = &form;
+    out.request.session = &ss;
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.cursor = work;
+    out.request.set(QStringLiteral("p_org"), c.org).set(QStringLiteral("p_firm"), c.firm).set(QStringLiteral("p_letter"), c.letter);
+    out.request.set(QStringLiteral("p_ident"), c.ident).set(QStringLiteral("p_language"), c.language).set(QStringLiteral("w_printer"), w_printer);
+    if (!w_export.isEmpty())
+        out.request.set(QStringLiteral("w_export"), w_export);
+    // the layout reads the dialog's values and asks prices, and changes nothing
+    auto self = std::make_shared<report::exposed_object>(form.form_name());
+    for (const auto& [name, value] : values)
+        self->property_value(name, value);
+    engines::f_spool* prices = &spool;
+    const QString org = c.org, firm = c.firm;
+    self->add_method(QStringLiteral("getprice"), [prices, org, firm](std::span<const xbase::value> args) {
+        const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
+        return xbase::value(prices->getprice(org, firm, article, args.size() > 1 ? args[1] : xbase::value()));
+    });
+    out.request.expose(QStringLiteral("p_this"), self);
+    out.layouts = {layout};
+    out.caption = form.windowTitle();
+    out.callid = QStringLiteral("m_letter");
+    out.file_name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
+    ss.select(work);
+    return out.run(mode);
+}
+
+QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write)
+{
+    const QString name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
+    const QString relative = export_rules::output_path(framework::general_settings::read(s, QStringLiteral("pdf")), name);
+    const QString path = export_rules::local_path(framework::program_folder(), relative);
+    if (path.isEmpty() || QFileInfo::exists(path) || !write(path))
+        return QString();
+    const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
+    engines::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1), c.title,
+                                      framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
+    return path;
+}
+
+std::function<bool(const QString&)> pdf_writer(db::session& s, const letter_copy& c, const QString& layout, const QString& work)
+{
+    return [&s, c, layout, work](const QString& path) {
+        report::render_request request;
+        request.session = &s;
+        request.folder = framework::program_folder();
+        request.cursor = work;
+        request.set(QStringLiteral("p_org"), c.org).set(QStringLiteral("p_firm"), c.firm).set(QStringLiteral("p_letter"), c.letter);
+        request.set(QStringLiteral("p_ident"), c.ident).set(QStringLiteral("p_language"), c.language);
+        request.set(QStringLiteral("w_printer"), QStringLiteral("N")).set(QStringLiteral("w_export"), QStringLiteral("Y"));
+        try {
+            report::report_job job(request, {layout});
+            return report::pdf_output::write(job, report::pdf_output::options{.file = path, .range = {}}).written;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+}
+
+}  // namespace correspondence

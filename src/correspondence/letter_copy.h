@@ -1,0 +1,43 @@
+// letter_copy: the filed PDF copy of a letter (a letter code whose control position 5 is
+// "Y"), for the letter dialog and the print queue alike: a new file in the folder of the
+// general setting "pdf" ("own" without it), named reservation number, letter, date, seconds
+// and a digit, never written over a file already there, and registered as a document of the
+// reservation. Nothing is filed when the file cannot be written.
+#pragma once
+
+#include <functional>
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+class nelvform;
+namespace engines {
+class f_spool;
+}
+
+namespace db {
+class session;
+}
+
+namespace correspondence {
+
+struct letter_copy {
+    QString org, firm, letter, language, ident, reg, guest_r, title;
+};
+
+// One output of a letter from a dialog: `layout` over the work cursor `work` in mode "V",
+// "N", "Y", "E" or "A", with the letter's layout variables and p_this, which offers layouts
+// the dialog's values (read-only) and getprice of `spool`.
+bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+                const QString& mode, const QString& w_printer, const QString& w_export,
+                const std::vector<std::pair<QString, QString>>& values);
+
+// Writes the PDF through `write` (given the file's path) and files it; the path, or empty.
+QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write);
+// The writer of the report layer: `layout` rendered over the work cursor `work` with the
+// letter's layout variables.
+std::function<bool(const QString&)> pdf_writer(db::session& s, const letter_copy& c, const QString& layout, const QString& work);
+
+}  // namespace correspondence

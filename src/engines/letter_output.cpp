@@ -1,0 +1,121 @@
+#include "engines/letter_output.h"
+
+#include <algorithm>
+
+#include "engines/code_control.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, const QString& passed, bool has_reservation,
+                             bool confirmed)
+{
+    letter_offer out;
+    for (const QString& code : codes) {
+        if (!config.code(QStringLiteral("letter"), xbase::padr(code, 3))) {
+            out.codes.push_back(code);
+            continue;
+        }
+        const QString rule = code_control::mid(config.control(), 1, 1);
+        if (rule == u"N")
+            continue;
+        if (rule == u"C" && has_reservation) {
+            if (!confirmed)
+                continue;
+            out.confirmation = code;
+        }
+        if (rule == u"R" && xbase::rtrim(code) != xbase::rtrim(passed))
+            continue;
+        out.codes.push_back(code);
+    }
+    return out;
+}
+
+std::vector<QString> reminder_letters(const QString& control)
+{
+    std::vector<QString> out;
+    for (int at = 0; at + 3 <= control.size(); at += 3) {
+        const QString code = control.mid(at, 3);
+        if (!code.trimmed().isEmpty() && std::find(out.begin(), out.end(), code) == out.end())
+            out.push_back(code);
+    }
+    return out;
+}
+
+int reminder_level(const QString& level)
+{
+    const QChar c = level.isEmpty() ? QChar(u' ') : level.at(0);
+    return c >= u'1' && c <= u'9' ? c.digitValue() : 0;
+}
+
+QString reminder_letter(const QString& control, const QString& level)
+{
+    const int l = reminder_level(level);
+    const QString slot = control.mid(3 * l + 3, 3);
+    return slot.trimmed().isEmpty() ? control.left(3) : slot;
+}
+
+QString next_reminder_level(const QString& stored) { return QString::number(std::min(9, reminder_level(stored) + 1)); }
+
+xbase::date reminder_day(const xbase::date& today, const xbase::date& arrival, int reminddays)
+{
+    if (!arrival.empty() && today < arrival && !(today.add_days(10) < arrival))
+        return today.add_days(1);
+    return today.add_days(reminddays);
+}
+
+QString letter_subject(const QString& description, const QString& reg)
+{
+    if (description.trimmed().isEmpty())
+        return QString();
+    return description.trimmed() + QStringLiteral(": ") + reg.trimmed();
+}
+
+QString letter_file_name(const QString& reg, const QString& letter, const QDateTime& now, int digit)
+{
+    const auto plain = [](QString t) {
+        for (QChar& c : t)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u' ')
+                c = u'_';
+        return t;
+    };
+    const int seconds = (now.time().msecsSinceStartOfDay() + 500) / 1000;
+    return plain(reg.trimmed()) + u'-' + plain(xbase::padr(letter, 3)) + u'-' + now.date().toString(QStringLiteral("yyyyMMdd")) + u'-' +
+           QString::number(seconds) + u'-' + QString::number(qBound(1, digit, 9)) + QStringLiteral(".pdf");
+}
+
+long long file_letter_document(db::session& s, const letter_document& d)
+{
+    const QString org = xbase::padr(d.org, 3), firm = xbase::padr(d.firm, 3), ident = xbase::padr(d.ident, 17);
+    long long last = 0;
+    s.read_rows(QStringLiteral("SELECT MAX(position) FROM s_auto WHERE org = ? AND firm = ? AND identtype = ? AND ident1 = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(QStringLiteral("RG")), xbase::value(ident)},
+                [&last](const std::vector<xbase::value>& row) {
+                    if (!row.empty() && row[0].is_numeric())
+                        last = row[0].number().to_int();
+                    return false;
+                });
+    db::cursor& a = s.is_open(QStringLiteral("s_auto")) ? s.at(QStringLiteral("s_auto")) : s.open(QStringLiteral("s_auto"));
+    a.append();
+    a.replace(QStringLiteral("org"), xbase::value(org));
+    a.replace(QStringLiteral("firm"), xbase::value(firm));
+    a.replace(QStringLiteral("identtype"), xbase::value(QStringLiteral("RG")));
+    a.replace(QStringLiteral("ident1"), xbase::value(ident));
+    a.replace(QStringLiteral("ident2"), xbase::value(d.guest));
+    a.replace(QStringLiteral("oledate"), xbase::value(d.day));
+    a.replace(QStringLiteral("olename"), xbase::value(d.file_name));
+    a.replace(QStringLiteral("oletitle"), xbase::value(d.title));
+    a.replace(QStringLiteral("olepath"), xbase::value(d.folder));
+    a.replace(QStringLiteral("reg"), xbase::value(d.reg));
+    a.replace(QStringLiteral("position"), xbase::value(last + 1));
+    a.replace(QStringLiteral("user"), xbase::value(d.user));
+    a.replace(QStringLiteral("wdate"), xbase::value(d.now));
+    a.save_row(true);
+    return last + 1;
+}
+
+}  // namespace engines

@@ -1,0 +1,92 @@
+// The text library: pasting a module into the caller's box (at caret 0 it replaces the box,
+// elsewhere it is added at the end), only while the caller is in edit mode on the same house.
+#include <QtTest>
+
+#include "correspondence/correspondence_forms.h"
+#include "correspondence/s_text.h"
+#include "fixtures/form_desk.h"
+#include "framework/forms/form_registry.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/expr/exposed_object.h"
+
+using correspondence::s_text;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The caller's box: its text and caret, its house and edit state; what was pasted.
+struct caller {
+    QString text = s("Dear guest,");
+    int caret = 0;
+    QString org = s("001"), firm = s("001");
+    bool editing = true;
+    QStringList pasted;
+    value handle()
+    {
+        auto o = std::make_shared<expr::exposed_object>(s("s_reser"));
+        o->property(s("text"), [this] { return value(text); });
+        o->property(s("caret"), [this] { return value(caret); });
+        o->property(s("corg"), [this] { return value(org); });
+        o->property(s("cfirm"), [this] { return value(firm); });
+        o->property(s("editmode"), [this] { return value(editing); });
+        o->add_method(s("paste"), [this](std::span<const value> a) {
+            pasted << a[0].text();
+            return value();
+        });
+        return expr::handle_of(o);
+    }
+};
+
+}  // namespace
+
+class test_text_library : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { correspondence::register_forms(); }
+    void paste_rule();
+    void paste_into_the_caller();
+};
+
+void test_text_library::paste_rule()
+{
+    QCOMPARE(s_text::pasted(s("old"), 0, s("new")), s("new"));
+    QCOMPARE(s_text::pasted(s("old"), 2, s(" new")), s("old new"));
+    QCOMPARE(s_text::pasted(QString(), 0, s("new")), s("new"));
+}
+
+void test_text_library::paste_into_the_caller()
+{
+    fixtures::form_desk d;
+    d.h.house();
+    d.h.insert(s("s_text"), {{s("textkey"), value(s("WELCOME"))}, {s("descript"), value(s("Welcome"))}, {s("textmemo"), value(s("Welcome to the harbour!"))}});
+    fixtures::desk_globals();
+    d.ready();
+    caller c;
+    c.caret = 5;
+    {
+        const std::vector<value> args{value(s("001")), value(s("001")), c.handle()};
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_text"), args));
+        auto* lib = qobject_cast<s_text*>(f.get());
+        QVERIFY(lib && lib->session().at(s("s_text")).go_top());
+        QVERIFY(lib->paste_possible());
+        c.editing = false;
+        QVERIFY(!lib->paste());
+        c.editing = true;
+        c.org = s("002");
+        QVERIFY(!lib->paste_possible());
+        c.org = s("001");
+        QVERIFY(lib->paste());
+        f.release();   // closed by the paste (deleted on close)
+    }
+    QCOMPARE(c.pasted, QStringList{s("Dear guest,Welcome to the harbour!")});
+    // no caller: no paste mode
+    std::unique_ptr<nelvform> g(forms::form_registry::make(s("s_text"), {}));
+    QVERIFY(!qobject_cast<s_text*>(g.get())->paste_possible());
+}
+
+QTEST_MAIN(test_text_library)
+#include "test_text_library.moc"
