@@ -11,6 +11,7 @@
 #include "money/money_forms.h"
 #include "plan/plan_forms.h"
 #include "prices/prices_forms.h"
+#include "keycards/keycards_forms.h"
 #include "reminders/reminders_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
@@ -33,6 +34,7 @@ void register_every_form()
     allotments::register_forms();
     reminders::register_forms();
     correspondence::register_forms();
+    keycards::register_forms();
 }
 
 }  // namespace app

@@ -8,6 +8,9 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
 
 namespace config {
 
@@ -55,6 +58,21 @@ c_code::c_code(QWidget* parent)
     connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
     bar->hooks.addchildbefore = [this](const QString& mode) {
         descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+    };
+    // The workstation's key-card mode and lock system are kept by level 30 and above: they
+    // decide whether desks write door keys and to which encoder.
+    const auto key_card_list = [this] {
+        db::cursor* c = cursor(edited_alias());
+        const QString field = c && !c->eof() && !c->bof() ? c->text(QStringLiteral("field")).trimmed() : QString();
+        return field == u"card_conf" || field == u"card_enabl";
+    };
+    const auto below_30 = [] { return xbase::padr(framework::g().user.g_seclevel, 2).left(2) < QLatin1String("30"); };
+    bar->hooks.allowed = [key_card_list, below_30](const QString&) { return !(key_card_list() && below_30()); };
+    bar->hooks.checkall = [this, key_card_list, below_30] {
+        if (key_card_list() && below_30())
+            nelv1.add_finding(QStringLiteral("field"), nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msglevel30"))
+                                                            ? nelv1.label()
+                                                            : QStringLiteral("The key-card settings need security level 30."));
     };
     set_designed_size(700, 620);
 }

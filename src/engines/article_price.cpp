@@ -58,11 +58,6 @@ decimal article_price::getprice(db::cursor& prices, const QString& org, const QS
     return convert(row->pricea, row->pricec, into);
 }
 
-bool article_price::agreement_stands(const QString& inp_pr, const QString& inp_prt)
-{
-    return inp_pr == u"Y" || !inp_prt.trimmed().isEmpty();
-}
-
 QString article_price::name_in(const db::cursor& a, const QString& language)
 {
     if (!a.on_row())

@@ -41,10 +41,6 @@ public:
     static xbase::decimal getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 
-    // The price a reservation's price agreement row names stands for the article (the
-    // invoice and the letters alike) when the article's price may be entered: inp_pr "Y" or
-    // a price entry text; otherwise the dated price counts.
-    static bool agreement_stands(const QString& inp_pr, const QString& inp_prt);
     // The name of the article row `article` stands on in `language` (artd2..artd4 by their
     // languages lang2..lang4, else artd1); empty off a row.
     static QString name_in(const db::cursor& article, const QString& language);

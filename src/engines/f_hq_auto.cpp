@@ -3,6 +3,7 @@
 // differences are written into the open head, which is opened when needed.
 #include <algorithm>
 
+#include "engines/reser_article_price.h"
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
@@ -210,8 +211,11 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         w.paxinroom = persons;
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && pr->on_row()) {
-                const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
-                if (inp_pr != u"0" && inp_pr != u"N") {
+                // the one price rule of article rows: the row's own price, else the list price
+                const engines::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
+                                                         articles.text(QStringLiteral("inp_de"))};
+                if (engines::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
+                                                                   pr->number(QStringLiteral("pricea")))) {
                     w.pricea2 = pr->number(QStringLiteral("pricea"));
                     w.pricec = pr->text(QStringLiteral("pricec"));
                 }

@@ -3,7 +3,7 @@
 // marked day.
 #include <algorithm>
 
-#include "engines/article_price.h"
+#include "engines/reser_article_price.h"
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
@@ -206,7 +206,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
 
     // The reservation's price agreement for the line's day, else one without a day.
     const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
-    if (agreement && engines::article_price::agreement_stands(flag("inp_pr"), flag("inp_prt"))) {
+    if (agreement && engines::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
         row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;
     }

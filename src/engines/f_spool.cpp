@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engines/article_price.h"
+#include "engines/reser_article_price.h"
 #include "engines/cash_balance.h"
 #include "engines/cash_program.h"
 #include "engines/code_control.h"
@@ -215,7 +216,7 @@ void f_spool::price_lines(columns& c, const QString& key)
                           inp_pr = articles->text(s("inp_pr"));
                           if (articles->text(s("inp_de")) == u"N")
                               description = getartd(language);
-                          if (!article_price::agreement_stands(inp_pr, articles->text(s("inp_prt"))) || (price.is_zero() && blank(currency))) {
+                          if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
                               // the dated price valid on the row's day (the reservation's arrival without one)
                               xbase::date day = k.day(s("billdate"));
                               if (day.empty())

@@ -1,5 +1,6 @@
 #include "engines/session_rules.h"
 
+#include "engines/croom_master_check.h"
 #include "engines/guest_number_rule.h"
 #include "engines/room_booking_check.h"
 #include "engines/room_master_check.h"
@@ -13,6 +14,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         auto t = std::make_shared<db::trigger_set>();
         room_booking_check::install(*t);
         room_master_check::install(*t);
+        croom_master_check::install(*t);
         guest_number_rule::install(*t);
         return t;
     }();

@@ -6,6 +6,10 @@
 #include "framework/forms/form_registry.h"
 #include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/extras/activities_page.h"
+#include "reservation/extras/articles_page.h"
+#include "reservation/extras/croom_page.h"
+#include "reservation/extras/s_croom.h"
 #include "reservation/form/board_page.h"
 #include "reservation/form/customer_page.h"
 #include "reservation/form/paths_page.h"
@@ -44,6 +48,26 @@ void register_forms()
         forms::make_page<rooms_page>(form, host, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); });
     });
     install<billing_page>();
+    // --- reservation extras
+    install<croom_page>();
+    install<articles_page>();
+    install<activities_page>();
+    s_reser::set_activity_check([](s_reser& form) {
+        activities_page* page = forms::find_page<activities_page>(form);
+        return page ? page->first_overbooked() : xbase::date();
+    });
+    s_reser::set_article_entry([](s_reser& form, const QString& article, const xbase::decimal& times) {
+        if (!forms::find_page<articles_page>(form))
+            form.show_page(QString::fromLatin1(articles_page::page_class));
+        articles_page* page = forms::find_page<articles_page>(form);
+        return page && page->add_article(article, times);
+    });
+    forms::form_registry::add_form(QStringLiteral("s_croom"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_croom();
+        f->start();
+        return f;
+    });
+    // --- end reservation extras
     // --- cash-desk sale
     // The billing page on another form that hosts it (the cash desk): the form is its host.
     forms::form_registry::add_page(QString::fromLatin1(billing_page::page_class), [](nelvform& form, QWidget* host) -> QWidget* {

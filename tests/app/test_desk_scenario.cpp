@@ -2107,6 +2107,41 @@ private slots:
         done();
     }
     // --- end the guest mirror
+    // --- key cards
+    // MILLER's key cards from the reservation form's key-card button (the demo house works in
+    // card mode on the simulator): one open, marked card per booked bed, made when the form
+    // opens; Write marked writes them one after the other, the list and the counts follow,
+    // and a card read back on the simulator shows its room.
+    void key_cards_of_a_booking()
+    {
+        NEEDS("sign_on");
+        const xbase::value miller(QStringLiteral("00100200000001001"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click(QStringLiteral("cmdCopy")));
+        SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "text cards_o", "2");
+        SEES_EXACTLY(*desk1, "text cards_i", "0");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_card WHERE ident = ? AND selected = ?"), "2", miller, xbase::value(true));
+        DO(*desk1, click(QStringLiteral("cmd4")));
+        const drive_answer written = desk1->wait_for(QStringLiteral("text cards_i"), QStringLiteral("2"), 20000, true);
+        QVERIFY2(bool(written), qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, "text cards_o", "0");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_card WHERE ident = ? AND selected = ?"), "0", miller, xbase::value(true));
+        // read one back
+        DO(*desk1, click(QStringLiteral("cmd2")));
+        const drive_answer read = desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Card Information"), 20000);
+        QVERIFY2(bool(read), qPrintable(desk1->report()));
+        SEES(*desk1, "text errorm", "Room:   D1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end key cards
     // --- letters
     // Reservations > New reservation, MILLER's booking current: the letter button opens the
     // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
@@ -2165,6 +2200,55 @@ private slots:
         done();
     }
     // --- end letters
+    // --- reservation extras
+    // LINDQVIST's reservation on the conference-room page in edit mode: a drag over the first
+    // three slots of the Harbour hall books them (its two parts turn grey beneath it) and
+    // Ctrl+S stores the booking with the reservation. On the activities page the clerk types
+    // 2 places of the canoe tour on the chosen day; a count above the free places is refused
+    // with a message and the count stays; the save stores the two places.
+    void extras_conference_room_and_activity()
+    {
+        NEEDS("sign_on");
+        const xbase::value ident(QStringLiteral("00100200000003001"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Conference rooms")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "cell i_croomgrid 0 Room", "HARBOUR");
+        DO(*desk1, drag(QStringLiteral("i_croomgrid"), 0, desk1->column(QStringLiteral("i_croomgrid"), QStringLiteral("Slot 1")), 0,
+                        desk1->column(QStringLiteral("i_croomgrid"), QStringLiteral("Slot 3"))));
+        SEES(*desk1, "cell i_croomgrid 0 Slot 2", "LINDQVIST");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_cr WHERE ident = ? AND own01 = 'B' AND own03 = 'B' AND own04 = ' '"), "1", ident);
+
+        DO(*desk1, send(QStringLiteral("tab Activities")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        const drive_answer canoe = desk1->row_showing(QStringLiteral("i_activgrid"), QStringLiteral("Text"), QStringLiteral("Canoe"));
+        QVERIFY2(canoe && canoe.text.toInt() >= 0, qPrintable(desk1->report()));
+        const int r = canoe.text.toInt();
+        DO(*desk1, click_cell(QStringLiteral("i_activgrid"), r, QStringLiteral("Places"), true));
+        DO(*desk1, type(QStringLiteral("11")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "More places than are free");
+        DO(*desk1, key(QStringLiteral("Return")));
+        DO(*desk1, click_cell(QStringLiteral("i_activgrid"), r, QStringLiteral("Places"), true));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell i_activgrid %1 Free").arg(r), "8");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT number FROM s_reser_a WHERE ident = ?"), "2", ident);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end reservation extras
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

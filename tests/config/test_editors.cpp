@@ -150,6 +150,33 @@ private slots:
         QCOMPARE(c.get_integer(c.index_of(QStringLiteral("nnumber"))), 42LL);
         QCOMPARE(c.text(QStringLiteral("user")).trimmed(), QStringLiteral("ADMIN"));
     }
+
+    // The key-card settings ("card_conf", "card_enabl") are saved from level 30 on; other
+    // lists as before.
+    void key_card_settings_need_level_30()
+    {
+        const struct {
+            const char* field;
+            const char* level;
+            bool saved;
+        } cases[] = {{"card_conf", "20", false}, {"card_enabl", "29", false}, {"card_conf", "30", true},
+                     {"regcode", "10", true}};
+        for (const auto& c : cases) {
+            counters h;
+            framework::g().user.g_seclevel = QString::fromLatin1(c.level);
+            config::c_code f;
+            f.start();
+            nelvbtns& b = *f.bar;
+            b.cmdadd_click();
+            QVERIFY(b.editmode());
+            QVERIFY(forms::input(input<nelvcombobox>(f, "i_field"), xbase::value(QString::fromLatin1(c.field))));
+            QVERIFY(forms::input(input<nelvtextbox>(f, "i_code"), xbase::value(QStringLiteral("X"))));
+            b.cmdadd_click();
+            QVERIFY2(!b.editmode() == c.saved, c.field);
+            if (!c.saved)
+                QVERIFY(b.last_findings().contains(QStringLiteral("level 30")));
+        }
+    }
 };
 
 QTEST_MAIN(test_editors)

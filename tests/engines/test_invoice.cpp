@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "engine_desk.h"
+#include "fixtures/article_price_cases.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -181,6 +182,8 @@ private slots:
     void house_and_tourist_tax();
     void price_record_positions_data();
     void price_record_positions();
+    void price_rule_cases_data();
+    void price_rule_cases();
     void price_record_price_follows();
     void free_places_data();
     void free_places();
@@ -509,6 +512,34 @@ void test_invoice::price_record_positions()
                        .arg(xbase::rtrim(j.get(s("article")).text()), num(j.get(s("jquantity")).number()),
                             j.get(s("room")).text().trimmed(), j.get(s("pricea")).number().rescale(2).to_qstring());
     QCOMPARE(out.join(u','), lines);
+}
+
+void test_invoice::price_rule_cases_data()
+{
+    QTest::addColumn<int>("k");
+    for (int k = 0; k < int(article_price_cases().size()); ++k)
+        QTest::newRow(article_price_cases()[size_t(k)].name) << k;
+}
+
+// The table the article page shows its prices by: each position of the row bills that price.
+void test_invoice::price_rule_cases()
+{
+    QFETCH(int, k);
+    const article_price_case& c = article_price_cases()[size_t(k)];
+    desk d;
+    house_setup(d);
+    d.h.article(s("BRK"), {{s("vat"), s("07")}, {s("inp_pr"), s(c.inp_pr)}, {s("inp_prt"), s(c.inp_prt)}});
+    d.h.insert(s("s_pricelist"), {{s("article"), s("BRK")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.00")},
+                                  {s("pricec"), EUR}});
+    reserve(d, 2, 2);
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("BRK")},
+                                 {s("billit"), s(c.billit)}, {s("pricea"), dec(c.row_price)}, {s("pricec"), EUR}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    db::cursor& j = d.c("s_journal");
+    QVERIFY(j.seek(d.key(R1)));
+    QCOMPARE(j.get(s("article")).text().trimmed(), s("BRK"));
+    QCOMPARE(j.get(s("pricea")).number().rescale(2).to_qstring(), s(c.price));
 }
 
 void test_invoice::price_record_price_follows()

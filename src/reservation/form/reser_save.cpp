@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include "engines/reser_article_price.h"
 #include "engines/buffer_guard.h"
 #include "engines/code_control.h"
 #include "engines/f_hq.h"
@@ -571,7 +572,8 @@ void reser_save::booking_value()
             if (open && !price.is_zero() && articles &&
                 articles->seek(head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + article, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
-                (articles->text(QStringLiteral("inp_pr")) == u"Y" || !blank(articles->text(QStringLiteral("inp_prt"))))) {
+                engines::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
+                                                                 articles->text(QStringLiteral("inp_de"))})) {
                 const xbase::date day = lines.day(QStringLiteral("jben_date"));
                 const QString currency = lines.text(QStringLiteral("currency"));
                 hq_.invoicewritepr2(article, day, price, currency);

@@ -127,6 +127,36 @@ s_reser::room_moves& room_moves_hook()
 
 void s_reser::set_room_moves(room_moves moves) { room_moves_hook() = std::move(moves); }
 
+namespace {
+s_reser::activity_check& activity_check_hook()
+{
+    static s_reser::activity_check c;
+    return c;
+}
+}  // namespace
+
+void s_reser::set_activity_check(activity_check check) { activity_check_hook() = std::move(check); }
+
+xbase::date s_reser::activity_overbooked()
+{
+    return activity_check_hook() && !noroomcheck_ ? activity_check_hook()(*this) : xbase::date();
+}
+
+namespace {
+s_reser::article_entry& article_entry_hook()
+{
+    static s_reser::article_entry e;
+    return e;
+}
+}  // namespace
+
+void s_reser::set_article_entry(article_entry entry) { article_entry_hook() = std::move(entry); }
+
+bool s_reser::add_article_row(const QString& article, const xbase::decimal& times)
+{
+    return article_entry_hook() && article_entry_hook()(*this, article, times);
+}
+
 bool s_reser::jump_to_room(const QString& room)
 {
     return room_moves_hook().jump_to_room && room_moves_hook().jump_to_room(*this, room);

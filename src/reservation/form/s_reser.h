@@ -85,6 +85,16 @@ public:
         std::function<desk_api::move_outcome(s_reser& form, const desk_api::move_request& request)> move_room;
     };
     static void set_room_moves(room_moves moves);
+    // The activities page's first overbooked day of the stay's first 14 days (empty: none, or
+    // the page not made), for the save's checks "overbook4" and "overbook5".
+    using activity_check = std::function<xbase::date(s_reser& form)>;
+    static void set_activity_check(activity_check check);
+    xbase::date activity_overbooked();
+    // The article page's new row of an article (a scanned one, a cash button's): billed once
+    // on the arrival day (today once the stay began), `times` its multiplier.
+    using article_entry = std::function<bool(s_reser& form, const QString& article, const xbase::decimal& times)>;
+    static void set_article_entry(article_entry entry);
+    bool add_article_row(const QString& article, const xbase::decimal& times);
 
     // --- desk_api::reser_operations ---------------------------------------------------
     nelvform* reser_form() override { return this; }
@@ -210,6 +220,7 @@ private:
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);
     void install_hooks();
+    void wire_record_buttons();
     void make_page(int page, QWidget* host);
     void enter_page(int page);
     void leave_page(int page);

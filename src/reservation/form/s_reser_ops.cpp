@@ -34,6 +34,8 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
+#include <QTimer>
+
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/form/stay_page.h"
@@ -135,10 +137,6 @@ void s_reser::install_hooks()
             copy_->refresh();
         refresh_form_buttons();
     };
-    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
-        if (nelvform* f = forms::form_registry::make(form, args))
-            f->show_form();
-    };
     // The save: the checks, the derivation and the one write of the sixteen tables, with the
     // form's drive state handed over each time.
     reser_save::host save_host;
@@ -159,7 +157,9 @@ void s_reser::install_hooks()
             text->clear_note();
     };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
-    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); }, {}, {}});
+    check_ = std::make_unique<reser_validation>(
+        *save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); },
+                                       [this](const xbase::date&, int) { return !activity_overbooked().empty(); }, {}});
     save_->attach(*btns, check_.get());
     const auto hand_over = [this] {
         save_->st.noroomcheck = noroomcheck_;
@@ -186,6 +186,20 @@ void s_reser::install_hooks()
         // the plans and pages that show it refresh themselves
         if (mode == u"U")
             desk_api::reser_changes::instance().tell_saved(corg, cfirm, c(QStringLiteral("s_reser")).text(QStringLiteral("ident")));
+        // other desks may have booked the same activities meanwhile: checked again once stored
+        if (mode == u"U" && !noroomcheck_ && !activity_overbooked().empty()) {
+            nelv1.clear_errors();
+            nelv1.check(QStringLiteral("overbook5"), QStringLiteral("Y"), QStringLiteral("s_reser"));
+            if (!nelv1.errorm.isEmpty()) {
+                const QString message = nelv1.errorm;
+                QTimer::singleShot(0, this, [this, message] {
+                    show_page(QStringLiteral("s_reser12"));
+                    forms::messages::tell(QString(), message, forms::notice_icon::warning, this, form_name());
+                    if (!btns->editmode())
+                        btns->cmdedit_click();
+                });
+            }
+        }
     };
     // The copies add through the bar: the head and the child rows come from the copy.
     copy_ = std::make_unique<reser_copy>(*this);
@@ -198,6 +212,17 @@ void s_reser::install_hooks()
             first_path(mode);
         if (mode == u"E")
             imported_blacklist_check();
+    };
+    wire_record_buttons();
+}
+
+// The bar's own buttons: key cards or the traveller scan, the letter, the documents and the
+// mail of the current reservation.
+void s_reser::wire_record_buttons()
+{
+    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
+        if (nelvform* f = forms::form_registry::make(form, args))
+            f->show_form();
     };
     // The bar's copy button opens the key cards, else the traveller scan.
     if (QPushButton* b = btns->button(QStringLiteral("cmdCopy"))) {
@@ -745,8 +770,14 @@ void s_reser::barprocess()
         return;
     db::order_guard keep(a);
     a->set_order(QStringLiteral("ean"));
-    if (!(a->seek(house_of(*h) + xbase::padr(code, 13), db::seek_mode::exact) && a->found()))
+    if (!(a->seek(house_of(*h) + xbase::padr(code, a->def().field(a->field_index(QStringLiteral("ean"))).width), db::seek_mode::exact) &&
+          a->found()))
         return;
+    // with "bartabp" 1 the scanned article becomes a row of the article page
+    if (bartabp == 1) {
+        add_article_row(a->text(QStringLiteral("article")), xbase::decimal(1));
+        return;
+    }
     // The bill lines themselves are the billing page's: it takes the article from here.
     if (QPushButton* add = button("i_jcmdadd"); add && add->isEnabled())
         add->click();

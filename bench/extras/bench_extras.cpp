@@ -1,0 +1,187 @@
+// bench_extras: the reservation extras' grids against the raw reads of the same rows.
+//
+// The house: 50 conference rooms (5 masters of 4 sub-rooms each, 25 independent rooms) with
+// 20,000 bookings of 2,000 reservations spread over 400 days; 200 activities with 100,000
+// bookings of other reservations spread over 500 days. Cases, each timed in interleaved
+// rounds against its floor (median of the per-round ratios):
+//   croom grid 1 day       the conference grid's fill for one day. Floor: through the sqlite3
+//                          C API the house's rooms, their sub-room links and the bookings of
+//                          the period through the period index (30 days back), each row
+//                          read whole.
+//   croom grid 31 days     the same for a period of 31 days.
+//   activities day         the activities grid's fill for one day. Floor: the house's
+//                          activity articles, their dated prices up to the day, the day's
+//                          bookings of other reservations through the day index and this
+//                          reservation's through its key.
+//   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
+//                          Floor: the same reads for 14 days.
+// Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>
+// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9.
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/activity_day.h"
+#include "engines/croom_grid.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+
+namespace {
+
+QString t(const char* s) { return QString::fromLatin1(s); }
+const date first_day = ymd(2030, 1, 1);
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
+
+QString room_code(int k) { return QStringLiteral("R%1").arg(k, 2, 10, QChar(u'0')); }
+QString ident_of(int k) { return house_fixture::ident(QStringLiteral("X%1").arg(k)); }
+
+void fill_house(house_fixture& h)
+{
+    h.house();
+    h.hold_rows();
+    for (int k = 0; k < 50; ++k) {
+        const bool master = k < 5, sub = k >= 5 && k < 25;
+        h.insert(t("s_croom"), {{t("croom"), room_code(k)}, {t("hierarchy"), master ? t("1") : sub ? t("2") : t("0")},
+                                {t("croomorder"), QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'))}, {t("descript"), room_code(k)}});
+        if (sub)
+            h.insert(t("s_croom_s"), {{t("croom"), room_code((k - 5) / 4)}, {t("croomsub"), room_code(k)}});
+    }
+    // 20,000 bookings: 2,000 reservations of 10 one- or two-day bookings each
+    for (int b = 0; b < 20000; ++b) {
+        const date p1 = first_day.add_days(b % 400);
+        fixtures::row r{{t("ident"), ident_of(b / 10)}, {t("croom"), room_code((b / 400) % 50)}, {t("period1"), p1},
+                        {t("period2"), p1.add_days(b % 3 == 0 ? 1 : 0)}, {t("slotstart"), t("10:00")}, {t("slotend"), t("16:00")}};
+        for (int s = 1 + b % 5; s <= 8 + b % 5; ++s)
+            r.push_back({QStringLiteral("own%1").arg(s, 2, 10, QChar(u'0')), t("B")});
+        h.insert(t("s_reser_cr"), r);
+    }
+    for (int a = 0; a < 200; ++a)
+        h.article(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')),
+                  {{t("activity"), t("Y")}, {t("actmax"), dec(a % 10 == 0 ? "999" : "40")}, {t("argr1"), QStringLiteral("G%1").arg(a % 7)},
+                   {t("artd1"), QStringLiteral("Activity %1").arg(a)}});
+    for (int b = 0; b < 100000; ++b)
+        h.insert(t("s_reser_a"), {{t("ident"), ident_of(3000 + b / 50)}, {t("regdate"), first_day.add_days(b % 500)},
+                                  {t("article"), QStringLiteral("A%1").arg((b / 500) % 200, 3, 10, QChar(u'0'))}, {t("number"), dec("1")}});
+    h.release_rows();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    framework::g() = {};
+    framework::g().user.g_user = xbase::padr(t("ANNA"), 10);
+    os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    house_fixture h;
+    fill_house(h);
+    auto inst = std::make_shared<db::installation>(h.root(), house_fixture::schema());
+    db::session s(inst);
+    db::cursor& cr = s.open(t("s_reser_cr"));
+    cr.set_order(t("lkey"));
+    cr.set_buffering(db::buffering::table);
+    db::cursor& act = s.open(t("s_reser_a"));
+    act.set_order(t("lkey"));
+    act.set_buffering(db::buffering::table);
+    const QString bounds = t(",08:00,10:00,12:00,14:00,16:00,18:00,");
+    const auto boundary = [&](int k) { return bounds.section(u',', k, k); };
+    engines::croom_grid grid(s, {[&](const QString& time) {
+                                     for (int k = 1; k <= 6; ++k)
+                                         if (boundary(k + 1).isEmpty() || time < boundary(k + 1))
+                                             return k;
+                                     return 6;
+                                 },
+                                 [&](const QString& time) {
+                                     for (int k = 0; k <= 6; ++k)
+                                         if (boundary(k + 1).isEmpty() || !(boundary(k + 1) < time))
+                                             return k;
+                                     return 25;
+                                 }});
+    const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
+    const engines::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
+    engines::activity_day days(s);
+
+    bench::raw_db raw(inst->database_file(t("hqvar")));
+    sqlite3_stmt* rooms = raw.prepare("SELECT croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny, dfrom, dto FROM s_croom "
+                                      "WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    sqlite3_stmt* links = raw.prepare("SELECT croom, croomsub FROM s_croom_s WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    sqlite3_stmt* bookings = raw.prepare("SELECT * FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
+                                         "AND period1 <= ?4 ORDER BY period1");
+    sqlite3_stmt* articles = raw.prepare("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
+                                         "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND activity = 'Y'");
+    sqlite3_stmt* day_rows = raw.prepare("SELECT article, number, packnum FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                         "AND regdate = ?3 AND ident <> ?4");
+    sqlite3_stmt* prices = raw.prepare("SELECT article, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                       "AND pricedate <= ?3 AND \"delete\" <> 'Y' ORDER BY article, pricedate");
+    sqlite3_stmt* own_rows = raw.prepare("SELECT article, number, packnum, info FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                         "AND ident = ?3 AND regdate = ?4");
+    const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
+    long long sink = 0;
+    const auto house_bind = [&](sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+    };
+    const auto raw_croom = [&](const date& p1, const date& p2) {
+        long long n = 0;
+        house_bind(rooms);
+        sink += bench::raw_db::read_all(rooms, n);
+        house_bind(links);
+        sink += bench::raw_db::read_all(links, n);
+        house_bind(bookings);
+        sqlite3_bind_int64(bookings, 3, p1.add_days(-engines::croom_period_days).jdn());
+        sqlite3_bind_int64(bookings, 4, p2.jdn());
+        sink += bench::raw_db::read_all(bookings, n);
+    };
+    const auto raw_day = [&](const date& d) {
+        long long n = 0;
+        house_bind(articles);
+        sink += bench::raw_db::read_all(articles, n);
+        house_bind(day_rows);
+        sqlite3_bind_int64(day_rows, 3, d.jdn());
+        sqlite3_bind_text(day_rows, 4, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
+        sink += bench::raw_db::read_all(day_rows, n);
+        house_bind(prices);
+        sqlite3_bind_int64(prices, 3, d.jdn());
+        sink += bench::raw_db::read_all(prices, n);
+        house_bind(own_rows);
+        sqlite3_bind_text(own_rows, 3, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(own_rows, 4, d.jdn());
+        sink += bench::raw_db::read_all(own_rows, n);
+    };
+    const date day = first_day.add_days(200);
+    const bench::compare_labels labels{"grid", "raw", 2};
+    grid.fill(cr, me, {day, day, {}, {}}, 24);
+    std::printf("(croom grid of one day: %zu rows)\n", grid.rows().size());
+    bench::compare("croom grid 1 day", [&] { grid.fill(cr, me, {day, day, {}, {}}, 24); }, [&] { raw_croom(day, day); }, rounds, labels);
+    const bench::comparison month = bench::compare(
+        "croom grid 31 days", [&] { grid.fill(cr, me, {day, day.add_days(30), {}, {}}, 24); }, [&] { raw_croom(day, day.add_days(30)); },
+        rounds, labels);
+    std::printf("(31-day fill %.1f ms, goal under 50 ms)\n", month.code);
+    days.fill(mine, day, act, nullptr);
+    std::printf("(activities of one day: %zu rows)\n", days.rows().size());
+    bench::compare("activities day", [&] { days.fill(mine, day, act, nullptr); }, [&] { raw_day(day); }, rounds, labels);
+    bench::compare(
+        "14-day save check", [&] { sink += days.first_overbooked(mine, day, 20, act, nullptr).jdn(); },
+        [&] {
+            for (int k = 0; k < 14; ++k)
+                raw_day(day.add_days(k));
+        },
+        rounds, labels);
+    std::printf("(checksum %lld)\n", sink % 1000);
+    return 0;
+}

@@ -1,0 +1,217 @@
+// Key cards, in interleaved rounds against their floors, median of the per-round ratios:
+// (a) the cards of a 60-bed group (15 rooms of 4 beds, 40 zone lists with rows for the three
+//     genders) made by the generation, against the same 60 rows written by hand with the
+//     zone defaults read once and the same card numbers drawn;
+// (b) 60 cards written through the issuing engine on each loopback encoder, against the
+//     encoder's own round trips (the same requests sent and answered on a plain socket);
+// (c) the CPU time of a 12 s wait for an answer that does not come.
+#include <ctime>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "bench_timing.h"
+#include "engines/card_generation.h"
+#include "engines/card_issue.h"
+#include "engines/id_counter.h"
+#include "fixtures/house_fixture.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/devices/lock_encoder_sim.h"
+#include "platform/os/clock.h"
+
+using engines::card_generation;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QString ident() { return house_fixture::ident(s("G60")); }
+
+struct quiet_host : engines::card_issue_host {
+    void show_insert(const QString&, const QString&, const QString&) override {}
+    void close_insert() override {}
+    void show_error(const QString&, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
+    bool escape_pressed() override { return false; }
+};
+
+void group(house_fixture& h)
+{
+    h.house();
+    h.code(s("sex"), QString(), s("123"));
+    h.reservation(s("G60"), s("60"), house_fixture::guest_no(1));
+    h.path(s("G60"), 1, ymd(2030, 6, 10), 3, 60, {{s("boardtype"), s("HP")}});
+    h.hold_rows();
+    for (int r = 1; r <= 15; ++r) {
+        const QString room = QStringLiteral("%1").arg(100 + r);
+        h.room(room, 4);
+        h.booking(s("G60"), 1, room, {{s("beds"), dec("4")}, {s("b1"), dec(r % 3 == 0 ? "4" : "0")},
+                                       {s("b2"), dec(r % 3 == 1 ? "4" : "0")}, {s("b3"), dec(r % 3 == 2 ? "4" : "0")}});
+    }
+    for (int z = 1; z <= 40; ++z) {
+        const QString list = QStringLiteral("zone%1").arg(z);
+        h.code(list, s("m"), z % 2 ? s("y") : s("n"));
+        h.code(list, s("w"), z % 3 ? s("y") : s("n"));
+        h.code(list, s("k"), s("y"));
+        h.code(list, s(" HP"), s("n"));
+    }
+    h.release_rows();
+}
+
+double cpu_ms()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+
+    // (a) generation
+    {
+        house_fixture h;
+        group(h);
+        db::session& se = h.session();
+        db::cursor& cards = se.open(s("s_card"), s("s_card"), db::buffering::table);
+        cards.set_order(s("issued2"));
+        engines::id_counter counter(se);
+        card_generation gen(se, counter);
+        card_generation::request r;
+        r.org = h.org();
+        r.firm = h.firm();
+        r.ident = ident();
+        r.user = s("BENCH");
+        const auto by_hand = [&] {
+            card_generation::delete_open(cards, h.org(), h.firm(), ident());
+            engines::zone_defaults zones;
+            zones.read(se);
+            const QString z[3] = {zones.zones(1, s("HP"), {}), zones.zones(2, s("HP"), {}), zones.zones(3, s("HP"), {})};
+            const xbase::value now(os::clock::now_value());
+            for (int room = 1; room <= 15; ++room) {
+                for (int bed = 1; bed <= 4; ++bed) {
+                    const QString& zz = z[(room + 2) % 3];
+                    const auto n = counter.get(s("s_card"));
+                    cards.append();
+                    cards.replace(s("org"), xbase::value(h.org()));
+                    cards.replace(s("firm"), xbase::value(h.firm()));
+                    cards.replace(s("ident"), xbase::value(ident()));
+                    cards.replace(s("counter"), xbase::value(engines::id_counter::as_text(n.value_or(0))));
+                    cards.replace(s("selected"), xbase::value(true));
+                    cards.replace(s("room"), xbase::value(QString::number(100 + room)));
+                    cards.replace(s("bed"), xbase::value(bed));
+                    cards.replace(s("departure"), xbase::value(xbase::datetime::from_parts(ymd(2030, 6, 13), 10)));
+                    cards.replace(s("arrival"), xbase::value(xbase::datetime::from_parts(ymd(2030, 6, 10), 14)));
+                    for (int i = 0; i < 40; ++i)
+                        if (zz[i] == u'1')
+                            cards.replace(QStringLiteral("zone%1").arg(i + 1), xbase::value(true));
+                    cards.replace(s("user"), xbase::value(s("BENCH")));
+                    cards.replace(s("wdate"), now);
+                }
+            }
+            cards.save();
+        };
+        int made = 0;
+        bench::compare("generation 60 beds", [&] { made = gen.generate(cards, r).made; }, by_hand, 9,
+                       {"generation", "by hand"});
+        if (made != 60)
+            std::printf("generation made %d cards\n", made);
+    }
+
+    // (b) issuing on each encoder, (c) the wait
+    for (const char* system : {"messerschmitt", "evva", "vingcard", "dialock", "assaabloy"}) {
+        house_fixture h;
+        h.house();
+        h.reservation(s("G60"), s("60"), house_fixture::guest_no(1));
+        devices::lock_encoder_sim sim(s(system));
+        sim.start();
+        devices::locks::settings st;
+        st.system = s(system);
+        st.port = QString::number(sim.port());
+        st.encoder_address = s("01");
+        quiet_host host;
+        engines::card_issue issue(h.config(), host);
+        issue.set_key(h.org(), h.firm(), ident(), {});
+        auto lock = devices::make_lock_system(st);
+        if (auto* a = dynamic_cast<devices::assaabloy_lock*>(lock.get()))
+            a->pause_ms = 2;
+        issue.start(std::move(lock));
+        db::session& se = h.session();
+        // 60 open cards
+        const auto fill = [&] {
+            se.execute(s("DELETE FROM s_card"));
+            for (int i = 1; i <= 60; ++i)
+                h.insert(s("s_card"), {{s("ident"), ident()}, {s("counter"), engines::id_counter::as_text(i)},
+                                       {s("selected"), xbase::value(true)}, {s("room"), QString::number(100 + i)},
+                                       {s("bed"), xbase::decimal(1)},
+                                       {s("departure"), xbase::datetime::from_parts(ymd(2030, 6, 13), 10)}});
+        };
+        // the floor: the requests the engine sent, sent again on a plain socket and answered
+        sim.clear_requests();
+        fill();
+        issue.issue_cards(std::nullopt);
+        const std::vector<QByteArray> requests = sim.requests();
+        const auto engine = [&] { issue.issue_cards(std::nullopt); };
+        // what a good encoder sends back to each of them, counted by an encoder of its own
+        std::vector<qsizetype> expected;
+        {
+            devices::lock_encoder_sim probe(s(system));
+            for (const QByteArray& q : requests) {
+                qsizetype n = 0;
+                for (const auto& r : probe.own_answer(q))
+                    n += r.bytes.size();
+                expected.push_back(n);
+            }
+        }
+        const auto round_trips = [&] {
+            QTcpSocket sock;
+            sock.connectToHost(s("127.0.0.1"), sim.port());
+            sock.waitForConnected(5000);
+            for (size_t i = 0; i < requests.size(); ++i) {
+                sock.write(requests[i]);
+                qsizetype got = 0;
+                QEventLoop loop;
+                QObject::connect(&sock, &QTcpSocket::readyRead, &loop, [&] {
+                    got += sock.readAll().size();
+                    if (got >= expected[i])
+                        loop.quit();
+                });
+                QTimer limit;
+                QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+                limit.start(2000);
+                if (expected[i] > 0)
+                    loop.exec();
+            }
+        };
+        bench::compare(qPrintable(QStringLiteral("issue 60 cards %1").arg(s(system))), engine, round_trips, 3,
+                       {"engine", "round trips"}, fill);
+        if (s(system) == u"messerschmitt") {
+            // (c) no answer: the whole user time-out of 12 s
+            issue.stop();
+            st.user_timeout_s = 12;
+            issue.start(st);
+            fill();
+            sim.script({});
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu0 = cpu_ms();
+            engines::card_row c;
+            c.counter = engines::id_counter::as_text(1);
+            c.room = s("101");
+            c.bed = 1;
+            c.departure = xbase::datetime::from_parts(ymd(2030, 6, 13), 10);
+            c.zones = QString(40, u'0');
+            issue.issue_card(c);
+            std::printf("wait 12 s: %.0f ms of wall time, %.1f ms of CPU\n", double(wall.elapsed()), cpu_ms() - cpu0);
+        }
+    }
+    return 0;
+}

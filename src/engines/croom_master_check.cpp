@@ -1,0 +1,59 @@
+#include "engines/croom_master_check.h"
+
+#include <set>
+#include <tuple>
+
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/trigger_set.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+QString text_of(const db::row_image& r, const char* field)
+{
+    const xbase::value v = r.get(QString::fromLatin1(field));
+    return v.is_text() ? v.text() : QString();
+}
+
+}  // namespace
+
+const QString croom_master_check::rule_name = QStringLiteral("conference rooms");
+
+QString croom_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom)
+{
+    QString reg;
+    bool any = false;
+    s.read_rows(QStringLiteral("SELECT r.reg FROM s_reser_cr c LEFT JOIN s_reser r ON r.org = c.org AND r.firm = c.firm "
+                               "AND r.ident = c.ident WHERE c.org = ? AND c.firm = ? AND c.croom = ?"),
+                {org, firm, croom}, [&](const std::vector<xbase::value>& r) {
+                    any = true;
+                    reg = r[0].is_text() ? r[0].text() : QString();
+                    return false;
+                });
+    return any ? (reg.trimmed().isEmpty() ? QStringLiteral("?") : reg) : QString();
+}
+
+void croom_master_check::install(db::trigger_set& rules)
+{
+    rules.add_before_commit(rule_name, {QStringLiteral("s_croom")}, &verify);
+}
+
+void croom_master_check::verify(const db::commit_event& ev)
+{
+    std::set<std::tuple<QString, QString, QString>> guarded;
+    for (const db::written_row& w : ev.rows)
+        if (w.table == u"s_croom" && w.old_row && (!w.new_row || text_of(*w.new_row, "croom") != text_of(*w.old_row, "croom")))
+            guarded.emplace(text_of(*w.old_row, "org"), text_of(*w.old_row, "firm"), text_of(*w.old_row, "croom"));
+    for (const auto& [org, firm, croom] : guarded) {
+        const QString reg = booked_by(ev.s, org, firm, croom);
+        if (!reg.isEmpty())
+            throw db::error(db::errc::refused, QStringLiteral("s_croom"), org + firm + croom,
+                            QStringLiteral("conference room %1 is booked (reservation %2): it is not deleted")
+                                .arg(xbase::rtrim(croom), reg.trimmed()));
+    }
+}
+
+}  // namespace engines

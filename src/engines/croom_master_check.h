@@ -1,0 +1,28 @@
+// croom_master_check: the rule of the conference rooms that every writer's save meets inside
+// its write transaction (a before-commit rule of the session rules), so that a booking
+// another workstation stored meanwhile is seen: a conference room that bookings name is not
+// deleted and keeps its code.
+#pragma once
+
+#include <QString>
+
+namespace db {
+class session;
+class trigger_set;
+struct commit_event;
+}  // namespace db
+
+namespace engines {
+
+class croom_master_check {
+public:
+    static const QString rule_name;
+    static void install(db::trigger_set& rules);
+    // Throws db::error (refused) naming the room and a reservation that books it.
+    static void verify(const db::commit_event& ev);
+    // The number of a reservation that books `croom` (as stored), "?" for a booking without
+    // its head; empty when no booking names the room.
+    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom);
+};
+
+}  // namespace engines

@@ -1,0 +1,90 @@
+#include "keycards/m_card.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvtextbox.h"
+
+namespace keycards {
+
+namespace {
+QPointer<m_card>& the_window()
+{
+    static QPointer<m_card> w;
+    return w;
+}
+}  // namespace
+
+m_card::m_card(QWidget* parent) : nelvform(QStringLiteral("m_card"), parent)
+{
+    lorgfirm = false;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    display_message = new nelvtextbox(QStringLiteral("display_message"), this);
+    display_message2 = new nelvtextbox(QStringLiteral("display_message2"), this);
+    for (nelvtextbox* t : {display_message, display_message2}) {
+        t->setReadOnly(true);
+        t->setFocusPolicy(Qt::NoFocus);
+    }
+    forms::form_builder b;
+    b.place(*this, forms::column({forms::widget(display_message), forms::widget(display_message2)}));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    set_designed_size(380, 90);
+}
+
+m_card* m_card::find()
+{
+    return the_window().data();
+}
+
+m_card* m_card::open(const QString& caption)
+{
+    if (m_card* w = find())
+        return w;
+    auto* w = new m_card();
+    w->start();
+    if (!caption.isEmpty())
+        w->setWindowTitle(caption);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    the_window() = w;
+    w->show_form(nullptr);
+    return w;
+}
+
+void m_card::release_window()
+{
+    if (m_card* w = find()) {
+        the_window() = nullptr;
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void m_card::set_lines(const QString& first, const QString& second)
+{
+    display_message->setText(first);
+    display_message2->setText(second);
+}
+
+QString m_card::line(int n) const
+{
+    return (n == 1 ? display_message : display_message2)->text();
+}
+
+void m_card::closeEvent(QCloseEvent* e)
+{
+    // the user cannot close it; the caller releases it
+    if (the_window() == this)
+        e->ignore();
+    else
+        nelvform::closeEvent(e);
+}
+
+void m_card::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the batch's (it stops between cards), not the window's
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace keycards

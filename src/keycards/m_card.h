@@ -1,0 +1,34 @@
+// m_card: the insert-card window. Shown while the encoder works on a card: which card to
+// put on the encoder (room and bed), or to insert the card to be read. It has no logic of
+// its own: the caller opens it, fills its two lines, and closes it once the encoder has
+// answered. The user cannot close it (a batch stops between cards, by Escape).
+#pragma once
+
+#include "framework/forms/nelvform.h"
+
+class nelvtextbox;
+
+namespace keycards {
+
+class m_card : public nelvform {
+    Q_OBJECT
+public:
+    explicit m_card(QWidget* parent = nullptr);
+
+    // The open window, else a new one (its caption set only then, when `caption` is given).
+    static m_card* open(const QString& caption = {});
+    static m_card* find();
+    static void release_window();
+
+    void set_lines(const QString& first, const QString& second);
+    QString line(int n) const;
+
+    nelvtextbox* display_message = nullptr;
+    nelvtextbox* display_message2 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+}  // namespace keycards
