@@ -3,6 +3,7 @@
 #include "accounting/accounting_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
+#include "calendars/calendars_forms.h"
 #include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
 #include "correspondence/correspondence_forms.h"
@@ -28,6 +29,7 @@ void register_every_form()
     plan::register_forms();
     guests::register_forms();
     desklists::register_forms();
+    calendars::register_forms();
     prices::register_forms();
     money::register_forms();
     accounting::register_forms();

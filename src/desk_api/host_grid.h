@@ -36,6 +36,9 @@ public:
     virtual QString list_filter() const { return {}; }
     virtual void choose_list_order(const QString& order) { (void)order; }
     virtual void choose_list_filter(const QString& filter) { (void)filter; }
+    // The room type the host's room-type bar chose for a grid that shows one type ("1" .. "9",
+    // "A" .. "F"; blank = all); false for a grid that takes none (the bed plans filter).
+    virtual bool set_room_type(const QString& type) { (void)type; return false; }
     // The housekeeping board this grid shows (its figures and status colours of the host's
     // first day after a fill); nullptr for every grid but the board.
     virtual engines::housekeeping_board* housekeeping() { return nullptr; }

@@ -2,6 +2,17 @@
 
 namespace desk_api {
 
+reser_menu::caller page_host::reser_caller(const QPoint& where)
+{
+    reser_menu::caller c;
+    c.form = this;
+    c.closable = recordstoupdate.trimmed().isEmpty();
+    c.activate = [this] { reactivated(); };
+    c.activated = &activated;
+    c.where = where;
+    return c;
+}
+
 namespace {
 std::map<QString, page_host::grid_maker>& classes()
 {

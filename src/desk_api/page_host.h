@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "desk_api/reser_menu.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
@@ -27,6 +28,9 @@ public:
     virtual xbase::date first_day() const = 0;
     virtual int nights() const = 0;
     virtual xbase::date last_day() const = 0;
+    // A new first day, as its box takes it (empty = today): every grid flagged, the active
+    // one filled.
+    virtual void set_first_day(const xbase::date& d) = 0;
     // The allotment holder of the period (a guest number; empty: none).
     virtual QString guest_r() const = 0;
     // The report variant chosen in the tool bar, without trailing blanks.
@@ -37,6 +41,10 @@ public:
     virtual void refreshdata() = 0;
     // The window is active again: the automatic refresh when the house asks for it.
     virtual void reactivated() = 0;
+
+    // This window as the caller of the reservation menus, the menu at `where`: it may be
+    // closed while no changes wait, and refreshes itself when it is activated again.
+    reser_menu::caller reser_caller(const QPoint& where);
 
     bool activated = false;    // the window has been activated once
     QString recordstoupdate;   // waiting changes: the window may not close

@@ -1,5 +1,6 @@
 #include "desk_api/page_report.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "desk_api/page_host.h"
@@ -43,7 +44,12 @@ QString page_report::layout_file() const
 {
     const QString base = QStringLiteral("reports\\") + base_;
     const QString lang = framework::g().inst.g_language.trimmed();
-    const QString var = host_.report_variant();
+    // A variant names a file of the reports folder: letters, digits, "_" and "-", at most 20;
+    // anything else is no variant.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{0,20}$"));
+    QString var = host_.report_variant();
+    if (!plain.match(var).hasMatch())
+        var.clear();
     QStringList names;
     for (const QString& n : {base + lang + var, base + var, base + lang, base})
         if (!names.contains(report::layout_finder::with_extension(n)))

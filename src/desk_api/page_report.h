@@ -1,6 +1,7 @@
 // page_report: the output of a room-plan page (the bed plan, the stay lists, the
 // housekeeping board). The layout is the first of reports\ + base + language + variant,
-// + base + variant, + base + language, + base (the variant the host's report box shows);
+// + base + variant, + base + language, + base (the variant the host's report box shows; a
+// variant of other characters than letters, digits, "_" and "-", or longer than 20, is none);
 // it runs over the rows of the page's cursor in their order, and sees the host window as
 // p_this (and w_this) and the page as p_self, each with the values the page gives. The
 // export's default file name comes from the page's caption (its tab, else the window's).

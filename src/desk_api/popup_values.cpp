@@ -77,6 +77,21 @@ QString popup_values::popup011(nelv& n, const QString& filter, const QPoint& whe
     return choose_value(n, filter, {{"popup011_1", "A"}, {"popup011_2", "B"}}, where);
 }
 
+QString popup_values::popup010(nelv& n, const QString& order, const QPoint& where)
+{
+    return choose_value(n, order, {{"popup010_1", "board1"}, {"popup010_2", "board2"}, {"popup010_3", "board3"}}, where);
+}
+
+QString popup_values::popup012(nelv& n, const QString& mode, const QPoint& where)
+{
+    return choose_value(n, mode, {{"popup012_1", "A"}, {"popup012_2", "B"}}, where);
+}
+
+QString popup_values::popup022(nelv& n, const QString& mode, const QPoint& where)
+{
+    return choose_value(n, mode, {{"popup022_1", "A"}, {"popup022_2", "B"}, {"popup022_3", "C"}}, where);
+}
+
 bool popup_values::popup014(nelv& n, const QPoint& where)
 {
     QString& order = framework::g().inst.g_ar_order;

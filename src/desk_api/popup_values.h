@@ -23,6 +23,9 @@ public:
     static QString popup008(nelv& n, const QString& mode, const QPoint& where);    // split mode
     static QString popup019(nelv& n, const QString& filter, const QString& kind, const QPoint& where);
     static QString popup011(nelv& n, const QString& filter, const QPoint& where);
+    static QString popup010(nelv& n, const QString& order, const QPoint& where);     // meal-plan order
+    static QString popup012(nelv& n, const QString& mode, const QPoint& where);      // meal-plan categories
+    static QString popup022(nelv& n, const QString& mode, const QPoint& where);      // guest-list mode
     // The order of article pick lists (g_ar_order "1" by code, "2" by matchcode); true when
     // the choice changed it, so that the caller rebuilds its lists.
     static bool popup014(nelv& n, const QPoint& where);

@@ -550,12 +550,7 @@ void stay_list_page::state_menu(int line, const QPoint& where)
     if (chosen == u"8" && r->billed.trimmed() == u"O" && host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox93")) &&
         !forms::messages::ask(host_.nelv1, QStringLiteral("msgbox93"), this))
         return;
-    desk_api::reser_menu::caller c;
-    c.form = &host_;
-    c.closable = host_.recordstoupdate.trimmed().isEmpty();
-    c.activate = [this] { host_.reactivated(); };
-    c.activated = &host_.activated;
-    c.where = where;
+    const desk_api::reser_menu::caller c = host_.reser_caller(where);
     const QString ident = r->ident, room = r->room.trimmed();
     const int position = r->position;
     list_->go(line);
@@ -589,12 +584,7 @@ void stay_list_page::open_reservation(int line)
     const stay_row* r = row_at(line);
     if (!r || r->ident.trimmed().isEmpty())
         return;
-    desk_api::reser_menu::caller c;
-    c.form = &host_;
-    c.closable = host_.recordstoupdate.trimmed().isEmpty();
-    c.activate = [this] { host_.reactivated(); };
-    c.activated = &host_.activated;
-    c.where = QCursor::pos();
+    const desk_api::reser_menu::caller c = host_.reser_caller(QCursor::pos());
     desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, c, r->ident, r->position, true, r->first_room());
 }
 
@@ -686,12 +676,7 @@ void stay_list_page::mousePressEvent(QMouseEvent* e)
             return;
         list_->set_top_line(verticalScrollBar()->value());
         list_->record_line();
-        desk_api::reser_menu::caller c;
-        c.form = &host_;
-        c.closable = host_.recordstoupdate.trimmed().isEmpty();
-        c.activate = [this] { host_.reactivated(); };
-        c.activated = &host_.activated;
-        c.where = e->globalPosition().toPoint();
+        const desk_api::reser_menu::caller c = host_.reser_caller(e->globalPosition().toPoint());
         desk_api::reser_menu::popup020(c, r->ident, r->position, true, r->first_room(), std::nullopt, true, false, false);
     }
 }

@@ -62,7 +62,7 @@ public:
     // The window is active again: the automatic refresh when the house asks for it.
     void reactivated() override;
     // The first day as its box's validation takes it: empty = today; flags and fills.
-    void set_first_day(const xbase::date& d);
+    void set_first_day(const xbase::date& d) override;
     // The nights, capped at 31; the last day follows.
     void set_nights(int n);
     void set_last_day(const xbase::date& d);

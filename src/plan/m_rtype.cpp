@@ -94,9 +94,15 @@ void m_rtype::place()
 void m_rtype::choose(int i)
 {
     QWidget* active = QApplication::activeWindow();
-    auto* g = dynamic_cast<a_calendar06*>(host_.active_grid());
-    if (!g || (active != &host_ && active != this))
+    if (active != &host_ && active != this)
         return;
+    auto* g = dynamic_cast<a_calendar06*>(host_.active_grid());
+    if (!g) {
+        // a page that shows one room type (the block chart) takes the type itself
+        if (desk_api::host_grid* other = host_.active_grid())
+            other->set_room_type(i <= 1 ? QString() : type_of(i));
+        return;
+    }
     const room_filter before = g->filter();
     const room_filter f = i <= 1 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
     g->set_filter(f);

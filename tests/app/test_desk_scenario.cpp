@@ -2024,6 +2024,87 @@ private slots:
         done();
     }
     // --- end the money road
+    // --- calendars
+    // The room plan on the demo's busy week (from 01/05/2027): the free beds of the hostel
+    // and its room types; the day view's reservations by day with MILLER's two beds on the 5th.
+    void calendars_free_beds_and_reservations()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Free beds")));
+        SEES(*desk1, "columns a_calendar04/grid", "House / room type");
+        SEES(*desk1, "row a_calendar04/grid 0 Harbour Hostel", "1");
+        const drive_answer free = desk1->cell(QStringLiteral("a_calendar04/grid"), 1, QStringLiteral("01/05/2027"));
+        bool number = false;
+        free.text.toInt(&number);
+        QVERIFY2(free && number, qPrintable(free.text + u'\n' + desk1->report()));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Reservations")));
+        SEES(*desk1, "columns a_calendar02/grid", "Reservation");
+        const drive_answer miller = desk1->row_showing(QStringLiteral("a_calendar02/grid"), QStringLiteral("0"), QStringLiteral("MILLER"));
+        QVERIFY2(miller && miller.text.toInt() >= 2, qPrintable(desk1->report()));
+        SEES(*desk1, QStringLiteral("cell a_calendar02/grid %1 01/05/2027").arg(miller.text), "2");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The daily prices: the clerk types 27,50 into the 6th of the 8-bed dorms' row and
+    // leaves the cell; that day is stored with 27.50, the 7th keeps 25.50 in the row's
+    // currency, the change is logged under DEMO, and the cell shows the stored price.
+    void calendars_price_of_one_day()
+    {
+        NEEDS("calendars_free_beds_and_reservations");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Daily prices")));
+        const drive_answer bed = desk1->row_showing(QStringLiteral("a_calendar19/grid"), QStringLiteral("0"), QStringLiteral("BED8("));
+        QVERIFY2(bed && bed.text.toInt() >= 2, qPrintable(desk1->report()));
+        SEES(*desk1, QStringLiteral("cell a_calendar19/grid %1 01/06/2027").arg(bed.text), "25.50");
+        DO(*desk1, click_cell(QStringLiteral("a_calendar19/grid"), bed.text.toInt(), QStringLiteral("01/06/2027")));
+        DO(*desk1, type_over(QStringLiteral("27,50")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell a_calendar19/grid %1 01/06/2027").arg(bed.text), "27.50");
+        const xbase::value bed8(QStringLiteral("BED8")), house(QStringLiteral("001")), firm(QStringLiteral("002"));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? AND pricedate = ? AND pricea = 27.5"),
+               "1", house, firm, bed8, xbase::value(xbase::date::from_ymd(2027, 1, 6)));
+        STORED(QStringLiteral("SELECT pricec FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? AND pricedate = ? AND pricea = 25.5"),
+               "GBP", house, firm, bed8, xbase::value(xbase::date::from_ymd(2027, 1, 7)));
+        STORED(QStringLiteral("SELECT user FROM s_pricelog WHERE article = ? AND pricedate = ? AND oldprice = 25.5 AND newprice = 27.5"),
+               "DEMO", bed8, xbase::value(xbase::date::from_ymd(2027, 1, 6)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The room plan's year view picks the first day: a click on 15 March of the year shown
+    // moves the window there, and the free beds follow from that day.
+    void calendars_year_view_picks_the_day()
+    {
+        NEEDS("calendars_free_beds_and_reservations");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/05/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Year")));
+        SEES(*desk1, "columns a_calendar01/grid", "March");
+        DO(*desk1, click_cell(QStringLiteral("a_calendar01/grid"), 14, QStringLiteral("March")));
+        SEES_EXACTLY(*desk1, "text i_arrival", "03/15/2027");
+        DO(*desk1, send(QStringLiteral("tab Free beds")));
+        SEES(*desk1, "columns a_calendar04/grid", "03/15/2027");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end calendars
 
     // --- the guest mirror
     // With the mirror set up (its password sealed by hqdesk itself under the installation's

@@ -1,0 +1,188 @@
+#include "engines/meal_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engines/dated_values.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+QString meal_plan::key_of(const row& r, const QString& order)
+{
+    const QString day = r.regdate.empty() ? QString(8, u' ') : xbase::dtos(r.regdate);
+    if (order == u"lkey")
+        return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.ident, 17) + xbase::padr(r.type, 6);
+    if (order == u"board2")
+        return r.group1 + day + xbase::padr(r.type, 6);
+    if (order == u"board3")
+        return r.group1 + xbase::padr(r.type, 6);
+    return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.text2, 60) + xbase::padr(r.type, 6) +
+           xbase::padr(r.ident, 17);
+}
+
+std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, const QString& order)
+{
+    std::vector<row> out;
+    for (const row& r : rows)
+        if ((order != u"board2" || r.group2 == u"1") && (order != u"board3" || r.group1 == u"1"))
+            out.push_back(r);
+    std::stable_sort(out.begin(), out.end(), [&](const row& a, const row& b) { return key_of(a, order) < key_of(b, order); });
+    return out;
+}
+
+std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
+                                            const xbase::date& first, int nights, const options& o)
+{
+    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    nights = std::clamp(nights, 0, 31);
+    const xbase::date last = first.add_days(nights);
+    const auto desc = [n](const char* list, const QString& code) {
+        return n ? n->code_descript(s(list), xbase::value(code)).trimmed() : QString();
+    };
+    const auto day_text = [&](const xbase::date& d) {
+        return xbase::dtoc(d, s_.settings()) + u' ' + desc("weekday", QString::number(dated_values::weekday(d)));
+    };
+    std::vector<row> out;
+    std::map<QString, size_t> at;  // by lkey
+    const auto find_or_add = [&](row r) -> row& {
+        const QString k = key_of(r, s("lkey"));
+        auto it = at.find(k);
+        if (it == at.end()) {
+            it = at.emplace(k, out.size()).first;
+            out.push_back(std::move(r));
+        }
+        return out[it->second];
+    };
+    const QString day_caption = desc("calendar", s("10"));
+    const auto sum_row = [&](const xbase::date& d, const QString& type, bool with_mark) {
+        row r;
+        r.group1 = s("0");
+        r.regdate = d;
+        r.group2 = s("1");
+        r.type = type;
+        r.text1 = day_text(d);
+        if (with_mark) {
+            const QString mark = dated_values::marked_day(s_, org, firm, d).trimmed();
+            if (!mark.isEmpty())
+                r.text1 += u' ' + mark;
+        }
+        r.text2 = day_caption;
+        return r;
+    };
+    const auto total_row = [&](const QString& type) {
+        row r;
+        r.group1 = s("1");
+        r.group2 = s("1");
+        r.type = type;
+        r.text1 = desc("calendar", s("11"));
+        r.text2 = xbase::dtoc(first, s_.settings()) + u'-' + xbase::dtoc(last, s_.settings());
+        return r;
+    };
+    for (int i = 0; i <= nights; ++i)
+        find_or_add(sum_row(first.add_days(i), QString(6, u' '), true));
+    find_or_add(total_row(QString(6, u' ')));
+
+    struct head {
+        bool found = false;
+        QString text, category, category_text;
+    };
+    std::map<QString, head> heads;
+    const auto head_of = [&](const QString& ident) -> const head& {
+        auto it = heads.find(ident);
+        if (it != heads.end())
+            return it->second;
+        head h;
+        s_.read_rows(s("SELECT r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f.org = r.org AND f.firm = r.firm "
+                       "LEFT JOIN s_guest g ON g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+                       "WHERE r.org = ? AND r.firm = ? AND r.ident = ?"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(ident)}, [&](const std::vector<xbase::value>& v) {
+                         h.found = true;
+                         h.text = xbase::alltrim(text(v[0])) + u'/' + text(v[1]).remove(u' ');
+                         const QString code = text(v[2]);
+                         if (o.by_category && n && !code.trimmed().isEmpty() && n->code(s("guestcode"), xbase::value(code)) &&
+                             n->control().mid(39, 1) == u"Y") {
+                             h.category = code;
+                             h.category_text = n->code_descript(s("guestcode"), xbase::value(code)).trimmed();
+                         }
+                         return false;
+                     });
+        if (!h.found)
+            h.text = s("***");
+        return heads.emplace(ident, h).first->second;
+    };
+
+    s_.read_rows(s("SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, "
+                   "quantity5, quantity6, info FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                   "ORDER BY regdate, ident, pos, position"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)},
+                 [&](const std::vector<xbase::value>& v) {
+                     const QString ident = text(v[0]);
+                     const xbase::date d = v[1].is_date() ? v[1].as_date() : xbase::date();
+                     std::array<QString, 6> types;
+                     std::array<long long, 6> q{};
+                     bool counts = false;
+                     for (int k = 0; k < 6; ++k) {
+                         types[size_t(k)] = xbase::padr(text(v[size_t(2 + k)]), 6);
+                         q[size_t(k)] = v[size_t(8 + k)].is_numeric() ? v[size_t(8 + k)].number().round(0).to_int() : 0;
+                         if (o.shown[size_t(k)] && q[size_t(k)] != 0)
+                             counts = true;
+                     }
+                     if (!counts)
+                         return true;
+                     const QString info = xbase::alltrim(text(v[14]));
+                     std::set<QString> codes;
+                     if (o.split)
+                         codes.insert(types.begin(), types.end());
+                     else
+                         codes.insert(QString(6, u' '));
+                     const auto add = [&](row& r, const QString& t) {
+                         for (int k = 0; k < 6; ++k)
+                             if (!o.split || types[size_t(k)] == t)
+                                 r.quantity[size_t(k)] += q[size_t(k)];
+                     };
+                     const head& h = head_of(ident);
+                     const auto detail = [&](const QString& t) -> row& {
+                         row r;
+                         r.group1 = s("0");
+                         r.regdate = d;
+                         r.group2 = s("0");
+                         r.text1 = day_text(d);
+                         r.type = t;
+                         if (!h.category.isEmpty()) {
+                             r.detail = s("2");
+                             r.ident = xbase::padr(h.category, 17);
+                             r.text2 = h.category_text;
+                         } else {
+                             r.detail = s("1");
+                             r.ident = ident;
+                             r.text2 = h.text;
+                         }
+                         return find_or_add(r);
+                     };
+                     for (const QString& t : codes) {
+                         detail(QString(6, u' '));  // every reservation has its blank-type row first
+                         row& r = detail(t);
+                         if (!info.isEmpty())
+                             r.info += u' ' + info;
+                         add(r, t);
+                         add(find_or_add(sum_row(d, t, false)), t);
+                         add(find_or_add(total_row(t)), t);
+                     }
+                     return true;
+                 });
+    return out;
+}
+
+}  // namespace engines
