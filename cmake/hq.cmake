@@ -67,6 +67,14 @@ function(hq_needs_pg name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_PG_SERVER=${HQ_PG_STATE}")
 endfunction()
 
+# hq_needs_mysql(<test>): the test uses the MariaDB server that the test run starts itself
+# (fixture mysql_server, tests/CMakeLists.txt); HQ_MYSQL_SERVER names the file holding the
+# server's folder and port.
+function(hq_needs_mysql name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED mysql_server)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_MYSQL_SERVER=${HQ_MYSQL_STATE}")
+endfunction()
+
 # hq_test_on_server(<test>): the test runs a second time as <test>_pg, with
 # HQ_TEST_STORE=postgresql, against the run's PostgreSQL server: the installations it
 # makes keep their data there (tests/fixtures/test_store.h).

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 
 #include "app/every_form.h"
+#include "engines/mysql_mirror.h"
 // --- journal browser and void
 // --- end journal browser and void
 #include "framework/forms/form_builder.h"
@@ -102,7 +103,8 @@ std::optional<QString> ask_in_window()
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0)
+        if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0 ||
+            std::string(argv[i]).rfind("--seal-mirror-password=", 0) == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
@@ -112,6 +114,36 @@ int main(int argc, char* argv[])
     if (!o.args.store_copy.isEmpty()) {
         QTextStream out(stdout), err(stderr);
         return shell::store_copy_command::run(QDir::currentPath(), o.args.store_copy, o.args.replace, out, err);
+    }
+    if (!o.args.seal_mirror.isEmpty()) {
+        // the clear password never reaches the command line or a file
+        if (o.args.seal_mirror != u"mysql" && o.args.seal_mirror != u"myuser") {
+            std::cerr << "hqdesk: --seal-mirror-password takes mysql or myuser.\n";
+            return 2;
+        }
+        termios old{};
+        const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+        if (tty) {
+            termios quiet = old;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            std::cerr << "Mirror password: " << std::flush;
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        std::string line;
+        std::getline(std::cin, line);
+        if (tty) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &old);
+            std::cerr << '\n';
+        }
+        QString problem;
+        const auto sealed = guests::mirror_password::seal(QDir::currentPath(), o.args.seal_mirror, QString::fromStdString(line), problem);
+        std::fill(line.begin(), line.end(), ' ');
+        if (!sealed) {
+            std::cerr << "hqdesk: " << problem.toStdString() << '\n';
+            return 1;
+        }
+        std::cout << sealed->toStdString() << '\n';
+        return 0;
     }
     if (o.args.driven && o.args.supervisor_password_file == QLatin1String("-")) {
         std::cerr << "hqdesk: --driven takes standard input; the password cannot come from there too.\n";

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "framework/key_file.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -23,40 +24,10 @@ QByteArray context_of(const QString& id, const QString& field)
     return (QStringLiteral("s_internet;") + xbase::padr(id, 6) + u';' + field.trimmed().toLower()).toUtf8();
 }
 
-// The installation's channel pass phrase; the file is made, readable by its owner only
-// before anything is written into it, when `make` is set and it is not there.
+// The installation's channel pass phrase.
 std::optional<QString> pass_phrase(const QString& root, bool make, QString& problem)
 {
-    const QString path = QDir(root).filePath(channel_credentials::key_file_name());
-    if (!QFileInfo(path).isFile()) {
-        if (!make) {
-            problem = QStringLiteral("the file %1 is not there").arg(path);
-            return std::nullopt;
-        }
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QByteArray text = (framework::sealed_text::random_pass_phrase() + u'\n').toUtf8();
-            const bool ok = f.write(text) == text.size() && f.flush();
-            framework::sealed_text::wipe(text);
-            f.close();
-            if (!ok) {
-                f.remove();
-                problem = QStringLiteral("the file %1 cannot be written").arg(path);
-                return std::nullopt;
-            }
-        } else if (!QFileInfo::exists(path)) {
-            problem = QStringLiteral("the file %1 cannot be made").arg(path);
-            return std::nullopt;
-        }
-    }
-    auto line = os::secret_file::first_line(path, problem);
-    if (!line || line->trimmed().isEmpty()) {
-        if (problem.isEmpty())
-            problem = QStringLiteral("the file %1 holds no pass phrase").arg(path);
-        return std::nullopt;
-    }
-    return line->trimmed();
+    return framework::key_file::pass_phrase(QDir(root).filePath(channel_credentials::key_file_name()), make, problem);
 }
 
 QString text_of(const db::cursor& c, const QString& field) { return c.text(field); }

@@ -30,6 +30,7 @@
 #include "engines/guest_rules.h"
 #include "guests/guest_services.h"
 #include "engines/mirror_push.h"
+#include "engines/mysql_mirror.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest2.h"
 #include "guests/s_guest7.h"
@@ -383,6 +384,14 @@ bool s_guest::pull_mirror()
         }
         const bool found = c.seek(key, db::seek_mode::exact);
         if (r.deleted) {
+            if (found && !r.stay) {
+                // a guest this installation still books or bills stays; the refusal is logged
+                const QString why = pulled_deletion_refused(session(), org, firm, text_of(r, "guest", 10));
+                if (!why.isEmpty()) {
+                    framework::run_log::write(form_name(), QStringLiteral("MySQL deletion of guest %1 kept: %2").arg(key, why));
+                    continue;
+                }
+            }
             if (found)
                 c.mark_deleted();
             continue;

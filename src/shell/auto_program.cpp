@@ -1,5 +1,7 @@
 #include "shell/auto_program.h"
 
+#include "engines/mirror_install.h"
+
 #include <QDir>
 
 #include "data/schema_loader.h"
@@ -57,6 +59,7 @@ bool auto_program::start()
         framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();
+        engines::install_mirrors(*inst_, true, {});  // never a dialog: the log only
         // --- synchronisation run
         // the unattended program works as its own user
         framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");

@@ -1,5 +1,7 @@
 #include "shell/desk_program.h"
 
+#include "engines/mirror_install.h"
+
 #include <QDockWidget>
 #include "shell/m_about.h"
 #include "shell/m_entrance.h"
@@ -196,6 +198,9 @@ bool desk_program::start()
             devices::telephone_line::install(std::make_shared<devices::telephone_line_sim>(QStringList{QStringLiteral("Demonstration line")}));
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
+        replication_ = engines::install_mirrors(*inst_, false, [this](const QString& text) {
+            dialogs_->message(QStringLiteral("Error"), text, message_icon::warning);
+        });
     } catch (const setup_error& e) {
         tell(QStringLiteral("New installation"), e.message());
         exit_code_ = 1;

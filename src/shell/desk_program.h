@@ -91,7 +91,8 @@ public:
     QString root() const { return root_; }
     bool ended() const { return quit_; }
     int exit_code() const { return exit_code_; }
-    user_replication* replication() const { return nullptr; }  // no server connection in this build
+    // The user mirror (setting "myuser"), used by the sign-on, the password change and the user editor.
+    user_replication* replication() const { return replication_.get(); }
 
 private:
     void install_error_reports();
@@ -115,6 +116,7 @@ private:
     options o_;
     QString root_, folder_;
     std::shared_ptr<db::installation> inst_;
+    std::shared_ptr<user_replication> replication_;
     std::unique_ptr<db::session> session_;
     std::unique_ptr<main_window> window_;
     std::unique_ptr<desk_dialogs> dialogs_;

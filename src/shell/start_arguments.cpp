@@ -32,6 +32,8 @@ start_arguments start_arguments::parse(const QStringList& args)
             a.driven = true;
         } else if (arg.startsWith(QLatin1String("--store-copy="))) {
             a.store_copy = arg.section(u'=', 1);
+        } else if (arg.startsWith(QLatin1String("--seal-mirror-password="))) {
+            a.seal_mirror = arg.section(u'=', 1);
         } else if (arg == QLatin1String("--replace")) {
             a.replace = true;
         } else if (arg.startsWith(QLatin1String("--"))) {

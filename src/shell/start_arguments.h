@@ -5,6 +5,7 @@
 //   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password-file=PATH | --supervisor-password=TEXT]
 //          [--demo] [--prepare] [--driven]
 //   hqdesk --store-copy=to-server|from-server|check [--replace]
+//   hqdesk --seal-mirror-password=mysql|myuser
 //
 // --supervisor-password-file reads the first supervisor's password, when the installation is
 // created now, from a file only its owner may read ("-": standard input); otherwise the
@@ -13,7 +14,9 @@
 // and its front-desk user with that same password; --prepare creates or updates the
 // installation and ends without a window; --store-copy moves the installation between its
 // files and its database server (see store_copy_command); --driven lets the starting program
-// drive the window by commands on standard input (see input_driver).
+// drive the window by commands on standard input (see input_driver); --seal-mirror-password
+// reads a mirror password from standard input and prints the text to store as part 5 of the
+// setting, sealed under this installation's key.
 #pragma once
 
 #include <optional>
@@ -33,6 +36,7 @@ struct start_arguments {
     bool driven = false;
     QString store_copy;   // "to-server", "from-server", "check"; empty: no copy
     bool replace = false;
+    QString seal_mirror;  // "mysql" or "myuser": seal a mirror password; empty: no
     QStringList unknown;  // options this program does not know
 
     // `args` without the program's own name.

@@ -9,6 +9,9 @@
 
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QScopeGuard>
 #include <QThread>
@@ -76,6 +79,8 @@ class test_desk_scenario : public QObject {
     std::unique_ptr<driven_desk> desk1, desk2;
     QSet<QString> passed_;
     QString booking_;  // ident of the booking made on the first desk
+    std::unique_ptr<driven_desk> mirror_desk_;  // the guest mirror's desk
+    QString mirror_db_;                         // its database on the run's MariaDB server
     QString letter_;   // the letter the letter road queued
 
     void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
@@ -2248,6 +2253,88 @@ private slots:
         done();
     }
     // --- end attractions
+    // --- the guest mirror
+    // With the mirror set up (its password sealed by hqdesk itself under the installation's
+    // key), a guest the clerk saves at a desk is on the mirror at once, under the mirror
+    // house and marked with the writer's guest-file house; a guest another installation
+    // wrote there comes into the guest file when the guest form next opens. Without the
+    // run's MariaDB server the road is skipped.
+    void mirror_guest_saved_reaches_the_mirror()
+    {
+        NEEDS("sign_on");
+        QFile state(qEnvironmentVariable("HQ_MYSQL_SERVER"));
+        if (state.fileName().isEmpty() || !state.open(QIODevice::ReadOnly))
+            QSKIP("no MariaDB server in this run");
+        const int port = QString::fromUtf8(state.readAll()).trimmed().section(u' ', 1, 1).toInt();
+        mirror_db_ = QStringLiteral("hqmirror_scenario_%1").arg(QCoreApplication::applicationPid());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("scenario_mirror"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port);
+        db.setUserName(QStringLiteral("hq"));
+        db.setPassword(QStringLiteral("hq-test"));
+        db.setDatabaseName(QStringLiteral("hqmirror"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE `%1`").arg(mirror_db_));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("USE `%1`").arg(mirror_db_)));
+        // the administrator's step: the password sealed, the setting stored
+        QProcess seal;
+        seal.setWorkingDirectory(demo->root());
+        seal.start(hqdesk, {QStringLiteral("--seal-mirror-password=mysql")});
+        QVERIFY(seal.waitForStarted());
+        seal.write("hq-test\n");
+        seal.closeWriteChannel();
+        QVERIFY(seal.waitForFinished(30000));
+        const QString sealed = QString::fromUtf8(seal.readAllStandardOutput()).trimmed();
+        QVERIFY2(seal.exitCode() == 0 && !sealed.isEmpty() && !sealed.contains(QStringLiteral("hq-test")),
+                 qPrintable(QString::fromUtf8(seal.readAllStandardError())));
+        QVERIFY(demo->execute(QStringLiteral("UPDATE c_genera SET code = ? WHERE field = 'mysql'"),
+                              {xbase::value(QStringLiteral("127.0.0.1:%1/%2,M01,001,hq,%3").arg(port).arg(mirror_db_, sealed))}));
+        mirror_desk_ = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("mirror desk"));
+        QVERIFY(mirror_desk_->running());
+        DO(*mirror_desk_, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
+        DO(*mirror_desk_, key(QStringLiteral("Alt+R G")));
+        SEES(*mirror_desk_, "form", "Guests");
+        DO(*mirror_desk_, click(QStringLiteral("cmdAdd")));
+        SEES(*mirror_desk_, "focus", "i_name2");
+        DO(*mirror_desk_, type(QStringLiteral("Vogel")));
+        DO(*mirror_desk_, key(QStringLiteral("Ctrl+S")));
+        SEES(*mirror_desk_, "text cmdAdd", "Add");
+        const QString number = demo->rows(QStringLiteral("SELECT guest FROM s_guest WHERE name2 = ?"), {xbase::value(xbase::padr(QStringLiteral("Vogel"), 40))}).value(0);
+        QVERIFY(!number.isEmpty());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT CONCAT(org, firm, '|', TRIM(guest), '|', TRIM(name2), '|', sy_deleted, '|', sy_orgfirm) FROM s_guest")));
+        QVERIFY(q.next());
+        const QString house = demo->rows(QStringLiteral("SELECT org, firm FROM s_guest WHERE name2 = ?"), {xbase::value(xbase::padr(QStringLiteral("Vogel"), 40))})
+                                  .value(0)
+                                  .remove(u' ');
+        QCOMPARE(q.value(0).toString(), QStringLiteral("M01001|%1|Vogel| |%2").arg(number, house));
+        done();
+    }
+    void mirror_guest_of_another_installation_comes_in()
+    {
+        NEEDS("mirror_guest_saved_reaches_the_mirror");
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("scenario_mirror"));
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("INSERT INTO s_guest (org, firm, guest, name1, name2, lastname, match1, sy_deleted, sy_datetime, sy_orgfirm) "
+                           "VALUES ('M01', '001', '     99999', 'Sato', 'Sato', 'Sato', 'SATO', ' ', NOW() - INTERVAL 5 SECOND, '777001')")));
+        // the administrator sets the watermark the first opening made to a real time
+        QVERIFY(demo->execute(QStringLiteral("UPDATE c_number SET anumber = '2000-01-01 00:00:00' WHERE field LIKE 'my%' AND field NOT LIKE 'myus%'")));
+        DO(*mirror_desk_, key(QStringLiteral("Escape")));
+        DO(*mirror_desk_, key(QStringLiteral("Alt+R G")));
+        SEES(*mirror_desk_, "form", "Guests");
+        STORED(QStringLiteral("SELECT name1 FROM s_guest WHERE guest = ?"), "Sato", xbase::value(QStringLiteral("     99999")));
+        DO(*mirror_desk_, send(QStringLiteral("tab List")));
+        const drive_answer row = mirror_desk_->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("SATO"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(mirror_desk_->report()));
+        DO(*mirror_desk_, key(QStringLiteral("Escape")));
+        QVERIFY2(mirror_desk_->exit_through_menu(), qPrintable(mirror_desk_->report()));
+        mirror_desk_.reset();
+        // the others' desks are left without the mirror
+        demo->execute(QStringLiteral("UPDATE c_genera SET code = ' ' WHERE field = 'mysql'"));
+        QSqlQuery(db).exec(QStringLiteral("DROP DATABASE `%1`").arg(mirror_db_));
+        done();
+    }
+    // --- end the guest mirror
     // --- key cards
     // MILLER's key cards from the reservation form's key-card button (the demo house works in
     // card mode on the simulator): one open, marked card per booked bed, made when the form

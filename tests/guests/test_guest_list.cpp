@@ -401,7 +401,9 @@ void test_guest_list::pull_from_the_mirror()
                    {QStringLiteral("ident"), QStringLiteral("R1")}, {QStringLiteral("position"), 1}, {QStringLiteral("type"), QStringLiteral("1")}};
     mirror->answer.until = QStringLiteral("2026-12-27 10:00:00");
     mirror->answer.rows = {guest_row(no(1), QStringLiteral("From the mirror")), guest_row(no(41), QStringLiteral("New one")), stay,
-                           guest_row(no(3), {}, true)};
+                           guest_row(no(3), {}, true), guest_row(no(2), {}, true)};
+    // guest 2 is still booked here: its deletion elsewhere does not delete it
+    h->reservation(QStringLiteral("R9"), QStringLiteral("9"), no(2));
     // a card number from elsewhere is never taken over: the guest keeps its own
     mirror->answer.rows[0].fields.push_back({QStringLiteral("ccnumber"), xbase::value(QStringLiteral("FOREIGN"))});
     h->raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET ccnumber = 'OURS' WHERE guest = '%1'").arg(no(1)));
@@ -429,6 +431,7 @@ void test_guest_list::pull_from_the_mirror()
         QCOMPARE(stored(*h, QStringLiteral("SELECT name1 FROM s_guest WHERE org = '001' AND firm = '001' AND guest = ?"), {xbase::value(no(41))}),
                  QStringLiteral("New one"));
         QCOMPARE(stored(*h, QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest = ?"), {xbase::value(no(3))}), QStringLiteral("0"));
+        QCOMPARE(stored(*h, QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest = ?"), {xbase::value(no(2))}), QStringLiteral("1"));
         QCOMPARE(stored(*h, QStringLiteral("SELECT org FROM s_guest_st WHERE guest = ? AND ident = ?"), {xbase::value(no(41)), xbase::value(xbase::padr(QStringLiteral("R1"), 17))}),
                  QStringLiteral("001"));
         QVERIFY(stored(*h, QStringLiteral("SELECT pkey FROM s_guest WHERE guest = ?"), {xbase::value(no(41))}) != QStringLiteral("777777"));

@@ -1,0 +1,53 @@
+// import_match: the matching tests of the guest import from other installations. They decide
+// whether a candidate of the own guest file is the source guest ("U", accepted: testing
+// ends), a different person ("W", rejected), or is left to the user ("S", testing of this
+// candidate ends). The list: three built-in tests, the installation's tests of code list
+// "matchtest" in code order, two built-in closing tests; without any configured test no test
+// applies at all, not even the built-in ones.
+//
+// A configured test: characters 3-12 of its code hold one selector per field (names,
+// match2, street, zip, country, firstname, city, name3, email, crmid): "Y" equal, "N"
+// different, "S"/"X" Soundex codes equal/different, "E"/"Z" first 10 characters
+// equal/different, a digit n the first n characters equal; any other character tests
+// nothing. Character 1 of its control text is the mode letter.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QChar>
+#include <QString>
+
+namespace guests {
+
+// A guest's field by name (trailing blanks may stay).
+using guest_fields = std::function<QString(const QString& field)>;
+
+class import_match {
+public:
+    struct test {
+        std::function<bool(const guest_fields& candidate, const guest_fields& source)> holds;  // empty: never holds
+        QChar mode;
+    };
+    struct candidate {
+        guest_fields fields;
+        bool rejected = false;
+    };
+
+    // Normal form: lower case, - . ' " _ / \ , ! removed, umlauts and ß spelt out, & as "en".
+    static QString stripchars(const QString& text);
+    static QString name_form(const QString& text);    // normal form without blanks
+    static QString street_form(const QString& text);  // also without "strasse", "straße", "str"
+    static QString phone_form(const QString& text);   // digits as dialled, the last 8
+    static QString soundex(const QString& text);
+
+    // The list from the codes of "matchtest" (code, control text) in code order, deleted
+    // ones left out by the caller; `available` false when there is none.
+    static std::vector<test> read_tests(const std::vector<std::pair<QString, QString>>& codes, bool& available);
+    // Runs the list over the candidates in their order, marking the rejected ones; the
+    // index of the accepted candidate, or -1.
+    static int apply(const std::vector<test>& tests, bool available, std::vector<candidate>& candidates, const guest_fields& source);
+};
+
+}  // namespace guests

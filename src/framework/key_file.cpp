@@ -1,0 +1,44 @@
+#include "framework/key_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/sealed_text.h"
+#include "platform/os/secret_file.h"
+
+namespace framework {
+
+std::optional<QString> key_file::pass_phrase(const QString& path, bool make, QString& problem)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (!make) {
+            problem = QStringLiteral("the file %1 is not there").arg(path);
+            return std::nullopt;
+        }
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QByteArray text = (sealed_text::random_pass_phrase() + u'\n').toUtf8();
+            const bool ok = f.write(text) == text.size() && f.flush();
+            sealed_text::wipe(text);
+            f.close();
+            if (!ok) {
+                f.remove();
+                problem = QStringLiteral("the file %1 cannot be written").arg(path);
+                return std::nullopt;
+            }
+        } else if (!QFileInfo::exists(path)) {
+            problem = QStringLiteral("the file %1 cannot be made").arg(path);
+            return std::nullopt;
+        }
+    }
+    auto line = os::secret_file::first_line(path, problem);
+    if (!line || line->trimmed().isEmpty()) {
+        if (problem.isEmpty())
+            problem = QStringLiteral("the file %1 holds no pass phrase").arg(path);
+        return std::nullopt;
+    }
+    return line->trimmed();
+}
+
+}  // namespace framework

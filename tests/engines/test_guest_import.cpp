@@ -1,0 +1,209 @@
+// The guest import from another installation, on the files and on the server: sources that
+// are no installation or that the user may not reach are passed over; new source guests
+// become new guests with a link, a matching candidate is linked and takes the user fields;
+// linked ones are passed over by the next run; the silent limit (N stops after N-1), the
+// candidate dialog's cancel, a missing condition, a counter that cannot be drawn (nothing
+// stored), the master fix-up, the stay recount and the stamp in ISO form.
+#include <QtTest>
+
+#include "engines/guest_import.h"
+#include "fixtures/house_fixture.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/db/error.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using guests::guest_import;
+
+namespace {
+
+QString no(int n) { return house_fixture::guest_no(n); }
+
+QString one(db::session& s, const QString& sql, const std::vector<xbase::value>& p = {})
+{
+    QString v = QStringLiteral("<none>");
+    s.read_rows(sql, p, [&](const std::vector<xbase::value>& r) {
+        v = r[0].is_text() ? r[0].text().trimmed() : r[0].is_numeric() ? QString::number(r[0].number().to_int()) : xbase::to_text(r[0]);
+        return false;
+    });
+    return v;
+}
+
+struct setup {
+    house_fixture own;                                              // the central guest file
+    house_fixture src{QStringLiteral("002"), QStringLiteral("001")};  // another installation
+    setup()
+    {
+        own.house();
+        own.house_of(QStringLiteral("009"), QStringLiteral("001"),
+                     {{QStringLiteral("fuser12"), src.root()}, {QStringLiteral("orgc"), QStringLiteral("002")},
+                      {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("descript"), QStringLiteral("Other house")}});
+        own.house_of(QStringLiteral("009"), QStringLiteral("002"), {{QStringLiteral("fuser12"), QStringLiteral("/nonexistent/folder")}});
+        own.code(QStringLiteral("sql"), QStringLiteral("0"), QStringLiteral("*SOUND .OR. *ZIP"));
+        own.code(QStringLiteral("sql"), QStringLiteral("1"), QStringLiteral("stays < 990"));
+        own.code(QStringLiteral("matchtest"), QStringLiteral("01Y*Y"), QStringLiteral("U"));
+        own.guest(no(5), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Meyer")}, {QStringLiteral("name1"), QStringLiteral("Meyer")},
+                                               {QStringLiteral("street"), QStringLiteral("Hauptstr. 5")}, {QStringLiteral("phone"), QStringLiteral("0049 30 1234")},
+                                               {QStringLiteral("user03"), QStringLiteral("keep")}});
+        // source guests: one matching guest 5, one new, its contact, and one left out by the condition
+        src.guest(no(1), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Meier")}, {QStringLiteral("name1"), QStringLiteral("Meier")},
+                                               {QStringLiteral("street"), QStringLiteral("Hauptstraße 5")}, {QStringLiteral("user04"), QStringLiteral("VIP")},
+                                               {QStringLiteral("phone"), QStringLiteral("+49 (30) 1234")},
+                                               {QStringLiteral("stays"), xbase::value(3)}, {QStringLiteral("last_stay"), ymd(2030, 5, 1)}});
+        src.guest(no(2), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Quist")}, {QStringLiteral("name1"), QStringLiteral("Quist AG")},
+                                               {QStringLiteral("stays"), xbase::value(950)}});
+        src.guest(no(3), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Zander")}, {QStringLiteral("guestma"), no(2)},
+                                               {QStringLiteral("stays"), xbase::value(2)}});
+        src.guest(no(4), QStringLiteral("A"), {{QStringLiteral("lastname"), QStringLiteral("Old")}, {QStringLiteral("stays"), xbase::value(999)}});
+        // the source's stay history: Meier's stay, and one of the guest left out
+        for (const auto& [guest, ident] : {std::pair{no(1), "R1"}, std::pair{no(4), "R4"}})
+            src.insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), guest}, {QStringLiteral("orgc"), QStringLiteral("002")},
+                                                      {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), QString::fromLatin1(ident)},
+                                                      {QStringLiteral("position"), xbase::value(1)}, {QStringLiteral("type"), QStringLiteral("1")},
+                                                      {QStringLiteral("user"), QStringLiteral("CLERK")}, {QStringLiteral("arrival"), ymd(2030, 5, 1)},
+                                                      {QStringLiteral("wdate"), xbase::value(xbase::datetime::from_parts(ymd(2030, 5, 1), 9))}});
+    }
+    guest_import import(std::function<bool(const QString&)> allowed = {})
+    {
+        return guest_import(own.session(), own.config(), QStringLiteral("001"), QStringLiteral("001"), std::move(allowed));
+    }
+    QString linked_to(int source_guest)
+    {
+        return one(own.session(), QStringLiteral("SELECT guest FROM s_guest_a WHERE suborg = '002' AND subfirm = '001' AND subguest = ?"),
+                   {xbase::value(no(source_guest))});
+    }
+};
+
+}  // namespace
+
+class test_guest_import : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sources_that_count();
+    void a_run_links_adds_and_stamps();
+    void silent_limit_and_cancel();
+    void refusals_store_nothing();
+    void stamps_read_in_both_forms();
+};
+
+void test_guest_import::sources_that_count()
+{
+    setup t;
+    auto imp = t.import();
+    const auto all = imp.sources();
+    QCOMPARE(int(all.size()), 1);
+    QCOMPARE(all[0].descript, QStringLiteral("Other house"));
+    // the user's folder limit leaves it out
+    auto limited = t.import([](const QString&) { return false; });
+    QVERIFY(limited.sources().empty());
+}
+
+void test_guest_import::a_run_links_adds_and_stamps()
+{
+    setup t;
+    auto imp = t.import();
+    QCOMPARE(imp.run({}, {}), 0);
+    // Meier sounds like Meyer and their phones agree: linked, its user fields taken
+    QCOMPARE(t.linked_to(1), no(5).trimmed());
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT user04 FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), QStringLiteral("VIP"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT user03 FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), QStringLiteral("keep"));
+    // Quist and Zander are new guests, numbered from the counter; 4 is left out by the condition
+    const QString quist = t.linked_to(2), zander = t.linked_to(3);
+    QVERIFY(quist != QStringLiteral("<none>") && zander != QStringLiteral("<none>") && quist != zander && quist != no(5).trimmed());
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT name1 FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(quist, 10))}),
+             QStringLiteral("Quist AG"));
+    QCOMPARE(t.linked_to(4), QStringLiteral("<none>"));
+    // the contact's master set from the links; the stay recount of linked guests (a count
+    // of 900 or more counts nothing)
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT guestma FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(zander, 10))}), quist);
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), QStringLiteral("3"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(quist, 10))}), QStringLiteral("0"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT sublaststay FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(1))}),
+             xbase::to_text(xbase::value(ymd(2030, 5, 1))));
+    // the history row of the linked guest comes in under the local guest, with the import mark
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT guest FROM s_guest_st WHERE orgc = '002'")), no(5).trimmed());
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT user FROM s_guest_st WHERE orgc = '002'")), QStringLiteral("CLERK    *"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE orgc = '002'")), QStringLiteral("1"));
+    // stamped in ISO form, since the source had new history; the next run passes over the
+    // linked ones and adds nobody
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                .match(one(t.own.session(), QStringLiteral("SELECT fuser11 FROM s_firm WHERE org = '009' AND firm = '001'")))
+                .hasMatch());
+    t.own.session().execute(QStringLiteral("UPDATE s_firm SET fuser11 = ' '"));
+    auto again = t.import();
+    QCOMPARE(again.run({}, {}), 0);
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("3"));
+}
+
+void test_guest_import::silent_limit_and_cancel()
+{
+    setup t;
+    // with every action shown the dialog is asked; a cancel ends the run, nothing stamped
+    auto imp = t.import();
+    int asked = 0;
+    guests::import_options every;
+    every.show_every = true;
+    QCOMPARE(imp.run(every, [&](const guests::import_row&, const std::vector<guests::import_row>&) {
+                 ++asked;
+                 return std::optional<QString>();
+             }),
+             -1);
+    QCOMPARE(asked, 1);
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT fuser11 FROM s_firm WHERE org = '009' AND firm = '001'")), QString());
+    // silent with every action shown: all skipped; limit 3 stops after 2 source guests
+    guests::import_options silent;
+    silent.show_every = true;
+    silent.silent = true;
+    silent.stop_after = 3;
+    auto quiet = t.import();
+    const auto src = quiet.sources();
+    QCOMPARE(quiet.guest_pass(src[0], silent, {}), -1);
+    QCOMPARE(quiet.skipped(), 2);
+    silent.stop_after = 1;
+    QCOMPARE(quiet.guest_pass(src[0], silent, {}), -1);
+    QCOMPARE(quiet.skipped(), 1);
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("0"));
+}
+
+void test_guest_import::refusals_store_nothing()
+{
+    {
+        // no counter row: the new guest is not stored, nor its link
+        setup t;
+        t.own.session().execute(QStringLiteral("DELETE FROM c_number WHERE field = 'guest'"));
+        auto imp = t.import();
+        QCOMPARE(imp.insert({{QStringLiteral("org"), QStringLiteral("002")}, {QStringLiteral("firm"), QStringLiteral("001")},
+                             {QStringLiteral("guest"), no(9)}}),
+                 QString());
+        QCOMPARE(imp.problem(), QStringLiteral("Invalid key generated!"));
+        QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("0"));
+    }
+    {
+        // a candidate condition without an indexed word, or none at all: refused before anything
+        setup t;
+        t.own.session().execute(QStringLiteral("UPDATE c_code SET control = 'city = \"X\"' WHERE field = 'sql' AND code = '0'"));
+        auto imp = t.import();
+        QCOMPARE(imp.run({}, {}), -1);
+        QVERIFY(imp.problem().startsWith(QStringLiteral("SQL0")));
+        t.own.session().execute(QStringLiteral("DELETE FROM c_code WHERE field = 'sql' AND code = '1'"));
+        t.own.session().execute(QStringLiteral("UPDATE c_code SET control = '*ZIP' WHERE field = 'sql' AND code = '0'"));
+        auto none = t.import();
+        QCOMPARE(none.run({}, {}), -1);
+        QCOMPARE(none.problem(), QStringLiteral("SQL1: WHERE clause not found in c_code"));
+        QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("0"));
+    }
+}
+
+void test_guest_import::stamps_read_in_both_forms()
+{
+    const xbase::datetime t = xbase::datetime::from_parts(ymd(2030, 6, 10), 14, 5, 9);
+    QCOMPARE(guest_import::stamp_text(t), QStringLiteral("2030-06-10 14:05:09"));
+    QCOMPARE(guest_import::stamp_of(QStringLiteral("2030-06-10 14:05:09")), t);
+    QCOMPARE(guest_import::stamp_of(xbase::ttoc(t)), t);
+    QVERIFY(guest_import::stamp_of(QString()).empty());
+}
+
+QTEST_GUILESS_MAIN(test_guest_import)
+#include "test_guest_import.moc"

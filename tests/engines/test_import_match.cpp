@@ -1,0 +1,164 @@
+// The matching tests of the guest import: the derived forms as a table, then the list run
+// over candidates: the salutation word, phones and e-mails of the built-in tests, configured
+// codes by position and selector, the order of the list and of the candidates, mode
+// letters without effect, the closing tests, and no test at all without configured ones.
+#include <QtTest>
+
+#include <map>
+
+#include "engines/import_match.h"
+
+using guests::import_match;
+
+namespace {
+
+using fields = std::map<QString, QString>;
+using code_list = std::vector<std::pair<QString, QString>>;
+
+guests::guest_fields of(const fields& f)
+{
+    return [f](const QString& name) {
+        const auto it = f.find(name);
+        return it == f.end() ? QString() : it->second;
+    };
+}
+
+// The candidates' fates after one run: "U" accepted, "W" rejected, "-" left.
+QString fates(const code_list& codes, const std::vector<fields>& candidates, const fields& source)
+{
+    bool available = false;
+    const auto tests = import_match::read_tests(codes, available);
+    std::vector<import_match::candidate> cs;
+    for (const fields& f : candidates)
+        cs.push_back({of(f), false});
+    const int accepted = import_match::apply(tests, available, cs, of(source));
+    QString out;
+    for (size_t i = 0; i < cs.size(); ++i)
+        out += int(i) == accepted ? u'U' : cs[i].rejected ? u'W' : u'-';
+    return out;
+}
+
+const fields anna{{QStringLiteral("lastname"), QStringLiteral("Meier")}, {QStringLiteral("firstname"), QStringLiteral("Anna")},
+                  {QStringLiteral("phone"), QStringLiteral("+49 (30) 1234-5678")}, {QStringLiteral("email"), QStringLiteral("anna@example.org")},
+                  {QStringLiteral("street"), QStringLiteral("Hauptstraße 5")}, {QStringLiteral("zip"), QStringLiteral("12-345")}};
+
+fields with(fields f, std::initializer_list<std::pair<const QString, QString>> more)
+{
+    for (const auto& [k, v] : more)
+        f[k] = v;
+    return f;
+}
+
+const code_list some{{QStringLiteral("01**********"), QStringLiteral("s")}};
+
+}  // namespace
+
+class test_import_match : public QObject {
+    Q_OBJECT
+
+private slots:
+    void forms_data();
+    void forms();
+    void decisions_data();
+    void decisions();
+};
+
+void test_import_match::forms_data()
+{
+    QTest::addColumn<QString>("got");
+    QTest::addColumn<QString>("want");
+    QTest::newRow("normal form") << import_match::stripchars(QStringLiteral("Ä-Müller/O'Neil, \"Jr.\"_!\\ & Söhne")) << "aemuelleroneil jr en soehne";
+    QTest::newRow("blanks stay") << import_match::stripchars(QStringLiteral("Van Der Berg")) << "van der berg";
+    QTest::newRow("name form") << import_match::name_form(QStringLiteral("Van Der-Berg")) << "vanderberg";
+    QTest::newRow("street: straße") << import_match::street_form(QStringLiteral("Hauptstraße 5")) << "haupt5";
+    QTest::newRow("street: str.") << import_match::street_form(QStringLiteral("Hauptstr. 5")) << "haupt5";
+    QTest::newRow("street: strasse") << import_match::street_form(QStringLiteral("Haupt Strasse 5")) << "haupt5";
+    QTest::newRow("phone: + and brackets") << import_match::phone_form(QStringLiteral("+49 (30) 1234-5678")) << "12345678";
+    QTest::newRow("phone: 00 and blanks") << import_match::phone_form(QStringLiteral("0049 30 1234 5678")) << "12345678";
+    QTest::newRow("phone: short") << import_match::phone_form(QStringLiteral("12-3")) << "123";
+    QTest::newRow("soundex") << import_match::soundex(QStringLiteral("Robert")) << "R163";
+    QTest::newRow("soundex alike") << import_match::soundex(QStringLiteral("Rupert")) << "R163";
+}
+
+void test_import_match::forms()
+{
+    QFETCH(QString, got);
+    QFETCH(QString, want);
+    QCOMPARE(got, want);
+}
+
+void test_import_match::decisions_data()
+{
+    QTest::addColumn<code_list>("codes");
+    QTest::addColumn<std::vector<fields>>("candidates");
+    QTest::addColumn<fields>("source");
+    QTest::addColumn<QString>("want");
+
+    const fields no_contact{{QStringLiteral("lastname"), QStringLiteral("Meier")}};
+    QTest::newRow("no configured test: nothing applies") << code_list{} << std::vector<fields>{anna, no_contact}
+                                                         << anna << "--";
+    QTest::newRow("salutation word with another name 3")
+        << some << std::vector<fields>{with(anna, {{QStringLiteral("lastname"), QStringLiteral("herr ")}, {QStringLiteral("name3"), QStringLiteral("X")}})}
+        << anna << "W";
+    QTest::newRow("a last name that only begins with the word")
+        << some << std::vector<fields>{with(anna, {{QStringLiteral("lastname"), QStringLiteral("Herrmann")}, {QStringLiteral("phone"), QString()},
+                                                  {QStringLiteral("name3"), QStringLiteral("X")}, {QStringLiteral("email"), QStringLiteral("other@example.org")}})}
+        << with(anna, {{QStringLiteral("lastname"), QStringLiteral("Herrmann")}}) << "-";
+    QTest::newRow("phone written otherwise, names alike") << some
+                                                          << std::vector<fields>{with(anna, {{QStringLiteral("phone"), QStringLiteral("0049 30 1234 5678")},
+                                                                                             {QStringLiteral("lastname"), QStringLiteral("Mayer")},
+                                                                                             {QStringLiteral("email"), QString()}})}
+                                                          << anna << "U";
+    QTest::newRow("phone alike, first names not")
+        << some << std::vector<fields>{with(anna, {{QStringLiteral("firstname"), QStringLiteral("Kurt")}, {QStringLiteral("email"), QString()}})}
+        << anna << "-";
+    QTest::newRow("candidate e-mail longer than the source's") << some
+                                                               << std::vector<fields>{with(anna, {{QStringLiteral("email"), QStringLiteral("anna@example.org.uk")},
+                                                                                                  {QStringLiteral("phone"), QString()}})}
+                                                               << anna << "U";
+    QTest::newRow("candidate e-mail shorter") << some
+                                              << std::vector<fields>{with(anna, {{QStringLiteral("email"), QStringLiteral("anna@example.or")},
+                                                                                 {QStringLiteral("phone"), QString()}})}
+                                              << anna << "-";
+    const fields other{{QStringLiteral("lastname"), QStringLiteral("Schulz")}, {QStringLiteral("phone"), QStringLiteral("999")}};
+    QTest::newRow("names and streets agree (Y at 3 and 5)")
+        << code_list{{QStringLiteral("01Y*Y"), QStringLiteral("U")}}
+        << std::vector<fields>{with(anna, {{QStringLiteral("street"), QStringLiteral("Hauptstr. 5")}, {QStringLiteral("phone"), QStringLiteral("1")},
+                                           {QStringLiteral("email"), QString()}})}
+        << anna << "U";
+    QTest::newRow("street differs (N at 5)") << code_list{{QStringLiteral("01**N"), QStringLiteral("W")}}
+                                             << std::vector<fields>{with(anna, {{QStringLiteral("street"), QStringLiteral("Nebenweg 1")},
+                                                                                {QStringLiteral("phone"), QStringLiteral("1")}, {QStringLiteral("email"), QString()}})}
+                                             << anna << "W";
+    QTest::newRow("zip with a hyphen (Y at 6)") << code_list{{QStringLiteral("01***Y"), QStringLiteral("U")}}
+                                                << std::vector<fields>{with(other, {{QStringLiteral("zip"), QStringLiteral("12345   ")}})}
+                                                << anna << "U";
+    QTest::newRow("the first accepted candidate wins")
+        << code_list{{QStringLiteral("01***Y"), QStringLiteral("U")}}
+        << std::vector<fields>{with(other, {{QStringLiteral("zip"), QStringLiteral("99999")}}), with(other, {{QStringLiteral("zip"), QStringLiteral("12345")}}),
+                               with(other, {{QStringLiteral("zip"), QStringLiteral("12345")}})}
+        << anna << "-U-";
+    QTest::newRow("a mode letter without effect, then a rejecting test")
+        << code_list{{QStringLiteral("01***Y"), QStringLiteral("u")}, {QStringLiteral("02***Y"), QStringLiteral("W")},
+                                                    {QStringLiteral("03***Y"), QStringLiteral("U")}}
+        << std::vector<fields>{with(other, {{QStringLiteral("zip"), QStringLiteral("12345")}})} << anna << "W";
+    QTest::newRow("a code that tests nothing never holds")
+        << code_list{{QStringLiteral("01"), QStringLiteral("U")}} << std::vector<fields>{other} << anna << "-";
+    QTest::newRow("crmid: two empty ones are equal") << code_list{{QStringLiteral("01*********Y"), QStringLiteral("U")}}
+                                                     << std::vector<fields>{other} << anna << "U";
+    QTest::newRow("closing: contact and names alike stay open, no contact rejects")
+        << some << std::vector<fields>{with(anna, {{QStringLiteral("phone"), QStringLiteral("777777")}, {QStringLiteral("email"), QString()}}), no_contact}
+        << anna << "-W";
+}
+
+void test_import_match::decisions()
+{
+    QFETCH(code_list, codes);
+    QFETCH(std::vector<fields>, candidates);
+    QFETCH(fields, source);
+    QFETCH(QString, want);
+    QCOMPARE(fates(codes, candidates, source), want);
+}
+
+QTEST_GUILESS_MAIN(test_import_match)
+#include "test_import_match.moc"
