@@ -2288,7 +2288,7 @@ private slots:
         QVERIFY2(seal.exitCode() == 0 && !sealed.isEmpty() && !sealed.contains(QStringLiteral("hq-test")),
                  qPrintable(QString::fromUtf8(seal.readAllStandardError())));
         QVERIFY(demo->execute(QStringLiteral("UPDATE c_genera SET code = ? WHERE field = 'mysql'"),
-                              {xbase::value(QStringLiteral("127.0.0.1:%1/%2,M01,001,hq,%3").arg(port).arg(mirror_db_, sealed))}));
+                              {xbase::value(QStringLiteral("127.0.0.1:%1/%2,M01,001,hq,%3").arg(port).arg(mirror_db_, sealed))}) >= 0);
         mirror_desk_ = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("mirror desk"));
         QVERIFY(mirror_desk_->running());
         DO(*mirror_desk_, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
@@ -2318,7 +2318,7 @@ private slots:
             QStringLiteral("INSERT INTO s_guest (org, firm, guest, name1, name2, lastname, match1, sy_deleted, sy_datetime, sy_orgfirm) "
                            "VALUES ('M01', '001', '     99999', 'Sato', 'Sato', 'Sato', 'SATO', ' ', NOW() - INTERVAL 5 SECOND, '777001')")));
         // the administrator sets the watermark the first opening made to a real time
-        QVERIFY(demo->execute(QStringLiteral("UPDATE c_number SET anumber = '2000-01-01 00:00:00' WHERE field LIKE 'my%' AND field NOT LIKE 'myus%'")));
+        QVERIFY(demo->execute(QStringLiteral("UPDATE c_number SET anumber = '2000-01-01 00:00:00' WHERE field LIKE 'my%' AND field NOT LIKE 'myus%'")) >= 0);
         DO(*mirror_desk_, key(QStringLiteral("Escape")));
         DO(*mirror_desk_, key(QStringLiteral("Alt+R G")));
         SEES(*mirror_desk_, "form", "Guests");

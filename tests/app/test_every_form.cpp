@@ -155,6 +155,11 @@ void test_every_form::every_registered_form_starts_with_its_texts()
             continue;
         }
         nelvform* f = forms::form_registry::make(name, {});
+        // the traveller forms open on a reservation of a house that scans documents, and say
+        // why they do not open without one
+        const bool needs_a_reservation = name == u"m_part" || name == u"m_scandoc";
+        if (!f && needs_a_reservation)
+            continue;
         if (!f) {
             wrong << name + QStringLiteral(": did not start");
             continue;

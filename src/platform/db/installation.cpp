@@ -371,6 +371,11 @@ void convert_field(const std::function<void(const std::string&)>& exec, const st
         text_to_number(exec, tbl, col, f.type == kind::number ? f.decimals : 0, d);
     } else if (f.type == kind::logical && old_type == u'C') {
         text_to_logical(exec, tbl, col, d);
+    } else if (f.type == kind::date && old_type == u'T') {
+        // a date-time's day (seconds since the start of Julian day 0); the empty one stays empty
+        exec("UPDATE " + tbl + " SET " + col + " = " + col + " / 86400 WHERE " + col + " IS NOT NULL");
+    } else if (f.type == kind::datetime && old_type == u'D') {
+        exec("UPDATE " + tbl + " SET " + col + " = " + col + " * 86400 WHERE " + col + " IS NOT NULL");
     } else if (QChar(char(f.type)) != old_type) {
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("field %1 changes its type from %2 to %3; no conversion is defined")

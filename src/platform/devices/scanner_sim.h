@@ -44,7 +44,8 @@ public:
         {QStringLiteral("LastName"), QStringLiteral("Berger")},  {QStringLiteral("FirstName"), QStringLiteral("Lena")},
         {QStringLiteral("Sex"), QStringLiteral("F")},            {QStringLiteral("DOBISO"), QStringLiteral("1988-04-02")},
         {QStringLiteral("ExpireISO"), QStringLiteral("2031-05-30")}, {QStringLiteral("_NationalityCode"), QStringLiteral("AUT")}};
-    QByteArray face = QByteArrayLiteral("\xff\xd8face\xff\xd9"), page = QByteArrayLiteral("\xff\xd8page\xff\xd9");
+    // JPEG start and end markers around a word
+    QByteArray face = QByteArrayLiteral("\xff\xd8" "face" "\xff\xd9"), page = QByteArrayLiteral("\xff\xd8" "page" "\xff\xd9");
 
     // The scan answer the service would give for `reg`.
     QByteArray scan_answer(const QString& reg) const;

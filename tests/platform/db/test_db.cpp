@@ -101,6 +101,7 @@ private slots:
     void schema_update_keeps_rows();
     void many_new_rows_after_schema_update();
     void schema_update_text_to_number();
+    void schema_update_datetime_to_date();
     void schema_update_text_to_logical();
     void computed_key_and_filter();
     void relations_follow_parent();
@@ -3334,6 +3335,51 @@ void test_db::schema_update_text_to_number()
     QVERIFY(c.seek(QStringLiteral("E")));
     QCOMPARE(c.get("guests").number().to_qstring(), QStringLiteral("42"));
     QVERIFY(!inst->create_or_update().changed());
+}
+
+// A date-time field that becomes a date keeps each row's day, an empty one stays empty; and
+// back, a date becomes the start of its day.
+void test_db::schema_update_datetime_to_date()
+{
+    auto with = [](field_def when) {
+        schema s = *test_schema();
+        const table_def& t = s.at("t_code");
+        table_def t2(t.name(), t.database());
+        for (const field_def& f : t.fields())
+            t2.add_field(f);
+        t2.add_field(when);
+        for (const tag_def& tg : t.tags())
+            t2.add_tag(tg);
+        s.add(t2);
+        return std::make_shared<schema>(s);
+    };
+    fixture fx(with(field_def::datetime("regdate")));
+    const xbase::date day = xbase::date::from_qdate(QDate(2030, 6, 10));
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("A"));
+        c.replace("regdate", value(xbase::datetime::from_parts(day, 23, 59, 59)));
+        c.append();
+        c.replace("code", QStringLiteral("B"));
+        c.replace("regdate", value(xbase::datetime()));
+        c.save();
+    }
+    const auto read = [&](const std::shared_ptr<schema>& sc) {
+        auto inst = std::make_shared<installation>(fx.dir.path(), sc);
+        inst->create_or_update();
+        session s(inst);
+        cursor& c = s.open("t_code");
+        QStringList got;
+        for (bool ok = c.go_top(); ok; ok = c.skip())
+            got << xbase::to_text(c.get("regdate")).trimmed();
+        return got;
+    };
+    const auto shown = [](const value& v) { return xbase::to_text(v).trimmed(); };
+    QCOMPARE(read(with(field_def::date("regdate"))), (QStringList{shown(value(day)), shown(value(xbase::date()))}));
+    QCOMPARE(read(with(field_def::datetime("regdate"))),
+             (QStringList{shown(value(xbase::datetime::from_parts(day))), shown(value(xbase::datetime()))}));
 }
 
 // A text field that becomes a logical one keeps what its rows meant: blank, "N", "F", ".F."
