@@ -1,5 +1,6 @@
 #include "calendars/a_calendar19.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -112,6 +113,16 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
     // The cell shows what is stored; total and average follow at the next fill.
     r.day[size_t(k)] = prices.getprice(r.org, r.firm, e.day, r.article);
     model_.changed(row, column);
+}
+
+bool a_calendar19::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid && e->type() == QEvent::KeyPress && !allowpricemodification) {
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Escape && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+    }
+    return day_column_page::eventFilter(watched, e);
 }
 
 }  // namespace calendars

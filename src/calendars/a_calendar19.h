@@ -26,6 +26,9 @@ protected:
                   std::vector<engines::calendar_row>& rows) override;
     bool editable(int row, int column) const override;
     void cell_left(int row, int column, const QString& text) override;
+    // Without the right the grid takes no key of its own: not a price, nor a move between
+    // cells by cursor, Tab or Enter (Escape and the form's shortcuts still reach the form).
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 }  // namespace calendars

@@ -74,6 +74,19 @@ void croom_grid::reindex() const
         index_.emplace(xbase::rtrim(rows_[i].croom), int(i));
 }
 
+QStringList croom_grid::house_rooms(db::session& s, const QString& org, const QString& firm)
+{
+    QStringList rooms;
+    s.read_rows(QStringLiteral("SELECT croom, descript FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom"), {org, firm},
+                [&rooms](const std::vector<xbase::value>& r) {
+                    const QString code = r[0].is_text() ? xbase::alltrim(r[0].text()) : QString();
+                    if (!code.isEmpty())
+                        rooms << code + u' ' + (r[1].is_text() ? xbase::alltrim(r[1].text()) : QString());
+                    return true;
+                });
+    return rooms;
+}
+
 bool croom_grid::allowed(const QString& allow, const QString& deny, const QString& room)
 {
     if (blank(allow) && blank(deny))

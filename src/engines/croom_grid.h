@@ -128,6 +128,11 @@ public:
     };
     static std::vector<period_entry> periods(db::cursor& bookings, const croom_reservation& r);
 
+    // The codes of the house's conference rooms as saved (every hierarchy; deleted rooms
+    // left out), in code order, each followed by a blank and its description: what a
+    // sub-room link may name.
+    static QStringList house_rooms(db::session& s, const QString& org, const QString& firm);
+
     // Whether an additional item with these lists may be attached to `room`.
     static bool allowed(const QString& allow, const QString& deny, const QString& room);
 

@@ -1,5 +1,7 @@
 #include "engines/croom_master_check.h"
 
+#include "engines/room_master_check.h"
+
 #include <set>
 #include <tuple>
 
@@ -10,30 +12,11 @@
 
 namespace engines {
 
-namespace {
-
-QString text_of(const db::row_image& r, const char* field)
-{
-    const xbase::value v = r.get(QString::fromLatin1(field));
-    return v.is_text() ? v.text() : QString();
-}
-
-}  // namespace
-
 const QString croom_master_check::rule_name = QStringLiteral("conference rooms");
 
 QString croom_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom)
 {
-    QString reg;
-    bool any = false;
-    s.read_rows(QStringLiteral("SELECT r.reg FROM s_reser_cr c LEFT JOIN s_reser r ON r.org = c.org AND r.firm = c.firm "
-                               "AND r.ident = c.ident WHERE c.org = ? AND c.firm = ? AND c.croom = ?"),
-                {org, firm, croom}, [&](const std::vector<xbase::value>& r) {
-                    any = true;
-                    reg = r[0].is_text() ? r[0].text() : QString();
-                    return false;
-                });
-    return any ? (reg.trimmed().isEmpty() ? QStringLiteral("?") : reg) : QString();
+    return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), org, firm, croom);
 }
 
 void croom_master_check::install(db::trigger_set& rules)
@@ -43,6 +26,7 @@ void croom_master_check::install(db::trigger_set& rules)
 
 void croom_master_check::verify(const db::commit_event& ev)
 {
+    const auto text_of = &room_master_check::text_of;
     std::set<std::tuple<QString, QString, QString>> guarded;
     for (const db::written_row& w : ev.rows)
         if (w.table == u"s_croom" && w.old_row && (!w.new_row || text_of(*w.new_row, "croom") != text_of(*w.old_row, "croom")))

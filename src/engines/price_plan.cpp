@@ -15,6 +15,8 @@
 #include "platform/expr/program.h"
 #include "platform/expr/syntax_error.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/trigger_set.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
@@ -105,6 +107,30 @@ bool price_plan::board_condition(const QString& stored, QString& condition, QStr
         return false;
     }
     return true;
+}
+
+const QString price_plan::rule_name = QStringLiteral("price plan rows");
+
+void price_plan::install(db::trigger_set& rules) { rules.add_before_commit(rule_name, {QStringLiteral("c_code")}, &verify); }
+
+void price_plan::verify(const db::commit_event& ev)
+{
+    const auto text_of = [](const db::row_image& r, const char* field) {
+        const xbase::value& v = r.get(QString::fromLatin1(field));
+        return v.is_text() ? v.text() : QString();
+    };
+    for (const db::written_row& w : ev.rows) {
+        if (w.table != u"c_code" || !w.new_row || text_of(*w.new_row, "field").trimmed() != u"priceprod")
+            continue;
+        const QString control = text_of(*w.new_row, "control");
+        if (!control.startsWith(u"*BR"))
+            continue;
+        QString condition, why;
+        if (!board_condition(control.mid(15), condition, &why))
+            throw db::error(db::errc::refused, QStringLiteral("c_code"), text_of(*w.new_row, "code"),
+                            QStringLiteral("the board-row condition of price row %1 is not taken: %2")
+                                .arg(text_of(*w.new_row, "code").trimmed(), why));
+    }
 }
 
 QString price_plan::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)

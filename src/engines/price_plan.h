@@ -21,6 +21,8 @@
 class nelv;
 namespace db {
 class session;
+class trigger_set;
+struct commit_event;
 }
 
 namespace engines {
@@ -44,6 +46,12 @@ public:
     // A "*BR" condition as it runs: `condition` without its leading connective; false (with
     // the reason) when it does not compile or names what is no field of the board row.
     static bool board_condition(const QString& stored, QString& condition, QString* why = nullptr);
+    // The rule every writer of the list "priceprod" meets inside its write transaction (a
+    // before-commit rule of the session rules): an entry whose "*BR" condition
+    // board_condition refuses is not saved (db::error refused, naming the code and why).
+    static const QString rule_name;
+    static void install(db::trigger_set& rules);
+    static void verify(const db::commit_event& ev);
 
 private:
     void price_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,

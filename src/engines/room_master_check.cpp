@@ -10,23 +10,27 @@
 
 namespace engines {
 
-namespace {
-
-QString text_of(const db::row_image& r, const char* field)
+QString room_master_check::text_of(const db::row_image& r, const char* field)
 {
-    const xbase::value v = r.get(QString::fromLatin1(field));
+    const xbase::value& v = r.get(QString::fromLatin1(field));
     return v.is_text() ? v.text() : QString();
 }
 
-}  // namespace
-
 QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), org, firm, room);
+}
+
+// `bookings` and `field` are names of the code, never typed input.
+QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
+                                     const QString& firm, const QString& code)
 {
     QString reg;
     bool any = false;
-    s.read_rows(QStringLiteral("SELECT r.reg FROM s_reser_hq h LEFT JOIN s_reser r ON r.org = h.org AND r.firm = h.firm "
-                               "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
-                {org, firm, room}, [&](const std::vector<xbase::value>& r) {
+    s.read_rows(QStringLiteral("SELECT r.reg FROM %1 h LEFT JOIN s_reser r ON r.org = h.org AND r.firm = h.firm "
+                               "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.%2 = ?")
+                    .arg(bookings, field),
+                {org, firm, code}, [&](const std::vector<xbase::value>& r) {
                     any = true;
                     reg = r[0].is_text() ? r[0].text() : QString();
                     return false;

@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace db {
+class row_image;
 class session;
 class trigger_set;
 struct commit_event;
@@ -24,6 +25,12 @@ public:
     // The number of a reservation that books `room` (as stored, right-aligned), "?" for a
     // booking without its head; empty when no booking names the room.
     static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room);
+    // The same for any booking table that names a master row of the house by `field`
+    // (room bookings by room, conference-room bookings by conference room).
+    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
+                             const QString& firm, const QString& code);
+    // The field's text in a written row, empty when it holds no text.
+    static QString text_of(const db::row_image& r, const char* field);
 };
 
 }  // namespace engines

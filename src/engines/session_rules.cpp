@@ -2,6 +2,7 @@
 
 #include "engines/croom_master_check.h"
 #include "engines/guest_number_rule.h"
+#include "engines/price_plan.h"
 #include "engines/room_booking_check.h"
 #include "engines/room_master_check.h"
 #include "platform/db/trigger_set.h"
@@ -16,6 +17,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         room_master_check::install(*t);
         croom_master_check::install(*t);
         guest_number_rule::install(*t);
+        price_plan::install(*t);
         return t;
     }();
     return rules;

@@ -892,6 +892,38 @@ void s_guest::copyguestnumber()
         page2_->i_guest->refresh();
 }
 
+void s_guest::add_guest()
+{
+    if (bar->editmode())
+        return;
+    show_page(2);
+    bar->cmdadd_click();
+}
+
+bool s_guest::add_contact(const QString& master)
+{
+    if (bar->editmode() || master.trimmed().isEmpty())
+        return false;
+    show_page(2);
+    bar->cmdcopy_click();
+    if (!bar->editmode())
+        return false;
+    // Each box as typed, so that its own rules follow (the master's on page 4).
+    const auto put = [this](const QString& name, const xbase::value& v) {
+        if (forms::form_control* c = forms::find_control(this, name)) {
+            forms::set(*c, v);
+            forms::confirm(*c);
+        }
+    };
+    show_page(4);
+    put(QStringLiteral("i_guestma"), xbase::value(master));
+    show_page(2);
+    for (const char* name : {"i_firstname", "i_name1", "i_name2", "i_name3", "i_email", "i_phone", "i_phone2", "i_salut1", "i_salutation"})
+        put(QString::fromLatin1(name), xbase::value(QString()));
+    put(QStringLiteral("i_birth"), xbase::value(xbase::date()));
+    return true;
+}
+
 void s_guest::keep_page4_form(int button, s_guest* picker)
 {
     if (button >= 0 && button < int(page4_forms_.size()))

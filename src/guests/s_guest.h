@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include "desk_api/guest_operations.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 
@@ -38,7 +39,7 @@ class guest_list;
 class guest_target;
 class address_page;
 
-class s_guest : public nelvform {
+class s_guest : public nelvform, public desk_api::guest_operations {
     Q_OBJECT
 public:
     struct options {
@@ -78,6 +79,9 @@ public:
     void guestma(const QString& master, const QString& guestcode, const QString& nation1, const QString& nation2);
     // The current guest's number becomes the next of its block, or blank.
     void copyguestnumber();
+    // What the guest buttons of other forms start here.
+    void add_guest() override;
+    bool add_contact(const QString& master) override;
     // Page 4's guest buttons (0 the master, 1 the contacts) keep the guest form they opened
     // here; closing or releasing this form releases them (one that is editing stays open as
     // an ordinary guest form).

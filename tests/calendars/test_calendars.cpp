@@ -22,12 +22,15 @@
 #include "engines/day_prices.h"
 #include "engines/price_plan.h"
 #include "engines/room_availability.h"
+#include "engines/session_rules.h"
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelv_vbars.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/general_procedures.h"
+#include "platform/db/error.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -734,6 +737,26 @@ private slots:
         QCOMPARE(c, condition);
     }
 
+    // Every writer's save of a price-plan row refuses a board condition the plan would refuse;
+    // another list's text is not looked at.
+    void board_condition_refused_at_the_save()
+    {
+        framework::set_session_rules(engines::session_rules());
+        house_fixture h;
+        h.house();
+        const QString br = s("*BR") + QString(12, u' ');
+        h.code(s("priceprod"), s("1"), br + s("AND type2 = 'VEG'"), s("Vegetarian"));
+        h.code(s("priceprod0"), s("1"), br + s("AND nosuch = 1"));
+        QString refused;
+        try {
+            h.code(s("priceprod"), s("2"), br + s("AND nosuch = 1"), s("Broken"));
+        } catch (const db::error& e) {
+            refused = e.code() == db::errc::refused ? e.message() : QString();
+        }
+        framework::set_session_rules({});
+        QVERIFY2(refused.contains(s("nosuch")), qPrintable(refused));
+    }
+
     // The evaluated price rows: "*BR" sums the second meal of the day's board rows that meet
     // its condition, an unknown field leaves the row empty; "*O" gives its expression's text
     // per day from the day counter.
@@ -815,6 +838,12 @@ private slots:
         QVERIFY(refused && !refused->allowpricemodification);
         refused->type_price(2, 1, s("1"));
         QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/GBP 20300611=50.50/ 20300612=45.00/GBP"));
+        // nor moves between the price cells by keys, where the user with the right does
+        for (auto* page : {p, refused}) {
+            page->grid->setCurrentIndex(page->grid->model()->index(2, 1));
+            QTest::keyClick(page->grid, Qt::Key_Right);
+            QCOMPARE(page->grid->currentIndex().column(), page == p ? 2 : 1);
+        }
     }
 
     // A day whose own row holds a formula: the second button keeps it and stores nothing,

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QTableWidget>
 
 #include "fixtures/article_price_cases.h"
@@ -14,9 +15,11 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/extras/articles_page.h"
 #include "reservation/extras/croom_page.h"
+#include "framework/forms/shortcut_menu.h"
 #include "framework/forms/text_window.h"
 #include "reservation/extras/s_croom.h"
 #include "framework/forms/child_rows_grid.h"
+#include "engines/croom_grid.h"
 #include "engines/session_rules.h"
 #include "framework/general_procedures.h"
 #include "reservation/reservation_forms.h"
@@ -172,6 +175,22 @@ private slots:
         QCOMPARE(page->grid().rows()[0].article.trimmed(), s("UNL"));
         page->header_click(0);
         QCOMPARE(page->grid().rows()[0].article.trimmed(), s("ACT"));
+        // typing in the name column finds the first name beginning with the text, case
+        // aside, and shows the text as the column's header until the search ends
+        const QString name_caption = page->i_activgrid->horizontalHeaderItem(1)->text();
+        const auto type = [&](int column, Qt::Key k, const QString& t = QString()) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+            return page->type_ahead_key(column, e);
+        };
+        QVERIFY(type(1, Qt::Key_W, s("w")));
+        QCOMPARE(page->i_activgrid->currentRow(), 1);
+        QCOMPARE(page->i_activgrid->horizontalHeaderItem(1)->text(), s("W"));
+        QVERIFY(type(1, Qt::Key_Backspace));
+        QVERIFY(type(1, Qt::Key_C, s("c")));
+        QCOMPARE(page->i_activgrid->currentRow(), 0);
+        QVERIFY(!type(1, Qt::Key_Down));   // keeps its own action; the caption comes back
+        QCOMPARE(page->i_activgrid->horizontalHeaderItem(1)->text(), name_caption);
+        QVERIFY(!type(4, Qt::Key_W, s("w")));   // the count column types as usual
         QVERIFY(!page->persons_to_count(s("ACT")));   // holds places already
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
@@ -303,8 +322,23 @@ private slots:
         QCOMPARE(page->item(1)[1], s("Flowers"));
         QCOMPARE(page->item(1)[7], s("Room 12"));
         QCOMPARE(page->item(1)[3], QString());
+        // the list's right-click menu: on the locked row only the add entry is offered
+        QString offered;
+        int chosen = 0;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            offered = m.layout();
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, chosen};
+        });
         page->select(0);
-        page->add_row();
+        QVERIFY(!page->list_menu({}));
+        QCOMPARE(offered, s("1"));
+        page->select(1);
+        page->list_menu({});
+        QCOMPARE(offered, s("1,2"));
+        page->select(0);
+        chosen = 1;
+        QVERIFY(page->list_menu({}));   // as add_row: the new row follows the selected one
+        forms::shortcut_menu::set_responder({});
         QCOMPARE(page->items(), 3);
         QCOMPARE(page->selected(), 1);
         QCOMPARE(page->item(1)[8].trimmed(), s("3"));
@@ -337,6 +371,18 @@ private slots:
         QCOMPARE(f.seat_plans->rows(), 1);
         f.show_list(2);
         QCOMPARE(f.sub_rooms->rows(), 1);
+        // a sub-room is chosen from the house's rooms as saved; a code of none is not taken
+        QCOMPARE(engines::croom_grid::house_rooms(d.h.session(), s("001"), s("001")).join(u'|'), s("A A|A1 A1|B B"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        QTableWidgetItem* sub = f.sub_rooms->grid->item(0, 0);
+        sub->setText(s("ZZ"));
+        QCOMPARE(sub->text(), s("A1"));
+        sub->setText(s("B"));
+        QCOMPARE(sub->text(), s("B"));
+        f.bar->cmdedit_click(true);
+        room("A");
+        QCOMPARE(f.sub_rooms->grid->item(0, 0)->text(), s("A1"));
         room("B");
         d.told.clear();
         f.bar->cmddelete_click();

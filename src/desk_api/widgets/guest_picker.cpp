@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "desk_api/guest_operations.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -38,14 +39,6 @@ void bring_back(nelvform& f)
 }
 
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
-
-void set_and_confirm(nelvform& f, const QString& name, const xbase::value& v)
-{
-    if (forms::form_control* c = forms::find_control(&f, name)) {
-        forms::set(*c, v);
-        forms::confirm(*c);
-    }
-}
 
 }  // namespace
 
@@ -139,30 +132,16 @@ void release(QPushButton& button)
 nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box)
 {
     nelvform* f = open(button, caller, box);
-    if (f && !editing(*f))
-        if (nelvbtns* bar = bar_of(*f)) {
-            f->set_active_page(2);
-            bar->cmdadd_click();
-        }
+    if (auto* guests = dynamic_cast<guest_operations*>(f))
+        guests->add_guest();
     return f;
 }
 
 nelvform* open_new_contact(QPushButton& button, nelvform& caller, const QString& box, const QString& master)
 {
     nelvform* f = open(button, caller, box);
-    nelvbtns* bar = f ? bar_of(*f) : nullptr;
-    if (!bar || editing(*f) || master.trimmed().isEmpty())
-        return f;
-    f->set_active_page(2);
-    bar->cmdcopy_click();
-    if (!editing(*f))
-        return f;
-    f->set_active_page(4);
-    set_and_confirm(*f, QStringLiteral("i_guestma"), xbase::value(master));
-    f->set_active_page(2);
-    for (const char* name : {"i_firstname", "i_name1", "i_name2", "i_name3", "i_email", "i_phone", "i_phone2", "i_salut1", "i_salutation"})
-        set_and_confirm(*f, QString::fromLatin1(name), xbase::value(QString()));
-    set_and_confirm(*f, QStringLiteral("i_birth"), xbase::value(xbase::date()));
+    if (auto* guests = dynamic_cast<guest_operations*>(f))
+        guests->add_contact(master);
     return f;
 }
 

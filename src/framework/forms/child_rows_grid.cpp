@@ -1,6 +1,10 @@
 #include "framework/forms/child_rows_grid.h"
 
+#include <stdexcept>
+
+#include <QComboBox>
 #include <QEvent>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -31,6 +35,41 @@ QString shown(const db::cursor& c, const QString& field, const xbase::settings& 
     return v.is_text() ? xbase::rtrim(v.text()) : QString();
 }
 
+// The value of a drop-down entry: its first word (an entry is the code and its description).
+QString choice_value(const QString& entry) { return entry.section(u' ', 0, 0, QString::SectionSkipEmpty); }
+
+// The cell editor of a column with a list: a drop-down that takes nothing but its entries.
+class choice_delegate : public QStyledItemDelegate {
+public:
+    choice_delegate(std::function<QStringList()> choices, QObject* parent)
+        : QStyledItemDelegate(parent), choices_(std::move(choices)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setEditable(false);
+        box->addItems(choices_());
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QComboBox*>(editor);
+        const QString now = index.data().toString().trimmed();
+        for (int i = 0; i < box->count(); ++i)
+            if (choice_value(box->itemText(i)) == now)
+                box->setCurrentIndex(i);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QComboBox*>(editor);
+        if (box->currentIndex() >= 0)
+            model->setData(index, choice_value(box->currentText()));
+    }
+
+private:
+    std::function<QStringList()> choices_;
+};
+
 }  // namespace
 
 child_rows_grid::child_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWidget* parent)
@@ -56,6 +95,9 @@ child_rows_grid::child_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWidget
     connect(cmd_add, &QPushButton::clicked, this, &child_rows_grid::add_row);
     connect(cmd_del, &QPushButton::clicked, this, &child_rows_grid::delete_row);
     connect(grid, &QTableWidget::itemChanged, this, &child_rows_grid::cell_changed);
+    for (int i = 0; i < int(shape_.columns.size()); ++i)
+        if (shape_.columns[size_t(i)].choices)
+            grid->setItemDelegateForColumn(i, new choice_delegate(shape_.columns[size_t(i)].choices, grid));
     host_.on_start([this] {
         for (int i = 0; i < int(shape_.columns.size()); ++i) {
             const column& c = shape_.columns[size_t(i)];
@@ -156,9 +198,16 @@ void child_rows_grid::cell_changed(QTableWidgetItem* item)
     const QString& field = shape_.columns[size_t(item->column())].field;
     const xbase::value before = d.get(d.field_index(field));
     QString typed = item->text().trimmed();
-    if (shape_.columns[size_t(item->column())].code)
+    const column& col = shape_.columns[size_t(item->column())];
+    if (col.code)
         typed = typed.toUpper().left(d.def().field(d.field_index(field)).width);
+    bool listed = !col.choices;
+    if (col.choices)
+        for (const QString& entry : col.choices())
+            listed = listed || choice_value(entry) == typed;
     try {
+        if (!listed)
+            throw std::invalid_argument("not in the list");
         if (before.is_date())
             d.replace(field, xbase::value(xbase::ctod(typed, host_.session().settings())));
         else if (before.is_numeric())

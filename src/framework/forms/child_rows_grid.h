@@ -34,6 +34,9 @@ public:
         int width;
         QString header = {};          // text row of the header ("LA"); the field's when empty
         bool code = false;            // a code (a language): typed in upper case
+        // A drop-down that takes only a value of its list, read when the cell opens (each
+        // entry's first word is the value stored); none: the cell is typed.
+        std::function<QStringList()> choices = {};
     };
     struct shape {
         QString name;                 // the container's name ("s_article_grid", "s_price_grid")

@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -86,6 +87,30 @@ void activities_page::build()
         if (o == u"own" || o == u"free")
             order_ = o;
     }
+    for (int c = 0; c < 2; ++c) {
+        forms::type_ahead& t = search_[size_t(c)];
+        t.caption = [this, c] { return i_activgrid->horizontalHeaderItem(c) ? i_activgrid->horizontalHeaderItem(c)->text() : QString(); };
+        t.show = [this, c](const QString& text) {
+            if (QTableWidgetItem* h = i_activgrid->horizontalHeaderItem(c))
+                h->setText(text);
+        };
+        t.find = [this, c](const QString& text) {
+            const auto& rows = day_grid_->rows();
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const QString v = (c == 0 ? rows[size_t(i)].argr1 : rows[size_t(i)].artd1).trimmed().toUpper();
+                if (v.startsWith(text)) {
+                    i_activgrid->setCurrentCell(i, c);
+                    i_activgrid->scrollToItem(i_activgrid->item(i, c), QAbstractItemView::PositionAtTop);
+                    return;
+                }
+            }
+        };
+    }
+    i_activgrid->installEventFilter(this);
+    connect(i_activgrid, &QTableWidget::currentCellChanged, this, [this](int, int column, int, int before) {
+        if (column != before && before >= 0 && before < 2)
+            search_[size_t(before)].leave();
+    });
     connect(i_activgrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->row() >= int(day_grid_->rows().size()))
             return;
@@ -104,6 +129,25 @@ void activities_page::build()
                                                                                 .then([](QWidget* w) { w->hide(); })}),
                                             widget(options), fill(i_activgrid)})
                                          .margins(6, 6, 6, 6));
+}
+
+bool activities_page::type_ahead_key(int column, const QKeyEvent& e)
+{
+    if (column < 0 || column > 1)
+        return false;
+    return search_[size_t(column)].key(e);
+}
+
+bool activities_page::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == i_activgrid) {
+        if (e->type() == QEvent::KeyPress && type_ahead_key(i_activgrid->currentColumn(), static_cast<QKeyEvent&>(*e)))
+            return true;
+        if (e->type() == QEvent::FocusOut)
+            for (forms::type_ahead& t : search_)
+                t.leave();
+    }
+    return forms::form_page::eventFilter(watched, e);
 }
 
 engines::activity_reservation activities_page::reservation() const

@@ -15,8 +15,10 @@
 
 #include "engines/activity_day.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/type_ahead.h"
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -47,6 +49,10 @@ public:
     // this reservation's activities first, 5 by free places first.
     void header_click(int column);
     const QString& order() const { return order_; }
+    // A key typed into column 0 (group) or 1 (name): the search of that column, upper-cased,
+    // goes to the first row in the shown order that begins with it, shown at the top; the
+    // column's header shows the text. True when the search took the key.
+    bool type_ahead_key(int column, const QKeyEvent& e);
     // The right click on the count of the activity's row: the reservation's persons when the
     // row holds none and that many are free.
     bool persons_to_count(const QString& article);
@@ -80,6 +86,8 @@ private:
     long long recno_ = -1;
     QString order_ = QStringLiteral("argr1");
     bool filling_ = false;
+    std::array<forms::type_ahead, 2> search_;   // group, name
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 }  // namespace reservation

@@ -12,6 +12,7 @@
 #include "engines/f_hq.h"
 #include "engines/reser_article_price.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/shortcut_menu.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -90,6 +91,9 @@ void articles_page::build()
     i_list->setSelectionMode(QAbstractItemView::SingleSelection);
     i_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     i_list->installEventFilter(this);
+    i_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(i_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { list_menu(i_list->viewport()->mapToGlobal(at)); });
     connect(i_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!filling_)
             select(row);
@@ -453,6 +457,19 @@ void articles_page::add_row()
     select(pos);
     if (!editor_.empty())
         editor_.front()->widget()->setFocus();
+}
+
+bool articles_page::list_menu(const QPoint& where)
+{
+    if (!editing())
+        return false;
+    forms::shortcut_menu m(forms::shortcut_menu::config_or(form_.nelv1));
+    if (m.definebar(1, QStringLiteral("popup013_1")))
+        m.on_choose(1, [this] { add_row(); });
+    const bool removable = selected() >= 0 && current_belongs() && rows().text(QStringLiteral("locked")) != u"Y";
+    if (removable && m.definebar(2, QStringLiteral("popup013_2")))
+        m.on_choose(2, [this] { delete_row(); });
+    return m.show(where);
 }
 
 void articles_page::delete_row()

@@ -17,6 +17,7 @@
 #include "framework/forms/form_page.h"
 
 class QLabel;
+class QPoint;
 class i_article;
 class nelvcmdbutton;
 class QPushButton;
@@ -46,6 +47,9 @@ public:
     // --- what the user does (and tests drive) ------------------------------------------
     void add_row();                  // i_cmdAdd
     void delete_row();               // i_cmdDel
+    // The list's right-click menu in edit mode: add an article after the selected one, and
+    // delete the selected one unless it is locked; true when an entry was chosen.
+    bool list_menu(const QPoint& where);
     void select(int position);       // a click on item `position` (0-based; -1 none)
     void move_item(int from, int to);
     // A new row of `article` billed once ("42") on the arrival day, today once the stay began,

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "engines/croom_grid.h"
 #include "engines/croom_master_check.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_builder.h"
@@ -71,7 +72,9 @@ s_croom::s_croom(QWidget* parent)
                                      *this, *bar, lists_);
     sub_rooms = new child_rows_grid({QStringLiteral("s_croom_grid2"), links,
                                      {QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("croom")},
-                                     {{QStringLiteral("croomsub"), 120, {}, true}},
+                                     // the house's rooms as saved, read again each time the cell opens
+                                     {{QStringLiteral("croomsub"), 120, {}, true,
+                                       [this] { return engines::croom_grid::house_rooms(session(), text(QStringLiteral("org")), text(QStringLiteral("firm"))); }}},
                                      QStringLiteral("croomsub"), QStringLiteral("i_croom")},
                                     *this, *bar, lists_);
     seat_plans->current_key = room_key;
