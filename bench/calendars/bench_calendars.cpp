@@ -211,10 +211,15 @@ int main(int argc, char** argv)
         });
         const double lookups = bench::ms([&] {
             engines::dated_values::memo m(s);
+            QStringList listed;
             for (int a = 0; a < articles_per_house; ++a)
+                listed << xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8);
+            m.read_ahead(h.org(), t("001"), listed);
+            for (const QString& a : listed) {
+                const auto& rows = m.prices_of(h.org(), t("001"), a);
                 for (int k = 0; k < 31; ++k)
-                    sink += m.price_on(h.org(), t("001"), xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8),
-                                       window_first.add_days(k)).has_value();
+                    sink += engines::dated_values::memo::in_force(rows, window_first.add_days(k)).has_value();
+            }
         });
         std::printf("prices one house: of it the code list's walk %.1f ms, the dated prices %.1f ms\n", walk, lookups);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -68,6 +69,9 @@ public:
         // The article's dated prices in the house, oldest first, read once (the reference
         // stays valid as long as the memo).
         const std::vector<price>& prices_of(const QString& org, const QString& firm, const QString& article);
+        // Reads the dated prices of all `articles` of the house not read yet, many articles
+        // to a statement, so that prices_of answers them from memory (a grid of many rows).
+        void read_ahead(const QString& org, const QString& firm, const QStringList& articles);
         // The row of `rows` (oldest first) with the latest pricedate not after `day`.
         static std::optional<price> in_force(const std::vector<price>& rows, const xbase::date& day);
         QString marked_day(const QString& org, const QString& firm, const xbase::date& day);

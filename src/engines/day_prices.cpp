@@ -136,10 +136,20 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
                                                 v[2].is_text() && v[2].text().trimmed() == u"Y"});
                          return true;
                      });
+    {
+        QStringList priced;
+        for (const QString& article : articles) {
+            const auto known = house_articles.constFind(article);
+            if (known != house_articles.constEnd() && !known->second)
+                priced << article;
+        }
+        prices.read_ahead(o, f, priced);
+    }
     for (const QString& article : articles) {
         const auto known = house_articles.constFind(article);
         if (known == house_articles.constEnd() || known->second)
             continue;
+        const std::vector<dated_values::price>& dated = prices.prices_of(o, f, article);
         const QString name = known->first;
         calendar_row r;
         r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
@@ -151,7 +161,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         xbase::decimal total;
         for (int k = 0; k < calendar_row::days; ++k) {
             if (k < nights) {
-                const std::optional<dated_values::price> p = prices.price_on(o, f, article, days.day(k));
+                const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
                 if (p && !p->pricea.is_zero()) {
                     r.day[size_t(k)] = price_text(p->pricea);
                     total += p->pricea;
