@@ -209,7 +209,7 @@ QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
     long long rooms = v / beds_per_room;
     if (v % beds_per_room != 0 && v < 0)
         --rooms;
-    return QStringLiteral("%1 / %2").arg(v).arg(rooms);
+    return QString::number(v) + QStringLiteral(" / ") + QString::number(rooms);
 }
 
 std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QString& firm, const QString& descript)
@@ -247,10 +247,11 @@ std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QSt
         calendar_row r;
         const QString code = hex_type(t);
         QString control;
-        if (n_) {
-            r.text = n_->code_descript(s("rtype"), xbase::value(code)).trimmed();
-            if (n_->code(s("rtype"), xbase::value(code)))
-                control = n_->control();
+        // one lookup of the code gives its control text and its description
+        if (n_ && n_->code(s("rtype"), xbase::value(code))) {
+            control = n_->control();
+            if (n_->readcode_d())
+                r.text = n_->descript().trimmed();
         }
         r.org = house.org;
         r.firm = house.firm;
