@@ -222,7 +222,7 @@ desk_outcome desk_booking::book(const desk_event& e)
     const QString desk = e.desk.trimmed(), desk2 = e.second_desk.trimmed();
     const bool two = !e.second_desk.isEmpty();
     if (!desk_shift::is_desk(desk) || (two && !desk_shift::is_desk(desk2))) {
-        out.why = s("msgbox1105");  // no desk: nothing is booked, and no row "pos-***" made
+        out.why = s("msgbox1105");  // no desk: nothing is booked, and no counter row made
         return out;
     }
     const auto failed = [&](const QString& detail, bool locked = false) {

@@ -115,8 +115,10 @@ desk_movement::booked desk_movement::book(const request& r)
         out.outcome.detail = detail;
         return out;
     };
-    // A side the code has needs its desk: nothing is booked and no counter row is made.
-    if ((gives && !desk_shift::is_desk(out.giving)) || (receives && !desk_shift::is_desk(out.receiving)))
+    // A side the code has needs a desk of the desk list (the shared desk is none): nothing is
+    // booked and no counter row is made.
+    const auto listed = [](const QString& d) { return desk_shift::is_desk(d) && d != desk_shift::shared_desk(); };
+    if ((gives && !listed(out.giving)) || (receives && !listed(out.receiving)))
         return refuse("msgbox1105");
     if (gives && receives && out.giving == out.receiving)
         return refuse("msgbox15", s("desk %1 cannot give to itself").arg(out.giving));

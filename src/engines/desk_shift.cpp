@@ -13,8 +13,7 @@ QString z_row(const QString& desk) { return QStringLiteral("znum-") + desk.trimm
 
 bool is_desk(const QString& desk)
 {
-    const QString d = desk.trimmed();
-    return !d.isEmpty() && d != u"***";
+    return !desk.trimmed().isEmpty();
 }
 
 QString first_shift(const xbase::date& today) { return ymd(today.to_qdate()) + QStringLiteral("01"); }

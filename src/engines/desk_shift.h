@@ -21,7 +21,11 @@ QString z_row(const QString& desk);
 inline const QString journal_row() { return QStringLiteral("journalno"); }
 inline const QString ledger_row() { return QStringLiteral("gledger"); }
 
-// A workstation without a desk shows "***" (or nothing): nothing is booked on it.
+// The desk of every workstation that no code of list "pos" names: it books as any desk
+// (its counter rows "pos-***" and "znum-***" are made on first use) but has no "posd" entry,
+// so no movement names it and the day closing finds no shift of it until one was opened.
+inline const QString shared_desk() { return QStringLiteral("***"); }
+// A desk code: anything but blanks (the shared desk too).
 bool is_desk(const QString& desk);
 
 // anumber of a desk row made on first use: open, shift 01 of `today`.

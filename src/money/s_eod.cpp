@@ -303,7 +303,7 @@ void s_eod::getnumberopen()
 void s_eod::getnumber()
 {
     getnumberopen();
-    // "***" has no row (nothing is booked on it) and counts as closed.
+    // A desk without its counter row yet counts as closed.
     mode_ = anumber_.isEmpty() || shift::is_closed(anumber_) ? s("C") : s(" ");
     refresh_header();
 }

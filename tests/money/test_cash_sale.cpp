@@ -458,6 +458,27 @@ private slots:
         QCOMPARE(xbase::rtrim(f->session().at(s("s_jhead")).text(s("ident"))), s("001"));
     }
 
+    // A workstation that no code of list "pos" names sells on the shared desk "***": its
+    // holder and counter row are made on first use, the receipt is numbered on it.
+    void sale_on_the_shared_desk()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        framework::g().run.g_pos = s("WS9");
+        d.ready();
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f);
+        QCOMPARE(f->pos, s("***"));
+        QVERIFY(f->editing());
+        f->click_button(1);
+        f->click_button(2);
+        QCOMPARE(d.told, QStringList());
+        db::session& ss = d.h.session();
+        QCOMPARE(stored(ss, s("SELECT jinvno, jposno, amount FROM s_jhead WHERE transact = '10'")), s("1:***:5"));
+        QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-***'")), s("1"));
+    }
+
     // A desk that dates by shift (check default "jdayno" in minutes): the sale's lines and
     // payment carry the open shift's day, not the calendar day; the issue is refused when
     // the shift began more than a day plus those minutes ago, or its day is not after the

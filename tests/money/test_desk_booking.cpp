@@ -202,6 +202,25 @@ private slots:
                  s("K1-CLIENT:House 001001:Hauptstr. 1::DE123456789::Berlin"));
     }
 
+    // The shared desk "***" of workstations without a desk of their own books as any desk:
+    // its counter row is made on first use and numbers its receipts.
+    void the_shared_desk_books()
+    {
+        house_fixture h;
+        h.house();
+        journal_row(h);
+        db::session& ss = h.session();
+        desk_station d(ss, h.config(s("s_eod")));
+        shift_events::request r;
+        r.desk = engines::desk_shift::shared_desk();
+        r.transact = s("40");
+        r.on_closed = desk_event::closed_desk::as_is;
+        QVERIFY(d.events.book(r));
+        QVERIFY(d.events.book(r));
+        QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-***'")), s("2"));
+        QCOMPARE(stored(ss, s("SELECT jinvno, jposno FROM s_jhead ORDER BY jinvno")), s("1:*** 2:***"));
+    }
+
     // Own numbering: receipts above 50000000 from the own counter, the running one untouched.
     void own_numbering()
     {
@@ -268,15 +287,15 @@ private slots:
         QVERIFY(!ss.at(s("s_jhead")).has_pending());
     }
 
-    // Refusals: no desk on the workstation (nothing booked, no row "pos-***"), no journal
-    // row, the caller's own refusal from inside the transaction. None leaves a row or a number.
+    // Refusals: no desk code (nothing booked, no counter row), no journal row, the caller's
+    // own refusal from inside the transaction. None leaves a row or a number.
     void refusals_leave_nothing()
     {
         house_fixture h;
         h.house();
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
-        for (const char* desk : {"***", "   ", ""}) {
+        for (const char* desk : {"   ", ""}) {
             shift_events::request r;
             r.desk = s(desk);
             r.transact = s("40");

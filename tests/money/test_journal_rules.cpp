@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(shift::first_shift(ymd(2026, 3, 5)), s("2026030501"));
         QCOMPARE(shift::desk_row(s("AB1")), s("pos-ab1"));
         QCOMPARE(shift::z_row(s(" 01")), s("znum-01"));
-        QVERIFY(!shift::is_desk(s("***")));
+        QVERIFY(shift::is_desk(shift::shared_desk()));
         QVERIFY(!shift::is_desk(s("   ")));
         QVERIFY(shift::is_desk(s("001")));
     }

@@ -376,14 +376,13 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("opened elsewhere") << s("opened elsewhere");
         QTest::newRow("row held elsewhere") << s("row held elsewhere");
-        QTest::newRow("no desk") << s("no desk");
         QTest::newRow("terminal unreachable") << s("terminal unreachable");
         QTest::newRow("no signature device") << s("no signature device");
     }
     void openings_that_book_nothing()
     {
         QFETCH(QString, why);
-        shift_desk k(false, s("receipt1"), why == u"no desk" ? QString() : s("001"));
+        shift_desk k;
         auto script = std::make_shared<devices::card_terminal_sim::script>();
         if (why == u"terminal unreachable") {
             k.d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'posd' AND trim(code) = '001'")
@@ -421,12 +420,8 @@ private slots:
         } else {
             QCOMPARE(k.desk_row(), s("2030061001 C:40"));
         }
-        if (why == u"row held elsewhere" || why == u"no desk")
+        if (why == u"row held elsewhere")
             QCOMPARE(k.d.told.size(), 1);
-        if (why == u"no desk") {
-            QCOMPARE(f->formpos(), s("***"));
-            QVERIFY2(k.d.told[0].contains(s("has no cash desk")), qPrintable(k.d.told[0]));
-        }
         if (why == u"terminal unreachable") {
             QCOMPARE(error_window(), s("Communication Error: 3"));
             QCOMPARE(script->calls.size(), size_t(1));
@@ -434,6 +429,25 @@ private slots:
         }
         if (why == u"no signature device")
             QCOMPARE(error_window(), s("TSE nicht konfiguriert!"));
+    }
+
+    // A workstation that no code of list "pos" names works on the shared desk "***": the form
+    // makes its counter row (as for any desk used the first time: open, shift 01 of today),
+    // and the count of the shift starts at once (the desk has no drawer printer).
+    void a_workstation_without_desk_works_on_the_shared_desk()
+    {
+        shift_desk k(false, s("receipt1"), QString());
+        auto f = opened(k);
+        QCOMPARE(f->formpos(), s("***"));
+        QCOMPARE(stored(k.ss(), s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-***'")), s("1"));
+        QCOMPARE(f->mode(), s(" "));
+        m_errormsg::release_window();
+        k.d.told.clear();
+        click(*f, "cEdit");
+        QVERIFY2(k.d.told.isEmpty(), qPrintable(k.d.told.join(u'|')));
+        QVERIFY(f->counting());
+        QCOMPARE(f->page(), 2);
+        QVERIFY(k.drawers.empty());
     }
 
     // A German house's opening on the loopback device: the device's row is stored with the

@@ -321,8 +321,8 @@ decimal billing_page::remaining() const
 
 QString billing_page::desk() const
 {
-    const QString shown_desk = form_.property("formpos").toString().trimmed();
-    return shown_desk == u"***" ? QString() : shown_desk;
+    // the shared desk "***" of a workstation without its own sells as any desk
+    return form_.property("formpos").toString().trimmed();
 }
 
 void billing_page::build()
