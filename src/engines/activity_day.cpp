@@ -73,6 +73,21 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                          articles_.push_back(v);
                          return true;
                      });
+        // in the order the grid opens in (sort("argr1")), once: every day's rows keep it
+        std::vector<std::pair<QString, size_t>> keys;
+        keys.reserve(articles_.size());
+        for (size_t i = 0; i < articles_.size(); ++i) {
+            activity_row a;
+            a.argr1 = text_of(articles_[i][1]);
+            a.artd1 = xbase::rtrim(text_of(articles_[i][2]));
+            keys.emplace_back(u'0' + sort_key(a), i);
+        }
+        std::stable_sort(keys.begin(), keys.end());
+        std::vector<std::vector<xbase::value>> ordered;
+        ordered.reserve(articles_.size());
+        for (const auto& k : keys)
+            ordered.push_back(std::move(articles_[k.second]));
+        articles_ = std::move(ordered);
     }
     for (const std::vector<xbase::value>& v : articles_) {
         {
@@ -92,7 +107,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
                      }
         }
     }
-    sort(QStringLiteral("argr1"));
+    // rows_ stand in the order "argr1" already, as their articles do
     std::map<QString, int> at;
     for (size_t i = 0; i < rows_.size(); ++i)
         at[xbase::rtrim(rows_[i].article)] = int(i);

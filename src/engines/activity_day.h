@@ -94,7 +94,8 @@ private:
     db::session& s_;
     std::vector<activity_row> rows_;
     xbase::date day_;
-    std::vector<std::vector<xbase::value>> articles_;  // the house's activity articles as read
+    // The house's activity articles as read, in the grid's first order (group, name).
+    std::vector<std::vector<xbase::value>> articles_;
     QString articles_house_;
     bool keep_articles_ = false;  // within a save's check: read once
 };
