@@ -87,4 +87,39 @@ accounting_header::supplier accounting_header::find_supplier(const QString& org,
     return out;
 }
 
+accounting_header::reservation_balance accounting_header::balance_of(const QString& org, const QString& firm, const QString& reg,
+                                                                     const QString& account1, const QString& account2)
+{
+    reservation_balance out;
+    db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+    db::cursor& r = accounting_area(s_, "s_reser", "reg");
+    if (reg.trimmed().isEmpty() || !f.seek(org + firm, db::seek_mode::exact) ||
+        !r.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact))
+        return out;
+    const auto is = [&](const char* field) {
+        const QString a = xbase::padr(f.text(s(field)), 8).left(8);
+        return !a.trimmed().isEmpty() && (xbase::padr(account1, 8).left(8) == a || xbase::padr(account2, 8).left(8) == a);
+    };
+    const auto money = [](const decimal& v, const QString& currency) {
+        return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed() + u' ' + currency.trimmed();
+    };
+    if (is("account_p")) {
+        out.prepaid = true;
+        out.shown = money(r.number(s("pinad")), r.text(s("pinadc")));
+        out.requested = money(r.number(s("pinad1")) + r.number(s("pinad2")) + r.number(s("pinad3")), r.text(s("pinad1c")));
+    } else if (is("account_c")) {
+        out.credit = true;
+        out.shown = money(r.number(s("creditopen")), r.text(s("creditc")));
+    }
+    return out;
+}
+
+QString accounting_header::article_name(const QString& org, const QString& firm, const QString& article)
+{
+    db::cursor& a = accounting_area(s_, "s_article", "lkey");
+    if (article.trimmed().isEmpty() || !a.seek(org + firm + xbase::padr(article, 8).left(8), db::seek_mode::exact))
+        return {};
+    return a.text(s("artd1")).trimmed();
+}
+
 }  // namespace engines
