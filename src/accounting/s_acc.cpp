@@ -17,7 +17,6 @@
 #include "engines/accounting_receivables.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
-#include "framework/f_account.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/m_errormsg.h"
@@ -252,6 +251,7 @@ void s_acc::house_chosen(const QString& firm)
     open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
     header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
     patterns_ = std::make_unique<engines::accounting_patterns>(session());
+    balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1);
     receivables_ = std::make_unique<engines::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
@@ -420,15 +420,15 @@ void s_acc::account2_changed()
 void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
 {
     const QString code = code_of(&box);
-    if (code.isEmpty() || !nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
+    if (!balances_ || code.isEmpty() || !nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
         shown.clear();
         return;
     }
     const account_control c(nelv1.control());
-    f_account balance(nelv1);
-    decimal b = balance.readaccount(journal, journalno, account_control::key(code));
+    const engines::account_balances::account_sum own = balances_->of(journal, journalno, account_control::key(code));
+    decimal b = own.balance;
     if (!c.linked_account().trimmed().isEmpty())
-        b += balance.readaccount(journal, journalno, account_control::key(c.linked_account()));
+        b += balances_->of(journal, journalno, account_control::key(c.linked_account())).balance;
     const decimal entered = number_of(i_amount);
     b += (type_.debit() == first) ? entered : -entered;
     bool debit = true;
@@ -437,7 +437,7 @@ void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
         debit = false;
     }
     const QString mark = direction_mark(debit ? s("D") : s("C"));
-    shown.setText(money(b) + u' ' + balance.currency.trimmed() + u' ' + mark);
+    shown.setText(money(b) + u' ' + own.currency.trimmed() + u' ' + mark);
 }
 
 QString s_acc::direction_mark(const QString& direction)

@@ -28,6 +28,9 @@ class nelvcmdbutton;
 class nelvtextbox;
 
 namespace engines {
+namespace account_balances {
+class balance_cache;
+}
 class accounting_header;
 class accounting_patterns;
 class accounting_receivables;
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<engines::accounting_open_items> open_items_;
     std::unique_ptr<engines::accounting_header> header_;
     std::unique_ptr<engines::accounting_patterns> patterns_;
+    std::unique_ptr<engines::account_balances::balance_cache> balances_;
     std::unique_ptr<engines::accounting_receivables> receivables_;
     QString pattern_before_;   // the pattern selected when the list was entered or last left
     bool loading_pattern_ = false;
