@@ -3,7 +3,10 @@
 // deleted.
 #include "accounting/s_acc.h"
 
+#include <functional>
+
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QStackedWidget>
@@ -25,6 +28,27 @@ using xbase::value;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+
+// Enter in the pattern list loads the pattern and goes no further (not to the form's default
+// button).
+class enter_loads : public QObject {
+public:
+    enter_loads(QObject* parent, std::function<void()> load) : QObject(parent), load_(std::move(load)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                load_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> load_;
+};
 
 }  // namespace
 
@@ -48,7 +72,7 @@ forms::page_item s_acc::pattern_row()
 void s_acc::wire_patterns()
 {
     connect(i_pattern, &QComboBox::activated, this, [this] { pattern_chosen(); });
-    connect(i_pattern->lineEdit(), &QLineEdit::returnPressed, this, [this] { pattern_chosen(); });
+    i_pattern->lineEdit()->installEventFilter(new enter_loads(i_pattern, [this] { pattern_chosen(); }));
     connect(i_pattern->lineEdit(), &QLineEdit::editingFinished, this, [this] { pattern_chosen(); });
     connect(cmdpaadd, &QPushButton::clicked, this, [this] { save_pattern(); });
     connect(cmdpadel, &QPushButton::clicked, this, [this] { delete_pattern(); });
