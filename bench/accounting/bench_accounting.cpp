@@ -386,8 +386,9 @@ int main(int argc, char** argv)
 
     // (c) the open items and the receivables
     engines::accounting_open_items items(st.ss, st.n);
-    sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND journal = '07' AND account_j = '1600           ' "
-                                     "AND eopen <> 0 ORDER BY journal, account_j, journalno, journalpno");
+    // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
+    sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
+                                     "AND account_j = '1600           ' ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
     bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), s("1600"), u'C'); },
                    [&] {
                        sqlite3_reset(open);
@@ -395,8 +396,8 @@ int main(int argc, char** argv)
                    },
                    9);
     engines::accounting_receivables receivables(st.ss);
-    sqlite3_stmt* credit = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' "
-                                       "AND creditopen <> 0 ORDER BY org, firm, reg");
+    sqlite3_stmt* credit = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND _f_creditopen = 1 AND org = '001' "
+                                       "AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
     bench::compare("(c) receivables fill, 4000 open credits",
                    [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); },
                    [&] {

@@ -238,7 +238,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(forms::house_pickers::code_of(*i_firm));
         i_atransact->setFocus();
     });
-    set_designed_size(820, 640);
+    set_designed_size(960, 760);
 }
 
 s_acc::~s_acc() = default;

@@ -16,6 +16,7 @@
 #include "framework/forms/i_article.h"
 #include "framework/forms/m_calc.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
@@ -113,6 +114,19 @@ void s_acc::wire_header()
     connect(i_button_g2, &QPushButton::clicked, this, [this] { supplier_picker(); });
     for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar, i_button_g2})
         b->setFocusPolicy(Qt::NoFocus);
+    // closing: the supplier picker opened here closes unless it is editing; then it only
+    // stops pasting into this form
+    on_close({}, [this] {
+        if (!supplier_form_)
+            return;
+        auto* bar = qobject_cast<nelvbtns*>(supplier_form_->bar_widget());
+        if (bar && bar->editmode()) {
+            supplier_form_->pastemode = false;
+            bar->buttonrefresh();
+        } else {
+            supplier_form_->close();
+        }
+    });
 }
 
 void s_acc::header_texts()

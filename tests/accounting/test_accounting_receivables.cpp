@@ -127,6 +127,52 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
 
+    // The desk list: without "posacc" the form books on the workstation's safe and the list
+    // stays closed; with "posacc" "Y" and the right to choose safes both are offered, the
+    // workstation's desk first, and choosing the safe resets the type.
+    void desk_list_data()
+    {
+        QTest::addColumn<QString>("posacc");
+        QTest::addColumn<QString>("possafe");
+        QTest::addColumn<QString>("desk");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("the safe alone") << QString() << s("Y") << s("009") << QStringList{s("009")} << false;
+        QTest::newRow("desk and safe") << s("Y") << s("Y") << s("001") << QStringList{s("001"), s("009")} << true;
+        QTest::newRow("desk and safe, no right") << s("Y") << s(" ") << s("001") << QStringList{s("001"), s("009")} << false;
+    }
+    void desk_list()
+    {
+        QFETCH(QString, posacc);
+        QFETCH(QString, possafe);
+        QFETCH(QString, desk);
+        QFETCH(QStringList, listed);
+        QFETCH(bool, open);
+        form_desk d;
+        house(d);
+        d.h.code(s("posd"), s("001"), s("009"), s("Front desk"));
+        d.h.code(s("posd"), s("009"), QString(), s("Safe"));
+        if (!posacc.isEmpty())
+            d.h.insert(s("c_check"), {{s("form"), s("s_acc")}, {s("field"), s("posacc")}, {s("adefault"), posacc}});
+        d.ready();
+        framework::g().user.g_possafe = possafe;
+        accounting::s_acc f;
+        f.start();
+        QCOMPARE(f.pos, desk);
+        QStringList got;
+        for (int k = 0; k < f.i_posd->count(); ++k)
+            got << f.i_posd->itemData(k).toString();
+        QCOMPARE(got, listed);
+        QCOMPARE(f.i_posd->isEnabled(), open);
+        if (!open)
+            return;
+        choose(*f.i_atransact, s("50"));
+        choose(*f.i_posd, s("009"));
+        QCOMPARE(f.pos, s("009"));
+        QCOMPARE(f.d_posd->text(), s("Safe"));
+        QCOMPARE(f.i_atransact->currentIndex(), -1);
+    }
+
     // What each instalment still owes: the received prepayment covers 1, then 2, then 3.
     void instalments_owed_data()
     {
