@@ -501,6 +501,9 @@ void s_acc::supplier_left()
         i_suppli->set_value(xbase::value(sup.number));
         supplier_before_ = sup.number.trimmed();
         i_jbtext->set_value(xbase::value(sup.name1));
+        // the supplier's text and name in the reservation displays until they are next refreshed
+        d_pinad1->setText(sup.jbtext1);
+        d_reg_a->setText(sup.name1);
         if (changed && i_duedays->isEnabled())
             i_duedays->set_value(xbase::value(decimal(sup.duedays)));
         if (changed && i_autopay->isEnabled())
@@ -508,6 +511,8 @@ void s_acc::supplier_left()
     } else {
         if (!typed.isEmpty())
             i_jbtext->set_value(xbase::value(QString()));
+        d_pinad1->clear();
+        d_reg_a->clear();
         i_duedays->set_value(xbase::value(decimal()));
         i_autopay->set_value(xbase::value(QString()));
     }

@@ -44,9 +44,17 @@ accounting_header::reservation accounting_header::find_reservation(const QString
     QString reg = input, typed;
     const QString trimmed = input.trimmed();
     db::cursor& r = accounting_area(s_, "s_reser", "match2");
-    const auto by_code = [&](const QString& code) {
-        if (code.isEmpty())
+    // the houses of organisation 580 keep their search codes behind the house's own prefix
+    QString prefix;
+    if (org == u"580") {
+        db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+        if (f.seek(org + firm, db::seek_mode::exact))
+            prefix = f.text(s("fuser06")).trimmed();
+    }
+    const auto by_code = [&](const QString& typed_code) {
+        if (typed_code.isEmpty())
             return false;
+        const QString code = prefix + typed_code;
         // the first reservation whose second search code begins with the text (a prefix seek)
         if (!r.seek(org + firm + code, db::seek_mode::prefix) || r.eof() || !(r.text(s("org")) + r.text(s("firm")) == org + firm) ||
             !r.text(s("match2")).startsWith(code))

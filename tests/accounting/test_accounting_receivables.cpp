@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "accounting/s_acc.h"
+#include "engines/accounting_header.h"
 #include "engines/accounting_patterns.h"
 #include "engines/accounting_receivables.h"
 #include "fixtures/control_texts.h"
@@ -20,6 +21,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
@@ -171,6 +173,41 @@ private slots:
         QCOMPARE(f.pos, s("009"));
         QCOMPARE(f.d_posd->text(), s("Safe"));
         QCOMPARE(f.i_atransact->currentIndex(), -1);
+    }
+
+    // A reservation found from the header: by number, by "#" and the beginning of its second
+    // search code, by a ten-character search code; in organisation 580 the search code lies
+    // behind the house's prefix. A ten-character input that is no search code stays a number.
+    void reservation_lookup_data()
+    {
+        QTest::addColumn<QString>("org");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reg");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number") << s("001") << s("        31") << s("31") << s("SMITH");
+        QTest::newRow("# and search code") << s("001") << s("#CONF") << s("31") << s("SMITH #CONF");
+        QTest::newRow("ten characters") << s("001") << s("CONF-77-AB") << s("31") << s("SMITH CONF-77-AB");
+        QTest::newRow("ten, no code") << s("001") << s("0000000032") << s("0000000032") << QString();
+        QTest::newRow("580 with prefix") << s("580") << s("#CONF") << s("31") << s("SMITH #CONF");
+    }
+    void reservation_lookup()
+    {
+        QFETCH(QString, org);
+        QFETCH(QString, typed);
+        QFETCH(QString, reg);
+        QFETCH(QString, text);
+        form_desk d;
+        d.h.house_of(org, s("001"), {{s("fuser06"), s("HQ")}});
+        const QString code = org == u"580" ? s("HQCONF-77-AB") : s("CONF-77-AB");
+        d.h.insert(s("s_reser"), {{s("org"), org}, {s("firm"), s("001")}, {s("ident"), s("R31")}, {s("reg"), s("        31")},
+                                  {s("match1"), s("SMITH")}, {s("match2"), code}});
+        d.ready();
+        nelv& n = d.h.config(s("s_acc"));
+        engines::accounting_header header(d.h.session(), n);
+        const engines::accounting_header::reservation r = header.find_reservation(org, s("001"), typed);
+        QCOMPARE(r.reg.trimmed(), reg);
+        QCOMPARE(r.found, !text.isEmpty());
+        QCOMPARE(r.text, text);
     }
 
     // What each instalment still owes: the received prepayment covers 1, then 2, then 3.
