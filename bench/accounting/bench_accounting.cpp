@@ -408,6 +408,8 @@ int main(int argc, char** argv)
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave
+    if (qEnvironmentVariable("HQ_BENCH_CASES") == u"c")
+        return checksum == 0 ? 1 : 0;
     settlement_case(st);
     booking_cases(st, h.root());
     return checksum == 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "engines/accounting_receivables.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engines/accounting_booking.h"
 #include "platform/db/cursor.h"
@@ -37,21 +38,41 @@ std::vector<accounting_receivables::owed_part> accounting_receivables::owed(cons
     return out;
 }
 
-void accounting_receivables::guest_name(row& r, const QString& org, const QString& firm)
+void accounting_receivables::guest_names(const QString& org, const QString& firm)
 {
-    if (guest_of_ != org + firm) {
-        guest_of_ = org + firm;
-        db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-        guest_house_ = f.seek(org + firm, db::seek_mode::exact) ? xbase::padr(f.text(s("orgc")), 3) + xbase::padr(f.text(s("firmc")), 3)
-                                                               : org + firm;
-        if (guest_house_.trimmed().isEmpty())
-            guest_house_ = org + firm;
+    // the guest file of the house: its guests read in blocks of bound numbers, one indexed
+    // read for each block
+    db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+    QString guests = f.seek(org + firm, db::seek_mode::exact) ? xbase::padr(f.text(s("orgc")), 3) + xbase::padr(f.text(s("firmc")), 3)
+                                                             : org + firm;
+    if (guests.trimmed().isEmpty())
+        guests = org + firm;
+    std::vector<QString> numbers;
+    for (const row& r : rows_)
+        if (!r.guest.trimmed().isEmpty())
+            numbers.push_back(xbase::padr(r.guest, 10));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::map<QString, QString> names;
+    constexpr size_t block = 200;
+    for (size_t first = 0; first < numbers.size(); first += block) {
+        const size_t n = std::min(block, numbers.size() - first);
+        QString marks;
+        std::vector<xbase::value> params{xbase::value(guests.left(3)), xbase::value(guests.mid(3, 3))};
+        for (size_t k = 0; k < n; ++k) {
+            marks += k ? s(", ?") : s("?");
+            params.emplace_back(numbers[first + k]);
+        }
+        s_.read_rows(s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (") + marks + u')', params,
+                     [&](const std::vector<xbase::value>& g) {
+                         const QString name1 = g[1].text().trimmed();
+                         names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
+                         return true;
+                     });
     }
-    db::cursor& g = accounting_area(s_, "s_guest", "lkey");
-    if (r.guest.trimmed().isEmpty() || !g.seek(guest_house_ + xbase::padr(r.guest, 10), db::seek_mode::exact))
-        return;
-    const QString name1 = g.text(s("name1")).trimmed();
-    r.name1 = name1.isEmpty() ? g.text(s("name2")).trimmed() : name1;
+    for (row& r : rows_)
+        if (const auto it = names.find(xbase::padr(r.guest, 10)); it != names.end())
+            r.name1 = it->second;
 }
 
 void accounting_receivables::fill(mode m, const QString& org, const QString& firm)
@@ -79,9 +100,9 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
                 w.jinv_date = r.day(s("departure"));
                 w.match1 = r.text(s("match1")).trimmed();
                 w.match2 = r.text(s("match2")).trimmed();
-                guest_name(w, org, firm);
                 rows_.push_back(std::move(w));
             }
+        guest_names(org, firm);
     }
     arrange();
 }
@@ -104,7 +125,6 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
         base.jinv_date = r.day(s("arrival"));
         base.match1 = r.text(s("match1")).trimmed();
         base.match2 = r.text(s("match2")).trimmed();
-        guest_name(base, org, firm);
         const char* due[] = {"pinad1d", "pinad2d", "pinad3d"};
         for (const owed_part& o : owed(p, p1, p2, p3)) {
             row w = base;
@@ -115,6 +135,7 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
         }
     }
     r.clear_scopes();
+    guest_names(org, firm);
     arrange();
 }
 

@@ -72,7 +72,8 @@ public:
     xbase::decimal total() const;
 
 private:
-    void guest_name(row& r, const QString& org, const QString& firm);
+    // The names of the rows' guests from the house's guest file.
+    void guest_names(const QString& org, const QString& firm);
     void arrange();
 
     db::session& s_;
@@ -82,8 +83,6 @@ private:
     QString guest_filter_;
     bool filled_ = false;
     mode last_mode_ = mode::credit;
-    QString guest_house_;  // org + firm of the house's guest file, for the house last read
-    QString guest_of_;     // the house it was read for
 };
 
 }  // namespace engines
