@@ -29,7 +29,6 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -130,9 +129,12 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                       text(s("jben_date")).into(i_jben_date), text(s("jinvno")).into(i_jinvno),
                                       row(s("account1"), {combo(i_account1, "i_account1", 200), shown(d_account1_a, "d_account1_a", 150)}),
                                       row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a", 150)}),
-                                      text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140).valid([this] { amount_left(); }),
+                                      text(s("vat")).into(i_vat).width(60),
+                                      text(s("amount")).into(i_amount).width(140).valid([this] { amount_left(); }),
                                       text(s("currency")).into(i_currency).width(60)}),
-                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260).entered([this] { i_jbtext->selectAll(); }), text(s("suppli")).into(i_suppli),
+                              column({text(s("reg")).into(i_reg),
+                                      text(s("jbtext")).into(i_jbtext).min_width(260).entered([this] { i_jbtext->selectAll(); }),
+                                      text(s("suppli")).into(i_suppli),
                                       text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
                                       text(s("autopay")).into(i_autopay).width(40)})),
                       header_extras(), last_booking(),

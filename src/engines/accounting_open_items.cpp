@@ -89,7 +89,9 @@ accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
     for (const head_of_line& l : lines)
         idents[l.house].push_back(l.ident);
     constexpr size_t block = 200;
-    for (auto& [house, list] : idents) {
+    for (auto& entry : idents) {
+        const QString& house = entry.first;
+        std::vector<QString>& list = entry.second;
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
         for (size_t first = 0; first < list.size(); first += block) {
