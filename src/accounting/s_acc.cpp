@@ -695,6 +695,12 @@ decimal s_acc::number_of_amount() const { return number_of(i_amount); }
 
 void s_acc::keyPressEvent(QKeyEvent* e)
 {
+    // Ctrl+S books as the book button does (the input being typed is taken first)
+    if (e->matches(QKeySequence::Save)) {
+        cmdPrint->setFocus();
+        book_and_print();
+        return;
+    }
     if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }

@@ -266,7 +266,7 @@ private slots:
 
         // a booking from the page: the list is filled again, the filter and the order stay
         emit f.s_acc_grid2->cellClicked(0, 7);
-        QVERIFY(f.book_and_print(s("N")));
+        QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(d.h, s("SELECT creditopen FROM s_reser WHERE ident = 'R4'")), s("0"));
         QCOMPARE(column(*f.s_acc_grid2, 5), (QStringList{s("11")}));
         QCOMPARE(f.d_lastposd->text(), s("001/00000021"));
