@@ -6,6 +6,9 @@
 #include <functional>
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -61,6 +64,14 @@ forms::page_item s_acc::pattern_row()
                                   i_pattern->setEditable(true);
                                   i_pattern->setInsertPolicy(QComboBox::NoInsert);
                                   i_pattern->setMinimumWidth(260);
+                                  i_pattern->setModel(new QStandardItemModel(0, 2, i_pattern));
+                                  auto* view = new QTableView(i_pattern);
+                                  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+                                  view->horizontalHeader()->hide();
+                                  view->verticalHeader()->hide();
+                                  view->horizontalHeader()->setStretchLastSection(true);
+                                  view->setShowGrid(false);
+                                  i_pattern->setView(view);
                                   // reached by the mouse or its prompt's key, not by Tab
                                   i_pattern->setFocusPolicy(Qt::ClickFocus);
                                   return i_pattern;
@@ -83,16 +94,23 @@ void s_acc::wire_patterns()
 void s_acc::fill_patterns()
 {
     i_pattern->blockSignals(true);
-    i_pattern->clear();
+    // two columns: the name (what the box shows and finds) and the amount
+    auto* model = qobject_cast<QStandardItemModel*>(i_pattern->model());
+    model->clear();
+    model->setColumnCount(2);
     const std::vector<engines::accounting_patterns::listed> list =
         patterns_ ? patterns_->list(corg, cfirm) : std::vector<engines::accounting_patterns::listed>{};
+    const auto add = [model](const QString& name, const QString& amount) {
+        auto* n = new QStandardItem(name);
+        n->setData(name, Qt::UserRole);
+        auto* a = new QStandardItem(amount);
+        a->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model->appendRow({n, a});
+    };
     if (!list.empty())
-        i_pattern->addItem(QString(), QString());
-    for (const auto& p : list) {
-        i_pattern->addItem(p.name, p.name);
-        i_pattern->setItemData(i_pattern->count() - 1, xbase::transform(value(p.amount), s("999,999,999,999.99")).trimmed(),
-                               Qt::ToolTipRole);
-    }
+        add(QString(), QString());
+    for (const auto& p : list)
+        add(p.name, xbase::transform(value(p.amount), s("999,999,999,999.99")).trimmed());
     i_pattern->setCurrentIndex(-1);
     i_pattern->setEditText(QString());
     i_pattern->blockSignals(false);
