@@ -195,6 +195,7 @@ void s_acc::apply_type_extras()
         i_article->set_value(xbase::value(QString()));
     article_changed(false);
     showpage4 = type_.receivables() ? type_.text(engines::atransact_control::inp8) : QString();
+    showpage4change = QStringLiteral("*");  // an applied type fills the receivables again
     show_reservation_balance();
 }
 
