@@ -1,5 +1,7 @@
 #include "accounting/s_acc.h"
 
+#include "accounting/combo_codes.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,21 +13,22 @@
 #include "engines/account_balances.h"
 #include "engines/accounting_header.h"
 #include "engines/accounting_open_items.h"
+#include "engines/accounting_patterns.h"
+#include "engines/accounting_receivables.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
-#include "framework/f_account.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/output_menu.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -41,18 +44,6 @@ namespace {
 QString s(const char* t) { return QString::fromLatin1(t); }
 const QString record = QStringLiteral("s_acc");
 const QString split_account = QStringLiteral("*SPLIT");
-
-// The form's one-row input record.
-QString record_layout()
-{
-    QString t = s("table s_acc\nfield org C 3\nfield firm C 3\nfield atransact C 2\nfield creditdeb C 1\nfield jben_date D\n"
-                  "field jinvno N 8 0\nfield account1 C 8\nfield account2 C 8\nfield vat C 2\nfield amount N 13 2\n"
-                  "field currency C 4\nfield jrefno C 10\nfield reg C 10\nfield jbtext C 40\nfield suppli C 8\n"
-                  "field project C 8\nfield article C 8\nfield duedays N 3 0\nfield autopay C 1\n");
-    for (int k = 1; k <= 9; ++k)
-        t += QStringLiteral("field account1%1 C 8\nfield amount%1 N 13 2\nfield vat0%1 C 2\n").arg(k);
-    return t + s("field gross C 1\nfield discount N 5 2\n");
-}
 
 decimal number_of(const nelvtextbox* b)
 {
@@ -70,22 +61,6 @@ QString text_of(const nelvtextbox* b)
     return v.is_text() ? v.text().trimmed() : b->text().trimmed();
 }
 
-QString code_of(const QComboBox* box)
-{
-    if (!box || box->currentIndex() < 0)
-        return box ? box->currentText().trimmed() : QString();
-    const QVariant d = box->currentData();
-    return d.isValid() ? d.toString() : box->currentText().trimmed();
-}
-
-void set_code(QComboBox& box, const QString& code)
-{
-    const int at = box.findData(code.trimmed());
-    box.setCurrentIndex(at);
-    if (at < 0)
-        box.setEditText(code.trimmed());
-}
-
 QString money(const decimal& v)
 {
     return QLocale(QLocale::English).toString(v.round(2).to_double(), 'f', 2);
@@ -100,7 +75,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     open_table(s("s_journal"), {}, s("journal"));
     open_table(s("s_journal"), s("s_journal2"), s("account"));
     if (!session().find(record)) {
-        session().create_work(record, db::table_def::parse(record_layout(), s("temp")));
+        session().create_work(record, s("s_accpa"));  // the booking patterns' fields
         session().at(record).append();
     }
     const auto combo = [](QComboBox*& out, const char* name, int width = 0) {
@@ -148,16 +123,21 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                stack({grid(house_pickers::rows(i_org, i_firm, d_org, d_firm,
                                                {{label(s("pos")), shown(d_pos, "d_pos")}}))
                           .column_stretch({0, 0, 1}),
+                      pattern_row(),
                       columns(column({row(s("atransact"), {combo(i_atransact, "i_atransact", 170), shown(d_atransact, "d_atransact"),
                                                            shown(i_creditdeb, "i_creditdeb")}),
                                       text(s("jben_date")).into(i_jben_date), text(s("jinvno")).into(i_jinvno),
                                       row(s("account1"), {combo(i_account1, "i_account1", 200), shown(d_account1_a, "d_account1_a", 150)}),
                                       row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a", 150)}),
-                                      text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140),
+                                      text(s("vat")).into(i_vat).width(60),
+                                      text(s("amount")).into(i_amount).width(140).valid([this] { amount_left(); }),
                                       text(s("currency")).into(i_currency).width(60)}),
-                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), text(s("suppli")).into(i_suppli),
+                              column({text(s("reg")).into(i_reg),
+                                      text(s("jbtext")).into(i_jbtext).min_width(260).entered([this] { i_jbtext->selectAll(); }),
+                                      text(s("suppli")).into(i_suppli),
                                       text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
                                       text(s("autopay")).into(i_autopay).width(40)})),
+                      header_extras(), last_booking(),
                       deck({stack({shown(d_last, "d_last"), stretch()}),
                             stack({grid(std::move(split_rows)),
                                    row(s("gross"), {combo(i_gross, "i_gross", 160)}), text(s("discount")).into(i_discount).width(80),
@@ -168,7 +148,8 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                        s_acc_grid->setObjectName(s("s_acc_grid"));
                                        return s_acc_grid;
                                    }).stretch(1),
-                                   row(s("total"), {shown(d_marked, "d_marked")})})})
+                                   row(s("total"), {shown(d_marked, "d_marked")})}),
+                            receivables_page()})
                           .into(Nelvpageframe1)
                           .stretch(1),
                       buttons({stretch(), make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint),
@@ -202,19 +183,23 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         connect(i_split_vat[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
     }
     connect(i_discount, &QLineEdit::editingFinished, this, [this] { recalc(1); });
-    connect(i_amount, &QLineEdit::editingFinished, this, [this] {
-        show_balance(*i_account1, *d_account1_a, true);
-        show_balance(*i_account2, *d_account2_a, false);
-        recalc();
-    });
+    connect(i_amount, &QLineEdit::editingFinished, this, [this] { amount_left(); });
     connect(i_jinvno, &QLineEdit::editingFinished, this, [this] { receipt_left(); });
     connect(i_reg, &QLineEdit::editingFinished, this, [this] { reservation_left(); });
     connect(i_suppli, &QLineEdit::editingFinished, this, [this] { supplier_left(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        if (cfirm.trimmed().isEmpty() || !forms::messages::ask(nelv1, s("msgbox31"), this))
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { book_and_print(); });
+    // a right click: the printer menu books without asking, with or without the printer dialog
+    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (cfirm.trimmed().isEmpty())
             return;
-        check();
+        const int choice = output_menu::popup004(nelv1, cmdPrint->mapToGlobal(at));
+        if (choice == 1 || choice == 2)
+            book_and_print(choice == 1 ? s("N") : s("Y"), false);
     });
+    wire_header();
+    wire_patterns();
+    wire_receivables();
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     s_acc_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     s_acc_grid->verticalHeader()->hide();
@@ -236,6 +221,8 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     on_start([this] {
         cmdPrint->init_texts(nelv1);
         cmdClose->init_texts(nelv1);
+        header_texts();
+        receivables_texts();
         int column = 0;
         for (const char* header : {"jben_date", "suppli", "name1", "jbtext", "jrefno", "eamount", "eopen", "amount"}) {
             const bool found = nelv1.readlabel(s("LA"), s(header));
@@ -253,7 +240,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(forms::house_pickers::code_of(*i_firm));
         i_atransact->setFocus();
     });
-    set_designed_size(820, 640);
+    set_designed_size(960, 760);
 }
 
 s_acc::~s_acc() = default;
@@ -265,6 +252,9 @@ void s_acc::house_chosen(const QString& firm)
     engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
     open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
     header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
+    patterns_ = std::make_unique<engines::accounting_patterns>(session());
+    balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1);
+    receivables_ = std::make_unique<engines::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
         if (!nelv1.readlabel(s("FC"), row))
@@ -275,7 +265,8 @@ void s_acc::house_chosen(const QString& firm)
         forms::messages::bell();
         return forms::messages::ask(q, this);
     };
-    choose_desk();
+    fill_desks();
+    fill_patterns();
     const engines::account_balances::journal_number j =
         cfirm.trimmed().isEmpty() ? engines::account_balances::journal_number{} : engines::account_balances::current_journal(nelv1);
     journal = j.journal;
@@ -283,17 +274,6 @@ void s_acc::house_chosen(const QString& firm)
     fill_types();
     i_atransact->setCurrentIndex(-1);
     apply_type();
-}
-
-void s_acc::choose_desk()
-{
-    // the workstation's desk, or its safe unless the house books on the desk itself
-    const QString desk = engines::desk_movement::workstation_desk(nelv1);
-    const xbase::value posacc = nelv1.default_value(s("posacc"), xbase::value(QString()));
-    const bool on_desk = posacc.is_text() && posacc.text().trimmed() == u"Y";
-    const QString safe = engines::desk_movement::safe_of(nelv1, desk);
-    pos = xbase::padr(on_desk || safe.isEmpty() ? desk : safe, 3);
-    d_pos->setText(pos.trimmed());
 }
 
 void s_acc::fill_types()
@@ -347,6 +327,7 @@ void s_acc::fill_accounts(QComboBox& box, bool first, const QString& keep)
 
 void s_acc::apply_type()
 {
+    clear_pattern();
     const QString code = code_of(i_atransact);
     type_ = atransact_control(!code.isEmpty() && nelv1.code(s("atransact"), xbase::value(code)) ? nelv1.control() : QString());
     d_atransact->setText(code.isEmpty() ? QString() : nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed());
@@ -387,6 +368,7 @@ void s_acc::apply_type()
     const QString default2 = type_.text(atransact_control::account2).trimmed();
     fill_accounts(*i_account2, false, default2.isEmpty() && inputs_.account2 ? code_of(i_account2) : default2);
     i_account2->setEnabled(inputs_.account2);
+    apply_type_extras();
     account1_changed();
     account2_changed();
 }
@@ -440,15 +422,15 @@ void s_acc::account2_changed()
 void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
 {
     const QString code = code_of(&box);
-    if (code.isEmpty() || !nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
+    if (!balances_ || code.isEmpty() || !nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
         shown.clear();
         return;
     }
     const account_control c(nelv1.control());
-    f_account balance(nelv1);
-    decimal b = balance.readaccount(journal, journalno, account_control::key(code));
+    const engines::account_balances::account_sum own = balances_->of(journal, journalno, account_control::key(code));
+    decimal b = own.balance;
     if (!c.linked_account().trimmed().isEmpty())
-        b += balance.readaccount(journal, journalno, account_control::key(c.linked_account()));
+        b += balances_->of(journal, journalno, account_control::key(c.linked_account())).balance;
     const decimal entered = number_of(i_amount);
     b += (type_.debit() == first) ? entered : -entered;
     bool debit = true;
@@ -457,7 +439,7 @@ void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
         debit = false;
     }
     const QString mark = direction_mark(debit ? s("D") : s("C"));
-    shown.setText(money(b) + u' ' + balance.currency.trimmed() + u' ' + mark);
+    shown.setText(money(b) + u' ' + own.currency.trimmed() + u' ' + mark);
 }
 
 QString s_acc::direction_mark(const QString& direction)
@@ -475,9 +457,16 @@ void s_acc::show_page()
     const bool listed = !code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code)));
     const account_control c(listed ? nelv1.control() : QString());
     const engines::accounting_page page = engines::choose_page(code, listed ? &c : nullptr, type_);
-    Nelvpageframe1->setCurrentIndex(page == engines::accounting_page::split ? 1 : page == engines::accounting_page::open_items ? 2 : 0);
+    const int index = page == engines::accounting_page::split        ? 1
+                      : page == engines::accounting_page::open_items ? 2
+                      : page == engines::accounting_page::receivables ? 3
+                                                                      : 0;
+    const bool refill4 = index == 3 && (Nelvpageframe1->currentIndex() != 3 || showpage4 != showpage4change);
+    Nelvpageframe1->setCurrentIndex(index);
     if (page == engines::accounting_page::open_items)
         fillgrid();
+    if (refill4)
+        fill_receivables();
 }
 
 void s_acc::receipt_left()
@@ -501,6 +490,7 @@ void s_acc::reservation_left()
     } else if (!input.trimmed().isEmpty()) {
         i_jbtext->set_value(xbase::value(QString()));
     }
+    show_reservation_balance();
 }
 
 void s_acc::supplier_left()
@@ -513,6 +503,9 @@ void s_acc::supplier_left()
         i_suppli->set_value(xbase::value(sup.number));
         supplier_before_ = sup.number.trimmed();
         i_jbtext->set_value(xbase::value(sup.name1));
+        // the supplier's text and name in the reservation displays until they are next refreshed
+        d_pinad1->setText(sup.jbtext1);
+        d_reg_a->setText(sup.name1);
         if (changed && i_duedays->isEnabled())
             i_duedays->set_value(xbase::value(decimal(sup.duedays)));
         if (changed && i_autopay->isEnabled())
@@ -520,6 +513,8 @@ void s_acc::supplier_left()
     } else {
         if (!typed.isEmpty())
             i_jbtext->set_value(xbase::value(QString()));
+        d_pinad1->clear();
+        d_reg_a->clear();
         i_duedays->set_value(xbase::value(decimal()));
         i_autopay->set_value(xbase::value(QString()));
     }
@@ -613,6 +608,8 @@ engines::accounting_entry s_acc::entry() const
     e.jbtext = text_of(i_jbtext);
     e.suppli = text_of(i_suppli);
     e.autopay = text_of(i_autopay);
+    e.project = text_of(i_project);
+    e.article = text_of(i_article);
     const xbase::value day = i_jben_date->value();
     e.jben_date = day.is_date() ? day.as_date() : xbase::date();
     e.jinvno = number_of(i_jinvno);
@@ -635,6 +632,7 @@ bool s_acc::check()
 {
     if (!engine_)
         return false;
+    clear_pattern();
     const engines::accounting_entry e = entry();
     const engines::accounting_outcome o = engine_->book(e);
     if (!o) {
@@ -649,6 +647,7 @@ bool s_acc::check()
             fillgrid();
         show_balance(*i_account1, *d_account1_a, true);
         show_balance(*i_account2, *d_account2_a, false);
+        show_reservation_balance();
         return false;
     }
     const bool on_open_items = e.open_items_page;
@@ -657,6 +656,7 @@ bool s_acc::check()
     d_last->setText(pos.trimmed() + u'/' + QString::number(o.numbers.receipt).rightJustified(8, u'0') + s("   ") +
                     money(e.amount) + u' ' + e.currency.trimmed() + s("   ") + i_account1->currentText() + s(" / ") +
                     i_account2->currentText());
+    show_last(o, e);
     // ready for the next booking: the type, account 2, currency, dates and VAT stay
     i_amount->set_value(xbase::value(decimal()));
     i_jinvno->set_value(xbase::value(decimal()));
@@ -666,8 +666,14 @@ bool s_acc::check()
     i_duedays->set_value(xbase::value(decimal()));
     i_autopay->set_value(xbase::value(QString()));
     i_discount->set_value(xbase::value(decimal()));
+    i_project->set_value(xbase::value(QString()));
+    i_article->set_value(xbase::value(QString()));
+    article_changed(false);
     if (on_open_items)
         fillgrid();
+    if (Nelvpageframe1->currentIndex() == 3 && !batch_)
+        fill_receivables();
+    show_reservation_balance();
     if (i_account1->isEnabled()) {
         i_account1->setCurrentIndex(-1);
         account1_changed();
@@ -683,8 +689,18 @@ bool s_acc::check()
     return true;
 }
 
+QString s_acc::code_of_account(bool first) const { return code_of(first ? i_account1 : i_account2); }
+
+decimal s_acc::number_of_amount() const { return number_of(i_amount); }
+
 void s_acc::keyPressEvent(QKeyEvent* e)
 {
+    // Ctrl+S books as the book button does (the input being typed is taken first)
+    if (e->matches(QKeySequence::Save)) {
+        cmdPrint->setFocus();
+        book_and_print();
+        return;
+    }
     if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
         nelvform::keyPressEvent(e);
 }

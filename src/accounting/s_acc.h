@@ -10,21 +10,30 @@
 #include <array>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 
 #include "engines/account_slots.h"
 #include "engines/accounting_booking.h"
+#include "engines/accounting_patterns.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QLabel;
+class i_article;
 class QStackedWidget;
 class QTableWidget;
 class nelvcmdbutton;
 class nelvtextbox;
 
 namespace engines {
+namespace account_balances {
+class balance_cache;
+}
 class accounting_header;
+class accounting_patterns;
+class accounting_receivables;
 class accounting_open_items;
 class desk_booking;
 }
@@ -59,6 +68,22 @@ public:
     QTableWidget* s_acc_grid = nullptr;
     QLabel* d_marked = nullptr;
     nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr;
+    // the header's desk, project, article, buttons and displays
+    QComboBox* i_posd = nullptr;
+    QLabel *d_posd = nullptr, *posd_stat = nullptr;
+    nelvtextbox *i_project = nullptr, *i_article = nullptr;
+    ::i_article* i_article1 = nullptr;
+    QLabel *d_article = nullptr, *d_reg_a = nullptr, *d_pinad1 = nullptr;
+    nelvcmdbutton *cmdcount = nullptr, *i_calc = nullptr, *cmdorderar = nullptr, *i_button_g2 = nullptr;
+    QLabel *d_lastposd = nullptr, *d_lastamount = nullptr, *d_lastaccount1 = nullptr, *d_lastaccount2 = nullptr;
+    // the booking patterns
+    QComboBox* i_pattern = nullptr;
+    nelvcmdbutton *cmdpaadd = nullptr, *cmdpadel = nullptr;
+    // the receivables page
+    QTableWidget* s_acc_grid2 = nullptr;
+    QLabel *d_rtotal = nullptr, *d_currency = nullptr;
+    nelvcmdbutton *cmdPrint2 = nullptr, *cmdSearch = nullptr;
+    QString showpage4, showpage4change;  // the page's mode ("A" credit, "D" deposit) and the last fill's
 
     QString pos;                // the desk
     QString journal;            // the current journal code
@@ -79,13 +104,30 @@ public:
     void unmark(int row);
     // Books what the inputs hold; true when the booking was made.
     bool check();
+    // The book command: the question (unless `printer` comes from the printer menu), the
+    // booking, the receipt ("N" the default printer, "Y" with the printer dialog; empty: the
+    // user's setting).
+    bool book_and_print(const QString& printer = {}, bool ask = true);
+    void print_receipt(const QString& printer);
+
+    // The receivables page: the list for the mode, the deposit search, a row taken into the
+    // header, marking, the marked rows booked one after the other.
+    void fill_receivables();
+    void search_deposits();
+    void take_receivable(int row);
+    void book_marked();
+    // The booking patterns: the list, one loaded, the input saved, the selection deleted.
+    void fill_patterns();
+    void pattern_chosen();
+    void save_pattern();
+    void delete_pattern();
+    void clear_pattern();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void house_chosen(const QString& firm);
-    void choose_desk();
     void fill_types();
     void fill_accounts(QComboBox& box, bool first, const QString& keep);
     void show_balance(QComboBox& box, QLabel& shown, bool first);
@@ -95,6 +137,33 @@ private:
     void reservation_left();
     void supplier_left();
     engines::accounting_entry entry() const;
+    // the header's further inputs and displays (s_acc_header.cpp)
+    forms::page_item header_extras();
+    forms::page_item last_booking();
+    void wire_header();
+    void header_texts();
+    void fill_desks();
+    void show_desk();
+    void desk_changed();
+    void apply_type_extras();
+    void supplier_picker();
+    QString code_of_account(bool first) const;
+    xbase::decimal number_of_amount() const;
+    void amount_left();
+    void show_reservation_balance();
+    void article_changed(bool from_picker);
+    void count_button();
+    void calc_button();
+    void show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e);
+    // the receivables page and the pattern row (s_acc_receivables.cpp, s_acc_patterns.cpp)
+    forms::page_item receivables_page();
+    forms::page_item pattern_row();
+    void show_receivables();
+    void wire_receivables();
+    void receivables_texts();
+    void wire_patterns();
+    void load_pattern(const engines::accounting_pattern& p);
+    void pattern_buttons();
 
     engines::atransact_control type_;
     engines::accounting_inputs inputs_;
@@ -102,6 +171,14 @@ private:
     std::unique_ptr<engines::accounting_booking> engine_;
     std::unique_ptr<engines::accounting_open_items> open_items_;
     std::unique_ptr<engines::accounting_header> header_;
+    std::unique_ptr<engines::accounting_patterns> patterns_;
+    std::unique_ptr<engines::account_balances::balance_cache> balances_;
+    std::unique_ptr<engines::accounting_receivables> receivables_;
+    QString pattern_before_;   // the pattern selected when the list was entered or last left
+    bool loading_pattern_ = false;
+    bool batch_ = false;           // the marked receivables are being booked
+    bool booked_lines_ = false;  // w_journal holds the booking just made
+    QPointer<nelvform> supplier_form_;  // the supplier picker opened from the header
     QString supplier_before_;  // the supplier shown when the input was entered or last left
     bool filling_ = false;
 };

@@ -101,6 +101,51 @@ std::vector<balance_row> rows(nelv& n, const QString& journal, long long journal
     return out;
 }
 
+account_sum balance_of(nelv& n, const QString& journal, long long journalno, const QString& account)
+{
+    account_sum out{xbase::decimal(), framework::g().inst.g_currency};
+    long long first = -1;
+    bool mixed = false;
+    n.session().read_rows(
+        s("SELECT ecurrency, jtype, SUM(eamount + eround - etaxa), MIN(journalpno) FROM s_journal "
+          "WHERE journal = ? AND journalno = ? AND account_j = ? GROUP BY ecurrency, jtype"),
+        {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::decimal(journalno)), xbase::value(xbase::padr(account, 8))},
+        [&](const std::vector<xbase::value>& r) {
+            const QString currency = xbase::padr(r[0].text(), 4);
+            const long long at = r[3].number().to_int();
+            if (first >= 0 && currency != out.currency)
+                mixed = true;
+            if (first < 0 || at < first) {
+                first = at;
+                out.currency = currency;
+            }
+            const xbase::decimal v = r[2].number();
+            out.balance = out.balance + (r[1].text().trimmed() == u"P" ? v : xbase::decimal() - v);
+            return true;
+        });
+    if (mixed) {
+        f_account reader(n);
+        out.balance = reader.readaccount(journal, journalno, account);
+        out.currency = reader.currency;
+    }
+    return out;
+}
+
+account_sum balance_cache::of(const QString& journal, long long journalno, const QString& account)
+{
+    const unsigned long long now = n_.session().data_stamp();
+    if (now != stamp_) {
+        kept_.clear();
+        stamp_ = now;
+    }
+    const QString key = xbase::padr(journal, 2) + QString::number(journalno) + u'|' + xbase::padr(account, 8);
+    if (const auto it = kept_.find(key); it != kept_.end())
+        return it->second;
+    const account_sum sum = balance_of(n_, journal, journalno, account);
+    kept_.emplace(key, sum);
+    return sum;
+}
+
 std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno)
 {
     return rows(n, journal, journalno, accounts(n));

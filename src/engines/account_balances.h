@@ -15,6 +15,7 @@
 // was summed, in `forward_currency`.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <QString>
@@ -60,6 +61,31 @@ QString carry_forward(const QString& control);
 
 // The balance accounts of the list in code order (deleted entries left out, disabled ones kept).
 std::vector<account_entry> accounts(nelv& n);
+
+// The balance of one account in `journal` / `journalno` as the accounting form's balance
+// displays show it (payment lines positive, others negative, in the currency of its first
+// line): one grouped read over the tag "account" of the number's lines, and line by line
+// (f_account::readaccount) only when they are in more than one currency.
+struct account_sum {
+    xbase::decimal balance;
+    QString currency;
+};
+account_sum balance_of(nelv& n, const QString& journal, long long journalno, const QString& account);
+
+// The balances of the accounting form's displays, read again only when a database of the
+// session may have changed since they were read (session::data_stamp: a commit of any
+// process, a write of this session): a keystroke in the amount refreshes both displays
+// without summing the account's lines again.
+class balance_cache {
+public:
+    explicit balance_cache(nelv& n) : n_(n) {}
+    account_sum of(const QString& journal, long long journalno, const QString& account);
+
+private:
+    nelv& n_;
+    unsigned long long stamp_ = 0;
+    std::map<QString, account_sum> kept_;
+};
 
 // The rows of `journal` / `journalno` for the given accounts, or for the whole list.
 std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno, const std::vector<account_entry>& list);

@@ -52,6 +52,20 @@ public:
     };
     supplier find_supplier(const QString& org, const QString& firm, const QString& number);
 
+    // The reservation balance display: with account 1 or 2 the house's prepayment account the
+    // received prepayments (and in `requested` the instalments asked for), else with one of
+    // them the open-credit account the open credit; money as the displays show it, a blank
+    // and the currency. Nothing when the reservation is not found or neither account is one.
+    struct reservation_balance {
+        bool prepaid = false, credit = false;
+        QString shown, requested;
+    };
+    reservation_balance balance_of(const QString& org, const QString& firm, const QString& reg, const QString& account1,
+                                   const QString& account2);
+
+    // The name (artd1, trimmed) of the house's article; empty when there is none.
+    QString article_name(const QString& org, const QString& firm, const QString& article);
+
 private:
     db::session& s_;
     nelv& n_;

@@ -1,6 +1,7 @@
 #include "engines/accounting_open_items.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engines/row_fields.h"
 #include "framework/globals.h"
@@ -26,8 +27,6 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
     rows_.clear();
     splitpay_ = decimal();
     db::cursor& j = accounting_area(s_, "s_journal", "eopen");
-    db::cursor& h = accounting_area(s_, "s_jhead", "ident");
-    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
     const QString house = framework::g().inst.g_currency;
     const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
     const auto house_amount = [&](const decimal& v, const QString& currency) {
@@ -36,9 +35,13 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
                               : n_.exchange(v, xbase::padr(currency, 4), house);
         return direction == u'D' ? -c : c;
     };
-    if (j.seek(key, db::seek_mode::prefix))
-        for (; !j.eof() && j.text(s("journal")) + j.text(s("account_j")) == key; j.skip()) {
-            if (j.number(s("eopen")).is_zero())
+    // the lines first, their heads afterwards in one read per house and block of receipts
+    std::vector<head_of_line> wanted;
+    std::vector<xbase::date> benefit;
+    if (j.seek(key, db::seek_mode::prefix)) {
+        const int f_journal = j.index_of(s("journal")), f_account = j.index_of(s("account_j")), f_eopen = j.index_of(s("eopen"));
+        for (; !j.eof() && j.get_text(f_journal) + j.get_text(f_account) == key; j.skip()) {
+            if (j.get_number(f_eopen).is_zero())
                 continue;
             row r;
             r.line = j.recno();
@@ -48,20 +51,67 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
             r.jrefno = j.text(s("jrefno"));
             r.text = (j.text(s("jbtext")).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
             r.value = house_amount(j.number(s("eamount")), j.text(s("ecurrency")));
-            r.open = house_amount(j.number(s("eopen")), j.text(s("ecurrency")));
-            long long duedays = 0;
-            if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
-                       db::seek_mode::exact)) {
-                duedays = h.number(s("duedays")).to_int();
-                r.suppli = h.text(s("suppli")).left(8);
-                if (!r.suppli.trimmed().isEmpty() && sup.seek(j.text(s("org")) + j.text(s("firm")) + r.suppli, db::seek_mode::exact))
-                    r.name1 = sup.text(s("name1")).trimmed();
-            }
-            const xbase::date b = j.day(s("jben_date"));
-            r.due = b.empty() ? b : b.add_days(duedays);
+            r.open = house_amount(j.get_number(f_eopen), j.text(s("ecurrency")));
+            wanted.push_back({j.text(s("org")) + j.text(s("firm")), j.text(s("ident")), j.number(s("jnumber")).to_int()});
+            benefit.push_back(j.day(s("jben_date")));
             rows_.push_back(std::move(r));
         }
+    }
+    const std::map<QString, head_terms> terms = heads_of(wanted);
+    std::map<QString, QString> names;  // supplier of a house -> name1
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        row& r = rows_[i];
+        long long duedays = 0;
+        const auto t = terms.find(wanted[i].house + wanted[i].ident + u'|' + QString::number(wanted[i].jnumber));
+        if (t != terms.end()) {
+            duedays = t->second.duedays;
+            r.suppli = t->second.suppli;
+            if (!r.suppli.trimmed().isEmpty()) {
+                const QString k = wanted[i].house + r.suppli;
+                auto n = names.find(k);
+                if (n == names.end())
+                    n = names.emplace(k, sup.seek(k, db::seek_mode::exact) ? sup.text(s("name1")).trimmed() : QString()).first;
+                r.name1 = n->second;
+            }
+        }
+        r.due = benefit[i].empty() ? benefit[i] : benefit[i].add_days(duedays);
+    }
     std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) { return a.due < b.due; });
+}
+
+std::map<QString, accounting_open_items::head_terms>
+accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
+{
+    // per house, the receipts in blocks of bound values: one indexed read for each block
+    std::map<QString, head_terms> out;
+    std::map<QString, std::vector<QString>> idents;
+    for (const head_of_line& l : lines)
+        idents[l.house].push_back(l.ident);
+    constexpr size_t block = 200;
+    for (auto& entry : idents) {
+        const QString& house = entry.first;
+        std::vector<QString>& list = entry.second;
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (size_t first = 0; first < list.size(); first += block) {
+            const size_t n = std::min(block, list.size() - first);
+            QString marks;
+            std::vector<xbase::value> params{xbase::value(house.left(3)), xbase::value(house.mid(3, 3))};
+            for (size_t k = 0; k < n; ++k) {
+                marks += k ? s(", ?") : s("?");
+                params.emplace_back(list[first + k]);
+            }
+            s_.read_rows(s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (") + marks +
+                             u')',
+                         params, [&](const std::vector<xbase::value>& r) {
+                             out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
+                                 head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
+                             return true;
+                         });
+        }
+    }
+    return out;
 }
 
 decimal accounting_open_items::marked() const

@@ -7,6 +7,7 @@
 // typed amount is held within the item's open amount. The booking reads the marked rows.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,16 @@ private:
         xbase::decimal amount;
     };
     std::optional<order> last_order(const row& r) const;
+    // The due days and supplier of the heads of the lines listed (house, ident, bill number).
+    struct head_of_line {
+        QString house, ident;
+        long long jnumber = 0;
+    };
+    struct head_terms {
+        long long duedays = 0;
+        QString suppli;
+    };
+    std::map<QString, head_terms> heads_of(const std::vector<head_of_line>& lines) const;
     xbase::decimal orders_of_run(const row& r, const QString& jrefno) const;
     void hold(size_t i, const xbase::decimal& amount);
     void further(size_t from, const xbase::decimal& header);

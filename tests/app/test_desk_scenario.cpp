@@ -1769,6 +1769,43 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The demo's booking pattern "Coffee machine": the clerk types the beginning of its name
+    // into the pattern list and takes it with Enter; the type, the accounts, the amount and
+    // the text come as saved, and the clerk books it. Then the type "Credit paid" shows the
+    // receivables: the demo reservation owing 45.00, taken into the header by a click on its
+    // open amount.
+    void accounting_pattern_and_receivables()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions");
+        DO(*desk1, click(QStringLiteral("i_pattern")));
+        DO(*desk1, type(QStringLiteral("Coffee")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text d_atransact", "Cash received");
+        SEES(*desk1, "text i_account1", "8400 - Revenue");
+        SEES_EXACTLY(*desk1, "text i_amount", "3.50");
+        SEES(*desk1, "text i_jbtext", "Coffee machine");
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT account_j, amount FROM s_journal WHERE amount = 3.50 ORDER BY pkey"),
+               "8400 3.50|1000 3.50");
+        SEES_EXACTLY(*desk1, "text d_lastamount", "3.50 GBP");
+        SEES_EXACTLY(*desk1, "text i_pattern", "");
+        DO(*desk1, click(QStringLiteral("i_atransact")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("End")));
+        SEES(*desk1, "text d_atransact", "Credit paid");
+        SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Reservation", "5");
+        SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Value", "45.00");
+        DO(*desk1, click_cell(QStringLiteral("s_acc_grid2"), 0, QStringLiteral("Value")));
+        SEES_EXACTLY(*desk1, "text i_amount", "45.00");
+        SEES_EXACTLY(*desk1, "text d_reg_a", "45.00 GBP");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end accounting transactions
     // --- allotments
     // Reservations > Allotments: the clerk adds an allotment for the demo's first guest by

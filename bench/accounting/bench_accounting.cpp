@@ -1,0 +1,416 @@
+// bench_accounting: the accounting form's engines against the bare database work they do.
+//
+// The house: `lines` journal lines of the current number (2,000,000 unless told:
+// `bench_accounting [lines]`) on 60 accounts, 100,000 of them on the account shown; 5,000
+// open items of one account (with as many settled lines beside them); 200,000 reservations
+// of which 2 % hold an open credit.
+// Cases (interleaved rounds, the median of the per-round ratios):
+//   (a) balance display    the balance of the account of 100,000 lines as the display reads it
+//                          on every keystroke (account_balances::balance_of). Floor: the raw
+//                          SUM over the same index. Goals: ratio 1.5, under 5 ms.
+//   (b) check, plain/split one accounting booking with VAT (two lines) and a nine-row split
+//                          booking (ten lines) through accounting_booking::book, in one process
+//                          and in four at once. Floor: a bare transaction of the same counter
+//                          updates and inserts. Goal: ratio 2.
+//   (c) open items         the fill of the 5,000 open items (accounting_open_items::fill), and
+//                          the receivables' fill of the open credits. Floor: the raw range read
+//                          of the partial index. Goal: ratio 1.5.
+//   (d) settlement of 50   a payment settling 50 marked open items. Floor: a bare transaction
+//                          of the same updates and inserts. Goal: ratio 2.
+//
+// Output:  <case>: layer|booking <ms> ms, raw|bare <ms> ms, ratio R
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/account_balances.h"
+#include "engines/accounting_booking.h"
+#include "engines/accounting_open_items.h"
+#include "engines/accounting_receivables.h"
+#include "engines/desk_booking.h"
+#include "fixtures/control_texts.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::accounting_entry;
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+const QDateTime now(QDate(2030, 6, 10), QTime(9, 30));
+constexpr int open_items = 5000;
+
+QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90) { return fixtures::control_at(at, width); }
+
+void globals()
+{
+    framework::g() = {};
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().inst.g_aopenpos = s("Y");
+    framework::g().user.g_user = s("CLERK");
+    os::clock::set(now);
+}
+
+void configure(house_fixture& h)
+{
+    h.house({{s("account_ca"), s("1000")}, {s("account_c"), s("1200")}, {s("account_p"), s("1300")}});
+    h.code(s("atransact"), s("10"), ctl({{1, "Y"}, {3, "Y"}, {4, "Y"}, {6, "Y"}, {9, "Y"}, {21, "C"}, {53, "Y"}}, 60), s("Sale"));
+    h.code(s("atransact"), s("30"), ctl({{1, "Y"}, {3, "Y"}, {4, "Y"}, {6, "Y"}, {21, "C"}, {53, "Y"}}, 60), s("Split"));
+    h.code(s("atransact"), s("41"), ctl({{1, "Y"}, {3, "Y"}, {4, "Y"}, {6, "Y"}, {21, "C"}}, 60), s("Pay"));
+    h.code(s("account"), s("1000"), ctl({{1, "10 30 41"}, {34, "Y"}, {35, "P"}}), s("Cash"));
+    h.code(s("account"), s("1600"), ctl({{1, "41"}, {34, "Y"}, {63, "Y"}}), s("Suppliers"));
+    h.code(s("account"), s("8300"), ctl({{1, "10 30"}, {34, "Y"}, {79, "07"}}), s("Revenue 7"));
+    h.code(s("account"), s("8400"), ctl({{1, "10 30"}, {34, "Y"}, {79, "19"}}), s("Revenue 19"));
+    h.code(s("account"), s("*SPLIT"), ctl({{1, "30"}}), s("Split"));
+    for (int a = 0; a < 56; ++a)
+        h.code(s("account"), s("A%1").arg(a, 3, 10, QLatin1Char('0')), ctl({{34, "Y"}}));
+    h.code(s("vat"), s("19"), s("1900"));
+    h.code(s("vat"), s("07"), s("0700"));
+}
+
+// The account of line k: 100,000 lines on A000, the 10,000 lines of the open-item account,
+// the rest spread.
+QString account_of(long long k, long long lines)
+{
+    if (k < 100000)
+        return s("A000");
+    if (k < 100000 + 2 * open_items)
+        return s("1600");
+    if (k % 4 == 0)
+        return s("8400");
+    if (k % 4 == 1)
+        return s("1000");
+    return s("A%1").arg(1 + int(k % 55), 3, 10, QLatin1Char('0'));
+    Q_UNUSED(lines);
+}
+
+void fill(house_fixture& h, long long lines, int reservations)
+{
+    const long long batch = 20000;
+    for (long long first = 0; first < lines; first += batch) {
+        h.hold_rows();
+        for (long long k = first; k < first + batch && k < lines; ++k) {
+            const QString account = account_of(k, lines);
+            const bool item = account == u"1600";
+            const QString ident = s("00207") + xbase::padl(QString::number(k / 2 + 1), 12);
+            h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), k % 3 ? s("P") : s(" ")},
+                                      {s("jposno"), s("002")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                                      {s("journalpno"), decimal(k + 1)}, {s("jinvno"), decimal(k / 2 + 1)}, {s("account_j"), account},
+                                      {s("eamount"), decimal((long long)(k % 9973)) / decimal(100)}, {s("ecurrency"), s("EUR ")},
+                                      {s("jben_date"), fixtures::ymd(2030, 5, 1 + int(k % 28))},
+                                      {s("eopen"), item && k % 2 == 0 ? decimal(1 + k % 500) : decimal()}});
+            if (item && k % 2 == 0)
+                h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("35")}, {s("jstate"), s("2")},
+                                        {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("jposno"), s("002")},
+                                        {s("jinvno"), decimal(k / 2 + 1)}, {s("duedays"), dec("14")}, {s("atransact"), s("40")}});
+        }
+        h.release_rows();
+    }
+    h.hold_rows();
+    for (int r = 0; r < reservations; ++r)
+        h.reservation(house_fixture::ident(s("B%1").arg(r)), QString::number(100000 + r), house_fixture::guest_no(1 + r % 5000),
+                      {{s("regcode"), s("21")}, {s("guest_i"), house_fixture::guest_no(1 + r % 5000)},
+                       {s("creditopen"), r % 50 == 0 ? decimal(25 + r % 100) : decimal()}, {s("creditc"), s("EUR ")}});
+    h.release_rows();
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
+                            {s("nnumber2"), decimal(lines + 10)}});
+    h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
+}
+
+struct station {
+    std::shared_ptr<db::installation> inst;
+    db::session ss;
+    nelv n;
+    engines::desk_booking desk;
+    engines::accounting_booking engine;
+    explicit station(const QString& root)
+        : inst(std::make_shared<db::installation>(root, house_fixture::schema())), ss(inst),
+          n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n), engine(ss, n, desk)
+    {
+    }
+
+    accounting_entry entry(const char* type, const char* a1, const char* amount)
+    {
+        accounting_entry e;
+        e.desk = s("001");
+        e.atransact = s(type);
+        e.jmatch = s(type);
+        e.open = engines::accounting_inputs::of_type(
+            engines::atransact_control(n.code(s("atransact"), value(e.atransact)) ? n.control() : QString()));
+        e.account1 = s(a1);
+        e.account2 = s("1000");
+        e.amount = dec(amount);
+        e.currency = s("EUR ");
+        e.vat = s("19");
+        e.jbtext = s("Bench");
+        e.jben_date = fixtures::ymd(2030, 6, 10);
+        return e;
+    }
+    accounting_entry plain() { return entry("10", "8400", "119"); }
+    accounting_entry split()
+    {
+        accounting_entry e = entry("30", "*SPLIT", "900");
+        for (int k = 0; k < 9; ++k) {
+            e.split_account[size_t(k)] = k % 2 ? s("8300") : s("8400");
+            e.split_vat[size_t(k)] = k % 2 ? s("07") : s("19");
+            e.split_amount[size_t(k)] = dec("100");
+        }
+        return e;
+    }
+    void book(const accounting_entry& e, int count)
+    {
+        for (int k = 0; k < count; ++k)
+            if (!engine.book(e))
+                std::fprintf(stderr, "a booking failed\n");
+    }
+
+    // The same counter updates and inserts in a bare transaction each: `lines` lines.
+    void bare(int count, int lines, const std::vector<std::pair<long long, long long>>& settle = {})
+    {
+        db::cursor& h = ss.is_open(s("b_jhead")) ? ss.at(s("b_jhead")) : ss.open(s("s_jhead"), s("b_jhead"));
+        db::cursor& j = ss.is_open(s("b_journal")) ? ss.at(s("b_journal")) : ss.open(s("s_journal"), s("b_journal"));
+        for (int k = 0; k < count; ++k) {
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    db::transaction_guard tx(ss);
+                    ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
+                    ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
+                    long long posting = 0;
+                    ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {}, [&](const std::vector<value>& v) {
+                        posting = v[0].number().to_int();
+                        return false;
+                    });
+                    for (const auto& [line, head] : settle) {
+                        if (j.go_record(line))
+                            j.replace(s("eopen"), value(decimal()));
+                        if (h.go_record(head)) {
+                            h.replace(s("eopenstatus"), value(s("N")));
+                            h.replace(s("jtext"), value(s("001/1:       1.00")));
+                        }
+                    }
+                    const QString ident = s("00135") + xbase::padl(QString::number(posting), 12);
+                    h.append();
+                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, value>>{
+                             {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"transact", s("35")},
+                             {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")}, {"journalno", dec("3")},
+                             {"journalpno", decimal(posting)}, {"amount", dec("119")}})
+                        h.replace(s(f), v);
+                    for (int l = 0; l < lines; ++l) {
+                        j.append();
+                        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, value>>{
+                                 {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")},
+                                 {"jposno", s("001")}, {"journal", s("07")}, {"journalno", dec("3")}, {"journalpno", decimal(posting)},
+                                 {"account_j", s("8400")}, {"eamount", dec("100")}, {"etaxa", dec("15.97")}, {"vat", s("19")}})
+                            j.replace(s(f), v);
+                    }
+                    ss.save({&h, &j});
+                    tx.commit();
+                    break;
+                } catch (const db::error&) {
+                    h.revert_all();
+                    j.revert_all();
+                    if (attempt > 5)
+                        throw;
+                }
+            }
+        }
+    }
+};
+
+// A child: "child <book|bare> <plain|split> <root> <count> <go-file>".
+int child(const QString& how, const QString& kind, const QString& root, int count, const QString& go)
+{
+    globals();
+    station st(root);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFile::exists(go))
+        QThread::msleep(1);
+    const bool split = kind == u"split";
+    if (how == u"book")
+        st.book(split ? st.split() : st.plain(), count);
+    else
+        st.bare(count, split ? 10 : 2);
+    return 0;
+}
+
+double four_processes(const QString& root, const char* how, const char* kind, int each)
+{
+    const QString go = root + s("/go-") + s(how);
+    QFile::remove(go);
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int k = 0; k < 4; ++k) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(), {s("child"), s(how), s(kind), root, QString::number(each), go});
+        p->waitForReadyRead(120000);
+        procs.push_back(std::move(p));
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    QFile(go).open(QIODevice::WriteOnly);
+    for (auto& p : procs)
+        p->waitForFinished(600000);
+    const double t = bench::ms_since(t0);
+    QFile::remove(go);
+    return t;
+}
+
+void booking_cases(station& st, const QString& root)
+{
+    bench::compare("(b) check plain, one process, 50 bookings", [&] { st.book(st.plain(), 50); }, [&] { st.bare(50, 2); }, 5,
+                   {"booking", "bare", 1});
+    bench::compare("(b) check split of nine rows, one process, 50 bookings", [&] { st.book(st.split(), 50); },
+                   [&] { st.bare(50, 10); }, 5, {"booking", "bare", 1});
+    for (const char* kind : {"plain", "split"}) {
+        std::vector<double> booked, bare, ratio;
+        for (int round = 0; round < 3; ++round) {
+            const bool floor_first = round % 2;
+            double b = 0, f = 0;
+            if (floor_first)
+                f = four_processes(root, "bare", kind, 25);
+            b = four_processes(root, "book", kind, 25);
+            if (!floor_first)
+                f = four_processes(root, "bare", kind, 25);
+            booked.push_back(b);
+            bare.push_back(f);
+            ratio.push_back(b / f);
+        }
+        std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, bare %.1f ms, ratio %.2f\n", kind,
+                    bench::median(booked), bench::median(bare), bench::median(ratio));
+        std::fflush(stdout);
+    }
+}
+
+void settlement_case(station& st)
+{
+    // 50 open items a round, new ones each round, for the booking and for the floor
+    engines::accounting_open_items items(st.ss, st.n);
+    items.fill(s("07"), s("1600"), u'C');
+    const auto& rows = items.rows();
+    size_t next = 0;
+    const auto take = [&](size_t n) {
+        std::vector<size_t> out;
+        for (; out.size() < n && next < rows.size(); ++next)
+            out.push_back(next);
+        return out;
+    };
+    db::cursor& lines = engines::accounting_area(st.ss, "s_journal", nullptr);
+    db::cursor& heads = engines::accounting_area(st.ss, "s_jhead", "ident");
+    bench::compare(
+        "(d) settlement of 50 marked items",
+        [&] {
+            accounting_entry e = st.entry("41", "1600", "0");
+            e.open_items_page = true;
+            decimal sum;
+            for (size_t i : take(50)) {
+                e.settle.push_back({rows[i].line, rows[i].open, rows[i].open});
+                sum += rows[i].open;
+            }
+            e.amount = sum;
+            if (!st.engine.book(e))
+                std::fprintf(stderr, "a settlement failed\n");
+        },
+        [&] {
+            // the lines and their heads found as the booking finds them, then written bare
+            std::vector<std::pair<long long, long long>> settle;
+            for (size_t i : take(50)) {
+                lines.go_record(rows[i].line);
+                long long head = 0;
+                if (heads.seek(lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) + s("   1"), db::seek_mode::prefix))
+                    head = heads.recno();
+                settle.emplace_back(rows[i].line, head);
+            }
+            st.bare(1, 2, settle);
+        },
+        9, {"booking", "bare", 1});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 7 && QByteArray(argv[1]) == "child")
+        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                     QByteArray(argv[5]).toInt(), QString::fromLocal8Bit(argv[6]));
+    const long long lines = argc > 1 ? std::max(200000LL, QByteArray(argv[1]).toLongLong()) : 2000000;
+    const int reservations = 200000;
+    globals();
+    house_fixture h;
+    configure(h);
+    const double filled = bench::ms([&] { fill(h, lines, reservations); });
+    std::printf("journal of %lld lines, %d open items, %d reservations filled in %.0f ms\n", lines, open_items, reservations, filled);
+    std::fflush(stdout);
+
+    station st(h.root());
+    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+
+    // (a) the balance display
+    sqlite3_stmt* sum = raw.prepare(
+        "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
+        "WHERE _del = 0 AND journal = '07' AND journalno = 3 AND account_j = 'A000           ' GROUP BY ecurrency, jtype");
+    long long found = 0, checksum = 0;
+    engines::account_balances::account_sum shown;
+    const auto floor_a = [&] {
+        sqlite3_reset(sum);
+        checksum += bench::raw_db::read_all(sum, found);
+    };
+    const bench::comparison cold = bench::compare(
+        "(a) balance read, 100000 lines", [&] { shown = engines::account_balances::balance_of(st.n, s("07"), 3, s("A000")); },
+        floor_a, 9);
+    // the typing path: the displays refreshed at each keystroke while no database changed
+    engines::account_balances::balance_cache displays(st.n);
+    displays.of(s("07"), 3, s("A000"));
+    const bench::comparison a = bench::compare(
+        "(a) balance display refresh, 100000 lines", [&] { shown = displays.of(s("07"), 3, s("A000")); }, floor_a, 15,
+        {"layer", "raw", 3});
+    std::printf("(a) balance %s %s: display refresh %.3f ms (goal under 5 ms), read after a change %.1f ms\n",
+                qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, cold.code);
+
+    // (c) the open items and the receivables
+    engines::accounting_open_items items(st.ss, st.n);
+    // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
+    sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
+                                     "AND account_j = '1600           ' ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
+    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), s("1600"), u'C'); },
+                   [&] {
+                       sqlite3_reset(open);
+                       checksum += bench::raw_db::read_all(open, found);
+                   },
+                   9);
+    engines::accounting_receivables receivables(st.ss);
+    sqlite3_stmt* credit = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND _f_creditopen = 1 AND org = '001' "
+                                       "AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
+    bench::compare("(c) receivables fill, 4000 open credits",
+                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); },
+                   [&] {
+                       sqlite3_reset(credit);
+                       checksum += bench::raw_db::read_all(credit, found);
+                   },
+                   9);
+    std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
+
+    // (d), then (b) on the journal they leave
+    if (qEnvironmentVariable("HQ_BENCH_CASES") == u"c")
+        return checksum == 0 ? 1 : 0;
+    settlement_case(st);
+    booking_cases(st, h.root());
+    return checksum == 0 ? 1 : 0;
+}

@@ -1,0 +1,334 @@
+// s_acc: the header's desk list and status, project and article, the calculator and money
+// count, the reservation's balance displays, the last booking's displays and the receipt.
+#include "accounting/s_acc.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+
+#include "engines/accounting_header.h"
+#include "engines/accounting_receivables.h"
+#include "engines/desk_movement.h"
+#include "engines/desk_shift.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/m_calc.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/output_menu.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
+#include "platform/xbase/convert.h"
+
+namespace accounting {
+
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+QLabel* display(QWidget* p, const char* name, int width = 0)
+{
+    auto* l = new QLabel(p);
+    l->setObjectName(s(name));
+    l->setTextFormat(Qt::PlainText);
+    if (width)
+        l->setMinimumWidth(width);
+    return l;
+}
+
+QString shown_money(const decimal& v) { return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed(); }
+
+void show_prompt(QWidget& form, const char* name, bool on)
+{
+    for (nelvprompt* p : form.findChildren<nelvprompt*>())
+        if (p->objectName() == QLatin1String(name))
+            p->setVisible(on);
+}
+
+}  // namespace
+
+forms::page_item s_acc::header_extras()
+{
+    using namespace forms;
+    return grid({{label(s("posd")),
+                  row(QString(), {widget([this](QWidget* p) -> QWidget* {
+                                      i_posd = new QComboBox(p);
+                                      i_posd->setObjectName(s("i_posd"));
+                                      i_posd->setMinimumWidth(140);
+                                      return i_posd;
+                                  }),
+                                  widget([this](QWidget* p) -> QWidget* { return d_posd = display(p, "d_posd", 120); }),
+                                  widget([this](QWidget* p) -> QWidget* { return posd_stat = display(p, "posd_stat", 20); })}),
+                  label(s("project")), text(s("project")).into(i_project).width(90)},
+                 {label(s("article")),
+                  row(QString(), {text(s("article")).into(i_article).width(90).valid([this] { article_changed(false); }),
+                                  make<::i_article>(s("i_article1")).fixed_width(170).into(i_article1),
+                                  widget([this](QWidget* p) -> QWidget* { return d_article = display(p, "d_article", 120); }),
+                                  make<nelvcmdbutton>(s("cmdorderar")).into(cmdorderar)}),
+                  label(s("creditopen")),
+                  row(QString(), {widget([this](QWidget* p) -> QWidget* { return d_reg_a = display(p, "d_reg_a", 140); }),
+                                  label(s("pinad")), label(s("pinad1")),
+                                  widget([this](QWidget* p) -> QWidget* { return d_pinad1 = display(p, "d_pinad1", 140); })})},
+                 {stretch(),
+                  buttons({make<nelvcmdbutton>(s("i_calc")).into(i_calc), make<nelvcmdbutton>(s("cmdcount")).into(cmdcount),
+                           make<nelvcmdbutton>(s("i_button_g2")).into(i_button_g2), stretch()})
+                      .span(3)}})
+        .column_stretch({0, 1, 0, 1});
+}
+
+forms::page_item s_acc::last_booking()
+{
+    using namespace forms;
+    return row(s("lastposd"), {widget([this](QWidget* p) -> QWidget* { return d_lastposd = display(p, "d_lastposd", 110); }),
+                               widget([this](QWidget* p) -> QWidget* { return d_lastamount = display(p, "d_lastamount", 120); }),
+                               widget([this](QWidget* p) -> QWidget* { return d_lastaccount1 = display(p, "d_lastaccount1", 160); }),
+                               widget([this](QWidget* p) -> QWidget* { return d_lastaccount2 = display(p, "d_lastaccount2", 160); }),
+                               stretch()});
+}
+
+void s_acc::wire_header()
+{
+    connect(i_posd, &QComboBox::activated, this, [this] { desk_changed(); });
+    connect(i_article1, &QComboBox::activated, this, [this] { article_changed(true); });
+    connect(cmdorderar, &QPushButton::clicked, this, [this] {
+        // by article number or by match code, keeping the chosen article
+        QString& order = framework::g().inst.g_ar_order;
+        order = order.startsWith(u'2') ? s("1") : s("2");
+        i_article1->order(order);
+        i_article1->set_article(xbase::padr(i_article->text().trimmed(), 8).left(8));
+    });
+    connect(i_calc, &QPushButton::clicked, this, [this] { calc_button(); });
+    connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
+    connect(i_button_g2, &QPushButton::clicked, this, [this] { supplier_picker(); });
+    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar, i_button_g2})
+        b->setFocusPolicy(Qt::NoFocus);
+    // closing: the supplier picker opened here closes unless it is editing; then it only
+    // stops pasting into this form
+    on_close({}, [this] {
+        if (!supplier_form_)
+            return;
+        auto* bar = qobject_cast<nelvbtns*>(supplier_form_->bar_widget());
+        if (bar && bar->editmode()) {
+            supplier_form_->pastemode = false;
+            bar->buttonrefresh();
+        } else {
+            supplier_form_->close();
+        }
+    });
+}
+
+void s_acc::header_texts()
+{
+    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar, i_button_g2})
+        b->init_texts(nelv1);
+    i_button_g2->setEnabled(forms::form_registry::can_make(s("s_suppli")));
+    cmdcount->setEnabled(forms::form_registry::can_make(s("s_count")));
+}
+
+void s_acc::fill_desks()
+{
+    // the workstation's desk and its safe: both offered when the house books on the desk
+    // itself, else the safe alone (or the desk when it has none)
+    const QString desk = engines::desk_movement::workstation_desk(nelv1);
+    const xbase::value posacc = nelv1.default_value(s("posacc"), xbase::value(QString()));
+    const bool on_desk = posacc.is_text() && posacc.text().trimmed() == u"Y";
+    const QString safe = engines::desk_movement::safe_of(nelv1, desk);
+    i_posd->clear();
+    const auto add = [this](const QString& code) {
+        const QString name = nelv1.code_descript(s("posd"), xbase::value(code)).trimmed();
+        i_posd->addItem(name.isEmpty() ? code.trimmed() : code.trimmed() + s(" - ") + name, xbase::padr(code, 3));
+    };
+    if (on_desk || safe.isEmpty())
+        add(desk);
+    if (!safe.isEmpty() && (!on_desk || safe.trimmed() != desk.trimmed()))
+        add(safe);
+    pos = xbase::padr(on_desk || safe.isEmpty() ? desk : safe, 3);
+    i_posd->setCurrentIndex(i_posd->findData(pos));
+    i_posd->setEnabled(i_posd->count() == 2 && framework::g().user.g_possafe == u"Y");
+    show_desk();
+}
+
+void s_acc::show_desk()
+{
+    d_pos->setText(pos.trimmed());
+    d_posd->setText(nelv1.code_descript(s("posd"), xbase::value(pos)).trimmed());
+    QString state;
+    if (!pos.trimmed().isEmpty() && !cfirm.trimmed().isEmpty() && nelv1.number(engines::desk_shift::desk_row(pos))) {
+        nelv1.c_number().refresh_row();
+        state = engines::desk_shift::is_closed(nelv1.c_number().text(s("anumber"))) ? s("C") : QString();
+    }
+    posd_stat->setText(state);
+}
+
+void s_acc::desk_changed()
+{
+    pos = xbase::padr(i_posd->currentData().toString(), 3);
+    show_desk();
+    fill_types();
+    i_atransact->setCurrentIndex(-1);
+    apply_type();
+}
+
+void s_acc::apply_type_extras()
+{
+    i_project->setEnabled(inputs_.project);
+    if (!inputs_.project)
+        i_project->set_value(xbase::value(QString()));
+    const bool article = inputs_.article;
+    for (QWidget* w : std::initializer_list<QWidget*>{i_article, i_article1, cmdorderar})
+        w->setEnabled(article);
+    i_article1->usepackage = inputs_.article_mode == u'P';
+    i_article1->usepayment = inputs_.article_mode == u'C';
+    if (!article)
+        i_article->set_value(xbase::value(QString()));
+    article_changed(false);
+    showpage4 = type_.receivables() ? type_.text(engines::atransact_control::inp8) : QString();
+    showpage4change = QStringLiteral("*");  // an applied type fills the receivables again
+    show_reservation_balance();
+}
+
+void s_acc::article_changed(bool from_picker)
+{
+    const QString number = xbase::padr(from_picker ? i_article1->article() : i_article->text().trimmed(), 8).left(8);
+    if (from_picker)
+        i_article->set_value(xbase::value(number.trimmed()));
+    else
+        i_article1->set_article(number);
+    d_article->setText(header_ ? header_->article_name(corg, cfirm, number) : QString());
+}
+
+void s_acc::amount_left()
+{
+    show_balance(*i_account1, *d_account1_a, true);
+    show_balance(*i_account2, *d_account2_a, false);
+    if (Nelvpageframe1->currentIndex() == 1)
+        recalc();
+}
+
+void s_acc::show_reservation_balance()
+{
+    engines::accounting_header::reservation_balance b;
+    if (header_ && i_reg->isEnabled())
+        b = header_->balance_of(corg, cfirm, i_reg->value().is_text() ? i_reg->value().text() : QString(), code_of_account(true),
+                                code_of_account(false));
+    d_pinad1->setText(b.requested);
+    d_reg_a->setText(b.shown);
+    show_prompt(*this, "pinad1", b.prepaid);
+    show_prompt(*this, "pinad", b.prepaid);
+    show_prompt(*this, "creditopen", b.credit);
+}
+
+void s_acc::calc_button()
+{
+    if (!i_amount->isEnabled())
+        return;
+    m_calc::open_for(QString::number(number_of_amount().to_double(), 'f', 2), i_amount);
+}
+
+void s_acc::count_button()
+{
+    if (cfirm.trimmed().isEmpty() || !i_amount->isEnabled() || !forms::form_registry::can_make(s("s_count")))
+        return;
+    // the money count of the form's desk; a counted total comes back into the amount and the
+    // currency through their own steps
+    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos),
+                                 xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
+    if (nelvform* count = forms::form_registry::make(s("s_count"), args))
+        count->show_form();
+}
+
+void s_acc::supplier_picker()
+{
+    if (supplier_form_) {
+        if (supplier_form_->isMinimized())
+            supplier_form_->showNormal();
+        supplier_form_->show();
+        supplier_form_->raise();
+        supplier_form_->activateWindow();
+        return;
+    }
+    if (cfirm.trimmed().isEmpty() || !forms::form_registry::can_make(s("s_suppli")))
+        return;
+    const std::vector<xbase::value> args{xbase::value(corg), xbase::value(cfirm), xbase::value(s("i_suppli")),
+                                         xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
+    if (nelvform* f = forms::form_registry::make(s("s_suppli"), args)) {
+        supplier_form_ = f;
+        f->show_form();
+    }
+}
+
+void s_acc::show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e)
+{
+    d_lastposd->setText(pos.trimmed() + u'/' + QString::number(o.numbers.receipt).rightJustified(8, u'0'));
+    d_lastamount->setText(shown_money(e.amount) + u' ' + e.currency.trimmed());
+    d_lastaccount1->setText(i_account1->currentText());
+    d_lastaccount2->setText(i_account2->currentText());
+    // the lines just booked, for the receipt
+    db::cursor* w = session().find(s("w_journal"));
+    if (!w)
+        w = &session().create_work(s("w_journal"), s("s_journal"));
+    std::vector<std::vector<xbase::value>> rows = o.lines;
+    w->refill(std::move(rows));
+    booked_lines_ = true;
+}
+
+bool s_acc::book_and_print(const QString& printer, bool ask)
+{
+    if (cfirm.trimmed().isEmpty())
+        return false;
+    if (ask && !forms::messages::ask(nelv1, s("msgbox31"), this))
+        return false;
+    if (!check())
+        return false;
+    print_receipt(printer.isEmpty() ? framework::g().inst.g_printer : printer);
+    return true;
+}
+
+void s_acc::print_receipt(const QString& printer)
+{
+    if (!booked_lines_)
+        return;
+    booked_lines_ = false;
+    // the workstation's desk and language first, then the form's desk, then the language
+    // alone, then the plain layout
+    const framework::globals& g = framework::g();
+    const QString base = s("reports\\s_acc");
+    const QString lang = g.inst.g_language.trimmed();
+    QStringList names;
+    for (const QString& n : {base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base})
+        if (!names.contains(report::layout_finder::with_extension(n)))
+            names << report::layout_finder::with_extension(n);
+    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    if (!file.isEmpty()) {
+        auto host = std::make_shared<report::exposed_object>(s("s_acc"));
+        host->property(s("pos"), [v = xbase::value(pos)] { return v; });
+        host->property(s("journal"), [v = xbase::value(journal)] { return v; });
+        host->property(s("lastposd"), [v = xbase::value(d_lastposd->text())] { return v; });
+        forms::report_output out;
+        out.form = this;
+        out.request.session = &session();
+        out.request.cursor = s("w_journal");
+        out.request.folder = framework::program_folder();
+        out.request.expose(s("p_this"), host);
+        out.layouts = {file};
+        out.callid = s("s_acc");
+        out.run(printer.trimmed() == u"N" ? s("N") : s("Y"));
+    }
+    if (db::cursor* w = session().find(s("w_journal")))
+        session().close(w->alias());
+    session().select(s("s_acc"));
+}
+
+}  // namespace accounting
