@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     {
         // placement: n allotments a day over lists of l rooms, one day
         double unit_ms = 0;
-        for (const auto [n, l] : {std::pair{5, 25}, std::pair{10, 25}, std::pair{20, 50}, std::pair{40, 50}, std::pair{20, 100}}) {
+        for (const auto& [n, l] : {std::pair{5, 25}, std::pair{10, 25}, std::pair{20, 50}, std::pair{40, 50}, std::pair{20, 100}}) {
             house_fixture h;
             h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
             for (int i = 0; i < 200; ++i)

@@ -11,6 +11,7 @@
 
 #include "desk_api/page_report.h"
 #include "desk_api/reser_operations.h"
+#include "engines/dated_values.h"
 #include "engines/plan_free_colours.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -187,41 +188,14 @@ void a_calendar16::first_settings()
 void a_calendar16::read_marked_days(int days)
 {
     markeddays.assign(size_t(std::max(days, 0)), QString());
-    if (days <= 0)
-        return;
-    struct period {
-        xbase::date from, to;
-        QString type, text;
-    };
-    std::vector<period> periods;
-    const xbase::date first = host_.first_day(), last = first.add_days(days - 1);
-    // the entries that can reach into the shown days: the latest before them and those within
-    xbase::date before;
-    host_.session().read_rows(QStringLiteral("SELECT MAX(dday) FROM s_days WHERE org = ? AND firm = ? AND dday < ?"),
-                              {host_.corg, host_.cfirm, first}, [&](const std::vector<xbase::value>& r) {
-                                  before = day_of(r[0]);
-                                  return false;
-                              });
-    host_.session().read_rows(
-        QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday >= ? "
-                       "AND dday <= ? ORDER BY dday"),
-        {host_.corg, host_.cfirm, before.empty() ? first : before, last}, [&](const std::vector<xbase::value>& r) {
-            periods.push_back({day_of(r[0]), day_of(r[1]), r[2].is_text() ? r[2].text() : QString(),
-                               r[3].is_text() ? r[3].text() : QString()});
-            return true;
-        });
+    // the one rule of marked days, the house's periods read once
+    engines::dated_values::memo marks(host_.session());
     for (int i = 0; i < days; ++i) {
-        const xbase::date d = first.add_days(i);
-        // the entry beginning that day, else the latest one before it when it still covers it
-        const period* found = nullptr;
-        for (const period& p : periods)
-            if (p.from <= d)
-                found = &p;
-        if (!found || (found->from != d && !(d <= found->to)))
+        const auto m = marks.mark_of(host_.corg, host_.cfirm, host_.first_day().add_days(i));
+        if (!m)
             continue;
-        QString mark = u' ' + xbase::padr(found->type, 1) + u' ' + found->text.trimmed();
-        if (found->from != found->to)
-            mark = xbase::padr(found->type, 1);
+        // a period of several days shows its letter alone
+        const QString mark = m->from != m->to ? xbase::padr(m->type, 1) : u' ' + xbase::padr(m->type, 1) + u' ' + m->text.trimmed();
         markeddays[size_t(i)] = mark.trimmed();
     }
 }

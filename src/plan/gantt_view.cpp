@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <QAbstractTableModel>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
+
+#include "platform/xbase/convert.h"
 
 namespace plan {
 
@@ -32,8 +35,69 @@ QFont slot_font(const QFont& base, int slot)
 
 }  // namespace
 
+class gantt_cells : public QAbstractTableModel {
+public:
+    explicit gantt_cells(gantt_view& v) : QAbstractTableModel(&v), v_(v) {}
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& = {}) const override { return v_.chart() ? int(v_.chart()->rows().size()) : 0; }
+    int columnCount(const QModelIndex& = {}) const override { return 5 + (v_.chart() ? v_.chart()->days() : 0); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role != Qt::DisplayRole || !v_.chart() || !i.isValid())
+            return {};
+        const gantt_chart& c = *v_.chart();
+        if (i.column() < 5)
+            return c.rows()[size_t(i.row())].columns.value(i.column());
+        const int day = c.first_day() + i.column() - 5;
+        for (int b : c.bars_of(i.row())) {
+            const gantt_bar& x = c.bars()[size_t(b)];
+            if ((x.k == gantt_bar::kind::booking || x.k == gantt_bar::kind::allotment) && x.start_day <= day && day < x.end_day)
+                return x.text;
+        }
+        return QString();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        if (section < 5)
+            return v_.column_caption(section);
+        if (!v_.chart())
+            return {};
+        return xbase::dtoc(gantt_chart::date_of(v_.chart()->first_day() + section - 5));
+    }
+
+private:
+    gantt_view& v_;
+};
+
+gantt_view::~gantt_view() = default;
+
+const QAbstractItemModel* gantt_view::cells() const { return cells_; }
+
+QRect gantt_view::cell_rect(int row, int column) const
+{
+    if (!chart_ || row < top_row() || row >= top_row() + visible_rows() || row >= int(chart_->rows().size()))
+        return {};
+    const int y = ruler_height + (row - top_row()) * row_height;
+    if (column < 5) {
+        int x = 0;
+        for (int c = 0; c < column && c < int(widths_.size()); ++c)
+            x += widths_[size_t(c)];
+        return QRect(x, y, column < int(widths_.size()) ? widths_[size_t(column)] : 0, row_height);
+    }
+    const int day = chart_->first_day() + column - 5;
+    const QRect r(x_of(day, 0), y, day_width_, row_height);
+    return r.left() >= list_width() && r.right() < viewport()->width() ? r : QRect();
+}
+
 gantt_view::gantt_view(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    cells_ = new gantt_cells(*this);
     setObjectName(QStringLiteral("Schedule"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -50,6 +114,7 @@ gantt_view::gantt_view(QWidget* parent) : QAbstractScrollArea(parent)
 void gantt_view::set_chart(const engines::gantt_chart* chart)
 {
     chart_ = chart;
+    cells_->reset();
     if (drag_ != drag::none)
         drag_ = drag::none;
     update_scroll_bars();
@@ -68,6 +133,7 @@ void gantt_view::set_column_caption(int column, const QString& caption)
 {
     if (column >= 0 && column < captions_.size())
         captions_[column] = caption;
+    emit cells_->headerDataChanged(Qt::Horizontal, column, column);
     viewport()->update();
 }
 

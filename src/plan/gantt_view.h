@@ -13,18 +13,29 @@
 #include <QStringList>
 
 #include "engines/gantt_chart.h"
+#include "framework/forms/driven_cells.h"
 
+class QAbstractItemModel;
 class QPagedPaintDevice;
 class QPainter;
 
 namespace plan {
 
-class gantt_view : public QAbstractScrollArea {
+class gantt_cells;
+
+class gantt_view : public QAbstractScrollArea, public forms::driven_cells {
     Q_OBJECT
 public:
     static constexpr int ruler_height = 50, row_height = 18, day_marks = 1440, edge = 4;
 
     explicit gantt_view(QWidget* parent = nullptr);
+    ~gantt_view() override;
+
+    // The chart as a grid of cells: per row the five list columns and, per shown day, the
+    // text of the booking or allotment bar over it (headed by the day's date).
+    const QAbstractItemModel* cells() const override;
+    QRect cell_rect(int row, int column) const override;
+    QWidget* cell_port() const override { return viewport(); }
 
     // The chart drawn (kept by the page); null for none.
     void set_chart(const engines::gantt_chart* chart);
@@ -95,6 +106,7 @@ private:
     int first_shown_day() const;
 
     const engines::gantt_chart* chart_ = nullptr;
+    gantt_cells* cells_ = nullptr;
     QStringList captions_;
     std::vector<int> widths_;
     int day_width_ = 40;
