@@ -8,8 +8,8 @@
 // - paint: one repaint of the viewport of a 31-day plan with 50,000 bars (1,400 x 800)
 //   against QPainter drawing the same bars' rectangles and texts in sight;
 // - placement <n>x<list>: the fill of one day with n placeholder allotments a day over room
-//   lists of that length; the floor is the first size's time scaled by n x list, so a ratio
-//   near 1 is linear growth.
+//   lists of that length, less the fill of the same rooms without them; the floor is the
+//   first size's figure scaled by n x list, so a ratio near 1 (or below) is linear growth.
 //
 // Output:  <case>: gantt <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
@@ -249,10 +249,9 @@ int main(int argc, char** argv)
                     v.painted_bars(), r.code);
     }
     {
-        // placement: n allotments a day over lists of l rooms, one day
-        double unit_ms = 0;
-        for (const auto& [n, l] : {std::pair{5, 25}, std::pair{10, 25}, std::pair{20, 50}, std::pair{40, 50}, std::pair{20, 100}}) {
-            house_fixture h;
+        // placement: n allotments a day over lists of l rooms, one day; the fill of the same
+        // rooms without allotments is taken off, so that the figure is the placement's own
+        const auto house = [](house_fixture& h, int n, int l) {
             h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
             for (int i = 0; i < 200; ++i)
                 h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), room_code(i)}, {QStringLiteral("bed"), decimal(4)},
@@ -271,16 +270,26 @@ int main(int argc, char** argv)
                 s.rt = {{1, decimal(l * 2)}};
                 h.days(s, window, 1);
             }
+        };
+        const auto timed = [&](house_fixture& h) {
             engines::room_matrix m(h.session());
-            const auto one = [&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); };
             std::vector<double> t;
-            for (int k = 0; k < rounds; ++k)
-                t.push_back(bench::ms(one));
-            const double code = bench::median(t);
+            for (int k = 0; k < 3 * rounds; ++k)
+                t.push_back(bench::ms([&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); }));
+            return bench::median(t);
+        };
+        house_fixture empty;
+        house(empty, 0, 0);
+        const double base = timed(empty);
+        double unit_ms = 0;
+        for (const auto& [n, l] : {std::pair{5, 25}, std::pair{10, 25}, std::pair{20, 50}, std::pair{40, 50}, std::pair{20, 100}}) {
+            house_fixture h;
+            house(h, n, l);
+            const double code = std::max(timed(h) - base, 0.001);
             if (unit_ms == 0)
                 unit_ms = code / (5.0 * 25.0);
             const double floor = unit_ms * n * l;
-            std::printf("placement %dx%d: gantt %.2f ms, floor %.2f ms, ratio %.2f\n", n, l, code, floor, code / floor);
+            std::printf("placement %dx%d: gantt %.3f ms, floor %.3f ms, ratio %.2f\n", n, l, code, floor, code / floor);
         }
     }
     return 0;

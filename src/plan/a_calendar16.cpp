@@ -122,8 +122,8 @@ void a_calendar16::set_up_schedule()
             months.clear();
             break;
         }
-        const QString t = n.label().trimmed();
-        months << t.left(t.size() - 1);
+        // the labels as stored: the seed's carry no extra last character to cut
+        months << n.label().trimmed();
     }
     if (months.size() != 12)
         months = QStringLiteral("Januar;Februar;März;April;Mai;Juni;Juli;August;September;Oktober;November;Dezember").split(u';');

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "platform/xbase/convert.h"
 
@@ -305,6 +306,9 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
             if (text.isEmpty()) {
                 const QString name = day_names.size() == 7 ? day_names[dt.dayOfWeek() % 7] : QLocale::c().dayName(dt.dayOfWeek(), QLocale::ShortFormat);
                 text = name + u' ' + QString::number(dt.day());
+                // a narrow day shows the name's first letters
+                if (p.fontMetrics().horizontalAdvance(text) > day_w - 4)
+                    text = name.left(2) + u' ' + QString::number(dt.day());
             }
             const QRect box(x_at(d, 0), area.top() + ruler_height / 2, day_w, ruler_height / 2);
             if (dt.dayOfWeek() >= 6)
@@ -448,6 +452,20 @@ void gantt_view::resizeEvent(QResizeEvent* e)
 }
 
 void gantt_view::scrollContentsBy(int, int) { viewport()->update(); }
+
+bool gantt_view::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int bar = bar_at(help->pos());
+        if (bar >= 0)
+            QToolTip::showText(help->globalPos(), chart_->bars()[size_t(bar)].text, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
 
 // --- mouse and keys ---------------------------------------------------------------------
 

@@ -98,6 +98,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A bar's tip is its text.
+    bool viewportEvent(QEvent* e) override;
 
 private:
     enum class drag { none, pending, move, size_start, size_end, draw };

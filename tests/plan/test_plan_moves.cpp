@@ -860,6 +860,36 @@ private slots:
         QCOMPARE(d.editing_forms(), 0);
     }
 
+    // The ruler marks the house's marked days: a one-day entry with its letter and text, the
+    // days of a longer period with the letter and the day of the month. A double click with
+    // the default action "E" offers the five extensions alone.
+    void gantt_ruler_marks_and_default_action()
+    {
+        desk d({{"101", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.h.insert(s("s_days"), {{s("dday"), june10.add_days(1)}, {s("ddayto"), june10.add_days(1)},
+                                 {s("daytype"), s("F")}, {s("daytext"), s("Fair")}});
+        d.h.insert(s("s_days"), {{s("dday"), june10.add_days(3)}, {s("ddayto"), june10.add_days(5)},
+                                 {s("daytype"), s("H")}, {s("daytext"), s("Holidays")}});
+        plan::a_calendar16& g = d.open_gantt();
+        const int s0 = g.chart().first_day() - (d.host->first_day() - june10);
+        plan::gantt_view& v = g.schedule();
+        QCOMPARE(v.ruler_text(s0 + 1), s("F Fair"));
+        QCOMPARE(v.ruler_text(s0 + 4), s("H 14"));
+        QCOMPARE(v.ruler_text(s0 + 2), QString());
+        QStringList shown;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            for (const auto& e : m.entries(forms::shortcut_menu::main_name))
+                if (!e.divider)
+                    shown << QString::number(e.bar);
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, 0};
+        });
+        framework::g().inst.g_reseredit = s("E");
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, v.bar_rect(d.bar_of("R1")).center());
+        QCOMPARE(shown, (QStringList{s("1"), s("2"), s("3"), s("4"), s("5")}));
+        QCOMPARE(d.editing_forms(), 0);
+    }
+
     // The printed plan: the scale divides by the shown days; the PDF reads back with the
     // plan's rooms and bookings.
     void gantt_prints_the_plan()
