@@ -9,7 +9,8 @@
 //   against QPainter drawing the same bars' rectangles and texts in sight;
 // - placement <n>x<list>: the fill of one day with n placeholder allotments a day over room
 //   lists of that length, less the fill of the same rooms without them; the floor is the
-//   first size's figure scaled by n x list, so a ratio near 1 (or below) is linear growth.
+//   first size's figure scaled by n x list, so a ratio near 1 (or below) is linear growth;
+//   the 20 x 50 alone is below the timer's noise.
 //
 // Output:  <case>: gantt <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
@@ -274,7 +275,7 @@ int main(int argc, char** argv)
         const auto timed = [&](house_fixture& h) {
             engines::room_matrix m(h.session());
             std::vector<double> t;
-            for (int k = 0; k < 3 * rounds; ++k)
+            for (int k = 0; k < 5 * rounds; ++k)
                 t.push_back(bench::ms([&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); }));
             return bench::median(t);
         };
@@ -282,12 +283,14 @@ int main(int argc, char** argv)
         house(empty, 0, 0);
         const double base = timed(empty);
         double unit_ms = 0;
-        for (const auto& [n, l] : {std::pair{5, 25}, std::pair{10, 25}, std::pair{20, 50}, std::pair{40, 50}, std::pair{20, 100}}) {
+        // (the 20 x 50 is below the timer's noise once the fill is taken off: the
+        // growth is shown from 80 x 100 on)
+        for (const auto& [n, l] : {std::pair{80, 100}, std::pair{160, 100}, std::pair{80, 200}, std::pair{160, 200}}) {
             house_fixture h;
             house(h, n, l);
             const double code = std::max(timed(h) - base, 0.001);
             if (unit_ms == 0)
-                unit_ms = code / (5.0 * 25.0);
+                unit_ms = code / (80.0 * 100.0);
             const double floor = unit_ms * n * l;
             std::printf("placement %dx%d: gantt %.3f ms, floor %.3f ms, ratio %.2f\n", n, l, code, floor, code / floor);
         }

@@ -323,6 +323,15 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
     const int end_row = std::min(total, first_row + rows);
     QFont lf = base;
     lf.setPointSizeF(9);
+    // the slots' fonts made once a paint, set only when they change
+    const QFont fonts[5] = {slot_font(base, 0), slot_font(base, 1), slot_font(base, 2), slot_font(base, 3), slot_font(base, 4)};
+    int font_now = -1;
+    const auto use_font = [&](int slot) {
+        if (slot != font_now) {
+            p.setFont(fonts[std::clamp(slot, 0, 4)]);
+            font_now = slot;
+        }
+    };
     p.save();
     p.setClipRect(QRect(area.left(), area.top() + ruler_height, area.width(), area.height() - ruler_height));
     for (int r = first_row; r < end_row; ++r) {
@@ -333,6 +342,7 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
         p.drawLine(area.left() + list_w, y + row_height - 1, area.right(), y + row_height - 1);
         p.setPen(Qt::black);
         p.setFont(lf);
+        font_now = -1;
         int cx = area.left();
         for (int c = 0; c < int(widths_.size()) && c < row.columns.size(); ++c) {
             p.drawText(QRect(cx + 2, y, widths_[size_t(c)] - 4, row_height), Qt::AlignLeft | Qt::AlignVCenter,
@@ -359,7 +369,7 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
                 const QRect box(x0, y + 5, x1 - x0, row_height - 8);
                 p.fillRect(box, colour(b.back));
                 p.setPen(colour(b.fore));
-                p.setFont(slot_font(base, 1));
+                use_font(1);
                 p.drawText(box.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
                 break;
             }
@@ -383,7 +393,7 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
                 }
                 p.setBrush(Qt::NoBrush);
                 p.setPen(colour(b.fore));
-                p.setFont(slot_font(base, b.font_slot));
+                use_font(b.font_slot);
                 p.drawText(box.adjusted(10, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
                 break;
             }
