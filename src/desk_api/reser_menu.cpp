@@ -419,7 +419,8 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
                              });
     if (!checkin_before_arrival(forms::shortcut_menu::config_or(from.nelv1), state, arrival, &from))
         return false;
-    if (framework::g().inst.g_checkinext == QLatin1String("Y")) {
+    const bool per_room = framework::g().inst.g_checkinext == QLatin1String("Y");
+    if (per_room || c.checkin_by_form) {
         if (!forms_there())
             return false;
         reser_pool& pool = reser_pool::as_reser();
@@ -433,7 +434,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
             return false;
         o->recno(record);
         o->path(position);
-        o->checkin(record, position, room, state);
+        o->checkin(record, position, per_room ? room : QString(), state);
         const bool saved = !o->reser_editmode();
         if (saved) {
             if (nelvbtns* bar = bar_of(f))

@@ -35,6 +35,9 @@ public:
         std::function<void()> activate;  // the form refreshes itself
         bool* activated = nullptr;     // where it has one: false skips its next refresh
         QPoint where;                  // the menu's place (global)
+        // The check-in state is set by the reservation form's own check-in (its save and
+        // derived records) also with check-in per path.
+        bool checkin_by_form = false;
     };
 
     static int popup020(const caller& c, const QString& ident, int position, bool activate, const QString& room,

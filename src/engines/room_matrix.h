@@ -75,6 +75,16 @@ public:
         // First and last slot of a meeting-room booking's first and last day (0 and 25:
         // the whole day); without them every day counts whole.
         std::function<int(const QString&)> slot_start, slot_end;
+        // What the bed plan adds to the plain fill (the Gantt plan turns each off):
+        bool stay_on_beds = true;   // a stay keeps the beds it had the night before, placed first
+        bool bed_details = true;    // bed names in labels, guest names in bed cells, the mix flag
+        bool skip_reduced = true;   // reduced nights ("U") not checked in are not drawn
+        bool overbooked_complete = true;  // an overbooked path without persons is not incomplete
+        bool unlisted_grey = true;  // a booked room not shown: its room row in grey; off: a
+                                    // white row of the room code alone, without beds
+        // A day row whose head is missing is listed among the incomplete reservations by its
+        // identity (the bed plan passes it over).
+        bool headless_incomplete = false;
     };
     // The four warning lists of a plan build (rooms not shown, rooms short of beds,
     // incomplete reservations, allotments not placed), each "heading entry, entry".

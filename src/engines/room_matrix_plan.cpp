@@ -165,7 +165,7 @@ struct room_matrix::plan_run {
     static QString bedkey_of(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u' ')); }
     QString label_of(const row& r, int n) const
     {
-        const QChar name = n >= 1 && n <= r.bednames.size() ? r.bednames[n - 1] : QChar(u' ');
+        const QChar name = o.bed_details && n >= 1 && n <= r.bednames.size() ? r.bednames[n - 1] : QChar(u' ');
         if (o.hidebed)
             return name == u' ' ? QStringLiteral("  ") : QStringLiteral(" ") + name + QStringLiteral("  ");
         return name == u' ' ? bedkey_of(n) : bedkey_of(n) + u' ' + name;
@@ -433,16 +433,16 @@ struct room_matrix::plan_run {
         warn(0, room, xbase::alltrim(room));
         row x;
         const auto it = all_rooms.constFind(room);
-        if (it != all_rooms.cend()) {
+        if (it != all_rooms.cend() && o.unlisted_grey) {
             x = *it;
             x.bgcolorr = 0;
             x.free = QStringLiteral(" ");
         }
         x.room = room;
-        x.bare = it == all_rooms.cend();
+        x.bare = it == all_rooms.cend() || !o.unlisted_grey;
         for (cell& c : x.days) {
             c = cell();
-            c.bgcolor = grey;
+            c.bgcolor = o.unlisted_grey ? grey : white;
         }
         group g;
         g.bed = x.bed;
@@ -485,7 +485,7 @@ struct room_matrix::plan_run {
             const bool named = k < d.b->beds && !d.names.isEmpty();
             c.day = named ? d.text.left(3) + u'-' + (k < d.names.size() ? d.names[k].trimmed() : QString()) : d.text;
             c.bgcolor = k < d.b->beds ? d.bg : silver;
-            c.sex = d.sex + (d.b->mix ? 4 : 0);
+            c.sex = d.sex + (o.bed_details && d.b->mix ? 4 : 0);
         }
         if (n < nights || r.free == u"X")
             r.free = QStringLiteral("X");
@@ -536,7 +536,7 @@ struct room_matrix::plan_run {
         // free, and one new that night takes beds free the night before first: the nights are placed one
         // by one, and the first free beds of each night would move a booking from row to row
         // as other bookings come and go.
-        if (booking && n > 0) {
+        if (booking && n > 0 && o.stay_on_beds) {
             const auto take = [&](const std::function<bool(const cell&)>& before_fits) {
                 for (row& x : g.rows) {
                     if (chosen >= beds_to_place)
@@ -1152,7 +1152,7 @@ void room_matrix::plan_period::draw_rows()
         std::size_t end = i;
         while (end < day_rows.size() && day_rows[end].n == n)
             ++end;
-        const bool next_night = before_n == n - 1;
+        const bool next_night = before_n == n - 1 && o.stay_on_beds;
         for (std::size_t k = i; k < end; ++k)
             if (next_night && before[size_t(day_rows[k].path)])
                 draw_row(day_rows[k]);
@@ -1201,12 +1201,14 @@ void room_matrix::plan_period::draw_row(const day_t& r)
     }
     const resolved_t& x = resolved[size_t(r.path)];
     const path_t& path = x.path;
-    if (r.reduce_u && path.checkio == u' ')
+    if (o.skip_reduced && r.reduce_u && path.checkio == u' ')
         return;
     const head_t* head = x.head;
     if (!allotment && head && (head->st_hqrtype != u'2' || head->st_hqbed != u'2') &&
-        !(path.number == 0 && head->overbook == u'Y'))
+        !(o.overbooked_complete && path.number == 0 && head->overbook == u'Y'))
         run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
+    if (!allotment && !head && o.headless_incomplete)
+        run.warn(2, ident, squeeze(ident));
     if (!x.bookings || x.bookings->empty()) {
         if (ident.startsWith(u'Q'))
             hold_quota_placeholder(ident, position, n);
@@ -1243,7 +1245,8 @@ void room_matrix::plan_period::draw_row(const day_t& r)
         d.status = status;
         d.b = &b;
         d.sex = b.sex_number;
-        d.names = b.names;
+        if (o.bed_details)
+            d.names = b.names;
         long long beds = b.beds + b.bfill;
         if (beds == 0 && b.fix) {
             if (run.split_b)

@@ -34,6 +34,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
+#include "plan/a_calendar16.h"
+#include "plan/gantt_view.h"
 #include "engines/group_allocation.h"
 #include "plan/m_rtype.h"
 #include "desk_api/popup_values.h"
@@ -291,9 +293,11 @@ void a_calendar::wire_choice_buttons()
                 list->choose_list_order(c);
             return;
         }
-        if (!g)
+        auto* gantt = dynamic_cast<a_calendar16*>(active_grid());
+        if (!g && !gantt)
             return;
-        const QString c = desk_api::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
+        const QString now = g ? g->order : gantt->order;
+        const QString c = desk_api::popup_values::popup007a(nelv1, now.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_order(c);
     });
@@ -305,9 +309,11 @@ void a_calendar::wire_choice_buttons()
                 list->choose_list_filter(c);
             return;
         }
-        if (!g)
+        auto* gantt = dynamic_cast<a_calendar16*>(active_grid());
+        if (!g && !gantt)
             return;
-        const QString c = desk_api::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
+        const QString now = g ? g->split : gantt->split;
+        const QString c = desk_api::popup_values::popup008(nelv1, now.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_split(c);
     });
@@ -383,7 +389,7 @@ void a_calendar::build_pages()
 {
     // The designed pages; the page frame takes their captions and grid classes from the
     // text table when the form starts, and keeps as many as the form's row asks for.
-    const int designed = objectName() == u"a_dayview" ? 12 : 10;
+    const int designed = objectName() == u"a_dayview" ? 12 : 11;
     showing_page_ = true;
     for (int p = 1; p <= designed; ++p) {
         auto* page = new QWidget;
@@ -447,6 +453,13 @@ desk_api::host_grid* a_calendar::make_grid(int page)
         g->show();
         return g;
     }
+    if (cls == u"a_calendar16") {
+        auto* g = new a_calendar16(*this, w);
+        forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
+        grids_[page] = g;
+        g->show();
+        return g;
+    }
     for (const auto& [name, make] : page_host::grid_classes()) {
         if (cls.startsWith(name)) {
             // the host places the grid on its page, as it places the bed plan
@@ -484,7 +497,7 @@ void a_calendar::refresh_switches()
     desk_api::host_grid* g = active_grid();
     if (!g)
         return;
-    const bool bed = g->class_name() == u"a_calendar06";
+    const bool bed = g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16";
     const bool list = !g->list_menu_kind().isEmpty();
     for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"}) {
         const bool menu = list && (qstrcmp(n, "cmdorder") == 0 || qstrcmp(n, "cmdtype") == 0);
@@ -784,6 +797,8 @@ void a_calendar::choose_order(const QString& tag)
 {
     if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
         g->set_order(tag);
+    else if (auto* gantt = dynamic_cast<a_calendar16*>(active_grid()))
+        gantt->set_order(tag);
 }
 
 void a_calendar::choose_split(const QString& mode)
@@ -793,6 +808,11 @@ void a_calendar::choose_split(const QString& mode)
         g->cto = g->cfrom = true;
         g->fillgrid();
         g->setFocus();
+    } else if (auto* gantt = dynamic_cast<a_calendar16*>(active_grid())) {
+        gantt->split = mode;
+        gantt->cto = gantt->cfrom = true;
+        gantt->fillgrid();
+        gantt->setFocus();
     }
 }
 
@@ -803,6 +823,13 @@ void a_calendar::choose_sex(const QString& mode)
         g->plan_model().gender_colours = sex == u"B";
         g->viewport()->update();
         g->setFocus();
+    } else if (auto* gantt = dynamic_cast<a_calendar16*>(active_grid())) {
+        // the page draws again when it gets the focus with another colour mode
+        gantt->schedule().setFocus();
+        if (gantt->oldsexsetting != sex) {
+            gantt->cto = true;
+            gantt->fillgrid();
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// a_calendar: the room-plan host windows, the reservation plan "a_calendar" (9 pages) and
+// a_calendar: the room-plan host windows, the reservation plan "a_calendar" (11 pages) and
 // the day view "a_dayview" (12 pages). The host owns the period (first day, nights, last
 // day), the allotment holder, the view switches and the tool bar; each page names its grid
 // class in the text table, the grid is made on the page's first activation and the host

@@ -1,4 +1,5 @@
 #include "plan/a_calendar06.h"
+#include "engines/plan_free_colours.h"
 
 #include <algorithm>
 
@@ -50,7 +51,8 @@ namespace {
 using engines::room_matrix;
 
 QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)); }
-constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256, grey = 8421504;
+using engines::band_colour;
+constexpr long long white = 16777215, silver = 12632256, grey = 8421504;
 // The selection of a two-step move is highlighted on the first days of the period only.
 constexpr int highlighted_days = 12;
 // The band along the lower edge of the rows where a drag scrolls downwards.
@@ -651,7 +653,7 @@ void a_calendar06::colorize()
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same
         // gender open to mixing, opposite genders make the room mixed.
-        static const int merge[7][9] = {
+        static const engines::gender_merge merge{{
             // cell:  0  1  2  3  4  5  6  7  8
             {0, 0, 0, 0, 0, 0, 0, 0, 0},
             {1, 1, 3, 3, 1, 1, 3, 3, 1},  // male
@@ -660,7 +662,7 @@ void a_calendar06::colorize()
             {4, 1, 2, 3, 4, 5, 6, 3, 4},  // none
             {5, 1, 3, 3, 5, 5, 3, 3, 5},  // male, mixing allowed
             {6, 3, 2, 3, 6, 3, 6, 3, 6},  // female, mixing allowed
-        };
+        }};
         // The rooms' gender entries set the gender of days that no booking gives one.
         std::map<QString, std::vector<std::pair<int, int>>> entries;
         const xbase::date first = host_.first_day();
@@ -677,55 +679,17 @@ void a_calendar06::colorize()
                 for (const auto& [n, sx] : e->second)
                     if (n >= 0 && n < days && r.days[size_t(n)].sex == 4)
                         r.days[size_t(n)].sex = sx;
-        size_t i = 0;
-        while (i < rows.size()) {
-            size_t j = i;
-            std::array<int, room_matrix::max_days> g;
-            g.fill(4);
-            for (; j < rows.size() && rows[j].room == rows[i].room; ++j)
-                for (int n = 0; n < days; ++n) {
-                    const int c = std::clamp(rows[j].days[size_t(n)].sex, 0, 8);
-                    g[size_t(n)] = merge[std::clamp(g[size_t(n)], 0, 6)][c];
-                }
-            for (int n = 0; n < days; ++n) {
-                long long c = 0;
-                switch (g[size_t(n)]) {
-                case 1: c = freecolm; break;
-                case 2: c = freecolf; break;
-                case 3: c = freecolc; break;
-                case 5: c = freecolmc; break;
-                case 6: c = freecolfc; break;
-                default: break;
-                }
-                if (c != 0)
-                    for (size_t k = i; k < j; ++k)
-                        if (rows[k].days[size_t(n)].bgcolor == white)
-                            rows[k].days[size_t(n)].bgcolor = c;
-            }
-            i = j;
-        }
+        engines::colour_free_by_gender(rows, days, merge, {0, freecolm, freecolf, freecolc, 0, freecolmc, freecolfc});
         model_.arrange(order, filter_);
         return;
     }
     // Alternating bands per room, in the order shown.
     model_.arrange(order, filter_);
-    int flag = 1;
-    QString last;
-    bool started = false;
-    for (int r = 0; r < model_.rowCount(); ++r) {
-        const room_matrix::row* x = model_.row_at(r);
-        if (!started || x->room != last)
-            flag = -flag;
-        started = true;
-        last = x->room;
-        auto& row = const_cast<room_matrix::row&>(*x);
-        row.band = flag;
-        for (int n = 0; n < days; ++n) {
-            long long& c = row.days[size_t(n)].bgcolor;
-            if (c == white || c == band_colour)
-                c = flag == 1 ? band_colour : white;
-        }
-    }
+    std::vector<room_matrix::row*> shown;
+    shown.reserve(size_t(model_.rowCount()));
+    for (int r = 0; r < model_.rowCount(); ++r)
+        shown.push_back(const_cast<room_matrix::row*>(model_.row_at(r)));
+    engines::colour_room_bands(shown, days);
 }
 
 QString a_calendar06::price_text(const xbase::decimal& price)

@@ -8,7 +8,8 @@
 namespace plan {
 
 reser_change change_reservation(const QString& org, const QString& firm, const QString& ident, int position,
-                                const std::function<void(desk_api::reser_operations&, int record)>& change)
+                                const std::function<void(desk_api::reser_operations&, int record)>& change,
+                                bool revert_refused)
 {
     reser_change result;
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
@@ -26,8 +27,19 @@ reser_change change_reservation(const QString& org, const QString& firm, const Q
     change(*ops, record);
     result.ran = true;
     result.editing = ops->reser_editmode();
+    auto* bar = qobject_cast<nelvbtns*>(form->bar_widget());
+    if (result.editing && bar) {
+        result.reason = bar->last_findings().trimmed();
+        if (const auto& e = bar->last_error(); e && result.reason.isEmpty())
+            result.reason = e->cause();
+    }
+    if (result.editing && revert_refused && bar) {
+        bar->cmdedit_click(true);
+        result.editing = ops->reser_editmode();
+        result.reverted = !result.editing;
+    }
     if (!result.editing) {
-        if (auto* bar = qobject_cast<nelvbtns*>(form->bar_widget()))
+        if (bar)
             bar->cmdexit_click();
     } else {
         // The save did not go through: the form comes forward with its change and its

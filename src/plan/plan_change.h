@@ -17,9 +17,14 @@ namespace plan {
 struct reser_change {
     bool ran = false;      // a form was there and the reservation found
     bool editing = false;  // the form stayed in edit mode
+    bool reverted = false; // the refused change was taken back and the form released
+    QString reason;        // why the save did not go through (its findings or error)
 };
 
+// With `revert_refused` a change whose save did not go through is undone and the form
+// released (the caller says why); otherwise the form comes forward with it.
 reser_change change_reservation(const QString& org, const QString& firm, const QString& ident, int position,
-                                const std::function<void(desk_api::reser_operations&, int record)>& change);
+                                const std::function<void(desk_api::reser_operations&, int record)>& change,
+                                bool revert_refused = false);
 
 }  // namespace plan

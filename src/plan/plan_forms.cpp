@@ -22,14 +22,13 @@ namespace {
 
 // A free cell clicked (or a free run dragged): the quick reservation on the row's room or
 // bed from that day, as far as the days stay free in the shown period. A drag proposes its
-// days as nights. Nothing opens for a user who may not add reservations.
-void open_quick_reservation(a_calendar06& grid, const engines::room_matrix::row& r, int day, int days)
+// days as nights.
+void quick_from_cell(a_calendar06& grid, const engines::room_matrix::row& r, int day, int days)
 {
-    const QString form = QStringLiteral("m_quickres");
     a_calendar* host = nullptr;
     for (QWidget* w = grid.parentWidget(); w && !host; w = w->parentWidget())
         host = dynamic_cast<a_calendar*>(w);
-    if (!host || framework::g().user.g_r01 || !forms::form_registry::can_make(form) || day < 1)
+    if (!host || day < 1)
         return;
     // The shown period: at least the plan's fewest days, whatever nights were entered.
     const int shown = std::min<int>(std::max(host->nights(), grid.plan_model().days()), int(r.days.size()));
@@ -38,18 +37,36 @@ void open_quick_reservation(a_calendar06& grid, const engines::room_matrix::row&
         ++free;
     if (free == 0)
         return;
-    const xbase::date arrival = host->first_day().add_days(day - 1);
-    std::vector<xbase::value> args{xbase::value(host->corg),
-                                   xbase::value(host->cfirm),
-                                   xbase::value(r.room),
-                                   xbase::value(xbase::decimal(r.bed)),
-                                   xbase::value(r.bedkey),
-                                   xbase::value(r.rtype),
-                                   xbase::value(arrival),
-                                   xbase::value(arrival.add_days(free)),
-                                   xbase::value(xbase::decimal(r.sparebed))};
-    if (days > 1)
-        args.emplace_back(xbase::decimal(std::min(days, free)));
+    quick_request q;
+    q.room = r.room;
+    q.bed = r.bed;
+    q.bedkey = r.bedkey;
+    q.rtype = r.rtype;
+    q.sparebed = r.sparebed;
+    q.arrival = host->first_day().add_days(day - 1);
+    q.latest = q.arrival.add_days(free);
+    q.nights = days > 1 ? std::min(days, free) : 0;
+    open_quick_reservation(*host, q);
+}
+
+}  // namespace
+
+void open_quick_reservation(a_calendar& host, const quick_request& q)
+{
+    const QString form = QStringLiteral("m_quickres");
+    if (framework::g().user.g_r01 || !forms::form_registry::can_make(form))
+        return;
+    std::vector<xbase::value> args{xbase::value(host.corg),
+                                   xbase::value(host.cfirm),
+                                   xbase::value(q.room),
+                                   xbase::value(xbase::decimal(q.bed)),
+                                   xbase::value(q.bedkey),
+                                   xbase::value(q.rtype),
+                                   xbase::value(q.arrival),
+                                   xbase::value(q.latest),
+                                   xbase::value(xbase::decimal(q.sparebed))};
+    if (q.nights > 0)
+        args.emplace_back(xbase::decimal(q.nights));
     std::unique_ptr<nelvform> dialog(forms::form_registry::make(form, args));
     if (!dialog)
         return;
@@ -57,16 +74,15 @@ void open_quick_reservation(a_calendar06& grid, const engines::room_matrix::row&
     QEventLoop loop;
     while (dialog->isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-    host->refresh_form();
+    host.refresh_form();
 }
 
-}  // namespace
 
 void register_forms()
 {
     a_calendar06::hooks& h = a_calendar06::cell_hooks();
     if (!h.free_click)
-        h.free_click = open_quick_reservation;
+        h.free_click = quick_from_cell;
     if (!h.booking_click)
         h.booking_click = roombedchild::click;
     if (!h.context_menu)

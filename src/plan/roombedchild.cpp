@@ -11,6 +11,7 @@
 #include "plan/plan_change.h"
 #include "desk_api/reser_menu.h"
 #include "desk_api/reser_operations.h"
+#include "framework/forms/messages.h"
 
 namespace plan {
 
@@ -59,11 +60,18 @@ void roombedchild::click(a_calendar06& grid, const room_matrix::row& row, int da
     if (!xbase::alltrim(row.croom).isEmpty() || day < 1 || day > room_matrix::max_days)
         return;
     // Copies: the action may rebuild the plan, and the row with it.
-    const QString ident = row.days[size_t(day - 1)].ident, room = row.room;
-    const int position = row.days[size_t(day - 1)].position;
-    if (xbase::alltrim(ident).isEmpty())
+    booking_ref b;
+    b.ident = row.days[size_t(day - 1)].ident;
+    b.room = row.room;
+    b.position = row.days[size_t(day - 1)].position;
+    default_action(grid.host(), b);
+}
+
+void roombedchild::default_action(a_calendar& host, const booking_ref& b)
+{
+    if (xbase::alltrim(b.ident).isEmpty())
         return;
-    desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), ident, position, true, room);
+    desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(host), b.ident, b.position, true, b.room);
 }
 
 roombedchild::path_info roombedchild::read_path(a_calendar& host, const QString& ident, int position)
@@ -125,40 +133,71 @@ void roombedchild::right_click(a_calendar06& grid, const room_matrix::row& row, 
     if (!xbase::alltrim(row.croom).isEmpty() || day < 1 || day > room_matrix::max_days)
         return;
     const room_matrix::cell& c = row.days[size_t(day - 1)];
-    const QString ident = c.ident;
-    const int position = c.position;
-    const QString room = row.room;
-    const QString checkin = c.status.left(1);
-    if (xbase::alltrim(ident).isEmpty())
+    booking_ref b;
+    b.ident = c.ident;
+    b.position = c.position;
+    b.room = row.room;
+    b.checkin = c.status.left(1);
+    if (xbase::alltrim(b.ident).isEmpty())
         return;
-    a_calendar& host = grid.host();
     grid.valid();
-    const xbase::date date = host.first_day().add_days(day - 1);
+    b.date = grid.host().first_day().add_days(day - 1);
+    menu_style style;
+    style.leave = [&grid] { grid.leave_for_refresh(); };
+    menu(grid.host(), b, style);
+}
+
+void roombedchild::menu(a_calendar& host, const booking_ref& b, const menu_style& style)
+{
+    if (xbase::alltrim(b.ident).isEmpty())
+        return;
+    const QString ident = b.ident, room = b.room;
+    const int position = b.position;
+    const xbase::date date = b.date;
     const auto inside = [&](const path_info& p) { return p.found && date != p.arrival && date < p.departure; };
     path_info p = read_path(host, ident, position);
     const bool split = inside(p);
     const bool merge = p.found && testmerge(host, ident, position) != 0;
-    const int code = desk_api::reser_menu::popup020(caller_of(host), ident, position, true, room, checkin, true, split, merge);
+    desk_api::reser_menu::caller c = caller_of(host);
+    c.checkin_by_form = style.revert_refused;
+    const int code = desk_api::reser_menu::popup020(c, ident, position, true, room, b.checkin, true, split, merge);
     if (code != 110 && code != 120)
         return;
     p = read_path(host, ident, position);
     if (!p.found)
         return;
+    reser_change done;
     if (code == 110) {
         if (!inside(p))
             return;
         const int nights = int(p.departure - date);
-        change_reservation(host.corg, host.cfirm, ident, position,
-                           [&](desk_api::reser_operations& o, int record) { o.split(record, position, nights); });
+        done = change_reservation(
+            host.corg, host.cfirm, ident, position,
+            [&](desk_api::reser_operations& o, int record) { o.split(record, position, nights); }, style.revert_refused);
     } else {
         const int earlier = testmerge(host, ident, position);
         if (earlier == 0)
             return;
-        change_reservation(host.corg, host.cfirm, ident, position,
-                           [&](desk_api::reser_operations& o, int record) { o.merge(record, position, earlier, p.nights); });
+        done = change_reservation(
+            host.corg, host.cfirm, ident, position,
+            [&](desk_api::reser_operations& o, int record) { o.merge(record, position, earlier, p.nights); },
+            style.revert_refused);
     }
-    grid.leave_for_refresh();
+    if (style.leave)
+        style.leave();
     host.refreshdata();
+    if (done.reverted)
+        tell_refused(host, done.reason);
+}
+
+void roombedchild::tell_refused(a_calendar& host, const QString& reason)
+{
+    forms::question q = forms::messages::notice_texts(host.nelv1, QStringLiteral("msgplan1"));
+    QString text = q.message == u"***" ? QString() : q.message;
+    if (!reason.trimmed().isEmpty())
+        text = text.isEmpty() ? reason.trimmed() : text + QStringLiteral("\n\n") + reason.trimmed();
+    forms::messages::tell(q.caption == u"***" ? host.windowTitle() : q.caption, text, forms::notice_icon::warning, &host,
+                          host.objectName());
 }
 
 }  // namespace plan

@@ -5,9 +5,12 @@
 // dialog (a_calendar06, plan_forms).
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "engines/room_matrix.h"
+#include "platform/xbase/date.h"
 
 namespace plan {
 
@@ -20,6 +23,26 @@ public:
     static void click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
     // The reservation menu on the booking of `row` on `day`, split and merge carried out.
     static void right_click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
+
+    // A booking as a plan page names it: the path, its room and check-in state, the day
+    // under the pointer.
+    struct booking_ref {
+        QString ident, room, checkin;
+        int position = 0;
+        xbase::date date;
+    };
+    // The way a page wants the menu's changes made.
+    struct menu_style {
+        // Runs before the plan is read again after a split or merge.
+        std::function<void()> leave;
+        // A refused split or merge is taken back, the hidden form released and the reason
+        // told; the check-in state is set by the reservation form's check-in.
+        bool revert_refused = false;
+    };
+    static void default_action(a_calendar& host, const booking_ref& b);
+    static void menu(a_calendar& host, const booking_ref& b, const menu_style& style);
+    // Tells why a change of the plan was taken back (the reason, else the text row "msgplan1").
+    static void tell_refused(a_calendar& host, const QString& reason);
 
     // The path stored at `position` of reservation `ident` of the house, as the menu needs it.
     struct path_info {

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+
+#include "framework/forms/driven_cells.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -137,15 +139,45 @@ QString name_of(QWidget* w)
     return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
 }
 
-std::optional<int> column_of(QAbstractItemView* v, const QString& col)
+// A grid the driver reads and clicks: an item view, or a control of cells of its own.
+struct grid_access {
+    QAbstractItemView* view = nullptr;
+    const QAbstractItemModel* model = nullptr;
+    const forms::driven_cells* cells = nullptr;
+    QWidget* port = nullptr;
+    explicit operator bool() const { return model != nullptr; }
+    QRect rect(int row, int col) const
+    {
+        if (view)
+            return view->visualRect(view->model()->index(row, col));
+        return cells->cell_rect(row, col);
+    }
+};
+
+grid_access grid_of(QWidget* target)
+{
+    grid_access g;
+    if (auto* v = qobject_cast<QAbstractItemView*>(target); v && v->model()) {
+        g.view = v;
+        g.model = v->model();
+        g.port = v->viewport();
+    } else if (auto* c = dynamic_cast<forms::driven_cells*>(target); c && c->cells()) {
+        g.cells = c;
+        g.model = c->cells();
+        g.port = c->cell_port();
+    }
+    return g;
+}
+
+std::optional<int> column_of(const grid_access& g, const QString& col)
 {
     bool number = false;
     const int n = col.toInt(&number);
     if (number)
         return n;
-    QAbstractItemModel* m = v->model();
+    const QAbstractItemModel* m = g.model;
     for (int c = 0; m && c < m->columnCount(); ++c) {
-        if (auto* t = qobject_cast<QTableView*>(v); t && t->isColumnHidden(c))
+        if (auto* t = qobject_cast<QTableView*>(g.view); t && t->isColumnHidden(c))
             continue;
         // a header of several lines ("01/05/2027", "Tuesday") is also found by its first
         const QString head = plain(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).trimmed();
@@ -161,10 +193,11 @@ struct delegate_access : QStyledItemDelegate {
 };
 
 // A cell's text as it is painted: what the delegate makes of it, else the model's text.
-QString cell_text(QAbstractItemView* v, int row, int col)
+QString cell_text(const grid_access& g, int row, int col)
 {
-    const QModelIndex i = v->model()->index(row, col);
-    if (auto* d = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i))) {
+    QAbstractItemView* v = g.view;
+    const QModelIndex i = g.model->index(row, col);
+    if (auto* d = v ? qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i)) : nullptr) {
         QStyleOptionViewItem o;
         o.initFrom(v->viewport());
         (d->*(&delegate_access::initStyleOption))(&o, i);
@@ -548,34 +581,34 @@ input_driver::answer input_driver::query(const QStringList& w)
             s += b->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked");
         return ok(s);
     }
-    auto* view = qobject_cast<QAbstractItemView*>(target);
+    const grid_access grid = grid_of(target);
     if (verb == u"rows") {
-        if (!view || !view->model())
+        if (!grid)
             return no(QStringLiteral("rows GRID"));
-        return ok(QString::number(view->model()->rowCount()));
+        return ok(QString::number(grid.model->rowCount()));
     }
     if (verb == u"columns") {
-        if (!view || !view->model())
+        if (!grid)
             return no(QStringLiteral("columns GRID"));
         QStringList heads;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            if (auto* t = qobject_cast<QTableView*>(view); !t || !t->isColumnHidden(c))
+        for (int c = 0; c < grid.model->columnCount(); ++c)
+            if (auto* t = qobject_cast<QTableView*>(grid.view); !t || !t->isColumnHidden(c))
                 heads << QStringLiteral("%1 %2").arg(c).arg(
-                    plain(view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).simplified());
+                    plain(grid.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()).simplified());
         return ok(heads.join(u'\n'));
     }
     if (verb == u"cell" || verb == u"row") {
-        if (!view || !view->model() || w.size() < 4)
+        if (!grid || w.size() < 4)
             return no(QStringLiteral("%1 GRID ...").arg(verb));
         const QStringList cols = verb == u"cell" ? w.mid(3) : QStringList{w[2]};
-        const std::optional<int> col = column_of(view, cols.join(u' '));
+        const std::optional<int> col = column_of(grid, cols.join(u' '));
         if (!col)
             return no(QStringLiteral("no column %1").arg(cols.join(u' ')));
         if (verb == u"cell")
-            return ok(cell_text(view, w[2].toInt(), *col));
+            return ok(cell_text(grid, w[2].toInt(), *col));
         const QString sought = w.mid(3).join(u' ');
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            if (cell_text(view, r, *col).contains(sought))
+        for (int r = 0; r < grid.model->rowCount(); ++r)
+            if (cell_text(grid, r, *col).contains(sought))
                 return ok(QString::number(r));
         return ok(QStringLiteral("-1"));
     }
@@ -696,17 +729,17 @@ bool input_driver::input(const QStringList& w, const QString& rest, std::vector<
         return true;
     }
 
-    auto* view = qobject_cast<QAbstractItemView*>(target);
-    if (!view || !view->model()) {
+    const grid_access grid = grid_of(target);
+    if (!grid) {
         why = QStringLiteral("%1 is no grid").arg(w.value(1));
         return false;
     }
     const auto cell_point = [&](const QString& row, const QString& col) -> std::optional<QPoint> {
-        const std::optional<int> c = column_of(view, col);
+        const std::optional<int> c = column_of(grid, col);
         if (!c)
             return std::nullopt;
-        const QRect r = view->visualRect(view->model()->index(row.toInt(), *c));
-        if (r.isEmpty() || !reachable(view->viewport(), r.center()))
+        const QRect r = grid.rect(row.toInt(), *c);
+        if (r.isEmpty() || !reachable(grid.port, r.center()))
             return std::nullopt;
         return r.center();
     };
@@ -716,7 +749,7 @@ bool input_driver::input(const QStringList& w, const QString& rest, std::vector<
             why = QStringLiteral("cell %1 %2 of %3 is not in view").arg(w.value(2), w.mid(3).join(u' '), w[1]);
             return false;
         }
-        events.push_back(press_release(view->viewport(), *at, verb == u"rclickcell" ? Qt::RightButton : Qt::LeftButton,
+        events.push_back(press_release(grid.port, *at, verb == u"rclickcell" ? Qt::RightButton : Qt::LeftButton,
                                        verb == u"dclickcell" ? 2 : 1));
         return true;
     }
@@ -727,7 +760,7 @@ bool input_driver::input(const QStringList& w, const QString& rest, std::vector<
             why = QStringLiteral("a cell of the drag is not in view");
             return false;
         }
-        QPointer<QWidget> port = view->viewport();
+        QPointer<QWidget> port = grid.port;
         const auto at = [this, port](QPoint p, Qt::MouseButtons held, Qt::MouseButton b, QEvent::Type t) {
             return [this, port, p, held, b, t] {
                 const std::optional<QPoint> local = reachable(port, p);

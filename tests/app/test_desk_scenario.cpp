@@ -491,6 +491,62 @@ private slots:
         done();
     }
 
+    // The Gantt plan page of the room plan: the booking is a bar in D2; dragged onto the
+    // row of D1 it is moved back there through the reservation's save (no question), extended by one
+    // night from its menu, and the plan exported as PDF reads back with the booking.
+    void gantt_plan_moves_extends_and_prints()
+    {
+        NEEDS("extension_on_the_plan_keeps_the_nights");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, send(QStringLiteral("tab Gantt plan")));
+        SEES(*desk1, "columns Schedule", shown(0));
+        const drive_answer from = desk1->row_showing(QStringLiteral("Schedule"), shown(0), QStringLiteral("BRANDT"));
+        const drive_answer d1 = desk1->row_showing(QStringLiteral("Schedule"), QStringLiteral("Room"), QStringLiteral("D1"));
+        QVERIFY2(from && d1 && from.text.toInt() >= 0 && d1.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, drag(QStringLiteral("Schedule"), from.text.toInt(), shown(1), d1.text.toInt(), shown(1)));
+        STORED(QStringLiteral("SELECT room FROM s_reser_hq WHERE %1").arg(where_booking()), "D1");
+        const drive_answer moved = desk1->row_showing(QStringLiteral("Schedule"), shown(0), QStringLiteral("BRANDT"));
+        QVERIFY2(moved, qPrintable(desk1->report()));
+        SEES(*desk1, QStringLiteral("cell Schedule %1 Room").arg(moved.text), "D1");
+        DO(*desk1, send(QStringLiteral("rclickcell Schedule %1 %2").arg(moved.text, shown(1))));
+        DO(*desk1, choose(QStringLiteral("Extend by nights...")));
+        DO(*desk1, choose(QStringLiteral("1 night")));
+        SEES(*desk1, "form", "Reservations");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "5");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        // the fifth night drawn on the bar
+        const drive_answer longer = desk1->row_showing(QStringLiteral("Schedule"), shown(4), QStringLiteral("BRANDT"));
+        QVERIFY2(longer && longer.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString pdf = QDir(demo->root()).filePath(QStringLiteral("gantt.pdf"));
+        DO(*desk1, right_click(QStringLiteral("cmdpr")));  // the output menu
+        DO(*desk1, choose(QStringLiteral("Export with the dialog")));
+        if (!desk1->text(QStringLiteral("i_ftype")).text.contains(QLatin1String("PDF"))) {
+            DO(*desk1, click(QStringLiteral("i_ftype")));
+            DO(*desk1, type(QStringLiteral("P")));
+            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "text i_ftype", "PDF");
+        }
+        DO(*desk1, click(QStringLiteral("i_action")));
+        DO(*desk1, key(QStringLiteral("Home Return")));
+        DO(*desk1, click(QStringLiteral("i_fnamep")));
+        DO(*desk1, type_over(pdf));
+        DO(*desk1, click(QStringLiteral("cmdExport")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(read.contains(QLatin1String("D1")), qPrintable(read));
+        QVERIFY2(read.contains(QLatin1String("BRANDT")), qPrintable(read));
+        DO(*desk1, send(QStringLiteral("tab Bed plan")));
+        done();
+    }
+
     // The booking's billing page in edit mode: the open bill gets the stay's nights and
     // breakfasts, two beds at 25.50 and two breakfasts at 6.95 a night (the breakfast on the
     // morning after), to the cent, at the house's desk and in its currency, and is saved

@@ -1,4 +1,4 @@
-// The bed plan worked with the mouse, on a house whose reservations are saved by real
+// The bed plan and the Gantt plan worked with the mouse, on a house whose reservations are saved by real
 // reservation forms: clicks, drags and right clicks by synthetic events on the grid's
 // viewport; bookings moved by drag and in two steps through hidden forms of the pool, with
 // the confirmation, the room-type question and what the move history keeps; the split and
@@ -9,13 +9,20 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "data/schema_loader.h"
+#include "framework/forms/export_link.h"
 #include "framework/forms/form_registry.h"
+#include "platform/report/layout_finder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/shortcut_menu.h"
@@ -27,6 +34,8 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "plan/a_calendar16.h"
+#include "plan/gantt_view.h"
 #include "plan/move_history.h"
 #include "plan/plan_forms.h"
 #include "plan/room_moves.h"
@@ -116,6 +125,65 @@ struct desk : fixtures::form_desk {
         return *g;
     }
     a_calendar06& grid() { return *dynamic_cast<a_calendar06*>(host->active_grid()); }
+
+    // The Gantt plan page of the room plan, shown.
+    plan::a_calendar16& open_gantt()
+    {
+        open();
+        for (int p = 1; p <= host->page_total(); ++p)
+            if (host->page_class(p) == u"a_calendar16")
+                host->activate_page(p);
+        auto* g = dynamic_cast<plan::a_calendar16*>(host->active_grid());
+        if (!g) {
+            QStringList classes;
+            for (int p = 1; p <= host->page_total(); ++p)
+                classes << host->page_class(p);
+            QStringList rows;
+            h.session().read_rows(s("SELECT section, form, field, header FROM c_label WHERE field LIKE 'page1%'"), {},
+                                  [&](const std::vector<xbase::value>& r) {
+                                      rows << r[0].text() + r[1].text() + r[2].text() + r[3].text();
+                                      return true;
+                                  });
+            qFatal("no Gantt page among %s; %s", qPrintable(classes.join(u',')), qPrintable(rows.join(u';')));
+        }
+        return *g;
+    }
+    plan::a_calendar16& gantt() { return *dynamic_cast<plan::a_calendar16*>(host->active_grid()); }
+    // The first booking bar of `tag` and the first row of `room` in the Gantt chart.
+    int bar_of(const char* tag)
+    {
+        const auto& bars = gantt().chart().bars();
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (bars[i].k == engines::gantt_bar::kind::booking &&
+                engines::gantt_chart::cargo_field(bars[i].cargo, 1).trimmed() == house_fixture::ident(s(tag)).trimmed())
+                return int(i);
+        return -1;
+    }
+    int gantt_row(const char* room)
+    {
+        const auto& rows = gantt().chart().rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].room.trimmed() == s(room))
+                return int(i);
+        return -1;
+    }
+    // A point of the Gantt view's viewport: `row`, day `day` (1 = the first shown), at the
+    // part `frac` of the day.
+    QPoint gantt_at(int row, int day, double frac = 0.5)
+    {
+        plan::gantt_view& v = gantt().schedule();
+        const int d = gantt().chart().first_day() + day - 1;
+        return QPoint(v.x_of(d, int(frac * plan::gantt_view::day_marks)),
+                      plan::gantt_view::ruler_height + (row - v.top_row()) * plan::gantt_view::row_height + 9);
+    }
+    void gantt_drag(QPoint from, QPoint to)
+    {
+        QWidget* v = gantt().schedule().viewport();
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, (from + to) / 2);
+        QTest::mouseMove(v, to);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+    }
 
     // The model row of bed `bed` of `room`, or of the room when the plan shows it whole
     // (a room is split into beds where a booking needs it).
@@ -651,6 +719,224 @@ private slots:
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
         QCOMPARE(d.paths_of("R1"), s("1:10-14"));
         QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split"), s("split+merge")}));
+    }
+
+    // The Gantt plan: a booking bar dragged onto another room's row is moved there through
+    // the reservation form's save and drawn there from the refill; onto a room another booking
+    // fills, the save refuses it, the form is taken back and released, and the plan says why.
+    // A bar dragged sideways or sized keeps its days.
+    void gantt_drag_moves_through_the_save()
+    {
+        desk d({{"101", 2, 1}, {"102", 2, 1}, {"103", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R2", "103", 2);
+        plan::a_calendar16& g = d.open_gantt();
+        QCOMPARE(g.chart().rows().size(), size_t(3));
+        QVERIFY(d.bar_of("R1") >= 0);
+        d.gantt_drag(d.gantt_at(d.gantt_row("101"), 2), d.gantt_at(d.gantt_row("102"), 2));
+        QCOMPARE(d.rooms_of("R1"), s("102/*"));
+        QCOMPARE(d.editing_forms(), 0);
+        QCOMPARE(d.gantt().chart().bars()[size_t(d.bar_of("R1"))].row, d.gantt_row("102"));
+        // onto the room R2 fills: refused in the save, taken back, told
+        d.told.clear();
+        d.gantt_drag(d.gantt_at(d.gantt_row("102"), 2), d.gantt_at(d.gantt_row("103"), 2));
+        QCOMPARE(d.rooms_of("R1"), s("102/*"));
+        QCOMPARE(d.rooms_of("R2"), s("103/*"));
+        QCOMPARE(d.editing_forms(), 0);
+        QVERIFY2(!d.told.isEmpty(), "the refusal is told");
+        // sideways: nothing moves
+        d.gantt_drag(d.gantt_at(d.gantt_row("102"), 2), d.gantt_at(d.gantt_row("101"), 4));
+        QCOMPARE(d.rooms_of("R1"), s("102/*"));
+        // sizing at the end edge: the bar and the path keep their days
+        const int bar = d.bar_of("R1");
+        const engines::gantt_bar before = d.gantt().chart().bars()[size_t(bar)];
+        const QRect box = d.gantt().schedule().bar_rect(bar);
+        const QPoint edge(box.right() - 1, box.center().y());
+        d.gantt_drag(edge, edge + QPoint(3 * d.gantt().schedule().day_width(), 0));
+        const engines::gantt_bar after = d.gantt().chart().bars()[size_t(d.bar_of("R1"))];
+        QCOMPARE(after.end_day, before.end_day);
+        QCOMPARE(after.start_day, before.start_day);
+        QCOMPARE(d.paths_of("R1"), s("1:10-13"));
+        QCOMPARE(g.ntype, 9);
+    }
+
+    // A bar drawn with the mouse over free days opens the quick reservation on the row's room
+    // from the first day: ending before mark 180 of its last day it asks for the days between,
+    // after it for one more. A click on an allotment day asks for one night.
+    void gantt_drawn_bar_opens_the_quick_reservation()
+    {
+        desk d({{"101", 2, 1}, {"102", 2, 1}});
+        d.stored("R1", "101", 2);
+        plan::a_calendar16& g = d.open_gantt();
+        std::vector<plan::quick_request> asked;
+        auto keep = plan::a_calendar16::quick_reservation();
+        plan::a_calendar16::quick_reservation() = [&](plan::a_calendar&, const plan::quick_request& q) { asked.push_back(q); };
+        const int row = d.gantt_row("102");
+        d.gantt_drag(d.gantt_at(row, 2, 0.5), d.gantt_at(row, 3, 0.05));
+        d.gantt_drag(d.gantt_at(row, 2, 0.5), d.gantt_at(row, 3, 0.5));
+        plan::a_calendar16::quick_reservation() = keep;
+        QCOMPARE(asked.size(), size_t(2));
+        QCOMPARE(asked[0].room.trimmed(), s("102"));
+        QCOMPARE(asked[0].arrival, june10.add_days(1));
+        QCOMPARE(asked[0].nights, 1);
+        QCOMPARE(asked[1].nights, 2);
+        QCOMPARE(asked[0].latest, june10.add_days(g.shown_days()));
+        QCOMPARE(asked[0].bed, 2);
+    }
+
+    // A step back on the horizontal scroll bar shows the plan from one day earlier; typing
+    // a room's name brings its first row to the top, two Backspaces give the room column its
+    // caption back.
+    void gantt_scroll_and_type_ahead()
+    {
+        std::vector<std::tuple<const char*, int, int>> rooms;
+        static const char* const names[] = {"101", "102", "103", "104", "105", "106", "107", "108", "109", "110",
+                                            "111", "112", "113", "114", "115", "116", "117", "118", "119", "120",
+                                            "121", "122", "123", "124", "125", "126", "127", "128", "129", "130"};
+        for (const char* n : names)
+            rooms.emplace_back(n, 1, 1);
+        desk d(rooms);
+        plan::a_calendar16& g = d.open_gantt();
+        plan::gantt_view& v = g.schedule();
+        const xbase::date before = d.host->first_day();
+        v.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(d.host->first_day(), before.add_days(-1));
+        QVERIFY(v.hasFocus() || !v.window()->isActiveWindow());
+        const QString caption = v.column_caption(3);
+        QTest::keyClicks(&v, s("12"));
+        QCOMPARE(g.curroomstring, s("12"));
+        QCOMPARE(v.column_caption(3), s("12"));
+        QCOMPARE(v.top_row(), std::min(d.gantt_row("120"), v.verticalScrollBar()->maximum()));
+        QTest::keyClick(&v, Qt::Key_Backspace);
+        QTest::keyClick(&v, Qt::Key_Backspace);
+        QCOMPARE(g.curroomstring, QString());
+        QCOMPARE(v.column_caption(3), caption);
+        QCOMPARE(v.top_row(), 0);
+        // only the rows in sight are painted
+        v.viewport()->repaint();
+        QVERIFY(v.painted_bars() < int(g.chart().bars().size()));
+    }
+
+    // The reservation menu on a bar: extending by one night opens the form on the stay with
+    // the night added, and its save stores it; the check-in state set from the menu goes
+    // through the reservation form's check-in.
+    void gantt_menu_extends_and_checks_in()
+    {
+        desk d({{"101", 2, 1}, {"102", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.open_gantt();
+        std::vector<std::pair<QString, int>> choose{{forms::shortcut_menu::main_name, 30}, {forms::shortcut_menu::main_name, 1}};
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu&) {
+            if (choose.empty())
+                return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, 0};
+            const auto c = choose.front();
+            choose.erase(choose.begin());
+            return forms::shortcut_menu::choice{c.first, c.second};
+        });
+        const int bar = d.bar_of("R1");
+        QTest::mouseClick(d.gantt().schedule().viewport(), Qt::RightButton, {}, d.gantt().schedule().bar_rect(bar).center());
+        // the form shows the extension for the clerk to save
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        nelvform* shown = nullptr;
+        for (int i = 1; i <= pool.size(); ++i)
+            if (desk_api::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                shown = pool.at(i);
+        QVERIFY(shown);
+        qobject_cast<nelvbtns*>(shown->bar_widget())->cmdadd_click();
+        QCOMPARE(d.paths_of("R1"), s("1:10-14"));
+        shown->close();
+        d.host->refreshdata();
+        // check-in state "1" from the submenu
+        choose = {{QStringLiteral("shortcut1"), 3}};
+        QTest::mouseClick(d.gantt().schedule().viewport(), Qt::RightButton, {},
+                          d.gantt().schedule().bar_rect(d.bar_of("R1")).center());
+        QString state;
+        d.h.session().read_rows(s("SELECT checkio FROM s_reser_p WHERE ident = ?"), {house_fixture::ident(s("R1"))},
+                                [&](const std::vector<xbase::value>& r) {
+                                    state = r[0].text();
+                                    return false;
+                                });
+        QCOMPARE(state, s("1"));
+        QCOMPARE(d.editing_forms(), 0);
+    }
+
+    // The ruler marks the house's marked days: a one-day entry with its letter and text, the
+    // days of a longer period with the letter and the day of the month. A double click with
+    // the default action "E" offers the five extensions alone.
+    void gantt_ruler_marks_and_default_action()
+    {
+        desk d({{"101", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.h.insert(s("s_days"), {{s("dday"), june10.add_days(1)}, {s("ddayto"), june10.add_days(1)},
+                                 {s("daytype"), s("F")}, {s("daytext"), s("Fair")}});
+        d.h.insert(s("s_days"), {{s("dday"), june10.add_days(3)}, {s("ddayto"), june10.add_days(5)},
+                                 {s("daytype"), s("H")}, {s("daytext"), s("Holidays")}});
+        plan::a_calendar16& g = d.open_gantt();
+        const int s0 = g.chart().first_day() - (d.host->first_day() - june10);
+        plan::gantt_view& v = g.schedule();
+        QCOMPARE(v.ruler_text(s0 + 1), s("F Fair"));
+        QCOMPARE(v.ruler_text(s0 + 4), s("H 14"));
+        QCOMPARE(v.ruler_text(s0 + 2), QString());
+        QStringList shown;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            for (const auto& e : m.entries(forms::shortcut_menu::main_name))
+                if (!e.divider)
+                    shown << QString::number(e.bar);
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, 0};
+        });
+        framework::g().inst.g_reseredit = s("E");
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, v.bar_rect(d.bar_of("R1")).center());
+        QCOMPARE(shown, (QStringList{s("1"), s("2"), s("3"), s("4"), s("5")}));
+        QCOMPARE(d.editing_forms(), 0);
+    }
+
+    // The printed plan: the scale divides by the shown days; the PDF reads back with the
+    // plan's rooms and bookings.
+    void gantt_prints_the_plan()
+    {
+        desk d({{"101", 2, 1}, {"102", 2, 1}});
+        d.stored("R1", "101", 2);
+        plan::a_calendar16& g = d.open_gantt();
+        QCOMPARE(g.print_day_width(), (730 - g.schedule().list_width()) / g.shown_days());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(s("plan.pdf"));
+        QVERIFY(g.print_plan(pdf));
+        QProcess p;
+        p.start(s("pdftotext"), {pdf, s("-")});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(s("101(2)")), qPrintable(text));
+        QVERIFY2(text.contains(s("R1/")), qPrintable(text));
+        // without a layout nothing is printed or exported
+        int exports = 0;
+        report::export_request last;
+        export_link::set([&](report::export_request r) {
+            ++exports;
+            last = std::move(r);
+        });
+        g.report(s("E"));
+        QCOMPARE(exports, 0);
+        QVERIFY(!g.print_to(dir.filePath(s("none.pdf"))));
+        // the shipped layout: the export under the plan's caller id, the automatic one
+        // flagged; the report over the work cursor lists the plan's rows
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        QCOMPARE(QFileInfo(g.layout_file()).completeBaseName(), s("r_calendar16"));
+        g.report(s("E"));
+        QCOMPARE(exports, 1);
+        QCOMPARE(last.callid, s("a_calender06"));
+        QVERIFY(!last.automatic);
+        QVERIFY2(last.file_name.startsWith(s("gantt_plan-")) && last.file_name.endsWith(s(".pdf")), qPrintable(last.file_name));
+        g.report(s("A"));
+        QCOMPARE(exports, 2);
+        QVERIFY(last.automatic);
+        export_link::set({});
+        QCOMPARE(g.work_cursor().count(), 2LL);
+        QVERIFY(g.print_to(dir.filePath(s("report.pdf"))));
+        QProcess r;
+        r.start(s("pdftotext"), {dir.filePath(s("report.pdf")), s("-")});
+        QVERIFY(r.waitForFinished(20000));
+        QVERIFY2(QString::fromUtf8(r.readAllStandardOutput()).contains(s("101")), "the report lists the rooms");
     }
 };
 

@@ -1,0 +1,299 @@
+// bench_gantt: the Gantt plan on a hostel of 400 rooms with 1,600 beds (4 beds and 2 spare
+// beds a room), 1,200 day rows a day, each path booking two rooms; offscreen.
+//
+// Cases, each in interleaved rounds against its floor, median of the per-round ratios:
+// - fill <days> <type>: the page's fill without its widget (the plan build with the Gantt
+//   plan's options, the room bands, the bars) for 7 and 31 days in types A and B; floor: the
+//   raw sqlite3 read of the window's day rows joined to their room bookings;
+// - paint: one repaint of the viewport of a 31-day plan with 50,000 bars (1,400 x 800)
+//   against QPainter drawing the same bars' rectangles and texts in sight;
+// - placement <n>x<list>: the fill of one day with n placeholder allotments a day over room
+//   lists of that length, less the fill of the same rooms without them; the floor is the
+//   first size's figure scaled by n x list, so a ratio near 1 (or below) is linear growth;
+//   the 20 x 50 alone is below the timer's noise.
+//
+// Output:  <case>: gantt <ms> ms, floor <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "engines/gantt_chart.h"
+#include "engines/plan_free_colours.h"
+#include "engines/room_matrix.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/gantt_view.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date window = ymd(2030, 6, 1);
+constexpr int rooms = 400, per_day = 1200, data_days = 40;
+
+QString room_code(int i) { return QStringLiteral("%1").arg(100 + i); }
+
+void build(house_fixture& h)
+{
+    h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
+    for (int i = 0; i < rooms; ++i)
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), room_code(i)},
+                                            {QStringLiteral("bed"), decimal(4)},
+                                            {QStringLiteral("sparebed"), decimal(2)},
+                                            {QStringLiteral("rtype"), QString::number(i % 8 + 1)},
+                                            {QStringLiteral("floor"), QString::number(i / 25 % 4)}});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "bgcolor", "fgcolor", "st_hqbed", "st_hqrtype", "arrival", "departure"});
+    bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "number", "checkio"});
+    bench::batch_writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "sex"});
+    bench::batch_writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "match1", "reg", "beds"});
+    // 1,200 lanes of stays of 5 nights back to back, each lane's stays in two rooms of one
+    // bed each: 1,200 day rows a day, 2,400 beds a day over 1,600 beds and 800 spare beds.
+    long long n = 0;
+    for (int lane = 0; lane < per_day; ++lane) {
+        for (int d = -(lane % 5); d < data_days; d += 5) {
+            const QString ident = xbase::padr(QStringLiteral("R%1").arg(++n, 7, 10, QChar(u'0')), 17);
+            const QString reg = QString::number(n);
+            const date a = window.add_days(d);
+            heads.add({h.org(), h.firm(), ident, reg, QStringLiteral("Guest%1").arg(n % 997), value(decimal(255 + 65536 * (n % 200))),
+                       value(decimal(0)), QStringLiteral("2"), QStringLiteral("2"), xbase::datetime::from_parts(a, 14),
+                       xbase::datetime::from_parts(a.add_days(5), 10)});
+            paths.add({h.org(), h.firm(), ident, value(decimal(1)), xbase::datetime::from_parts(a, 14),
+                       xbase::datetime::from_parts(a.add_days(5), 10), value(decimal(2)), QStringLiteral(" ")});
+            for (int k = 0; k < 2; ++k)
+                hq.add({h.org(), h.firm(), ident, value(decimal(1)), room_code((lane / 3 + k * 200) % rooms), value(decimal(1)),
+                        QString::number(n % 2 + 1)});
+            for (int k = 0; k < 5; ++k)
+                if (a.add_days(k) >= window.add_days(-1) && k + d < data_days)
+                    days.add({h.org(), h.firm(), ident, value(decimal(1)), a.add_days(k), QString(10, u' '), QStringLiteral("1"),
+                              QStringLiteral("Y"), QStringLiteral("Guest%1").arg(n % 997), reg, value(decimal(2))});
+        }
+    }
+    for (bench::batch_writer* w : {&heads, &paths, &hq, &days})
+        w->flush();
+    std::printf("data: %d rooms, %d beds, %lld reservations, %lld day rows, %lld room bookings\n", rooms, rooms * 4, heads.total,
+                days.total, hq.total);
+}
+
+engines::room_matrix::plan_options gantt_options(const QString& split, int days)
+{
+    engines::room_matrix::plan_options o;
+    o.split = split;
+    o.nights = days;
+    o.minnights = 1;
+    o.croom = false;
+    o.stay_on_beds = false;
+    o.bed_details = false;
+    o.skip_reduced = false;
+    o.overbooked_complete = false;
+    o.unlisted_grey = false;
+    o.headless_incomplete = true;
+    return o;
+}
+
+// The page's fill without its widget.
+size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, const QString& split, int days)
+{
+    m.build_plan(h.org(), h.firm(), window, gantt_options(split, days));
+    std::vector<engines::room_matrix::row> rows = m.take_rows();
+    std::vector<engines::room_matrix::row*> all;
+    all.reserve(rows.size());
+    for (auto& r : rows)
+        all.push_back(&r);
+    engines::colour_room_bands(all, days);
+    engines::gantt_chart::draw_options o;
+    o.first = window;
+    o.days = days;
+    c.draw(rows, o);
+    return c.bars().size();
+}
+
+// The window's day rows joined to their room bookings, read raw.
+class floor_reader {
+public:
+    floor_reader(const QString& file, const QString& org, const QString& firm) : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
+    {
+        st_ = db_.prepare("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.match1, d.reg, b.room, b.beds, b.bfill, "
+                          "b.info, b.sex FROM s_reser_d d JOIN s_reser_hq b ON b._del = 0 AND b.org = d.org AND b.firm = d.firm "
+                          "AND b.ident = d.ident AND b.position = d.position WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 "
+                          "AND d.regdate >= ?3 AND d.regdate <= ?4 ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, "
+                          "d.quota, d.ident, d.position");
+    }
+    long long rows = 0;
+    long long read(int days)
+    {
+        sqlite3_reset(st_);
+        sqlite3_bind_text(st_, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st_, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st_, 3, window.jdn());
+        sqlite3_bind_int64(st_, 4, window.add_days(days - 1).jdn());
+        rows = 0;
+        return bench::raw_db::read_all(st_, rows);
+    }
+
+private:
+    bench::raw_db db_;
+    QByteArray org_, firm_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// A chart of about 50,000 bars: 3,300 rows of 31 days, stays of two nights.
+std::vector<engines::room_matrix::row> many_bars()
+{
+    std::vector<engines::room_matrix::row> rows;
+    for (int r = 0; r < 3300; ++r) {
+        engines::room_matrix::row x;
+        x.room = QStringLiteral("%1").arg(1000 + r / 4).leftJustified(9, u' ');
+        x.bedkey = QStringLiteral("%1").arg(r % 4 + 1, 2);
+        x.bed = 4;
+        x.bgcolorr = engines::room_matrix::white;
+        for (int n = r % 2; n + 1 < 31; n += 2)
+            for (int k = 0; k < 2; ++k) {
+                auto& c = x.days[size_t(n + k)];
+                c.ident = QStringLiteral("R%1-%2").arg(r).arg(n).leftJustified(17, u' ');
+                c.position = 1;
+                c.day = QStringLiteral("Guest%1/%2").arg(r).arg(n);
+                c.status = QStringLiteral("  ");
+                c.bgcolor = 255 + 65536 * (r % 200);
+                c.fgcolor = 0;
+            }
+        rows.push_back(std::move(x));
+    }
+    return rows;
+}
+
+QColor colour(long long c) { return QColor(int(c % 256), int((c / 256) % 256), int((c / 65536) % 256)); }
+
+// The floor of a repaint: the same bars in sight as rectangles with their gradient and text.
+void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, QImage& img)
+{
+    QPainter p(&img);
+    p.fillRect(img.rect(), Qt::white);
+    const int first = v.top_row(), last = std::min(int(c.rows().size()), first + v.visible_rows() + 1);
+    for (int r = first; r < last; ++r)
+        for (int i : c.bars_of(r)) {
+            const engines::gantt_bar& b = c.bars()[size_t(i)];
+            const QRect box = v.bar_rect(i);
+            if (b.k == engines::gantt_bar::kind::booking) {
+                QLinearGradient g(0, box.top(), 0, box.bottom());
+                g.setColorAt(0, colour(b.gradient_from));
+                g.setColorAt(1, colour(b.gradient_to));
+                p.fillRect(box, g);
+                p.drawText(box.adjusted(10, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
+            } else {
+                p.fillRect(box, colour(b.back));
+            }
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0)));
+    const int rounds = 7;
+    {
+        house_fixture h;
+        build(h);
+        floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
+        engines::room_matrix m(h.session());
+        engines::gantt_chart c;
+        for (int days : {7, 31})
+            for (const char* type : {"A", "B"}) {
+                size_t bars = 0;
+                const QByteArray name = QStringLiteral("fill %1 %2").arg(days).arg(QLatin1String(type)).toUtf8();
+                // every round reads the reservations anew, as a fill after a write does
+                bench::compare(name.constData(), [&] {
+                    h.session().execute(QStringLiteral("UPDATE s_firm SET descript = descript WHERE org = ?"), {h.org()});
+                    bars = fill(h, m, c, QString::fromLatin1(type), days);
+                }, [&] { floor.read(days); }, rounds, {"gantt", "floor"});
+                std::printf("  %zu bars, %lld joined rows, %d statements\n", bars, floor.rows, m.statements());
+            }
+    }
+    {
+        engines::gantt_chart c;
+        engines::gantt_chart::draw_options o;
+        o.first = window;
+        o.days = 31;
+        c.draw(many_bars(), o);
+        plan::gantt_view v;
+        v.resize(1400, 800);
+        v.set_columns({QStringLiteral("Bld"), QStringLiteral("Fl"), QStringLiteral("Cor"), QStringLiteral("Room"), QStringLiteral("Bed")},
+                      {40, 30, 40, 70, 40});
+        v.set_chart(&c);
+        v.show();
+        v.adjust_day_width();
+        v.set_top_row(1500);
+        QImage img(v.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage floor_img(v.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        const auto r = bench::compare("paint", [&] {
+            QPainter p(&img);
+            v.paint_chart(p, img.rect(), v.top_row(), v.visible_rows() + 1, v.day_width(), c.first_day());
+        }, [&] { paint_floor(v, c, floor_img); }, 15, {"gantt", "floor"});
+        std::printf("  %zu bars in the chart, %d painted; viewport repaint %.2f ms (goal under 16)\n", c.bars().size(),
+                    v.painted_bars(), r.code);
+    }
+    {
+        // placement: n allotments a day over lists of l rooms, one day; the fill of the same
+        // rooms without allotments is taken off, so that the figure is the placement's own
+        const auto house = [](house_fixture& h, int n, int l) {
+            h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
+            for (int i = 0; i < 200; ++i)
+                h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), room_code(i)}, {QStringLiteral("bed"), decimal(4)},
+                                                    {QStringLiteral("rtype"), QStringLiteral("1")}});
+            for (int q = 0; q < n; ++q) {
+                QString list;
+                for (int k = 0; k < l; ++k)
+                    list += u'#' + room_code((q * 7 + k) % 200).leftJustified(9, u' ') + QStringLiteral("#\r\n");
+                const QString ident = QStringLiteral("Q%1").arg(q, 4, 10, QChar(u'0'));
+                h.allotment(ident, ident, QStringLiteral("Q%1").arg(q),
+                            {{QStringLiteral("match1"), QStringLiteral("Net")}, {QStringLiteral("qrooms0"), xbase::value::memo(list)}});
+                house_fixture::stay s;
+                s.ident = ident;
+                // more than the list holds: every line of the list is walked
+                s.beds = decimal(l * 8);
+                s.rt = {{1, decimal(l * 2)}};
+                h.days(s, window, 1);
+            }
+        };
+        const auto timed = [&](house_fixture& h) {
+            engines::room_matrix m(h.session());
+            std::vector<double> t;
+            for (int k = 0; k < 5 * rounds; ++k)
+                t.push_back(bench::ms([&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); }));
+            return bench::median(t);
+        };
+        house_fixture empty;
+        house(empty, 0, 0);
+        const double base = timed(empty);
+        double unit_ms = 0;
+        // (the 20 x 50 is below the timer's noise once the fill is taken off: the
+        // growth is shown from 80 x 100 on)
+        for (const auto& [n, l] : {std::pair{80, 100}, std::pair{160, 100}, std::pair{80, 200}, std::pair{160, 200}}) {
+            house_fixture h;
+            house(h, n, l);
+            const double code = std::max(timed(h) - base, 0.001);
+            if (unit_ms == 0)
+                unit_ms = code / (80.0 * 100.0);
+            const double floor = unit_ms * n * l;
+            std::printf("placement %dx%d: gantt %.3f ms, floor %.3f ms, ratio %.2f\n", n, l, code, floor, code / floor);
+        }
+    }
+    return 0;
+}
