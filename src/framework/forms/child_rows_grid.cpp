@@ -1,11 +1,14 @@
 #include "framework/forms/child_rows_grid.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
@@ -159,8 +162,18 @@ void child_rows_grid::cell_changed(QTableWidgetItem* item)
     if (shape_.columns[size_t(item->column())].code)
         typed = typed.toUpper().left(d.def().field(d.field_index(field)).width);
     try {
-        if (before.is_date())
-            d.replace(field, xbase::value(xbase::ctod(typed, host_.session().settings())));
+        if (before.is_date()) {
+            const xbase::date day = xbase::ctod(typed, host_.session().settings());
+            // a day that is not on the calendar is not taken: said, and the stored one shown
+            if (day.empty() && std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+                filling_ = true;
+                item->setText(shown(d, field, host_.session().settings()));
+                filling_ = false;
+                messages::tell(host_.nelv1, QStringLiteral("msgdate"), notice_icon::warning, &host_);
+                return;
+            }
+            d.replace(field, xbase::value(day));
+        }
         else if (before.is_numeric())
             d.replace(field, xbase::value(xbase::val(typed)));
         else
@@ -210,8 +223,9 @@ void child_rows_grid::stamp_row(db::cursor& d, const QString& key)
 
 void child_rows_grid::add_row()
 {
-    if (!bar_.editmode() || bar_.keymode())
-        return;  // the number is still open: first enter the grid
+    // a new record's key still open is settled first, as entering the grid settles it
+    if (!bar_.editmode() || !enter())
+        return;
     const QString key = current_key ? current_key() : QString();
     if (key.trimmed().isEmpty())
         return;
