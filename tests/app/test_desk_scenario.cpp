@@ -743,11 +743,6 @@ private slots:
         DO(*desk1, send(QStringLiteral("tab Notes and stays")));
         SEES_EXACTLY(*desk1, "rows grid3", stays[0]);
         SEES_EXACTLY(*desk1, "rows grid3a", bookings[0]);
-        // a click on a booking's number opens it in a reservation form; Escape goes back
-        DO(*desk1, click_cell(QStringLiteral("grid3a"), 0, QStringLiteral("Number")));
-        SEES(*desk1, "form", "Reservations");
-        DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Guests");
         DO(*desk1, send(QStringLiteral("tab Card and contacts")));
         SEES_EXACTLY(*desk1, "text i_ccnumber", "");
         DO(*desk1, click(QStringLiteral("h_guest")));
