@@ -743,6 +743,9 @@ private slots:
         DO(*desk1, send(QStringLiteral("tab Notes and stays")));
         SEES_EXACTLY(*desk1, "rows grid3", stays[0]);
         SEES_EXACTLY(*desk1, "rows grid3a", bookings[0]);
+        // the guest's count of stays and the last one, as the demo's history holds them
+        SEES_EXACTLY(*desk1, "text i_stays", "1");
+        SEES(*desk1, "text i_last_stay", "/");
         DO(*desk1, send(QStringLiteral("tab Card and contacts")));
         SEES_EXACTLY(*desk1, "text i_ccnumber", "");
         DO(*desk1, click(QStringLiteral("h_guest")));
