@@ -31,6 +31,10 @@ public:
     // A new first day, as its box takes it (empty = today): every grid flagged, the active
     // one filled.
     virtual void set_first_day(const xbase::date& d) = 0;
+    // The period shown from now on, every grid flagged for it; nothing is filled (the
+    // caller fills its own grid). A page that is only of use on another period moves the
+    // window there while the user has chosen none (see period_chosen).
+    virtual void show_period(const xbase::date& first, int nights) = 0;
     // The allotment holder of the period (a guest number; empty: none).
     virtual QString guest_r() const = 0;
     // The report variant chosen in the tool bar, without trailing blanks.
@@ -48,6 +52,7 @@ public:
 
     bool activated = false;    // the window has been activated once
     QString recordstoupdate;   // waiting changes: the window may not close
+    bool period_chosen = false; // a first day or nights were set since the window opened
 
     // Grid classes of other libraries: made from the class name a page names, placed on the
     // page (their parent) with the form builder by the host.

@@ -15,6 +15,7 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -100,7 +101,7 @@ QVariant board_model::headerData(int section, Qt::Orientation o, int role) const
     return {};
 }
 
-a_calendar17::a_calendar17(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host)
+a_calendar17::a_calendar17(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host), page_(page)
 {
     setObjectName(QStringLiteral("a_calendar17"));
     board_ = std::make_unique<housekeeping_board>(host_.session(), &host_.nelv1);
@@ -211,6 +212,12 @@ QString a_calendar17::key_of(const board_row& r) const
 
 void a_calendar17::fillgrid()
 {
+    // The board is shown to be marked: shown on the period its window opened with (the hotel
+    // day, a week), it moves the window to today's board of one night.
+    if (!host_.period_chosen && !markingAvail() && host_.frame() && host_.frame()->currentWidget() == page_) {
+        host_.period_chosen = true;
+        host_.show_period(os::clock::today(), 1);
+    }
     if (!firstcall && !cfrom && !cto && !cyear)
         return;
     QSet<QString> noted;

@@ -104,6 +104,7 @@ private:
     QString key_of(const engines::board_row& r) const;
 
     desk_api::page_host& host_;
+    QWidget* page_;   // the host's page that shows the board
     std::unique_ptr<engines::housekeeping_board> board_;
     int filter_ = 1;
     // The marks' own tool tips, shown again while they may be used.

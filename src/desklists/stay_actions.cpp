@@ -39,6 +39,11 @@ bool batch_candidate(const QString& billed, const QString& checkio)
     return billed == u"X" && (st == u"1" || st == u"0" || st == u"2" || st == u"3");
 }
 
+bool batch_offered(const stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights)
+{
+    return list.kind() == list_kind::departures && now_hhmm > list.house_checkout() && first == today && nights == 1;
+}
+
 batch_outcome batch_checkout(const stay_list& list, const QString& org, const QString& firm)
 {
     batch_outcome out;

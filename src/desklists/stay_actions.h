@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "platform/xbase/date.h"
+
 namespace desklists {
 
 class stay_list;
@@ -24,6 +26,10 @@ struct batch_outcome {
     int checked_out = 0;
     std::vector<refused_stay> refused;
 };
+
+// Whether the state menu offers the batch check-out: on the departures list only, showing
+// the computer's date for one night, after the house's check-out time.
+bool batch_offered(const stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights);
 
 // The rows the batch takes: a fully billed reservation ("X") shown checked in, checked in
 // online or overdue ("1", "0", "2", "3").

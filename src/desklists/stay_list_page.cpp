@@ -537,11 +537,8 @@ void stay_list_page::state_menu(int line, const QPoint& where)
     else if (given == u"2")
         given = QStringLiteral(" ");
     // the batch check-out: on the day itself, for one night, after the house's check-out time
-    bool batch = false;
-    if (list_->kind() == list_kind::departures) {
-        const fill_input in = input();
-        batch = in.now_hhmm > list_->house_checkout() && in.first == in.today && host_.nights() == 1;
-    }
+    const fill_input in = input();
+    const bool batch = batch_offered(*list_, in.first, in.today, in.now_hhmm, host_.nights());
     const QString chosen = desk_api::reser_menu::popup017(host_.nelv1, given, batch, where);
     if (chosen == u"X") {
         batch_checkout_rows();
@@ -607,15 +604,22 @@ void stay_list_page::write_pathinfo(int line, const QString& text)
     path.set_order(QStringLiteral("lkey"));
     const QString k = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3) + xbase::padr(r->ident, 17) +
                       QStringLiteral("%1").arg(r->position, 3, 10, QChar(u' '));
+    bool written = false;
     if (path.seek(k, db::seek_mode::exact) && path.lock()) {
         try {
             path.refresh_row();
             path.replace(QStringLiteral("pathinfo"), xbase::rtrim(text));
             path.save(true);
+            written = true;
         } catch (const db::error&) {
             path.revert_all();
         }
         path.unlock();
+    }
+    // the text typed is not lost without a word: another desk holds the stay
+    if (!written) {
+        const forms::question q = forms::messages::notice_texts(host_.nelv1, QStringLiteral("msgpathlck"));
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, class_name());
     }
     list_->record_line();
     list_->cfrom = true;

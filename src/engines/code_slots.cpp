@@ -183,28 +183,34 @@ bool is_stage_percent(const control_slot& s)
            || s.from == guarantee_control::termpinad3.from;
 }
 
-// The number a slot holds as typed: a stage percent may carry its "%".
-std::optional<long long> typed_number(const control_text& c, const control_slot& s)
+// The number a slot's text holds: a stage percent may carry its "%".
+std::optional<long long> typed_number(const control_slot& s, QString t)
 {
-    QString t = c.trimmed(s);
+    t = t.trimmed();
     if (is_stage_percent(s) && t.endsWith(u'%'))
         t.chop(1);
     return control_text::whole_number(t);
 }
 
+std::optional<long long> typed_number(const control_text& c, const control_slot& s) { return typed_number(s, c.trimmed(s)); }
+
 }  // namespace
+
+bool guarantee_control::takes(const control_slot& s, const QString& typed)
+{
+    if (!s.number || typed.trimmed().isEmpty())
+        return true;
+    const auto n = typed_number(s, typed);
+    const range r = range_of(s);
+    return n && *n >= r.low && *n <= r.high && typed.trimmed().size() <= s.width;
+}
 
 std::vector<const control_slot*> guarantee_control::refused() const
 {
     std::vector<const control_slot*> out;
-    for (const control_slot& s : all_slots()) {
-        if (!s.number || blank(s))
-            continue;
-        const auto n = typed_number(*this, s);
-        const range r = range_of(s);
-        if (!n || *n < r.low || *n > r.high)
+    for (const control_slot& s : all_slots())
+        if (!takes(s, text(s)))
             out.push_back(&s);
-    }
     return out;
 }
 

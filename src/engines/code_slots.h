@@ -162,6 +162,9 @@ public:
     // percents of slots 1-3 0..99 and of slot 4 0..100, lead times 0..999). The names of
     // the refused slots, in text order.
     std::vector<const control_slot*> refused() const;
+    // A number slot's text as typed (blank, or one whole number in the slot's range, a
+    // prepayment percent with or without its "%"), before it is put into the slot's width.
+    static bool takes(const control_slot& s, const QString& typed);
     // The number slots written in their stored form: a whole number right-aligned in its
     // width, a prepayment percent left-aligned and followed by "%"; blank slots stay blank.
     // Call on a text `refused()` found nothing in.

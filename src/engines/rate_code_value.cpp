@@ -79,8 +79,11 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     const QString m = row->guestpr.trimmed().isEmpty() ? mode_ : row->guestpr;
     out.mode = m.isEmpty() ? u' ' : m.at(0);
     const xbase::decimal list = out.standard ? out.standard->pricea : xbase::decimal();
-    if (!out.value.is_zero())
-        out.price = guest_prices::priced(out.mode.toUpper(), list, out.value, round_);
+    // A value of 0 is applied too: a fixed price of 0 is no price (the plan shows none), an
+    // amount or percent of 0 leaves the standard price. Only invoicing keeps the standard
+    // price for a value of 0, and it has its own reader.
+    const QChar kind = out.mode.toUpper();
+    out.price = kind == u'P' && out.value.is_zero() ? xbase::decimal() : guest_prices::priced(kind, list, out.value, round_);
     return out;
 }
 

@@ -33,7 +33,8 @@ struct rate_code_day {
     std::optional<dated_values::price> standard;  // the day's standard price
     // The day's price: the standard price with the value applied in the row's mode ("P" the
     // value, "V" the standard price less the value, otherwise less the value in percent,
-    // rounded to `round_decimals`); the standard price where no row applies or the value is 0.
+    // rounded to `round_decimals`); the standard price where no row applies. A value of 0
+    // is applied like any other: in mode "P" it gives 0, no price.
     xbase::decimal price;
 };
 

@@ -45,7 +45,10 @@ bool f_blacklist::alert_open() { return desk_api::blacklist_alert_open(); }
 
 bool f_blacklist::open_alert(const QString& text) { return desk_api::show_blacklist_alert(text); }
 
-std::optional<QString> f_blacklist::search(db::session& s, const QString& key) { return desk_api::check_blacklist(s, key); }
+std::optional<QString> f_blacklist::search(db::session& s, const QString& key, QWidget* owner)
+{
+    return desk_api::check_blacklist(s, key, owner);
+}
 
 void f_blacklist::check(db::session& s, const QString& key)
 {
@@ -59,7 +62,7 @@ void install_blacklist_check()
 {
     set_blacklist_check([](nelvform& form, const QString& key) {
         f_blacklist check;  // the form keeps its own last key
-        check.search(form.session(), key);
+        check.search(form.session(), key, &form);
     });
 }
 

@@ -22,6 +22,8 @@ namespace db {
 class session;
 }
 
+class QWidget;
+
 namespace guests {
 
 // The match of a term in a key and the alert text of the hits (engines/blacklist_search.h).
@@ -62,8 +64,9 @@ public:
     QString lastkey;  // the key of this form's last check, kept by the callers
 
     // The check of `key` over the session's s_blacklist (engines::blacklist_texts): the
-    // hits' texts go to the alert. Answers the alert text, or nullopt when none was due.
-    std::optional<QString> search(db::session& s, const QString& key);
+    // hits' texts go to the alert, over `owner` and closed with it. Answers the alert text,
+    // or nullopt when none was due.
+    std::optional<QString> search(db::session& s, const QString& key, QWidget* owner = nullptr);
     // The callers' convention: checks a key that is not empty and not the last one, and
     // keeps it as the last key.
     void check(db::session& s, const QString& key);

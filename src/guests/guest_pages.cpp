@@ -109,10 +109,21 @@ guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(fo
         history = new nelvgridbase(supervisor_ ? QStringLiteral("i_grid3") : QStringLiteral("grid3"), src, parent);
         for (const char* f : {"stayyear", "staymonth", "staytype", "reg", "arrival", "departure", "number", "total", "regcode",
                               "bvalue", "boardtype", "info", "firm", "ruser05h", "room"}) {
+            if (supervisor_ && qstrcmp(f, "firm") == 0) {
+                // the house's name, never typed: the row's house stays as stored
+                history->add_shown(QStringLiteral("firm"), [this](int row) { return supervised_house(row); }, 60).header =
+                    QStringLiteral("firm");
+                continue;
+            }
             QString source = src + u'.' + QString::fromLatin1(f);
-            if (supervisor_ && (qstrcmp(f, "info") == 0 || qstrcmp(f, "firm") == 0))
-                source = src + (qstrcmp(f, "info") == 0 ? QStringLiteral(".infoh") : QStringLiteral(".firmc"));
+            if (supervisor_ && qstrcmp(f, "info") == 0)
+                source = src + QStringLiteral(".infoh");
             history->add(QString::fromLatin1(f), source, 60).header = QString::fromLatin1(f);
+        }
+        // a supervisor deletes rows by their deletion mark, shown while the form edits
+        if (supervisor_) {
+            history->set_deletion_mark([this] { return editing(); });
+            history->model_().also_read({QStringLiteral("orgc"), QStringLiteral("firmc")});
         }
         connect(history, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
             if (i.column() == 3)
@@ -137,8 +148,6 @@ guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(fo
         return active;
     };
     std::vector<page_item> below{widget(std::function<QWidget*(QWidget*)>(make_history)).stretch(2)};
-    if (supervisor_)
-        below.push_back(buttons({stretch(), make<nelvcmdbutton>(QStringLiteral("cmddelst")).into(delete_row_)}));
     below.push_back(label(QStringLiteral("activereg")));
     below.push_back(widget(std::function<QWidget*(QWidget*)>(make_active)).stretch(1));
     form_builder(guests_, nullptr, guests_alias)
@@ -149,8 +158,29 @@ guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(fo
                                              count(QStringLiteral("stays")), forms::text(QStringLiteral("last_stay")),
                                              forms::text(QStringLiteral("first_inq"))})),
                              stack(std::move(below)).stretch(1)}));
-    if (delete_row_)
-        connect(delete_row_, &QPushButton::clicked, this, [this] { delete_history_row(); });
+}
+
+QString guest_stays_page::house_name(const QString& house)
+{
+    const auto known = house_names_.constFind(house);
+    if (known != house_names_.cend())
+        return *known;
+    db::cursor& houses = guests_.session().at(QStringLiteral("s_firm1"));
+    db::order_guard keep(houses);
+    houses.set_order(QStringLiteral("lkey"));
+    const QString name = houses.seek(house, db::seek_mode::exact) ? tr_text(houses.text(QStringLiteral("descript"))) : house;
+    house_names_.insert(house, name);
+    return name;
+}
+
+QString guest_stays_page::supervised_house(int row)
+{
+    const db::cursor& st = guests_.session().at(QStringLiteral("s_guest_st"));
+    const auto at = [&](const char* f) {
+        const xbase::value v = history->model_().field_at(row, st.field_index(QString::fromLatin1(f)));
+        return v.is_text() ? v.text() : QString();
+    };
+    return house_name(at("orgc") + at("firmc"));
 }
 
 void guest_stays_page::start_page()
@@ -190,12 +220,11 @@ void guest_stays_page::enable()
     apply_edit_lock();
     if (memo_ && !editing())
         memo_->errorm->setReadOnly(true);
-    if (delete_row_)
-        delete_row_->setEnabled(supervisor_ && editing() && history_rows() > 0);
 }
 
 void guest_stays_page::fill_history()
 {
+    house_names_.clear();
     db::session& s = guests_.session();
     db::cursor& st = s.at(QStringLiteral("s_guest_st"));
     const QString guest = field("guest");
@@ -214,11 +243,8 @@ void guest_stays_page::fill_history()
     if (!guest.trimmed().isEmpty()) {
         nelv& n = guests_.nelv1;
         const QString guestcode = field("guestcode");
-        db::cursor& houses = s.at(QStringLiteral("s_firm1"));
-        db::order_guard keep_h(houses);
-        houses.set_order(QStringLiteral("lkey"));
         // each code and house looked up once per fill
-        std::map<QString, QString> boards, names, types;
+        std::map<QString, QString> boards, types;
         const auto once = [](std::map<QString, QString>& seen, const QString& key, auto&& look) -> const QString& {
             auto it = seen.find(key);
             if (it == seen.end())
@@ -242,9 +268,7 @@ void guest_stays_page::fill_history()
                             xbase::value(booking_value_text(st.number(QStringLiteral("bvalue")), separator)),
                             xbase::value(once(boards, board, [&] { return n.code_descript(QStringLiteral("boardtype"), xbase::value(board)).trimmed(); })),
                             xbase::value(st.text(QStringLiteral("infoh")).trimmed().isEmpty() ? QString() : QStringLiteral("MEMO")),
-                            xbase::value(once(names, house, [&] {
-                                return houses.seek(house, db::seek_mode::exact) ? tr_text(houses.text(QStringLiteral("descript"))) : house;
-                            })),
+                            xbase::value(house_name(house)),
                             at("ruser05h"), at("room"), at("position"), at("orgc"), at("firmc"), at("ident"),
                             xbase::value(xbase::decimal(st.recno()))});
         }
@@ -337,18 +361,12 @@ text_window* guest_stays_page::show_memo(const QString& text, bool editable, lon
     return w;
 }
 
-void guest_stays_page::delete_history_row()
+bool guest_stays_page::delete_history_row(int row)
 {
-    if (!supervisor_ || !editing())
-        return;
-    db::cursor& st = guests_.session().at(QStringLiteral("s_guest_st"));
-    if (st.eof())
-        return;
-    st.mark_deleted();
-    st.skip(1);
-    if (st.eof())
-        st.go_top();
+    if (!supervisor_ || !history || !history->mark_deleted(row))
+        return false;
     refresh_page();
+    return true;
 }
 
 // --- page 4: card, codes, master and contacts ---------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include <QHash>
 #include <QPointer>
 
 #include "framework/forms/form_builder.h"
@@ -66,8 +67,9 @@ public:
     // Opens the memo of history row `row` (0-based) in the memo window; it takes changes
     // only for a supervisor while the form edits. Null when there is no such row.
     text_window* open_memo(int row);
-    // Marks the current history row deleted (supervisor, edit mode).
-    void delete_history_row();
+    // A click on the deletion mark of history row `row` (0-based; supervisor, edit mode):
+    // the row is marked deleted in the form's buffer. False when no mark is shown there.
+    bool delete_history_row(int row);
     int history_rows() const;
     int active_rows() const;
     nelvgridbase* history = nullptr;
@@ -77,8 +79,12 @@ private:
     void fill_history();
     void fill_active();
     text_window* show_memo(const QString& text, bool editable, long long recno);
+    // The description of house org+firm (its code where the house table has none), looked
+    // up once a fill; the supervisor's column shows it for the row's house.
+    QString house_name(const QString& house);
+    QString supervised_house(int row);
+    QHash<QString, QString> house_names_;
     bool supervisor_ = false;
-    QPushButton* delete_row_ = nullptr;
     QPointer<text_window> memo_;
 };
 

@@ -75,7 +75,11 @@ m_black::m_black(const QString& text, QWidget* parent) : nelvform(QStringLiteral
     auto* box = new QPlainTextEdit(this);
     box->setObjectName(QStringLiteral("errorm"));
     box->setReadOnly(true);
-    box->setPlainText(blacklist_visible_part(text));
+    // the hits' texts one below the other: line breaks as the stored memos hold them (CR LF,
+    // or a CR alone) become the box's own
+    QString shown = blacklist_visible_part(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box->setPlainText(shown);
     auto* close_button = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
     connect(close_button, &QPushButton::clicked, this, &QWidget::close);
     forms::form_builder().place(*this, forms::stack({forms::fill(box), forms::buttons({close_button})}));

@@ -716,6 +716,7 @@ QString a_calendar::weekday(const xbase::date& d)
 
 void a_calendar::set_first_day(const xbase::date& d)
 {
+    period_chosen = true;
     first_ = d.empty() ? os::clock::today() : d;
     recompute();
     for (auto& [p, g] : grids_) {
@@ -728,8 +729,19 @@ void a_calendar::set_first_day(const xbase::date& d)
     year = first_.year();
 }
 
+void a_calendar::show_period(const xbase::date& first, int nights)
+{
+    first_ = first;
+    nights_ = std::clamp(nights, 0, 31);
+    recompute();
+    for (auto& [p, g] : grids_)
+        g->cfrom = g->cto = g->cyear = true;
+    year = first_.year();
+}
+
 void a_calendar::set_nights(int n)
 {
+    period_chosen = true;
     nights_ = std::clamp(n, 0, 31);
     recompute();
     for (auto& [p, g] : grids_)

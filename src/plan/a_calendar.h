@@ -63,6 +63,7 @@ public:
     void reactivated() override;
     // The first day as its box's validation takes it: empty = today; flags and fills.
     void set_first_day(const xbase::date& d) override;
+    void show_period(const xbase::date& first, int nights) override;
     // The nights, capped at 31; the last day follows.
     void set_nights(int n);
     void set_last_day(const xbase::date& d);

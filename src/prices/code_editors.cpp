@@ -311,6 +311,22 @@ QStringList c_code_b93::payment_types()
     return out;
 }
 
+QString c_code_b93::slot_refusal(const engines::control_slot& s, const QString& typed) const
+{
+    if (guarantee_control::takes(s, typed))
+        return {};
+    // the save's rule "slotrange" gives the message
+    auto& n = const_cast<nelv&>(nelv1);
+    const QString m = n.errorm, f = n.errorf, p = n.errorp;
+    n.clear_errors();
+    n.check(QStringLiteral("slotrange"), xbase::value(QStringLiteral("N")));
+    QString message = n.errorm.trimmed();
+    n.errorm = m;
+    n.errorf = f;
+    n.errorp = p;
+    return message.isEmpty() ? code_list_editor::slot_refusal(s, typed) : message;
+}
+
 void c_code_b93::check_slots()
 {
     db::cursor& c = codes();

@@ -78,6 +78,8 @@ public:
     explicit c_code_b93(QWidget* parent = nullptr);
     // The slots the save refuses (findings) and the stored form of the rest.
     void check_slots();
+    // A number typed outside its slot's range is refused at once, with the save's message.
+    QString slot_refusal(const engines::control_slot& s, const QString& typed) const override;
     // The payment types the payment-type box offers: an empty entry, then the current
     // house's payment articles (s_article in order ptype) whose type is neither "4" nor "5".
     QStringList payment_types();

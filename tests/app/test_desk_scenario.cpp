@@ -799,6 +799,9 @@ private slots:
         DO(*desk1, send(QStringLiteral("tab Notes and stays")));
         SEES_EXACTLY(*desk1, "rows grid3", stays[0]);
         SEES_EXACTLY(*desk1, "rows grid3a", bookings[0]);
+        // the guest's count of stays and the last one, as the demo's history holds them
+        SEES_EXACTLY(*desk1, "text i_stays", "1");
+        SEES(*desk1, "text i_last_stay", "/");
         DO(*desk1, send(QStringLiteral("tab Card and contacts")));
         SEES_EXACTLY(*desk1, "text i_ccnumber", "");
         DO(*desk1, click(QStringLiteral("h_guest")));
@@ -1764,19 +1767,30 @@ private slots:
         done();
     }
 
-    // The day view opens on its seven nights: the board's marks are off and say why; on
-    // today with one night and every room selected they are on and show their own hint.
+    // The day view opens on its seven nights; its page "Housekeeping" moves it to today's
+    // board of one night, where the marks wait for rooms and say so. Seven nights chosen
+    // again, the marks are off and say why; with every room selected on today's one night
+    // they are on and show their own hint.
     void walk_board_marks_say_why()
     {
         NEEDS("sign_on");
+        const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
         DO(*desk1, key(QStringLiteral("F6")));
         SEES(*desk1, "form", "Day view");
+        SEES_EXACTLY(*desk1, "text i_nights", "7");
         DO(*desk1, send(QStringLiteral("tab Housekeeping")));
         SEES(*desk1, "columns roomgrid", "Room");
+        SEES_EXACTLY(*desk1, "text i_arrival", today);
+        SEES_EXACTLY(*desk1, "text i_nights", "1");
         SEES(*desk1, "state cmdClean", "disabled");
+        SEES(*desk1, "tip cmdClean", "Select the rooms");
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("7")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Housekeeping")));
         SEES(*desk1, "tip cmdClean", "Marks are made on today's board of one night");
         DO(*desk1, click(QStringLiteral("i_arrival")));
-        DO(*desk1, type_over(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))));
+        DO(*desk1, type_over(today));
         DO(*desk1, key(QStringLiteral("Tab")));
         DO(*desk1, click(QStringLiteral("i_nights")));
         DO(*desk1, type_over(QStringLiteral("1")));

@@ -97,6 +97,7 @@ private slots:
     void init();
     void new_article_with_price_and_alias();
     void used_number_refused_on_entering_a_grid();
+    void typed_days_of_the_price_grid();
     void payment_part_and_length_rule();
     void revenue_accounts_marked_for_articles();
     void breakdown_at_the_calculation_date();
@@ -147,12 +148,10 @@ void test_article_form::new_article_with_price_and_alias()
     // the name fills the empty match code and short name
     QCOMPARE(f->cursor(s("s_article"))->text(s("match")).trimmed(), s("SAUNA VISI"));
     QCOMPARE(f->cursor(s("s_article"))->text(s("artds")).trimmed(), s("Sauna visit"));
-    // add does nothing while the number is open; entering the grid settles it
+    // Add settles the open number, as entering the grid does, and adds the row
+    QVERIFY(f->bar->keymode());
     f->price_grid->add_row();
-    QCOMPARE(f->price_grid->rows(), 0);
-    QVERIFY(f->price_grid->enter());
     QVERIFY(!f->bar->keymode());
-    f->price_grid->add_row();
     QCOMPARE(f->price_grid->rows(), 1);
     f->price_grid->grid->item(0, 1)->setText(s("12.50"));
     // a price row needs its day: without it the save is refused
@@ -200,6 +199,43 @@ void test_article_form::used_number_refused_on_entering_a_grid()
     QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("ROOM2"))));
     QVERIFY(f->alias_grid->enter());
     QVERIFY(!f->bar->keymode());
+}
+
+// A day typed into the price grid is taken when it is on the calendar (or left empty, which
+// the save refuses); any other text is refused with a word and the stored day stays.
+void test_article_form::typed_days_of_the_price_grid()
+{
+    answers a;
+    auto f = open_form();
+    f->bar->cmdadd_click();
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("SAUNA"))));
+    f->price_grid->add_row();
+    QCOMPARE(f->price_grid->rows(), 1);
+    const xbase::settings& set = f->session().settings();
+    const QString first = xbase::dtoc(ymd(2030, 3, 1), set);
+    struct day_case {
+        QString typed;
+        QString stored;   // the day the row holds afterwards, as shown
+        bool told;
+    } cases[] = {
+        {first, first, false},
+        {QString(first).replace(s("03"), s("33")), first, true},                   // month 33
+        {xbase::dtoc(ymd(2030, 2, 28), set).replace(s("28"), s("30")), first, true},  // 30 February
+        {s("soon"), first, true},
+        {QString(), xbase::dtoc(xbase::date(), set), false},
+        {xbase::dtoc(ymd(2030, 4, 2), set), xbase::dtoc(ymd(2030, 4, 2), set), false},
+    };
+    for (const day_case& c : cases) {
+        a.told.clear();
+        f->price_grid->grid->item(0, 0)->setText(c.typed);
+        QVERIFY2(a.told.isEmpty() != c.told, qPrintable(c.typed + u' ' + a.told.join(u'|')));
+        if (c.told)
+            QVERIFY2(a.told.join(u'|').contains(s("date of the calendar")), qPrintable(a.told.join(u'|')));
+        QCOMPARE(f->price_grid->grid->item(0, 0)->text(), c.stored);
+        const xbase::value v = f->cursor(s("s_pricelist"))->get(f->cursor(s("s_pricelist"))->field_index(s("pricedate")));
+        QCOMPARE(v.is_date() ? xbase::dtoc(v.as_date(), set) : QString(), c.stored);
+    }
+    f->bar->cmdedit_click(true);
 }
 
 void test_article_form::payment_part_and_length_rule()

@@ -322,6 +322,63 @@ private slots:
         }
     }
 
+    // The board opens on today's board of one night, where its marks work, while the window
+    // still shows the period it opened with (the hotel day, a week); a period the user chose
+    // stays, and a board made for the bed plan's colours moves nothing until it is shown.
+    void opens_on_today_data()
+    {
+        QTest::addColumn<int>("hour");      // of the computer's clock on the day
+        QTest::addColumn<int>("chosen");    // nights the user chose before the page; -1 none
+        QTest::addColumn<bool>("colours");  // the bed plan made the board first
+        QTest::addColumn<int>("shift");     // the board's day from today
+        QTest::addColumn<int>("nights");
+        QTest::newRow("before the hotel day's change") << 3 << -1 << false << 0 << 1;
+        QTest::newRow("in the day") << 9 << -1 << false << 0 << 1;
+        QTest::newRow("made for the colours first") << 3 << -1 << true << 0 << 1;
+        QTest::newRow("a week chosen") << 3 << 7 << false << -1 << 7;
+    }
+    void opens_on_today()
+    {
+        QFETCH(int, hour);
+        QFETCH(int, chosen);
+        QFETCH(bool, colours);
+        QFETCH(int, shift);
+        QFETCH(int, nights);
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(hour, 0)));
+        house_fixture h;
+        rooms(h);
+        const auto rule = [&](const QString& field, const fixtures::row& more) {
+            fixtures::row r{{QStringLiteral("form"), QStringLiteral("a_dayview")}, {QStringLiteral("field"), field}};
+            r.insert(r.end(), more.begin(), more.end());
+            h.insert(QStringLiteral("c_check"), r);
+        };
+        // the seed's rules: the day view opens on the hotel day for 7 nights
+        if (colours)
+            rule(QStringLiteral("housekeep"), {{QStringLiteral("adefault"), QStringLiteral("Page2")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        const date hotel_day = hour < 5 ? today.add_days(-1) : today;
+        QCOMPARE(host.first_day(), hotel_day);
+        QCOMPARE(host.nights(), 7);
+        if (chosen >= 0) {
+            host.set_first_day(hotel_day);
+            host.set_nights(chosen);
+        }
+        if (colours) {
+            QVERIFY(host.grid(2));
+            QCOMPARE(host.first_day(), hotel_day);   // not shown yet: the plan keeps its week
+            QCOMPARE(host.nights(), 7);
+        }
+        host.activate_page(2);
+        auto* b = dynamic_cast<a_calendar17*>(host.active_grid());
+        QVERIFY(b);
+        QCOMPARE(host.first_day(), today.add_days(shift));
+        QCOMPARE(host.nights(), nights);
+        QCOMPARE(b->markingAvail(), shift == 0 && nights == 1);
+        QCOMPARE(b->housekeeping()->request().day, today.add_days(shift));
+    }
+
     // One table of rooms and their colours: the board's status cell and the bed plan's
     // building cell agree, and a setting naming a page without a board leaves them white.
     void colours_of_board_and_bed_plan()

@@ -149,6 +149,39 @@ void stored_stay(fixtures::form_desk& d, const char* tag, const char* room, cons
                  {s("checkio"), s(state)}});
 }
 
+// R1 of ABEL, its path information "before", on the day view's arrivals page of June 10 for
+// one night; every question answered with its first button, its message noted.
+struct abel_on_the_list {
+    house_fixture h;
+    QStringList told;
+    forms::messages::responder keep;
+    std::unique_ptr<plan::a_calendar> host;
+    desklists::stay_list_page* page = nullptr;
+    abel_on_the_list()
+    {
+        h.house();
+        stay(h, s("R1"), s("ABEL"), june10, 2, {}, {{s("pathinfo"), s("before")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        keep = forms::messages::set_responder([this](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        host = std::make_unique<plan::a_calendar>(s("a_dayview"));
+        host->start();
+        host->set_first_day(june10);
+        host->set_nights(1);
+        host->activate_page(3);
+        page = dynamic_cast<desklists::stay_list_page*>(host->active_grid());
+    }
+    ~abel_on_the_list()
+    {
+        host.reset();
+        forms::messages::set_responder(keep);
+        nelvform::set_installation({});
+    }
+    QString stored() { return xbase::rtrim(h.session().kept_rows(s("SELECT pathinfo FROM s_reser_p"), {}).front()[0].text()); }
+};
+
 }  // namespace
 
 class test_stay_lists : public QObject {
@@ -370,21 +403,8 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(bool, stored);
-        house_fixture h;
-        h.house();
-        stay(h, s("R1"), s("ABEL"), june10, 2, {}, {{s("pathinfo"), s("before")}});
-        nelvform::set_installation(h.session().inst_ptr());
-        QStringList told;
-        const auto keep = forms::messages::set_responder([&told](const forms::question& q) {
-            told << q.message;
-            return 1;
-        });
-        plan::a_calendar host(s("a_dayview"));
-        host.start();
-        host.set_first_day(june10);
-        host.set_nights(1);
-        host.activate_page(3);
-        auto* page = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
+        abel_on_the_list a;
+        desklists::stay_list_page* page = a.page;
         QVERIFY(page);
         const int column = int(std::find(page->columns().begin(), page->columns().end(), s("pathinfo")) - page->columns().begin());
         QStyleOptionViewItem option;
@@ -397,13 +417,33 @@ private slots:
         for (int i = 0; i < length; ++i)
             text += QChar(u'a' + i % 26);
         page->write_pathinfo(0, text);
-        const auto rows = h.session().kept_rows(s("SELECT pathinfo FROM s_reser_p"), {});
-        QCOMPARE(xbase::rtrim(rows.front()[0].text()), stored ? text : s("before"));
-        QCOMPARE(told.size(), qsizetype(stored ? 0 : 1));
+        QCOMPARE(a.stored(), stored ? text : s("before"));
+        QCOMPARE(a.told.size(), qsizetype(stored ? 0 : 1));
         if (!stored)
-            QVERIFY2(told.front().contains(s("60")), qPrintable(told.front()));
-        forms::messages::set_responder(keep);
-        nelvform::set_installation({});
+            QVERIFY2(a.told.front().contains(s("60")), qPrintable(a.told.front()));
+    }
+
+    // The path information while another desk holds the path: nothing stored and the clerk
+    // told; once that desk lets go, the same text is stored.
+    void pathinfo_under_another_desks_lock()
+    {
+        abel_on_the_list a;
+        QVERIFY(a.page);
+        a.host->session().set_lock_timeout(200);
+        db::session other(a.h.session().inst_ptr());
+        db::cursor& path = other.open(s("s_reser_p"));
+        path.set_order(s("lkey"));
+        QVERIFY(path.seek(s("001001") + house_fixture::ident(s("R1")) + s("  1")));
+        QVERIFY(path.lock());
+        a.page->write_pathinfo(0, s("late arrival"));
+        QCOMPARE(a.stored(), s("before"));
+        QCOMPARE(a.told.size(), qsizetype(1));
+        QVERIFY2(a.told.front().contains(s("another workstation")), qPrintable(a.told.join(u'|')));
+        path.unlock();
+        a.told.clear();
+        a.page->write_pathinfo(0, s("late arrival"));
+        QCOMPARE(a.stored(), s("late arrival"));
+        QVERIFY(a.told.isEmpty());
     }
 
     // A shown day view closed for good while a list page (or the board) is active: the
@@ -636,6 +676,167 @@ private slots:
         desklists::in_house_list ih;
         ih.fillgrid(h.session(), period(june10, 1));
         QCOMPARE(idents(ih), s("A3 D1"));
+    }
+
+    // The status filters beyond A and B on the arrivals of one day: by the path's stored
+    // state (C and D blank or "0", E "1", G "8") and the reservation's billing (U: not
+    // completely billed); D behaves as C on a first day that is not after today.
+    void arrivals_filters_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("A every path") << s("A") << s("R1 R2 R3 R4 R5");
+        QTest::newRow("C not yet arrived") << s("C") << s("R1 R2 R5");
+        QTest::newRow("D as C on today") << s("D") << s("R1 R2 R5");
+        QTest::newRow("E checked in") << s("E") << s("R3");
+        QTest::newRow("G checked out") << s("G") << s("R4");
+        QTest::newRow("U not completely billed") << s("U") << s("R1 R2 R3 R4");
+    }
+    void arrivals_filters()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, listed);
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("A BLANK"), june10, 2, {}, {{s("checkio"), s(" ")}});
+        stay(h, s("R2"), s("B WEB"), june10, 2, {}, {{s("checkio"), s("0")}});
+        stay(h, s("R3"), s("C IN"), june10, 2, {}, {{s("checkio"), s("1")}});
+        stay(h, s("R4"), s("D OUT"), june10, 2, {}, {{s("checkio"), s("8")}});
+        stay(h, s("R5"), s("E BILLED"), june10, 2, {{s("billed"), s("X")}});
+        desklists::arrivals_list a;
+        a.type_st = code;
+        a.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(idents(a), listed);
+    }
+
+    // The balance column by the mode "bvaluea": 0 the reservation's value, 2 the value less
+    // its received prepayments, 1 the journal lines (payments negated, the prepayment and
+    // open-credit accounts left out; none gives 0). A path arriving on the day another path
+    // of its reservation departs is marked connecting.
+    void balances_and_connecting_paths_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("balances");   // R1 R2 R3
+        QTest::newRow("value") << 0 << s("300 80 0");
+        QTest::newRow("journal lines") << 1 << s("120 0 0");
+        QTest::newRow("value less prepayments") << 2 << s("250 80 0");
+    }
+    void balances_and_connecting_paths()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, balances);
+        house_fixture h;
+        h.house({{s("account_p"), s("PREPAY")}, {s("account_c"), s("CREDIT")}});
+        stay(h, s("R1"), s("A JOURNAL"), june10, 2, {{s("bvalue"), dec("300")}, {s("pinad"), dec("50")}});
+        stay(h, s("R2"), s("B NOLINES"), june10, 2, {{s("bvalue"), dec("80")}});
+        // R3: two paths, the second arriving today, on the first's departure day; R4 two
+        // paths with a night between them
+        stay(h, s("R3"), s("C CONNECTING"), june10.add_days(-2), 2, {{s("count"), xbase::decimal(2)}});
+        h.path(s("R3"), 2, june10, 2, 1);
+        stay(h, s("R4"), s("D APART"), june10.add_days(-3), 2, {{s("count"), xbase::decimal(2)}});
+        h.path(s("R4"), 2, june10, 2, 1);
+        h.journal_head(s("R1"), 1);
+        h.journal_line(s("R1"), 1, s("ROOM"), june10, 2, dec("100"), s("1"), dec("0"), {{s("eamount"), dec("200")}});
+        h.journal_line(s("R1"), 1, s("CASH"), june10, 1, dec("80"), s("1"), dec("0"),
+                       {{s("eamount"), dec("80")}, {s("jtype"), s("P")}});
+        h.journal_line(s("R1"), 1, s("DEPOSIT"), june10, 1, dec("60"), s("1"), dec("0"),
+                       {{s("eamount"), dec("60")}, {s("account_j"), s("PREPAY")}});
+        h.journal_line(s("R1"), 1, s("OPEN"), june10, 1, dec("40"), s("1"), dec("0"),
+                       {{s("eamount"), dec("40")}, {s("account_j"), s("CREDIT")}});
+        desklists::arrivals_list a;
+        a.bvaluea = mode;
+        a.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(idents(a), s("R1 R2 R3 R4"));
+        QStringList bal, connecting;
+        for (int i : a.order_rows()) {
+            const desklists::stay_row& r = a.rows()[std::size_t(i)];
+            if (r.ident.trimmed() != u"R4")
+                bal << QString::number(r.bal);
+            connecting << (r.connecting.isEmpty() ? s("-") : r.connecting);
+        }
+        QCOMPARE(bal.join(u' '), balances);
+        QCOMPARE(connecting.join(u' '), s("- - X -"));
+    }
+
+    // The batch check-out is offered on the departures list of today's one night after the
+    // house's check-out time (11:00), and nowhere else.
+    void batch_checkout_offered_data()
+    {
+        QTest::addColumn<bool>("departures");
+        QTest::addColumn<int>("shift");     // the first day from today
+        QTest::addColumn<int>("now");
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("today, one night, after the time") << true << 0 << 1101 << 1 << true;
+        QTest::newRow("at the check-out time") << true << 0 << 1100 << 1 << false;
+        QTest::newRow("before the time") << true << 0 << 900 << 1 << false;
+        QTest::newRow("tomorrow") << true << 1 << 1200 << 1 << false;
+        QTest::newRow("yesterday") << true << -1 << 1200 << 1 << false;
+        QTest::newRow("two nights") << true << 0 << 1200 << 2 << false;
+        QTest::newRow("the arrivals list") << false << 0 << 1200 << 1 << false;
+    }
+    void batch_checkout_offered()
+    {
+        QFETCH(bool, departures);
+        QFETCH(int, shift);
+        QFETCH(int, now);
+        QFETCH(int, nights);
+        QFETCH(bool, offered);
+        house_fixture h;
+        h.house({{s("checkouth"), xbase::decimal(11)}});
+        std::unique_ptr<desklists::stay_list> l;
+        if (departures)
+            l = std::make_unique<desklists::departures_list>();
+        else
+            l = std::make_unique<desklists::arrivals_list>();
+        l->fillgrid(h.session(), period(june10.add_days(shift), nights, now));
+        QCOMPARE(desklists::batch_offered(*l, june10.add_days(shift), june10, now, nights), offered);
+    }
+
+    // The in-house list takes the paths by their stored nights from the night before the
+    // first day to the night before the end; a night an allotment stores under its own
+    // identity (no path, no head) adds no row and stops nothing.
+    void in_house_nights_and_placeholders_data()
+    {
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("0 nights: the night before only") << 0 << s("R1 R2");
+        QTest::newRow("1 night: the night before and the first") << 1 << s("R1 R2 R3");
+        QTest::newRow("2 nights") << 2 << s("R1 R2 R3 R4");
+    }
+    void in_house_nights_and_placeholders()
+    {
+        QFETCH(int, nights);
+        QFETCH(QString, listed);
+        house_fixture h;
+        h.house();
+        const auto night = [&](const char* tag, xbase::date day) {
+            house_fixture::stay st;
+            st.ident = s(tag);
+            st.regcode = s("21");
+            h.days(st, day, 1);
+        };
+        // all checked in (the list's own filter): R1 leaves this morning (its last night the
+        // night before), R2 stays on, R3 arrives today, R4 tomorrow, R5 left two days ago
+        const fixtures::row in{{s("checkio"), s("1")}};
+        stay(h, s("R1"), s("A LEFT"), june10.add_days(-2), 2, {}, in);
+        night("R1", june10.add_days(-2));
+        night("R1", june10.add_days(-1));
+        stay(h, s("R2"), s("B STAYING"), june10.add_days(-1), 3, {}, in);
+        for (int k = -1; k < 2; ++k)
+            night("R2", june10.add_days(k));
+        stay(h, s("R3"), s("C TODAY"), june10, 1, {}, in);
+        night("R3", june10);
+        stay(h, s("R4"), s("D TOMORROW"), june10.add_days(1), 1, {}, in);
+        night("R4", june10.add_days(1));
+        stay(h, s("R5"), s("E GONE"), june10.add_days(-3), 1, {}, in);
+        night("R5", june10.add_days(-3));
+        // the allotment's placeholder nights: day rows without path or head
+        for (int k = -1; k < 2; ++k)
+            night("Q9", june10.add_days(k));
+        desklists::in_house_list ih;
+        ih.fillgrid(h.session(), period(june10, nights));
+        QCOMPARE(idents(ih), listed);
     }
 
     // Type-ahead in the current order: each key seeks the text typed so far, Backspace

@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 
+#include "desk_api/widgets/blacklist_alert.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -132,6 +133,20 @@ private slots:
         w->close();
         QCoreApplication::processEvents();
         QVERIFY(!guests::f_blacklist::alert_open());
+
+        // over the form that searched, and gone with it; a memo's bare CR is a line break too
+        auto* owner = new QWidget;
+        owner->resize(400, 300);
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owner));
+        QVERIFY(desk_api::show_blacklist_alert(QStringLiteral("First\rSecond"), owner));
+        QVERIFY(guests::f_blacklist::alert_open());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("m_black") && top->isVisible())
+                QCOMPARE(control<QPlainTextEdit>(*top, "errorm").toPlainText(), QStringLiteral("First\nSecond"));
+        owner->close();
+        QTRY_VERIFY(!guests::f_blacklist::alert_open());
+        delete owner;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "guest_test_support.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/grid_column.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -612,11 +613,23 @@ void test_guest_pages::stay_rows_for_a_supervisor()
     QVERIFY(page && page->supervisor());
     QCOMPARE(page->history_rows(), 2);
     QCOMPARE(page->history->objectName(), QStringLiteral("i_grid3"));
+    // the rows' deletion marks show while the form edits only; no button of its own
+    QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("cmddelst")));
+    QVERIFY(!page->history->deletion_mark_shown());
+    QVERIFY(!page->delete_history_row(0));
+    // the house: its name, never typed
+    auto& grid = *page->history;
+    const int firm = grid.column_named(QStringLiteral("firm"))->column();
+    QCOMPARE(grid.model_().data(grid.model_().index(0, firm)).toString(), QStringLiteral("House ") + h->org() + h->firm());
     f->bar->cmdedit_click();
+    QVERIFY(page->history->deletion_mark_shown());
+    QVERIFY(!(grid.model_().flags(grid.model_().index(0, firm)) & Qt::ItemIsEditable));
+    QVERIFY(grid.model_().flags(grid.model_().index(0, grid.column_named(QStringLiteral("room"))->column())) & Qt::ItemIsEditable);
     // the lock leaves the stay rows to the supervisor while the guest's fields are closed
     QVERIFY(page->history->isEnabled());
     QVERIFY(!forms::find_control(page, QStringLiteral("i_memo"))->widget()->isEnabled());
-    page->delete_history_row();
+    QVERIFY(page->delete_history_row(0));
+    QCOMPARE(page->history_rows(), 1);
     f->bar->cmdadd_click();
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
     long long left = -1;

@@ -18,6 +18,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -238,6 +239,40 @@ private slots:
         }
     }
 
+    // A rate code or guest category without its code is refused at the save with a word,
+    // nothing stored; with its code it is saved. The guarantee list keeps its own rules.
+    void blank_code_refused()
+    {
+        struct blank_case {
+            int editor;
+            const char* code;
+            bool saved;
+        } cases[] = {{0, "", false}, {0, "CORP", true}, {1, "", false}, {1, "GOLD", true}};
+        for (const blank_case& c : cases) {
+            answers a;
+            std::unique_ptr<desk_api::code_list_editor> f;
+            if (c.editor == 0)
+                f = std::make_unique<prices::c_code_b94>();
+            else
+                f = std::make_unique<prices::c_code_b92>();
+            f->start();
+            const QString list = c.editor == 0 ? s("ratecode") : s("guestcode");
+            const long long before = count(h->session(), s("SELECT COUNT(*) FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(list, 10))});
+            f->bar->cmdadd_click();
+            QVERIFY(f->bar->editmode());
+            if (*c.code)
+                QVERIFY(type(*f, "i_code", s(c.code)));
+            f->bar->cmdadd_click();
+            QVERIFY2(f->bar->editmode() != c.saved, c.code);
+            const long long after = count(h->session(), s("SELECT COUNT(*) FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(list, 10))});
+            QCOMPARE(after, before + (c.saved ? 1 : 0));
+            if (!c.saved) {
+                QVERIFY2(f->bar->last_findings().contains(s("needs its code")), qPrintable(f->bar->last_findings()));
+                f->bar->cmdedit_click(true);
+            }
+        }
+    }
+
     // A guarantee code added with its slots typed on pages 2 and 3: the control text holds
     // each at its positions in its stored form; a slot out of its range stops the save.
     void guarantee_added_with_its_slots()
@@ -258,7 +293,7 @@ private slots:
             const char* input;
             const char* value;
         } slots_typed[] = {{"i_tpinad1d", "-5"}, {"i_termpinad1", "30"}, {"i_ccinput", "Y"},
-                           {"i_canceld1", "30"}, {"i_cancelp1", "10"},   {"i_canceld4", "1"},  {"i_cancelp4", "150"},
+                           {"i_canceld1", "30"}, {"i_cancelp1", "10"},   {"i_canceld4", "1"},  {"i_cancelp4", "100"},
                            {"i_ratecode", "BAR"}, {"i_minstay", "\"2\""}, {"i_maxlead", "365"}};
         for (const typed& t : slots_typed)
             QVERIFY2(type(f, t.input, s(t.value)), t.input);
@@ -270,7 +305,35 @@ private slots:
         jptype->setCurrentIndex(jptype->findText(s("CASH")));
         QVERIFY(forms::confirm(pick));
         QCOMPARE(f.findChild<QLineEdit*>(s("d_jptype"))->text(), s("Cash payment"));  // its name beside it
-        // out of range: refused at the save, nothing stored
+        // a number typed outside its slot's range is refused at once, whole: never cut to
+        // its slot's width; the slot keeps what it held
+        struct refused_case {
+            const char* input;
+            const char* value;
+            bool taken;
+        } typed_cases[] = {{"i_cancelp1", "150", false}, {"i_cancelp1", "100", false}, {"i_cancelp1", "99", true},
+                           {"i_cancelp4", "150", false}, {"i_cancelp4", "100", true},  {"i_termpinad2", "101%", false},
+                           {"i_termpinad2", "100%", true}, {"i_tpinad2d", "1000", false}, {"i_canceld2", "-1", false},
+                           {"i_maxlead", "1000", false}, {"i_cancelp1", "10", true}};
+        for (const refused_case& t : typed_cases) {
+            m_errormsg::release_window();
+            QVERIFY2(type(f, t.input, s(t.value)) == t.taken, qPrintable(s(t.input) + u' ' + s(t.value)));
+            // a refusal lists the ranges in the error list
+            m_errormsg* list = m_errormsg::find();
+            QVERIFY2((list != nullptr) != t.taken, qPrintable(s(t.input) + u' ' + s(t.value)));
+            if (list)
+                QVERIFY2(list->text().contains(s("cancellation")), qPrintable(list->text()));
+        }
+        m_errormsg::release_window();
+        QCOMPARE(guarantee_control(f.cursor(f.edited_alias())->text(s("control"))).cancel_percent(1), 10LL);
+        QVERIFY(type(f, "i_termpinad2", s("")));
+        QVERIFY(type(f, "i_maxlead", s("365")));
+        // out of range where no box refused it (a stored text): refused at the save, nothing stored
+        {
+            guarantee_control c(f.cursor(f.edited_alias())->text(s("control")));
+            c.set(c.cancelp4, s("150"));
+            f.cursor(f.edited_alias())->replace(s("control"), xbase::value(c.str()));
+        }
         b.cmdadd_click();
         QVERIFY(b.editmode());
         QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM c_code WHERE code = 'FLEX'")), 0LL);

@@ -57,6 +57,7 @@ private slots:
         h->code(s("ratecode"), s("BAR"), QString(100, u' ') + s("AB"));
         h->code(s("ratecode"), s("FIX"), QString());
         h->code(s("ratecode"), s("OFF"), QString());
+        h->code(s("ratecode"), s("ZERO"), QString());
         h->insert(s("c_code"), {{s("field"), s("ratecode")}, {s("code"), s("GONE")}, {s("delete"), s("Y")}});
         // BAR: 10 % off, 20 % on Sundays (weekday 7), Monday's value 0; 30 % on A, 40 % on B
         row("BAR", "BED", ymd(2030, 1, 1), "10",
@@ -65,7 +66,12 @@ private slots:
         row("BAR", "BED", ymd(2030, 4, 1), "5");
         // breakfast: 50 % off on BAR all year
         row("BAR", "BRKF", ymd(2030, 1, 1), "50");
-        row("FIX", "BED", ymd(2030, 1, 1), "75", {{s("guestpr"), s("P")}});
+        row("FIX", "BED", ymd(2030, 1, 1), "75", {{s("guestpr"), s("P")}, {s("jdis3"), dec("60")}});
+        // from May FIX asks 0 but 60 on Wednesdays: a fixed price of 0 is no price; OFF and
+        // ZERO take 0 off from May: the standard price
+        row("FIX", "BED", ymd(2030, 5, 1), "0", {{s("guestpr"), s("P")}, {s("jdis3"), dec("60")}});
+        row("OFF", "BED", ymd(2030, 5, 1), "0", {{s("guestpr"), s("V")}});
+        row("ZERO", "BED", ymd(2030, 5, 1), "0");
         row("OFF", "BED", ymd(2030, 1, 1), "12.5", {{s("guestpr"), s("V")}});
         row("GONE", "BED", ymd(2030, 1, 1), "50", {{s("guestpr"), s("P")}});
     }
@@ -93,7 +99,12 @@ private slots:
             {"the newer row from April", "BAR", "BED", ymd(2030, 4, 2), true, true, "5", "95.00"},
             {"the newer row on the new standard price", "BAR", "BED", ymd(2030, 6, 2), true, true, "5", "114.00"},
             {"before any row: the standard price", "BAR", "BED", ymd(2029, 12, 31), true, false, "0", "0.00"},
-            {"fixed price", "FIX", "BED", ymd(2030, 3, 6), true, true, "75", "75.00"},
+            {"fixed price", "FIX", "BED", ymd(2030, 3, 7), true, true, "75", "75.00"},
+            {"fixed price of the weekday", "FIX", "BED", ymd(2030, 3, 6), true, true, "60", "60.00"},
+            {"a fixed price of 0 is no price", "FIX", "BED", ymd(2030, 5, 2), true, true, "0", "0.00"},
+            {"a fixed price of 0, the weekday's own", "FIX", "BED", ymd(2030, 5, 1), true, true, "60", "60.00"},
+            {"0 off: the standard price", "OFF", "BED", ymd(2030, 5, 2), true, true, "0", "100.00"},
+            {"0 % off: the standard price", "ZERO", "BED", ymd(2030, 5, 2), true, true, "0", "100.00"},
             {"amount off", "OFF", "BED", ymd(2030, 3, 6), true, true, "12.5", "87.50"},
             {"a deleted code is no rate code", "GONE", "BED", ymd(2030, 3, 6), false, false, "0", "100.00"},
             {"a code not in the list", "NONE", "BED", ymd(2030, 3, 6), false, false, "0", "100.00"},

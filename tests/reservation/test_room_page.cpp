@@ -6,6 +6,7 @@
 
 #include <QRadioButton>
 
+#include "desk_api/reser_changes.h"
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -59,6 +60,19 @@ struct desk : fixtures::form_desk {
         return f;
     }
     QString path_value(s_reser& f, const char* field) { return reser_test::path_value(f, field); }
+    // Another desk books R3 into the last free bed of 101 over R1's three nights.
+    void second_desk_takes_the_last_bed()
+    {
+        h.reservation(QStringLiteral("R3"), QStringLiteral("3"), house_fixture::guest_no(2),
+                      {{QStringLiteral("match1"), QStringLiteral("R3")}, {QStringLiteral("number"), dec("1")}});
+        h.path(QStringLiteral("R3"), 1, june10, 3, 1);
+        house_fixture::stay s;
+        s.ident = QStringLiteral("R3");
+        s.beds = dec("1");
+        s.number = 1;
+        h.days(s, june10, 3);
+        h.booking(QStringLiteral("R3"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("1")}});
+    }
     long long stored_beds(const char* ident, const char* room) { return reser_test::stored_beds(h, ident, room); }
 };
 
@@ -171,6 +185,63 @@ private slots:
         QCOMPARE(d.stored_beds("R1", "102"), 2LL);
     }
 
+    // A second desk books the last free bed of 101: a save of the house in this desk, or the
+    // window active again, counts the shown page again while the form browses; a save of
+    // another house, a hidden page or an edit leave it as it was.
+    void free_beds_follow_other_saves_data()
+    {
+        QTest::addColumn<QString>("trigger");   // "saved", "other house", "active"
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("free");
+        QTest::newRow("a save of the house") << QStringLiteral("saved") << false << true << 0;
+        QTest::newRow("a save of another house") << QStringLiteral("other house") << false << true << 1;
+        QTest::newRow("the window active again") << QStringLiteral("active") << false << true << 0;
+        QTest::newRow("a save while the form edits") << QStringLiteral("saved") << true << true << 1;
+        QTest::newRow("a save while the form is hidden") << QStringLiteral("saved") << false << false << 1;
+    }
+    void free_beds_follow_other_saves()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, edit);
+        QFETCH(bool, shown);
+        QFETCH(int, free);
+        desk d;
+        auto f = d.open();
+        auto* grid = f->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+        QVERIFY(grid);
+        if (shown) {
+            f->show();
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        }
+        if (edit) {
+            f->btns->cmdedit_click();
+            QVERIFY(f->btns->editmode());
+        }
+        db::cursor& w = f->session().at(QStringLiteral("w_roomres"));
+        const auto free_of_101 = [&] {
+            return grid->go_room(QStringLiteral("101")) ? w.number(QStringLiteral("free")).to_int() : -1LL;
+        };
+        QCOMPARE(free_of_101(), 1LL);
+        d.second_desk_takes_the_last_bed();
+        if (trigger == u"active") {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        } else {
+            const QString org = trigger == u"other house" ? QStringLiteral("ZZZ") : d.h.org();
+            desk_api::reser_changes::instance().tell_saved(org, d.h.firm(), QStringLiteral("R3"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(free_of_101(), (long long)free);
+        if (edit)
+            f->btns->cmdedit_click(true);
+    }
+
     // One bed free in 101: "+" beyond it is refused at once, as a typed count is. A bed a
     // second desk takes meanwhile makes the seeded rule refuse the save, the form staying in
     // edit mode with its booking; once that desk gives the bed back, the save passes.
@@ -187,15 +258,7 @@ private slots:
         QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("1"));
         QVERIFY2(d.told.join(u'|').contains(QStringLiteral("101: 0")), qPrintable(d.told.join(u'|')));
         // the second desk's booking of the last bed
-        d.h.reservation(QStringLiteral("R3"), QStringLiteral("3"), house_fixture::guest_no(2),
-                        {{QStringLiteral("match1"), QStringLiteral("R3")}, {QStringLiteral("number"), dec("1")}});
-        d.h.path(QStringLiteral("R3"), 1, june10, 3, 1);
-        house_fixture::stay s;
-        s.ident = QStringLiteral("R3");
-        s.beds = dec("1");
-        s.number = 1;
-        d.h.days(s, june10, 3);
-        d.h.booking(QStringLiteral("R3"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("1")}});
+        d.second_desk_takes_the_last_bed();
         f->btns->cmdadd_click();
         QVERIFY(f->btns->editmode());
         QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("1"));

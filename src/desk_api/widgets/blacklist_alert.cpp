@@ -8,6 +8,8 @@
 
 #include "engines/blacklist_search.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/close_with.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 
 namespace desk_api {
@@ -32,7 +34,7 @@ bool blacklist_alert_open()
     });
 }
 
-bool show_blacklist_alert(const QString& text)
+bool show_blacklist_alert(const QString& text, QWidget* owner)
 {
     if (const blacklist_alert_fn& f = alert_slot(); f)
         return f(text);
@@ -44,14 +46,17 @@ bool show_blacklist_alert(const QString& text)
         return false;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
+    // over the form that searched, and gone with it
+    forms::messages::place_over(*w, owner);
+    forms::close_with(*w, owner);
     return true;
 }
 
-std::optional<QString> check_blacklist(db::session& s, const QString& key)
+std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidget* owner)
 {
     std::optional<QString> text = engines::blacklist_texts(s, key);
     if (text)
-        show_blacklist_alert(*text);
+        show_blacklist_alert(*text, owner);
     return text;
 }
 

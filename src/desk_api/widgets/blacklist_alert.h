@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace db {
 class session;
 }
@@ -18,14 +20,15 @@ namespace desk_api {
 using blacklist_alert_fn = std::function<bool(const QString& text)>;
 // Replaces the alert (empty: the window m_black again).
 void set_blacklist_alert(blacklist_alert_fn f);
-// Shows `text`; answers whether it was shown.
-bool show_blacklist_alert(const QString& text);
+// Shows `text` over `owner`, the form that searched, and closes with it (no owner: over the
+// active window, left open); answers whether it was shown.
+bool show_blacklist_alert(const QString& text, QWidget* owner = nullptr);
 // Whether the window m_black is open.
 bool blacklist_alert_open();
 // The blacklist check of every form that takes a guest (guests::f_blacklist, the reservation
 // form, the quick reservation): the hits of `key` over the session's s_blacklist
 // (engines::blacklist_texts) go to the alert. Answers the alert text, or nullopt when none
 // was due.
-std::optional<QString> check_blacklist(db::session& s, const QString& key);
+std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidget* owner = nullptr);
 
 }  // namespace desk_api

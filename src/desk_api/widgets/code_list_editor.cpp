@@ -79,8 +79,10 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
 
     // one row of the control text's slots, a field per slot
     QString row = QStringLiteral("table w_slots\n");
+    // a number slot's box keeps one character more than the slot: a number too long for it
+    // is refused (slot_refusal), never cut unseen
     for (const engines::control_slot& s : slots_)
-        row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
+        row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width + (s.number ? 1 : 0));
     for (const engines::control_slot& s : code_parts_)
         row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
     session().create_work(k_slots, db::table_def::parse(row, QStringLiteral("hqfix"))).append();
@@ -204,7 +206,25 @@ int box_width(const engines::control_slot& s) { return 12 + 9 * std::max(s.width
 
 forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
 {
-    return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
+    forms::page_item box = forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
+    if (s.number)
+        box.refused([this, &s] {
+            const auto* typed = findChild<nelvtextbox*>(QStringLiteral("i_") + QString::fromLatin1(s.name));
+            return typed ? slot_refusal(s, typed->text()) : QString();
+        });
+    return box;
+}
+
+QString code_list_editor::slot_refusal(const engines::control_slot& s, const QString& typed) const
+{
+    if (typed.trimmed().size() <= s.width)
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    QString m = QStringLiteral("This box holds at most #1 characters.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgslotlen")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            m = row;
+    return m.replace(QStringLiteral("#1"), QString::number(s.width));
 }
 
 forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)

@@ -79,6 +79,10 @@ protected:
     QString current_description() const;
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
     forms::page_item slot_text(const engines::control_slot& s);
+    // Why the text typed into a number slot's box is refused (empty: taken): here, more
+    // characters than the slot holds ("msgslotlen"); an editor whose slots have ranges
+    // refuses what lies outside them.
+    virtual QString slot_refusal(const engines::control_slot& s, const QString& typed) const;
     forms::page_item slot_picker(const engines::control_slot& s);
     // A slot's text box whose value is kept in upper case.
     forms::page_item slot_upper(const engines::control_slot& s);

@@ -1,5 +1,6 @@
 #include "framework/forms/child_rows_grid.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
@@ -208,8 +210,18 @@ void child_rows_grid::cell_changed(QTableWidgetItem* item)
     try {
         if (!listed)
             throw std::invalid_argument("not in the list");
-        if (before.is_date())
-            d.replace(field, xbase::value(xbase::ctod(typed, host_.session().settings())));
+        if (before.is_date()) {
+            const xbase::date day = xbase::ctod(typed, host_.session().settings());
+            // a day that is not on the calendar is not taken: said, and the stored one shown
+            if (day.empty() && std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+                filling_ = true;
+                item->setText(shown(d, field, host_.session().settings()));
+                filling_ = false;
+                messages::tell(host_.nelv1, QStringLiteral("msgdate"), notice_icon::warning, &host_);
+                return;
+            }
+            d.replace(field, xbase::value(day));
+        }
         else if (before.is_numeric())
             d.replace(field, xbase::value(xbase::val(typed)));
         else
@@ -259,8 +271,9 @@ void child_rows_grid::stamp_row(db::cursor& d, const QString& key)
 
 void child_rows_grid::add_row()
 {
-    if (!bar_.editmode() || bar_.keymode())
-        return;  // the number is still open: first enter the grid
+    // a new record's key still open is settled first, as entering the grid settles it
+    if (!bar_.editmode() || !enter())
+        return;
     const QString key = current_key ? current_key() : QString();
     if (key.trimmed().isEmpty())
         return;

@@ -6,7 +6,8 @@
 // host's save, in its transaction; a row added and deleted in one edit leaves no trace, a
 // saved row deleted is removed at the save, and reverting the edit brings it back. Entering
 // the grid while a new record's key is still open settles the key (or refuses a key already
-// used with "Key already used" / "Duplicate Key"); until then add and delete do nothing.
+// used with "Key already used" / "Duplicate Key"); Add settles it the same way, until then
+// delete does nothing. A typed day that is not on the calendar is refused with "msgdate".
 #pragma once
 
 #include <functional>

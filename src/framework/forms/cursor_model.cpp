@@ -667,6 +667,8 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
 
 QVariant cursor_model::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Vertical && row_marks_)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (o != Qt::Horizontal || section < 0 || section >= int(headers_.size()))
         return QAbstractTableModel::headerData(section, o, role);
     if (role == Qt::DisplayRole)

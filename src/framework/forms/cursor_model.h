@@ -76,6 +76,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void set_editable(bool on);
+    // The row headers are deletion marks (grid_view::set_deletion_mark): blank, never row
+    // numbers.
+    void set_row_marks(bool on) { row_marks_ = on; }
 
     // The record number shown in `row`, 0 when there is none.
     long long record_at(int row) const;
@@ -158,6 +161,7 @@ private:
     std::map<int, std::function<QString(int row)>> column_text_;
     int page_ = 64;
     bool editable_ = false;
+    bool row_marks_ = false;
     bool suspended_ = false;
     bool stale_ = false;  // changed while suspended
     bool changing_rows_ = false;

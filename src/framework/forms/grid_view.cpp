@@ -81,11 +81,15 @@ void grid_view::column_changed(const grid_column& c)
 
 int grid_view::shown_width(const grid_column& c) const
 {
-    const int width = std::max(0, c.width);
+    int width = std::max(0, c.width);
     if (width <= 1 || c.header.startsWith(QLatin1String("*no")))
         return width;
-    // A code (a text field of up to ten characters: a user, a house, a field name) shows
-    // whole, whatever width its text row gives; longer texts keep the row's width.
+    // The header's caption shows whole.
+    const QString caption = c.caption.trimmed();
+    if (!caption.isEmpty())
+        width = std::max(width, horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 14);
+    // A code (a text field of up to ten characters: a user, a house, a field name) and a
+    // date show whole, whatever width its text row gives; longer texts keep the row's width.
     const int dot = c.control_source.indexOf(u'.');
     nelvform* f = form();
     const db::cursor* table = dot < 0 ? source() : f ? f->cursor(c.control_source.left(dot).trimmed()) : nullptr;
@@ -93,6 +97,11 @@ int grid_view::shown_width(const grid_column& c) const
     if (i < 0)
         return width;
     const db::field_def& field = table->def().field(i);
+    // the widest digit per digit of a date, and the cell's margins
+    if (field.type == xbase::kind::date)
+        return std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+    if (field.type == xbase::kind::datetime)
+        return std::max(width, fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 12);
     if (field.type != xbase::kind::text || field.width > 10)
         return width;
     // an average capital per character, and the cell's margins
@@ -142,6 +151,44 @@ void grid_view::apply_edit_state(bool /*enabled*/, bool read_only)
     setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
+    show_deletion_mark();
+}
+
+void grid_view::set_deletion_mark(std::function<bool()> shown, std::function<bool(int row)> deleting)
+{
+    const bool first = !deletion_shown_;
+    deletion_shown_ = std::move(shown);
+    deleting_ = std::move(deleting);
+    if (first) {
+        // the row header is the mark: narrow, no numbers, one click deletes
+        verticalHeader()->setFixedWidth(fontMetrics().height() + 2);
+        verticalHeader()->setSectionsClickable(true);
+        connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) { mark_deleted(row); });
+        model_data_.set_row_marks(true);
+    }
+    show_deletion_mark();
+}
+
+bool grid_view::deletion_mark_shown() const { return deletion_shown_ && deletion_shown_(); }
+
+void grid_view::show_deletion_mark()
+{
+    if (deletion_shown_)
+        verticalHeader()->setVisible(deletion_mark_shown());
+}
+
+bool grid_view::mark_deleted(int row)
+{
+    db::cursor* c = model_data_.source();
+    if (!deletion_mark_shown() || !c || row < 0 || row >= model_data_.rowCount() || (deleting_ && !deleting_(row)) ||
+        !model_data_.go_row(row))
+        return false;
+    if (c->is_added())
+        c->revert_row();  // never stored: gone without trace
+    else
+        c->mark_deleted();
+    refresh_grid();
+    return true;
 }
 
 void grid_view::release_source()
@@ -165,6 +212,7 @@ void grid_view::refresh_grid()
     }
     model_data_.follow_current();
     show_current();
+    show_deletion_mark();
 }
 
 void grid_view::rest_while_hidden()

@@ -4,6 +4,7 @@
 // is a control of the form (kind grid) found by its name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,16 @@ public:
 
     // The row of the cursor's current record into view, marked as current.
     void show_current();
+
+    // A deletion mark at the head of each row, shown while `shown` says so (checked at each
+    // refresh and change of the edit state): a click on a row's mark marks its record
+    // deleted in the cursor, buffered like any change of the form (written or reverted
+    // with it), and the row leaves the grid. `deleting` may refuse the row first.
+    void set_deletion_mark(std::function<bool()> shown, std::function<bool(int row)> deleting = {});
+    bool deletion_mark_shown() const;
+    // The click on the mark of `row` (0-based): false when no mark is shown or the row has
+    // no record.
+    bool mark_deleted(int row);
     // The column the user works in (kept while the rows are read again).
     int current_column() const { return current_column_; }
 
@@ -88,6 +99,9 @@ protected:
 
 private:
     void rebuild_fields();
+    void show_deletion_mark();
+    std::function<bool()> deletion_shown_;
+    std::function<bool(int row)> deleting_;
 
     cursor_model model_data_;
     bool show_pending_ = false;  // show_current() waits for the grid to show

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "framework/forms/close_with.h"
 #include "framework/forms/messages.h"
 #include "framework/run_log.h"
 
@@ -47,8 +48,10 @@ m_errormsg* m_errormsg::open(QWidget* owner)
     QWidget* top = owner && !in_area(owner) && !owner->inherits("QMainWindow") ? owner->window() : nullptr;
     if (m_errormsg* w = the_window()) {
         const bool same_place = top ? w->parentWidget() == top : in_area(w) || !nelvform::mdi_area();
-        if (same_place)
+        if (same_place) {
+            forms::close_with(*w, owner, [w] { w->release(); });
             return w;
+        }
         w->release();
     }
     auto* w = new m_errormsg;
@@ -67,6 +70,8 @@ m_errormsg* m_errormsg::open(QWidget* owner)
         }
     }
     forms::messages::place_over(*w, owner);
+    // the list speaks of its form's input: it goes with the form
+    forms::close_with(*w, owner, [w] { w->release(); });
     return w;
 }
 

@@ -13,6 +13,13 @@ nelvingridchild& nelvgridbase::add(const QString& name, const QString& control_s
     return add_column<nelvingridchild>(name, control_source, width);
 }
 
+nelvingridchild& nelvgridbase::add_shown(const QString& name, std::function<QString(int row)> text, int width)
+{
+    nelvingridchild& c = add(name, QString(), width);
+    model_().set_column_text(c.column(), std::move(text));
+    return c;
+}
+
 std::vector<int> nelvgridbase::order_and_hide()
 {
     const std::vector<int> order = columnorder();

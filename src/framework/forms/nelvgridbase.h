@@ -16,6 +16,9 @@ public:
                  const QString& class_name = QStringLiteral("nelvgridbase"));
 
     nelvingridchild& add(const QString& name, const QString& control_source, int width = 80);
+    // A column the grid words from the row (a code's or a house's name), bound to no field:
+    // shown, never typed.
+    nelvingridchild& add_shown(const QString& name, std::function<QString(int row)> text, int width = 80);
     // Orders the columns and shows only those wider than 1 pixel.
     std::vector<int> order_and_hide();
     // The tooltip of the codes of the list "tooltip" for this grid's class.

@@ -409,7 +409,7 @@ void s_reser::blacklist_search(const QString& key)
     if (key.trimmed().isEmpty() || key == blacklist_key_)
         return;
     blacklist_key_ = key;
-    desk_api::check_blacklist(session(), key);
+    desk_api::check_blacklist(session(), key, this);
 }
 
 // A reservation the unattended program wrote, which nobody has saved since, has its guest
@@ -430,12 +430,12 @@ void s_reser::imported_blacklist_check()
     key = key.toUpper();
     bool alerted = false;
     if (!key.isEmpty()) {
-        alerted = desk_api::check_blacklist(session(), key).has_value();
+        alerted = desk_api::check_blacklist(session(), key, this).has_value();
         blacklist_key_ = key;
     }
     const QString match = r.text(QStringLiteral("match1")).trimmed().toUpper();
     if (!alerted && !desk_api::blacklist_alert_open() && !match.isEmpty()) {
-        desk_api::check_blacklist(session(), match);
+        desk_api::check_blacklist(session(), match, this);
         blacklist_key_ = match;
     }
 }

@@ -92,7 +92,7 @@ void s_reser::install_hooks()
         stay_page* stay = forms::find_page<stay_page>(*this);
         if (!question || !stay)
             return;
-        forms::run_modal(*question);
+        forms::run_modal(*question, this);
         const int answer = question->property("status").toInt();
         if (answer == 1)
             stay->guest_button_click();

@@ -784,7 +784,7 @@ void m_quickres::blacklist(const QString& key)
     if (key.isEmpty() || key == last_key_)
         return;
     last_key_ = key;
-    desk_api::check_blacklist(session(), key);
+    desk_api::check_blacklist(session(), key, this);
 }
 
 void m_quickres::rtype_confirmed()

@@ -1,6 +1,8 @@
 #include "reservation/rooms/s_reser7.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
 #include "desk_api/popup_values.h"
+#include "desk_api/reser_changes.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;
@@ -602,6 +605,7 @@ rooms_page::rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bo
                                          .spacing(4));
     i_roomgrid->engine().rules.targets = [this] { return Pageframe1->targets; };
     follow_saves();
+    follow_others();
     i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
     i_roomgrid->on_refreshed = [this] { refresh_page(); };
     i_roomgrid->fillgrid();
@@ -625,6 +629,30 @@ void rooms_page::follow_saves()
             before();
         reenter_after_save();
     };
+}
+
+void rooms_page::follow_others()
+{
+    // Another reservation of the house saved in this desk: the free beds shown follow it.
+    connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
+            [this](const QString& org, const QString& firm, const QString&) {
+                if (xbase::padr(org, 3) == xbase::padr(form_.corg, 3) && xbase::padr(firm, 3) == xbase::padr(form_.cfirm, 3))
+                    recount();
+            });
+    // Back in the page's window: another desk may have booked meanwhile.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (w && window()->windowHandle() == w)
+            recount();
+    });
+}
+
+void rooms_page::recount()
+{
+    // Only a page the clerk sees and only while the form browses: an edit counts its own
+    // bookings, and a hidden form refills when it is shown.
+    if (!isVisible() || editing() || !i_roomgrid)
+        return;
+    i_roomgrid->refresh_grid();
 }
 
 void rooms_page::start_page()

@@ -137,6 +137,10 @@ public:
 
 private:
     void follow_saves();
+    // A save of another reservation of the house in this desk, or the window active again,
+    // counts the shown grid again (its own refresh, the rows' place kept).
+    void follow_others();
+    void recount();
     // After a save the grid counts again; an overbooked stay meets the rule "overbook2",
     // whose message shows over this page with the form back in edit mode.
     void after_save();

@@ -249,6 +249,48 @@ private slots:
         QVERIFY(!m_errormsg::find());
     }
 
+    // The list speaks of its form's input: it closes when that form is hidden, closed or
+    // gone, and stays while the form is shown (also after a hide it came back from at once).
+    void error_list_goes_with_its_form_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("hidden") << QStringLiteral("hide") << false;
+        QTest::newRow("closed") << QStringLiteral("close") << false;
+        QTest::newRow("gone") << QStringLiteral("delete") << false;
+        QTest::newRow("hidden and shown again") << QStringLiteral("hide show") << true;
+        QTest::newRow("left shown") << QString() << true;
+    }
+    void error_list_goes_with_its_form()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, stays);
+        fixture::forms_installation fx;
+        auto* owner = new QWidget;
+        owner->resize(300, 200);
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owner));
+        m_errormsg* w = m_errormsg::show_messages(QStringLiteral("Room missing\r\n"), false, {}, owner);
+        QVERIFY(w && w->isVisible());
+        for (const QString& step : what.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == u"hide")
+                owner->hide();
+            else if (step == u"show")
+                owner->show();
+            else if (step == u"close")
+                owner->close();
+            else if (step == u"delete") {
+                delete owner;
+                owner = nullptr;
+            }
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_errormsg::find() != nullptr, stays);
+        m_errormsg::release_window();
+        delete owner;
+    }
+
     // The list takes the keys while it is in front: Esc and Enter close it, as any message,
     // and never reach the form behind it (whose Esc would undo its edits).
     void error_list_closes_by_key_data()

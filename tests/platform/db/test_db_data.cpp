@@ -1,5 +1,7 @@
 // The declarations in data/ are readable, an installation made from them opens every
 // table with every tag, and its seed rows hold each record key once.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +17,7 @@ private slots:
     void creates_installation();
     void seed_keys_are_unique_data();
     void seed_keys_are_unique();
+    void seed_texts_fit_their_fields();
 };
 
 void test_db_data::creates_installation()
@@ -98,6 +101,68 @@ void test_db_data::seed_keys_are_unique()
         s.close(t.name());
     }
     QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QStringLiteral(", "))));
+}
+
+// A text of the seed or the demo longer than its field is stored cut (a message or a
+// description a form then shows without its end): every text fits its field whole. The
+// fields of a record key are names, cut to their width as every lookup cuts them.
+void test_db_data::seed_texts_fit_their_fields()
+{
+    QTemporaryDir dir;
+    std::shared_ptr<db::installation> inst = data::schema_loader::open(dir.path());
+    QStringList cut;
+    const auto check_file = [&](const QString& table, const QString& file) {
+        const db::table_def* def = inst->tables().find(table);
+        QFile f(file);
+        if (!def || !f.open(QIODevice::ReadOnly))
+            return;
+        QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n');
+        if (lines.isEmpty())
+            return;
+        const QStringList names = lines.takeFirst().split(u'\t');
+        // the fields of the record key are names cut as every lookup cuts them
+        QStringList key;
+        if (const db::tag_def* lkey = def->tag(QStringLiteral("lkey")))
+            for (const QString& part : lkey->key.split(u'+'))
+                key << part.trimmed().toLower();
+        for (int ln = 0; ln < lines.size(); ++ln) {
+            const QStringList vals = lines[ln].split(u'\t');
+            for (int i = 0; i < names.size() && i < vals.size(); ++i) {
+                const int at = def->field_index(names[i].trimmed());
+                if (at < 0)
+                    continue;
+                const db::field_def& fd = def->field(at);
+                // an escape (a backslash and its letter) is one character
+                QString v;
+                for (qsizetype k = 0; k < vals[i].size(); ++k) {
+                    if (vals[i][k] == u'\\' && k + 1 < vals[i].size())
+                        ++k;
+                    v += vals[i][k];
+                }
+                v = xbase::rtrim(v);
+                if (fd.type == xbase::kind::text && v.size() > fd.width && !key.contains(fd.name))
+                    cut << QStringLiteral("%1 line %2: %3 (%4 of %5): %6")
+                               .arg(QDir(data::schema_loader::data_dir()).relativeFilePath(file))
+                               .arg(ln + 2)
+                               .arg(fd.name)
+                               .arg(v.size())
+                               .arg(fd.width)
+                               .arg(v);
+            }
+        }
+    };
+    for (const char* set : {"/seed", "/demo"}) {
+        const QDir root(data::schema_loader::data_dir() + QLatin1String(set));
+        for (const QString& database : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QDir d(root.filePath(database));
+            for (const QFileInfo& t : d.entryInfoList({QStringLiteral("*.tsv")}, QDir::Files))
+                check_file(t.completeBaseName(), t.filePath());
+            for (const QString& table : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                for (const QFileInfo& t : QDir(d.filePath(table)).entryInfoList({QStringLiteral("*.tsv")}, QDir::Files))
+                    check_file(table, t.filePath());
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(QString::number(cut.size()) + QStringLiteral(" cut:\n") + cut.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(test_db_data)
