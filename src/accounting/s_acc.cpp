@@ -155,7 +155,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                       row(s("account2"), {combo(i_account2, "i_account2", 200), shown(d_account2_a, "d_account2_a", 150)}),
                                       text(s("vat")).into(i_vat).width(60), text(s("amount")).into(i_amount).width(140),
                                       text(s("currency")).into(i_currency).width(60)}),
-                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), text(s("suppli")).into(i_suppli),
+                              column({text(s("reg")).into(i_reg), text(s("jbtext")).into(i_jbtext).min_width(260), supplier_row(),
                                       text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
                                       text(s("autopay")).into(i_autopay).width(40)})),
                       deck({stack({shown(d_last, "d_last"), stretch()}),
@@ -253,6 +253,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(forms::house_pickers::code_of(*i_firm));
         i_atransact->setFocus();
     });
+    wire_suppliers();
     set_designed_size(820, 640);
 }
 

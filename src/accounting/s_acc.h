@@ -23,6 +23,10 @@ class QTableWidget;
 class nelvcmdbutton;
 class nelvtextbox;
 
+namespace forms {
+class page_item;
+}
+
 namespace engines {
 class accounting_header;
 class accounting_open_items;
@@ -30,6 +34,8 @@ class desk_booking;
 }
 
 namespace accounting {
+
+class supplier_button;
 
 class s_acc : public nelvform {
     Q_OBJECT
@@ -59,6 +65,9 @@ public:
     QTableWidget* s_acc_grid = nullptr;
     QLabel* d_marked = nullptr;
     nelvcmdbutton *cmdPrint = nullptr, *cmdClose = nullptr;
+    // the supplier's picker button beside i_suppli and its drop (s_acc_supplier.cpp)
+    nelvcmdbutton* cmdsuppli = nullptr;
+    supplier_button* suppliers = nullptr;
 
     QString pos;                // the desk
     QString journal;            // the current journal code
@@ -94,6 +103,8 @@ private:
     void receipt_left();
     void reservation_left();
     void supplier_left();
+    forms::page_item supplier_row();
+    void wire_suppliers();
     engines::accounting_entry entry() const;
 
     engines::atransact_control type_;

@@ -9,6 +9,7 @@
 #include "engines/fiscal_de.h"
 #include "engines/journal_codes.h"
 #include "engines/journal_void.h"
+#include "engines/payment_orders.h"
 #include "engines/record_locks.h"
 #include "engines/row_fields.h"
 #include "framework/error_handler.h"
@@ -113,20 +114,9 @@ decimal accounting_booking::contained_tax(const decimal& gross, const decimal& r
     return (gross / (decimal(100) + rate) * rate).round(2);
 }
 
-QString accounting_booking::cut_text(const QString& jbtext)
-{
-    const int bar = jbtext.indexOf(u'|');
-    return bar < 0 ? jbtext : jbtext.left(bar);
-}
+QString accounting_booking::cut_text(const QString& jbtext) { return payment_orders::cut_text(jbtext); }
 
-QString accounting_booking::compact(const QString& bank_field)
-{
-    QString out;
-    for (QChar c : bank_field)
-        if (!c.isSpace())
-            out += c;
-    return out;
-}
+QString accounting_booking::compact(const QString& bank_field) { return payment_orders::compact(bank_field); }
 
 // --- the booking -----------------------------------------------------------------------
 
@@ -710,34 +700,30 @@ private:
         lines.push_back(storno_rows::copy(j_));
     }
 
-    // The payment order, in the booking's transaction: never lost without a word.
+    // The payment order, in the booking's transaction: never lost without a word. Written
+    // by the one writer of payment orders.
     void payment_order(const desk_numbers& nb)
     {
-        if (e_.autopay != u"Y" || f_.suppli_recno == 0 || e_.amount < decimal())
+        if (e_.autopay != u"Y" || f_.suppli_recno == 0)
             return;
         sup_.go_record(f_.suppli_recno);
-        const QString fixed = sup_.text(s("jbtext1")).trimmed();
-        const QString cut = cut_text(e_.jbtext);
-        const QString holder = sup_.text(s("accountn")).trimmed().isEmpty() ? sup_.text(s("name1")) : sup_.text(s("accountn"));
-        const xbase::date base_day = e_.jben_date.empty() ? today_ : e_.jben_date;
-        dta_.append();
-        const auto ds = [&](const char* field, const value& v) { dta_.replace(s(field), v); };
-        ds("org", f_.org);
-        ds("firm", f_.firm);
-        ds("jben_date", base_day.add_days(e_.duedays));
-        ds("journal", nb.journal);
-        ds("jposno", xbase::padr(e_.desk, 3));
-        ds("jinvno", decimal(nb.receipt));
-        ds("amount", e_.amount);
-        ds("currency", currency_);
-        ds("jbtext1", fixed.isEmpty() ? cut : fixed);
-        ds("jbtext2", fixed.isEmpty() ? QString() : cut);
-        ds("suppli", xbase::padr(e_.suppli, 8));
-        ds("accountn", holder.trimmed());
-        for (const char* field : {"bankcode", "account", "iban", "bic"})
-            ds(field, compact(sup_.text(s(field))));
-        ds("user", user_);
-        ds("wdate", now_);
+        const payment_orders::supplier sup = payment_orders::supplier_of(sup_);
+        payment_orders::booking bk;
+        bk.org = f_.org;
+        bk.firm = f_.firm;
+        bk.journal = nb.journal;
+        bk.jposno = e_.desk;
+        bk.jinvno = decimal(nb.receipt);
+        bk.amount = e_.amount;
+        bk.currency = currency_;
+        bk.jbtext = e_.jbtext;
+        bk.suppli = e_.suppli;
+        bk.benefit = e_.jben_date.empty() ? today_ : e_.jben_date;
+        bk.duedays = e_.duedays;
+        const std::optional<payment_orders::order> o = payment_orders::of_booking(bk, &sup);
+        if (!o)
+            return;
+        payment_orders::write(dta_, *o, user_, now_);
         order_made = true;
     }
 
