@@ -129,6 +129,7 @@ struct accounting_booking::found {
     QString journal;            // the form's journal code
     long long reser_recno = 0;
     long long suppli_recno = 0;
+    QString suppli;             // the supplier's number as stored
     long long paid_recno = 0;   // the open receipt paid by number
     QString letter;
     accounting_split::result split;
@@ -298,8 +299,12 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         verdict("regv", ok);                                                                   // 16
     }
     db::cursor& sup = table("s_suppli", "lkey");
-    if (!e.suppli.trimmed().isEmpty() && sup.seek(f.org + f.firm + xbase::padr(e.suppli, 8).left(8), db::seek_mode::exact))
+    // a supplier as typed, else right-aligned as the counter writes its numbers
+    if (!e.suppli.trimmed().isEmpty() && (sup.seek(f.org + f.firm + xbase::padr(e.suppli, 8).left(8), db::seek_mode::exact) ||
+                                          sup.seek(f.org + f.firm + xbase::padl(e.suppli.trimmed(), 8).left(8), db::seek_mode::exact))) {
         f.suppli_recno = sup.recno();
+        f.suppli = sup.text(s("suppli"));
+    }
     if (e.open.suppli)
         verdict("suppli", f.suppli_recno != 0);                                                // 17
     if (e.open.project) {
@@ -638,7 +643,7 @@ private:
         hs("guest", f_.reser_recno ? (reser_.go_record(f_.reser_recno), reser_.text(s("guest_i"))) : QString());
         hs("openstatus", f_.type.open_item() ? s("O") : s(" "));
         hs("jblockno", jblockno);
-        hs("suppli", xbase::padr(e_.suppli, 8));
+        hs("suppli", f_.suppli_recno ? f_.suppli : xbase::padr(e_.suppli, 8));
         hs("article", xbase::padr(e_.article, 8));
         hs("project", decimal(e_.project.trimmed().toLongLong()));
         hs("duedays", decimal(e_.duedays));
@@ -717,7 +722,7 @@ private:
         bk.amount = e_.amount;
         bk.currency = currency_;
         bk.jbtext = e_.jbtext;
-        bk.suppli = e_.suppli;
+        bk.suppli = f_.suppli;
         bk.benefit = e_.jben_date.empty() ? today_ : e_.jben_date;
         bk.duedays = e_.duedays;
         const std::optional<payment_orders::order> o = payment_orders::of_booking(bk, &sup);

@@ -1806,6 +1806,7 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmdPrint")));
         SEES(*desk1, "message", "Book this transaction?");
         DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text d_last", "120.00 GBP");
         STORED(QStringLiteral("SELECT TRIM(suppli), amount, accountn, TRIM(jrefno) FROM s_dta"), "1001 120.00 North Sea Bakery ");
         DO(*desk1, key(QStringLiteral("Escape")));
         DO(*desk1, key(QStringLiteral("Alt+C")));
