@@ -68,6 +68,7 @@ s_dta::s_dta(QWidget* parent)
                      row(s("jben_date"), {make<nelvtextbox>(s("x_jben_date")).into(x_jben_date).width(120).then<nelvtextbox>([](nelvtextbox* w) {
                                               w->value_kind = xbase::kind::date;
                                           }),
+                                          label(s("dta")),
                                           widget([this](QWidget* p) -> QWidget* {
                                               x_dta = new QCheckBox(p);
                                               x_dta->setObjectName(s("x_dta"));

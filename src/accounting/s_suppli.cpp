@@ -218,10 +218,11 @@ void s_suppli::install_hooks()
         if (!opts_.caller)
             opts_.target = nullptr;  // the caller is gone: no paste for the rest of the form's life
         const auto& u = framework::g().user;
+        const bool on_row = cursor(k_supp) && cursor(k_supp)->on_row();
         if (QPushButton* b2 = bar->button(s("cmd2")))
-            b2->setEnabled(!bar->editmode() && !u.g_r06 && !package_mode() && forms::form_registry::has(s("m_auto")));
+            b2->setEnabled(on_row && !bar->editmode() && !u.g_r06 && !package_mode() && forms::form_registry::has(s("m_auto")));
         if (QPushButton* b3 = bar->button(s("cmd3")))
-            b3->setEnabled(!bar->addmode() && !u.g_r08 && !package_mode() && forms::form_registry::has(s("m_mail")));
+            b3->setEnabled(on_row && !bar->addmode() && !u.g_r08 && !package_mode() && forms::form_registry::has(s("m_mail")));
         // the package editor works in the package's blank house, a picker in its caller's
         if ((package_mode() || opts_.target) && bar->cmdFirm)
             bar->cmdFirm->setEnabled(false);
