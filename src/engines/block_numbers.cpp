@@ -42,7 +42,7 @@ drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& 
         const QString number = number_text(d->truncate(0).to_int(), t.width);
         check.refresh();
         if (!check.seek(org + firm + number, db::seek_mode::exact))
-            return {number};
+            return {number, nelv::draw_result::failure::none, QString()};
     }
     return {QString(), nelv::draw_result::failure::error, QStringLiteral("no free number of counter ") + t.counter};
 }
