@@ -5,15 +5,18 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include "accounting/s_acc.h"
 #include "accounting/s_suppli.h"
 #include "accounting/accounting_forms.h"
+#include "engines/param_package.h"
 #include "engines/supplier_store.h"
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
+#include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
@@ -223,6 +226,45 @@ private slots:
             want << k;
         QCOMPARE(numbers, want);
         QCOMPARE(stored(h, s("SELECT nnumber FROM c_number WHERE field = 'suppli'")), QString::number(4 * each + 1));
+    }
+
+    // Opened while g_custom names a parameter package, the form edits the package's suppliers
+    // under the blank house: a new one draws its number from the installation's counter and
+    // lies in the package, not in the installation's suppliers.
+    void package_suppliers()
+    {
+        form_desk d;
+        d.h.house();
+        counter(d.h, "1", "700");
+        supplier(d.h, s("5"));
+        d.ready();
+        QTemporaryDir folder;
+        if (!test_store::on_server())
+            engines::param_package(folder.path(), d.h.installation(), {})
+                .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+                             d.h.session());
+        framework::g().run.g_custom = folder.path();
+        accounting::s_suppli f;
+        f.start();
+        QCOMPARE(f.form_name(), s("s_suppli_c"));
+        QVERIFY(framework::g().run.g_custom.isEmpty());
+        if (test_store::on_server()) {
+            QVERIFY(!f.package_refused().isEmpty());  // a package is a file: refused beside a server
+            return;
+        }
+        QVERIFY2(f.package_refused().isEmpty(), qPrintable(f.package_refused()));
+        QCOMPARE(f.corg + f.cfirm, s("      "));
+        db::cursor& c = *f.cursor(s("s_suppli"));
+        QVERIFY(c.go_top());
+        QCOMPARE(c.text(s("org")) + c.text(s("firm")) + c.text(s("suppli")), s("             5"));
+        nelvbtns& bar = *bar_of(f);
+        bar.cmdadd_click();
+        type_into(f, "i_name1", s("Package supplier"));
+        bar.cmdadd_click();
+        QVERIFY2(!bar.editmode(), qPrintable(bar.last_findings()));
+        QCOMPARE(stored(d.h, s("SELECT nnumber FROM c_number WHERE field = 'suppli'")), s("701"));
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_suppli")), s("1"));
+        QVERIFY(c.seek(s("      ") + s("     700"), db::seek_mode::exact));
     }
 
     // --- address rules ----------------------------------------------------------------
