@@ -1,8 +1,7 @@
 #include "accounting/s_suppli.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QMouseEvent>
+#include <QEvent>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "accounting/supplier_button.h"
@@ -11,7 +10,7 @@
 #include "engines/supplier_store.h"
 #include "framework/error_handler.h"
 #include "framework/forms/cell_column.h"
-#include "framework/forms/drag_pointers.h"
+#include "framework/forms/column_drag.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/list_print.h"
@@ -133,7 +132,11 @@ void s_suppli::build_list()
     for (const char* f : {"country", "user01", "user02"})
         build.add_column(s(f));
     build.add_stamp_columns();
-    grid->viewport()->installEventFilter(this);
+    // the number column drags the supplier to the supplier inputs of the house
+    new forms::column_drag(*grid, 1, [this]() -> QMimeData* {
+        const QString number = text("suppli");
+        return number.trimmed().isEmpty() || bar->editmode() ? nullptr : make_supplier_drag(house_key(), number);
+    });
 }
 
 void s_suppli::build_pages()
@@ -448,35 +451,6 @@ std::vector<std::pair<QString, xbase::value>> s_suppli::print_variables() const
             {s("p_name"), xbase::value(name1.trimmed().isEmpty() ? text("name2") : name1)},
             {s("p_summary1"), d_summary1->value()},
             {s("p_summary2"), d_summary2->value()}};
-}
-
-// --- drag of the number column -----------------------------------------------------------------
-
-bool s_suppli::eventFilter(QObject* watched, QEvent* e)
-{
-    if (grid && watched == grid->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            drag_armed_ = m->button() != Qt::RightButton && grid->indexAt(m->position().toPoint()).column() == 1;
-            drag_start_ = m->position().toPoint();
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            drag_armed_ = false;
-        } else if (e->type() == QEvent::MouseMove && drag_armed_) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
-                drag_armed_ = false;
-                const QString number = text("suppli");
-                if (!number.trimmed().isEmpty() && !bar->editmode()) {
-                    auto* drag = new QDrag(grid);
-                    drag->setMimeData(make_supplier_drag(house_key(), number));
-                    forms::set_drag_pointers(*drag);
-                    drag->exec(Qt::CopyAction);
-                }
-                return true;
-            }
-        }
-    }
-    return nelvform::eventFilter(watched, e);
 }
 
 // --- small helpers ---------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 // log and shown after the save.
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 
 #include "framework/forms/bound_combo.h"
@@ -107,7 +106,6 @@ public:
     void reset_address();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -135,8 +133,6 @@ private:
     QString city_shown_, zip_shown_, nation1_shown_;
     QStringList zip_row_at_entry_;
     bool just_added_ = false;         // the last save stored a new supplier
-    bool drag_armed_ = false;
-    QPoint drag_start_;
 };
 
 }  // namespace accounting
