@@ -134,7 +134,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                       text(s("currency")).into(i_currency).width(60)}),
                               column({text(s("reg")).into(i_reg),
                                       text(s("jbtext")).into(i_jbtext).min_width(260).entered([this] { i_jbtext->selectAll(); }),
-                                      text(s("suppli")).into(i_suppli),
+                                      supplier_row(),
                                       text(s("jrefno")).into(i_jrefno), text(s("duedays")).into(i_duedays).width(60),
                                       text(s("autopay")).into(i_autopay).width(40)})),
                       header_extras(), last_booking(),
@@ -240,6 +240,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(forms::house_pickers::code_of(*i_firm));
         i_atransact->setFocus();
     });
+    wire_suppliers();
     set_designed_size(960, 760);
 }
 

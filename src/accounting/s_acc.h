@@ -27,6 +27,10 @@ class QTableWidget;
 class nelvcmdbutton;
 class nelvtextbox;
 
+namespace forms {
+class page_item;
+}
+
 namespace engines {
 namespace account_balances {
 class balance_cache;
@@ -39,6 +43,8 @@ class desk_booking;
 }
 
 namespace accounting {
+
+class supplier_button;
 
 class s_acc : public nelvform {
     Q_OBJECT
@@ -84,6 +90,8 @@ public:
     QLabel *d_rtotal = nullptr, *d_currency = nullptr;
     nelvcmdbutton *cmdPrint2 = nullptr, *cmdSearch = nullptr;
     QString showpage4, showpage4change;  // the page's mode ("A" credit, "D" deposit) and the last fill's
+    // the supplier's picker button beside i_suppli and its drop (s_acc_supplier.cpp)
+    supplier_button* suppliers = nullptr;
 
     QString pos;                // the desk
     QString journal;            // the current journal code
@@ -136,6 +144,8 @@ private:
     void receipt_left();
     void reservation_left();
     void supplier_left();
+    forms::page_item supplier_row();
+    void wire_suppliers();
     engines::accounting_entry entry() const;
     // the header's further inputs and displays (s_acc_header.cpp)
     forms::page_item header_extras();
@@ -146,7 +156,6 @@ private:
     void show_desk();
     void desk_changed();
     void apply_type_extras();
-    void supplier_picker();
     QString code_of_account(bool first) const;
     xbase::decimal number_of_amount() const;
     void amount_left();
@@ -178,7 +187,6 @@ private:
     bool loading_pattern_ = false;
     bool batch_ = false;           // the marked receivables are being booked
     bool booked_lines_ = false;  // w_journal holds the booking just made
-    QPointer<nelvform> supplier_form_;  // the supplier picker opened from the header
     QString supplier_before_;  // the supplier shown when the input was entered or last left
     bool filling_ = false;
 };

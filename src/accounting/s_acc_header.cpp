@@ -82,8 +82,7 @@ forms::page_item s_acc::header_extras()
                                   label(s("pinad")), label(s("pinad1")),
                                   widget([this](QWidget* p) -> QWidget* { return d_pinad1 = display(p, "d_pinad1", 140); })})},
                  {stretch(),
-                  buttons({make<nelvcmdbutton>(s("i_calc")).into(i_calc), make<nelvcmdbutton>(s("cmdcount")).into(cmdcount),
-                           make<nelvcmdbutton>(s("i_button_g2")).into(i_button_g2), stretch()})
+                  buttons({make<nelvcmdbutton>(s("i_calc")).into(i_calc), make<nelvcmdbutton>(s("cmdcount")).into(cmdcount), stretch()})
                       .span(3)}})
         .column_stretch({0, 1, 0, 1});
 }
@@ -111,29 +110,14 @@ void s_acc::wire_header()
     });
     connect(i_calc, &QPushButton::clicked, this, [this] { calc_button(); });
     connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
-    connect(i_button_g2, &QPushButton::clicked, this, [this] { supplier_picker(); });
-    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar, i_button_g2})
+    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar})
         b->setFocusPolicy(Qt::NoFocus);
-    // closing: the supplier picker opened here closes unless it is editing; then it only
-    // stops pasting into this form
-    on_close({}, [this] {
-        if (!supplier_form_)
-            return;
-        auto* bar = qobject_cast<nelvbtns*>(supplier_form_->bar_widget());
-        if (bar && bar->editmode()) {
-            supplier_form_->pastemode = false;
-            bar->buttonrefresh();
-        } else {
-            supplier_form_->close();
-        }
-    });
 }
 
 void s_acc::header_texts()
 {
-    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar, i_button_g2})
+    for (nelvcmdbutton* b : {i_calc, cmdcount, cmdorderar})
         b->init_texts(nelv1);
-    i_button_g2->setEnabled(forms::form_registry::can_make(s("s_suppli")));
     cmdcount->setEnabled(forms::form_registry::can_make(s("s_count")));
 }
 
@@ -247,26 +231,6 @@ void s_acc::count_button()
                                  xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
     if (nelvform* count = forms::form_registry::make(s("s_count"), args))
         count->show_form();
-}
-
-void s_acc::supplier_picker()
-{
-    if (supplier_form_) {
-        if (supplier_form_->isMinimized())
-            supplier_form_->showNormal();
-        supplier_form_->show();
-        supplier_form_->raise();
-        supplier_form_->activateWindow();
-        return;
-    }
-    if (cfirm.trimmed().isEmpty() || !forms::form_registry::can_make(s("s_suppli")))
-        return;
-    const std::vector<xbase::value> args{xbase::value(corg), xbase::value(cfirm), xbase::value(s("i_suppli")),
-                                         xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
-    if (nelvform* f = forms::form_registry::make(s("s_suppli"), args)) {
-        supplier_form_ = f;
-        f->show_form();
-    }
 }
 
 void s_acc::show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e)

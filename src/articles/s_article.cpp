@@ -2,21 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDrag>
 #include <QLabel>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
 
 #include "framework/forms/article_drag.h"
-#include "framework/forms/drag_pointers.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
 #include "engines/article_store.h"
 #include "framework/forms/cell_column.h"
+#include "framework/forms/column_drag.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
@@ -207,7 +205,11 @@ void s_article::build_list()
         nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
         number.setProperty("tag", s("articledrag"));
         build.add_column(s("match"), picker ? s("match") : s("allmatch")).upper = true;
-        grid->viewport()->installEventFilter(this);
+        // the number column drags the article to the article inputs of the house
+        new forms::column_drag(*grid, 1, [this]() -> QMimeData* {
+            const QString article = text("article");
+            return article.trimmed().isEmpty() || bar->editmode() ? nullptr : forms::make_article_drag(house_key(), article);
+        });
     }
     for (const char* f : {"dfrom", "dto", "artd1", "disable", "delete"})
         build.add_column(s(f));
@@ -793,40 +795,11 @@ bool s_article::paste()
     return true;
 }
 
-// --- drag of the article column -------------------------------------------------------------
-
 void s_article::changeEvent(QEvent* e)
 {
     nelvform::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && bar)
         bar->buttonrefresh();
-}
-
-bool s_article::eventFilter(QObject* watched, QEvent* e)
-{
-    if (grid && watched == grid->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            drag_armed_ = m->button() != Qt::RightButton && grid->indexAt(m->position().toPoint()).column() == 1;
-            drag_start_ = m->position().toPoint();
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            drag_armed_ = false;
-        } else if (e->type() == QEvent::MouseMove && drag_armed_) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
-                drag_armed_ = false;
-                const QString article = text("article");
-                if (!article.trimmed().isEmpty() && !bar->editmode()) {
-                    auto* drag = new QDrag(grid);
-                    drag->setMimeData(forms::make_article_drag(house_key(), article));
-                    forms::set_drag_pointers(*drag);
-                    drag->exec(Qt::CopyAction);
-                }
-                return true;
-            }
-        }
-    }
-    return nelvform::eventFilter(watched, e);
 }
 
 }  // namespace articles

@@ -103,7 +103,6 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     s_article(bool second, options o, QWidget* parent);
@@ -146,8 +145,6 @@ private:
     nelvtextbox* date_box_ = nullptr;
     std::array<QLabel*, 7> category_labels_{};
     std::array<std::array<QWidget*, 2>, 9> category_inputs_{};
-    QPoint drag_start_;
-    bool drag_armed_ = false;
     bool filling_ = false;
     QString package_refused_;   // why the package editor cannot open its package
 };

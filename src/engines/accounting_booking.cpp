@@ -9,6 +9,7 @@
 #include "engines/fiscal_de.h"
 #include "engines/journal_codes.h"
 #include "engines/journal_void.h"
+#include "engines/payment_orders.h"
 #include "engines/record_locks.h"
 #include "engines/row_fields.h"
 #include "framework/error_handler.h"
@@ -113,20 +114,9 @@ decimal accounting_booking::contained_tax(const decimal& gross, const decimal& r
     return (gross / (decimal(100) + rate) * rate).round(2);
 }
 
-QString accounting_booking::cut_text(const QString& jbtext)
-{
-    const int bar = jbtext.indexOf(u'|');
-    return bar < 0 ? jbtext : jbtext.left(bar);
-}
+QString accounting_booking::cut_text(const QString& jbtext) { return payment_orders::cut_text(jbtext); }
 
-QString accounting_booking::compact(const QString& bank_field)
-{
-    QString out;
-    for (QChar c : bank_field)
-        if (!c.isSpace())
-            out += c;
-    return out;
-}
+QString accounting_booking::compact(const QString& bank_field) { return payment_orders::compact(bank_field); }
 
 // --- the booking -----------------------------------------------------------------------
 
@@ -139,6 +129,7 @@ struct accounting_booking::found {
     QString journal;            // the form's journal code
     long long reser_recno = 0;
     long long suppli_recno = 0;
+    QString suppli;             // the supplier's number as stored
     long long paid_recno = 0;   // the open receipt paid by number
     QString letter;
     accounting_split::result split;
@@ -308,8 +299,12 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         verdict("regv", ok);                                                                   // 16
     }
     db::cursor& sup = table("s_suppli", "lkey");
-    if (!e.suppli.trimmed().isEmpty() && sup.seek(f.org + f.firm + xbase::padr(e.suppli, 8).left(8), db::seek_mode::exact))
+    // a supplier as typed, else right-aligned as the counter writes its numbers
+    if (!e.suppli.trimmed().isEmpty() && (sup.seek(f.org + f.firm + xbase::padr(e.suppli, 8).left(8), db::seek_mode::exact) ||
+                                          sup.seek(f.org + f.firm + xbase::padl(e.suppli.trimmed(), 8).left(8), db::seek_mode::exact))) {
         f.suppli_recno = sup.recno();
+        f.suppli = sup.text(s("suppli"));
+    }
     if (e.open.suppli)
         verdict("suppli", f.suppli_recno != 0);                                                // 17
     if (e.open.project) {
@@ -648,7 +643,7 @@ private:
         hs("guest", f_.reser_recno ? (reser_.go_record(f_.reser_recno), reser_.text(s("guest_i"))) : QString());
         hs("openstatus", f_.type.open_item() ? s("O") : s(" "));
         hs("jblockno", jblockno);
-        hs("suppli", xbase::padr(e_.suppli, 8));
+        hs("suppli", f_.suppli_recno ? f_.suppli : xbase::padr(e_.suppli, 8));
         hs("article", xbase::padr(e_.article, 8));
         hs("project", decimal(e_.project.trimmed().toLongLong()));
         hs("duedays", decimal(e_.duedays));
@@ -710,34 +705,30 @@ private:
         lines.push_back(storno_rows::copy(j_));
     }
 
-    // The payment order, in the booking's transaction: never lost without a word.
+    // The payment order, in the booking's transaction: never lost without a word. Written
+    // by the one writer of payment orders.
     void payment_order(const desk_numbers& nb)
     {
-        if (e_.autopay != u"Y" || f_.suppli_recno == 0 || e_.amount < decimal())
+        if (e_.autopay != u"Y" || f_.suppli_recno == 0)
             return;
         sup_.go_record(f_.suppli_recno);
-        const QString fixed = sup_.text(s("jbtext1")).trimmed();
-        const QString cut = cut_text(e_.jbtext);
-        const QString holder = sup_.text(s("accountn")).trimmed().isEmpty() ? sup_.text(s("name1")) : sup_.text(s("accountn"));
-        const xbase::date base_day = e_.jben_date.empty() ? today_ : e_.jben_date;
-        dta_.append();
-        const auto ds = [&](const char* field, const value& v) { dta_.replace(s(field), v); };
-        ds("org", f_.org);
-        ds("firm", f_.firm);
-        ds("jben_date", base_day.add_days(e_.duedays));
-        ds("journal", nb.journal);
-        ds("jposno", xbase::padr(e_.desk, 3));
-        ds("jinvno", decimal(nb.receipt));
-        ds("amount", e_.amount);
-        ds("currency", currency_);
-        ds("jbtext1", fixed.isEmpty() ? cut : fixed);
-        ds("jbtext2", fixed.isEmpty() ? QString() : cut);
-        ds("suppli", xbase::padr(e_.suppli, 8));
-        ds("accountn", holder.trimmed());
-        for (const char* field : {"bankcode", "account", "iban", "bic"})
-            ds(field, compact(sup_.text(s(field))));
-        ds("user", user_);
-        ds("wdate", now_);
+        const payment_orders::supplier sup = payment_orders::supplier_of(sup_);
+        payment_orders::booking bk;
+        bk.org = f_.org;
+        bk.firm = f_.firm;
+        bk.journal = nb.journal;
+        bk.jposno = e_.desk;
+        bk.jinvno = decimal(nb.receipt);
+        bk.amount = e_.amount;
+        bk.currency = currency_;
+        bk.jbtext = e_.jbtext;
+        bk.suppli = f_.suppli;
+        bk.benefit = e_.jben_date.empty() ? today_ : e_.jben_date;
+        bk.duedays = e_.duedays;
+        const std::optional<payment_orders::order> o = payment_orders::of_booking(bk, &sup);
+        if (!o)
+            return;
+        payment_orders::write(dta_, *o, user_, now_);
         order_made = true;
     }
 

@@ -1,81 +1,26 @@
 #include "engines/guest_numbers.h"
 
-#include "engines/guest_rules.h"
 #include "platform/db/cursor.h"
-#include "platform/db/session.h"
-#include "platform/xbase/convert.h"
 
 namespace guests {
 
 namespace {
 
-const QString counter_name = QStringLiteral("guest");
-
-std::optional<long long> read_number(const QString& text)
-{
-    bool ok = false;
-    const long long v = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<long long>(v) : std::nullopt;
-}
+const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest"), 10};
 
 }  // namespace
 
-std::optional<long long> guest_increment(nelv& n)
-{
-    if (!n.number(counter_name))
-        return std::nullopt;
-    const long long step = xbase::val(n.c_number().text(QStringLiteral("anumber")).left(7)).truncate(0).to_int();
-    return step <= 0 ? 1 : step;
-}
+std::optional<long long> guest_increment(nelv& n) { return engines::counter_increment(n, guests_table.counter); }
 
 drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm)
 {
-    nelv::draw_request r;
-    r.step_chars = 7;
-    db::order_guard keep(check);
-    check.set_order(QStringLiteral("lkey"));
-    // Rows stored past the counter (an import that kept its numbers) are skipped; the bound
-    // only stops a counter that points into a long run of taken numbers.
-    for (int tries = 0; tries < 1000; ++tries) {
-        const nelv::draw_result d = n.draw(counter_name, r);
-        if (!d)
-            return {QString(), d.why, d.message};
-        const QString number = number_text(d->truncate(0).to_int());
-        check.refresh();
-        if (!check.seek(org + firm + number, db::seek_mode::exact))
-            return {number};
-    }
-    return {QString(), nelv::draw_result::failure::error, QStringLiteral("no free guest number")};
+    return engines::draw_free_number(n, check, guests_table, org, firm);
 }
 
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,
                                      const QString& current)
 {
-    const std::optional<long long> step = guest_increment(n);
-    if (!step)
-        return std::nullopt;
-    if (*step < 10)
-        return QString();
-    const std::optional<long long> cur = read_number(current);
-    if (!cur)
-        return QString();
-    const long long end = block_end(*cur, *step);
-    db::order_guard keep(check);
-    check.set_order(QStringLiteral("lkey"));
-    check.refresh();
-    // the last guest of the house below the block's end
-    check.seek(org + firm + number_text(end));
-    if (check.eof())
-        check.go_bottom();
-    else
-        check.skip(-1);
-    if (check.bof() || check.eof() || check.text(QStringLiteral("org")) != org ||
-        check.text(QStringLiteral("firm")) != firm)
-        return QString();
-    const std::optional<long long> last = read_number(check.text(QStringLiteral("guest")));
-    if (!last || *last < *cur || *last >= end - 1)
-        return QString();
-    return number_text(*last + 1);
+    return engines::next_in_block(n, check, guests_table, org, firm, current);
 }
 
 }  // namespace guests

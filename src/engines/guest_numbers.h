@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "engines/block_numbers.h"
 #include "framework/nelv.h"
 
 namespace db {
@@ -21,12 +22,7 @@ namespace guests {
 // counter row, 1 for an increment read as 0.
 std::optional<long long> guest_increment(nelv& n);
 
-struct drawn_number {
-    QString number;  // 10 characters, right-aligned; empty when none was drawn
-    nelv::draw_result::failure why = nelv::draw_result::failure::none;
-    QString message;
-    explicit operator bool() const { return !number.isEmpty(); }
-};
+using drawn_number = engines::drawn_number;
 // A new number for a guest of org+firm. `check` is an unbuffered view of s_guest in order
 // lkey: a number that another installation or an import stored meanwhile is passed over
 // and the next one drawn, within the same call.

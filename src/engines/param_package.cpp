@@ -368,6 +368,20 @@ QString param_package::editor_refusal(const db::installation& live, const QStrin
         .arg(QDir::toNativeSeparators(folder.trimmed()), ss.database, ss.server_name());
 }
 
+std::shared_ptr<db::installation> param_package::editor_store(const std::shared_ptr<const db::installation>& live,
+                                                             const QString& folder, QString& refused)
+{
+    refused = editor_refusal(*live, folder);
+    if (!refused.isEmpty())
+        return nullptr;
+    try {
+        return param_package(folder, live).edit_store();
+    } catch (const db::error& e) {
+        refused = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
+        return nullptr;
+    }
+}
+
 QString param_package::refusal() const
 {
     const QString shown = folder_ == QStringLiteral("\n") ? QString() : QDir::toNativeSeparators(folder_);

@@ -98,6 +98,11 @@ public:
     // The package's tables for an editor that works on them (the price list of a package):
     // the package file as it is; throws db::error for a refused folder or a missing package.
     std::shared_ptr<db::installation> edit_store() const { return open_store(false); }
+    // The store an editor opened in package mode works on (the package of `folder`), or
+    // nullptr with the reason in `refused` (a server installation, a folder that holds no
+    // usable package).
+    static std::shared_ptr<db::installation> editor_store(const std::shared_ptr<const db::installation>& live, const QString& folder,
+                                                          QString& refused);
     // Why no editor can open the package of `folder` on the live installation, in words
     // (empty where one can): the package is a file, and an editor opens its tables in the
     // form's own session beside the live ones, which on an installation kept on a database

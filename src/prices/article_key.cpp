@@ -1,10 +1,9 @@
 #include "prices/article_key.h"
 
 #include <QDropEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMimeData>
 
+#include "framework/forms/bring_back.h"
 #include "framework/forms/article_drag.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -24,23 +23,6 @@ namespace prices {
 namespace {
 
 using xbase::s;
-
-// A form shown again in front: its window restored and made the active one.
-void bring_back(nelvform& f)
-{
-    f.show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    if (f.isMinimized())
-        f.showNormal();
-    f.raise();
-    f.activateWindow();
-}
 
 // A name box whose text the editor sets (the article's name is no code of a list).
 class name_box : public nelvdescript {
@@ -115,7 +97,7 @@ QString article_key::name_in(const forms::grid_view& list, int row)
 void article_key::find()
 {
     if (picker) {
-        bring_back(*picker);
+        forms::bring_back(*picker);
         return;
     }
     const xbase::value args[] = {xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(s("i_article")),
@@ -125,7 +107,7 @@ void article_key::find()
         return;
     picker = f;
     f->show_form();
-    bring_back(*f);
+    forms::bring_back(*f);
 }
 
 bool article_key::may_drop(const QString& house) const

@@ -44,13 +44,7 @@ s_price::s_price(QWidget* parent)
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        package_refused_ = engines::param_package::editor_refusal(*installation(), folder);
-        if (package_refused_.isEmpty())
-            try {
-                package_ = engines::param_package(folder, installation()).edit_store();
-            } catch (const db::error& e) {
-                package_refused_ = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
-            }
+        package_ = engines::param_package::editor_store(installation(), folder, package_refused_);
     }
     if (package_) {
         // the package's rows carry a blank house, which no installation keeps: its row lies

@@ -48,7 +48,7 @@ const std::vector<menu_row>& menu_table::rows()
         {"menu040", "menu000", "-"},
         {"menu060", "menu000", "s_acc", w::always, k::never, "account"},
         {"menu065", "menu000", "a_accstock", w::always, k::never, "account9"},
-        {"menu068", "menu000", "s_dta"},
+        {"menu068", "menu000", "s_dta", w::own_cash, k::never, "account9"},
         {"menu070", "menu000", "s_cc", w::always, k::never, "creditcard9"},
         {"menu080", "menu000", "s_gledger", w::always, k::never, "calculator_1"},
         // edit: the standard editing commands

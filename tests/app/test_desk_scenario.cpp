@@ -1845,6 +1845,12 @@ private slots:
     // receivables: the demo reservation owing 45.00, taken into the header by a click on its
     // open amount.
     void accounting_pattern_and_receivables()
+    // --- suppliers and payment orders
+    // The clerk takes the demo's "Supplier invoice" type, opens the supplier master from the
+    // supplier button beside the supplier input, adds a supplier (its number drawn from the
+    // counter at the save) and pastes it back; the booking with auto-payment writes the
+    // supplier's payment order, which the payment-order list shows, open.
+    void supplier_invoice_with_payment_order()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+C")));
@@ -1873,6 +1879,40 @@ private slots:
         DO(*desk1, click_cell(QStringLiteral("s_acc_grid2"), 0, QStringLiteral("Value")));
         SEES_EXACTLY(*desk1, "text i_amount", "45.00");
         SEES_EXACTLY(*desk1, "text d_reg_a", "45.00 GBP");
+        for (int k = 0; k < 5; ++k)
+            DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "text d_atransact", "Supplier invoice");
+        SEES(*desk1, "text i_account2", "1600 - Suppliers");
+        DO(*desk1, click(QStringLiteral("i_button_g2")));
+        SEES(*desk1, "form", "Suppliers");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_name1");
+        DO(*desk1, type(QStringLiteral("North Sea Bakery")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT TRIM(suppli), match1 FROM s_suppli WHERE name1 = 'North Sea Bakery'"), "1001 NORTH SEA BAKERY");
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "form", "Accounting transactions");
+        SEES(*desk1, "text i_suppli", "1001");
+        SEES(*desk1, "text i_jbtext", "North Sea Bakery");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("120")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_autopay")));
+        DO(*desk1, type(QStringLiteral("Y")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text d_last", "120.00 GBP");
+        STORED(QStringLiteral("SELECT TRIM(suppli), amount, accountn, TRIM(jrefno) FROM s_dta"), "1001 120.00 North Sea Bakery ");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Supplier payment orders")));
+        SEES(*desk1, "form", "Payment orders");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Account holder", "North Sea Bakery");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Ref.", "");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }

@@ -438,13 +438,13 @@ private slots:
     }
 
     // A supplier invoice on an open-item account makes a payment order in the booking's
-    // transaction; its payment settles part of the open item; voiding the payment gives the
+    // transaction (head and order name the supplier as stored); its payment settles part of the open item; voiding the payment gives the
     // open amount back, voiding the invoice removes its unpaid order.
     void payment_order_and_open_item()
     {
         acc_desk d;
         accounting_entry inv = d.entry("40", "4000", "1600", "500");
-        inv.suppli = s("     901");
+        inv.suppli = s("901");  // as typed: found right-aligned, as the counter writes it
         inv.autopay = s("Y");
         inv.duedays = 14;
         inv.jben_date = ymd(2030, 6, 1);

@@ -1,11 +1,10 @@
 #include "desk_api/widgets/guest_picker.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include "desk_api/guest_operations.h"
+#include "framework/forms/bring_back.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -21,22 +20,6 @@ namespace {
 
 const QString guest_form = QStringLiteral("s_guest");
 
-void bring_back(nelvform& f)
-{
-    f.show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        f.window()->activateWindow();
-        return;
-    }
-    if (f.isMinimized())
-        f.showNormal();
-    f.raise();
-    f.activateWindow();
-}
 
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
@@ -96,7 +79,7 @@ bool editing(const nelvform& f)
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
     if (nelvform* f = kept(button)) {
-        bring_back(*f);
+        forms::bring_back(*f);
         return f;
     }
     const xbase::value args[] = {xbase::value(caller.corgc()), xbase::value(caller.cfirmc()), xbase::value(box),
@@ -114,7 +97,7 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     } else {
         f->show_form();
     }
-    bring_back(*f);
+    forms::bring_back(*f);
     return f;
 }
 

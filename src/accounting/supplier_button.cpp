@@ -1,0 +1,124 @@
+#include "accounting/supplier_button.h"
+
+#include <QEvent>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "framework/forms/bring_back.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/house_drag.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "platform/xbase/text_literal.h"
+
+namespace accounting {
+
+using xbase::s;
+
+namespace {
+
+
+nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
+
+}  // namespace
+
+QString supplier_drag_tag() { return s("supplidrag"); }
+
+const QString& supplier_drag_mime()
+{
+    static const QString m = QStringLiteral("application/x-hq-supplidrag");
+    return m;
+}
+
+QMimeData* make_supplier_drag(const QString& house, const QString& supplier)
+{
+    QMimeData* data = forms::make_house_drag(supplier_drag_mime(), house, supplier);
+    data->setText(supplier.trimmed());
+    return data;
+}
+
+supplier_button::supplier_button(nelvform& form, QWidget& input, QPushButton& button, std::function<QString()> house)
+    : QObject(&form), form_(form), input_(input), button_(button), house_(std::move(house))
+{
+    button_.setEnabled(forms::form_registry::has(s("s_suppli")));
+    connect(&button_, &QPushButton::clicked, this, [this] { open(); });
+    button_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&button_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
+        if (button_.isEnabled())
+            open_new();
+    });
+    input_.setAcceptDrops(true);
+    input_.installEventFilter(this);
+}
+
+nelvform* supplier_button::open()
+{
+    if (picker_) {
+        forms::bring_back(*picker_);
+        return picker_;
+    }
+    const QString house = house_();
+    const xbase::value args[] = {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(input_.objectName()),
+                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
+    nelvform* f = forms::form_registry::make(s("s_suppli"), args);
+    if (!f)
+        return nullptr;
+    picker_ = f;
+    f->show_form();
+    forms::bring_back(*f);
+    return f;
+}
+
+nelvform* supplier_button::open_new()
+{
+    const bool kept = picker_ != nullptr;
+    nelvform* f = open();
+    if (!f || kept)
+        return f;
+    if (nelvbtns* bar = bar_of(*f); bar && !bar->editmode()) {
+        f->set_active_page(2);
+        bar->cmdadd_click();
+    }
+    return f;
+}
+
+bool supplier_button::take_drop(const QString& house, const QString& number)
+{
+    if (house != house_() || !input_.isEnabled())
+        return false;
+    forms::form_control* c = forms::control_of(&input_);
+    if (!c)
+        return false;
+    forms::input(*c, xbase::value(number.trimmed()));
+    forms::bring_back(form_);
+    return true;
+}
+
+void supplier_button::release()
+{
+    nelvform* f = picker_;
+    if (!f)
+        return;
+    picker_ = nullptr;
+    nelvbtns* bar = bar_of(*f);
+    if (!bar || !bar->editmode()) {
+        f->close();
+        return;
+    }
+    f->pastemode = false;
+    bar->buttonrefresh();
+}
+
+bool supplier_button::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == &input_ &&
+        forms::handle_house_drop(
+            e, supplier_drag_mime(), [this](const QString& house) { return house == house_() && input_.isEnabled(); },
+            [this](const QString& number, const QPoint&) { take_drop(house_(), number); }))
+        return true;
+    return QObject::eventFilter(watched, e);
+}
+
+}  // namespace accounting
