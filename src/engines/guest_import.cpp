@@ -14,6 +14,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/read_only.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
@@ -50,6 +51,33 @@ import_row row_of(const db::cursor& c)
     for (int i = 0; i < c.field_count(); ++i)
         r.emplace_back(c.def().field(i).name, c.get(i));
     return r;
+}
+
+// Another installation as it stands: its declarations read, nothing of it created or
+// brought up to date, and its databases opened read-only.
+std::shared_ptr<const db::installation> open_source(const QString& folder)
+{
+    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))));
+}
+
+// The rows of a source table that `where` (with its ORDER BY) selects, every declared field.
+std::vector<import_row> select_rows(db::session& other, const QString& table, const QString& where, const std::vector<xbase::value>& params)
+{
+    const db::table_def& def = other.inst().tables().at(table);
+    QStringList names;
+    for (const db::field_def& f : def.fields())
+        names << f.name;
+    std::vector<import_row> out;
+    other.read_rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QStringLiteral(", ")), table, where), params,
+                    [&](const std::vector<xbase::value>& r) {
+                        import_row row;
+                        row.reserve(r.size());
+                        for (size_t i = 0; i < r.size() && i < size_t(names.size()); ++i)
+                            row.emplace_back(names[qsizetype(i)], r[i]);
+                        out.push_back(std::move(row));
+                        return true;
+                    });
+    return out;
 }
 
 // The words of the candidate condition: the index that answers each, and how a candidate
@@ -267,7 +295,7 @@ bool guest_import::linked(const QString& org, const QString& firm, const QString
     return any;
 }
 
-void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src)
+void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src, bool cut_stays)
 {
     db::cursor* a = s_.find(QStringLiteral("imp_link"));
     if (!a)
@@ -291,7 +319,7 @@ void guest_import::append_link(const QString& org, const QString& firm, const QS
     take("subguestma", "guestma");
     const xbase::value* stays = find(src, QStringLiteral("stays"));
     const long long n = stays && stays->is_numeric() ? stays->number().to_int() : 0;
-    a->replace(QStringLiteral("substays"), xbase::value(n < 900 ? n : 0LL));
+    a->replace(QStringLiteral("substays"), xbase::value(n < 900 || !cut_stays ? n : 0LL));
     a->replace(QStringLiteral("fix_gma"), xbase::value(!text(src, QStringLiteral("guestma")).trimmed().isEmpty()));
     a->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     a->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
@@ -314,7 +342,57 @@ bool guest_import::store(db::cursor& g)
     }
 }
 
-QString guest_import::insert(const import_row& src)
+QString guest_import::insert(const import_row& src) { return insert_row(src, src, true); }
+
+QString guest_import::insert_edited(const import_row& src, const import_row& edited)
+{
+    import_row fields = src, shown = src;
+    for (const auto& [f, v] : edited) {
+        bool set = false;
+        for (auto& [g, w] : fields)
+            if (g == f) {
+                w = v;
+                set = true;
+            }
+        if (!set)
+            fields.emplace_back(f, v);
+    }
+    // the link keeps the name 3 as the dialog showed it
+    if (const xbase::value* n3 = find(edited, QStringLiteral("name3")))
+        for (auto& [g, w] : shown)
+            if (g == u"name3")
+                w = *n3;
+    return insert_row(fields, shown, false);
+}
+
+QString guest_import::use(const import_row& c, const import_row& src, const import_row& edited)
+{
+    const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    if (!g->seek(org + firm + guest, db::seek_mode::exact))
+        return {};
+    static const QStringList kept{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest"), QStringLiteral("birth"),
+                                  QStringLiteral("crmid"), QStringLiteral("pkey")};
+    for (const auto& [f, v] : edited)
+        if (!kept.contains(f) && g->field_index(f) >= 0)
+            g->replace(f, v);
+    for (int i = 3; i <= 14; ++i) {
+        const QString f = QStringLiteral("user%1").arg(i, 2, 10, QChar(u'0'));
+        if (!text(src, f).trimmed().isEmpty())
+            g->replace(f, xbase::value(text(src, f)));
+    }
+    g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+    append_link(org, firm, guest, src, false);
+    if (!store(*g))
+        return {};
+    return org + firm + guest;
+}
+
+QString guest_import::insert_row(const import_row& src, const import_row& link_source, bool cut_stays)
 {
     db::cursor* g = s_.find(QStringLiteral("imp_new"));
     if (!g)
@@ -339,7 +417,7 @@ QString guest_import::insert(const import_row& src)
     g->replace(QStringLiteral("guest"), xbase::value(number.number));
     g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     g->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-    append_link(corg_, cfirm_, number.number, src);
+    append_link(corg_, cfirm_, number.number, link_source, cut_stays);
     if (!store(*g))
         return {};
     return corg_ + cfirm_ + number.number;
@@ -395,21 +473,17 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     // the source, read only through SELECTs of a session of its own
     std::vector<import_row> source_guests;
     try {
-        auto inst = data::schema_loader::open(src.folder);
-        db::session other(inst);
+        db::session other(open_source(src.folder));
         const xbase::datetime since = stamp_of(src.fuser11);
-        QString sql = QStringLiteral("SELECT * FROM s_guest WHERE org = ? AND firm = ?");
+        QString where = QStringLiteral("org = ? AND firm = ?");
         std::vector<xbase::value> params{xbase::value(src.orgc), xbase::value(src.firmc)};
         if (!since.empty()) {
-            sql += QStringLiteral(" AND wdate > ?");
+            where += QStringLiteral(" AND wdate > ?");
             params.emplace_back(since);
         }
-        db::cursor& c = other.query(QStringLiteral("imp_source"), sql + QStringLiteral(" ORDER BY guest"), params);
-        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
-            import_row r = row_of(c);
+        for (import_row& r : select_rows(other, QStringLiteral("s_guest"), where + QStringLiteral(" ORDER BY guest"), params))
             if (selection->holds(r))
                 source_guests.push_back(std::move(r));
-        }
     } catch (const db::error& e) {
         problem_ = e.message();
         return -1;
@@ -425,7 +499,10 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     }
     int count = 0;
     bool aborted = false;
+    const int total = int(source_guests.size());
     for (const import_row& g : source_guests) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
         if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
             std::vector<import_row> cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used);
             std::optional<QString> result = QString();
@@ -532,26 +609,191 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     }
     if (status == -1)
         return -1;
+    if (progress)
+        progress({}, QStringLiteral("s_guest.guestma"), {});
     fix_guestma();
+    if (progress)
+        progress({}, QStringLiteral("s_guest.stays"), {});
     calc_stays();
-    for (const import_source& src : read)
+    for (const import_source& src : read) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_reser"), {});
+        import_reservations(src);
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest_st"), {});
         if (import_history_rows(src))
             s_.execute(QStringLiteral("UPDATE s_firm SET fuser11 = ? WHERE org = ? AND firm = ?"),
                        {xbase::value(stamp_text(start)), xbase::value(src.org), xbase::value(src.firm)});
+    }
+    if (progress)
+        progress({}, {}, {});
     return status;
+}
+
+namespace {
+
+xbase::date day_of(const xbase::value* v)
+{
+    if (v && v->is_datetime())
+        return v->as_datetime().to_date();
+    return v && v->is_date() ? v->as_date() : xbase::date();
+}
+
+long long whole(const xbase::value* v) { return v && v->is_numeric() ? v->number().to_int() : 0; }
+
+}  // namespace
+
+void guest_import::import_reservations(const import_source& src)
+{
+    struct reservation {
+        import_row head;
+        std::vector<import_row> paths;
+        QString room;
+    };
+    std::vector<reservation> list;
+    try {
+        db::session other(open_source(src.folder));
+        const xbase::datetime since = stamp_of(src.fuser11);
+        for (import_row& head : select_rows(other, QStringLiteral("s_reser"), QStringLiteral("wdate > ? AND departure < ? ORDER BY org, firm, ident"),
+                                            {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since),
+                                             xbase::value(os::clock::now_value())}))
+            list.push_back({std::move(head), {}, {}});
+        for (reservation& res : list) {
+            const std::vector<xbase::value> key{xbase::value(text(res.head, QStringLiteral("org"))), xbase::value(text(res.head, QStringLiteral("firm"))),
+                                                xbase::value(text(res.head, QStringLiteral("ident")))};
+            res.paths = select_rows(other, QStringLiteral("s_reser_p"), QStringLiteral("org = ? AND firm = ? AND ident = ? ORDER BY position"), key);
+            other.read_rows(QStringLiteral("SELECT room FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? ORDER BY position, room"), key,
+                            [&](const std::vector<xbase::value>& h) {
+                                res.room = h[0].text().left(6);
+                                return false;
+                            });
+        }
+    } catch (const db::error& e) {
+        problem_ = e.message();
+        return;
+    }
+    for (const reservation& res : list) {
+        const QString type = xbase::padr(text(res.head, QStringLiteral("regcode")), 2);
+        const QString mode = n_.code(QStringLiteral("regcode"), xbase::value(type)) ? n_.control().mid(40, 1) : QString();
+        if (!text(res.head, QStringLiteral("st_reorg")).trimmed().isEmpty() || mode.trimmed().isEmpty() || mode == u"N")
+            continue;
+        const QString r = text(res.head, QStringLiteral("guest_r")), g = text(res.head, QStringLiteral("guest_g")),
+                      i = text(res.head, QStringLiteral("guest_i"));
+        const auto role = [&](const QString& guest, const char* staytype, const char* t) {
+            write_guest_st(res.head, res.paths, res.room, mode, guest, QString::fromLatin1(staytype), QString::fromLatin1(t));
+        };
+        if (r == g && g == i) {
+            role(r, "YYY", "1");
+        } else if (r == g) {
+            role(r, "YY ", "1");
+            role(i, "  Y", "3");
+        } else if (r == i) {
+            role(r, "Y Y", "1");
+            role(g, " Y ", "2");
+        } else if (g == i) {
+            role(r, "Y  ", "1");
+            role(g, " YY", "2");
+        } else {
+            role(r, "Y  ", "1");
+            role(g, " Y ", "2");
+            role(i, "  Y", "3");
+        }
+    }
+}
+
+void guest_import::write_guest_st(const import_row& head, const std::vector<import_row>& paths, const QString& room, const QString& mode,
+                                  const QString& guest, const QString& staytype, const QString& type)
+{
+    const QString org = text(head, QStringLiteral("org")), firm = text(head, QStringLiteral("firm"));
+    QString local;
+    s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>& l) {
+                     local = l[0].text() + l[1].text() + l[2].text();
+                     return false;
+                 });
+    if (local.isEmpty())
+        return;
+    db::cursor& by_reg = s_.find(QStringLiteral("imp_st_reg")) ? *s_.find(QStringLiteral("imp_st_reg"))
+                                                               : s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st_reg"));
+    by_reg.set_order(QStringLiteral("reg"));
+    // a stay the source's own history brought in wins over its reservation
+    if (by_reg.seek(org + firm + text(head, QStringLiteral("reg")), db::seek_mode::exact) &&
+        by_reg.text(QStringLiteral("user")).mid(9, 1) == u"*")
+        return;
+    db::cursor* st = s_.find(QStringLiteral("imp_st"));
+    if (!st)
+        st = &s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st"));
+    st->set_order(QStringLiteral("ident"));
+    const QString ident = text(head, QStringLiteral("ident"));
+    for (const import_row& p : paths) {
+        const long long position = whole(find(p, QStringLiteral("position")));
+        if (!st->seek(org + firm + ident + QString::number(position).rightJustified(3, u' ') + type, db::seek_mode::exact))
+            st->append();
+        const xbase::date arrival = day_of(find(p, QStringLiteral("arrival")));
+        const long long number = whole(find(p, QStringLiteral("number")));
+        st->replace(QStringLiteral("org"), xbase::value(local.left(3)));
+        st->replace(QStringLiteral("firm"), xbase::value(local.mid(3, 3)));
+        st->replace(QStringLiteral("guest"), xbase::value(local.mid(6)));
+        st->replace(QStringLiteral("stayyear"), xbase::value(QString::number(arrival.year()).rightJustified(4, u'0')));
+        st->replace(QStringLiteral("staymonth"), xbase::value(QString::number(arrival.to_qdate().month()).rightJustified(2, u'0')));
+        st->replace(QStringLiteral("orgc"), xbase::value(org));
+        st->replace(QStringLiteral("firmc"), xbase::value(firm));
+        st->replace(QStringLiteral("reg"), xbase::value(text(head, QStringLiteral("reg"))));
+        st->replace(QStringLiteral("regcode"), xbase::value(text(head, QStringLiteral("regcode"))));
+        st->replace(QStringLiteral("ident"), xbase::value(ident));
+        st->replace(QStringLiteral("arrival"), xbase::value(arrival));
+        st->replace(QStringLiteral("departure"), xbase::value(day_of(find(p, QStringLiteral("departure")))));
+        st->replace(QStringLiteral("number"), xbase::value(number));
+        st->replace(QStringLiteral("total"), xbase::value(number * whole(find(p, QStringLiteral("nights")))));
+        st->replace(QStringLiteral("boardtype"), xbase::value(text(p, QStringLiteral("boardtype"))));
+        st->replace(QStringLiteral("room"), xbase::value(room));
+        st->replace(QStringLiteral("ruser05h"), xbase::value(text(head, QStringLiteral("ruser05"))));
+        st->replace(QStringLiteral("position"), xbase::value(position));
+        st->replace(QStringLiteral("type"), xbase::value(type));
+        st->replace(QStringLiteral("staytype"), xbase::value(staytype));
+        st->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        st->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+        try {
+            st->save_row(true);
+        } catch (const db::error& e) {
+            st->revert_row();
+            problem_ = e.message();
+        }
+    }
+    if (mode != u"2")
+        return;
+    // the stay counted on the local guest, under its lock
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    if (!g->seek(local, db::seek_mode::exact) || !g->lock())
+        return;
+    const long long row = g->recno();
+    g->refresh_row();
+    const xbase::date arrival = day_of(find(head, QStringLiteral("arrival")));
+    const xbase::value last = g->get(QStringLiteral("last_stay"));
+    const xbase::value stays = g->get(QStringLiteral("stays"));
+    g->replace(QStringLiteral("stays"), xbase::value(whole(&stays) + 1));
+    if (!last.is_date() || last.as_date().empty() || last.as_date() < arrival)
+        g->replace(QStringLiteral("last_stay"), xbase::value(arrival));
+    try {
+        g->save_row();
+    } catch (const db::error& e) {
+        g->revert_row();
+        problem_ = e.message();
+    }
+    g->unlock(row);
 }
 
 bool guest_import::import_history_rows(const import_source& src)
 {
     std::vector<import_row> rows;
     try {
-        auto inst = data::schema_loader::open(src.folder);
-        db::session other(inst);
+        db::session other(open_source(src.folder));
         const xbase::datetime since = stamp_of(src.fuser11);
-        db::cursor& c = other.query(QStringLiteral("imp_history"), QStringLiteral("SELECT * FROM s_guest_st WHERE wdate > ? ORDER BY wdate"),
-                                    {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
-        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
-            rows.push_back(row_of(c));
+        rows = select_rows(other, QStringLiteral("s_guest_st"), QStringLiteral("wdate > ? ORDER BY wdate"),
+                           {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
     } catch (const db::error& e) {
         problem_ = e.message();
         return false;
