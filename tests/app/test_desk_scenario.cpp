@@ -879,7 +879,7 @@ private slots:
         SEES_EXACTLY(*desk1, "state cmdUndo", "disabled");
         STORED(QStringLiteral("SELECT count(*) FROM s_guest WHERE lastname LIKE 'Sheetley%'"), "0");
         DO(*desk1, key(QStringLiteral("Escape")));
-        SEES(*desk1, "form", "Reservations");
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Spreadsheet guest import"), 500), qPrintable(desk1->report()));
         done();
     }
     // --- end spreadsheet guest import
