@@ -1,6 +1,7 @@
 #include "engines/guest_import.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDateTime>
 #include <QDir>
@@ -169,21 +170,51 @@ public:
     {
         if (text_.isEmpty())
             return true;
-        expr::context ctx(framework::settings().values);
+        // one context for the pass: the names it binds are set afresh for every row
+        if (!ctx_)
+            ctx_ = std::make_unique<expr::context>(framework::settings().values);
+        for (const QString& n : names_)
+            ctx_->set_variable(n, xbase::value(false));
         for (const auto& [n, v] : row)
             if (names_.contains(n))
-                ctx.set_variable(n, v);
+                ctx_->set_variable(n, v);
         for (const auto& [n, v] : flags)
-            ctx.set_variable(n, xbase::value(v));
-        const xbase::value v = program_->run(ctx);
+            ctx_->set_variable(n, xbase::value(v));
+        const xbase::value v = program_->run(*ctx_);
         return v.is_logical() && v.logical();
     }
+    const QStringList& names() const { return names_; }
 
 private:
     QString text_;
     std::optional<expr::program> program_;
     QStringList names_;
+    mutable std::unique_ptr<expr::context> ctx_;
 };
+
+// The fields a candidate is judged by: its key, the words' and the matching tests' fields and
+// those the rest of the condition names. A candidate the dialog is to show is read whole
+// (full_rows).
+std::vector<int> judged_fields(const db::cursor& g, const row_condition& rest)
+{
+    static const QStringList base = QStringLiteral("org firm guest lastname name1 firstname name3 match1 match2 street zip country city "
+                                                   "email crmid phone nation1")
+                                        .split(u' ');
+    std::vector<int> out;
+    for (const QString& f : base + rest.names())
+        if (const int i = g.field_index(f); i >= 0 && std::find(out.begin(), out.end(), i) == out.end())
+            out.push_back(i);
+    return out;
+}
+
+import_row row_of(const db::cursor& c, const std::vector<int>& fields)
+{
+    import_row r;
+    r.reserve(fields.size());
+    for (int i : fields)
+        r.emplace_back(c.def().field(i).name, c.get(i));
+    return r;
+}
 
 // The candidates of a source guest: the index ranges of the words, narrowed by the rest.
 std::vector<import_row> find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
@@ -192,6 +223,7 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    const std::vector<int> fields = judged_fields(*g, rest);
     std::vector<import_row> out;
     std::vector<long long> seen;
     for (const word* w : used) {
@@ -200,7 +232,7 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
         for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
-            import_row c = row_of(*g);
+            import_row c = row_of(*g, fields);
             if (!meets(*w, c, src, house))
                 break;  // past the key's range
             if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
@@ -213,6 +245,20 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
                 out.push_back(std::move(c));
         }
     }
+    return out;
+}
+
+// The candidates read whole, for the dialog.
+std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>& judged)
+{
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    std::vector<import_row> out;
+    for (const import_row& c : judged)
+        if (g->seek(text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) + text(c, QStringLiteral("guest")), db::seek_mode::exact))
+            out.push_back(row_of(*g));
     return out;
 }
 
@@ -365,7 +411,9 @@ QString guest_import::insert_edited(const import_row& src, const import_row& edi
     return insert_row(fields, shown, false);
 }
 
-QString guest_import::use(const import_row& c, const import_row& src, const import_row& edited)
+QString guest_import::use(const import_row& c, const import_row& src, const import_row& edited) { return take_into(c, src, &edited); }
+
+QString guest_import::take_into(const import_row& c, const import_row& src, const import_row* edited)
 {
     const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
@@ -376,17 +424,21 @@ QString guest_import::use(const import_row& c, const import_row& src, const impo
         return {};
     static const QStringList kept{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest"), QStringLiteral("birth"),
                                   QStringLiteral("crmid"), QStringLiteral("pkey")};
-    for (const auto& [f, v] : edited)
-        if (!kept.contains(f) && g->field_index(f) >= 0)
-            g->replace(f, v);
-    for (int i = 3; i <= 14; ++i) {
+    if (edited)
+        for (const auto& [f, v] : *edited)
+            if (!kept.contains(f) && g->field_index(f) >= 0)
+                g->replace(f, v);
+    // the source's user fields where it has one (from the dialog: 3 to 14, the boxes hold 1 and 2)
+    for (int i = edited ? 3 : 1; i <= 14; ++i) {
         const QString f = QStringLiteral("user%1").arg(i, 2, 10, QChar(u'0'));
         if (!text(src, f).trimmed().isEmpty())
             g->replace(f, xbase::value(text(src, f)));
     }
-    g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
-    g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
-    append_link(org, firm, guest, src, false);
+    if (edited) {
+        g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+    }
+    append_link(org, firm, guest, src, !edited);
     if (!store(*g))
         return {};
     return org + firm + guest;
@@ -423,25 +475,7 @@ QString guest_import::insert_row(const import_row& src, const import_row& link_s
     return corg_ + cfirm_ + number.number;
 }
 
-QString guest_import::link(const import_row& c, const import_row& src)
-{
-    const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    g->set_order(QStringLiteral("lkey"));
-    if (!g->seek(org + firm + guest, db::seek_mode::exact))
-        return {};
-    for (int i = 1; i <= 14; ++i) {
-        const QString f = QStringLiteral("user%1").arg(i, 2, 10, QChar(u'0'));
-        if (!text(src, f).trimmed().isEmpty())
-            g->replace(f, xbase::value(text(src, f)));
-    }
-    append_link(org, firm, guest, src);
-    if (!store(*g))
-        return {};
-    return org + firm + guest;
-}
+QString guest_import::link(const import_row& c, const import_row& src) { return take_into(c, src, nullptr); }
 
 int guest_import::guest_pass(const import_source& src, const import_options& o, const ask_fn& ask)
 {
@@ -510,7 +544,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, cs) : std::optional<QString>(QString());
+                    result = ask ? ask(g, full_rows(s_, cs)) : std::optional<QString>(QString());
             } else if (!cs.empty()) {
                 std::vector<import_match::candidate> mc;
                 for (const import_row& c : cs)
@@ -527,7 +561,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 else if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, left) : std::optional<QString>(QString());
+                    result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
             } else {
                 insert(g);
             }

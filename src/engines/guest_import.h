@@ -111,6 +111,7 @@ private:
                         const QString& guest, const QString& staytype, const QString& type);
     void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source, bool cut_stays = true);
     QString insert_row(const import_row& fields, const import_row& link_source, bool cut_stays);
+    QString take_into(const import_row& candidate, const import_row& source, const import_row* edited);
 
     db::session& s_;
     nelv& n_;
