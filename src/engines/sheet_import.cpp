@@ -382,16 +382,22 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
 
     g.append();
     const db::table_def& def = s_.inst().tables().at(QStringLiteral("s_guest"));
-    for (const db::field_def& f : def.fields()) {
-        if (own_fields.contains(f.name))
-            continue;
-        const xbase::value d = n.default_value(f.name, f.blank());
-        if (n.default_st)
-            try {
-                g.replace(f.name, f.conform(d));
-            } catch (const db::error&) {
-            }
+    if (!defaults_) {
+        // the guest form's defaults of the house, read once per import
+        defaults_.emplace();
+        for (const db::field_def& f : def.fields()) {
+            if (own_fields.contains(f.name))
+                continue;
+            const xbase::value d = n.default_value(f.name, f.blank());
+            if (n.default_st)
+                try {
+                    defaults_->emplace_back(g.field_index(f.name), f.conform(d));
+                } catch (const db::error&) {
+                }
+        }
     }
+    for (const auto& [i, v] : *defaults_)
+        g.replace(i, v);
     g.replace(QStringLiteral("org"), xbase::value(org_));
     g.replace(QStringLiteral("firm"), xbase::value(firm_));
     g.replace(QStringLiteral("guest"), xbase::value(number.number));
@@ -463,6 +469,7 @@ sheet_import::outcome sheet_import::import(kind k, const QString& rule, const st
     nelv n(s_, {QStringLiteral("s_guest"), true, org_, firm_});
     n.init();
     noted_ = counter_value(n);
+    defaults_.reset();
     master_keys_.clear();
     importing_ = true;
     for (int r = 0; r < int(rows_.size()); ++r)

@@ -110,6 +110,7 @@ private:
     bool importing_ = false;
     QHash<QString, std::vector<std::pair<QString, QString>>> descriptions_;  // field -> (code, description)
     QString org_, firm_;
+    std::optional<std::vector<std::pair<int, xbase::value>>> defaults_;  // of the import's house
     QString stamp_;
     std::optional<long long> noted_;  // the counter before the import's first number
     std::optional<long long> left_;   // the counter the import left
