@@ -415,6 +415,13 @@ QString guest_import::use(const import_row& c, const import_row& src, const impo
 
 QString guest_import::take_into(const import_row& c, const import_row& src, const import_row* edited)
 {
+    if (!claim(src))
+        return {};
+    struct held {
+        guest_import& i;
+        const import_row& r;
+        ~held() { i.release(r); }
+    } hold{*this, src};
     const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
     if (!g)
@@ -444,8 +451,38 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
     return org + firm + guest;
 }
 
+// A source guest is linked by one workstation at a time: its name lock, then a look whether
+// another one linked it meanwhile (two desks importing the same source at once).
+bool guest_import::claim(const import_row& src)
+{
+    const QString org = text(src, QStringLiteral("org")), firm = text(src, QStringLiteral("firm")), guest = text(src, QStringLiteral("guest"));
+    if (!s_.lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + org + firm + guest)) {
+        problem_ = QStringLiteral("The source guest %1 is being imported at another workstation").arg(guest.trimmed());
+        return false;
+    }
+    if (linked(org, firm, guest)) {
+        release(src);
+        problem_ = QStringLiteral("The source guest %1 was imported at another workstation meanwhile").arg(guest.trimmed());
+        return false;
+    }
+    return true;
+}
+
+void guest_import::release(const import_row& src)
+{
+    s_.unlock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + text(src, QStringLiteral("org")) + text(src, QStringLiteral("firm")) +
+                                                text(src, QStringLiteral("guest")));
+}
+
 QString guest_import::insert_row(const import_row& src, const import_row& link_source, bool cut_stays)
 {
+    if (!claim(link_source))
+        return {};
+    struct held {
+        guest_import& i;
+        const import_row& r;
+        ~held() { i.release(r); }
+    } hold{*this, link_source};
     db::cursor* g = s_.find(QStringLiteral("imp_new"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_new"));

@@ -106,6 +106,8 @@ public:
 
 private:
     bool linked(const QString& org, const QString& firm, const QString& guest);
+    bool claim(const import_row& source);
+    void release(const import_row& source);
     bool store(db::cursor& guest);
     void write_guest_st(const import_row& head, const std::vector<import_row>& paths, const QString& room, const QString& mode,
                         const QString& guest, const QString& staytype, const QString& type);

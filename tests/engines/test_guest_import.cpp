@@ -90,6 +90,7 @@ private slots:
     void stamps_read_in_both_forms();
     void history_from_reservations();
     void sources_opened_read_only();
+    void two_desks_import_one_guest();
 };
 
 void test_guest_import::sources_that_count()
@@ -305,6 +306,33 @@ void test_guest_import::sources_opened_read_only()
     // the source's own sessions go on writing meanwhile
     t.src.session().execute(QStringLiteral("UPDATE s_guest SET city = 'Y'"));
     QCOMPARE(one(other, QStringLiteral("SELECT MIN(city) FROM s_guest")), QStringLiteral("Y"));
+}
+
+void test_guest_import::two_desks_import_one_guest()
+{
+    setup t;
+    const guests::import_row source{{QStringLiteral("org"), xbase::value(QStringLiteral("002"))},
+                                    {QStringLiteral("firm"), xbase::value(QStringLiteral("001"))},
+                                    {QStringLiteral("guest"), xbase::value(no(9))},
+                                    {QStringLiteral("lastname"), xbase::value(QStringLiteral("Twice"))}};
+    // the second desk: a session of its own on the same installation, a short lock wait
+    db::session_options quick;
+    quick.lock_timeout_ms = 300;
+    db::session desk2(t.own.installation(), quick);
+    nelv n2(desk2, nelv::owner_info{QStringLiteral("w_import"), true, QStringLiteral("001"), QStringLiteral("001")});
+    guest_import second(desk2, n2, QStringLiteral("001"), QStringLiteral("001"), {});
+    // while the first desk holds the source guest, the second stores nothing
+    QVERIFY(t.own.session().lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a 002001") + no(9)));
+    QCOMPARE(second.insert(source), QString());
+    QVERIFY(second.problem().contains(QStringLiteral("another workstation")));
+    t.own.session().unlock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a 002001") + no(9));
+    // the first desk links it; the second, a moment later, finds the link and adds nobody
+    auto first = t.import();
+    QVERIFY(!first.insert(source).isEmpty());
+    QCOMPARE(second.insert(source), QString());
+    QCOMPARE(second.problem(), QStringLiteral("The source guest 9 was imported at another workstation meanwhile"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Twice'")), QStringLiteral("1"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(9))}), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(test_guest_import)

@@ -177,7 +177,9 @@ void test_import_forms::dialog_new_and_refusals()
     {
         // without a counter row New stores nothing and names no guest
         d.h.session().execute(s("DELETE FROM c_number WHERE field = 'guest'"));
-        guests::m_import m(w, engine, source_guest(), {});
+        import_row other = source_guest();
+        other[2].second = xbase::value(no(8));  // a source guest not linked yet
+        guests::m_import m(w, engine, other, {});
         m.start();
         m.new_click();
         QVERIFY(m.status && m.status->isEmpty());
