@@ -1,6 +1,7 @@
 #include "engines/guest_import.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/read_only.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
@@ -50,6 +52,33 @@ import_row row_of(const db::cursor& c)
     for (int i = 0; i < c.field_count(); ++i)
         r.emplace_back(c.def().field(i).name, c.get(i));
     return r;
+}
+
+// Another installation as it stands: its declarations read, nothing of it created or
+// brought up to date, and its databases opened read-only.
+std::shared_ptr<const db::installation> open_source(const QString& folder)
+{
+    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))));
+}
+
+// The rows of a source table that `where` (with its ORDER BY) selects, every declared field.
+std::vector<import_row> select_rows(db::session& other, const QString& table, const QString& where, const std::vector<xbase::value>& params)
+{
+    const db::table_def& def = other.inst().tables().at(table);
+    QStringList names;
+    for (const db::field_def& f : def.fields())
+        names << f.name;
+    std::vector<import_row> out;
+    other.read_rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QStringLiteral(", ")), table, where), params,
+                    [&](const std::vector<xbase::value>& r) {
+                        import_row row;
+                        row.reserve(r.size());
+                        for (size_t i = 0; i < r.size() && i < size_t(names.size()); ++i)
+                            row.emplace_back(names[qsizetype(i)], r[i]);
+                        out.push_back(std::move(row));
+                        return true;
+                    });
+    return out;
 }
 
 // The words of the candidate condition: the index that answers each, and how a candidate
@@ -141,21 +170,51 @@ public:
     {
         if (text_.isEmpty())
             return true;
-        expr::context ctx(framework::settings().values);
+        // one context for the pass: the names it binds are set afresh for every row
+        if (!ctx_)
+            ctx_ = std::make_unique<expr::context>(framework::settings().values);
+        for (const QString& n : names_)
+            ctx_->set_variable(n, xbase::value(false));
         for (const auto& [n, v] : row)
             if (names_.contains(n))
-                ctx.set_variable(n, v);
+                ctx_->set_variable(n, v);
         for (const auto& [n, v] : flags)
-            ctx.set_variable(n, xbase::value(v));
-        const xbase::value v = program_->run(ctx);
+            ctx_->set_variable(n, xbase::value(v));
+        const xbase::value v = program_->run(*ctx_);
         return v.is_logical() && v.logical();
     }
+    const QStringList& names() const { return names_; }
 
 private:
     QString text_;
     std::optional<expr::program> program_;
     QStringList names_;
+    mutable std::unique_ptr<expr::context> ctx_;
 };
+
+// The fields a candidate is judged by: its key, the words' and the matching tests' fields and
+// those the rest of the condition names. A candidate the dialog is to show is read whole
+// (full_rows).
+std::vector<int> judged_fields(const db::cursor& g, const row_condition& rest)
+{
+    static const QStringList base = QStringLiteral("org firm guest lastname name1 firstname name3 match1 match2 street zip country city "
+                                                   "email crmid phone nation1")
+                                        .split(u' ');
+    std::vector<int> out;
+    for (const QString& f : base + rest.names())
+        if (const int i = g.field_index(f); i >= 0 && std::find(out.begin(), out.end(), i) == out.end())
+            out.push_back(i);
+    return out;
+}
+
+import_row row_of(const db::cursor& c, const std::vector<int>& fields)
+{
+    import_row r;
+    r.reserve(fields.size());
+    for (int i : fields)
+        r.emplace_back(c.def().field(i).name, c.get(i));
+    return r;
+}
 
 // The candidates of a source guest: the index ranges of the words, narrowed by the rest.
 std::vector<import_row> find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
@@ -164,6 +223,7 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    const std::vector<int> fields = judged_fields(*g, rest);
     std::vector<import_row> out;
     std::vector<long long> seen;
     for (const word* w : used) {
@@ -172,7 +232,7 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
         for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
-            import_row c = row_of(*g);
+            import_row c = row_of(*g, fields);
             if (!meets(*w, c, src, house))
                 break;  // past the key's range
             if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
@@ -185,6 +245,20 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
                 out.push_back(std::move(c));
         }
     }
+    return out;
+}
+
+// The candidates read whole, for the dialog.
+std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>& judged)
+{
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    std::vector<import_row> out;
+    for (const import_row& c : judged)
+        if (g->seek(text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) + text(c, QStringLiteral("guest")), db::seek_mode::exact))
+            out.push_back(row_of(*g));
     return out;
 }
 
@@ -267,7 +341,7 @@ bool guest_import::linked(const QString& org, const QString& firm, const QString
     return any;
 }
 
-void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src)
+void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src, bool cut_stays)
 {
     db::cursor* a = s_.find(QStringLiteral("imp_link"));
     if (!a)
@@ -291,7 +365,7 @@ void guest_import::append_link(const QString& org, const QString& firm, const QS
     take("subguestma", "guestma");
     const xbase::value* stays = find(src, QStringLiteral("stays"));
     const long long n = stays && stays->is_numeric() ? stays->number().to_int() : 0;
-    a->replace(QStringLiteral("substays"), xbase::value(n < 900 ? n : 0LL));
+    a->replace(QStringLiteral("substays"), xbase::value(n < 900 || !cut_stays ? n : 0LL));
     a->replace(QStringLiteral("fix_gma"), xbase::value(!text(src, QStringLiteral("guestma")).trimmed().isEmpty()));
     a->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     a->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
@@ -314,8 +388,101 @@ bool guest_import::store(db::cursor& g)
     }
 }
 
-QString guest_import::insert(const import_row& src)
+QString guest_import::insert(const import_row& src) { return insert_row(src, src, true); }
+
+QString guest_import::insert_edited(const import_row& src, const import_row& edited)
 {
+    import_row fields = src, shown = src;
+    for (const auto& [f, v] : edited) {
+        bool set = false;
+        for (auto& [g, w] : fields)
+            if (g == f) {
+                w = v;
+                set = true;
+            }
+        if (!set)
+            fields.emplace_back(f, v);
+    }
+    // the link keeps the name 3 as the dialog showed it
+    if (const xbase::value* n3 = find(edited, QStringLiteral("name3")))
+        for (auto& [g, w] : shown)
+            if (g == u"name3")
+                w = *n3;
+    return insert_row(fields, shown, false);
+}
+
+QString guest_import::use(const import_row& c, const import_row& src, const import_row& edited) { return take_into(c, src, &edited); }
+
+QString guest_import::take_into(const import_row& c, const import_row& src, const import_row* edited)
+{
+    if (!claim(src))
+        return {};
+    struct held {
+        guest_import& i;
+        const import_row& r;
+        ~held() { i.release(r); }
+    } hold{*this, src};
+    const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    if (!g->seek(org + firm + guest, db::seek_mode::exact))
+        return {};
+    static const QStringList kept{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest"), QStringLiteral("birth"),
+                                  QStringLiteral("crmid"), QStringLiteral("pkey")};
+    if (edited)
+        for (const auto& [f, v] : *edited)
+            if (!kept.contains(f) && g->field_index(f) >= 0)
+                g->replace(f, v);
+    // the source's user fields where it has one (from the dialog: 3 to 14, the boxes hold 1 and 2)
+    for (int i = edited ? 3 : 1; i <= 14; ++i) {
+        const QString f = QStringLiteral("user%1").arg(i, 2, 10, QChar(u'0'));
+        if (!text(src, f).trimmed().isEmpty())
+            g->replace(f, xbase::value(text(src, f)));
+    }
+    if (edited) {
+        g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+    }
+    append_link(org, firm, guest, src, !edited);
+    if (!store(*g))
+        return {};
+    return org + firm + guest;
+}
+
+// A source guest is linked by one workstation at a time: its name lock, then a look whether
+// another one linked it meanwhile (two desks importing the same source at once).
+bool guest_import::claim(const import_row& src)
+{
+    const QString org = text(src, QStringLiteral("org")), firm = text(src, QStringLiteral("firm")), guest = text(src, QStringLiteral("guest"));
+    if (!s_.lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + org + firm + guest)) {
+        problem_ = QStringLiteral("The source guest %1 is being imported at another workstation").arg(guest.trimmed());
+        return false;
+    }
+    if (linked(org, firm, guest)) {
+        release(src);
+        problem_ = QStringLiteral("The source guest %1 was imported at another workstation meanwhile").arg(guest.trimmed());
+        return false;
+    }
+    return true;
+}
+
+void guest_import::release(const import_row& src)
+{
+    s_.unlock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + text(src, QStringLiteral("org")) + text(src, QStringLiteral("firm")) +
+                                                text(src, QStringLiteral("guest")));
+}
+
+QString guest_import::insert_row(const import_row& src, const import_row& link_source, bool cut_stays)
+{
+    if (!claim(link_source))
+        return {};
+    struct held {
+        guest_import& i;
+        const import_row& r;
+        ~held() { i.release(r); }
+    } hold{*this, link_source};
     db::cursor* g = s_.find(QStringLiteral("imp_new"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_new"));
@@ -339,31 +506,13 @@ QString guest_import::insert(const import_row& src)
     g->replace(QStringLiteral("guest"), xbase::value(number.number));
     g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     g->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-    append_link(corg_, cfirm_, number.number, src);
+    append_link(corg_, cfirm_, number.number, link_source, cut_stays);
     if (!store(*g))
         return {};
     return corg_ + cfirm_ + number.number;
 }
 
-QString guest_import::link(const import_row& c, const import_row& src)
-{
-    const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    g->set_order(QStringLiteral("lkey"));
-    if (!g->seek(org + firm + guest, db::seek_mode::exact))
-        return {};
-    for (int i = 1; i <= 14; ++i) {
-        const QString f = QStringLiteral("user%1").arg(i, 2, 10, QChar(u'0'));
-        if (!text(src, f).trimmed().isEmpty())
-            g->replace(f, xbase::value(text(src, f)));
-    }
-    append_link(org, firm, guest, src);
-    if (!store(*g))
-        return {};
-    return org + firm + guest;
-}
+QString guest_import::link(const import_row& c, const import_row& src) { return take_into(c, src, nullptr); }
 
 int guest_import::guest_pass(const import_source& src, const import_options& o, const ask_fn& ask)
 {
@@ -395,21 +544,17 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     // the source, read only through SELECTs of a session of its own
     std::vector<import_row> source_guests;
     try {
-        auto inst = data::schema_loader::open(src.folder);
-        db::session other(inst);
+        db::session other(open_source(src.folder));
         const xbase::datetime since = stamp_of(src.fuser11);
-        QString sql = QStringLiteral("SELECT * FROM s_guest WHERE org = ? AND firm = ?");
+        QString where = QStringLiteral("org = ? AND firm = ?");
         std::vector<xbase::value> params{xbase::value(src.orgc), xbase::value(src.firmc)};
         if (!since.empty()) {
-            sql += QStringLiteral(" AND wdate > ?");
+            where += QStringLiteral(" AND wdate > ?");
             params.emplace_back(since);
         }
-        db::cursor& c = other.query(QStringLiteral("imp_source"), sql + QStringLiteral(" ORDER BY guest"), params);
-        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
-            import_row r = row_of(c);
+        for (import_row& r : select_rows(other, QStringLiteral("s_guest"), where + QStringLiteral(" ORDER BY guest"), params))
             if (selection->holds(r))
                 source_guests.push_back(std::move(r));
-        }
     } catch (const db::error& e) {
         problem_ = e.message();
         return -1;
@@ -425,7 +570,10 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     }
     int count = 0;
     bool aborted = false;
+    const int total = int(source_guests.size());
     for (const import_row& g : source_guests) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
         if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
             std::vector<import_row> cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used);
             std::optional<QString> result = QString();
@@ -433,7 +581,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, cs) : std::optional<QString>(QString());
+                    result = ask ? ask(g, full_rows(s_, cs)) : std::optional<QString>(QString());
             } else if (!cs.empty()) {
                 std::vector<import_match::candidate> mc;
                 for (const import_row& c : cs)
@@ -450,7 +598,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 else if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, left) : std::optional<QString>(QString());
+                    result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
             } else {
                 insert(g);
             }
@@ -532,26 +680,191 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     }
     if (status == -1)
         return -1;
+    if (progress)
+        progress({}, QStringLiteral("s_guest.guestma"), {});
     fix_guestma();
+    if (progress)
+        progress({}, QStringLiteral("s_guest.stays"), {});
     calc_stays();
-    for (const import_source& src : read)
+    for (const import_source& src : read) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_reser"), {});
+        import_reservations(src);
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest_st"), {});
         if (import_history_rows(src))
             s_.execute(QStringLiteral("UPDATE s_firm SET fuser11 = ? WHERE org = ? AND firm = ?"),
                        {xbase::value(stamp_text(start)), xbase::value(src.org), xbase::value(src.firm)});
+    }
+    if (progress)
+        progress({}, {}, {});
     return status;
+}
+
+namespace {
+
+xbase::date day_of(const xbase::value* v)
+{
+    if (v && v->is_datetime())
+        return v->as_datetime().to_date();
+    return v && v->is_date() ? v->as_date() : xbase::date();
+}
+
+long long whole(const xbase::value* v) { return v && v->is_numeric() ? v->number().to_int() : 0; }
+
+}  // namespace
+
+void guest_import::import_reservations(const import_source& src)
+{
+    struct reservation {
+        import_row head;
+        std::vector<import_row> paths;
+        QString room;
+    };
+    std::vector<reservation> list;
+    try {
+        db::session other(open_source(src.folder));
+        const xbase::datetime since = stamp_of(src.fuser11);
+        for (import_row& head : select_rows(other, QStringLiteral("s_reser"), QStringLiteral("wdate > ? AND departure < ? ORDER BY org, firm, ident"),
+                                            {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since),
+                                             xbase::value(os::clock::now_value())}))
+            list.push_back({std::move(head), {}, {}});
+        for (reservation& res : list) {
+            const std::vector<xbase::value> key{xbase::value(text(res.head, QStringLiteral("org"))), xbase::value(text(res.head, QStringLiteral("firm"))),
+                                                xbase::value(text(res.head, QStringLiteral("ident")))};
+            res.paths = select_rows(other, QStringLiteral("s_reser_p"), QStringLiteral("org = ? AND firm = ? AND ident = ? ORDER BY position"), key);
+            other.read_rows(QStringLiteral("SELECT room FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? ORDER BY position, room"), key,
+                            [&](const std::vector<xbase::value>& h) {
+                                res.room = h[0].text().left(6);
+                                return false;
+                            });
+        }
+    } catch (const db::error& e) {
+        problem_ = e.message();
+        return;
+    }
+    for (const reservation& res : list) {
+        const QString type = xbase::padr(text(res.head, QStringLiteral("regcode")), 2);
+        const QString mode = n_.code(QStringLiteral("regcode"), xbase::value(type)) ? n_.control().mid(40, 1) : QString();
+        if (!text(res.head, QStringLiteral("st_reorg")).trimmed().isEmpty() || mode.trimmed().isEmpty() || mode == u"N")
+            continue;
+        const QString r = text(res.head, QStringLiteral("guest_r")), g = text(res.head, QStringLiteral("guest_g")),
+                      i = text(res.head, QStringLiteral("guest_i"));
+        const auto role = [&](const QString& guest, const char* staytype, const char* t) {
+            write_guest_st(res.head, res.paths, res.room, mode, guest, QString::fromLatin1(staytype), QString::fromLatin1(t));
+        };
+        if (r == g && g == i) {
+            role(r, "YYY", "1");
+        } else if (r == g) {
+            role(r, "YY ", "1");
+            role(i, "  Y", "3");
+        } else if (r == i) {
+            role(r, "Y Y", "1");
+            role(g, " Y ", "2");
+        } else if (g == i) {
+            role(r, "Y  ", "1");
+            role(g, " YY", "2");
+        } else {
+            role(r, "Y  ", "1");
+            role(g, " Y ", "2");
+            role(i, "  Y", "3");
+        }
+    }
+}
+
+void guest_import::write_guest_st(const import_row& head, const std::vector<import_row>& paths, const QString& room, const QString& mode,
+                                  const QString& guest, const QString& staytype, const QString& type)
+{
+    const QString org = text(head, QStringLiteral("org")), firm = text(head, QStringLiteral("firm"));
+    QString local;
+    s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>& l) {
+                     local = l[0].text() + l[1].text() + l[2].text();
+                     return false;
+                 });
+    if (local.isEmpty())
+        return;
+    db::cursor& by_reg = s_.find(QStringLiteral("imp_st_reg")) ? *s_.find(QStringLiteral("imp_st_reg"))
+                                                               : s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st_reg"));
+    by_reg.set_order(QStringLiteral("reg"));
+    // a stay the source's own history brought in wins over its reservation
+    if (by_reg.seek(org + firm + text(head, QStringLiteral("reg")), db::seek_mode::exact) &&
+        by_reg.text(QStringLiteral("user")).mid(9, 1) == u"*")
+        return;
+    db::cursor* st = s_.find(QStringLiteral("imp_st"));
+    if (!st)
+        st = &s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st"));
+    st->set_order(QStringLiteral("ident"));
+    const QString ident = text(head, QStringLiteral("ident"));
+    for (const import_row& p : paths) {
+        const long long position = whole(find(p, QStringLiteral("position")));
+        if (!st->seek(org + firm + ident + QString::number(position).rightJustified(3, u' ') + type, db::seek_mode::exact))
+            st->append();
+        const xbase::date arrival = day_of(find(p, QStringLiteral("arrival")));
+        const long long number = whole(find(p, QStringLiteral("number")));
+        st->replace(QStringLiteral("org"), xbase::value(local.left(3)));
+        st->replace(QStringLiteral("firm"), xbase::value(local.mid(3, 3)));
+        st->replace(QStringLiteral("guest"), xbase::value(local.mid(6)));
+        st->replace(QStringLiteral("stayyear"), xbase::value(QString::number(arrival.year()).rightJustified(4, u'0')));
+        st->replace(QStringLiteral("staymonth"), xbase::value(QString::number(arrival.to_qdate().month()).rightJustified(2, u'0')));
+        st->replace(QStringLiteral("orgc"), xbase::value(org));
+        st->replace(QStringLiteral("firmc"), xbase::value(firm));
+        st->replace(QStringLiteral("reg"), xbase::value(text(head, QStringLiteral("reg"))));
+        st->replace(QStringLiteral("regcode"), xbase::value(text(head, QStringLiteral("regcode"))));
+        st->replace(QStringLiteral("ident"), xbase::value(ident));
+        st->replace(QStringLiteral("arrival"), xbase::value(arrival));
+        st->replace(QStringLiteral("departure"), xbase::value(day_of(find(p, QStringLiteral("departure")))));
+        st->replace(QStringLiteral("number"), xbase::value(number));
+        st->replace(QStringLiteral("total"), xbase::value(number * whole(find(p, QStringLiteral("nights")))));
+        st->replace(QStringLiteral("boardtype"), xbase::value(text(p, QStringLiteral("boardtype"))));
+        st->replace(QStringLiteral("room"), xbase::value(room));
+        st->replace(QStringLiteral("ruser05h"), xbase::value(text(head, QStringLiteral("ruser05"))));
+        st->replace(QStringLiteral("position"), xbase::value(position));
+        st->replace(QStringLiteral("type"), xbase::value(type));
+        st->replace(QStringLiteral("staytype"), xbase::value(staytype));
+        st->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        st->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+        try {
+            st->save_row(true);
+        } catch (const db::error& e) {
+            st->revert_row();
+            problem_ = e.message();
+        }
+    }
+    if (mode != u"2")
+        return;
+    // the stay counted on the local guest, under its lock
+    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
+    if (!g)
+        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    g->set_order(QStringLiteral("lkey"));
+    if (!g->seek(local, db::seek_mode::exact) || !g->lock())
+        return;
+    const long long row = g->recno();
+    g->refresh_row();
+    const xbase::date arrival = day_of(find(head, QStringLiteral("arrival")));
+    const xbase::value last = g->get(QStringLiteral("last_stay"));
+    const xbase::value stays = g->get(QStringLiteral("stays"));
+    g->replace(QStringLiteral("stays"), xbase::value(whole(&stays) + 1));
+    if (!last.is_date() || last.as_date().empty() || last.as_date() < arrival)
+        g->replace(QStringLiteral("last_stay"), xbase::value(arrival));
+    try {
+        g->save_row();
+    } catch (const db::error& e) {
+        g->revert_row();
+        problem_ = e.message();
+    }
+    g->unlock(row);
 }
 
 bool guest_import::import_history_rows(const import_source& src)
 {
     std::vector<import_row> rows;
     try {
-        auto inst = data::schema_loader::open(src.folder);
-        db::session other(inst);
+        db::session other(open_source(src.folder));
         const xbase::datetime since = stamp_of(src.fuser11);
-        db::cursor& c = other.query(QStringLiteral("imp_history"), QStringLiteral("SELECT * FROM s_guest_st WHERE wdate > ? ORDER BY wdate"),
-                                    {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
-        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
-            rows.push_back(row_of(c));
+        rows = select_rows(other, QStringLiteral("s_guest_st"), QStringLiteral("wdate > ? ORDER BY wdate"),
+                           {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
     } catch (const db::error& e) {
         problem_ = e.message();
         return false;

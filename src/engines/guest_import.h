@@ -1,8 +1,9 @@
 // guest_import: the guest import from other installations, without a screen. The sources are
 // the house rows (s_firm, in key order) whose fuser12 names another installation's folder
 // that holds one (`checkpath`) and that the user may reach (`allowed`, the user's limitpath).
-// A source's guest file is read through a session of its own, by SELECTs only, so the source
-// keeps working; the own guest file gets new guests and reference links (s_guest_a).
+// A source's databases are opened read-only in a session of their own (nothing of the source
+// is created or updated), so the source keeps working and is never written; the own guest
+// file gets new guests and reference links (s_guest_a).
 //
 // One source guest: passed over when a link names it already; otherwise its candidates are
 // drawn from the guest file's indexes by the words of the candidate condition (code "0" of
@@ -75,12 +76,29 @@ public:
     // guests with the import mark ("*" as the tenth character of `user`); true when the
     // source had any such row, imported or not (the run then stamps the house row).
     bool import_history_rows(const import_source& src);
+    // The departed reservations of the source made since its last import, as history rows of
+    // their linked role guests (booker "1", guest "2", invoice guest "3"), by the history mode
+    // of the reservation type (position 41 of "regcode": blank or "N" none, "2" with the stay
+    // counted on the local guest, any other without). A reservation whose first history row
+    // here came from the source's own history (the import mark) is left alone.
+    void import_reservations(const import_source& src);
+
+    // What the run does now, for the form's boxes: the source's description, the table and
+    // the count (k/N); empty texts between steps.
+    std::function<void(const QString& source, const QString& table, const QString& done)> progress;
 
     int skipped() const { return skipped_; }
     QString problem() const { return problem_; }
     // The key (org + firm + guest) of the new guest, or empty when no number could be drawn.
     QString insert(const import_row& source);
     QString link(const import_row& candidate, const import_row& source);
+    // The candidate dialog's New: the source guest with the dialog's fields (`edited`) over
+    // it, linked with the shown name 3 and the source's stay count as it stands. Its Use:
+    // the candidate takes the dialog's fields and the non-empty user03..user14 of the source
+    // guest, and is linked. Each stores the guest and its link in one transaction and gives
+    // the key only when both were stored.
+    QString insert_edited(const import_row& source, const import_row& edited);
+    QString use(const import_row& candidate, const import_row& source, const import_row& edited);
 
     // fuser11 read in either form: ISO "yyyy-MM-dd hh:mm:ss" or the display form.
     static QString stamp_text(const xbase::datetime& t);
@@ -88,8 +106,14 @@ public:
 
 private:
     bool linked(const QString& org, const QString& firm, const QString& guest);
+    bool claim(const import_row& source);
+    void release(const import_row& source);
     bool store(db::cursor& guest);
-    void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source);
+    void write_guest_st(const import_row& head, const std::vector<import_row>& paths, const QString& room, const QString& mode,
+                        const QString& guest, const QString& staytype, const QString& type);
+    void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source, bool cut_stays = true);
+    QString insert_row(const import_row& fields, const import_row& link_source, bool cut_stays);
+    QString take_into(const import_row& candidate, const import_row& source, const import_row* edited);
 
     db::session& s_;
     nelv& n_;

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -119,8 +120,8 @@ workbook_sheet read_xlsx(const QString& file, const QString& sheet)
     {
         QXmlStreamReader x(z.read(s("xl/workbook.xml")));
         while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet" &&
-                x.attributes().value(s("name")).compare(sheet, Qt::CaseInsensitive) == 0)
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet" && rid.isEmpty() &&
+                (sheet.isEmpty() || x.attributes().value(s("name")).compare(sheet, Qt::CaseInsensitive) == 0))
                 for (const QXmlStreamAttribute& a : x.attributes())
                     if (a.name() == u"id")
                         rid = a.value().toString();
@@ -259,8 +260,8 @@ workbook_sheet read_xls(const QString& file, const QString& sheet)
     int index = -1;
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) == FREEXL_OK && name &&
-            QString::fromUtf8(name).compare(sheet, Qt::CaseInsensitive) == 0)
+        if (index < 0 && freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) == FREEXL_OK && name &&
+            (sheet.isEmpty() || QString::fromUtf8(name).compare(sheet, Qt::CaseInsensitive) == 0))
             index = int(i);
     }
     if (index < 0 || freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK) {
@@ -299,12 +300,151 @@ workbook_sheet read_xls(const QString& file, const QString& sheet)
     return out;
 }
 
+// --- .ods --------------------------------------------------------------------------------
+
+workbook_sheet read_ods(const QString& file, const QString& sheet)
+{
+    workbook_sheet out;
+    const zip_file z(file);
+    if (!z.open()) {
+        out.error = z.error();
+        return out;
+    }
+    QXmlStreamReader x(z.read(s("content.xml")));
+    bool in_sheet = false, found = false;
+    QStringList row;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"table" && !found) {
+            const QString name = x.attributes().value(s("urn:oasis:names:tc:opendocument:xmlns:table:1.0"), s("name")).toString();
+            in_sheet = found = sheet.isEmpty() || name.compare(sheet, Qt::CaseInsensitive) == 0;
+        } else if (x.isEndElement() && x.name() == u"table") {
+            in_sheet = false;
+        } else if (in_sheet && x.isStartElement() && x.name() == u"table-row") {
+            row.clear();
+            const int repeat = qBound(1, x.attributes().value(s("number-rows-repeated")).toInt(), 1000);
+            // the row's cells
+            while (!x.atEnd() && !(x.isEndElement() && x.name() == u"table-row")) {
+                x.readNext();
+                if (!x.isStartElement() || (x.name() != u"table-cell" && x.name() != u"covered-table-cell"))
+                    continue;
+                const QXmlStreamAttributes a = x.attributes();
+                const int times = qBound(1, a.value(s("number-columns-repeated")).toInt(), 1024);
+                const QString type = a.value(s("value-type")).toString();
+                QString text;
+                if (type == u"float" || type == u"percentage" || type == u"currency")
+                    text = number_text(a.value(s("value")).toDouble());
+                else if (type == u"date")
+                    text = a.value(s("date-value")).toString().replace(u'T', u' ');
+                else if (type == u"boolean")
+                    text = a.value(s("boolean-value")) == u"true" ? s("TRUE") : s("FALSE");
+                QString paragraphs;
+                while (!x.atEnd() && !(x.isEndElement() && (x.name() == u"table-cell" || x.name() == u"covered-table-cell"))) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == u"p") {
+                        if (!paragraphs.isEmpty())
+                            paragraphs += u'\n';
+                        paragraphs += x.readElementText(QXmlStreamReader::IncludeChildElements);
+                    }
+                }
+                if (type.isEmpty() || type == u"string")
+                    text = paragraphs;
+                for (int i = 0; i < times; ++i)
+                    row << text;
+            }
+            while (!row.isEmpty() && row.back().isEmpty())
+                row.removeLast();
+            for (int i = 0; i < (row.isEmpty() ? qMin(repeat, 1) : repeat); ++i)
+                out.rows.push_back(row);
+        }
+    }
+    if (x.hasError()) {
+        out.error = x.errorString();
+        return out;
+    }
+    if (!found) {
+        out.error = s("The workbook has no sheet \"%1\"").arg(sheet);
+        return out;
+    }
+    while (!out.rows.empty() && out.rows.back().isEmpty())
+        out.rows.pop_back();
+    out.ok = true;
+    return out;
+}
+
+// --- .csv --------------------------------------------------------------------------------
+
+// Comma- or semicolon-separated text (whichever the first line holds more of), UTF-8, with
+// double quotes around cells that hold a separator, a quote (doubled) or a line end.
+workbook_sheet read_csv(const QString& file)
+{
+    workbook_sheet out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.error = f.errorString();
+        return out;
+    }
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QString first = text.section(u'\n', 0, 0);
+    const QChar sep = first.count(u';') > first.count(u',') ? u';' : u',';
+    QStringList row;
+    QString cell;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                cell += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"' && cell.isEmpty()) {
+            quoted = true;  // only at a cell's start; a quote within a cell is a character
+            any = true;
+        } else if (c == sep) {
+            row << cell;
+            cell.clear();
+            any = true;
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            row << cell;
+            cell.clear();
+            out.rows.push_back(row);
+            row.clear();
+            any = false;
+        } else {
+            cell += c;
+            any = true;
+        }
+    }
+    if (any || !cell.isEmpty()) {
+        row << cell;
+        out.rows.push_back(row);
+    }
+    for (QStringList& r : out.rows)
+        while (!r.isEmpty() && r.back().isEmpty())
+            r.removeLast();
+    out.ok = true;
+    return out;
+}
+
 }  // namespace
 
 workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet)
 {
-    if (QFileInfo(file).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == u"xls")
         return read_xls(file, sheet);
+    if (suffix == u"ods")
+        return read_ods(file, sheet);
+    if (suffix == u"csv" || suffix == u"txt")
+        return read_csv(file);
     return read_xlsx(file, sheet);
 }
 

@@ -1,6 +1,7 @@
-// workbook_reader: one sheet of a workbook, by its name, as rows of cell texts. ".xls" files
-// (the older binary format) are read through freexl, every other name as ".xlsx" through
-// libzip and an XML reader. Both give every row from the first, so a sheet's heading row is
+// workbook_reader: one sheet of a workbook, by its name (the first sheet for an empty name),
+// as rows of cell texts. ".xls" files (the older binary format) are read through freexl,
+// ".ods" and every other name as ".xlsx" through libzip and an XML reader, ".csv" (and
+// ".txt") as comma- or semicolon-separated UTF-8 text with double quotes. Both give every row from the first, so a sheet's heading row is
 // the caller's to skip in either format. Cells that the workbook stores as dates come as
 // yyyy-mm-dd (with " hh:mm:ss" when they hold a time), numbers as their shortest text, whole
 // numbers without decimals.

@@ -34,6 +34,26 @@ bool house_access::allowed(const QString& limitfirm, const QString& orgfirm)
     return !any;
 }
 
+bool house_access::folder_allowed(const QString& limitpath, const QString& folder)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
+    const auto key = [](QString f) {
+        f = QDir::cleanPath(QDir::fromNativeSeparators(f.trimmed()));
+        while (f.size() > 1 && f.endsWith(u'/'))
+            f.chop(1);
+        return f.toLower();
+    };
+    bool any = false;
+    for (const QString& e : limitpath.split(separators, Qt::SkipEmptyParts)) {
+        if (e.trimmed().isEmpty())
+            continue;
+        any = true;
+        if (key(e) == key(folder))
+            return true;
+    }
+    return !any;
+}
+
 bool house_access::allowed_for_user(const QString& orgfirm)
 {
     return allowed(g().user.g_limitfirm, orgfirm);

@@ -25,6 +25,9 @@ namespace framework {
 class house_access {
 public:
     static bool allowed(const QString& limitfirm, const QString& orgfirm);
+    // A user's folder list (c_user.limitpath), separated like the house list, each folder
+    // compared whole after cleaning, without regard to case; an empty list allows every folder.
+    static bool folder_allowed(const QString& limitpath, const QString& folder);
     // For the signed-on user (g_limitfirm).
     static bool allowed_for_user(const QString& orgfirm);
     // The canonical root of the installation that `fuser12` names, or empty when it names

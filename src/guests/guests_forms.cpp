@@ -14,6 +14,8 @@
 #include "guests/s_black.h"
 #include "guests/w_black.h"
 #include "guests/w_merge.h"
+#include "guests/w_gimport.h"
+#include "guests/w_import.h"
 #include "engines/customer_merge.h"
 #include "framework/globals.h"
 #include "framework/forms/messages.h"
@@ -73,6 +75,18 @@ void register_forms()
     // w_black: the exchange of blacklist entries and guests, opened without arguments.
     forms::form_registry::add_form(QStringLiteral("w_black"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new w_black;
+        f->start();
+        return f;
+    });
+    // w_gimport: guests from a spreadsheet, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("w_gimport"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_gimport;
+        f->start();
+        return f;
+    });
+    // w_import: guests of other installations' guest files, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("w_import"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_import;
         f->start();
         return f;
     });

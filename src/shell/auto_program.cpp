@@ -7,6 +7,8 @@
 #include "data/schema_loader.h"
 #include "engines/allotment_float.h"
 #include "engines/formula_prices.h"
+#include "engines/guest_mirror.h"
+#include "engines/mirror_pull.h"
 #include "engines/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
@@ -14,9 +16,11 @@
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "framework/startup.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/db/store_settings.h"
+#include "platform/xbase/convert.h"
 
 namespace shell {
 
@@ -76,10 +80,42 @@ void auto_program::run_cycle()
 {
     if (!session_)
         return;
+    pull_mirror();
     // the houses whose bookings were downloaded in this run
     const QStringList downloaded;
     update_prices(downloaded);
     update_floats(downloaded);
+}
+
+QStringList auto_program::pull_mirror()
+{
+    QStringList pulled;
+    guests::guest_mirror* m = guests::mirror();
+    if (!session_ || !m || framework::g().inst.g_mysql.trimmed().isEmpty())
+        return pulled;
+    // once per guest-file house of the installation's houses
+    QStringList houses;
+    session_->read_rows(QStringLiteral("SELECT orgc, firmc, org, firm FROM s_firm ORDER BY org, firm"), {},
+                        [&](const std::vector<xbase::value>& r) {
+                            const QString org = r[0].text().trimmed().isEmpty() ? r[2].text() : r[0].text();
+                            const QString firm = r[1].text().trimmed().isEmpty() ? r[3].text() : r[1].text();
+                            const QString house = xbase::padr(org, 3) + xbase::padr(firm, 3);
+                            if (!houses.contains(house))
+                                houses << house;
+                            return true;
+                        });
+    for (const QString& house : houses) {
+        db::session s(inst_, db::session_options::unattended());
+        nelv config(s, nelv::owner_info{QStringLiteral("s_guest"), true, house.left(3), house.mid(3, 3)});
+        config.init();
+        try {
+            if (guests::mirror_pull_house(s, config, *m, house.left(3), house.mid(3, 3), QStringLiteral("kovauto")))
+                pulled << house;
+        } catch (const db::error& e) {
+            framework::run_log::write(QStringLiteral("kovauto"), e.message());
+        }
+    }
+    return pulled;
 }
 
 void auto_program::update_floats(const QStringList& houses)

@@ -31,6 +31,9 @@ public:
     // (none are built yet, so no house receives bookings), then the formula prices of the
     // houses whose downloads ran, before the uploads.
     void run_cycle();
+    // The guest mirror pulled once per guest-file house (while "mysql" is set); the houses
+    // that took rows.
+    QStringList pull_mirror();
     // The formula prices of `houses` (org + firm each) recalculated after the downloads;
     // failures and one summary per house go to the run log, nothing waits for an answer.
     void update_prices(const QStringList& houses);

@@ -30,20 +30,6 @@ namespace {
 using xbase::padr;
 using xbase::rtrim;
 
-QStringList entries(const QString& list)
-{
-    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
-    return list.split(separators, Qt::SkipEmptyParts);
-}
-
-QString folder_key(QString f)
-{
-    f = QDir::cleanPath(QDir::fromNativeSeparators(f.trimmed()));
-    while (f.size() > 1 && f.endsWith(u'/'))
-        f.chop(1);
-    return f.toLower();
-}
-
 const QString refused = QStringLiteral("Error User/Password!");
 
 }  // namespace
@@ -77,16 +63,7 @@ bool signon::password_matches(const db::cursor& u, const QString& password)
 
 bool signon::folder_allowed(const QString& limitpath, const QString& folder)
 {
-    const QStringList list = entries(limitpath);
-    bool any = false;
-    for (const QString& e : list) {
-        if (e.trimmed().isEmpty())
-            continue;
-        any = true;
-        if (folder_key(e) == folder_key(folder))
-            return true;
-    }
-    return !any;
+    return framework::house_access::folder_allowed(limitpath, folder);
 }
 
 bool signon::house_allowed(const QString& limitfirm, const QString& orgfirm)

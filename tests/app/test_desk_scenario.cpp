@@ -5,6 +5,8 @@
 // needs an earlier one is skipped when that one did not pass.
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <QProcess>
@@ -894,6 +896,52 @@ private slots:
         done();
     }
     // --- end blacklist and guest exchange
+
+    // --- spreadsheet guest import
+    // Miscellaneous > Spreadsheet guest import: the clerk names a spreadsheet lying in
+    // EXCHANGE, chooses individuals, gives the last and the first name their columns (the
+    // example shows the first row's value) and imports; both rows are guests stamped by the
+    // import and the mapping is kept under the file's name. Undo import takes exactly those
+    // guests away again; Escape closes the window.
+    void spreadsheet_of_guests_imported_and_undone()
+    {
+        NEEDS("sign_on");
+        const QString exchange = demo->root() + QStringLiteral("/EXCHANGE");
+        QDir().mkpath(exchange);
+        QFile f(exchange + QStringLiteral("/road guests.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Ann;Sheetley\nBob;Sheetley\n");
+        f.close();
+        DO(*desk1, key(QStringLiteral("Alt+M S")));
+        SEES(*desk1, "form", "Spreadsheet guest import");
+        SEES(*desk1, "focus", "i_filename");
+        DO(*desk1, type(QStringLiteral("road guests.csv")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "rows preview", "2");
+        DO(*desk1, key(QStringLiteral("Alt+N")));
+        SEES_EXACTLY(*desk1, "cell assign 1 Target", "ind_last");
+        DO(*desk1, click_cell(QStringLiteral("assign"), 1, QStringLiteral("Expression")));
+        DO(*desk1, type(QStringLiteral("(2)")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        DO(*desk1, click_cell(QStringLiteral("assign"), 2, QStringLiteral("Expression")));
+        DO(*desk1, type(QStringLiteral("(1)")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell assign 1 Example", "Sheetley");
+        SEES_EXACTLY(*desk1, "cell assign 2 Example", "Ann");
+        DO(*desk1, key(QStringLiteral("Alt+I")));
+        SEES_EXACTLY(*desk1, "state cmdUndo", "enabled");
+        STORED(QStringLiteral("SELECT firstname, name2 FROM s_guest WHERE lastname LIKE 'Sheetley%' ORDER BY guest"),
+               "Ann Ann Sheetley|Bob Bob Sheetley");
+        STORED(QStringLiteral("SELECT control FROM c_code WHERE field = 'gimport' AND code = ?"), "ind_last       =(2)",
+               xbase::value(xbase::padr(QStringLiteral("road_guests 002"), 15)));
+        DO(*desk1, key(QStringLiteral("Alt+U")));
+        SEES_EXACTLY(*desk1, "state cmdUndo", "disabled");
+        STORED(QStringLiteral("SELECT count(*) FROM s_guest WHERE lastname LIKE 'Sheetley%'"), "0");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Spreadsheet guest import"), 500), qPrintable(desk1->report()));
+        done();
+    }
+    // --- end spreadsheet guest import
 
     // --- caller identification
     // Reservations > Caller identification: the window opens on the clerk's house with the

@@ -11,6 +11,8 @@
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/read_only.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -86,6 +88,9 @@ private slots:
     void silent_limit_and_cancel();
     void refusals_store_nothing();
     void stamps_read_in_both_forms();
+    void history_from_reservations();
+    void sources_opened_read_only();
+    void two_desks_import_one_guest();
 };
 
 void test_guest_import::sources_that_count()
@@ -203,6 +208,131 @@ void test_guest_import::stamps_read_in_both_forms()
     QCOMPARE(guest_import::stamp_of(QStringLiteral("2030-06-10 14:05:09")), t);
     QCOMPARE(guest_import::stamp_of(xbase::ttoc(t)), t);
     QVERIFY(guest_import::stamp_of(QString()).empty());
+}
+
+void test_guest_import::history_from_reservations()
+{
+    setup t;
+    // reservation type "01" writes history and counts the stay, "02" only history, "03" is
+    // not a type here
+    t.own.code(QStringLiteral("regcode"), QStringLiteral("01"), QString(40, u' ') + u'2');
+    t.own.code(QStringLiteral("regcode"), QStringLiteral("02"), QString(40, u' ') + u'Y');
+    const auto made = xbase::value(xbase::datetime::from_parts(ymd(2020, 1, 2), 9));
+    const auto head = [&](const char* ident, const char* reg, const char* type, xbase::date departure, const QString& g, const QString& i,
+                          const QString& reorg = {}) {
+        t.src.reservation(QString::fromLatin1(ident), QString::fromLatin1(reg), no(1),
+                          {{QStringLiteral("guest_g"), g}, {QStringLiteral("guest_i"), i}, {QStringLiteral("regcode"), QString::fromLatin1(type)},
+                           {QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(ymd(2020, 3, 1), 14))},
+                           {QStringLiteral("departure"), xbase::value(xbase::datetime::from_parts(departure, 10))},
+                           {QStringLiteral("ruser05"), QStringLiteral("web")}, {QStringLiteral("st_reorg"), reorg}, {QStringLiteral("wdate"), made}});
+    };
+    // three different role guests on two paths, counted
+    head("H1", "71", "01", ymd(2020, 3, 5), no(2), no(3));
+    t.src.path(QStringLiteral("H1"), 1, ymd(2020, 3, 1), 2, 2, {{QStringLiteral("boardtype"), QStringLiteral("BB")}});
+    t.src.path(QStringLiteral("H1"), 2, ymd(2020, 3, 3), 2, 1);
+    t.src.booking(QStringLiteral("H1"), 2, QStringLiteral("ROOM123456"));
+    t.src.booking(QStringLiteral("H1"), 1, QStringLiteral("ROOM7"));
+    // booker and invoice guest the same, history only; not departed; reorganised; no type here
+    head("H2", "72", "02", ymd(2020, 3, 5), no(2), no(1));
+    t.src.path(QStringLiteral("H2"), 1, ymd(2020, 3, 1), 4, 1);
+    head("H3", "73", "01", ymd(2090, 3, 5), no(1), no(1));
+    t.src.path(QStringLiteral("H3"), 1, ymd(2090, 3, 1), 4, 1);
+    head("H4", "74", "01", ymd(2020, 3, 5), no(1), no(1), QStringLiteral("X"));
+    t.src.path(QStringLiteral("H4"), 1, ymd(2020, 3, 1), 4, 1);
+    head("H5", "75", "03", ymd(2020, 3, 5), no(1), no(1));
+    t.src.path(QStringLiteral("H5"), 1, ymd(2020, 3, 1), 4, 1);
+    auto imp = t.import();
+    QCOMPARE(imp.run({}, {}), 0);
+    const auto count = [&](const char* ident) {
+        return one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE ident = ?"),
+                   {xbase::value(xbase::padr(QString::fromLatin1(ident), 17))});
+    };
+    QCOMPARE(count("H1"), QStringLiteral("6"));
+    QCOMPARE(count("H2"), QStringLiteral("2"));
+    for (const char* left_out : {"H3", "H4", "H5"})
+        QCOMPARE(count(left_out), QStringLiteral("0"));
+    const QString quist = t.linked_to(2), zander = t.linked_to(3);
+    const auto cell = [&](const char* f, int position, const char* type) {
+        return one(t.own.session(), QStringLiteral("SELECT %1 FROM s_guest_st WHERE ident = ? AND position = ? AND type = ?").arg(QString::fromLatin1(f)),
+                   {xbase::value(xbase::padr(QStringLiteral("H1"), 17)), xbase::value(position), xbase::value(QString::fromLatin1(type))});
+    };
+    // each role under its own local guest, the first room booking's room on every path
+    QCOMPARE(cell("guest", 1, "1"), no(5).trimmed());
+    QCOMPARE(cell("guest", 2, "2"), quist);
+    QCOMPARE(cell("guest", 1, "3"), zander);
+    QCOMPARE(cell("staytype", 1, "2"), QStringLiteral("Y"));
+    QCOMPARE(cell("room", 2, "1"), QStringLiteral("ROOM7"));
+    QCOMPARE(cell("total", 1, "1") + u'|' + cell("boardtype", 1, "1") + u'|' + cell("ruser05h", 1, "1"), QStringLiteral("4|BB|web"));
+    QCOMPARE(cell("stayyear", 2, "1") + cell("staymonth", 2, "1"), QStringLiteral("202003"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT staytype FROM s_guest_st WHERE ident = ? AND type = '1'"),
+                 {xbase::value(xbase::padr(QStringLiteral("H2"), 17))}),
+             QStringLiteral("Y Y"));
+    // the counted type raised each role guest once: Meyer 3 from the links + 1; Quist's
+    // link counts 0 (950 stays) + 1; Zander 2 + 1
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), QStringLiteral("4"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(quist, 10))}),
+             QStringLiteral("1"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT stays FROM s_guest WHERE guest = ?"), {xbase::value(xbase::padl(zander, 10))}),
+             QStringLiteral("3"));
+    // a second run over the same reservations rewrites the rows and adds none
+    t.own.session().execute(QStringLiteral("UPDATE s_firm SET fuser11 = ' '"));
+    auto again = t.import();
+    QCOMPARE(again.run({}, {}), 0);
+    QCOMPARE(count("H1"), QStringLiteral("6"));
+    // a reservation whose first history row came from the source's own history is left alone
+    t.own.session().execute(QStringLiteral("UPDATE s_guest_st SET user = 'CLERK    *', total = 99 WHERE ident = ?"),
+                            {xbase::value(xbase::padr(QStringLiteral("H2"), 17))});
+    t.own.session().execute(QStringLiteral("UPDATE s_firm SET fuser11 = ' '"));
+    auto third = t.import();
+    QCOMPARE(third.run({}, {}), 0);
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT MIN(total) FROM s_guest_st WHERE ident = ?"),
+                 {xbase::value(xbase::padr(QStringLiteral("H2"), 17))}),
+             QStringLiteral("99"));
+}
+
+void test_guest_import::sources_opened_read_only()
+{
+    setup t;
+    // the source's own installation object, marked, as the import opens it
+    db::session other(db::read_only(std::make_shared<db::installation>(t.src.root(), house_fixture::schema())));
+    QCOMPARE(one(other, QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("4"));
+    bool refused = false;
+    try {
+        other.execute(QStringLiteral("UPDATE s_guest SET city = 'X'"));
+    } catch (const db::error&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    // the source's own sessions go on writing meanwhile
+    t.src.session().execute(QStringLiteral("UPDATE s_guest SET city = 'Y'"));
+    QCOMPARE(one(other, QStringLiteral("SELECT MIN(city) FROM s_guest")), QStringLiteral("Y"));
+}
+
+void test_guest_import::two_desks_import_one_guest()
+{
+    setup t;
+    const guests::import_row source{{QStringLiteral("org"), xbase::value(QStringLiteral("002"))},
+                                    {QStringLiteral("firm"), xbase::value(QStringLiteral("001"))},
+                                    {QStringLiteral("guest"), xbase::value(no(9))},
+                                    {QStringLiteral("lastname"), xbase::value(QStringLiteral("Twice"))}};
+    // the second desk: a session of its own on the same installation, a short lock wait
+    db::session_options quick;
+    quick.lock_timeout_ms = 300;
+    db::session desk2(t.own.installation(), quick);
+    nelv n2(desk2, nelv::owner_info{QStringLiteral("w_import"), true, QStringLiteral("001"), QStringLiteral("001")});
+    guest_import second(desk2, n2, QStringLiteral("001"), QStringLiteral("001"), {});
+    // while the first desk holds the source guest, the second stores nothing
+    QVERIFY(t.own.session().lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a 002001") + no(9)));
+    QCOMPARE(second.insert(source), QString());
+    QVERIFY(second.problem().contains(QStringLiteral("another workstation")));
+    t.own.session().unlock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a 002001") + no(9));
+    // the first desk links it; the second, a moment later, finds the link and adds nobody
+    auto first = t.import();
+    QVERIFY(!first.insert(source).isEmpty());
+    QCOMPARE(second.insert(source), QString());
+    QCOMPARE(second.problem(), QStringLiteral("The source guest 9 was imported at another workstation meanwhile"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Twice'")), QStringLiteral("1"));
+    QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(9))}), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(test_guest_import)

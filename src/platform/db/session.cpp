@@ -1,11 +1,15 @@
 #include "platform/db/session.h"
+#include "platform/db/read_only.h"
 
 #include "platform/db/internal/record_locks.h"
 
 #include <unistd.h>
 
 #include <QFile>
+#include <mutex>
+
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +37,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
     d_->self = this;
+    d_->read_only = is_read_only(*inst_);
     if (!opts_.triggers)
         opts_.triggers = process_rules::get();
     d_->server = store_settings::read(inst_->root());
@@ -45,6 +50,8 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
         set_wait_hook(opts_.on_wait);
         for (const QString& dbname : schema::databases())
             d_->database(*inst_, dbname);
+        if (d_->read_only)
+            d_->st->exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
         return;
     }
     // The main database is an empty scratch file of this session: it names the super-journal
@@ -56,7 +63,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     work_folder::remove_stale(*inst_);
     // A connection to the same files that an ended session of this program left behind is
     // taken over when it passes the checks a new one would (idle_stores.h).
-    if (auto kept = idle_stores::take(inst_, opts_.settings.code_page); kept && d_->resume(*kept)) {
+    if (auto kept = d_->read_only ? std::nullopt : idle_stores::take(inst_, opts_.settings.code_page); kept && d_->resume(*kept)) {
         set_wait_hook(opts_.on_wait);
         return;
     }
@@ -209,7 +216,8 @@ session::~session()
     for (const auto& a : d_->dbs)
         files.push_back(a->file);
     d_->keep_statistics(files);
-    std::optional<idle_store> kept = d_->to_idle();
+    // a read-only connection is never handed to a session that writes
+    std::optional<idle_store> kept = d_->read_only ? std::nullopt : d_->to_idle();
     d_->dbs.clear();
     if (kept)
         idle_stores::keep(std::move(*kept));
@@ -297,7 +305,10 @@ session::impl::attached& session::impl::attach(const QString& file)
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
     try {
         statement st(*conn, "ATTACH DATABASE ? AS " + a->schema);
-        st.bind(1, QFile::encodeName(file));
+        if (read_only)
+            st.bind(1, "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?mode=ro");
+        else
+            st.bind(1, QFile::encodeName(file));
         st.run();
         a->id = file_identity::of(file);  // the file the connection opened
     } catch (const error& e) {
@@ -354,7 +365,7 @@ void session::impl::keep_statistics(const std::vector<QString>& files)
     // not keep a closing desk waiting: the step
     // is given a short wait and left out when the files stay busy. The server keeps its
     // statistics itself (autovacuum's ANALYZE).
-    if (pg || !conn || level > 0)
+    if (pg || !conn || level > 0 || read_only)
         return;
     // Only while no other program uses the installation: ANALYZE writes, and a write beside
     // other programs' transactions could hold one of them up (a reader about to write is
@@ -608,6 +619,39 @@ std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& 
         if (a->schema == ci.schema)
             return layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
     return ci.layout;
+}
+
+}  // namespace db
+
+namespace db {
+
+namespace {
+
+std::mutex read_only_mutex;
+std::vector<std::weak_ptr<const installation>>& read_only_list()
+{
+    static std::vector<std::weak_ptr<const installation>> list;
+    return list;
+}
+
+}  // namespace
+
+std::shared_ptr<const installation> read_only(std::shared_ptr<const installation> inst)
+{
+    const std::lock_guard<std::mutex> hold(read_only_mutex);
+    auto& list = read_only_list();
+    std::erase_if(list, [](const std::weak_ptr<const installation>& w) { return w.expired(); });
+    list.push_back(inst);
+    return inst;
+}
+
+bool is_read_only(const installation& inst)
+{
+    const std::lock_guard<std::mutex> hold(read_only_mutex);
+    for (const auto& w : read_only_list())
+        if (const auto p = w.lock(); p.get() == &inst)
+            return true;
+    return false;
 }
 
 }  // namespace db

@@ -25,6 +25,7 @@ namespace db {
 class pg_store;
 
 struct session::impl {
+    bool read_only = false;  // the installation is read_only() (read_only.h)
     session* self = nullptr;
     // The store the session runs on: the installation's files (sqlite_store over the
     // scratch file, the files attached to it by the session) or its database server.

@@ -1,0 +1,121 @@
+// sheet_import: guests made from the rows of a spreadsheet (the first sheet of a .xls,
+// .xlsx, .ods or .csv file), without a screen. A mapping gives every target (the master key,
+// the name parts of an organisation or an individual, the guest fields) an expression of the
+// evaluator in which "(n)" stands for column n of the row: the column's value is bound as a
+// variable of the run, never pasted into the text, and the evaluator reaches nothing but the
+// two functions offered here (`getguestwithkey`, `get_code`). The mapping is kept per file
+// name in code list "gimport".
+//
+// An import numbers every row from the guest counter of the chosen house (a row whose number
+// cannot be drawn is not stored and is named in `messages`), stamps each guest's `user` with
+// the import's stamp and pushes it to the mirror while "mysql" is set. Its undo removes
+// exactly the guests it made (their numbers are kept), tells the mirror of their deletion and
+// puts the counter back only while the counter still holds the value the import left, so
+// numbers another desk drew meanwhile are never handed out twice.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "platform/xbase/value.h"
+
+class nelv;
+namespace db {
+class session;
+}
+namespace expr {
+class context;
+}
+
+namespace guests {
+
+class sheet_import {
+public:
+    enum class kind { organisations = 1, individuals = 2, mixed = 3 };
+    struct target {
+        QString fieldname;  // "masterkey", "org_main", ..., or a field of s_guest
+        QString expr;
+    };
+
+    explicit sheet_import(db::session& s);
+    ~sheet_import();
+
+    // The file's name part: no folder or extension, blanks as "_", 12 characters.
+    static QString name_part(const QString& file);
+    // The mapping rows of a kind, without expressions.
+    std::vector<target> targets(kind k) const;
+    // `targets(k)` with the expressions saved for `file`.
+    std::vector<target> saved_mapping(const QString& file, kind k);
+    // Stores the rows with an expression under the file's name part and the row's position
+    // (from 1); a row without one removes its saved row.
+    void save_mapping(const QString& file, const std::vector<target>& rows);
+
+    // Reads the first sheet of the file, from row `row_start` (1 and up). False with the
+    // reader's words in `error` when it cannot be read.
+    bool load(const QString& file, int row_start, QString* error = nullptr);
+    bool loaded() const { return loaded_; }
+    void clear();
+    const std::vector<QStringList>& rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // The expression's value for a row (0 = the first remaining one); "Error evaluating
+    // expression: " and the expression when it cannot be evaluated; an empty text without a
+    // loaded sheet or an expression.
+    xbase::value evaluate(const QString& expression, int row);
+    // The same as a display text: NULL, the text, a whole number, a date in the display form.
+    QString example(const QString& expression, int row);
+
+    struct outcome {
+        int added = 0;
+        QStringList messages;  // rows not stored, with the reason
+    };
+    // Every row becomes a guest of org+firm (`rule`: the mixed kind's test, true for an
+    // organisation).
+    outcome import(kind k, const QString& rule, const std::vector<target>& mapping, const QString& org, const QString& firm,
+                   const QString& zip_city_c);
+    // The stamp of the last import (empty when there is none or it was undone).
+    const QString& stamp() const { return stamp_; }
+    bool can_undo() const { return !stamp_.isEmpty() && noted_.has_value() && !numbers_.isEmpty(); }
+    // Removes the guests of the last import; false when nothing was undone. `counter_back`
+    // tells whether the counter went back.
+    bool undo(bool* counter_back = nullptr);
+    const QStringList& numbers() const { return numbers_; }
+
+    // The zip/city line of the format for a row's nation, zip, city and state.
+    QString zip_city(const QString& format, const QString& nation, const QString& zip, const QString& city, const QString& state);
+
+private:
+    struct compiled;
+    compiled& program_of(const QString& expression);
+    xbase::value run(compiled& p, int row);
+    xbase::value get_code(const QString& field, const QString& text);
+    bool store_guest(int row, kind k, const QString& rule, const std::vector<target>& mapping, const QString& zip_city_c,
+                     nelv& n, outcome& out);
+
+    db::session& s_;
+    std::vector<QStringList> rows_;
+    int columns_ = 0;
+    bool loaded_ = false;
+    std::vector<std::unique_ptr<compiled>> programs_;
+    std::unique_ptr<expr::context> ctx_;
+    std::vector<xbase::value*> cells_;  // the columns' variables in ctx_
+    int bound_row_ = -1;
+    QHash<QString, compiled*> by_text_;
+    QHash<QString, QString> master_keys_;  // while an import runs
+    bool importing_ = false;
+    QHash<QString, std::vector<std::pair<QString, QString>>> descriptions_;  // field -> (code, description)
+    QString org_, firm_;
+    std::optional<std::vector<std::pair<int, xbase::value>>> defaults_;  // of the import's house
+    QString stamp_;
+    std::optional<long long> noted_;  // the counter before the import's first number
+    std::optional<long long> left_;   // the counter the import left
+    bool chain_ = true;               // every number drawn right after the one before
+    QStringList numbers_;
+};
+
+}  // namespace guests

@@ -1,0 +1,81 @@
+// m_import: what becomes of one source guest of the guest import from other installations.
+// It shows the source guest in one line, its candidates of the own guest file in a list and
+// an address to edit, filled from the source guest (option 1) or from the chosen candidate
+// completed by the source guest's street, post code, city, country, phones, fax and e-mail
+// (option 2). Use links the source guest to the candidate and writes the shown address into
+// it; New adds a guest of the shown address and the source guest's other data; Skip passes
+// the source guest over; Cancel ends the whole run. It works in the data session of the
+// import form that opens it; the writes are the import engine's, a guest and its link in
+// one transaction, and the answer names a guest only when both were stored.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engines/guest_import.h"
+#include "framework/forms/nelvform.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class nelvcmdbutton;
+class nelvcombobox;
+class nelvtextbox;
+
+namespace guests {
+
+class m_import : public nelvform {
+    Q_OBJECT
+
+public:
+    m_import(nelvform& opener, guest_import& engine, const import_row& source, const std::vector<import_row>& candidates);
+
+    // The answer once it closed: the key (org + firm + guest) of the guest now linked, an
+    // empty text for a skip (also a New without a number), nothing for Cancel.
+    std::optional<QString> status;
+    bool done() const { return done_; }
+
+    QLineEdit* i_currentry = nullptr;
+    QListWidget* i_matches = nullptr;
+    QRadioButton* addr_option1 = nullptr;
+    QRadioButton* addr_option2 = nullptr;
+    nelvcmdbutton* cmduse = nullptr;
+    nelvcmdbutton* cmdnew = nullptr;
+    nelvcmdbutton* cmdskip = nullptr;
+    nelvcmdbutton* cmdcancel = nullptr;
+
+    // The boxes from the source guest (1) or the current candidate (2).
+    void init_addr(int option);
+    void choose(int candidate);  // a candidate selected in the list
+    void use_click();
+    void new_click();
+    void skip_click();
+    void cancel_click();
+    // The boxes as guest fields (the last-name box into name2 and lastname).
+    import_row shown() const;
+
+    void init() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void finish(std::optional<QString> result);
+    void nation_changed();
+    void one_line();
+    QWidget* box(const QString& field) const;
+    QString box_text(const QString& field) const;
+    void set_box(const QString& field, const QString& value);
+
+    guest_import& engine_;
+    import_row source_;
+    std::vector<import_row> candidates_;
+    int current_ = -1;
+    bool done_ = false;
+};
+
+// The line of a guest in the dialog: first and last name, then the other parts joined by ", ".
+QString import_line(const import_row& guest, bool candidate);
+
+}  // namespace guests

@@ -1,0 +1,264 @@
+// The import forms, on the files and on the server: the candidate dialog's states and its
+// four answers (Use writes the shown address into the candidate, New adds a guest of it, a
+// refused link stores neither and names no guest, a missing counter stores nothing), the
+// import form's silent options and its run's cancel, and the spreadsheet form's road from a
+// file to its guests and back.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "guests/guests_forms.h"
+#include "guests/m_import.h"
+#include "guests/w_gimport.h"
+#include "guests/w_import.h"
+#include "platform/db/session.h"
+
+using fixtures::house_fixture;
+using guests::import_row;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QString no(int n) { return house_fixture::guest_no(n); }
+
+struct import_desk : fixtures::form_desk {
+    import_desk()
+    {
+        fixtures::sign_on();
+        h.house();
+        h.guest(no(5), {}, {{s("lastname"), s("Meyer")}, {s("name1"), s("Meyer")}, {s("city"), s("Graz")}, {s("street"), s("")},
+                            {s("user03"), s("keep")}, {s("birth"), xbase::value(fixtures::ymd(1970, 1, 2))}});
+        guests::register_forms();
+        ready();
+    }
+    QString one(const QString& sql, const std::vector<xbase::value>& p = {})
+    {
+        QString v = s("<none>");
+        h.session().read_rows(sql, p, [&](const std::vector<xbase::value>& r) {
+            v = r[0].is_text() ? r[0].text().trimmed() : QString::number(r[0].number().to_int());
+            return false;
+        });
+        return v;
+    }
+};
+
+import_row source_guest()
+{
+    return {{s("org"), xbase::value(s("002"))},        {s("firm"), xbase::value(s("001"))},
+            {s("guest"), xbase::value(no(7))},         {s("lastname"), xbase::value(s("Meier"))},
+            {s("firstname"), xbase::value(s("Jo"))},   {s("street"), xbase::value(s("Hauptstr. 5"))},
+            {s("city"), xbase::value(s("Wien"))},      {s("name3"), xbase::value(s("Dept"))},
+            {s("user04"), xbase::value(s("VIP"))},     {s("stays"), xbase::value(950)},
+            {s("birth"), xbase::value(fixtures::ymd(1980, 5, 6))}};
+}
+
+import_row candidate(import_desk& d)
+{
+    import_row c;
+    d.h.session().read_rows(s("SELECT org, firm, guest, lastname, name1, city, street FROM s_guest WHERE guest = ?"), {xbase::value(no(5))},
+                            [&](const std::vector<xbase::value>& r) {
+                                const char* names[] = {"org", "firm", "guest", "lastname", "name1", "city", "street"};
+                                for (size_t i = 0; i < r.size(); ++i)
+                                    c.emplace_back(s(names[i]), r[i]);
+                                return false;
+                            });
+    return c;
+}
+
+QString box(guests::m_import& m, const char* name)
+{
+    if (auto* t = m.findChild<QLineEdit*>(s("i_") + s(name)))
+        return t->text();
+    return s("<no box>");
+}
+
+}  // namespace
+
+class test_import_forms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialog_states_and_use();
+    void dialog_new_and_refusals();
+    void import_form_options_and_cancel();
+    void spreadsheet_form_road();
+};
+
+void test_import_forms::dialog_states_and_use()
+{
+    import_desk d;
+    guests::w_import w;
+    w.start();
+    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {});
+    guests::m_import m(w, engine, source_guest(), {candidate(d)});
+    m.start();
+    QCOMPARE(m.i_matches->count(), 1);
+    QVERIFY(!m.cmduse->isEnabled() && !m.addr_option2->isEnabled() && m.cmdnew->isEnabled());
+    QCOMPARE(m.i_currentry->text(), s("Jo Meier, Hauptstr. 5,  Wien, , "));
+    QCOMPARE(box(m, "name2"), s("Meier"));
+    // a candidate chosen: the source's address still, Use and option 2 open
+    m.i_matches->setCurrentRow(0);
+    QVERIFY(m.cmduse->isEnabled() && m.addr_option2->isEnabled());
+    QCOMPARE(box(m, "city"), s("Wien"));
+    // option 2: the candidate's own values, its empty street from the source guest
+    m.addr_option2->click();
+    QCOMPARE(box(m, "city"), s("Graz"));
+    QCOMPARE(box(m, "street"), s("Hauptstr. 5"));
+    QCOMPARE(box(m, "name2"), s("Meyer"));
+    QVERIFY(!m.cmdnew->isEnabled());
+    m.addr_option1->click();
+    QVERIFY(m.cmdnew->isEnabled());
+    // Use with the source's address: written into the candidate, its birth date kept,
+    // user fields 3-14 only where the source has one
+    m.use_click();
+    QVERIFY(m.status);
+    QCOMPARE(*m.status, s("001001") + no(5));
+    QCOMPARE(d.one(s("SELECT city FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), s("Wien"));
+    QCOMPARE(d.one(s("SELECT lastname FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), s("Meier"));
+    QCOMPARE(d.one(s("SELECT user03 FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), s("keep"));
+    QCOMPARE(d.one(s("SELECT user04 FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), s("VIP"));
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE guest = ? AND birth = ?"), {xbase::value(no(5)), xbase::value(fixtures::ymd(1970, 1, 2))}),
+             s("1"));
+    // the link keeps the source's own name 3 and its stay count as it stands
+    QCOMPARE(d.one(s("SELECT subname3 FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(7))}), s("Dept"));
+    QCOMPARE(d.one(s("SELECT substays FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(7))}), s("950"));
+}
+
+void test_import_forms::dialog_new_and_refusals()
+{
+    import_desk d;
+    guests::w_import w;
+    w.start();
+    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {});
+    {
+        // Skip and Cancel store nothing
+        guests::m_import skip(w, engine, source_guest(), {});
+        skip.start();
+        skip.skip_click();
+        QVERIFY(skip.status && skip.status->isEmpty());
+        guests::m_import cancel(w, engine, source_guest(), {});
+        cancel.start();
+        cancel.cancel_click();
+        QVERIFY(!cancel.status);
+    }
+    {
+        // a refused link: neither the guest nor the link is stored, no key
+        d.h.refuse(s("s_guest_a"), s("INSERT"), s("1 = 1"));
+        guests::m_import m(w, engine, source_guest(), {});
+        m.start();
+        m.new_click();
+        QVERIFY(m.status && m.status->isEmpty());
+        QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Meier'")), s("0"));
+        d.h.lift_refusal(s("s_guest_a"));
+    }
+    {
+        // New: the shown name 3 on the guest and its link, the source's birth date
+        guests::m_import m(w, engine, source_guest(), {});
+        m.start();
+        m.findChild<QLineEdit*>(s("i_name3"))->setText(s("Sales"));
+        m.new_click();
+        QVERIFY(m.status && m.status->size() == 16);
+        const xbase::value number(m.status->mid(6));
+        QCOMPARE(d.one(s("SELECT name3 FROM s_guest WHERE guest = ?"), {number}), s("Sales"));
+        QCOMPARE(d.one(s("SELECT subname3 FROM s_guest_a WHERE guest = ?"), {number}), s("Sales"));
+        QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE guest = ? AND birth = ?"), {number, xbase::value(fixtures::ymd(1980, 5, 6))}),
+                 s("1"));
+    }
+    {
+        // without a counter row New stores nothing and names no guest
+        d.h.session().execute(s("DELETE FROM c_number WHERE field = 'guest'"));
+        import_row other = source_guest();
+        other[2].second = xbase::value(no(8));  // a source guest not linked yet
+        guests::m_import m(w, engine, other, {});
+        m.start();
+        m.new_click();
+        QVERIFY(m.status && m.status->isEmpty());
+        QCOMPARE(engine.problem(), s("Invalid key generated!"));
+        QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest_a")), s("1"));
+    }
+}
+
+void test_import_forms::import_form_options_and_cancel()
+{
+    import_desk d;
+    house_fixture other(s("002"), s("001"));
+    other.guest(no(1), {}, {{s("lastname"), s("Mayer")}});
+    d.h.house_of(s("009"), s("001"), {{s("fuser12"), other.root()}, {s("orgc"), s("002")}, {s("firmc"), s("001")},
+                                      {s("descript"), s("Other house")}});
+    d.h.code(s("sql"), s("0"), s("*SOUND"));
+    d.h.code(s("sql"), s("1"), s(".T."));
+    guests::w_import w;
+    w.start();
+    QVERIFY(!w.i_silence->isChecked());
+    QVERIFY(w.i_stopafter->isHidden());
+    w.i_silence->setChecked(true);
+    QVERIFY(!w.i_stopafter->isHidden());
+    w.i_showact->setChecked(true);
+    QVERIFY(!w.i_silence->isChecked() && w.i_stopafter->isHidden());
+    // every action shown: the dialog is asked for Mayer; its cancel ends the run
+    int asked = 0, offered = 0;
+    const auto before = guests::w_import::ask();
+    guests::w_import::ask() = [&](guests::w_import&, guests::guest_import&, const import_row&, const std::vector<import_row>& c) {
+        ++asked;
+        offered = int(c.size());
+        return std::optional<QString>();
+    };
+    QCOMPARE(w.start_click(), -1);
+    guests::w_import::ask() = before;
+    QCOMPARE(asked, 1);
+    QCOMPARE(offered, 1);  // Meyer sounds alike
+    QVERIFY(w.cmdstart->isEnabled() && w.cmdclose->isEnabled());
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest_a")), s("0"));
+    QCOMPARE(d.one(s("SELECT fuser11 FROM s_firm WHERE org = '009'")), QString());
+}
+
+void test_import_forms::spreadsheet_form_road()
+{
+    import_desk d;
+    QDir().mkpath(d.h.root() + s("/EXCHANGE"));
+    QFile f(d.h.root() + s("/EXCHANGE/people.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Ann;Berg\nBob;Kern\n");
+    f.close();
+    guests::w_gimport w;
+    w.start();
+    QVERIFY(w.open_file(s("people.csv")));
+    QCOMPARE(w.preview->rowCount(), 2);
+    w.option2->click();
+    QCOMPARE(w.assign->item(1, 0)->text(), s("ind_last"));
+    w.assign->item(1, 1)->setText(s("(2)"));
+    w.assign->item(2, 1)->setText(s("(1)"));
+    QCOMPARE(w.assign->item(1, 2)->text(), s("Berg"));
+    w.preview->setCurrentCell(1, 0);
+    QCOMPARE(w.assign->item(2, 2)->text(), s("Bob"));
+    QVERIFY(!w.cmdUndo->isEnabled());
+    QVERIFY(w.import_click());
+    QVERIFY(w.cmdUndo->isEnabled());
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Kern'")), s("1"));
+    // the mapping comes back with the file; a change of kind drops what was not saved
+    guests::w_gimport again;
+    again.start();
+    again.open_file(s("people.csv"));
+    again.option2->click();
+    QCOMPARE(again.assign->item(1, 1)->text(), s("(2)"));
+    again.assign->item(1, 1)->setText(s("(1)"));
+    again.option1->click();
+    again.option2->click();
+    QCOMPARE(again.assign->item(1, 1)->text(), s("(2)"));
+    QVERIFY(w.undo_click());
+    QVERIFY(!w.cmdUndo->isEnabled());
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Kern' OR lastname = 'Berg'")), s("0"));
+}
+
+QTEST_MAIN(test_import_forms)
+#include "test_import_forms.moc"
