@@ -1893,12 +1893,6 @@ private slots:
     // receivables: the demo reservation owing 45.00, taken into the header by a click on its
     // open amount.
     void accounting_pattern_and_receivables()
-    // --- suppliers and payment orders
-    // The clerk takes the demo's "Supplier invoice" type, opens the supplier master from the
-    // supplier button beside the supplier input, adds a supplier (its number drawn from the
-    // counter at the save) and pastes it back; the booking with auto-payment writes the
-    // supplier's payment order, which the payment-order list shows, open.
-    void supplier_invoice_with_payment_order()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+C")));
@@ -1927,7 +1921,21 @@ private slots:
         DO(*desk1, click_cell(QStringLiteral("s_acc_grid2"), 0, QStringLiteral("Value")));
         SEES_EXACTLY(*desk1, "text i_amount", "45.00");
         SEES_EXACTLY(*desk1, "text d_reg_a", "45.00 GBP");
-        for (int k = 0; k < 5; ++k)
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- suppliers and payment orders
+    // The clerk takes the demo's "Supplier invoice" type, opens the supplier master from the
+    // supplier button beside the supplier input, adds a supplier (its number drawn from the
+    // counter at the save) and pastes it back; the booking with auto-payment writes the
+    // supplier's payment order, which the payment-order list shows, open.
+    void supplier_invoice_with_payment_order()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions");
+        for (int k = 0; k < 6; ++k)
             DO(*desk1, key(QStringLiteral("Down")));
         SEES(*desk1, "text d_atransact", "Supplier invoice");
         SEES(*desk1, "text i_account2", "1600 - Suppliers");
