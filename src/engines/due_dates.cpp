@@ -304,8 +304,17 @@ private:
         departure_ = reservation_ ? reser_.day(s("departure")) : xbase::date();
         if (!still_open(r, key))
             return;
-        r.datetyped = r.datetype == u"95" ? r.terminfo : dd_.config_.code_descript(s("datetype"), xbase::value(r.datetype));
+        r.datetyped = r.datetype == u"95" ? r.terminfo : type_name(r.datetype);
         out_.rows.push_back(std::move(r));
+    }
+
+    // A type's name, looked up once a fill (a fill lists thousands of rows of a few types).
+    const QString& type_name(const QString& type)
+    {
+        auto it = type_names_.find(type);
+        if (it == type_names_.end())
+            it = type_names_.emplace(type, dd_.config_.code_descript(s("datetype"), xbase::value(type))).first;
+        return it->second;
     }
 
     // The house keeps due dates, and the user may see it.
@@ -481,6 +490,7 @@ private:
     cash_program* program_ = nullptr;
     bool program_asked_ = false;
     std::vector<row> to_close_;
+    std::map<QString, QString> type_names_;
     // the row under the walk
     bool reservation_ = false;
     xbase::date departure_;

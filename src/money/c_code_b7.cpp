@@ -43,8 +43,8 @@ QString c_code_b7::button_code(const QString& typed)
 }
 
 c_code_b7::c_code_b7(QWidget* parent)
-    : code_list_editor(QStringLiteral("c_code_b7"), QStringLiteral("cmdcash"), cmdcash_control::all_slots(), 6, parent, {},
-                       k_code_parts)
+    : code_list_editor(QStringLiteral("c_code_b7"), QStringLiteral("cmdcash"), cmdcash_control::all_slots(), 6, parent,
+                       list_columns{.public_flag = false, .control_with_description = true}, k_code_parts)
 {
     using namespace forms;
     using c = cmdcash_control;

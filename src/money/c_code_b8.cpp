@@ -64,6 +64,12 @@ c_code_b8::c_code_b8(QWidget* parent)
     cmdpassword = button;
     cmdpassword->setEnabled(false);
     connect(cmdpassword, &QPushButton::clicked, this, [this] { change_password(); });
+    const auto masked = [](QWidget* w) {
+        if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+            e->setEchoMode(QLineEdit::Password);
+            e->setMaxLength(6);
+        }
+    };
     build.page(QStringLiteral("Page3"),
                column({slot_text(p::printer), slot_text(p::drawer),
                        slot_text(p::port).refused([this] {
@@ -76,12 +82,8 @@ c_code_b8::c_code_b8(QWidget* parent)
                            write_slot(posd_control::port);
                            update_password_button();
                        }),
-                       text(QStringLiteral("newpassword")).unbound().width(120).beside(cmdpassword).then([](QWidget* w) {
-                           if (auto* e = dynamic_cast<QLineEdit*>(w)) {
-                               e->setEchoMode(QLineEdit::Password);
-                               e->setMaxLength(6);
-                           }
-                       }),
+                       text(QStringLiteral("oldpassword")).unbound().width(120).then(masked),
+                       text(QStringLiteral("newpassword")).unbound().width(120).beside(cmdpassword).then(masked),
                        slot_upper(p::stockwa), slot_picker(p::pause), stamps()}));
     set_designed_size(760, 560);
 }
@@ -164,6 +166,14 @@ bool c_code_b8::change_password()
         if (!problem.isEmpty())
             return fail(problem);
     }
+    // There is no built-in password: a terminal whose password nothing here knows is asked
+    // with the one the user types as its current password.
+    auto* current = forms::find_control(this, QStringLiteral("i_oldpassword"));
+    if (terminal.password.isEmpty())
+        terminal.password = current ? current->value().text().trimmed() : QString();
+    if (terminal.password.isEmpty())
+        return fail(text_of(QStringLiteral("msgoldpw"),
+                            QStringLiteral("The terminal's current password is not known here: type it first.")));
 
     std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(k_driver);
     editor_host host(*this);
@@ -172,8 +182,9 @@ bool c_code_b8::change_password()
     const framework::card_outcome o = framework::card_change_password(driver.get(), host, terminal, desk, root, wanted, r);
     if (!o.ok)
         return fail(o.message);
-    if (box)
-        box->set_value(xbase::value(QString()));
+    for (auto* typed : {box, current})
+        if (typed)
+            typed->set_value(xbase::value(QString()));
     // the password lies in the device file now; the entry keeps its marks
     set_slot(posd_control::password, QString(posd_control::password.width, u'*'));
     bar->cmdadd_click();

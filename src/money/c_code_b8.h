@@ -2,8 +2,8 @@
 // the safe desk, the further desks a desk may move money to, the drawer's printer and its
 // opening command, the card terminal's port, the goods count of total 0 and the
 // pause-marker flag. The terminal's password is never typed into the list: the password
-// button changes it at the terminal (vxpw) and keeps it in the installation's device file,
-// the entry holding "*" marks in its place.
+// button changes it at the terminal (vxpw) and keeps it sealed in the installation's device
+// file, the entry holding "*" marks in its place.
 #pragma once
 
 #include "desk_api/widgets/code_list_editor.h"
@@ -22,7 +22,8 @@ public:
 
     // The password button: from the password the desk's entry held before the edit (a desk
     // whose stored entry has none, or a new one: the terminal's initial password, device-file
-    // entry "card.initial") to the one typed in `newpassword`, on the terminal of the port
+    // entry "card.initial"; there is no built-in one, so without that entry the current
+    // password typed in `oldpassword`) to the one typed in `newpassword`, on the terminal of the port
     // being edited through the driver "card"; on success the entry is saved with its marks.
     // False when nothing changed (the reason went to the error window).
     bool change_password();

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "desk_api/reser_menu.h"
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -82,7 +83,7 @@ a_dates::a_dates(bool automode_on, QWidget* parent) : nelvform(QStringLiteral("a
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { fillgrid(); });
     connect(cmdRemind, &QPushButton::clicked, this, [this] { remind(); });
-    connect(cmdpr, &QPushButton::clicked, this, [this] { user(framework::g().inst.g_printer == u"Y" ? s("Y") : s("N")); });
+    connect_print_button(*this, *cmdpr, [this](const QString& mode) { user(mode); });
     connect(cmdpv, &QPushButton::clicked, this, [this] { user(s("V")); });
     connect(x_closed, &QCheckBox::clicked, this, [this](bool on) { set_closed(on); });
     connect(x_autoctrl, &QCheckBox::clicked, this, [this](bool on) { set_autoctrl(on); });
@@ -101,8 +102,14 @@ a_dates::a_dates(bool automode_on, QWidget* parent) : nelvform(QStringLiteral("a
     });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (grid->columnAt(at.x()) != 4) {
+            // the text cells: the edit menu (the check boxes have none)
+            if (const QModelIndex cell = grid->indexAt(at); cell.column() != 5 && cell.column() != 6)
+                forms::edit_menu::popup015_cell(*grid, cell, grid->viewport()->mapToGlobal(at));
+            return;
+        }
         const engines::due_dates::row* r = current();
-        if (!r || r->ident.trimmed().isEmpty() || grid->columnAt(at.x()) != 4)
+        if (!r || r->ident.trimmed().isEmpty())
             return;
         desk_api::reser_menu::caller c;
         c.form = this;

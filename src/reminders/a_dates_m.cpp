@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "desk_api/reser_menu.h"
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -106,7 +107,7 @@ a_dates_m::a_dates_m(bool automode_on, QWidget* parent) : nelvform(QStringLitera
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { fillgrid(); });
     connect(cmdRemind, &QPushButton::clicked, this, [this] { remind(); });
-    connect(cmdpr, &QPushButton::clicked, this, [this] { user(framework::g().inst.g_printer == u"Y" ? s("Y") : s("N")); });
+    connect_print_button(*this, *cmdpr, [this](const QString& mode) { user(mode); });
     connect(cmdpv, &QPushButton::clicked, this, [this] { user(s("V")); });
     connect(x_closed, &QCheckBox::clicked, this, [this](bool on) { set_closed(on); });
     connect(x_mark, &QCheckBox::clicked, this, [this](bool on) { set_mark(on); });
@@ -146,7 +147,18 @@ a_dates_m::a_dates_m(bool automode_on, QWidget* parent) : nelvform(QStringLitera
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (grid->columnAt(at.x()) == 4)
             open_reservation(true);
+        else if (const QModelIndex cell = grid->indexAt(at); cell.column() != 5 && cell.column() != 6)
+            forms::edit_menu::popup015_cell(*grid, cell, grid->viewport()->mapToGlobal(at));   // the text cells
     });
+    // subtotal rows in red on light grey, the others in blue on white
+    grid->model_().also_read({s("subtotal")});
+    grid->model_().row_colors = [this](int row) -> forms::cursor_model::row_look {
+        const db::cursor& w = session().at(work);
+        const xbase::value v = grid->model_().field_at(row, w.field_index(s("subtotal")));
+        if (v.is_text() && v.text().startsWith(u'1'))
+            return {QColor(255, 0, 0), QColor(224, 224, 224)};
+        return {QColor(0, 0, 255), QColor(255, 255, 255)};
+    };
 
     on_start([this] {
         const xbase::value round = nelv1.default_value(s("euroround"), xbase::value(xbase::decimal(0)));
@@ -433,6 +445,27 @@ void a_dates_m::reminded(const QString& org, const QString& firm, const QString&
 
 QString a_dates_m::tables_root() const { return root_; }
 
+void a_dates_m::restrict_to_house(const QString& house)
+{
+    // the due rows, closing periods and automatic rows of the switched tables are the
+    // house's alone: every order that begins with the house keeps to it (a seek in the
+    // due-date order names the house in its key)
+    struct scoped {
+        const char* alias;
+        const char* tags[3];
+    };
+    static const scoped tables[] = {{"s_dates", {"lkey", "dueopen", "alkey"}}, {"s_dates1", {"lkey", "dueopen", "alkey"}},
+                                    {"s_closed", {"lkey", nullptr, nullptr}}, {"s_auto", {"ident1", "ident2", nullptr}}};
+    for (const scoped& t : tables) {
+        db::cursor* c = session().find(s(t.alias));
+        if (!c)
+            continue;
+        for (const char* tag : t.tags)
+            if (tag)
+                c->set_scope(house, house, s(tag));
+    }
+}
+
 bool a_dates_m::use_in_tb(bool guest_stays)
 {
     bool all = true;
@@ -467,6 +500,7 @@ bool a_dates_m::swap_tb_popup(const all_house_dates::row& r, bool to)
     session().swap_db(target, keep);
     grid->restore_source();
     root_ = target;
+    restrict_to_house(r.org + r.firm);
     if (!to)
         return true;
     db::cursor& d = session().at(s("s_dates"));

@@ -72,6 +72,8 @@ public:
     // reservation shown gets today as its reminder, the new due time and the level "X".
     void reminded(const QString& org, const QString& firm, const QString& ident);
     // To (true) the installation of the row, or back to the own one; true when it succeeded.
+    // Either way the switched due-date, closing and automatic tables then hold only the
+    // rows of the row's house.
     bool swap_tb_popup(const engines::all_house_dates::row& r, bool to);
     // Closes the switchable tables (all but s_guest when it stays); true when all were open.
     bool use_in_tb(bool guest_stays);
@@ -87,6 +89,7 @@ private:
     void show_rows();
     void show_current();
     void remind();
+    void restrict_to_house(const QString& house);
     engines::all_house_dates::row* current_row();
 
     std::unique_ptr<engines::all_house_dates> list_;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/output_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
@@ -49,6 +51,18 @@ bool print_dates(nelvform& form, const QString& layout, const QString& work, con
     if (keep > 0)
         w.go_record(keep);   // the row the user stood on
     return ran;
+}
+
+void connect_print_button(nelvform& form, nelvcmdbutton& cmdpr, std::function<void(const QString& mode)> print)
+{
+    QObject::connect(&cmdpr, &QPushButton::clicked, &form,
+                     [print] { print(framework::g().inst.g_printer == u"Y" ? QStringLiteral("Y") : QStringLiteral("N")); });
+    cmdpr.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&cmdpr, &QWidget::customContextMenuRequested, &form, [&form, &cmdpr, print](const QPoint& at) {
+        const int choice = output_menu::popup004(form.nelv1, cmdpr.mapToGlobal(at));
+        if (choice == 1 || choice == 2)
+            print(output_menu::mode_of(choice));
+    });
 }
 
 }  // namespace reminders

@@ -26,8 +26,12 @@
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/grid_column.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 #include "money/c_code_b5.h"
 #include "money/c_code_b7.h"
@@ -527,6 +531,53 @@ private slots:
         QCOMPARE(f.cursor(f.edited_alias())->text(s("code")).trimmed(), first);  // none begins so: the first
         f.go_to(s("12 "));
         QCOMPARE(f.cursor(f.edited_alias())->text(s("code")).trimmed(), s("12"));
+        // the list's one column of the trimmed control text, a blank and the caption
+        forms::grid_column* shown = nullptr;
+        for (forms::grid_column* c : f.grid->columns())
+            if (c->header == u"control")
+                shown = c;
+        QVERIFY(shown);
+        QAbstractItemModel& m = *f.grid->model();
+        QStringList cells;
+        for (int r = 0; r < m.rowCount(); ++r)
+            cells << m.data(m.index(r, shown->column())).toString();
+        QVERIFY2(cells.contains(s("COFFEE Coffee")), qPrintable(cells.join(u'|')));
+    }
+
+    // The article block's order button: a menu of the two orders, the current one checked;
+    // the other re-sorts the picker, which shows the code's article still; the current one
+    // changes nothing.
+    void article_order_menu()
+    {
+        h->insert(s("s_article"), {{s("org"), h->org()}, {s("firm"), h->firm()}, {s("article"), s("AAFIRST")},
+                                   {s("artd1"), s("Zucchini")}, {s("match"), s("ZZZ")}});
+        framework::g().inst.g_ar_order = s("1");
+        articles::c_code_b1 f;
+        f.start();
+        QVERIFY(fixtures::go_to(f, s("BRK")));
+        auto* button = f.findChild<QPushButton*>(s("cmdorderar"));
+        QVERIFY(button && f.article_picker);
+        struct step {
+            int bar;
+            const char* order;     // g_ar_order after it
+            int picker_order;
+        };
+        const step steps[] = {{1, "1", 1}, {0, "1", 1}, {2, "2", 2}, {2, "2", 2}, {1, "1", 1}};
+        for (const step& st : steps) {
+            QStringList checked;
+            forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& menu) {
+                for (const auto& e : menu.entries())
+                    checked << QString::number(e.bar) + (e.checked ? s("*") : QString());
+                return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, st.bar};
+            });
+            const QString before = framework::g().inst.g_ar_order;
+            button->click();
+            forms::shortcut_menu::set_responder({});
+            QCOMPARE(checked, before == u"1" ? (QStringList{s("1*"), s("2")}) : (QStringList{s("1"), s("2*")}));
+            QCOMPARE(framework::g().inst.g_ar_order, s(st.order));
+            QCOMPARE(f.article_picker->currentorder, st.picker_order);
+            QCOMPARE(f.article_picker->article().trimmed(), s("BREAKF"));
+        }
     }
 
     // A button's picture only from below the program folder or the picture folder, and no

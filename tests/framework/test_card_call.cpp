@@ -230,6 +230,76 @@ private slots:
         QVERIFY(!framework::device_secrets::write(root.path(), QStringLiteral("tse.dev1"), QStringLiteral("x"), problem));
     }
 
+    // What the program writes is sealed under the installation's device key: the file holds
+    // no clear value, each value reads back, a hand-written clear line still reads, a sealed
+    // value moved to another name or opened under another key gives nothing and says so.
+    void device_file_sealed_data()
+    {
+        QTest::addColumn<QString>("tamper");   // what is done to the file before reading
+        QTest::addColumn<QString>("card001");  // read back
+        QTest::addColumn<bool>("problem");
+        QTest::newRow("as written") << "" << "111111" << false;
+        QTest::newRow("hand-written clear line") << "clear" << "111111" << false;
+        QTest::newRow("value moved to another name") << "moved" << "" << true;
+        QTest::newRow("another installation's key") << "key" << "" << true;
+        QTest::newRow("one byte changed") << "byte" << "" << true;
+    }
+    void device_file_sealed()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, card001);
+        QFETCH(bool, problem);
+        QTemporaryDir root;
+        QString why;
+        const QString path = root.filePath(framework::device_secrets::file_name());
+        const QString key = root.filePath(framework::device_secrets::key_file_name());
+        QVERIFY2(framework::device_secrets::write(root.path(), QStringLiteral("card.001"), QStringLiteral("111111"), why), qPrintable(why));
+        QVERIFY2(framework::device_secrets::write(root.path(), QStringLiteral("card.002"), QStringLiteral("222222"), why), qPrintable(why));
+        QVERIFY(!os::secret_file::open_to_others(key));
+        auto contents = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray written = contents();
+        QVERIFY(!written.contains("111111") && !written.contains("222222"));
+        QVERIFY(written.contains("card.001=sealed:"));
+        QByteArray text = written;
+        if (tamper == u"clear") {
+            text.replace(text.mid(text.indexOf("card.001="), text.indexOf('\n', text.indexOf("card.001=")) - text.indexOf("card.001=")),
+                         "card.001=111111");
+        } else if (tamper == u"moved") {
+            const auto lines = text.split('\n');
+            text = "card.001=" + lines[1].mid(lines[1].indexOf('=') + 1) + "\ncard.002=" + lines[0].mid(lines[0].indexOf('=') + 1) + "\n";
+        } else if (tamper == u"key") {
+            QFile::remove(key);
+            QTemporaryDir other;
+            QVERIFY(framework::device_secrets::write(other.path(), QStringLiteral("x"), QStringLiteral("y"), why));
+            QVERIFY(QFile::copy(other.filePath(framework::device_secrets::key_file_name()), key));
+        } else if (tamper == u"byte") {
+            const qsizetype at = text.indexOf("card.001=sealed:") + 20;
+            text[at] = text[at] == 'A' ? 'B' : 'A';
+        }
+        if (text != written) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        why.clear();
+        QCOMPARE(framework::device_secrets::value(root.path(), QStringLiteral("card.001"), &why), card001);
+        QCOMPARE(!why.isEmpty(), problem);
+        // the whole file: what opens is there, what does not is left out and named
+        why.clear();
+        const auto all = framework::device_secrets::read(root.path(), why);
+        QVERIFY(all);
+        QCOMPARE(all->count(QStringLiteral("card.001")) == 1, !card001.isEmpty());
+        QCOMPARE(why.contains(QStringLiteral("card.001")), problem);
+        // a write keeps the other entries as they stand and seals the new value
+        QVERIFY(framework::device_secrets::write(root.path(), QStringLiteral("card.003"), QStringLiteral("333333"), why));
+        QCOMPARE(framework::device_secrets::value(root.path(), QStringLiteral("card.001")), card001);
+        QCOMPARE(framework::device_secrets::value(root.path(), QStringLiteral("card.003")), QStringLiteral("333333"));
+        QVERIFY(!contents().contains("333333"));
+    }
+
     // The password change: the terminal takes the new password only from the old one, and
     // the new one is kept in the device file; a refused change keeps the old one there.
     void password_change()

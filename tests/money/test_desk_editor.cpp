@@ -265,11 +265,17 @@ private slots:
         QTest::addColumn<QString>("terminal_has");
         QTest::addColumn<QString>("asked_with");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("stored desk") << "001" << "111111" << "111111" << true;
-        QTest::newRow("stored desk, terminal refuses") << "001" << "999999" << "111111" << false;
-        QTest::newRow("desk without password: initial") << "015" << "000000" << "000000" << true;
-        QTest::newRow("new desk: initial") << "003" << "000000" << "000000" << true;
-        QTest::newRow("new desk, terminal refuses") << "003" << "555555" << "000000" << false;
+        QTest::addColumn<bool>("initial");           // the device file has "card.initial"
+        QTest::addColumn<QString>("current");        // typed as the terminal's current password
+        QTest::newRow("stored desk") << "001" << "111111" << "111111" << true << true << "";
+        QTest::newRow("stored desk, typed current ignored") << "001" << "111111" << "111111" << true << true << "777777";
+        QTest::newRow("stored desk, terminal refuses") << "001" << "999999" << "111111" << false << true << "";
+        QTest::newRow("desk without password: initial") << "015" << "000000" << "000000" << true << true << "";
+        QTest::newRow("new desk: initial") << "003" << "000000" << "000000" << true << true << "";
+        QTest::newRow("new desk, terminal refuses") << "003" << "555555" << "000000" << false << true << "";
+        // no built-in password: without the initial entry the user is asked for the current one
+        QTest::newRow("new desk, no initial: typed current") << "003" << "777777" << "777777" << true << false << "777777";
+        QTest::newRow("new desk, nothing known: terminal not asked") << "003" << "777777" << "" << false << false << "";
     }
     void old_password()
     {
@@ -277,9 +283,12 @@ private slots:
         QFETCH(QString, terminal_has);
         QFETCH(QString, asked_with);
         QFETCH(bool, changed);
+        QFETCH(bool, initial);
+        QFETCH(QString, current);
         answers a;
         secret("card.001", "111111");
-        secret("card.initial", "000000");
+        if (initial)
+            secret("card.initial", "000000");
         terminal->set_password(terminal_has);
         const QString before = stored(h->session(), qPrintable(code));
         money::c_code_b8 f;
@@ -294,7 +303,16 @@ private slots:
         QVERIFY(f.bar->editmode());
         QVERIFY(type(f, "i_port", s("1")));
         QVERIFY(type(f, "i_newpassword", s("424242")));
+        if (!current.isEmpty())
+            QVERIFY(type(f, "i_oldpassword", current));
         QCOMPARE(f.change_password(), changed);
+        if (asked_with.isEmpty()) {
+            QVERIFY(terminal->calls().empty());
+            QVERIFY(f.bar->editmode());
+            QVERIFY2(error_text().contains(s("current password")), qPrintable(error_text()));
+            QVERIFY(framework::device_secrets::value(h->root(), s("card.003")).isEmpty());
+            return;
+        }
         QCOMPARE(terminal->calls().back().password, asked_with);
         QCOMPARE(terminal->calls().back().newpassword, s("424242"));
         const QString file = framework::device_secrets::value(h->root(), s("card.") + code);

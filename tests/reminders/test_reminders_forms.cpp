@@ -2,6 +2,7 @@
 // locks, automatic mode), the due-dates editor and the marked days with their duplicate check.
 #include <QtTest>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,6 +11,8 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/shortcut_menu.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -84,6 +87,9 @@ private slots:
     void due_dates_editor();
     void marked_days_duplicate_check();
     void all_houses_form();
+
+private:
+    void all_houses_looks(reminders::a_dates_m& f);
 };
 
 // The list shows the due rows in due order with the house, type and amount; the closed box
@@ -238,6 +244,69 @@ void test_reminders_forms::marked_days_duplicate_check()
         QCOMPARE(engines::dated_values::marked_day(d.h.session(), s("001"), s("001"), day), s(type));
 }
 
+// The list of every house as it shows: subtotal rows red on light grey, the others blue on
+// white (the current row keeps its mark); a right click on a text cell offers the edit menu
+// to copy the cell, none on the check boxes; the print button's right click prints with the
+// first two entries of the printer menu only (no layout here: each print tells so).
+void test_reminders_forms::all_houses_looks(reminders::a_dates_m& f)
+{
+    QAbstractItemModel& m = *f.grid->model();
+    db::cursor& w = *f.cursor(s("w_dat"));
+    int red = 0, blue = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const QString sub = f.grid->model_().field_at(r, w.field_index(s("subtotal"))).text();
+        const QColor back = m.data(m.index(r, 2), Qt::BackgroundRole).value<QBrush>().color();
+        const QColor text = m.data(m.index(r, 2), Qt::ForegroundRole).value<QBrush>().color();
+        if (back == QColor(0, 0, 255))
+            continue;   // the current row
+        const bool subtotal = sub == u"1";
+        QCOMPARE(text, subtotal ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        QCOMPARE(back, subtotal ? QColor(224, 224, 224) : QColor(255, 255, 255));
+        ++(subtotal ? red : blue);
+    }
+    QVERIFY(red >= 1 && blue >= 1);
+
+    struct menu_case {
+        const char* name;
+        int column;
+        int bar;                 // chosen
+        bool offered;
+    };
+    const menu_case cells[] = {{"house cell: copy", 1, 210, true}, {"type cell: closed without a choice", 2, 0, true},
+                               {"check box: no menu", 5, 0, false}};
+    for (const menu_case& c : cells) {
+        QStringList seen;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& menu) {
+            seen << menu.layout();
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, c.bar};
+        });
+        QApplication::clipboard()->clear();
+        const QModelIndex cell = m.index(0, c.column);
+        emit f.grid->customContextMenuRequested(f.grid->visualRect(cell).center());
+        forms::shortcut_menu::set_responder({});
+        QVERIFY2(seen.size() == (c.offered ? 1 : 0), c.name);
+        if (c.offered)
+            QVERIFY2(seen[0].contains(s("210")), c.name);
+        QCOMPARE(QApplication::clipboard()->text(), c.bar == 210 ? m.data(cell).toString() : QString());
+    }
+
+    const menu_case printer[] = {{"default printer", 0, 1, true}, {"printer dialog", 0, 2, true}, {"no choice", 0, 0, false}};
+    for (const menu_case& c : printer) {
+        int told = 0;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            told += q.message.contains(s("r_dates")) ? 1 : 0;
+            return 1;
+        });
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu&) {
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, c.bar};
+        });
+        emit f.cmdpr->customContextMenuRequested(QPoint(2, 2));
+        forms::shortcut_menu::set_responder({});
+        forms::messages::set_responder(before);
+        QVERIFY2(told == (c.offered ? 1 : 0), c.name);
+    }
+}
+
 // The list of every house: rows of the own and of another installation; the switch of the
 // thirteen tables to the row's installation and back (configuration and the list stay); a
 // house whose folder names no installation switches nothing; the batch on marked credit rows;
@@ -251,6 +320,11 @@ void test_reminders_forms::all_houses_form()
                     {{s("creditopen"), value(dec("40"))}, {s("departure"), value(before(-2))}, {s("match1"), value(s("Far"))}});
     far.insert(s("s_dates"), {{s("ident"), value(house_fixture::ident(s("F1")))}, {s("datetype"), value(s("20"))},
                               {s("termdate"), value(before(2))}, {s("autoctrl"), value(true)}});
+    // another house's due rows in each installation, which the switched tables leave out
+    far.insert(s("s_dates"), {{s("org"), value(s("002"))}, {s("firm"), value(s("009"))}, {s("ident"), value(house_fixture::ident(s("F9")))},
+                              {s("datetype"), value(s("20"))}, {s("termdate"), value(before(2))}});
+    d.h.insert(s("s_dates"), {{s("org"), value(s("001"))}, {s("firm"), value(s("009"))}, {s("ident"), value(house_fixture::ident(s("O9")))},
+                              {s("datetype"), value(s("20"))}, {s("termdate"), value(before(2))}});
     d.h.house_of(s("002"), s("001"), {{s("fuser12"), value(far.root())}});
     d.h.house_of(s("003"), s("001"), {{s("fuser12"), value(d.h.root() + s("/nowhere"))}});
     d.h.reservation(house_fixture::ident(s("O1")), s("1001"), house_fixture::guest_no(1),
@@ -265,6 +339,7 @@ void test_reminders_forms::all_houses_form()
     QCOMPARE(w.count(), 2LL);                 // order termdate: no subtotal rows
     f.set_order(engines::all_house_dates::order::guest_i);
     QCOMPARE(w.count(), 4LL);
+    all_houses_looks(f);
 
     const engines::all_house_dates::row* far_row = nullptr;
     for (const auto& r : f.rows())
@@ -276,11 +351,16 @@ void test_reminders_forms::all_houses_form()
     QVERIFY(f.tables_root() != own_root);
     QVERIFY(f.cursor(s("s_reser"))->seek(s("002001") + house_fixture::ident(s("F1")), db::seek_mode::exact));
     QCOMPARE(w.count(), 4LL);                 // the list stays
+    // the switched due rows are the row's house's alone, in every order that begins with it
+    QCOMPARE(f.cursor(s("s_dates1"))->count(), 1LL);
+    QCOMPARE(f.cursor(s("s_dates1"))->seek(s("002009")), false);
     engines::all_house_dates::row home;
     home.org = s("001");
     home.firm = s("001");
     QVERIFY(f.swap_tb_popup(home, false));
     QCOMPARE(f.tables_root(), own_root);
+    QCOMPARE(f.cursor(s("s_dates1"))->count(), 1LL);
+    QCOMPARE(f.cursor(s("s_dates1"))->seek(s("001009")), false);
     QVERIFY(!f.cursor(s("s_reser"))->seek(s("002001") + house_fixture::ident(s("F1")), db::seek_mode::exact));
     // a house whose folder names no installation: nothing switches
     engines::all_house_dates::row nowhere = *far_row;
@@ -296,10 +376,10 @@ void test_reminders_forms::all_houses_form()
     f.filter_type(s("20"));
     f.mark(true);
     QVERIFY(f.remind_marked(true).isEmpty());
-    QCOMPARE(d.stored(s("SELECT remindl FROM s_dates WHERE datetype = '20'")), s("1"));
+    QCOMPARE(d.stored(s("SELECT remindl FROM s_dates WHERE datetype = '20' AND firm = '001'")), s("1"));
     QCOMPARE(far.session().inst().root().isEmpty(), false);
     QString far_level;
-    far.session().read_rows(s("SELECT remindl FROM s_dates"), {}, [&](const std::vector<value>& v) {
+    far.session().read_rows(s("SELECT remindl FROM s_dates WHERE firm = '001'"), {}, [&](const std::vector<value>& v) {
         far_level = v[0].text();
         return false;
     });

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "desk_api/popup_values.h"
 #include "desk_api/reser_pool.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/child_rows_grid.h"
@@ -66,14 +67,20 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
         build.add_shown_column(QStringLiteral("descript"), [this](int row) { return description_in(row); }, 200);
     if (columns.public_flag)
         build.add_column(QStringLiteral("public"));
-    if (columns.control)
+    if (columns.control_with_description) {
+        build.add_shown_column(QStringLiteral("control"), [this](int row) {
+            const xbase::value v = grid->model_().field_at(row, codes().field_index(QStringLiteral("control")));
+            return (v.is_text() ? xbase::rtrim(v.text()) : QString()) + u' ' + description_in(row);
+        }, 300);
+    } else if (columns.control) {
         build.add_column(QStringLiteral("control"));
+    }
     build.add_stamp_columns();
 
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
     // the list's descriptions in the user's language, looked up by key
-    if (columns.description)
+    if (columns.description || columns.control_with_description)
         open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d2"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("c_code_d1");
 
@@ -417,14 +424,16 @@ QString code_list_editor::article_name() const
     return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
 }
 
-void code_list_editor::toggle_article_order()
+bool code_list_editor::choose_article_order(const QPoint& where)
 {
-    QString& order = framework::g().inst.g_ar_order;
-    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    // the two-entry menu, the current order checked; choosing it again changes nothing
+    if (!desk_api::popup_values::popup014(nelv1, where))
+        return false;
     if (article_picker && article_slot_) {
-        article_picker->order(order);
+        article_picker->order(framework::g().inst.g_ar_order);
         article_picker->set_article(slot_value(*article_slot_));
     }
+    return true;
 }
 
 forms::page_item code_list_editor::article_block(const engines::control_slot& s, bool prices)
@@ -445,7 +454,7 @@ forms::page_item code_list_editor::article_block(const engines::control_slot& s,
     const QString name = QString::fromLatin1(s.name);
     auto* order = new nelvcmdbutton(QStringLiteral("cmdorderar"), this);
     order->setFocusPolicy(Qt::NoFocus);
-    connect(order, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    connect(order, &QPushButton::clicked, this, [this, order] { choose_article_order(order->mapToGlobal(order->rect().bottomLeft())); });
     std::vector<page_item> parts{
         forms::text(name).in(k_slots).width(box_width(s)).valid([this, &s] {
             write_slot(s);

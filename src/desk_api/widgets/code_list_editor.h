@@ -35,6 +35,9 @@ struct code_list_columns {
     bool control = true;       // the raw control text
     bool form = true;          // the form's name
     bool field_description = false;  // the description of the row's list in the list "field"
+    // one column "control" of the trimmed control text, a blank and the description in the
+    // user's language (in place of the raw control text)
+    bool control_with_description = false;
 };
 
 class code_list_editor : public forms::config_editor {
@@ -65,6 +68,10 @@ public:
     forms::child_rows_grid* price_grid = nullptr;  // S_PRICE_GRID1
     // The name of the article in the slot, among the current house's articles.
     QString article_name() const;
+    // The order button's menu at `where` (by number or by match code, the current one
+    // checked); a changed order re-sorts the picker and shows the slot's article again.
+    // True when the order changed.
+    bool choose_article_order(const QPoint& where);
 
 protected:
     // The key inputs (the code with its description in the user's language beside it), the
@@ -149,7 +156,6 @@ protected:
 
 private:
     void load_slots();
-    void toggle_article_order();
     const engines::control_slot* article_slot_ = nullptr;
     bool field_shown_ = false, code_hidden_ = false, descriptions_grid_ = true, form_shown_ = true;
     std::vector<forms::page_item> key_parts_;

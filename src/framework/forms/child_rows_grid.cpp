@@ -277,7 +277,7 @@ void child_rows_grid::add_row()
     const QString key = current_key ? current_key() : QString();
     if (key.trimmed().isEmpty())
         return;
-    host_.refresh_form();
+    // the grid alone shows the new row: the host's inputs show what they showed
     db::cursor* before = host_.session().selected();
     db::cursor& d = rows_cursor();
     d.append();

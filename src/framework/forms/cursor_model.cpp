@@ -651,8 +651,14 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
         return cell_text ? QVariant(cell_text(index.row(), index.column(), text)) : QVariant(text);
     }
     case Qt::BackgroundRole:
+        if (!current && row_colors)
+            if (const QColor c = row_colors(index.row()).back; c.isValid())
+                return QBrush(c);
         return current ? blue : white;
     case Qt::ForegroundRole:
+        if (!current && row_colors)
+            if (const QColor c = row_colors(index.row()).text; c.isValid())
+                return QBrush(c);
         return current ? white : black;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(align_[size_t(index.column())]);

@@ -90,6 +90,13 @@ public:
     xbase::value field_at(int row, int field) const;
     // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
     std::function<bool(int row)> bold_row;
+    // The text and background colours of a row other than the current one, where the form
+    // gives them (a list's subtotal rows); asked with the row for each cell drawn; an
+    // invalid colour keeps the grid's own.
+    struct row_look {
+        QColor text, back;
+    };
+    std::function<row_look(int row)> row_colors;
     // A cell's text where the form words it otherwise than its field's value shows (a mask,
     // a blank for the row's state); given the row, the column and the value's own text.
     std::function<QString(int row, int column, const QString& text)> cell_text;

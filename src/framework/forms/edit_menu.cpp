@@ -1,6 +1,10 @@
 #include "framework/forms/edit_menu.h"
 
+#include <memory>
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +47,19 @@ void edit_menu::help(QWidget* field)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(field, &press);
     QApplication::sendEvent(field, &release);
+}
+
+void edit_menu::popup015_cell(QAbstractItemView& view, const QModelIndex& at, const QPoint& where)
+{
+    if (!at.isValid())
+        return;
+    auto shown = std::make_unique<QLineEdit>(view.model()->data(at).toString(), view.viewport());
+    shown->setObjectName(QStringLiteral("cell_text"));
+    shown->setReadOnly(true);
+    shown->setGeometry(view.visualRect(at));
+    shown->selectAll();
+    shown->show();
+    popup015(QStringLiteral(" "), shown.get(), where);
 }
 
 void edit_menu::popup015(const QString& mode, QWidget* field, const QPoint& where)

@@ -11,6 +11,8 @@
 #include <QString>
 
 class nelvform;
+class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 
 namespace forms {
@@ -19,6 +21,9 @@ class edit_menu {
 public:
     // `field`: the field the menu acts on (the focused one).
     static void popup015(const QString& mode, QWidget* field, const QPoint& where);
+    // The edit menu on a read-only cell of a list: the cell's text in a read-only box over
+    // the cell, selected, for the menu to copy from; the box goes with the menu.
+    static void popup015_cell(QAbstractItemView& view, const QModelIndex& at, const QPoint& where);
     static void popup016(nelvform& form, const QPoint& where);
     // 1 add, 2 edit, 3 copy, 4 delete, 11..13 the form's buttons 1..3.
     static void popup016_1(nelvform& form, int command);

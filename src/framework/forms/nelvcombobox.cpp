@@ -55,17 +55,25 @@ nelvcombobox::nelvcombobox(const QString& name, QWidget* parent) : QComboBox(par
     setObjectName(name);
     model_ = new QStandardItemModel(0, 2, this);
     setModel(model_);
-    auto* view = new QTreeView(this);
-    view->setRootIsDecorated(false);
-    view->header()->hide();
-    view->setAllColumnsShowFocus(true);
-    setView(view);
-    view->setColumnWidth(0, 120);
-    view->setColumnWidth(1, 296);
-    view->setMinimumWidth(120 + 296 + 20);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(main_window_height() > 620 ? 20 : 15);
+}
+
+void nelvcombobox::showPopup()
+{
+    if (!view_made_) {
+        view_made_ = true;
+        auto* view = new QTreeView(this);
+        view->setRootIsDecorated(false);
+        view->header()->hide();
+        view->setAllColumnsShowFocus(true);
+        setView(view);
+        view->setColumnWidth(0, 120);
+        view->setColumnWidth(1, 296);
+        view->setMinimumWidth(120 + 296 + 20);
+    }
+    QComboBox::showPopup();
 }
 
 QString nelvcombobox::field() const { return objectName().mid(2, 10).toLower(); }

@@ -56,6 +56,9 @@ public:
     bool valid() override;
     // The picker named in selectrefreshfield refilled and emptied, with its description.
     void empty_dependent();
+    // The list drops down in its two-column view, made at the first drop-down (a form makes
+    // many pickers whose lists are never opened).
+    void showPopup() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -65,6 +68,7 @@ protected:
 
 private:
     QStandardItemModel* model_;
+    bool view_made_ = false;
     bool filled_ = false;
     bool list_only_ = false;
 };
