@@ -1915,6 +1915,7 @@ private slots:
         DO(*desk1, click(QStringLiteral("i_atransact")));
         DO(*desk1, key(QStringLiteral("Escape")));
         DO(*desk1, key(QStringLiteral("End")));
+        DO(*desk1, key(QStringLiteral("Up")));   // the last but one: the supplier invoice is last
         SEES(*desk1, "text d_atransact", "Credit paid");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Reservation", "5");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Value", "45.00");
