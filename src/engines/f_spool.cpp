@@ -70,7 +70,8 @@ QString ident_of(const db::cursor& c) { return c.text(s("org")) + c.text(s("firm
 
 // Removes the rows of `out` whose key in order `tag` is `key` (`key_of` gives a row's):
 // an appended row is dropped, a stored one marked deleted. Gives how many.
-int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of)
+int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of,
+                const std::function<bool(const db::cursor&)>& taken = {})
 {
     const kept_place keep(out);
     out.set_order(tag);
@@ -78,7 +79,8 @@ int remove_rows(db::cursor& out, const QString& tag, const QString& key, const s
     if (out.seek(key, db::seek_mode::exact))
         out.scan_while([&](const db::cursor& k) { return key_of(k) == key; },
                        [&](db::cursor& k) {
-                           rows.push_back(k.recno());
+                           if (!taken || taken(k))
+                               rows.push_back(k.recno());
                            return true;
                        });
     for (long long r : rows)
@@ -408,16 +410,26 @@ int f_spool::delspool(const QString& letter, const QString&, const QString& iden
     });
 }
 
+int f_spool::delinquiry()
+{
+    const db::cursor& inquiry = s_.at(s("s_inquiry"));
+    if (!inquiry.on_row())
+        return 0;
+    // an inquiry's rows carry its category; a reservation's rows of the same number do not
+    return remove_rows(
+        s_.at(target), s("reg"), inquiry.text(s("org")) + inquiry.text(s("firm")) + inquiry.text(s("reg")),
+        [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); },
+        [](const db::cursor& k) { return !blank(k.text(s("catcode"))); });
+}
+
 int f_spool::newinquiry()
 {
     db::cursor& inquiry = s_.at(s("s_inquiry"));
     if (!inquiry.on_row())
         return 0;
     db::cursor& out = s_.at(target);
-    const QString org = inquiry.text(s("org")), firm = inquiry.text(s("firm"));
     const QString number = inquiry.text(s("reg"));
-    remove_rows(out, s("reg"), org + firm + number,
-                [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); });
+    delinquiry();
     const QString catcode = inquiry.text(s("catcode"));
     if (!config_.code(s("catcode"), catcode))
         return 0;
@@ -473,7 +485,7 @@ cash_answer ask_cash(db::session& ss, bool prepayment)
     a.balance = ask_balance(program,
                             {g.user.g_user, g.user.g_seclevel, house->text(QStringLiteral("nelvpos_no")), house->text(QStringLiteral("nelvpos_dr")),
                              house->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment,
-                             head.text(QStringLiteral("reg"))},
+                             head.text(QStringLiteral("reg")), ss.inst().root()},
                             QStringLiteral("f_spool"));
     return a;
 }

@@ -50,6 +50,28 @@ QString take_parameter(QStringList& lines)
     return {};
 }
 
+// The names of a "LPARAMETERS a, b, c" statement at the head of a script; the statement is
+// blanked, so line numbers stay.
+QStringList take_parameters(QStringList& lines)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*L?PARAMETERS\\s+([A-Za-z_][A-Za-z0-9_]*(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*)*)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (QString& l : lines) {
+        const QString t = l.trimmed();
+        if (t.isEmpty() || t.startsWith(u'*') || t.startsWith(QLatin1String("&&")))
+            continue;
+        const QRegularExpressionMatch m = re.match(l);
+        if (!m.hasMatch())
+            return {};
+        l.clear();
+        QStringList names;
+        for (const QString& n : m.captured(1).split(u','))
+            names << n.trimmed().toLower();
+        return names;
+    }
+    return {};
+}
+
 QString text_of(const xbase::value& v, const expr::context& ctx)
 {
     return v.is_text() ? v.text() : xbase::to_text(v, ctx.settings());
@@ -151,6 +173,18 @@ expr::context& ole::context()
         return xbase::value(true);
     });
     return *ctx_;
+}
+
+bool ole::run_with(const QString& script, const std::vector<xbase::value>& values, const QString& method)
+{
+    if (script.trimmed().isEmpty())
+        return false;
+    QStringList lines = script_lines(script);
+    const QStringList names = take_parameters(lines);
+    for (int i = 0; i < names.size(); ++i)
+        context().set_variable(names[i], i < int(values.size()) ? values[size_t(i)] : xbase::value(false));
+    run_script(lines.join(u'\n'), method, 1);
+    return true;
 }
 
 void ole::run_script(const QString& text, const QString& method, int first_line)
