@@ -33,14 +33,6 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString alias = QStringLiteral("s_inquiry");
 
-QLineEdit* display_box(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 }  // namespace
 
@@ -72,7 +64,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     build.add_stamp_columns();
 
     const auto shown = [](const char* name, QLineEdit*& out) {
-        return widget([name, &out](QWidget* p) -> QWidget* { return out = display_box(QString::fromLatin1(name), p); }).stretch(1);
+        return widget([name, &out](QWidget* p) -> QWidget* { return out = forms::display_box(QString::fromLatin1(name), p); }).stretch(1);
     };
     const auto button = [](const char* name, QPushButton*& out) {
         return widget([name, &out](QWidget* p) -> QWidget* {

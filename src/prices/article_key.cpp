@@ -25,23 +25,6 @@ namespace {
 
 using xbase::s;
 
-// A form shown again in front: its window restored and made the active one.
-void bring_back(nelvform& f)
-{
-    f.show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    if (f.isMinimized())
-        f.showNormal();
-    f.raise();
-    f.activateWindow();
-}
-
 // A name box whose text the editor sets (the article's name is no code of a list).
 class name_box : public nelvdescript {
 public:
@@ -115,7 +98,7 @@ QString article_key::name_in(const forms::grid_view& list, int row)
 void article_key::find()
 {
     if (picker) {
-        bring_back(*picker);
+        picker->bring_to_front();
         return;
     }
     const xbase::value args[] = {xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(s("i_article")),
@@ -125,7 +108,7 @@ void article_key::find()
         return;
     picker = f;
     f->show_form();
-    bring_back(*f);
+    f->bring_to_front();
 }
 
 bool article_key::may_drop(const QString& house) const

@@ -20,23 +20,6 @@ namespace {
 
 const QString guest_form = QStringLiteral("s_guest");
 
-void bring_back(nelvform& f)
-{
-    f.show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        f.window()->activateWindow();
-        return;
-    }
-    if (f.isMinimized())
-        f.showNormal();
-    f.raise();
-    f.activateWindow();
-}
-
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
 void set_and_confirm(nelvform& f, const QString& name, const xbase::value& v)
@@ -103,7 +86,7 @@ bool editing(const nelvform& f)
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
     if (nelvform* f = kept(button)) {
-        bring_back(*f);
+        f->bring_to_front();
         return f;
     }
     const xbase::value args[] = {xbase::value(caller.corgc()), xbase::value(caller.cfirmc()), xbase::value(box),
@@ -121,7 +104,7 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     } else {
         f->show_form();
     }
-    bring_back(*f);
+    f->bring_to_front();
     return f;
 }
 

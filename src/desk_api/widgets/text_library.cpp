@@ -18,21 +18,6 @@ namespace {
 
 const QString library = QStringLiteral("s_text");
 
-void bring_back(nelvform& f)
-{
-    f.show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    if (f.isMinimized())
-        f.showNormal();
-    f.raise();
-}
-
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
 // What the library sees of the box; nothing once the caller has gone.
@@ -85,7 +70,7 @@ void wire(QPushButton& button, nelvform& caller, const QString& box)
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
     if (nelvform* f = kept(button)) {
-        bring_back(*f);
+        f->bring_to_front();
         return f;
     }
     const xbase::value args[] = {xbase::value(caller.corg), xbase::value(caller.cfirm), handle(caller, box)};
@@ -95,7 +80,7 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
     QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
     f->show_form();
-    bring_back(*f);
+    f->bring_to_front();
     return f;
 }
 

@@ -31,25 +31,6 @@ QStringList script_lines(const QString& code)
     return QString(code).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
 }
 
-// The name a program gives the form it is passed ("LPARAMETERS oForm" as its first
-// statement); the statement itself is blanked, so line numbers stay.
-QString take_parameter(QStringList& lines)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*L?PARAMETERS\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    for (QString& l : lines) {
-        const QString t = l.trimmed();
-        if (t.isEmpty() || t.startsWith(u'*') || t.startsWith(QLatin1String("&&")))
-            continue;
-        const QRegularExpressionMatch m = re.match(l);
-        if (!m.hasMatch())
-            return {};
-        l.clear();
-        return m.captured(1).toLower();
-    }
-    return {};
-}
-
 // The names of a "LPARAMETERS a, b, c" statement at the head of a script; the statement is
 // blanked, so line numbers stay.
 QStringList take_parameters(QStringList& lines)
@@ -70,6 +51,18 @@ QStringList take_parameters(QStringList& lines)
         return names;
     }
     return {};
+}
+
+// The name a program gives the form it is passed ("LPARAMETERS oForm" as its first
+// statement); the statement itself is blanked, so line numbers stay.
+QString take_parameter(QStringList& lines)
+{
+    QStringList taken = lines;
+    const QStringList names = take_parameters(taken);
+    if (names.size() != 1)
+        return {};
+    lines = taken;
+    return names.front();
 }
 
 QString text_of(const xbase::value& v, const expr::context& ctx)
