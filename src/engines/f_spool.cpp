@@ -263,13 +263,21 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
         const kept_place keep_lines(lines);
         lines.set_order(s("ident"));
         const QString bill = key + xbase::str(jnumber, 4, 0);
+        // the fields found once, not per line; the bill's key compared where it is stored
+        const int org = lines.index_of(s("org")), firm = lines.index_of(s("firm")), id = lines.index_of(s("ident"));
+        const int number = lines.index_of(s("jnumber")), jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
+        const int article = lines.index_of(s("article")), artd1 = lines.index_of(s("artd1")), quantity = lines.index_of(s("jquantity"));
+        const int price = lines.index_of(s("pricea")), discount = lines.index_of(s("jdiscount")), amount = lines.index_of(s("amount"));
+        const QStringView o = QStringView(key).left(3), f = QStringView(key).mid(3, 3), i = QStringView(key).mid(6);
         if (lines.seek(bill))
-            lines.scan_while([&](const db::cursor& k) { return ident_of(k) == key && k.number(s("jnumber")) == jnumber; },
+            lines.scan_while([&](const db::cursor& k) {
+                                 return k.text_equals(org, o) && k.text_equals(firm, f) && k.text_equals(id, i) && k.get_number(number) == jnumber;
+                             },
                              [&](db::cursor& k) {
-                                 if (k.text(s("jtype")) == u"S")
+                                 if (k.text_equals(jtype, u"S", true))
                                      return true;
-                                 line l{k.day(s("jben_date")), k.text(s("article")), k.text(s("artd1")), k.number(s("jquantity")),
-                                        k.number(s("pricea")),  k.number(s("jdiscount")), k.number(s("amount"))};
+                                 line l{k.get_date(day),       k.get_text(article),   k.get_text(artd1),    k.get_number(quantity),
+                                        k.get_number(price),   k.get_number(discount), k.get_number(amount)};
                                  (l.day.empty() ? undated : dated).push_back(std::move(l));
                                  return true;
                              });
@@ -285,13 +293,21 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
     list& discount = c.lists[s("in_jdisc")];
     list& amount = c.lists[s("in_amount")];
     const QString price_picture = s("9,999,999.99"), amount_picture = s("9999,999,999.99");
+    // a bill repeats its prices, amounts and days: each text is made once per letter
+    std::map<decimal, QString> prices_shown, amounts_shown, quantities_shown;
+    const auto shown = [](std::map<decimal, QString>& kept, const decimal& v, const auto& make) -> const QString& {
+        auto it = kept.find(v);
+        if (it == kept.end())
+            it = kept.emplace(v, make(v)).first;
+        return it->second;
+    };
     const auto put = [&](const line& l) {
         article.add(l.article);
         artd1.add(xbase::rtrim(l.artd1));
-        quantity.add(xbase::str(l.quantity, 4, 0));
-        price.add(xbase::transform(value(l.price), price_picture, set));
+        quantity.add(shown(quantities_shown, l.quantity, [](const decimal& v) { return xbase::str(v, 4, 0); }));
+        price.add(shown(prices_shown, l.price, [&](const decimal& v) { return xbase::transform(value(v), price_picture, set); }));
         discount.add(disc(l.discount));
-        amount.add(xbase::transform(value(l.amount), amount_picture, set));
+        amount.add(shown(amounts_shown, l.amount, [&](const decimal& v) { return xbase::transform(value(v), amount_picture, set); }));
     };
     if (summed) {
         // equal article, description, price, discount and quantity: one line
@@ -316,12 +332,17 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
         }
         return;
     }
+    list& days = c.lists[s("in_date")];
+    std::map<long long, QString> days_shown;
     for (const auto* part : {&dated, &undated})
         for (const line& l : *part) {
             if (skipped(l))
                 continue;
             put(l);
-            c.add("in_date", date_text(l.day));
+            auto it = days_shown.find(l.day.jdn());
+            if (it == days_shown.end())
+                it = days_shown.emplace(l.day.jdn(), date_text(l.day)).first;
+            days.add(it->second);
         }
 }
 
