@@ -241,7 +241,7 @@ void s_inquiry::refresh_status()
     i_smile->setVisible(f == inquiry_save::face::smile);
     i_unhappy->setVisible(f == inquiry_save::face::unhappy);
     if (bar->editmode())
-        for (const char* name : {"i_catstat", "i_catreview", "i_memo"})
+        for (const char* name : {"i_catstat", "d_catstat", "i_catreview", "i_memo"})
             if (forms::form_control* c = forms::find_control(this, s(name)))
                 c->refresh();
 }
