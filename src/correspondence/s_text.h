@@ -16,6 +16,9 @@ class s_text : public forms::config_editor {
 public:
     explicit s_text(xbase::value target = {}, QWidget* parent = nullptr);
 
+    // The description a module gets when it has none: the first 40 characters of its text
+    // with every line break (CR LF, or a line feed as the box gives it) written as one blank.
+    static QString description_of(const QString& text);
     // The box's text after pasting `module` with the caret at `caret`.
     static QString pasted(const QString& box, int caret, const QString& module);
     // The paste button's rule: paste mode, the caller there, same house, in edit mode.
@@ -24,6 +27,8 @@ public:
     bool paste();
 
 private:
+    void describe();
+
     xbase::value target_;
 };
 

@@ -5,7 +5,9 @@
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/s_text.h"
 #include "fixtures/form_desk.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/exposed_object.h"
@@ -49,6 +51,9 @@ private slots:
     void initTestCase() { correspondence::register_forms(); }
     void paste_rule();
     void paste_into_the_caller();
+    void description_data();
+    void description();
+    void description_on_leaving();
 };
 
 void test_text_library::paste_rule()
@@ -86,6 +91,44 @@ void test_text_library::paste_into_the_caller()
     // no caller: no paste mode
     std::unique_ptr<nelvform> g(forms::form_registry::make(s("s_text"), {}));
     QVERIFY(!qobject_cast<s_text*>(g.get())->paste_possible());
+}
+
+void test_text_library::description_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("long first line") << QString(50, u'a') + s("\r\nmore") << QString(40, u'a');
+    QTest::newRow("short lines joined") << s("Dear guest,\r\nwelcome\r\nto us") << s("Dear guest, welcome to us");
+    QTest::newRow("line feeds of the box") << s("one\ntwo") << s("one two");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void test_text_library::description()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(s_text::description_of(text), expected);
+}
+
+// Leaving the text box while the description is empty fills it; a description typed stays.
+void test_text_library::description_on_leaving()
+{
+    fixtures::form_desk d;
+    d.h.house();
+    fixtures::desk_globals();
+    d.ready();
+    std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_text"), {}));
+    auto* lib = qobject_cast<s_text*>(f.get());
+    QVERIFY(lib);
+    lib->bar->cmdadd_click();
+    QVERIFY(lib->bar->editmode());
+    forms::form_control* memo = forms::find_control(lib, s("i_textmemo"));
+    QVERIFY(memo && forms::input(*memo, value::memo(s("Breakfast\r\nfrom seven"))));
+    QCOMPARE(lib->session().at(s("s_text")).text(s("descript")).trimmed(), s("Breakfast from seven"));
+    forms::form_control* descript = forms::find_control(lib, s("i_descript"));
+    QVERIFY(descript && forms::input(*descript, value(s("Mornings"))));
+    QVERIFY(forms::input(*memo, value::memo(s("Breakfast from six"))));
+    QCOMPARE(lib->session().at(s("s_text")).text(s("descript")).trimmed(), s("Mornings"));
 }
 
 QTEST_MAIN(test_text_library)
