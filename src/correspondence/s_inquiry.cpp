@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -14,6 +15,9 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/house_drag.h"
+#include "framework/forms/text_drop_box.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -99,8 +103,15 @@ s_inquiry::s_inquiry(QWidget* parent)
                                row(s("catplan"), {text(s("catplan")), make<nelvcombobox>(s("i_catplan2")).into(i_catplan2)}),
                                picker(s("staff")).valid([this] { refresh_status(); }), text(s("catreview")).width(110),
                                text(s("inquiry")).width(110), text(s("fromd")).gate(never), text(s("house")).gate(never),
-                               row(s("memo"), {memo(s("memo")).height(120).stretch(1), button("i_cmdtext", i_cmdtext)}), stamps()})));
+                               row(s("memo"), {memo(s("memo")).as<forms::text_drop_box>().into(i_memo).height(120).stretch(1),
+                                               button("i_cmdtext", i_cmdtext)}), stamps()})));
 
+    // text modules of this house dropped on the memo while editing
+    i_memo->fits = [this](const QString& house) { return bar->editmode() && house == corg + cfirm; };
+    i_memo->take = [this](const QString& text, bool at_start) {
+        take_text(corg + cfirm, text, at_start);
+        raise();
+    };
     // the plan's pick list: its arrow only; a pick writes the description
     i_catplan2->alias = s("-");
     i_catplan2->setFixedWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 16);
@@ -128,6 +139,10 @@ s_inquiry::s_inquiry(QWidget* parent)
     connect(bar->button(s("cmd3")), &QPushButton::clicked, this, [this] { mail_button(); });
     install_hooks();
     on_start([this] {
+        if (forms::form_control* guest = forms::find_control(this, s("i_guest"))) {
+            guest->widget()->setAcceptDrops(true);
+            guest->widget()->installEventFilter(this);
+        }
         for (QPushButton* b : {f_button_g, i_cmdtext})
             if (auto* c = qobject_cast<nelvcmdbutton*>(b))
                 c->init_texts(nelv1);
@@ -204,6 +219,29 @@ void s_inquiry::install_hooks()
         if (i_cmdtext)
             i_cmdtext->setEnabled(bar->editmode() && forms::form_registry::has(s("s_text")));
     };
+}
+
+bool s_inquiry::take_text(const QString& house, const QString& text, bool at_start)
+{
+    forms::form_control* memo = forms::find_control(this, s("i_memo"));
+    if (!memo || !bar->editmode() || house != corg + cfirm)
+        return false;
+    forms::input(*memo, xbase::value::memo(at_start ? text : memo->display_text() + text));
+    return true;
+}
+
+bool s_inquiry::eventFilter(QObject* watched, QEvent* e)
+{
+    forms::form_control* guest = forms::find_control(this, s("i_guest"));
+    if (guest && watched == guest->widget()) {
+        const auto take = [&](const QString& number) {
+            forms::input(*guest, xbase::value(number));
+            raise();
+        };
+        if (forms::handle_guest_drop(e, bar->editmode(), corg + cfirm, take))
+            return true;
+    }
+    return forms::config_editor::eventFilter(watched, e);
 }
 
 void s_inquiry::send_deletion()

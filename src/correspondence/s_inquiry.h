@@ -19,6 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class nelvcombobox;
+namespace forms {
+class text_drop_box;
+}
 
 namespace correspondence {
 
@@ -45,10 +48,18 @@ public:
     QPushButton* f_button_g = nullptr;   // the guest button
     QPushButton* i_cmdtext = nullptr;    // the text-library button
     nelvcombobox* i_catplan2 = nullptr;  // the plan's pick list
+    forms::text_drop_box* i_memo = nullptr;
     QLabel* i_smile = nullptr;
     QLabel* i_unhappy = nullptr;
     QLineEdit *d_name = nullptr, *d_name3 = nullptr, *d_street = nullptr, *d_zip_city = nullptr, *d_guestcode = nullptr,
               *d_phone = nullptr, *d_phone2 = nullptr, *d_email = nullptr;
+
+    // A text module dropped on the memo (at its start in place of the memo, elsewhere added
+    // at its end) or a guest on the guest box, from lists of this house, while editing.
+    bool take_text(const QString& house, const QString& text, bool at_start);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void install_hooks();

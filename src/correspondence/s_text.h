@@ -6,6 +6,8 @@
 // the library closes. The paste button is on only while the caller can take the text.
 #pragma once
 
+#include <QPoint>
+
 #include "framework/forms/config_editor.h"
 #include "platform/xbase/value.h"
 
@@ -26,8 +28,15 @@ public:
     // Pastes the current module; false when it was not possible.
     bool paste();
 
+protected:
+    // A press on a module's key in the list starts dragging its text (house drag of the text
+    // library's kind), which the memo boxes of the same house take.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void describe();
+    bool drag_armed_ = false;
+    QPoint drag_start_;
 
     xbase::value target_;
 };

@@ -4,12 +4,20 @@
 // letters go with it) and two desks adding at once.
 #include <QtTest>
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/s_inquiry.h"
 #include "engines/inquiry_save.h"
 #include "engines/stay_mirror.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/house_drag.h"
+#include "framework/forms/text_drop_box.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -121,6 +129,7 @@ private slots:
     void no_number_no_inquiry();
     void two_desks_add_at_once();
     void justclosed_cleared_unless_held();
+    void drops_of_this_house();
 };
 
 void test_inquiries::memo_stamp_data()
@@ -339,6 +348,43 @@ void test_inquiries::justclosed_cleared_unless_held()
     held.unlock();
     QCOMPARE(inquiry_save::clear_justclosed(h.session()), 1);
     QCOMPARE(row_of(h.session(), s("SELECT count(*) FROM s_inquiry WHERE justclosed = 'Y'")), s("0"));
+}
+
+// While editing, a text module of this house taken at the memo's start takes the memo's
+// place, elsewhere it is added at the end; one of another house is refused. A guest of this
+// guest file dropped on the guest box becomes the inquiry's guest; one of another is refused.
+void test_inquiries::drops_of_this_house()
+{
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    d.ready();
+    fixtures::sign_on();
+    auto f = open_form();
+    f->bar->cmdadd_click();
+    // as the window system hands a drag to the widget under the pointer: its entry, then the drop
+    const auto drop = [&](QWidget* target, const QString& mime, const QString& house, const QString& payload) {
+        std::unique_ptr<QMimeData> data(forms::make_house_drag(mime, house, payload));
+        QDragEnterEvent in(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &in);
+        if (!in.isAccepted())
+            return false;
+        QDropEvent put(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &put);
+        return put.isAccepted();
+    };
+    QWidget* memo = qobject_cast<QPlainTextEdit*>(forms::find_control(f.get(), s("i_memo"))->widget())->viewport();
+    QVERIFY(!drop(memo, forms::text_drag_mime(), s("001002"), s("Other house")));
+    QVERIFY(!f->take_text(s("001002"), s("Other house"), true));
+    QVERIFY(!f->session().at(s("s_inquiry")).text(s("memo")).contains(s("Other house")));
+    QVERIFY(drop(memo, forms::text_drag_mime(), s("001001"), s("Brochure sent")));
+    QCOMPARE(f->session().at(s("s_inquiry")).text(s("memo")), s("Brochure sent"));
+    QVERIFY(f->take_text(s("001001"), s(" twice"), false));
+    QCOMPARE(f->session().at(s("s_inquiry")).text(s("memo")), s("Brochure sent twice"));
+    QWidget* guest = forms::find_control(f.get(), s("i_guest"))->widget();
+    QVERIFY(!drop(guest, forms::guest_drag_mime(), s("001002"), house_fixture::guest_no(2)));
+    QVERIFY(drop(guest, forms::guest_drag_mime(), s("001001"), house_fixture::guest_no(2)));
+    QCOMPARE(f->session().at(s("s_inquiry")).text(s("guest")), house_fixture::guest_no(2));
+    QCOMPARE(f->session().at(s("s_inquiry")).text(s("match1")).trimmed(), s("OKAFOR CHIDI"));
 }
 
 QTEST_MAIN(test_inquiries)
