@@ -2,8 +2,11 @@
 // elsewhere it is added at the end), only while the caller is in edit mode on the same house.
 #include <QtTest>
 
+#include <QPushButton>
+
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/s_text.h"
+#include "desk_api/widgets/text_library.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -54,6 +57,7 @@ private slots:
     void description_data();
     void description();
     void description_on_leaving();
+    void button_of_a_memo();
 };
 
 void test_text_library::paste_rule()
@@ -129,6 +133,43 @@ void test_text_library::description_on_leaving()
     QVERIFY(descript && forms::input(*descript, value(s("Mornings"))));
     QVERIFY(forms::input(*memo, value::memo(s("Breakfast from six"))));
     QCOMPARE(lib->session().at(s("s_text")).text(s("descript")).trimmed(), s("Mornings"));
+}
+
+// A text-module button (here the inquiry's memo's) opens the library in paste mode for its
+// box, brings back the same window while it is open, and the paste puts the module into the
+// box as typed input (the library then closes); once the caller leaves edit mode nothing can
+// be pasted and the button rests.
+void test_text_library::button_of_a_memo()
+{
+    fixtures::form_desk d;
+    d.h.house();
+    d.h.insert(s("s_text"), {{s("textkey"), value(s("BROCHURE"))}, {s("textmemo"), value(s("Brochure sent."))}});
+    fixtures::sign_on();
+    d.ready();
+    std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_inquiry"), {}));
+    QVERIFY(f);
+    auto* bar = qobject_cast<nelvbtns*>(f->bar_widget());
+    bar->cmdadd_click();
+    auto* button = f->findChild<QPushButton*>(s("i_cmdtext"));
+    QVERIFY(button && button->isEnabled());
+    button->click();
+    auto* lib = qobject_cast<s_text*>(desk_api::text_library::kept(*button));
+    QVERIFY(lib);
+    button->click();
+    QCOMPARE(desk_api::text_library::kept(*button), static_cast<nelvform*>(lib));
+    QVERIFY(lib->session().at(s("s_text")).go_top());
+    QVERIFY(lib->paste_possible());
+    QVERIFY(lib->paste());
+    QVERIFY(f->session().at(s("s_inquiry")).text(s("memo")).contains(s("Brochure sent.")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!desk_api::text_library::kept(*button));
+    // a second library open while the caller leaves edit mode can paste nothing
+    button->click();
+    auto* again = qobject_cast<s_text*>(desk_api::text_library::kept(*button));
+    QVERIFY(again);
+    bar->cmdedit_click(true);
+    QVERIFY(!again->paste_possible());
+    QVERIFY(!button->isEnabled());
 }
 
 QTEST_MAIN(test_text_library)

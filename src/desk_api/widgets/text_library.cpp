@@ -77,6 +77,8 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     nelvform* f = forms::form_registry::make(library, args);
     if (!f)
         return nullptr;
+    // a library closes itself after its paste: it goes then, and the button forgets it
+    f->setAttribute(Qt::WA_DeleteOnClose);
     button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
     QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
     f->show_form();
