@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "framework/forms/article_drag.h"
+#include "framework/forms/list_drag.h"
 #include "framework/forms/drag_pointers.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
@@ -207,6 +208,10 @@ void s_article::build_list()
         nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
         number.setProperty("tag", s("articledrag"));
         build.add_column(s("match"), picker ? s("match") : s("allmatch")).upper = true;
+        drag_ = std::make_unique<forms::list_drag>(*grid, 1, [this]() -> QMimeData* {
+            const QString article = text("article");
+            return article.trimmed().isEmpty() || bar->editmode() ? nullptr : forms::make_article_drag(house_key(), article);
+        });
         grid->viewport()->installEventFilter(this);
     }
     for (const char* f : {"dfrom", "dto", "artd1", "disable", "delete"})
@@ -804,28 +809,8 @@ void s_article::changeEvent(QEvent* e)
 
 bool s_article::eventFilter(QObject* watched, QEvent* e)
 {
-    if (grid && watched == grid->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            drag_armed_ = m->button() != Qt::RightButton && grid->indexAt(m->position().toPoint()).column() == 1;
-            drag_start_ = m->position().toPoint();
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            drag_armed_ = false;
-        } else if (e->type() == QEvent::MouseMove && drag_armed_) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
-                drag_armed_ = false;
-                const QString article = text("article");
-                if (!article.trimmed().isEmpty() && !bar->editmode()) {
-                    auto* drag = new QDrag(grid);
-                    drag->setMimeData(forms::make_article_drag(house_key(), article));
-                    forms::set_drag_pointers(*drag);
-                    drag->exec(Qt::CopyAction);
-                }
-                return true;
-            }
-        }
-    }
+    if (drag_ && grid && watched == grid->viewport() && drag_->handle(e))
+        return true;
     return nelvform::eventFilter(watched, e);
 }
 

@@ -38,6 +38,7 @@ class installation;
 namespace forms {
 class child_rows_grid;
 class form_control;
+class list_drag;
 }  // namespace forms
 
 namespace articles {
@@ -146,8 +147,7 @@ private:
     nelvtextbox* date_box_ = nullptr;
     std::array<QLabel*, 7> category_labels_{};
     std::array<std::array<QWidget*, 2>, 9> category_inputs_{};
-    QPoint drag_start_;
-    bool drag_armed_ = false;
+    std::unique_ptr<forms::list_drag> drag_;   // the article number dragged from the list
     bool filling_ = false;
     QString package_refused_;   // why the package editor cannot open its package
 };

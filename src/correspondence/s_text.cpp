@@ -1,14 +1,11 @@
 #include "correspondence/s_text.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include "framework/forms/form_builder.h"
-#include "framework/forms/drag_pointers.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_drag.h"
+#include "framework/forms/list_drag.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/cursor.h"
@@ -50,38 +47,27 @@ s_text::s_text(xbase::value target, QWidget* parent)
             b->setEnabled(paste_possible() && !bar->editmode());
     };
     on_start([this] {
-        if (grid)
-            grid->viewport()->installEventFilter(this);
+        if (!grid)
+            return;
+        drag_ = std::make_unique<forms::list_drag>(*grid, 0, [this]() -> QMimeData* {
+            db::cursor& t = session().at(s("s_text"));
+            if (!t.on_row() || bar->editmode())
+                return nullptr;
+            return forms::make_house_drag(forms::text_drag_mime(), corg + cfirm, t.text(s("textmemo")));
+        });
+        grid->viewport()->installEventFilter(this);
     });
     set_designed_size(620, 420);
 }
 
 bool s_text::eventFilter(QObject* watched, QEvent* e)
 {
-    if (grid && watched == grid->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            drag_armed_ = m->button() != Qt::RightButton && grid->indexAt(m->position().toPoint()).column() == 0;
-            drag_start_ = m->position().toPoint();
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            drag_armed_ = false;
-        } else if (e->type() == QEvent::MouseMove && drag_armed_) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
-                drag_armed_ = false;
-                db::cursor& t = session().at(s("s_text"));
-                if (t.on_row() && !bar->editmode()) {
-                    auto* drag = new QDrag(grid);
-                    drag->setMimeData(forms::make_house_drag(forms::text_drag_mime(), corg + cfirm, t.text(s("textmemo"))));
-                    forms::set_drag_pointers(*drag);
-                    drag->exec(Qt::CopyAction);
-                }
-                return true;
-            }
-        }
-    }
+    if (drag_ && grid && watched == grid->viewport() && drag_->handle(e))
+        return true;
     return forms::config_editor::eventFilter(watched, e);
 }
+
+s_text::~s_text() = default;
 
 QString s_text::description_of(const QString& text)
 {

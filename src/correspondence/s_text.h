@@ -6,10 +6,14 @@
 // the library closes. The paste button is on only while the caller can take the text.
 #pragma once
 
-#include <QPoint>
+#include <memory>
 
 #include "framework/forms/config_editor.h"
 #include "platform/xbase/value.h"
+
+namespace forms {
+class list_drag;
+}
 
 namespace correspondence {
 
@@ -17,6 +21,7 @@ class s_text : public forms::config_editor {
     Q_OBJECT
 public:
     explicit s_text(xbase::value target = {}, QWidget* parent = nullptr);
+    ~s_text() override;
 
     // The description a module gets when it has none: the first 40 characters of its text
     // with every line break (CR LF, or a line feed as the box gives it) written as one blank.
@@ -35,8 +40,7 @@ protected:
 
 private:
     void describe();
-    bool drag_armed_ = false;
-    QPoint drag_start_;
+    std::unique_ptr<forms::list_drag> drag_;
 
     xbase::value target_;
 };
