@@ -7,9 +7,14 @@
 //   the bill's lines, every column looked at.
 // - (b) the queue's list, grouped and in detail: letter_queue::list over s_spool; floor: one
 //   grouped query of the same rows.
+// - (c) an inquiry's save over a guest file of 100,000 guests used by 5 houses: the status
+//   look-up, the number, the category's letter, the history row and the one transaction of
+//   correspondence::inquiry_save and the session; floor: the raw seeks of the guest, the
+//   reservations of the five houses and the counter, the counter's update and the three
+//   inserts (inquiry, letter row, history row) in one transaction.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
-// Goals: ratio 2 for (a), 1.5 for (b); (a) under 50 ms.
+// Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/f_spool.h"
+#include "engines/inquiry_save.h"
 #include "engines/letter_queue.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -36,6 +42,107 @@ using xbase::value;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+
+
+// (c): the guest file of house 001/001, used by it and four more houses, with 100,000
+// guests; inquiries of guest 77 (who has no reservation: every house is looked at).
+void inquiry_case(house_fixture& h)
+{
+    for (int f = 2; f <= 5; ++f)
+        h.house_of(s("001"), QStringLiteral("%1").arg(f, 3, 10, QChar(u'0')), {{s("orgc"), value(s("001"))}, {s("firmc"), value(s("001"))}});
+    {
+        bench::batch_writer guests(h, s("s_guest"), {"org", "firm", "guest", "match1", "language"});
+        for (int i = 1; i <= 100000; ++i)
+            guests.add({value(s("001")), value(QStringLiteral("%1").arg(i % 5 + 1, 3, 10, QChar(u'0'))), value(house_fixture::guest_no(i)),
+                        value(QStringLiteral("GUEST %1").arg(i)), value(s("E "))});
+        guests.flush();
+    }
+    h.guest(house_fixture::guest_no(1000077), s("PRIV"), {{s("match1"), value(s("MILLER"))}, {s("language"), value(s("E "))}});
+    h.code(s("catcode"), s("K1"), s("          D01"), s("Catalogue request"));
+    h.insert(s("c_check"), {{s("form"), s("s_inquiry")}, {s("field"), s("reg")}});
+    h.insert(s("c_number"), {{s("form"), s("s_inquiry")}, {s("field"), s("reg")}, {s("nnumber"), value(dec("1"))}});
+    db::session& ss = h.session();
+    nelv& config = h.config(s("s_inquiry"));
+    db::cursor& q = ss.open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);
+    db::cursor& spool = ss.at(s("s_spool"));
+    db::cursor& history = ss.open(s("s_guest_st"), s("s_guest_st"), db::buffering::table);
+    correspondence::inquiry_save save(ss, config);
+    const QString guest = house_fixture::guest_no(1000077);
+    const auto layer = [&] {
+        q.append();
+        q.replace(s("org"), value(s("001")));
+        q.replace(s("firm"), value(s("001")));
+        q.replace(s("guest"), value(guest));
+        q.replace(s("catcode"), value(s("K1")));
+        q.replace(s("inquiry"), value(ymd(2030, 6, 15)));
+        save.check_guest();
+        save.refresh_status(true, true);
+        q.replace(s("reg"), value(save.draw_number()));
+        save.children(true, false);
+        ss.save({&q, &spool, &history});
+    };
+
+    bench::raw_writer raw(h.root() + s("/DATA_VAR/hqvar.db"));
+    raw.exec(("ATTACH DATABASE '" + (h.root() + s("/DATA_SHARED/hqshared.db")).toUtf8() + "' AS shared").constData());
+    sqlite3_stmt* find_guest = raw.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest = ?1");
+    sqlite3_stmt* houses = raw.prepare("SELECT org, firm FROM s_firm WHERE _del = 0 AND orgc = '001' AND firmc = '001' ORDER BY org, firm");
+    sqlite3_stmt* roles[3] = {raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_g = ?3 LIMIT 1"),
+                              raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_r = ?3 LIMIT 1"),
+                              raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_i = ?3 LIMIT 1")};
+    sqlite3_stmt* counter = raw.prepare("SELECT nnumber FROM c_number WHERE _del = 0 AND pool = '      ' AND form = 's_inquiry ' AND field = 'reg       '");
+    sqlite3_stmt* raise = raw.prepare("UPDATE c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE pool = '      ' AND form = 's_inquiry ' AND field = 'reg       '");
+    sqlite3_stmt* add_inquiry = raw.prepare(
+        "INSERT INTO s_inquiry (org, firm, reg, guest, catcode, inquiry, memo, user, wdate, _del, _ver) VALUES ('001', '001', ?1, ?2, 'K1', 0, "
+        "'ANNA 06/15/30: ', 'clerk     ', 0, 0, 1)");
+    sqlite3_stmt* add_letter = raw.prepare(
+        "INSERT INTO s_spool (org, firm, letter, language, ident, reg, copy, guest, count, catcode, user, wdate, _del, _ver) "
+        "VALUES ('001', '001', 'D01', 'E ', ?1, ?2, '1', ?3, 1, 'K1', 'clerk     ', 0, 0, 1)");
+    sqlite3_stmt* add_history = raw.prepare(
+        "INSERT INTO shared.s_guest_st (org, firm, guest, orgc, firmc, ident, position, type, stayyear, staymonth, reg, regcode, infoh, user, "
+        "wdate, cdate, _del, _ver) VALUES ('001', '001', ?3, '001', '001', ?1, 0, ' ', '2030', '06', ?2, 'K1', 'clerk / 0 /', "
+        "'clerk     ', 0, 0, 0, 1)");
+    const QByteArray g = guest.toLatin1();
+    long long number = 900000;
+    long long rows = 0;
+    const auto bind = [](sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
+    const auto floor = [&] {
+        rows = 0;
+        sqlite3_reset(find_guest);
+        bind(find_guest, 1, g);
+        bench::raw_db::read_all(find_guest, rows);
+        std::vector<std::pair<QByteArray, QByteArray>> found;
+        sqlite3_reset(houses);
+        while (sqlite3_step(houses) == SQLITE_ROW)
+            found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(houses, 0)), reinterpret_cast<const char*>(sqlite3_column_text(houses, 1)));
+        for (const auto& [o, f] : found)
+            for (sqlite3_stmt* st : roles) {
+                sqlite3_reset(st);
+                bind(st, 1, o);
+                bind(st, 2, f);
+                bind(st, 3, g);
+                bench::raw_db::read_all(st, rows);
+            }
+        raw.exec("BEGIN IMMEDIATE");
+        sqlite3_reset(counter);
+        bench::raw_db::read_all(counter, rows);
+        sqlite3_reset(raise);
+        sqlite3_step(raise);
+        raw.exec("COMMIT");
+        const QByteArray reg = QByteArray::number(++number).rightJustified(10, ' ');
+        const QByteArray ident = ("IQ" + reg + "     ");
+        raw.exec("BEGIN IMMEDIATE");
+        for (sqlite3_stmt* st : {add_inquiry, add_letter, add_history}) {
+            sqlite3_reset(st);
+            bind(st, 1, st == add_letter ? reg.leftJustified(17, ' ') : st == add_history ? ident : reg);
+            bind(st, 2, st == add_inquiry ? g : reg);
+            bind(st, 3, g);
+            sqlite3_step(st);
+        }
+        raw.exec("COMMIT");
+    };
+    bench::comparison c = bench::interleave(15, layer, floor);
+    std::printf("(c) inquiry save: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", c.code, c.floor, c.ratio, rows);
+}
 
 }  // namespace
 
@@ -141,5 +248,6 @@ int main(int argc, char** argv)
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
                     b.code, b.floor, b.ratio, rows, entries);
     }
+    inquiry_case(h);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "framework/forms/bring_back.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -56,7 +55,7 @@ supplier_button::supplier_button(nelvform& form, QWidget& input, QPushButton& bu
 nelvform* supplier_button::open()
 {
     if (picker_) {
-        forms::bring_back(*picker_);
+        picker_->bring_to_front();
         return picker_;
     }
     const QString house = house_();
@@ -67,7 +66,7 @@ nelvform* supplier_button::open()
         return nullptr;
     picker_ = f;
     f->show_form();
-    forms::bring_back(*f);
+    f->bring_to_front();
     return f;
 }
 
@@ -92,7 +91,7 @@ bool supplier_button::take_drop(const QString& house, const QString& number)
     if (!c)
         return false;
     forms::input(*c, xbase::value(number.trimmed()));
-    forms::bring_back(form_);
+    form_.bring_to_front();
     return true;
 }
 

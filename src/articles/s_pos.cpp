@@ -25,14 +25,6 @@ namespace {
 
 const QString alias = QStringLiteral("s_pos");
 
-QLineEdit* display_box(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 }  // namespace
 
@@ -64,8 +56,8 @@ s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {a
                        picker(QStringLiteral("regcode")),
                        row(QStringLiteral("guest"),
                            {text(QStringLiteral("guest")).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
-                            widget([this](QWidget* p) -> QWidget* { return d_name = display_box(QStringLiteral("d_name"), p); }).stretch(1),
-                            widget([this](QWidget* p) -> QWidget* { return d_name3 = display_box(QStringLiteral("d_name3"), p); }).stretch(1),
+                            widget([this](QWidget* p) -> QWidget* { return d_name = forms::display_box(QStringLiteral("d_name"), p); }).stretch(1),
+                            widget([this](QWidget* p) -> QWidget* { return d_name3 = forms::display_box(QStringLiteral("d_name3"), p); }).stretch(1),
                             widget([this](QWidget* p) -> QWidget* { return f_button_g = new nelvcmdbutton(QStringLiteral("f_button_g"), p); })}),
                        stamps()}));
     connect(org, &QComboBox::currentTextChanged, firm_picker, [this] { firm_picker->org_changed(); });

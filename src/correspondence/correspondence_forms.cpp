@@ -3,6 +3,8 @@
 #include "correspondence/m_letter.h"
 #include "correspondence/m_mail.h"
 #include "correspondence/m_reminder.h"
+#include "correspondence/m_tripadv.h"
+#include "correspondence/s_inquiry.h"
 #include "correspondence/s_spool.h"
 #include "correspondence/s_text.h"
 #include "framework/forms/form_registry.h"
@@ -70,6 +72,22 @@ void register_forms()
             f->nelv1.set_house(org, firm);
             f->position_house_row();
             f->refresh_form();
+        }
+        return f;
+    });
+    // s_inquiry: no parameters; every request opens a new one
+    form_registry::add_form(QStringLiteral("s_inquiry"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_inquiry();
+        f->start();
+        return f;
+    });
+    // m_tripadv: no parameters; nothing opens once the house has chosen
+    form_registry::add_form(QStringLiteral("m_tripadv"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new m_tripadv();
+        f->start();
+        if (!f->offered()) {
+            delete f;
+            return nullptr;
         }
         return f;
     });

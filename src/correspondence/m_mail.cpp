@@ -11,6 +11,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/ole.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -152,9 +153,32 @@ QString m_mail::reply(bool with_quote)
         forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::warning, this);
         return QString();
     }
+    // the installation's mail script, where the rule asks for it, takes the values as data
+    const xbase::value cloud = nelv1.default_value(s("cloud"), xbase::value(QString()));
+    if (nelv1.default_st && cloud.is_text() && cloud.text().trimmed() == u"Y") {
+        const QString script = mail_script();
+        if (!script.trimmed().isEmpty()) {
+            forms::ole runner(*this);
+            runner.run_with(script, {xbase::value(email), xbase::value(subject), xbase::value(with_quote ? quote : QString())}, s("m_mail"));
+            return *address;
+        }
+    }
     // a URL for the desktop's mail program, handed over as one argument, never through a shell
     os::document_opener::current().open(*address, s("open"));
     return *address;
+}
+
+QString m_mail::mail_script()
+{
+    // the first script of type "91", command "2"
+    const QString alias = s("w_mail_script");
+    db::cursor& codes = session().open(s("c_autocode"), alias);
+    codes.set_order(s("lkey"));
+    QString script;
+    if (codes.seek(s("912")) && codes.text(s("oletype")) + codes.text(s("olecmd")) == u"912")
+        script = codes.text(s("olecode"));
+    session().close(alias);
+    return script;
 }
 
 void m_mail::keyPressEvent(QKeyEvent* e)

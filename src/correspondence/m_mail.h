@@ -36,6 +36,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The mail script (the first automation script of type "91", command "2"); empty when none.
+    QString mail_script();
+
     QString ident_, org_, firm_;
 };
 

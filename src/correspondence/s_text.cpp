@@ -3,6 +3,10 @@
 #include <QPushButton>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/house_drag.h"
+#include "framework/forms/column_drag.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -35,14 +39,44 @@ s_text::s_text(xbase::value target, QWidget* parent)
     build.add_column(s("descript"));
     build.add_stamp_columns();
     using namespace forms;
-    build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("textkey")).width(110), text(s("descript")),
-                                   memo(s("textmemo")).height(160), stamps()}));
+    build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("textkey")).width(110), text(s("descript")).valid([this] { describe(); }),
+                                   memo(s("textmemo")).height(160).valid([this] { describe(); }), stamps()}));
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { paste(); });
     bar->hooks.buttonrefresh = [this] {
         if (QPushButton* b = bar->button(s("cmd1")))
             b->setEnabled(paste_possible() && !bar->editmode());
     };
+    on_start([this] {
+        if (!grid)
+            return;
+        // a press on a module's key starts dragging its text (house drag of the text library's
+        // kind), which the memo boxes of the same house take
+        new forms::column_drag(*grid, 0, [this]() -> QMimeData* {
+            db::cursor& t = session().at(s("s_text"));
+            if (!t.on_row() || bar->editmode())
+                return nullptr;
+            return forms::make_house_drag(forms::text_drag_mime(), corg + cfirm, t.text(s("textmemo")));
+        });
+    });
     set_designed_size(620, 420);
+}
+
+s_text::~s_text() = default;
+
+QString s_text::description_of(const QString& text)
+{
+    // the box hands its lines over with line feeds alone; stored modules have CR LF
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ').left(40);
+}
+
+void s_text::describe()
+{
+    db::cursor& t = session().at(s("s_text"));
+    if (!bar->editmode() || !t.on_row() || !t.text(s("descript")).trimmed().isEmpty())
+        return;
+    t.replace(s("descript"), xbase::value(description_of(t.text(s("textmemo")))));
+    if (forms::form_control* c = forms::find_control(this, s("i_descript")))
+        c->refresh();
 }
 
 QString s_text::pasted(const QString& box, int caret, const QString& module) { return caret == 0 ? module : box + module; }

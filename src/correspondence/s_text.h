@@ -6,6 +6,8 @@
 // the library closes. The paste button is on only while the caller can take the text.
 #pragma once
 
+#include <memory>
+
 #include "framework/forms/config_editor.h"
 #include "platform/xbase/value.h"
 
@@ -15,7 +17,11 @@ class s_text : public forms::config_editor {
     Q_OBJECT
 public:
     explicit s_text(xbase::value target = {}, QWidget* parent = nullptr);
+    ~s_text() override;
 
+    // The description a module gets when it has none: the first 40 characters of its text
+    // with every line break (CR LF, or a line feed as the box gives it) written as one blank.
+    static QString description_of(const QString& text);
     // The box's text after pasting `module` with the caret at `caret`.
     static QString pasted(const QString& box, int caret, const QString& module);
     // The paste button's rule: paste mode, the caller there, same house, in edit mode.
@@ -24,6 +30,8 @@ public:
     bool paste();
 
 private:
+    void describe();
+
     xbase::value target_;
 };
 

@@ -18,10 +18,16 @@ namespace engines {
 
 class cash_program;
 
+// The cash program's interface constant (ten digits) is installation data: it lies in the
+// installation's owner-only secrets file (framework::device_secrets, name "cash.constant"),
+// never in the code or the configuration tables. Empty when it is missing or not ten digits.
+QString cash_constant(const QString& root);
+
 // The request record (36 characters) for reservation number `reg`: account (8), side ("H"
 // prepayments, "S" credit), "00000000", a blank, characters 6-10 of the number with blanks as
 // "0", the code ("ZB" prepayments, blanks credit), the interface constant and a blank.
-QByteArray balance_record(const QString& account, const QString& side, const QString& reg, const QString& code);
+QByteArray balance_record(const QString& account, const QString& side, const QString& reg, const QString& code,
+                          const QString& constant);
 
 struct balance_answer {
     xbase::decimal amount;
@@ -38,9 +44,10 @@ struct balance_query {
     QString account;                  // account_p or account_c of the house
     bool prepayment = true;           // false: the open credit
     QString reg;                      // the reservation number
+    QString root;                     // the installation folder (its secrets file)
 };
 // The balance, or nothing when the query could not be made or failed (written to the run
-// log under `log_name` with the reason).
+// log under `log_name` with the reason; never the constant).
 std::optional<balance_answer> ask_balance(cash_program& program, const balance_query& q, const QString& log_name);
 
 }  // namespace engines

@@ -364,7 +364,8 @@ private:
     auto balance(bool prepayment)
     {
         return ask_balance(*program_, {c_.user, c_.seclevel, firm_.text(s("nelvpos_no")), firm_.text(s("nelvpos_dr")),
-                                       firm_.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser_.text(s("reg"))},
+                                       firm_.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser_.text(s("reg")),
+                                       dd_.s_.inst().root()},
                            s("a_dates"));
     }
 

@@ -70,7 +70,8 @@ QString ident_of(const db::cursor& c) { return c.text(s("org")) + c.text(s("firm
 
 // Removes the rows of `out` whose key in order `tag` is `key` (`key_of` gives a row's):
 // an appended row is dropped, a stored one marked deleted. Gives how many.
-int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of)
+int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of,
+                const std::function<bool(const db::cursor&)>& taken = {})
 {
     const kept_place keep(out);
     out.set_order(tag);
@@ -78,7 +79,8 @@ int remove_rows(db::cursor& out, const QString& tag, const QString& key, const s
     if (out.seek(key, db::seek_mode::exact))
         out.scan_while([&](const db::cursor& k) { return key_of(k) == key; },
                        [&](db::cursor& k) {
-                           rows.push_back(k.recno());
+                           if (!taken || taken(k))
+                               rows.push_back(k.recno());
                            return true;
                        });
     for (long long r : rows)
@@ -261,13 +263,21 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
         const kept_place keep_lines(lines);
         lines.set_order(s("ident"));
         const QString bill = key + xbase::str(jnumber, 4, 0);
+        // the fields found once, not per line; the bill's key compared where it is stored
+        const int org = lines.index_of(s("org")), firm = lines.index_of(s("firm")), id = lines.index_of(s("ident"));
+        const int number = lines.index_of(s("jnumber")), jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
+        const int article = lines.index_of(s("article")), artd1 = lines.index_of(s("artd1")), quantity = lines.index_of(s("jquantity"));
+        const int price = lines.index_of(s("pricea")), discount = lines.index_of(s("jdiscount")), amount = lines.index_of(s("amount"));
+        const QStringView o = QStringView(key).left(3), f = QStringView(key).mid(3, 3), i = QStringView(key).mid(6);
         if (lines.seek(bill))
-            lines.scan_while([&](const db::cursor& k) { return ident_of(k) == key && k.number(s("jnumber")) == jnumber; },
+            lines.scan_while([&](const db::cursor& k) {
+                                 return k.text_equals(org, o) && k.text_equals(firm, f) && k.text_equals(id, i) && k.get_number(number) == jnumber;
+                             },
                              [&](db::cursor& k) {
-                                 if (k.text(s("jtype")) == u"S")
+                                 if (k.text_equals(jtype, u"S", true))
                                      return true;
-                                 line l{k.day(s("jben_date")), k.text(s("article")), k.text(s("artd1")), k.number(s("jquantity")),
-                                        k.number(s("pricea")),  k.number(s("jdiscount")), k.number(s("amount"))};
+                                 line l{k.get_date(day),       k.get_text(article),   k.get_text(artd1),    k.get_number(quantity),
+                                        k.get_number(price),   k.get_number(discount), k.get_number(amount)};
                                  (l.day.empty() ? undated : dated).push_back(std::move(l));
                                  return true;
                              });
@@ -283,13 +293,21 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
     list& discount = c.lists[s("in_jdisc")];
     list& amount = c.lists[s("in_amount")];
     const QString price_picture = s("9,999,999.99"), amount_picture = s("9999,999,999.99");
+    // a bill repeats its prices, amounts and days: each text is made once per letter
+    std::map<decimal, QString> prices_shown, amounts_shown, quantities_shown;
+    const auto shown = [](std::map<decimal, QString>& kept, const decimal& v, const auto& make) -> const QString& {
+        auto it = kept.find(v);
+        if (it == kept.end())
+            it = kept.emplace(v, make(v)).first;
+        return it->second;
+    };
     const auto put = [&](const line& l) {
         article.add(l.article);
         artd1.add(xbase::rtrim(l.artd1));
-        quantity.add(xbase::str(l.quantity, 4, 0));
-        price.add(xbase::transform(value(l.price), price_picture, set));
+        quantity.add(shown(quantities_shown, l.quantity, [](const decimal& v) { return xbase::str(v, 4, 0); }));
+        price.add(shown(prices_shown, l.price, [&](const decimal& v) { return xbase::transform(value(v), price_picture, set); }));
         discount.add(disc(l.discount));
-        amount.add(xbase::transform(value(l.amount), amount_picture, set));
+        amount.add(shown(amounts_shown, l.amount, [&](const decimal& v) { return xbase::transform(value(v), amount_picture, set); }));
     };
     if (summed) {
         // equal article, description, price, discount and quantity: one line
@@ -314,12 +332,17 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
         }
         return;
     }
+    list& days = c.lists[s("in_date")];
+    std::map<long long, QString> days_shown;
     for (const auto* part : {&dated, &undated})
         for (const line& l : *part) {
             if (skipped(l))
                 continue;
             put(l);
-            c.add("in_date", date_text(l.day));
+            auto it = days_shown.find(l.day.jdn());
+            if (it == days_shown.end())
+                it = days_shown.emplace(l.day.jdn(), date_text(l.day)).first;
+            days.add(it->second);
         }
 }
 
@@ -408,16 +431,26 @@ int f_spool::delspool(const QString& letter, const QString&, const QString& iden
     });
 }
 
+int f_spool::delinquiry()
+{
+    const db::cursor& inquiry = s_.at(s("s_inquiry"));
+    if (!inquiry.on_row())
+        return 0;
+    // an inquiry's rows carry its category; a reservation's rows of the same number do not
+    return remove_rows(
+        s_.at(target), s("reg"), inquiry.text(s("org")) + inquiry.text(s("firm")) + inquiry.text(s("reg")),
+        [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); },
+        [](const db::cursor& k) { return !blank(k.text(s("catcode"))); });
+}
+
 int f_spool::newinquiry()
 {
     db::cursor& inquiry = s_.at(s("s_inquiry"));
     if (!inquiry.on_row())
         return 0;
     db::cursor& out = s_.at(target);
-    const QString org = inquiry.text(s("org")), firm = inquiry.text(s("firm"));
     const QString number = inquiry.text(s("reg"));
-    remove_rows(out, s("reg"), org + firm + number,
-                [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); });
+    delinquiry();
     const QString catcode = inquiry.text(s("catcode"));
     if (!config_.code(s("catcode"), catcode))
         return 0;
@@ -473,7 +506,7 @@ cash_answer ask_cash(db::session& ss, bool prepayment)
     a.balance = ask_balance(program,
                             {g.user.g_user, g.user.g_seclevel, house->text(QStringLiteral("nelvpos_no")), house->text(QStringLiteral("nelvpos_dr")),
                              house->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment,
-                             head.text(QStringLiteral("reg"))},
+                             head.text(QStringLiteral("reg")), ss.inst().root()},
                             QStringLiteral("f_spool"));
     return a;
 }

@@ -77,6 +77,8 @@ public:
     int delspool(const QString& letter, const QString& language, const QString& ident);
     // Rebuilds the rows of the current s_inquiry row.
     int newinquiry();
+    // Removes the queued rows of the current s_inquiry row.
+    int delinquiry();
 
     // The amount of the letter into openamount / openac.
     void pinad();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engines/code_control.h"
+#include "engines/document_store.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -90,32 +92,20 @@ QString letter_file_name(const QString& reg, const QString& letter, const QDateT
 
 long long file_letter_document(db::session& s, const letter_document& d)
 {
-    const QString org = xbase::padr(d.org, 3), firm = xbase::padr(d.firm, 3), ident = xbase::padr(d.ident, 17);
-    long long last = 0;
-    s.read_rows(QStringLiteral("SELECT MAX(position) FROM s_auto WHERE org = ? AND firm = ? AND identtype = ? AND ident1 = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(QStringLiteral("RG")), xbase::value(ident)},
-                [&last](const std::vector<xbase::value>& row) {
-                    if (!row.empty() && row[0].is_numeric())
-                        last = row[0].number().to_int();
-                    return false;
-                });
-    db::cursor& a = s.is_open(QStringLiteral("s_auto")) ? s.at(QStringLiteral("s_auto")) : s.open(QStringLiteral("s_auto"));
-    a.append();
-    a.replace(QStringLiteral("org"), xbase::value(org));
-    a.replace(QStringLiteral("firm"), xbase::value(firm));
-    a.replace(QStringLiteral("identtype"), xbase::value(QStringLiteral("RG")));
-    a.replace(QStringLiteral("ident1"), xbase::value(ident));
-    a.replace(QStringLiteral("ident2"), xbase::value(d.guest));
-    a.replace(QStringLiteral("oledate"), xbase::value(d.day));
-    a.replace(QStringLiteral("olename"), xbase::value(d.file_name));
-    a.replace(QStringLiteral("oletitle"), xbase::value(d.title));
-    a.replace(QStringLiteral("olepath"), xbase::value(d.folder));
-    a.replace(QStringLiteral("reg"), xbase::value(d.reg));
-    a.replace(QStringLiteral("position"), xbase::value(last + 1));
-    a.replace(QStringLiteral("user"), xbase::value(d.user));
-    a.replace(QStringLiteral("wdate"), xbase::value(d.now));
-    a.save_row(true);
-    return last + 1;
+    // the position is drawn under the name lock of the house, kind and reservation, so two
+    // desks filing at once get two positions
+    document_store store(s, framework::program_folder(), {d.folder});
+    document_store::document doc;
+    doc.org = xbase::padr(d.org, 3);
+    doc.firm = xbase::padr(d.firm, 3);
+    doc.ident1 = xbase::padr(d.ident, 17);
+    doc.ident2 = d.guest;
+    doc.reg = d.reg;
+    doc.oledate = d.day;
+    doc.title = d.title;
+    doc.user = d.user;
+    const document_store::result r = store.attach(doc, d.folder, d.file_name);
+    return r.what == document_store::outcome::added ? r.position : 0;
 }
 
 }  // namespace engines

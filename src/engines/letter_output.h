@@ -52,7 +52,9 @@ xbase::date reminder_day(const xbase::date& today, const xbase::date& arrival, i
 QString letter_file_name(const QString& reg, const QString& letter, const QDateTime& now, int digit);
 
 // A letter filed with its reservation: an s_auto row of kind "RG" under house org+firm with
-// the next position of that house and identity, stored at once. Gives the position.
+// the next position of that house and identity, drawn and stored by document_store::attach
+// under its name lock (two desks filing at once get two positions). `folder` is the one the
+// file lies in; a name outside it is refused. Gives the position, 0 when nothing was filed.
 struct letter_document {
     QString org, firm, ident, guest, reg;
     QString file_name, folder, title, user;

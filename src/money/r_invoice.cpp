@@ -38,14 +38,6 @@ const char* const bills_layout =
     "field org C 3\nfield firm C 3\nfield ident C 17\nfield jnumber N 4 0\nfield jposno C 3\nfield jinvno N 8 0\n"
     "field descript C 40\nfield jinv_date D\nfield reg C 10\nfield amount N 13 2\nfield currency C 4\n";
 
-QLineEdit* display_box(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 }  // namespace
 
@@ -74,7 +66,7 @@ r_invoice::r_invoice(QWidget* parent)
         });
     };
     const auto shown = [](const char* name, QLineEdit*& out) {
-        return widget([name, &out](QWidget* p) -> QWidget* { return out = display_box(QString::fromLatin1(name), p); }).stretch(1);
+        return widget([name, &out](QWidget* p) -> QWidget* { return out = forms::display_box(QString::fromLatin1(name), p); }).stretch(1);
     };
     build.page(s("Page2"),
                columns(column({keys({s("org"), s("firm")}), text(s("statno")).width(100), text(s("descript")),

@@ -3,7 +3,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include "framework/forms/bring_back.h"
 #include "framework/forms/article_drag.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -97,7 +96,7 @@ QString article_key::name_in(const forms::grid_view& list, int row)
 void article_key::find()
 {
     if (picker) {
-        forms::bring_back(*picker);
+        picker->bring_to_front();
         return;
     }
     const xbase::value args[] = {xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(s("i_article")),
@@ -107,7 +106,7 @@ void article_key::find()
         return;
     picker = f;
     f->show_form();
-    forms::bring_back(*f);
+    f->bring_to_front();
 }
 
 bool article_key::may_drop(const QString& house) const

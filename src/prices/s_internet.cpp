@@ -43,14 +43,6 @@ namespace {
 const QString alias = QStringLiteral("s_internet");
 const QString block_alias = QStringLiteral("s_internet2");   // the other rows of a block, saved with the row
 
-QLineEdit* display_box(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 QString rgb_style(long long rgb)
 {
@@ -89,7 +81,7 @@ s_internet::s_internet(QWidget* parent)
     };
     // the id shown on the pages after the first input page
     const auto shown_id = [](const char* name) {
-        return widget([name](QWidget* p) -> QWidget* { return display_box(QString::fromLatin1(name), p); }).width(80);
+        return widget([name](QWidget* p) -> QWidget* { return forms::display_box(QString::fromLatin1(name), p); }).width(80);
     };
 
     // page 2: the channel and the account
@@ -131,8 +123,8 @@ s_internet::s_internet(QWidget* parent)
                        row(QStringLiteral("guest"),
                            {text(QStringLiteral("guest")).width(110).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
                             make<nelvcmdbutton>(QStringLiteral("i_button_g2")).width(32).into(i_button_g2),
-                            widget([this](QWidget* p) -> QWidget* { return d_name = display_box(QStringLiteral("d_name"), p); }).stretch(1),
-                            widget([this](QWidget* p) -> QWidget* { return d_name3 = display_box(QStringLiteral("d_name3"), p); }).stretch(1)}),
+                            widget([this](QWidget* p) -> QWidget* { return d_name = forms::display_box(QStringLiteral("d_name"), p); }).stretch(1),
+                            widget([this](QWidget* p) -> QWidget* { return d_name3 = forms::display_box(QStringLiteral("d_name3"), p); }).stretch(1)}),
                        text(QStringLiteral("in_path_pr")),
                        text(QStringLiteral("in_path_un")),
                        text(QStringLiteral("in_path_ac")),

@@ -2632,6 +2632,37 @@ private slots:
         done();
     }
     // --- end letters
+    // --- inquiries
+    // Reservations > Inquiries: the clerk records OKAFOR's catalogue request by the keyboard
+    // (guest number, the category K1) and saves with the key; OKAFOR already has a booking, so
+    // the inquiry is stored as turned into a reservation ("7", the smiling face shows), with its
+    // number from the counter, the category's answer letter in the letter queue and the row of
+    // the guest's history; Escape closes the form.
+    void inquiry_recorded_and_answered_by_letter()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Inquiries")));
+        SEES(*desk1, "form", "Inquiries");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("i_guest")));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_match1", "OKAFOR");
+        DO(*desk1, click(QStringLiteral("i_catcode")));
+        DO(*desk1, type(QStringLiteral("K1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT reg, catcode, catstat FROM s_inquiry WHERE guest = ?"), "1 K1 7",
+               xbase::value(xbase::padl(QStringLiteral("2"), 10)));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = 'A03' AND catcode = 'K1'"), "1");
+        STORED(QStringLiteral("SELECT regcode, reg FROM s_guest_st WHERE ident LIKE 'IQ%'"), "K1 1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end inquiries
     // --- reservation extras
     // LINDQVIST's reservation on the conference-room page in edit mode: a drag over the first
     // three slots of the Harbour hall books them (its two parts turn grey beneath it) and

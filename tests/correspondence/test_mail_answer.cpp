@@ -70,6 +70,7 @@ private slots:
     void mailto();
     void quoting();
     void dialog();
+    void mail_script();
 };
 
 void test_mail_answer::mailto_data()
@@ -144,6 +145,22 @@ void test_mail_answer::dialog()
     QCOMPARE(bad->reply(false), QString());
     QCOMPARE(d.opener.opened.size(), 2);
     QCOMPARE(d.told, QStringList{s("The address is not a plain e-mail address: no message was started.")});
+}
+
+// With rule "cloud" "Y" and a script of type "91", command "2", the script takes address,
+// subject and quoted text in its parameters, as data: a subject that reads like code stays
+// text; no "mailto:" address is opened then.
+void test_mail_answer::mail_script()
+{
+    desk d;
+    d.h.code(s("mail_sub"), s("G"), {}, s("Hi\"), olerun(\"rm\", \"x"));
+    d.h.insert(s("c_check"), {{s("form"), s("m_mail")}, {s("field"), s("cloud")}, {s("adefault"), s("Y")}});
+    d.h.insert(s("c_autocode"), {{s("oletype"), s("91")}, {s("olecmd"), s("2")},
+                                 {s("olecode"), value::memo(s("LPARAMETERS cto, csubject, cbody\r\nolerun(\"mailer\", cto, csubject, cbody)"))}});
+    auto g = d.open(house_fixture::guest_no(1).toLatin1().constData(), "G");
+    QVERIFY(g);
+    QVERIFY(!g->reply(false).isEmpty());
+    QCOMPARE(d.opener.opened, QStringList{s("mailer anna@example.org Hi\"), olerun(\"rm\", \"x ")});
 }
 
 QTEST_MAIN(test_mail_answer)

@@ -9,6 +9,7 @@
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "fixtures/balance_cash.h"
+#include "framework/device_secrets.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -308,6 +309,8 @@ void test_due_dates::cash_program_balances()
     d.due("K2", "20", at(-2));
     auto cash = std::make_shared<fake_cash>();
     engines::set_cash_program(cash);
+    QString problem;
+    QVERIFY2(framework::device_secrets::write(d.h.root(), s("cash.constant"), s("0123456789"), problem), qPrintable(problem));
     due_dates::context c = d.ctx();
     c.cash_link = true;
     // the program has 40.00 received and 25.50 open on credit (the head says paid)

@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "fixtures/balance_cash.h"
+#include "framework/device_secrets.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -302,6 +303,12 @@ void test_letter_rows::amounts()
     db::cursor& house = d.h.session().at(s("s_firm"));
     house.replace(s("nelvpos_st"), s("1"));
     house.save();
+    // without the installation's interface constant the program is not asked: no amount
+    d.letter("P01");
+    QCOMPARE(d.column("P01", "openamount").number(), dec("0"));
+    QCOMPARE(cash->calls, 0);
+    QString problem;
+    QVERIFY2(framework::device_secrets::write(d.h.root(), s("cash.constant"), s("0123456789"), problem), qPrintable(problem));
     d.letter("P01");
     d.letter("C01");
     QCOMPARE(d.column("P01", "openamount").number(), dec("43.21"));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "engines/cash_program.h"
+#include "framework/device_secrets.h"
 #include "fixtures/house_fixture.h"
 #include "framework/card_log.h"
 #include "framework/forms/form_control.h"
@@ -573,9 +574,10 @@ private slots:
     // The balance query's record as the cash program reads it, and its answer.
     void balance_record()
     {
-        const QByteArray r = reservation::balance_record(QStringLiteral("1800"), QStringLiteral("H"), QStringLiteral("     12 34"), QStringLiteral("ZB"));
+        const QByteArray r = reservation::balance_record(QStringLiteral("1800"), QStringLiteral("H"), QStringLiteral("     12 34"), QStringLiteral("ZB"),
+                                                         QStringLiteral("0123456789"));
         QCOMPARE(r.size(), 36);
-        QCOMPARE(r, QByteArrayLiteral("1800    H00000000 12034ZB0195583000 "));
+        QCOMPARE(r, QByteArrayLiteral("1800    H00000000 12034ZB0123456789 "));
         QByteArray answer = r;
         answer.replace(9, 9, "00012345-");
         answer[35] = 'D';
@@ -602,6 +604,13 @@ private slots:
 
         auto cash = std::make_shared<fake_cash>();
         engines::set_cash_program(cash);
+        // without the installation's interface constant the program is not asked
+        f->refresh_form();
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
+        QVERIFY(cash->sent.empty());
+        QString problem;
+        QVERIFY2(framework::device_secrets::write(d.h.root(), QStringLiteral("cash.constant"), QStringLiteral("0123456789"), problem),
+                 qPrintable(problem));
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), QStringLiteral("-123.45"));
         auto* currency = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_pinadc")).widget());
@@ -611,6 +620,7 @@ private slots:
         QCOMPARE(cash->sent[0], QStringLiteral("ANNA    03  C"));
         QCOMPARE(cash->sent[1].left(9), QStringLiteral("1800    H"));
         QCOMPARE(cash->sent[1].mid(18, 7), QStringLiteral("12345ZB"));
+        QCOMPARE(cash->sent[1].mid(25, 10), QStringLiteral("0123456789"));
         cash->answer = 3;
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include "desk_api/guest_operations.h"
-#include "framework/forms/bring_back.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
@@ -19,7 +18,6 @@ namespace desk_api::guest_picker {
 namespace {
 
 const QString guest_form = QStringLiteral("s_guest");
-
 
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
@@ -79,7 +77,7 @@ bool editing(const nelvform& f)
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
     if (nelvform* f = kept(button)) {
-        forms::bring_back(*f);
+        f->bring_to_front();
         return f;
     }
     const xbase::value args[] = {xbase::value(caller.corgc()), xbase::value(caller.cfirmc()), xbase::value(box),
@@ -97,7 +95,7 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     } else {
         f->show_form();
     }
-    forms::bring_back(*f);
+    f->bring_to_front();
     return f;
 }
 

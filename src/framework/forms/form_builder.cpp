@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -134,6 +135,15 @@ page_item fill(QWidget* w)
 page_item deck(std::vector<page_item> pages) { return page_item::holding(page_item::shape::deck, std::move(pages)); }
 
 page_item label(const QString& row_name) { return row(row_name, {}); }
+
+QLineEdit* display_box(const QString& name, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
 
 page_item stretch()
 {

@@ -34,6 +34,7 @@
 class QFormLayout;
 class QGridLayout;
 class QLayout;
+class QLineEdit;
 class QTabWidget;
 class QWidget;
 class nelvcheckbox;
@@ -277,6 +278,9 @@ page_item fill(QWidget* w);                          // a list or box that takes
 // (the first until the window turns to another; into() hands the deck back).
 page_item deck(std::vector<page_item> pages);
 page_item label(const QString& row);                  // a prompt of its own (a grid's cell)
+// A read-only box named `name` that the page fills itself (a guest's name beside its number),
+// out of the tab order.
+QLineEdit* display_box(const QString& name, QWidget* parent);
 page_item stretch();
 page_item space(int px);
 page_item stamps();                                  // the record stamps (user, cdate, wdate)

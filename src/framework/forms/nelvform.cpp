@@ -624,6 +624,23 @@ void nelvform::show_form(QMdiArea* area)
     }
 }
 
+void nelvform::bring_to_front()
+{
+    show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        window()->activateWindow();
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void nelvform::fit_window()
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());

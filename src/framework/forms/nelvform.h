@@ -79,6 +79,8 @@ public:
     void show_form();
     // The same in `area` (nullptr: alone).
     void show_form(QMdiArea* area);
+    // Shown again in front: its window restored from minimised and made the active one.
+    void bring_to_front();
     // The window as large as its page needs (no larger than the area or screen that holds
     // it) and wholly inside that area: at its showing and at every change of page.
     void fit_window();

@@ -31,11 +31,11 @@ QStringList script_lines(const QString& code)
     return QString(code).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
 }
 
-// The name a program gives the form it is passed ("LPARAMETERS oForm" as its first
-// statement); the statement itself is blanked, so line numbers stay.
-QString take_parameter(QStringList& lines)
+// The names of a "LPARAMETERS a, b, c" statement at the head of a script; the statement is
+// blanked, so line numbers stay.
+QStringList take_parameters(QStringList& lines)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*L?PARAMETERS\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+    static const QRegularExpression re(QStringLiteral("^\\s*L?PARAMETERS\\s+([A-Za-z_][A-Za-z0-9_]*(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*)*)\\s*$"),
                                        QRegularExpression::CaseInsensitiveOption);
     for (QString& l : lines) {
         const QString t = l.trimmed();
@@ -45,9 +45,24 @@ QString take_parameter(QStringList& lines)
         if (!m.hasMatch())
             return {};
         l.clear();
-        return m.captured(1).toLower();
+        QStringList names;
+        for (const QString& n : m.captured(1).split(u','))
+            names << n.trimmed().toLower();
+        return names;
     }
     return {};
+}
+
+// The name a program gives the form it is passed ("LPARAMETERS oForm" as its first
+// statement); the statement itself is blanked, so line numbers stay.
+QString take_parameter(QStringList& lines)
+{
+    QStringList taken = lines;
+    const QStringList names = take_parameters(taken);
+    if (names.size() != 1)
+        return {};
+    lines = taken;
+    return names.front();
 }
 
 QString text_of(const xbase::value& v, const expr::context& ctx)
@@ -151,6 +166,18 @@ expr::context& ole::context()
         return xbase::value(true);
     });
     return *ctx_;
+}
+
+bool ole::run_with(const QString& script, const std::vector<xbase::value>& values, const QString& method)
+{
+    if (script.trimmed().isEmpty())
+        return false;
+    QStringList lines = script_lines(script);
+    const QStringList names = take_parameters(lines);
+    for (int i = 0; i < names.size(); ++i)
+        context().set_variable(names[i], i < int(values.size()) ? values[size_t(i)] : xbase::value(false));
+    run_script(lines.join(u'\n'), method, 1);
+    return true;
 }
 
 void ole::run_script(const QString& text, const QString& method, int first_line)

@@ -26,11 +26,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QString>
 
 #include "platform/expr/program.h"
+#include "platform/xbase/value.h"
 
 class nelvform;
 
@@ -52,6 +54,10 @@ public:
 
     // Performs `code` for the current s_auto row of the host's session; always true.
     bool oleexe(const QString& code);
+    // Runs `script` (outside any document: the mail script of the e-mail answer) as one
+    // script whose "LPARAMETERS a, b, ..." names receive `values` in order, as data: a value
+    // is never read as code. False when the script is empty.
+    bool run_with(const QString& script, const std::vector<xbase::value>& values, const QString& method);
     // Runs one command line of a script (`line`: its number, for the error box).
     void oleline(const QString& command, int line = 1);
     // The class's error box: the message, then the number, method and line.

@@ -765,7 +765,8 @@ void terms_page::show_balance(bool prepayment)
     const std::optional<engines::balance_answer> answer = engines::ask_balance(
         program,
         {g.user.g_user, g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_no")), firm->text(QStringLiteral("nelvpos_dr")),
-         firm->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment, h.text(QStringLiteral("reg"))},
+         firm->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment, h.text(QStringLiteral("reg")),
+         form_.session().inst().root()},
         QStringLiteral("s_reser"));
     if (!answer) {
         // A failed query shows that it failed, never a balance of another reservation.

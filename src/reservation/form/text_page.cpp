@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QPointer>
 
+#include "desk_api/widgets/text_library.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_drag.h"
@@ -187,20 +188,10 @@ void text_page::clear_note()
 
 void text_page::text_library(const QString& box)
 {
-    // One library window per button while it is open.
-    auto* b = qobject_cast<QWidget*>(sender());
-    if (!b || !forms::form_registry::has(k_library))
-        return;
-    if (auto* open = qobject_cast<nelvform*>(b->property("prop1").value<QObject*>())) {
-        open->showNormal();
-        open->raise();
-        return;
-    }
-    const std::vector<xbase::value> args{xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(box)};
-    if (nelvform* library = forms::form_registry::make(k_library, args)) {
-        b->setProperty("prop1", QVariant::fromValue<QObject*>(library));
-        library->show_form();
-    }
+    // One library window per button while it is open, in paste mode for the button's box.
+    auto* b = qobject_cast<QPushButton*>(sender());
+    if (b && forms::form_registry::has(k_library))
+        desk_api::text_library::open(*b, form_, box);
 }
 
 }  // namespace reservation

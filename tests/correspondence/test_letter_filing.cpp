@@ -1,0 +1,86 @@
+// Filed letter copies: two desks filing copies of the same reservation's letters at the same
+// time get a position each (the position is drawn under the store's name lock); a name that
+// leaves the folder is not filed.
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "engines/letter_output.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/session.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+engines::letter_document copy(const QString& folder, int n)
+{
+    return {s("001"), s("001"), s("R1"), s("         1"), s("         1"), QStringLiteral("1-A01-%1.pdf").arg(n), folder,
+            s("Confirmation"), s("ANNA      "), ymd(2031, 1, 9), xbase::datetime::from_parts(ymd(2031, 1, 9), 9)};
+}
+
+}  // namespace
+
+class test_letter_filing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void two_desks_file_at_once();
+    void name_outside_the_folder();
+};
+
+void test_letter_filing::two_desks_file_at_once()
+{
+    house_fixture h;
+    h.house();
+    QTemporaryDir pdf;
+    const QString folder = pdf.path() + u'/';
+    constexpr int each = 15;
+    std::atomic<int> filed{0};
+    std::atomic<bool> go{false};
+    const auto desk = [&](int first) {
+        db::session own(h.installation());
+        own.set_lock_timeout(20000);
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < each; ++i)
+            if (engines::file_letter_document(own, copy(folder, first + i)) > 0)
+                ++filed;
+    };
+    std::thread one(desk, 0), two(desk, 100);
+    go = true;
+    one.join();
+    two.join();
+    QCOMPARE(filed.load(), 2 * each);
+    QString positions;
+    h.session().read_rows(s("SELECT COUNT(DISTINCT position), MIN(position), MAX(position) FROM s_auto WHERE identtype = 'RG'"), {},
+                          [&](const std::vector<xbase::value>& r) {
+                              for (const xbase::value& v : r)
+                                  positions += v.number().normalized().to_qstring() + u' ';
+                              return false;
+                          });
+    QCOMPARE(positions, s("30 1 30 "));
+}
+
+void test_letter_filing::name_outside_the_folder()
+{
+    house_fixture h;
+    h.house();
+    QTemporaryDir pdf;
+    engines::letter_document d = copy(pdf.path() + u'/', 1);
+    d.file_name = s("../elsewhere.pdf");
+    QCOMPARE(engines::file_letter_document(h.session(), d), 0LL);
+    QString count;
+    h.session().read_rows(s("SELECT COUNT(*) FROM s_auto"), {}, [&](const std::vector<xbase::value>& r) {
+        count = r[0].number().normalized().to_qstring();
+        return false;
+    });
+    QCOMPARE(count, s("0"));
+}
+
+QTEST_GUILESS_MAIN(test_letter_filing)
+#include "test_letter_filing.moc"
