@@ -12,6 +12,7 @@
 #include "engines/allotment_store.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
+#include "platform/xbase/value.h"
 
 class nelvbtns;
 class nelvgrid;
@@ -41,14 +42,24 @@ public:
 
     // The floating recalculation of the form's house (the bar's cmd1).
     void run_floats();
+    // The bulk change of page 2 (button i_cmdchg) over the grid; the nights changed.
+    int run_bulk();
 
 private:
+    forms::page_item bulk_block();
+    xbase::value bulk_value(const char* name) const;
+    void set_bulk(const char* name, const xbase::value& v);
+    void bulk_period(int changed);
+    void reset_bulk();
     void period_changed(const QString& field);
     void type_chosen();
+    bool house_flag(const char* field) const;
+    void take_colours(int code, const std::optional<engines::allotment_store::colours>& c);
     void align_holder();
     void check_number();
     void show_days();
     void show_rooms();
+    xbase::date bulk_from_, bulk_to_;
 };
 
 }  // namespace allotments
