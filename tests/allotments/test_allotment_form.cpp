@@ -100,6 +100,10 @@ private slots:
     void delete_leaves_no_occupancy();
     void rooms_in_the_order_chosen();
     void float_button_runs_the_house();
+    void copy_is_a_new_allotment();
+    void bulk_change_on_the_day_page();
+    void colours_of_type_and_holder_data();
+    void colours_of_type_and_holder();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -197,6 +201,108 @@ void test_allotment_form::float_button_runs_the_house()
     QVERIFY(b && b->isEnabled());
     b->click();
     QCOMPARE(count(d.h.session(), s("SELECT quota_0 FROM s_quota_d")), 2LL);  // half of 4 free beds
+}
+
+// A copy takes the head (holder, type, period, sub-quotas) under a new identity and a
+// number of its own; its nights start at 0, and the original keeps its rows.
+void test_allotment_form::copy_is_a_new_allotment()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("A7"), today.add_days(3), 2, {s("2"), s("1")});
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    const QString first = f.cursor(s("s_quota"))->get(s("ident")).text();
+    f.bar->cmdcopy_click();
+    QVERIFY(f.bar->addmode());
+    QVERIFY(f.cursor(s("s_quota"))->get(s("ident")).text() != first);
+    QCOMPARE(f.days->i_grid1->rowCount(), 2);
+    QCOMPARE(f.days->i_grid1->item(0, 2)->text(), s("0"));
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());  // the number is the original's
+    QVERIFY(forms::input(control(f, "i_reg"), xbase::value(s("A8"))));
+    f.days->i_grid1->item(1, 2)->setText(s("4"));
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota WHERE regcode = '33' AND qnam_0 = 'Beds'")), 2LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d")), 4LL);
+    QCOMPARE(count(ss, s("SELECT SUM(beds) FROM s_reser_d WHERE reg = 'A7'")), 3LL);
+    QCOMPARE(count(ss, s("SELECT SUM(beds) FROM s_reser_d WHERE reg = 'A8'")), 4LL);
+}
+
+// The day page's change by weekday: the period keeps inside the allotment's, only ticked
+// weekdays change, "=" sets the count; the save stores what the grid holds.
+void test_allotment_form::bulk_change_on_the_day_page()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    const xbase::date first = ymd(2030, 6, 3);  // a Monday
+    d.add(f, s("A7"), first, 7, {s("1"), s("1"), s("1"), s("1"), s("1"), s("1"), s("1")});
+    const auto& set = f.session().settings();
+    QVERIFY(forms::input(control(f, "i_bfrom"), xbase::value(xbase::dtoc(first.add_days(-5), set))));
+    QCOMPARE(control(f, "i_bfrom").value().text().trimmed(), xbase::dtoc(first, set));  // not before the arrival
+    QVERIFY(forms::input(control(f, "i_bnights"), xbase::value(xbase::decimal(20))));
+    QCOMPARE(control(f, "i_bto").value().text().trimmed(), xbase::dtoc(first.add_days(7), set));  // nor after the end
+    QCOMPARE(control(f, "i_bnights").value().number().to_int(), 7LL);
+    QVERIFY(forms::input(control(f, "i_qoper"), xbase::value(s("="))));
+    QVERIFY(forms::input(control(f, "i_chg"), xbase::value(xbase::decimal(3))));
+    QVERIFY(forms::input(control(f, "i_float"), xbase::value(xbase::decimal(50))));
+    for (const char* off : {"i_dow2", "i_dow7"})
+        QVERIFY(forms::input(control(f, off), xbase::value(false)));
+    QCOMPARE(f.run_bulk(), 5);
+    QStringList counts;
+    for (int r = 0; r < 7; ++r)
+        counts << f.days->i_grid1->item(r, 2)->text();
+    QCOMPARE(counts.join(u' '), s("3 1 3 3 3 3 1"));
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    QCOMPARE(count(ss, s("SELECT SUM(quota_0) FROM s_quota_d")), 17LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d WHERE float0 = 50")), 5LL);
+    // outside edit mode the button changes nothing
+    QCOMPARE(f.run_bulk(), 0);
+}
+
+void test_allotment_form::colours_of_type_and_holder_data()
+{
+    QTest::addColumn<QString>("colr");
+    QTest::addColumn<QString>("colg");
+    QTest::addColumn<long long>("color");
+    QTest::addColumn<long long>("back");
+    QTest::newRow("by type") << s("Y") << s("N") << 99LL << 255LL;
+    QTest::newRow("by guest code") << s("N") << s("Y") << 98LL << 65280LL;
+    QTest::newRow("guest code first") << s("Y") << s("Y") << 98LL << 65280LL;
+    QTest::newRow("neither") << s("N") << s("N") << 0LL << 0LL;
+}
+
+// The holder's guest code colours the allotment (code 98) where the house says so, the
+// reservation type (code 99) where the house says so and no guest-code colour was taken.
+void test_allotment_form::colours_of_type_and_holder()
+{
+    QFETCH(QString, colr);
+    QFETCH(QString, colg);
+    QFETCH(long long, color);
+    QFETCH(long long, back);
+    fixtures::form_desk d;
+    fixtures::sign_on();
+    d.h.house({{s("colr"), colr}, {s("colg"), colg}});
+    d.h.room(s("101"), 1, 1);
+    d.h.guest(house_fixture::guest_no(7), s("TOUR"));
+    d.h.code(s("guestcode"), s("TOUR"), s("  000255000000000000"), s("Tour operators"));
+    d.h.code(s("regcode"), s("33"), s(" YY") + QString(12, u' ') + s("255000000000000255"), s("Tour allotment"));
+    d.ready();
+    allotments::s_quota f;
+    f.start();
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_guest_r"), xbase::value(house_fixture::guest_no(7))));
+    QVERIFY(forms::input(control(f, "i_regcode"), xbase::value(s("33"))));
+    const db::cursor& h = *f.cursor(s("s_quota"));
+    QCOMPARE(h.number(s("color")).to_int(), color);
+    QCOMPARE(h.number(s("bgcolor")).to_int(), back);
+    f.bar->cmdedit_click(true);
 }
 
 QTEST_MAIN(test_allotment_form)
