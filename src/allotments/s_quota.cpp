@@ -52,6 +52,9 @@ s_quota::s_quota(QWidget* parent)
     open_table(k_head, k_head, s("reg"));
     open_table(s("s_guest"), s("s_guest"), s("lkey"));
     open_table(s("s_room"), s("s_room"), s("lkey"));
+    // what the free figures of the day page count
+    open_table(s("s_closed"), s("s_closed"), s("lkey"));
+    open_table(s("s_reser_d"), s("s_reser_d"), s("lkey"));
     store.open();
     session().select(k_head);
 
@@ -72,7 +75,10 @@ s_quota::s_quota(QWidget* parent)
     build.add_column(s("descript"));
     build.add_stamp_columns();
 
-    build.page(s("Page2"), stack({check(s("freebeds")),
+    build.page(s("Page2"), stack({check(s("freebeds")).valid([this] {
+                                      if (days)
+                                          days->show_rows();
+                                  }),
                                   widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); }).stretch(1),
                                   bulk_block()}));
 

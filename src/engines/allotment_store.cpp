@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engines/code_slots.h"
+#include "engines/dated_values.h"
 #include "engines/f_quota.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -202,10 +203,14 @@ void allotment_store::fit_grid()
     const auto g_floats = indexes(g, float_fields());
     const auto d_counts = indexes(d, count_fields());
     const auto d_floats = indexes(d, float_fields());
+    // the house's marked days, read once for the fill
+    dated_values::memo marks(s_);
     for (xbase::date n = arrival; !arrival.empty() && n < departure; n = n.add_days(1)) {
         if (shown.count(n.jdn()))
             continue;
         g.append();
+        if (const auto m = marks.mark_of(org, firm, n))
+            g.replace(s("daytype"), m->type.left(1));
         g.replace(s("org"), org);
         g.replace(s("firm"), firm);
         g.replace(s("ident"), ident);

@@ -104,6 +104,9 @@ private slots:
     void bulk_change_on_the_day_page();
     void colours_of_type_and_holder_data();
     void colours_of_type_and_holder();
+    void day_grid_free_figures_data();
+    void day_grid_free_figures();
+    void day_grid_letters_and_weekends();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -302,6 +305,100 @@ void test_allotment_form::colours_of_type_and_holder()
     const db::cursor& h = *f.cursor(s("s_quota"));
     QCOMPARE(h.number(s("color")).to_int(), color);
     QCOMPARE(h.number(s("bgcolor")).to_int(), back);
+    f.bar->cmdedit_click(true);
+}
+
+// A stored allotment of three nights (a Friday first) over the four one-bed rooms, held as
+// placeholder rows of 4 beds, slot 0 "Beds" with the operator and factor given; a booking
+// of 2 beds on the second night.
+static void stored_allotment(desk& d, const QString& op, int factor, bool freebeds = true)
+{
+    const xbase::date first = ymd(2030, 6, 7);
+    d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7),
+                  {{s("arrival"), first}, {s("departure"), first.add_days(3)}, {s("nights"), 3}, {s("regcode"), s("33")},
+                   {s("store"), s("Y")}, {s("quota"), s("0")}, {s("freebeds"), freebeds}, {s("qnam_0"), s("Beds")},
+                   {s("qnbo0"), op}, {s("qnb0"), factor}});
+    const std::vector<int> counts{2, 2, 3};
+    for (int n = 0; n < 3; ++n)
+        d.h.allotment_day(s("Q1"), first.add_days(n), {counts[size_t(n)]});
+    house_fixture::stay own;
+    own.ident = s("Q1");
+    own.quota = s("0");
+    own.beds = 4;
+    d.h.days(own, first, 3);
+    house_fixture::stay other;
+    other.ident = s("R1");
+    other.beds = 2;
+    d.h.days(other, first.add_days(1), 1);
+    d.h.insert(s("s_days"), {{s("dday"), first.add_days(2)}, {s("ddayto"), first.add_days(2)}, {s("daytype"), s("X")},
+                             {s("daytext"), s("Harbour fair")}});
+}
+
+void test_allotment_form::day_grid_free_figures_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<bool>("freebeds");
+    QTest::addColumn<QString>("shown");  // the free column, "r" after a red figure
+    // linked: free beds in the slot's unit, less the count
+    QTest::newRow("linked, factor 2") << s("*") << 2 << true << s("0 -1r -1r");
+    QTest::newRow("linked, factor 1") << s("*") << 1 << true << s("2 0 1");
+    // unlinked: asked as a booking of the holder, the figure itself
+    QTest::newRow("unlinked") << s(" ") << 1 << true << s("4 2 4");
+    QTest::newRow("free beds off") << s("*") << 2 << false << s("  ");
+}
+
+// The free column: the allotment's own placeholder rows left out, the figure in the
+// slot's unit, red where the count is more than is free; one engine request a night,
+// none again for a night already drawn.
+void test_allotment_form::day_grid_free_figures()
+{
+    QFETCH(QString, op);
+    QFETCH(int, factor);
+    QFETCH(bool, freebeds);
+    QFETCH(QString, shown);
+    desk d;
+    stored_allotment(d, op, factor, freebeds);
+    allotments::s_quota f;
+    f.start();
+    QCOMPARE(f.days->i_grid1->rowCount(), 3);
+    // a fill asks for the nights in view only, each night once; a night drawn again is not
+    // asked
+    const int before = f.days->free().engine_calls();
+    f.days->show_rows();
+    QVERIFY(f.days->free().engine_calls() - before <= 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < 3; ++r)
+            f.days->show_free(r);
+        QCOMPARE(f.days->free().engine_calls() - before, freebeds ? 3 : 0);
+    }
+    QStringList cells;
+    for (int r = 0; r < 3; ++r) {
+        QTableWidgetItem* c = f.days->i_grid1->item(r, allotments::quota_days::c_free);
+        cells << c->text() + (c->foreground().color() == QColor(255, 0, 0) && !c->text().isEmpty() ? s("r") : QString());
+    }
+    QCOMPARE(cells.join(u' '), shown);
+}
+
+// The night column names the weekday and the marked day's letter; weekends are shaded,
+// lighter in edit mode.
+void test_allotment_form::day_grid_letters_and_weekends()
+{
+    desk d;
+    d.h.code(s("weekday"), s("5"), {}, s("Friday"));
+    d.h.code(s("weekday"), s("6"), {}, s("Saturday"));
+    stored_allotment(d, s("*"), 1);
+    allotments::s_quota f;
+    f.start();
+    QTableWidget& g = *f.days->i_grid1;
+    QVERIFY2(g.item(0, 0)->text().endsWith(s("Friday")), qPrintable(g.item(0, 0)->text()));
+    QVERIFY2(g.item(1, 0)->text().endsWith(s("Saturday")), qPrintable(g.item(1, 0)->text()));
+    QVERIFY2(g.item(2, 0)->text().endsWith(s(" X")), qPrintable(g.item(2, 0)->text()));
+    QCOMPARE(g.item(0, 2)->background().color(), QColor(192, 192, 192));
+    QCOMPARE(g.item(1, 2)->background().color(), QColor(128, 128, 255));
+    f.bar->cmdedit_click();
+    QCOMPARE(g.item(0, 2)->background().color(), QColor(Qt::white));
+    QCOMPARE(g.item(1, 2)->background().color(), QColor(208, 208, 255));
     f.bar->cmdedit_click(true);
 }
 
