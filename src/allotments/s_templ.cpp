@@ -152,9 +152,17 @@ void s_templ::init()
     nelvform::init();
     if (pastemode && !name.trimmed().isEmpty() && on_row(*cursor(k_table)))
         bar->navrefresh();
-    if (pastemode && shown.is_text() && name.trimmed().isEmpty())
-        start_from_target();
     enable_groups();
+}
+
+void s_templ::show_picker()
+{
+    show_form();
+    // an empty target: a new template, once the form is shown (the bar puts the focus on
+    // its name)
+    const xbase::value shown = opts_.target ? opts_.target->value() : xbase::value();
+    if (pastemode && shown.is_text() && shown.text().trimmed().isEmpty())
+        start_from_target();
 }
 
 void s_templ::refresh_form()

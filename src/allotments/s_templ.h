@@ -67,6 +67,8 @@ public:
     bool paste();
     // Paste mode ends; the form stays as an editor.
     void leave_paste_mode();
+    // Shows the form; in paste mode with an empty target it starts a new template there.
+    void show_picker();
 
     // The list of every template (on) or of the named ones only (off), from its first row.
     void set_system_shown(bool on);

@@ -179,7 +179,7 @@ s_templ* s_unit::open_templates()
     }
     templ_ = new s_templ(std::move(o));
     templ_->start();
-    templ_->show_form();
+    templ_->show_picker();
     return templ_;
 }
 

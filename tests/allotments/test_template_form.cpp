@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
@@ -50,7 +51,7 @@ QString shown_name(allotments::s_templ& f) { return xbase::rtrim(f.session().at(
 // A house of three rooms, a unit over them and four templates: two named, the house's empty
 // one and a stay's own.
 struct desk : fixtures::form_desk {
-    desk()
+    explicit desk(bool templates = true)
     {
         fixtures::sign_on();
         h.house();
@@ -58,7 +59,8 @@ struct desk : fixtures::form_desk {
             h.room(s(r), 2, 1);
         h.unit(s("U1"), {s("101"), s("102"), s("103")});
         for (const char* name : {"Family", "Alpha", "#SYSTEM#_EMPTY", "#SYSTEM#_Q1234567  1234567 12_  1"})
-            h.insert(s("s_roompa"),
+            if (templates)
+                h.insert(s("s_roompa"),
                      {{s("descript"), xbase::value(xbase::padr(s(name), 30))}, {s("prefroom"), xbase::value::memo(s("101"))}});
         ready();
     }
@@ -230,6 +232,27 @@ private slots:
         QVERIFY(!t->bar->button(s("cmd1"))->isEnabled());
         QCOMPARE(column(d.h.session(), s("SELECT corridor FROM s_roompa WHERE descript = 'Alpha'")), QStringList{s("North")});
         delete t.data();
+    }
+
+    // Shown in a main window's area, as the desk shows them, in a house that has no template
+    // yet.
+    void shown_in_the_desk_area()
+    {
+        desk d(false);
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        nelvform::set_mdi_area(&area);
+        auto* u = new allotments::s_unit;
+        u->start();
+        u->show_form(&area);
+        u->bar->cmdedit_click();
+        u->cmdMroom->click();
+        QVERIFY(u->template_form());
+        QVERIFY(u->template_form()->bar->addmode());
+        u->template_form()->bar->cmdedit_click(true);
+        nelvform::set_mdi_area(nullptr);
+        delete u;
     }
 
     // The template box lists the house's named templates after one blank entry.
