@@ -19,6 +19,8 @@
 //   reads of the unit's rooms' bookings on their own paths' nights, the closing periods and
 //   the unit's day rows.
 //
+// `bench_allot c d` runs the cases named only.
+//
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>   then the statements and rows the
 // layer's side read (a full scan per night would show as rows in the hundreds of thousands).
 // Goals: ratio 1.5 for (a) and (c), 2 for (b) and (d); (a) under 1 s, (b) under 5 s.
@@ -332,7 +334,7 @@ void float_case(house_fixture& h, const QString& file)
             counted = true;
         }
     };
-    bench::compare("(b) float 365 days", code, floor, 5, {}, restore);
+    bench::compare("(b) float 365 days", code, floor, 3, {}, restore);
     std::printf("(b) float 365 days: nights saved %d; floor statements %lld, rows read %lld\n", nights, floor_statements, floor_rows);
 }
 
@@ -390,7 +392,7 @@ void unit_case(house_fixture& h, const QString& file)
     bench::raw_db raw(file);
     sqlite3_stmt* unit = raw.prepare("SELECT rooms FROM s_unit WHERE org = '001' AND firm = '001' AND unitid = 'U1      '");
     sqlite3_stmt* booked = raw.prepare(
-        "SELECT d.regdate FROM s_reser_hq q JOIN s_reser_d d ON d.org = q.org AND d.firm = q.firm AND d.ident = q.ident "
+        "SELECT d.regdate FROM s_reser_hq q CROSS JOIN s_reser_d d ON d.org = q.org AND d.firm = q.firm AND d.ident = q.ident "
         "AND d.position = q.position WHERE q.org = '001' AND q.firm = '001' AND q.room IN ('100      ', '101      ', '102      ', '103      ') "
         "AND d.regdate BETWEEN ?1 AND ?2");
     sqlite3_stmt* closed = raw.prepare("SELECT dfrom, dto FROM s_closed WHERE org = '001' AND firm = '001'");
@@ -431,9 +433,16 @@ int main(int argc, char** argv)
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     h.open_cursors();
     const QString file = h.root() + s("/DATA_VAR/hqvar.db");
-    save_case(h, file);
-    float_case(h, file);
-    scroll_case(h);
-    unit_case(h, file);
+    // `bench_allot b d` runs those cases only
+    const QStringList asked = app.arguments().mid(1);
+    const auto wanted = [&](const char* c) { return asked.isEmpty() || asked.contains(s(c)); };
+    if (wanted("a"))
+        save_case(h, file);
+    if (wanted("b"))
+        float_case(h, file);
+    if (wanted("c"))
+        scroll_case(h);
+    if (wanted("d"))
+        unit_case(h, file);
     return 0;
 }

@@ -66,7 +66,8 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
                                                        return new template_box(name, parent, QString(), forms::bound_combo::pick::confirms);
                                                    })
                                                    .into(i_template)
-                                                   .width(240)
+                                                   .min_width(240)
+                                                   .width(300)
                                                    .entered([this] { fill_templates(); }),
                                                make<nelvcmdbutton>(s("cmdMroom")).into(cmdMroom), stretch()}),
                                    picker(s("delete")),
