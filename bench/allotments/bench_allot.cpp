@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -271,30 +272,33 @@ void float_case(house_fixture& h, const QString& file)
         raw.exec("UPDATE s_quota_d SET quota_0 = (SELECT q FROM kept WHERE r = s_quota_d.rowid) WHERE rowid IN (SELECT r FROM kept)");
         raw.exec("UPDATE s_reser_d SET beds = (SELECT b FROM kept_d WHERE r = s_reser_d.rowid) WHERE rowid IN (SELECT r FROM kept_d)");
     };
-    sqlite3_stmt* house = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE org = '001' AND firm = '001' AND regdate = ?1");
-    sqlite3_stmt* holder = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE org = '001' AND firm = '001' AND regdate = ?1 AND guest_r = ?2");
-    sqlite3_stmt* floats = raw.prepare("SELECT ident, quota_0 FROM s_quota_d WHERE org = '001' AND firm = '001' AND regdate = ?1 AND float0 <> 0");
-    sqlite3_stmt* upd_day = raw.prepare("UPDATE s_quota_d SET quota_0 = ?3, cdate = '20300101090000' WHERE org = '001' AND firm = '001' "
-                                        "AND ident = ?1 AND regdate = ?2");
-    sqlite3_stmt* upd_hold = raw.prepare("UPDATE s_reser_d SET beds = ?3 WHERE org = '001' AND firm = '001' AND ident = ?1 AND "
-                                         "position = 1 AND regdate = ?2");
+    sqlite3_stmt* house = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE _del = 0 AND org = '001' AND firm = '001' AND regdate = ?1");
+    sqlite3_stmt* holder = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE _del = 0 AND org = '001' AND firm = '001' AND regdate = ?1 AND guest_r = ?2");
+    // the floating nights, read once as the run reads them
+    sqlite3_stmt* floats = raw.prepare("SELECT regdate, ident, quota_0 FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' "
+                                       "AND regdate >= ?1 AND float0 <> 0 ORDER BY regdate, ident");
+    sqlite3_stmt* upd_day = raw.prepare("UPDATE s_quota_d SET quota_0 = ?3, cdate = '20300101090000' WHERE _del = 0 AND org = '001' AND "
+                                        "firm = '001' AND ident = ?1 AND regdate = ?2");
+    sqlite3_stmt* upd_hold = raw.prepare("UPDATE s_reser_d SET beds = ?3 WHERE _del = 0 AND org = '001' AND firm = '001' AND "
+                                         "ident = ?1 AND position = 1 AND regdate = ?2");
     long long floor_rows = 0, floor_statements = 0;
     const auto floor = [&] {
         floor_rows = floor_statements = 0;
-        for (int d = 0; d < 365; ++d) {
-            const long long night = today.add_days(d).jdn();
+        std::map<long long, std::vector<std::pair<std::string, long long>>> by_night;
+        sqlite3_bind_int64(floats, 1, today.jdn());
+        while (sqlite3_step(floats) == SQLITE_ROW) {
+            ++floor_rows;
+            by_night[sqlite3_column_int64(floats, 0)].emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(floats, 1)),
+                                                                  sqlite3_column_int64(floats, 2));
+        }
+        sqlite3_reset(floats);
+        ++floor_statements;
+        for (const auto& [night, f] : by_night) {
             raw.exec("BEGIN IMMEDIATE");
             sqlite3_bind_int64(house, 1, night);
             bench::raw_db::read_all(house, floor_rows);
             sqlite3_reset(house);
-            sqlite3_bind_int64(floats, 1, night);
-            std::vector<std::pair<std::string, long long>> f;
-            while (sqlite3_step(floats) == SQLITE_ROW) {
-                ++floor_rows;
-                f.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(floats, 0)), sqlite3_column_int64(floats, 1));
-            }
-            sqlite3_reset(floats);
-            floor_statements += 2;
+            ++floor_statements;
             for (const auto& [ident, q] : f) {
                 const int a = std::stoi(ident.substr(1, 4));
                 const QByteArray g = house_fixture::guest_no(900 + a).toUtf8();
@@ -390,13 +394,13 @@ void scroll_case(house_fixture& h)
 void unit_case(house_fixture& h, const QString& file)
 {
     bench::raw_db raw(file);
-    sqlite3_stmt* unit = raw.prepare("SELECT rooms FROM s_unit WHERE org = '001' AND firm = '001' AND unitid = 'U1      '");
+    sqlite3_stmt* unit = raw.prepare("SELECT rooms FROM s_unit WHERE _del = 0 AND org = '001' AND firm = '001' AND unitid = 'U1      '");
     sqlite3_stmt* booked = raw.prepare(
-        "SELECT d.regdate FROM s_reser_hq q CROSS JOIN s_reser_d d ON d.org = q.org AND d.firm = q.firm AND d.ident = q.ident "
-        "AND d.position = q.position WHERE q.org = '001' AND q.firm = '001' AND q.room IN ('100      ', '101      ', '102      ', '103      ') "
+        "SELECT d.regdate FROM s_reser_hq q CROSS JOIN s_reser_d d ON d._del = 0 AND d.org = q.org AND d.firm = q.firm AND "
+        "d.ident = q.ident AND d.position = q.position WHERE q._del = 0 AND q.org = '001' AND q.firm = '001' AND q.room IN ('100      ', '101      ', '102      ', '103      ') "
         "AND d.regdate BETWEEN ?1 AND ?2");
-    sqlite3_stmt* closed = raw.prepare("SELECT dfrom, dto FROM s_closed WHERE org = '001' AND firm = '001'");
-    sqlite3_stmt* days = raw.prepare("SELECT date, lock, info1, info2 FROM s_unit_quota WHERE org = '001' AND firm = '001' AND unitid = 'U1      '");
+    sqlite3_stmt* closed = raw.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = '001' AND firm = '001'");
+    sqlite3_stmt* days = raw.prepare("SELECT date, lock, info1, info2 FROM s_unit_quota WHERE _del = 0 AND org = '001' AND firm = '001' AND unitid = 'U1      '");
     long long rows = 0;
     const auto floor = [&] {
         rows = 0;
