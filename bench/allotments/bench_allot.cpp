@@ -266,8 +266,10 @@ void float_case(house_fixture& h, const QString& file)
 {
     bench::raw_writer raw(file);
     // the counts before the run, to be put back before each side runs again
-    raw.exec("CREATE TEMP TABLE kept AS SELECT rowid AS r, quota_0 AS q FROM s_quota_d WHERE float0 <> 0");
-    raw.exec("CREATE TEMP TABLE kept_d AS SELECT rowid AS r, beds AS b FROM s_reser_d WHERE position = 1 AND ident LIKE 'Q0%'");
+    raw.exec("CREATE TEMP TABLE kept (r INTEGER PRIMARY KEY, q)");
+    raw.exec("INSERT INTO kept SELECT rowid, quota_0 FROM s_quota_d WHERE float0 <> 0");
+    raw.exec("CREATE TEMP TABLE kept_d (r INTEGER PRIMARY KEY, b)");
+    raw.exec("INSERT INTO kept_d SELECT rowid, beds FROM s_reser_d WHERE position = 1 AND ident LIKE 'Q0%'");
     const auto restore = [&] {
         raw.exec("UPDATE s_quota_d SET quota_0 = (SELECT q FROM kept WHERE r = s_quota_d.rowid) WHERE rowid IN (SELECT r FROM kept)");
         raw.exec("UPDATE s_reser_d SET beds = (SELECT b FROM kept_d WHERE r = s_reser_d.rowid) WHERE rowid IN (SELECT r FROM kept_d)");
