@@ -9,6 +9,7 @@
 #include "allotments/m_float.h"
 #include "allotments/quota_days.h"
 #include "allotments/s_quota_mover.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
@@ -84,7 +85,13 @@ s_quota::s_quota(QWidget* parent)
 
     build.page(s("Page3"),
                column({keys({s("org"), s("firm")}), text(s("reg")).width(120), text(s("descript")), text(s("match1")),
-                       text(s("guest_r")).width(120).valid([this] { align_holder(); }), picker(s("regcode")).valid([this] { type_chosen(); }),
+                       forms::row(s("guest_r"), {text(s("guest_r")).width(120).valid([this] { align_holder(); }),
+                                                 make<nelvcmdbutton>(s("i_button_g1")).into(i_button_g1).then<nelvcmdbutton>([](nelvcmdbutton* b) {
+                                                     b->setAutoDefault(false);
+                                                     b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
+                                                 }),
+                                                 stretch()}),
+                       picker(s("regcode")).valid([this] { type_chosen(); }),
                        text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
                        text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
                        count(s("nights")).top(most_nights).width(90).valid([this] { period_changed(s("nights")); }),
@@ -146,6 +153,11 @@ s_quota::s_quota(QWidget* parent)
             days->set_editable(bar->editmode());
     };
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, &s_quota::run_floats);
+    // the holder from the guest file of the house: the guest form as the picker of the box;
+    // the right button starts a new guest there
+    desk_api::guest_picker::wire(*i_button_g1, [this] { desk_api::guest_picker::open(*i_button_g1, *this, s("i_guest_r")); },
+                                 [this] { desk_api::guest_picker::open_new(*i_button_g1, *this, s("i_guest_r")); });
+    on_close(nullptr, [this] { desk_api::guest_picker::release(*i_button_g1); });
     set_designed_size(820, 560);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/xbase/value.h"
 
 class nelvbtns;
+class nelvcmdbutton;
 class nelvgrid;
 class nelvpageframe;
 
@@ -34,6 +35,7 @@ public:
     nelvbtns* bar = nullptr;         // Nelvbtns1
     quota_days* days = nullptr;
     s_quota_mover* rooms = nullptr;  // page 5
+    nelvcmdbutton* i_button_g1 = nullptr;  // the holder's guest picker (page 3)
     forms::form_builder build;
     engines::allotment_store store;
 

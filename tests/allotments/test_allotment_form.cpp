@@ -19,6 +19,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -107,6 +108,7 @@ private slots:
     void day_grid_free_figures_data();
     void day_grid_free_figures();
     void day_grid_letters_and_weekends();
+    void holder_picker_opens_the_guest_file();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -400,6 +402,36 @@ void test_allotment_form::day_grid_letters_and_weekends()
     QCOMPARE(g.item(0, 2)->background().color(), QColor(Qt::white));
     QCOMPARE(g.item(1, 2)->background().color(), QColor(208, 208, 255));
     f.bar->cmdedit_click(true);
+}
+
+// The holder's button opens the guest form (a stand-in here) on the guest file of the house
+// for the holder box, only while editing; a second click brings the same window back.
+void test_allotment_form::holder_picker_opens_the_guest_file()
+{
+    desk d;
+    QStringList asked;
+    int made = 0;
+    forms::form_registry::add_form(s("s_guest"), [&](std::span<const xbase::value> args) -> nelvform* {
+        ++made;
+        for (size_t i = 0; i < 3 && i < args.size(); ++i)
+            asked << args[i].text();
+        auto* g = new nelvform(s("s_guest"));
+        g->start();
+        return g;
+    });
+    {
+        allotments::s_quota f;
+        f.start();
+        QVERIFY(!f.i_button_g1->isEnabled());
+        f.bar->cmdadd_click();
+        QVERIFY(f.i_button_g1->isEnabled());
+        f.i_button_g1->click();
+        f.i_button_g1->click();
+        QCOMPARE(made, 1);
+        QCOMPARE(asked, QStringList({s("001"), s("001"), s("i_guest_r")}));
+        f.bar->cmdedit_click(true);
+    }
+    forms::form_registry::remove(s("s_guest"));
 }
 
 QTEST_MAIN(test_allotment_form)
