@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -139,6 +140,18 @@ void quota_days::paint_row(int row, int weekday)
     for (int c = 0; c < i_grid1->columnCount(); ++c)
         if (QTableWidgetItem* it = i_grid1->item(row, c))
             it->setBackground(back);
+}
+
+void quota_days::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, [this] { show_free(); });
+}
+
+void quota_days::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    show_free();
 }
 
 void quota_days::show_free()

@@ -48,6 +48,11 @@ public:
     // lead. A typed value is held inside.
     static long long clamp(int column, long long v);
 
+protected:
+    // The rows that come into view when the page is shown or grows get their figures.
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void cell_changed(int row, int column);
     nelvform& form_;
