@@ -2,6 +2,7 @@
 
 #include "allotments/m_float.h"
 #include "allotments/s_quota.h"
+#include "allotments/s_templ.h"
 #include "allotments/s_unit.h"
 #include "framework/forms/form_registry.h"
 
@@ -27,6 +28,16 @@ void register_forms()
     // s_unit: the units of the user's house, without parameters.
     forms::form_registry::add_form(QStringLiteral("s_unit"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new s_unit();
+        f->start();
+        return f;
+    });
+    // s_templ: (organisation, house) the room-assignment templates of that house, blank the
+    // user's house. The unit form opens it as its picker itself.
+    forms::form_registry::add_form(QStringLiteral("s_templ"), [](std::span<const xbase::value> args) -> nelvform* {
+        s_templ::options o;
+        o.org = text_arg(args, 0);
+        o.firm = text_arg(args, 1);
+        auto* f = new s_templ(std::move(o));
         f->start();
         return f;
     });

@@ -1,13 +1,17 @@
 #include "allotments/quota_days.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "engines/allotment_store.h"
+#include "engines/dated_values.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -28,7 +32,7 @@ constexpr int first_value = 2;
 }  // namespace
 
 quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget* parent)
-    : QWidget(parent), form_(form), store_(store)
+    : QWidget(parent), form_(form), store_(store), free_(form.session(), &form.nelv1)
 {
     setObjectName(s("quota_days"));
     auto* lay = new QVBoxLayout(this);
@@ -40,7 +44,7 @@ quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget*
     i_grid1->setObjectName(s("i_grid1"));
     i_grid1->verticalHeader()->hide();
     QStringList heads;
-    for (const char* h : {"regdate", "weekday", "quota", "float", "floatmin", "floatmax", "floatrest", "lead"}) {
+    for (const char* h : {"regdate", "freebeds", "quota", "float", "floatmin", "floatmax", "floatrest", "lead"}) {
         const QString name = QString::fromLatin1(h);
         heads << (form_.nelv1.readlabel(s("LA"), name) ? xbase::rtrim(form_.nelv1.label()) : name);
     }
@@ -51,6 +55,8 @@ quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget*
             show_rows();
     });
     connect(i_grid1, &QTableWidget::cellChanged, this, &quota_days::cell_changed);
+    // the free figures of the nights that come into view
+    connect(i_grid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { show_free(); });
 }
 
 int quota_days::slot() const { return i_slot->currentIndex() < 0 ? 0 : i_slot->currentData().toInt(); }
@@ -85,37 +91,108 @@ void quota_days::refill()
 void quota_days::show_rows()
 {
     filling_ = true;
+    free_.clear();
     db::cursor& g = store_.grid();
     const int k = slot();
     std::vector<int> fields;
     for (const char* stem : stems)
         fields.push_back(g.field_index(QString::fromLatin1(stem) + QString::number(k)));
+    std::array<QString, 8> days;
+    for (int w = 1; w <= 7; ++w)
+        days[size_t(w)] = form_.nelv1.code_descript(s("weekday"), xbase::value(QString::number(w))).trimmed();
     const long long at = g.eof() ? 0 : g.recno();
     i_grid1->setRowCount(0);
     int row = 0;
     for (g.go_top(); !g.eof(); g.skip(), ++row) {
         i_grid1->insertRow(row);
         const xbase::date night = g.day(s("regdate"));
-        auto* d = new QTableWidgetItem(xbase::dtoc(night, form_.session().settings()));
+        const int dow = engines::dated_values::weekday(night);
+        const QString shown = (xbase::dtoc(night, form_.session().settings()) + u' ' + days[size_t(dow)] + u' ' +
+                               g.get(s("daytype")).text().trimmed()).trimmed();
+        auto* d = new QTableWidgetItem(shown);
         d->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         d->setData(Qt::UserRole, QVariant::fromValue(g.recno()));
-        i_grid1->setItem(row, 0, d);
-        const int dow = (night.dow() + 5) % 7 + 1;  // 1 Monday .. 7 Sunday
-        auto* w = new QTableWidgetItem(QString::number(dow));
-        w->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (dow >= 6)
-            w->setBackground(QColor(255, 255, 192));
-        i_grid1->setItem(row, 1, w);
+        i_grid1->setItem(row, c_night, d);
+        auto* f = new QTableWidgetItem;
+        f->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        f->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        i_grid1->setItem(row, c_free, f);
         for (size_t c = 0; c < fields.size(); ++c) {
             auto* v = new QTableWidgetItem(QString::number(g.get_number(fields[c]).to_int()));
             v->setFlags(editable_ ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
                                   : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             i_grid1->setItem(row, first_value + int(c), v);
         }
+        paint_row(row, dow);
     }
     if (at != 0)
         g.go_record(at);
     filling_ = false;
+    show_free();
+}
+
+// Weekends shaded: lighter while editing, the other days white then, grey outside.
+void quota_days::paint_row(int row, int weekday)
+{
+    const bool weekend = weekday >= 6;
+    const QColor back = editable_ ? (weekend ? QColor(208, 208, 255) : QColor(Qt::white))
+                                  : (weekend ? QColor(128, 128, 255) : QColor(192, 192, 192));
+    for (int c = 0; c < i_grid1->columnCount(); ++c)
+        if (QTableWidgetItem* it = i_grid1->item(row, c))
+            it->setBackground(back);
+}
+
+void quota_days::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, [this] { show_free(); });
+}
+
+void quota_days::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    show_free();
+}
+
+void quota_days::show_free()
+{
+    if (i_grid1->rowCount() == 0)
+        return;
+    const int top = std::max(0, i_grid1->rowAt(0));
+    int bottom = i_grid1->rowAt(i_grid1->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = std::min(i_grid1->rowCount() - 1, top + 40);
+    for (int r = top; r <= bottom; ++r)
+        show_free(r);
+}
+
+bool quota_days::show_free(int row)
+{
+    QTableWidgetItem* key = i_grid1->item(row, c_night);
+    QTableWidgetItem* cell = i_grid1->item(row, c_free);
+    if (!key || !cell)
+        return false;
+    db::cursor& g = store_.grid();
+    const long long at = g.eof() ? 0 : g.recno();
+    if (!g.go_record(key->data(Qt::UserRole).toLongLong()))
+        return false;
+    const int k = slot();
+    const auto figure = free_.figure(store_.head(), g, k);
+    const xbase::decimal count = g.get_number(g.field_index(s("quota_") + QString::number(k)));
+    if (at != 0)
+        g.go_record(at);
+    const bool was = filling_;
+    filling_ = true;
+    if (!figure) {
+        cell->setText(QString());
+    } else {
+        const auto link = engines::allotment_free::link_of(store_.head(), k);
+        const xbase::decimal shown = link.linked() ? *figure - count : *figure;
+        cell->setText(shown.round(1).normalized().to_qstring());
+        cell->setForeground((*figure - count).sign() < 0 ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    }
+    filling_ = was;
+    return figure.has_value();
 }
 
 void quota_days::set_editable(bool on)
@@ -146,6 +223,8 @@ void quota_days::cell_changed(int row, int column)
     filling_ = true;
     cell->setText(QString::number(v));
     filling_ = false;
+    if (c == 0)
+        show_free(row);
 }
 
 }  // namespace allotments

@@ -1,5 +1,6 @@
 #include "allotments/s_quota.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
@@ -8,8 +9,11 @@
 #include "allotments/m_float.h"
 #include "allotments/quota_days.h"
 #include "allotments/s_quota_mover.h"
+#include "desk_api/widgets/guest_picker.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
@@ -33,6 +37,13 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 constexpr int most_nights = 1500;
 
+long long whole(const xbase::value& v)
+{
+    if (v.is_numeric())
+        return v.number().to_int();
+    return v.is_text() ? v.text().trimmed().toLongLong() : 0;
+}
+
 }  // namespace
 
 s_quota::s_quota(QWidget* parent)
@@ -42,6 +53,9 @@ s_quota::s_quota(QWidget* parent)
     open_table(k_head, k_head, s("reg"));
     open_table(s("s_guest"), s("s_guest"), s("lkey"));
     open_table(s("s_room"), s("s_room"), s("lkey"));
+    // what the free figures of the day page count
+    open_table(s("s_closed"), s("s_closed"), s("lkey"));
+    open_table(s("s_reser_d"), s("s_reser_d"), s("lkey"));
     store.open();
     session().select(k_head);
 
@@ -62,12 +76,22 @@ s_quota::s_quota(QWidget* parent)
     build.add_column(s("descript"));
     build.add_stamp_columns();
 
-    build.page(s("Page2"), stack({check(s("freebeds")),
-                                  widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); })}));
+    build.page(s("Page2"), stack({check(s("freebeds")).valid([this] {
+                                      if (days)
+                                          days->show_rows();
+                                  }),
+                                  widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); }).stretch(1),
+                                  bulk_block()}));
 
     build.page(s("Page3"),
                column({keys({s("org"), s("firm")}), text(s("reg")).width(120), text(s("descript")), text(s("match1")),
-                       text(s("guest_r")).width(120).valid([this] { align_holder(); }), picker(s("regcode")).valid([this] { type_chosen(); }),
+                       forms::row(s("guest_r"), {text(s("guest_r")).width(120).valid([this] { align_holder(); }),
+                                                 make<nelvcmdbutton>(s("i_button_g1")).into(i_button_g1).then<nelvcmdbutton>([](nelvcmdbutton* b) {
+                                                     b->setAutoDefault(false);
+                                                     b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
+                                                 }),
+                                                 stretch()}),
+                       picker(s("regcode")).valid([this] { type_chosen(); }),
                        text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
                        text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
                        count(s("nights")).top(most_nights).width(90).valid([this] { period_changed(s("nights")); }),
@@ -100,6 +124,11 @@ s_quota::s_quota(QWidget* parent)
         show_rooms();
     };
     bar->hooks.checkall = [this] { check_number(); };
+    // a new allotment's default type applies as if it were chosen
+    bar->hooks.filldefault = [this] {
+        if (!xbase::alltrim(cursor(k_head)->get(s("regcode")).text()).isEmpty())
+            type_chosen();
+    };
     bar->hooks.children = [this] {
         // the chosen rooms, in the order chosen
         if (rooms)
@@ -124,7 +153,128 @@ s_quota::s_quota(QWidget* parent)
             days->set_editable(bar->editmode());
     };
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, &s_quota::run_floats);
+    // the holder from the guest file of the house: the guest form as the picker of the box;
+    // the right button starts a new guest there
+    desk_api::guest_picker::wire(*i_button_g1, [this] { desk_api::guest_picker::open(*i_button_g1, *this, s("i_guest_r")); },
+                                 [this] { desk_api::guest_picker::open_new(*i_button_g1, *this, s("i_guest_r")); });
+    on_close(nullptr, [this] { desk_api::guest_picker::release(*i_button_g1); });
     set_designed_size(820, 560);
+}
+
+// The bulk change of the chosen sub-quota over a period's ticked weekdays: the period (its
+// three boxes keep inside the allotment's), the change of the count (operator and amount),
+// the five float settings, the weekdays and the button. Bound to no field.
+forms::page_item s_quota::bulk_block()
+{
+    using namespace forms;
+    const auto unbound_count = [](const char* field, int top, int width) {
+        return count(s(field)).unbound().top(top).width(width).blank_zero(false);
+    };
+    std::vector<page_item> period{text(s("bfrom")).unbound().width(110).valid([this] { bulk_period(0); }),
+                                  label(s("bto")),
+                                  text(s("bto")).unbound().width(110).valid([this] { bulk_period(2); }),
+                                  unbound_count("bnights", most_nights, 80).valid([this] { bulk_period(1); }), stretch()};
+    std::vector<page_item> change{text(s("qoper")).unbound().width(40), unbound_count("chg", 800, 80)};
+    for (const char* f : {"float", "floatmin", "floatmax", "floatrest", "lead"}) {
+        change.push_back(label(s(f)));
+        change.push_back(unbound_count(f, std::string_view(f) == "float" ? 900 : std::string_view(f) == "lead" ? 999 : 99999, 80));
+    }
+    change.push_back(stretch());
+    std::vector<page_item> weekdays;
+    for (int k = 1; k <= 7; ++k)
+        weekdays.push_back(check(s("dow") + QString::number(k)).unbound());
+    weekdays.push_back(stretch());
+    weekdays.push_back(make<nelvcmdbutton>(s("i_cmdchg")).then<nelvcmdbutton>([this](nelvcmdbutton* b) {
+        connect(b, &QPushButton::clicked, this, [this] { run_bulk(); });
+    }));
+    return group(s("bulk"), {forms::row(s("bfrom"), std::move(period)), forms::row(s("qoper"), std::move(change)),
+                             forms::row(s("dow"), std::move(weekdays))});
+}
+
+xbase::value s_quota::bulk_value(const char* name) const
+{
+    forms::form_control* c = forms::find_control(const_cast<s_quota*>(this), s("i_") + s(name));
+    return c ? c->value() : xbase::value();
+}
+
+void s_quota::set_bulk(const char* name, const xbase::value& v)
+{
+    if (forms::form_control* c = forms::find_control(this, s("i_") + s(name)))
+        forms::set(*c, v);
+}
+
+// Every box of the bulk change at its start: no period, "+", 0, every weekday ticked.
+void s_quota::reset_bulk()
+{
+    bulk_from_ = bulk_to_ = {};
+    set_bulk("bfrom", xbase::value(QString()));
+    set_bulk("bto", xbase::value(QString()));
+    for (const char* f : {"bnights", "chg", "float", "floatmin", "floatmax", "floatrest", "lead"})
+        set_bulk(f, xbase::value(xbase::decimal()));
+    set_bulk("qoper", xbase::value(s("+")));
+    for (int k = 1; k <= 7; ++k)
+        if (auto* tick = findChild<QAbstractButton*>(s("i_dow") + QString::number(k)))
+            tick->setChecked(true);
+}
+
+// The bulk period's three boxes agree and keep inside the allotment's period: `changed` 0
+// the first day, 1 the nights, 2 the day after the last.
+void s_quota::bulk_period(int changed)
+{
+    const db::cursor& h = *cursor(k_head);
+    if (!on_row(h))
+        return;
+    const auto& set = session().settings();
+    const xbase::date first = h.day(s("arrival")), end = h.day(s("departure"));
+    xbase::date from = xbase::ctod(bulk_value("bfrom").text().trimmed(), set);
+    xbase::date to = xbase::ctod(bulk_value("bto").text().trimmed(), set);
+    long long nights = std::clamp<long long>(whole(bulk_value("bnights")), 0, most_nights);
+    if (!from.empty() && from < first)
+        from = first;
+    if (from.empty()) {
+        nights = 0;
+    } else if (changed == 2) {
+        if (!to.empty() && to > end)
+            to = end;
+        nights = to.empty() ? 0 : std::clamp<long long>(to - from, 0, most_nights);
+        to = from.add_days(nights);
+    } else {
+        to = from.add_days(nights);
+        if (to > end) {
+            to = std::max(end, from);
+            nights = to - from;
+        }
+    }
+    bulk_from_ = from;
+    bulk_to_ = from.empty() ? xbase::date() : to;
+    set_bulk("bfrom", xbase::value(from.empty() ? QString() : xbase::dtoc(from, set)));
+    set_bulk("bto", xbase::value(bulk_to_.empty() ? QString() : xbase::dtoc(bulk_to_, set)));
+    set_bulk("bnights", xbase::value(xbase::decimal(nights)));
+}
+
+int s_quota::run_bulk()
+{
+    if (!bar->editmode() || bulk_from_.empty() || bulk_to_ <= bulk_from_ || !days)
+        return 0;
+    engines::allotment_store::bulk b;
+    b.from = bulk_from_;
+    b.to = bulk_to_;
+    b.slot = days->slot();
+    for (int k = 1; k <= 7; ++k) {
+        auto* tick = findChild<QAbstractButton*>(s("i_dow") + QString::number(k));
+        b.weekdays[size_t(k - 1)] = tick && tick->isChecked();
+    }
+    const QString op = bulk_value("qoper").text().trimmed();
+    b.op = op.isEmpty() ? QChar(u' ') : op.at(0);
+    b.amount = whole(bulk_value("chg"));
+    b.percent = whole(bulk_value("float"));
+    b.minimum = whole(bulk_value("floatmin"));
+    b.maximum = whole(bulk_value("floatmax"));
+    b.rest = whole(bulk_value("floatrest"));
+    b.lead = whole(bulk_value("lead"));
+    const int changed = store.bulk_change(b);
+    days->show_rows();
+    return changed;
 }
 
 void s_quota::init()
@@ -159,6 +309,7 @@ void s_quota::show_days()
     else
         store.grid().revert_all();
     days->refill();
+    reset_bulk();
 }
 
 // The period's three fields agree: a changed arrival or number of nights moves the
@@ -188,6 +339,12 @@ void s_quota::align_holder()
     db::cursor& h = *cursor(k_head);
     const QString typed = xbase::alltrim(h.get(s("guest_r")).text());
     h.replace(s("guest_r"), xbase::padl(typed, 10));
+    // the holder's guest-code colours, where the house colours allotments by guest code
+    if (house_flag("colg")) {
+        const QString code = store.holder_code();
+        if (!code.trimmed().isEmpty() && nelv1.code(s("guestcode"), xbase::value(code)))
+            take_colours(98, engines::allotment_store::holder_colours(nelv1.control()));
+    }
     refresh_form();
 }
 
@@ -198,10 +355,34 @@ void s_quota::type_chosen()
     db::cursor& h = *cursor(k_head);
     const xbase::value code = h.get(s("regcode"));
     const bool found = !xbase::alltrim(code.text()).isEmpty() && nelv1.code(s("regcode"), code);
-    const auto f = engines::allotment_store::flags_of(found ? nelv1.control() : QString(), found);
+    const QString control = found ? nelv1.control() : QString();
+    const auto f = engines::allotment_store::flags_of(control, found);
     h.replace(s("quota"), f.quota);
     h.replace(s("store"), f.store);
     h.replace(s("regcode_o"), f.regcode_o);
+    // the type's colours, where the house colours allotments by type and the allotment has
+    // no colours of its own
+    if (found && house_flag("colr"))
+        take_colours(99, engines::allotment_store::type_colours(control));
+}
+
+bool s_quota::house_flag(const char* field) const
+{
+    const db::cursor* f = cursor(s("s_firm"));
+    return f && on_row(*f) && f->field_index(s(field)) >= 0 && f->get(s(field)).text().trimmed() == u"Y";
+}
+
+// Colour code 98 (the holder's guest code) or 99 (the reservation type) with its colours,
+// when the allotment has no colour code or already that one.
+void s_quota::take_colours(int code, const std::optional<engines::allotment_store::colours>& c)
+{
+    db::cursor& h = *cursor(k_head);
+    const long long now = h.number(s("color")).to_int();
+    if (!c || (now != 0 && now != code))
+        return;
+    h.replace(s("color"), xbase::decimal(code));
+    h.replace(s("bgcolor"), xbase::decimal(c->back));
+    h.replace(s("fgcolor"), xbase::decimal(c->fore));
 }
 
 // A number another allotment of the house carries is refused, by the rule "reg2" when the

@@ -12,8 +12,10 @@
 #include "engines/allotment_store.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
+#include "platform/xbase/value.h"
 
 class nelvbtns;
+class nelvcmdbutton;
 class nelvgrid;
 class nelvpageframe;
 
@@ -33,6 +35,7 @@ public:
     nelvbtns* bar = nullptr;         // Nelvbtns1
     quota_days* days = nullptr;
     s_quota_mover* rooms = nullptr;  // page 5
+    nelvcmdbutton* i_button_g1 = nullptr;  // the holder's guest picker (page 3)
     forms::form_builder build;
     engines::allotment_store store;
 
@@ -41,14 +44,24 @@ public:
 
     // The floating recalculation of the form's house (the bar's cmd1).
     void run_floats();
+    // The bulk change of page 2 (button i_cmdchg) over the grid; the nights changed.
+    int run_bulk();
 
 private:
+    forms::page_item bulk_block();
+    xbase::value bulk_value(const char* name) const;
+    void set_bulk(const char* name, const xbase::value& v);
+    void bulk_period(int changed);
+    void reset_bulk();
     void period_changed(const QString& field);
     void type_chosen();
+    bool house_flag(const char* field) const;
+    void take_colours(int code, const std::optional<engines::allotment_store::colours>& c);
     void align_holder();
     void check_number();
     void show_days();
     void show_rooms();
+    xbase::date bulk_from_, bulk_to_;
 };
 
 }  // namespace allotments

@@ -1,8 +1,15 @@
 #include "allotments/s_unit.h"
 
 #include "allotments/s_quota_mover.h"
+#include "allotments/s_templ.h"
 #include "allotments/s_unit_quota.h"
+#include "engines/room_list.h"
+#include "engines/roompa_store.h"
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/hooked.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
@@ -22,6 +29,8 @@ const QString k_unit = s("s_unit");
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 constexpr int rooms_page = 2, days_page = 3;  // 0-based
+
+using template_box = forms::hooked<forms::bound_combo>;
 
 }  // namespace
 
@@ -50,7 +59,18 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
         build.add_column(s(f));
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("unitid")).width(100), text(s("name1")), text(s("name2")),
                                    count(s("gmin")).top(9999).width(90), count(s("gmax")).top(9999).width(90),
-                                   count(s("lmax")).top(9999).width(90), text(s("template")).width(240), picker(s("delete")),
+                                   count(s("lmax")).top(9999).width(90),
+                                   forms::row(s("template"),
+                                              {text(s("template"))
+                                                   .as([](const QString& name, QWidget* parent) -> QWidget* {
+                                                       return new template_box(name, parent, QString(), forms::bound_combo::pick::confirms);
+                                                   })
+                                                   .into(i_template)
+                                                   .min_width(240)
+                                                   .width(300)
+                                                   .entered([this] { fill_templates(); }),
+                                               make<nelvcmdbutton>(s("cmdMroom")).into(cmdMroom), stretch()}),
+                                   picker(s("delete")),
                                    memo(s("descript1")).height(60), memo(s("descript2")).height(60), stamps()}));
     build.page(s("Page3"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
                                   widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
@@ -66,7 +86,11 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
     bar->hooks.buttonrefresh = [this] {
         if (days)
             days->set_editable(bar->editmode());
+        if (cmdMroom)
+            cmdMroom->setEnabled(bar->editmode() && forms::control_of(i_template) != nullptr);
     };
+    connect(cmdMroom, &QPushButton::clicked, this, [this] { open_templates(); });
+    on_close(nullptr, [this] { release_templates(); });
     connect(pages, &QTabWidget::currentChanged, this, &s_unit::page_changed);
     set_designed_size(760, 520);
 }
@@ -113,6 +137,64 @@ void s_unit::page_changed(int page)
         days->refresh_days();
     } else if (page == rooms_page) {
         show_rooms();
+    }
+}
+
+// The house's named templates after one blank entry; none without any.
+void s_unit::fill_templates()
+{
+    auto* box = dynamic_cast<template_box*>(i_template);
+    if (!box)
+        return;
+    const QString shown = box->currentText();
+    QStringList names = engines::roompa_store(session(), corg, cfirm).names();
+    if (!names.isEmpty())
+        names.prepend(QString());
+    box->clear_list();
+    for (const QString& n : names)
+        box->addItem(n, QStringList{n});
+    box->setEditText(shown);
+}
+
+s_templ* s_unit::open_templates()
+{
+    if (templ_) {
+        templ_->showNormal();
+        templ_->raise();
+        templ_->activateWindow();
+        return templ_;
+    }
+    auto* box = forms::control_of(i_template);
+    if (!box || !bar->editmode())
+        return nullptr;
+    s_templ::options o;
+    o.org = corg;
+    o.firm = cfirm;
+    o.caller = this;
+    o.target = box;
+    if (box->display_text().trimmed().isEmpty()) {
+        // the rooms as the chooser holds them now, saved or not
+        const QString list = rooms ? rooms->chosen() : cursor(k_unit)->get(s("rooms")).text();
+        for (const QString& r : engines::room_list::rooms(list))
+            o.rooms << r.trimmed();
+    }
+    templ_ = new s_templ(std::move(o));
+    templ_->start();
+    templ_->show_picker();
+    return templ_;
+}
+
+void s_unit::release_templates()
+{
+    s_templ* t = templ_.data();
+    templ_ = nullptr;
+    if (!t)
+        return;
+    if (t->bar->editmode()) {
+        t->leave_paste_mode();
+    } else {
+        t->setAttribute(Qt::WA_DeleteOnClose);
+        t->close();
     }
 }
 

@@ -5,10 +5,14 @@
 // (s_unit_quota). The unit and its days are saved in the bar's one transaction.
 #pragma once
 
+#include <QPointer>
+
+#include "allotments/s_templ.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 
 class nelvbtns;
+class nelvcmdbutton;
 class nelvgrid;
 class nelvpageframe;
 
@@ -28,17 +32,29 @@ public:
     nelvbtns* bar = nullptr;          // Nelvbtns1
     s_quota_mover* rooms = nullptr;   // page 3
     s_unit_quota* days = nullptr;     // page 4
+    QWidget* i_template = nullptr;    // the template box (page 2)
+    nelvcmdbutton* cmdMroom = nullptr;
     forms::form_builder build;
 
     void init() override;
     void refresh_form() override;
+
+    // The template form as the unit's picker: the one opened before brought back, else a
+    // new one on the unit's template, or on a new template of the unit's rooms.
+    s_templ* open_templates();
+    s_templ* template_form() const { return templ_; }
 
 private:
     // The chooser's rooms into the record (the bar's children).
     void children();
     void show_rooms();
     void page_changed(int page);
+    void fill_templates();
+    // Closing: the template form goes with the unit form unless it is editing; then it
+    // stays as an editor without paste mode.
+    void release_templates();
     int last_page_ = 0;
+    QPointer<s_templ> templ_;
 };
 
 }  // namespace allotments

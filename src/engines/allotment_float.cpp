@@ -46,6 +46,7 @@ struct row_t {
     std::array<slot_def, max_slots> def{};
     std::array<decimal, max_slots> fl{}, fmin{}, fmax{}, frest{}, lead{}, start{}, cur{}, assigned{};
     std::vector<decimal> conv;  // what its placeholder row holds (or would hold)
+    f_quota::definitions converter_slots;  // the converter's slot definitions, read with the head
 };
 
 int type_of(QChar c, bool rtex)
@@ -158,6 +159,9 @@ private:
             r.qhours = int(heads_.number(s("qhours")).to_int());
             for (int k = 0; k < used_; ++k)
                 read_slot(r, k);
+            // every conversion of the night uses them: the head is read once, not again at
+            // each pass of the reduction
+            r.converter_slots = conv_.read_definitions();
             r.cur = r.start;
             rows_.push_back(r);
         }
@@ -196,10 +200,9 @@ private:
 
     std::vector<decimal> convert(const row_t& r, const std::array<decimal, max_slots>& in)
     {
-        heads_.go_record(r.head);
         for (int k = 0; k < used_; ++k)
             conv_.in_quota[size_t(k)] = in[size_t(k)];
-        conv_.quota2reser();
+        conv_.quota2reser(r.converter_slots);
         return conv_.out_reser;
     }
 
@@ -383,13 +386,24 @@ private:
     void reduce()
     {
         bool lowered = true;
+        std::vector<bool> changed(rows_.size(), false);
         while (lowered && any_need()) {
             lowered = false;
-            for (row_t& r : rows_) {
-                if (!any_need() || !lower_row(r, lowered))
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                const bool was = lowered;
+                lowered = false;
+                const bool go_on = any_need() && lower_row(rows_[i], lowered);
+                changed[i] = changed[i] || lowered;
+                lowered = lowered || was;
+                if (!go_on)
                     break;
             }
         }
+        // the placeholder rows take the lowered counts once the reduction is over (it works
+        // on the counts it assigned, not on the rows)
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (changed[i])
+                write_hold(rows_[i], rows_[i].conv);
     }
 
     // Lowers the row's linked floating sub-quotas by one each while the house still needs
@@ -413,7 +427,6 @@ private:
             for (size_t c = 0; c <= beds_; ++c)
                 assigned_[c] += now[c] - r.conv[c];
             r.conv = now;
-            write_hold(r, r.conv);
             if (!any_need())
                 return false;
         }

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "engines/code_slots.h"
+#include "engines/dated_values.h"
 #include "engines/f_quota.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -80,6 +82,28 @@ allotment_store::type_flags allotment_store::flags_of(const QString& control, bo
         return {s("1"), s("N"), s("  ")};
     const QString c = xbase::padr(control, 5);
     return {c.at(2) == u'Y' ? s("0") : s("1"), c.at(1) == u'Y' ? s("Y") : s("N"), c.mid(3, 2)};
+}
+
+std::optional<allotment_store::colours> allotment_store::type_colours(const QString& control)
+{
+    const auto pair = guestcode_control(control).colour_pair(control_slot{"regcolor", 16, 18});
+    return pair ? std::optional<colours>(colours{pair->back, pair->fore}) : std::nullopt;
+}
+
+std::optional<allotment_store::colours> allotment_store::holder_colours(const QString& guestcode)
+{
+    const auto pair = guestcode_control(guestcode).colour_pair(guestcode_control::color);
+    return pair ? std::optional<colours>(colours{pair->back, pair->fore}) : std::nullopt;
+}
+
+std::optional<allotment_store::colours> allotment_store::code_colours(const QString& control)
+{
+    const control_text c(control);
+    if (c.blank(control_slot{"colors", 1, 15}))
+        return std::nullopt;
+    auto part = [&](int from) { return std::clamp(c.number(control_slot{"", from, 3, true}), 0LL, 255LL); };
+    auto rgb = [&](int from) { return part(from) + 256 * part(from + 4) + 65536 * part(from + 8); };
+    return colours{rgb(1), rgb(13)};
 }
 
 const std::vector<QString>& allotment_store::count_fields()
@@ -179,10 +203,14 @@ void allotment_store::fit_grid()
     const auto g_floats = indexes(g, float_fields());
     const auto d_counts = indexes(d, count_fields());
     const auto d_floats = indexes(d, float_fields());
+    // the house's marked days, read once for the fill
+    dated_values::memo marks(s_);
     for (xbase::date n = arrival; !arrival.empty() && n < departure; n = n.add_days(1)) {
         if (shown.count(n.jdn()))
             continue;
         g.append();
+        if (const auto m = marks.mark_of(org, firm, n))
+            g.replace(s("daytype"), m->type.left(1));
         g.replace(s("org"), org);
         g.replace(s("firm"), firm);
         g.replace(s("ident"), ident);
@@ -270,6 +298,25 @@ void allotment_store::clear_day(db::cursor& d, const QString& user, const xbase:
     d.replace(s("user"), user);
 }
 
+// The holder's code, from the guest file of the house.
+QString allotment_store::holder_code() const
+{
+    const db::cursor& h = head();
+    QString gorg = h.get(s("org")).text(), gfirm = h.get(s("firm")).text();
+    if (db::cursor* f = s_.find(s("s_firm")); f && !f->eof() && f->field_index(s("orgc")) >= 0 &&
+                                              !xbase::alltrim(f->get(s("orgc")).text()).isEmpty()) {
+        gorg = f->get(s("orgc")).text();
+        gfirm = f->get(s("firmc")).text();
+    }
+    db::cursor* guests = s_.find(s("s_guest"));
+    if (!guests)
+        guests = &s_.open(s("s_guest"), s("s_guest"));
+    db::order_guard keep(guests);
+    guests->set_order(s("lkey"));
+    return guests->seek(gorg + gfirm + h.get(s("guest_r")).text(), db::seek_mode::exact) ? guests->get(s("guestcode")).text()
+                                                                                          : QString();
+}
+
 void allotment_store::derive(const QString& user)
 {
     const xbase::datetime now = os::clock::now_value();
@@ -284,24 +331,7 @@ void allotment_store::derive(const QString& user)
     const xbase::value stored_departure = adding ? xbase::value() : h.stored_value(h.field_index(s("departure")));
     const xbase::date old_departure = stored_departure.is_date() ? stored_departure.as_date() : xbase::date();
 
-    // Holder's code, from the guest file of the house.
-    {
-        QString gorg = org, gfirm = firm;
-        if (db::cursor* f = s_.find(s("s_firm")); f && !f->eof() && f->field_index(s("orgc")) >= 0 &&
-                                                  !xbase::alltrim(f->get(s("orgc")).text()).isEmpty()) {
-            gorg = f->get(s("orgc")).text();
-            gfirm = f->get(s("firmc")).text();
-        }
-        db::cursor* guests = s_.find(s("s_guest"));
-        if (!guests)
-            guests = &s_.open(s("s_guest"), s("s_guest"));
-        db::order_guard keep(guests);
-        guests->set_order(s("lkey"));
-        const QString code = guests->seek(gorg + gfirm + h.get(s("guest_r")).text(), db::seek_mode::exact)
-                                 ? guests->get(s("guestcode")).text()
-                                 : QString();
-        put(h, h.field_index(s("guestcode")), xbase::padr(code, 10));
-    }
+    put(h, h.field_index(s("guestcode")), xbase::padr(holder_code(), 10));
 
     const long long grid_at = g.eof() ? 0 : g.recno();
     d.revert_all();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QDateTime>
@@ -50,6 +51,19 @@ public:
         QString quota, store, regcode_o;
     };
     static type_flags flags_of(const QString& control, bool found = true);
+
+    // The colours an allotment takes (back and fore, as red + 256 * green + 65536 * blue):
+    // from its reservation type (control positions 16-33, colour code "99"), from its
+    // holder's guest code (positions 3-20, colour code "98"), or from a code of the list
+    // "color" (positions 1-3, 5-7, 9-11 and 13-15, 17-19, 21-23, taken when its first 15
+    // positions are not blank). nullopt where those positions are blank.
+    struct colours {
+        long long back = 0, fore = 0;
+        bool operator==(const colours&) const = default;
+    };
+    static std::optional<colours> type_colours(const QString& control);
+    static std::optional<colours> holder_colours(const QString& guestcode_control);
+    static std::optional<colours> code_colours(const QString& control);
 
     // The fields of one day of the slot_count, in the order load and write-back use: quota_N,
     // floatN, floatminN, floatmaxN, floatrestN, leadN for N = 0..17.
@@ -91,6 +105,9 @@ public:
     // The number check: another allotment of the same house carries the head's `reg`
     // (stored rows only; a blank number is never a duplicate).
     bool duplicate_number() const;
+
+    // The holder's guest code (guest file of the form's house), blank without one.
+    QString holder_code() const;
 
     // The save hook: derives the holder's code, the day rows and the placeholder rows from
     // the head (its room list written by the caller) and the grid into the buffers; nothing

@@ -1,17 +1,13 @@
 #include "engines/f_quota.h"
 
+#include <algorithm>
+
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace {
-
-struct slot {
-    bool used = false;
-    xbase::decimal bed_factor, type_factor;
-    QChar bed_op, type_op, type;
-};
 
 QString text_field(const db::cursor& c, const QString& name)
 {
@@ -44,15 +40,10 @@ f_quota::f_quota(db::session& s)
     out_reser.resize(rtex_ ? 16 : 9);
 }
 
-void f_quota::quota2reser()
+f_quota::definitions f_quota::read_definitions() const
 {
-    const int types = framework::room_type_count(rtex_);
     const int slot_counts = rtexweb_ ? 18 : 12;
-    out_reser.assign(size_t(types) + 1, xbase::decimal());
-    const size_t bed = size_t(types);
-
-    // The definitions are read once per call.
-    std::vector<slot> def(static_cast<size_t>(slot_counts));
+    definitions def(static_cast<size_t>(slot_counts));
     db::cursor* q = s_.find(QStringLiteral("s_quota"));
     if (q && !q->eof() && !q->bof()) {
         for (int n = 0; n < slot_counts; ++n) {
@@ -65,6 +56,17 @@ void f_quota::quota2reser()
             d.type = first(text_field(*q, QStringLiteral("qrtype%1").arg(n)));
         }
     }
+    return def;
+}
+
+void f_quota::quota2reser() { quota2reser(read_definitions()); }
+
+void f_quota::quota2reser(const definitions& def)
+{
+    const int types = framework::room_type_count(rtex_);
+    const int slot_counts = std::min<int>(rtexweb_ ? 18 : 12, int(def.size()));
+    out_reser.assign(size_t(types) + 1, xbase::decimal());
+    const size_t bed = size_t(types);
 
     auto apply = [](const xbase::decimal& c, QChar op, const xbase::decimal& f) {
         return op == u'*' ? c * f : c / f;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include <QChar>
+
 #include "platform/xbase/decimal.h"
 
 namespace db { class session; }
@@ -20,6 +22,18 @@ public:
     std::vector<xbase::decimal> out_reser;
 
     void quota2reser();
+
+    // The slot definitions of the current s_quota row (unsaved changes included), read once
+    // for a run of conversions of one allotment: quota2reser(d) converts under them exactly as
+    // quota2reser() does under the row.
+    struct slot {
+        bool used = false;
+        xbase::decimal bed_factor, type_factor;
+        QChar bed_op, type_op, type;
+    };
+    using definitions = std::vector<slot>;
+    definitions read_definitions() const;
+    void quota2reser(const definitions& def);
 
 private:
     db::session& s_;

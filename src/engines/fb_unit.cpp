@@ -1,10 +1,10 @@
 #include "engines/fb_unit.h"
 
-#include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <set>
+
 
 #include "engines/fb_config.h"
-#include "engines/fb_day_walk.h"
 #include "engines/room_list.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -117,47 +117,44 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
     }
 
     // Reason 4: a day row whose own path books one of the unit's rooms; a room booking of
-    // another path of the reservation takes the room on that path's nights only. Each path
-    // is looked up once.
+    // another path of the reservation takes the room on that path's nights only. The unit's
+    // rooms' bookings are read first (tag room), then each of their paths' day rows inside
+    // the period (tag lkey), so the work follows the unit's bookings, not the house's.
     if (std::find(blocked.begin(), blocked.end(), false) != blocked.end()) {
-        const QSet<QString> unit_set(rooms.begin(), rooms.end());
         db::cursor& bookings = s_.at(QStringLiteral("s_reser_hq"));
-        order_lkey(bookings);
         const int fb_org = bookings.field_index(QStringLiteral("org")), fb_firm = bookings.field_index(QStringLiteral("firm"));
         const int fb_ident = bookings.field_index(QStringLiteral("ident")), fb_room = bookings.field_index(QStringLiteral("room"));
         const int fb_position = bookings.field_index(QStringLiteral("position"));
-        QHash<QString, bool> books_unit;
-        auto books = [&](const QString& ident, int position) {
-            const QString path = ident + xbase::padl(QString::number(position), 3);
-            auto it = books_unit.find(path);
-            if (it != books_unit.end())
-                return *it;
-            bool hit = false;
-            for (bool on = bookings.seek(org + firm + path); on && !bookings.eof(); on = bookings.skip()) {
-                if (bookings.get_text(fb_org) != org || bookings.get_text(fb_firm) != firm ||
-                    bookings.get_text(fb_ident) != ident || bookings.get_integer(fb_position) != position)
+        const int room_width = bookings.def().field(fb_room).width;
+        std::set<std::pair<QString, long long>> paths;
+        bookings.set_order(QStringLiteral("room"));
+        for (const QString& r : rooms) {
+            const QString room_key = xbase::padr(r, room_width).left(room_width);
+            for (bool on = bookings.seek(org + firm + room_key); on && !bookings.eof(); on = bookings.skip()) {
+                if (bookings.get_text(fb_org) != org || bookings.get_text(fb_firm) != firm || bookings.get_text(fb_room) != room_key)
                     break;
-                if (unit_set.contains(bookings.get_text(fb_room))) {
-                    hit = true;
-                    break;
-                }
+                paths.emplace(bookings.get_text(fb_ident), bookings.get_integer(fb_position));
             }
-            books_unit.insert(path, hit);
-            return hit;
-        };
-        fb_day_walk walk(s_.at(QStringLiteral("s_reser_d")));
-        fb_day_walk::options opt;
-        opt.org = org;
-        opt.firm = firm;
-        opt.first = first;
-        opt.last = last;
-        opt.release = false;
-        opt.beds = false;
-        opt.ident = true;
-        walk.run(opt, [&](const fb_day_walk::row& r) {
-            if (!blocked[size_t(r.night)] && books(r.ident, r.position))
-                blocked[size_t(r.night)] = true;
-        });
+        }
+        order_lkey(bookings);
+        db::cursor& nights = s_.at(QStringLiteral("s_reser_d"));
+        order_lkey(nights);
+        const int fd_org = nights.field_index(QStringLiteral("org")), fd_firm = nights.field_index(QStringLiteral("firm"));
+        const int fd_ident = nights.field_index(QStringLiteral("ident")), fd_position = nights.field_index(QStringLiteral("position"));
+        const int fd_night = nights.field_index(QStringLiteral("regdate"));
+        for (const auto& [ident, position] : paths) {
+            nights.seek(org + firm + ident + xbase::padl(QString::number(position), 3) + xbase::dtos(first));
+            for (; !nights.eof(); nights.skip()) {
+                if (nights.get_text(fd_org) != org || nights.get_text(fd_firm) != firm || nights.get_text(fd_ident) != ident ||
+                    nights.get_integer(fd_position) != position)
+                    break;
+                const xbase::date d = nights.get_date(fd_night);
+                if (d > last)
+                    break;
+                if (d >= first)
+                    blocked[size_t(d - first)] = true;
+            }
+        }
     }
 
     db::cursor& w = s_.at(unit_cursor);

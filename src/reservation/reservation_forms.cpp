@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "desk_api/room_picker.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "reservation/billing/billing_page.h"
@@ -20,6 +21,7 @@
 #include "reservation/form/terms_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/c_code_b6.h"
+#include "reservation/rooms/m_addroom.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "reservation/rooms/w_rmove.h"
@@ -117,6 +119,9 @@ void register_forms()
         f->start();
         return f;
     });
+    // the template form's list boxes take rooms and room types from the picker
+    desk_api::room_picker::set([](nelvform& host, const desk_api::room_picker::boxes& b, const QString& org, const QString& firm,
+                                  const QString& objectname) { m_addroom::open(host, b, org, firm, objectname); });
 }
 
 }  // namespace reservation

@@ -19,6 +19,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -100,6 +101,14 @@ private slots:
     void delete_leaves_no_occupancy();
     void rooms_in_the_order_chosen();
     void float_button_runs_the_house();
+    void copy_is_a_new_allotment();
+    void bulk_change_on_the_day_page();
+    void colours_of_type_and_holder_data();
+    void colours_of_type_and_holder();
+    void day_grid_free_figures_data();
+    void day_grid_free_figures();
+    void day_grid_letters_and_weekends();
+    void holder_picker_opens_the_guest_file();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -197,6 +206,232 @@ void test_allotment_form::float_button_runs_the_house()
     QVERIFY(b && b->isEnabled());
     b->click();
     QCOMPARE(count(d.h.session(), s("SELECT quota_0 FROM s_quota_d")), 2LL);  // half of 4 free beds
+}
+
+// A copy takes the head (holder, type, period, sub-quotas) under a new identity and a
+// number of its own; its nights start at 0, and the original keeps its rows.
+void test_allotment_form::copy_is_a_new_allotment()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("A7"), today.add_days(3), 2, {s("2"), s("1")});
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    const QString first = f.cursor(s("s_quota"))->get(s("ident")).text();
+    f.bar->cmdcopy_click();
+    QVERIFY(f.bar->addmode());
+    QVERIFY(f.cursor(s("s_quota"))->get(s("ident")).text() != first);
+    QCOMPARE(f.days->i_grid1->rowCount(), 2);
+    QCOMPARE(f.days->i_grid1->item(0, 2)->text(), s("0"));
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());  // the number is the original's
+    QVERIFY(forms::input(control(f, "i_reg"), xbase::value(s("A8"))));
+    f.days->i_grid1->item(1, 2)->setText(s("4"));
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota WHERE regcode = '33' AND qnam_0 = 'Beds'")), 2LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d")), 4LL);
+    QCOMPARE(count(ss, s("SELECT SUM(beds) FROM s_reser_d WHERE reg = 'A7'")), 3LL);
+    QCOMPARE(count(ss, s("SELECT SUM(beds) FROM s_reser_d WHERE reg = 'A8'")), 4LL);
+}
+
+// The day page's change by weekday: the period keeps inside the allotment's, only ticked
+// weekdays change, "=" sets the count; the save stores what the grid holds.
+void test_allotment_form::bulk_change_on_the_day_page()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    const xbase::date first = ymd(2030, 6, 3);  // a Monday
+    d.add(f, s("A7"), first, 7, {s("1"), s("1"), s("1"), s("1"), s("1"), s("1"), s("1")});
+    const auto& set = f.session().settings();
+    QVERIFY(forms::input(control(f, "i_bfrom"), xbase::value(xbase::dtoc(first.add_days(-5), set))));
+    QCOMPARE(control(f, "i_bfrom").value().text().trimmed(), xbase::dtoc(first, set));  // not before the arrival
+    QVERIFY(forms::input(control(f, "i_bnights"), xbase::value(xbase::decimal(20))));
+    QCOMPARE(control(f, "i_bto").value().text().trimmed(), xbase::dtoc(first.add_days(7), set));  // nor after the end
+    QCOMPARE(control(f, "i_bnights").value().number().to_int(), 7LL);
+    QVERIFY(forms::input(control(f, "i_qoper"), xbase::value(s("="))));
+    QVERIFY(forms::input(control(f, "i_chg"), xbase::value(xbase::decimal(3))));
+    QVERIFY(forms::input(control(f, "i_float"), xbase::value(xbase::decimal(50))));
+    for (const char* off : {"i_dow2", "i_dow7"})
+        QVERIFY(forms::input(control(f, off), xbase::value(false)));
+    QCOMPARE(f.run_bulk(), 5);
+    QStringList counts;
+    for (int r = 0; r < 7; ++r)
+        counts << f.days->i_grid1->item(r, 2)->text();
+    QCOMPARE(counts.join(u' '), s("3 1 3 3 3 3 1"));
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    QCOMPARE(count(ss, s("SELECT SUM(quota_0) FROM s_quota_d")), 17LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d WHERE float0 = 50")), 5LL);
+    // outside edit mode the button changes nothing
+    QCOMPARE(f.run_bulk(), 0);
+}
+
+void test_allotment_form::colours_of_type_and_holder_data()
+{
+    QTest::addColumn<QString>("colr");
+    QTest::addColumn<QString>("colg");
+    QTest::addColumn<long long>("color");
+    QTest::addColumn<long long>("back");
+    QTest::newRow("by type") << s("Y") << s("N") << 99LL << 255LL;
+    QTest::newRow("by guest code") << s("N") << s("Y") << 98LL << 65280LL;
+    QTest::newRow("guest code first") << s("Y") << s("Y") << 98LL << 65280LL;
+    QTest::newRow("neither") << s("N") << s("N") << 0LL << 0LL;
+}
+
+// The holder's guest code colours the allotment (code 98) where the house says so, the
+// reservation type (code 99) where the house says so and no guest-code colour was taken.
+void test_allotment_form::colours_of_type_and_holder()
+{
+    QFETCH(QString, colr);
+    QFETCH(QString, colg);
+    QFETCH(long long, color);
+    QFETCH(long long, back);
+    fixtures::form_desk d;
+    fixtures::sign_on();
+    d.h.house({{s("colr"), colr}, {s("colg"), colg}});
+    d.h.room(s("101"), 1, 1);
+    d.h.guest(house_fixture::guest_no(7), s("TOUR"));
+    d.h.code(s("guestcode"), s("TOUR"), s("  000255000000000000"), s("Tour operators"));
+    d.h.code(s("regcode"), s("33"), s(" YY") + QString(12, u' ') + s("255000000000000255"), s("Tour allotment"));
+    d.ready();
+    allotments::s_quota f;
+    f.start();
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_guest_r"), xbase::value(house_fixture::guest_no(7))));
+    QVERIFY(forms::input(control(f, "i_regcode"), xbase::value(s("33"))));
+    const db::cursor& h = *f.cursor(s("s_quota"));
+    QCOMPARE(h.number(s("color")).to_int(), color);
+    QCOMPARE(h.number(s("bgcolor")).to_int(), back);
+    f.bar->cmdedit_click(true);
+}
+
+// A stored allotment of three nights (a Friday first) over the four one-bed rooms, held as
+// placeholder rows of 4 beds, slot 0 "Beds" with the operator and factor given; a booking
+// of 2 beds on the second night.
+static void stored_allotment(desk& d, const QString& op, int factor, bool freebeds = true)
+{
+    const xbase::date first = ymd(2030, 6, 7);
+    d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7),
+                  {{s("arrival"), first}, {s("departure"), first.add_days(3)}, {s("nights"), 3}, {s("regcode"), s("33")},
+                   {s("store"), s("Y")}, {s("quota"), s("0")}, {s("freebeds"), freebeds}, {s("qnam_0"), s("Beds")},
+                   {s("qnbo0"), op}, {s("qnb0"), factor}});
+    const std::vector<int> counts{2, 2, 3};
+    for (int n = 0; n < 3; ++n)
+        d.h.allotment_day(s("Q1"), first.add_days(n), {counts[size_t(n)]});
+    house_fixture::stay own;
+    own.ident = s("Q1");
+    own.quota = s("0");
+    own.beds = 4;
+    d.h.days(own, first, 3);
+    house_fixture::stay other;
+    other.ident = s("R1");
+    other.beds = 2;
+    d.h.days(other, first.add_days(1), 1);
+    d.h.insert(s("s_days"), {{s("dday"), first.add_days(2)}, {s("ddayto"), first.add_days(2)}, {s("daytype"), s("X")},
+                             {s("daytext"), s("Harbour fair")}});
+}
+
+void test_allotment_form::day_grid_free_figures_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<bool>("freebeds");
+    QTest::addColumn<QString>("shown");  // the free column, "r" after a red figure
+    // linked: free beds in the slot's unit, less the count
+    QTest::newRow("linked, factor 2") << s("*") << 2 << true << s("0 -1r -1r");
+    QTest::newRow("linked, factor 1") << s("*") << 1 << true << s("2 0 1");
+    // unlinked: asked as a booking of the holder, the figure itself
+    QTest::newRow("unlinked") << s(" ") << 1 << true << s("4 2 4");
+    QTest::newRow("free beds off") << s("*") << 2 << false << s("  ");
+}
+
+// The free column: the allotment's own placeholder rows left out, the figure in the
+// slot's unit, red where the count is more than is free; one engine request a night,
+// none again for a night already drawn.
+void test_allotment_form::day_grid_free_figures()
+{
+    QFETCH(QString, op);
+    QFETCH(int, factor);
+    QFETCH(bool, freebeds);
+    QFETCH(QString, shown);
+    desk d;
+    stored_allotment(d, op, factor, freebeds);
+    allotments::s_quota f;
+    f.start();
+    QCOMPARE(f.days->i_grid1->rowCount(), 3);
+    // a fill asks for the nights in view only, each night once; a night drawn again is not
+    // asked
+    const int before = f.days->free().engine_calls();
+    f.days->show_rows();
+    QVERIFY(f.days->free().engine_calls() - before <= 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < 3; ++r)
+            f.days->show_free(r);
+        QCOMPARE(f.days->free().engine_calls() - before, freebeds ? 3 : 0);
+    }
+    QStringList cells;
+    for (int r = 0; r < 3; ++r) {
+        QTableWidgetItem* c = f.days->i_grid1->item(r, allotments::quota_days::c_free);
+        cells << c->text() + (c->foreground().color() == QColor(255, 0, 0) && !c->text().isEmpty() ? s("r") : QString());
+    }
+    QCOMPARE(cells.join(u' '), shown);
+}
+
+// The night column names the weekday and the marked day's letter; weekends are shaded,
+// lighter in edit mode.
+void test_allotment_form::day_grid_letters_and_weekends()
+{
+    desk d;
+    d.h.code(s("weekday"), s("5"), {}, s("Friday"));
+    d.h.code(s("weekday"), s("6"), {}, s("Saturday"));
+    stored_allotment(d, s("*"), 1);
+    allotments::s_quota f;
+    f.start();
+    QTableWidget& g = *f.days->i_grid1;
+    QVERIFY2(g.item(0, 0)->text().endsWith(s("Friday")), qPrintable(g.item(0, 0)->text()));
+    QVERIFY2(g.item(1, 0)->text().endsWith(s("Saturday")), qPrintable(g.item(1, 0)->text()));
+    QVERIFY2(g.item(2, 0)->text().endsWith(s(" X")), qPrintable(g.item(2, 0)->text()));
+    QCOMPARE(g.item(0, 2)->background().color(), QColor(192, 192, 192));
+    QCOMPARE(g.item(1, 2)->background().color(), QColor(128, 128, 255));
+    f.bar->cmdedit_click();
+    QCOMPARE(g.item(0, 2)->background().color(), QColor(Qt::white));
+    QCOMPARE(g.item(1, 2)->background().color(), QColor(208, 208, 255));
+    f.bar->cmdedit_click(true);
+}
+
+// The holder's button opens the guest form (a stand-in here) on the guest file of the house
+// for the holder box, only while editing; a second click brings the same window back.
+void test_allotment_form::holder_picker_opens_the_guest_file()
+{
+    desk d;
+    QStringList asked;
+    int made = 0;
+    forms::form_registry::add_form(s("s_guest"), [&](std::span<const xbase::value> args) -> nelvform* {
+        ++made;
+        for (size_t i = 0; i < 3 && i < args.size(); ++i)
+            asked << args[i].text();
+        auto* g = new nelvform(s("s_guest"));
+        g->start();
+        return g;
+    });
+    {
+        allotments::s_quota f;
+        f.start();
+        QVERIFY(!f.i_button_g1->isEnabled());
+        f.bar->cmdadd_click();
+        QVERIFY(f.i_button_g1->isEnabled());
+        f.i_button_g1->click();
+        f.i_button_g1->click();
+        QCOMPARE(made, 1);
+        QCOMPARE(asked, QStringList({s("001"), s("001"), s("i_guest_r")}));
+        f.bar->cmdedit_click(true);
+    }
+    forms::form_registry::remove(s("s_guest"));
 }
 
 QTEST_MAIN(test_allotment_form)

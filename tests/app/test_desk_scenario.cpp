@@ -2034,6 +2034,65 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // Reservations > Allotments: the clerk copies the road's allotment with the bar's copy
+    // button, gives the copy a number of its own and saves it by key; the copy holds its two
+    // nights as placeholder rows beside the original's.
+    void allotment_copied()
+    {
+        NEEDS("allotment_added");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdEnd")));
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        SEES(*desk1, "text i_reg", "TOUR2");
+        DO(*desk1, click(QStringLiteral("cmdCopy")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type_over(QStringLiteral("TOUR3")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND quota = '0'"), "2",
+               xbase::value(xbase::padr(QStringLiteral("TOUR3"), 10)));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND quota = '0'"), "2",
+               xbase::value(xbase::padr(QStringLiteral("TOUR2"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Data > Units: while editing the road's unit the clerk presses its template button; the
+    // template form starts a new template (the unit has no rooms yet) with the focus on its
+    // name, saves it by key and pastes it into the unit's box with its paste button; the unit
+    // is saved by key with its template.
+    void unit_template_made_and_pasted()
+    {
+        NEEDS("unit_added");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, send(QStringLiteral("tab Unit")));
+        SEES(*desk1, "text i_unitid", "FLAT1");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        DO(*desk1, click(QStringLiteral("cmdMroom")));
+        SEES(*desk1, "form", "Room-assignment templates");
+        SEES(*desk1, "focus", "i_descript");
+        DO(*desk1, type(QStringLiteral("Garden group")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_roompa WHERE descript = ?"), "1",
+               xbase::value(xbase::padr(QStringLiteral("Garden group"), 30)));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "form", "Units");
+        SEES(*desk1, "text i_template", "Garden group");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT template FROM s_unit WHERE unitid = ?"), "Garden group",
+               xbase::value(xbase::padr(QStringLiteral("FLAT1"), 10)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end allotments
     // --- due dates
     // View > Reminder list: the demo house's due dates that have come, its own first (no

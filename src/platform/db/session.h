@@ -168,6 +168,13 @@ public:
     // it becomes active to know whether to refresh its cursors.
     unsigned long long data_stamp();
 
+    // The statements the session's store ran and the rows they gave so far, as a benchmark
+    // reports what a piece of work read (both 0 on a store that does not count them).
+    struct store_counts {
+        long long statements = 0, rows = 0;
+    };
+    store_counts counts() const;
+
     // Releases every record lock of the session.
     void unlock_all();
 

@@ -60,6 +60,12 @@ unsigned long long session::data_stamp()
     return stamp_of(d_->data_stamp());
 }
 
+session::store_counts session::counts() const
+{
+    const auto [statements, rows] = d_->st->counts();
+    return {statements, rows};
+}
+
 std::shared_ptr<void>& connection_kept(session& s, const char* name)
 {
     return detail::access::of(s).readers_kept[name];

@@ -186,9 +186,15 @@ bool sqlite_prepared::step(const QString& table)
 {
     if (c_->off_ && !c_->held_ && !readonly_)
         c_->before_change(*this);
+    if (!begun_) {
+        begun_ = true;
+        ++c_->statements_run_;
+    }
     const int rc = sqlite3_step(s_);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        ++c_->rows_read_;
         return true;
+    }
     if (rc == SQLITE_DONE)
         return false;
     c_->fail(rc, table, {});

@@ -40,6 +40,7 @@ public:
     {
         sqlite3_reset(s_);
         sqlite3_clear_bindings(s_);
+        begun_ = false;
     }
     int column_count() override { return sqlite3_column_count(s_); }
     column_kind column_type(int c) override;
@@ -60,12 +61,17 @@ private:
     // else (the schema, a setting).
     bool readonly_ = true;
     bool changes_other_ = false;
+    bool begun_ = false;  // stepped since the last reset
     std::vector<std::string> writes_;
     friend class connection;
 };
 
 class connection {
 public:
+    // The statements this connection ran through its cache and the rows they gave, for the
+    // benchmarks (store::counts).
+    long long statements_run() const { return statements_run_; }
+    long long rows_read() const { return rows_read_; }
     // Opens (creates) `file` as the main database.
     explicit connection(const QString& file, int busy_timeout_ms = 10000);
     ~connection();
@@ -161,6 +167,7 @@ private:
     long long busy_start_ = 0;
     mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
+    long long statements_run_ = 0, rows_read_ = 0;
     statement_cache<sqlite_prepared> cache_;
     std::function<QString()> damage_hook_;
     mutable bool in_damage_hook_ = false;

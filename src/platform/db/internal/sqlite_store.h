@@ -35,6 +35,7 @@ public:
     void forget_naming(const std::string& fragment) override { conn_->forget_naming(fragment); }
     unsigned cache_generation() const override { return conn_->cache_generation(); }
     long long changes() const override { return conn_->changes(); }
+    std::pair<long long, long long> counts() const override { return {conn_->statements_run(), conn_->rows_read()}; }
     long long total_changes() const override;
     bool in_transaction() override;
     void set_busy_wait(int timeout_ms, std::function<bool(int)> between) override

@@ -6,6 +6,8 @@
 // portable SQL, the dialects differ only where store_dialect says.
 #pragma once
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +88,9 @@ public:
     virtual unsigned cache_generation() const = 0;
     virtual long long changes() const = 0;         // rows the last INSERT, UPDATE or DELETE changed
     virtual long long total_changes() const = 0;   // rows this connection changed so far
+    // The statements run through the store's cache and the rows they gave so far (0 where
+    // the store does not count them), for the benchmarks.
+    virtual std::pair<long long, long long> counts() const { return {0, 0}; }
     virtual bool in_transaction() = 0;
     // Waits up to `timeout_ms` for another writer (the writer's turn, a row another
     // transaction holds), calling `between(waited_ms)` between tries; false from it ends

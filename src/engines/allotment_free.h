@@ -1,0 +1,60 @@
+// allotment_free: the free figure the allotment form's day page shows beside a sub-quota's
+// count: what the house has free on the night for that sub-quota, in the sub-quota's unit,
+// with the allotment's own placeholder rows left out. A sub-quota linked to a room type
+// (qrt not 0, qrtype "1".."8", to "F" with 15 room types) counts that type's free rooms;
+// else one with a bed factor (qnb not 0) counts free beds; any other has no figure, nor
+// has an allotment that does not show free beds. For a linked sub-quota of an allotment
+// held as placeholder rows the engine is asked as for the allotment itself, with the
+// night's other sub-quotas of the same unit added back as its own; otherwise as for a
+// booking of the holder. The figure is converted the opposite way of the link ("*"
+// divides, "/" multiplies).
+//
+// One one-night engine request per night asked, cached by the night until clear(): the
+// page clears it on every fill and change of sub-quota, so scrolling over 1500 nights asks
+// once per night drawn.
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class nelv;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class allotment_free {
+public:
+    // How a sub-quota is counted: type 0 beds, 1..15 a room type; -1 none.
+    struct link {
+        int type = -1;
+        QChar op;              // "*", "/" or blank
+        xbase::decimal factor;
+        bool linked() const { return op == u'*' || op == u'/'; }
+    };
+    static link link_of(const db::cursor& head, int slot);
+
+    // `session`: the form's, with s_firm on the house and s_room, s_closed and s_reser_d
+    // open; `config` its configuration access (the room-type counts need it).
+    allotment_free(db::session& session, nelv* config);
+
+    // The free figure of the grid's current row for `slot` of `head`; nullopt without one.
+    std::optional<xbase::decimal> figure(const db::cursor& head, const db::cursor& grid, int slot);
+    void clear() { cache_.clear(); }
+    int engine_calls() const { return calls_; }
+
+private:
+    db::session& s_;
+    nelv* config_;
+    std::map<int64_t, xbase::decimal> cache_;  // by night
+    int calls_ = 0;
+};
+
+}  // namespace engines
