@@ -21,11 +21,7 @@ QString text_arg(std::span<const xbase::value> args, size_t i)
 void register_forms()
 {
     // s_acc: the accounting transactions of the user's house, without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_acc"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_acc();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_acc>(QStringLiteral("s_acc"));
     // s_suppli: the suppliers of the user's house; with (organisation, house, input, calling
     // form) the picker that pastes a supplier number into the input named on the calling form
     // (a form object). Opened while g_custom names a parameter package folder it edits the
@@ -47,11 +43,7 @@ void register_forms()
         return f;
     });
     // s_dta: the payment orders of the user's house, without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_dta"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_dta();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_dta>(QStringLiteral("s_dta"));
 }
 
 }  // namespace accounting

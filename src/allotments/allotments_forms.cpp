@@ -20,17 +20,9 @@ QString text_arg(std::span<const xbase::value> args, size_t i)
 void register_forms()
 {
     // s_quota: the allotments of the user's house, without parameters.
-    forms::form_registry::add_form(QStringLiteral("s_quota"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_quota();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_quota>(QStringLiteral("s_quota"));
     // s_unit: the units of the user's house, without parameters.
-    forms::form_registry::add_form(QStringLiteral("s_unit"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_unit();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_unit>(QStringLiteral("s_unit"));
     // s_templ: (organisation, house) the room-assignment templates of that house, blank the
     // user's house. The unit form opens it as its picker itself.
     forms::form_registry::add_form(QStringLiteral("s_templ"), [](std::span<const xbase::value> args) -> nelvform* {

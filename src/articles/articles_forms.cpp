@@ -74,11 +74,7 @@ void register_forms()
     // --- end article form
     // --- parameter package exchange
     // w_items: the parameter package form, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("w_items"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new w_items();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<w_items>(QStringLiteral("w_items"));
     // --- end parameter package exchange
 
     // --- the outside cash program's link

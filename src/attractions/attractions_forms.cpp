@@ -10,24 +10,12 @@
 
 namespace attractions {
 
-namespace {
-
-template <class Form>
-nelvform* make_started(std::span<const xbase::value>)
-{
-    auto* f = new Form();
-    f->start();
-    return f;
-}
-
-}  // namespace
-
 void register_forms()
 {
     using forms::form_registry;
-    form_registry::add_form(QStringLiteral("s_attract"), make_started<s_attract>);
-    form_registry::add_form(QStringLiteral("s_attrpack"), make_started<s_attrpack>);
-    form_registry::add_form(QStringLiteral("m_voucher"), make_started<m_voucher>);
+    form_registry::add_started<s_attract>(QStringLiteral("s_attract"));
+    form_registry::add_started<s_attrpack>(QStringLiteral("s_attrpack"));
+    form_registry::add_started<m_voucher>(QStringLiteral("m_voucher"));
     // the meeting-room plan and the attraction page of the room plan's hosts
     desk_api::page_host::add_grid_class(QStringLiteral("a_calendar07"), [](desk_api::page_host& host, QWidget* page) {
         return static_cast<desk_api::host_grid*>(new a_calendar07(host, page));

@@ -76,11 +76,7 @@ void register_forms()
         return f;
     });
     // s_inquiry: no parameters; every request opens a new one
-    form_registry::add_form(QStringLiteral("s_inquiry"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_inquiry();
-        f->start();
-        return f;
-    });
+    form_registry::add_started<s_inquiry>(QStringLiteral("s_inquiry"));
     // m_tripadv: no parameters; nothing opens once the house has chosen
     form_registry::add_form(QStringLiteral("m_tripadv"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new m_tripadv();
@@ -91,11 +87,7 @@ void register_forms()
         }
         return f;
     });
-    form_registry::add_form(QStringLiteral("s_spool"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_spool();
-        f->start();
-        return f;
-    });
+    form_registry::add_started<s_spool>(QStringLiteral("s_spool"));
 }
 
 }  // namespace correspondence

@@ -20,11 +20,7 @@ void register_forms()
         f->start();
         return f;
     });
-    form_registry::add_form(QStringLiteral("m_card"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new m_card();
-        f->start();
-        return f;
-    });
+    form_registry::add_started<m_card>(QStringLiteral("m_card"));
 }
 
 }  // namespace keycards

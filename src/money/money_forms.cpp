@@ -58,11 +58,7 @@ void register_forms()
 {
     // --- account balances and journal closing
     // a_accstock: the balance view of the user's house, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("a_accstock"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new a_accstock();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<a_accstock>(QStringLiteral("a_accstock"));
     // a_journal_closing: the closing of the current journal number of organisation and house.
     forms::form_registry::add_form(QStringLiteral("a_journal_closing"), [](std::span<const xbase::value> args) -> nelvform* {
         return a_journal_closing::make(args);
@@ -90,43 +86,19 @@ void register_forms()
 
     // --- count-sheet rows and the card log
     // s_countca: the count-sheet rows of the installation, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_countca"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_countca();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_countca>(QStringLiteral("s_countca"));
     // s_cc: the card log of the user's house, read-only, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_cc"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_cc();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_cc>(QStringLiteral("s_cc"));
     // --- end count-sheet rows and the card log
 
     // --- desk definitions
     // c_code_b8: the desk definitions (code list "posd"), opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("c_code_b8"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new c_code_b8();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<c_code_b8>(QStringLiteral("c_code_b8"));
     // c_code_b5 the cash points (list "pos"), c_code_b9 the accounts, c_code_b91 the account
     // transaction types; opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("c_code_b5"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new c_code_b5();
-        f->start();
-        return f;
-    });
-    forms::form_registry::add_form(QStringLiteral("c_code_b9"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new c_code_b9();
-        f->start();
-        return f;
-    });
-    forms::form_registry::add_form(QStringLiteral("c_code_b91"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new c_code_b91();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<c_code_b5>(QStringLiteral("c_code_b5"));
+    forms::form_registry::add_started<c_code_b9>(QStringLiteral("c_code_b9"));
+    forms::form_registry::add_started<c_code_b91>(QStringLiteral("c_code_b91"));
     // --- end desk definitions
 
     // --- goods count and stock sale
@@ -166,27 +138,15 @@ void register_forms()
     // --- end desk day and journal window
     // --- journal browser and void
     // s_journal: the journal browser of the workstation's desk, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_journal"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_journal();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_journal>(QStringLiteral("s_journal"));
     // --- end journal browser and void
     // --- movements between desks
     // s_move: movements of money and goods between the desks of a house, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_move"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_move();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_move>(QStringLiteral("s_move"));
     // --- end movements between desks
     // --- shift form
     // s_eod: the shift form of the workstation's desk, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("s_eod"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_eod();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_eod>(QStringLiteral("s_eod"));
     // --- end shift form
     // --- guest-ledger cut-off
     // s_gledger: the guest-ledger cut-off of the user's house, opened without arguments; it
@@ -205,11 +165,7 @@ void register_forms()
 
     // --- invoice statements
     // r_invoice: the invoice statements of the user's house, opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("r_invoice"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new r_invoice();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<r_invoice>(QStringLiteral("r_invoice"));
     // --- end invoice statements
 }
 

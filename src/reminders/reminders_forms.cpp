@@ -9,18 +9,6 @@
 
 namespace reminders {
 
-namespace {
-
-template <class Form>
-nelvform* make_started(std::span<const xbase::value>)
-{
-    auto* f = new Form();
-    f->start();
-    return f;
-}
-
-}  // namespace
-
 void register_forms()
 {
     using forms::form_registry;
@@ -50,8 +38,8 @@ void register_forms()
         f->show_form(area);
     });
     form_registry::add_form(QStringLiteral("a_dates_m"), make_all);
-    form_registry::add_form(QStringLiteral("s_dates"), make_started<s_dates>);
-    form_registry::add_form(QStringLiteral("s_days"), make_started<s_days>);
+    form_registry::add_started<s_dates>(QStringLiteral("s_dates"));
+    form_registry::add_started<s_days>(QStringLiteral("s_days"));
 }
 
 }  // namespace reminders

@@ -65,11 +65,7 @@ void register_forms()
         articles_page* page = forms::find_page<articles_page>(form);
         return page && page->add_article(article, times);
     });
-    forms::form_registry::add_form(QStringLiteral("s_croom"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new s_croom();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<s_croom>(QStringLiteral("s_croom"));
     // --- end reservation extras
     install<attraction_page>();
     // --- cash-desk sale
@@ -114,11 +110,7 @@ void register_forms()
     forms::form_registry::add_form(QStringLiteral("w_rmove"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return w_rmove::make(args); });
     // c_code_b6: the room types (code list "rtype"), opened without arguments.
-    forms::form_registry::add_form(QStringLiteral("c_code_b6"), [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new c_code_b6();
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_started<c_code_b6>(QStringLiteral("c_code_b6"));
     // the template form's list boxes take rooms and room types from the picker
     desk_api::room_picker::set([](nelvform& host, const desk_api::room_picker::boxes& b, const QString& org, const QString& firm,
                                   const QString& objectname) { m_addroom::open(host, b, org, firm, objectname); });

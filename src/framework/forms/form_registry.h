@@ -32,6 +32,16 @@ public:
     // A form the menu opens its own way (a modal dialog, a window shown minimised); `make`
     // still gives macros and hidden use the form.
     static void add_form(const QString& form, maker make, opener open);
+    // A form made without arguments and started (its library's usual maker).
+    template <class Form>
+    static void add_started(const QString& form)
+    {
+        add_form(form, [](std::span<const xbase::value>) -> nelvform* {
+            auto* f = new Form();
+            f->start();
+            return f;
+        });
+    }
 
     static bool has(const QString& form);
     static bool can_make(const QString& form);
