@@ -505,7 +505,7 @@ private slots:
     }
 
     // What the page refuses, in words, leaving the bill open: a house that signs receipts
-    // fiscally, payments that do not cover the bill, a workstation without a desk.
+    // fiscally, payments that do not cover the bill.
     void refusals_leave_the_bill_open_data()
     {
         QTest::addColumn<QString>("house_mode");
@@ -514,7 +514,6 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("fiscal house") << s("2") << s("80") << s("WS1") << s("fiscally");
         QTest::newRow("not covered") << s(" ") << s("30") << s("WS1") << s("do not cover");
-        QTest::newRow("no desk") << s(" ") << s("80") << s("WS9") << s("no cash desk");
     }
     void refusals_leave_the_bill_open()
     {
@@ -535,6 +534,24 @@ private slots:
         db::session& ss = h.session();
         QCOMPARE(stored(ss, s("SELECT jstate, jinvno FROM s_jhead")), s(":0.00"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-001'")), s("0.00"));
+    }
+
+    // A workstation that no code of list "pos" names issues the bill on the shared desk "***",
+    // whose counter row is made at its first receipt.
+    void a_workstation_without_desk_bills_on_the_shared_desk()
+    {
+        house_fixture h;
+        make_house(h, {{s("sigcreate"), s(" ")}});
+        open_bill(h, s("R1"), xbase::value(xbase::val(s("80"))));
+        framework::g().run.g_pos = s("WS9");
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        QVERIFY2(d.page->cmdbill_click(s("Y")), qPrintable(notices.join(u'|')));
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT jinvno, jposno FROM s_jhead")), s("1.00:***"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-***'")), s("1.00"));
+        framework::g().run.g_pos = s("WS1");
     }
 
     // What follows the bill's write fails (another desk holds the files past the wait as the
