@@ -1,4 +1,5 @@
 #include "accounting/s_acc.h"
+#include "framework/forms/form_registry.h"
 
 #include "accounting/combo_codes.h"
 
@@ -355,6 +356,9 @@ void s_acc::apply_type()
     if (!inputs_.jbtext)
         i_jbtext->set_value(xbase::value(QString()));
     i_suppli->setEnabled(inputs_.suppli);
+    // the picker button opens and closes with its input
+    if (i_button_g2)
+        i_button_g2->setEnabled(inputs_.suppli && forms::form_registry::has(s("s_suppli")));
     if (!inputs_.suppli)
         i_suppli->set_value(xbase::value(QString()));
     i_vat->setVisible(inputs_.vat);

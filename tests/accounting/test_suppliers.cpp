@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "accounting/s_acc.h"
+#include "accounting/supplier_button.h"
 #include "accounting/s_suppli.h"
 #include "accounting/accounting_forms.h"
 #include "engines/param_package.h"
@@ -458,8 +459,11 @@ private slots:
         d.ready();
         auto* acc = new accounting::s_acc;
         acc->start();
-        QVERIFY(!acc->i_suppli->isEnabled());  // no type chosen: the input is closed
-        QTest::mouseClick(acc->i_button_g2, Qt::LeftButton);
+        // no type chosen: the input is closed, and its button with it; a picker opened before
+        // (the supplier list opened from elsewhere) pastes nothing into the closed input
+        QVERIFY(!acc->i_suppli->isEnabled());
+        QVERIFY(!acc->i_button_g2->isEnabled());
+        acc->suppliers->open();
         QPointer<accounting::s_suppli> picker;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<accounting::s_suppli*>(w))
