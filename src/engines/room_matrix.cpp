@@ -327,6 +327,24 @@ void room_matrix::index_rows_by_room(bool sort)
         by_room_[rows_[i].room] = i;
 }
 
+db::cursor& room_matrix::plan_cursor(db::session& s, bool& made)
+{
+    made = false;
+    if (db::cursor* w = s.find(QStringLiteral("w_roombedres")))
+        return *w;
+    const auto tag = [](const char* name, const char* key) {
+        db::tag_def t;
+        t.name = QString::fromLatin1(name);
+        t.key = QString::fromLatin1(key);
+        return t;
+    };
+    made = true;
+    return s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
+                         {tag("room", "room+bedkey"), tag("building", "building+floor+corridor+room+bedkey"),
+                          tag("bed", "STR(bed,2,0)+rtype+room+bedkey"), tag("free", "free+room+bedkey"),
+                          tag("day1", "day1+room+bedkey"), tag("croom", "croom")});
+}
+
 void room_matrix::write(db::cursor& w) const
 {
     // One statement for the whole matrix: the rows before go, the tags are built once.

@@ -129,6 +129,10 @@ public:
     void set_rows(std::vector<row> rows) { rows_ = std::move(rows); }
     // The rows handed over (the matrix is left without rows).
     std::vector<row> take_rows() { return std::move(rows_); }
+    // The session's work cursor w_roombedres of the bed plans (template w_roombed, with every
+    // order tag the pages sort by), made on first use (`made` then true), shared by the pages
+    // of one host.
+    static db::cursor& plan_cursor(db::session& s, bool& made);
     // Fills `w` (a work cursor with the fields of w_roombed) with the matrix, replacing
     // what it held.
     void write(db::cursor& w) const;

@@ -504,20 +504,10 @@ bool a_calendar16::print_plan(const QString& pdf_file)
 db::cursor& a_calendar16::work_cursor()
 {
     db::session& s = host_.session();
-    db::cursor* w = s.find(QStringLiteral("w_roombedres"));
-    if (!w) {
-        const auto tag = [](const char* name, const char* key) {
-            db::tag_def t;
-            t.name = QString::fromLatin1(name);
-            t.key = QString::fromLatin1(key);
-            return t;
-        };
-        w = &s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
-                           {tag("room", "room+bedkey"), tag("building", "building+floor+corridor+room+bedkey"),
-                            tag("bed", "STR(bed,2,0)+rtype+room+bedkey"), tag("free", "free+room+bedkey"),
-                            tag("day1", "day1+room+bedkey"), tag("croom", "croom")});
+    bool made = false;
+    db::cursor* w = &room_matrix::plan_cursor(s, made);
+    if (made)
         cursor_stale_ = true;
-    }
     if (cursor_stale_) {
         room_matrix copy = *matrix_;
         copy.set_rows(rows_);
