@@ -1,5 +1,7 @@
 #include "calendars/a_calendar11.h"
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "desk_api/page_host.h"
@@ -36,7 +38,9 @@ QVariant activity_model::data(const QModelIndex& index, int role) const
 
 QVariant activity_model::headerData(int section, Qt::Orientation o, int role) const
 {
-    return o == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(page_.heading(section)) : QVariant();
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 1 ? QVariant(page_.name_heading()) : QVariant(page_.heading(section));
 }
 
 a_calendar11::a_calendar11(desk_api::page_host& host, QWidget* page) : list_page(host, page, s("a_calendar11")), model_(*this)
@@ -47,7 +51,49 @@ a_calendar11::a_calendar11(desk_api::page_host& host, QWidget* page) : list_page
         columns.emplace_back(QString::fromLatin1(keys[c]), c == 1 || c == 8 ? 200 : c == 3 ? 150 : 70);
     make_grid(&model_, true, columns);
     forms::form_builder().place(*this, forms::stack({forms::fill(grid)}).margins(0, 0, 0, 0));
+    search_.caption = [this] { return heading(1); };
+    search_.show = [this](const QString& text) {
+        search_shown_ = text == heading(1) ? QString() : text;
+        emit model_.headerDataChanged(Qt::Horizontal, 1, 1);
+    };
+    search_.find = [this](const QString& text) {
+        const QString want = text.trimmed();
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (rows_[size_t(i)].artd1.trimmed().toUpper().startsWith(want)) {
+                grid->setCurrentIndex(model_.index(i, 1));
+                grid->scrollTo(model_.index(i, 1), QAbstractItemView::PositionAtTop);
+                return;
+            }
+    };
+    grid->installEventFilter(this);
+    // a click on the name's heading puts the focus into the name column
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section != 1)
+            return;
+        grid->setCurrentIndex(model_.index(std::max(0, current_row()), 1));
+        grid->setFocus();
+    });
     fillgrid();
+}
+
+QString a_calendar11::name_heading() const { return search_shown_.isEmpty() ? heading(1) : search_shown_; }
+
+bool a_calendar11::type_name(const QKeyEvent& e)
+{
+    if (!grid->currentIndex().isValid() || grid->currentIndex().column() != 1)
+        return false;
+    return search_.key(e);
+}
+
+bool a_calendar11::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid) {
+        if (e->type() == QEvent::KeyPress && type_name(static_cast<QKeyEvent&>(*e)))
+            return true;
+        if (e->type() == QEvent::FocusOut)
+            search_.leave();
+    }
+    return list_page::eventFilter(watched, e);
 }
 
 a_calendar11::~a_calendar11() = default;

@@ -9,6 +9,9 @@
 
 #include "calendars/list_page.h"
 #include "engines/activity_days.h"
+#include "framework/forms/type_ahead.h"
+
+class QKeyEvent;
 
 namespace desk_api {
 class page_report;
@@ -44,12 +47,23 @@ public:
     int current_row() const;
     void set_current_row(int row);
     std::unique_ptr<desk_api::page_report> output();
+    // A key typed in the name column (column 1): the search by name, upper-cased, goes to the
+    // first row in the shown order whose name begins with it; the column's heading shows the
+    // text. True when the search took the key.
+    bool type_name(const QKeyEvent& e);
+    // The heading of column 1 as shown: the search text while one is typed.
+    QString name_heading() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class activity_model;
     activity_model model_;
     std::vector<engines::activity_days::row> rows_;
     QString last_house_;
+    forms::type_ahead search_;
+    QString search_shown_;   // the text the name heading shows, empty: its own
 };
 
 }  // namespace calendars

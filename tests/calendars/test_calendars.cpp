@@ -680,6 +680,26 @@ private slots:
             got << p->cell(r, 1) + u' ' + xbase::dtos(p->rows()[size_t(r)].regdate).right(2) + u':' + p->cell(r, 2) + u':' +
                        p->cell(r, 4) + u':' + p->cell(r, 5);
         QCOMPARE(got.join(u" | "), s("Boat trip 10::2: | City tour 10::-1:7 | City tour 11:12.00:6: | City tour 12:12.00:6:"));
+        // typing in the name column finds the first row whose name begins with the text and
+        // shows the text as the heading until another key ends the search
+        const QString heading = p->name_heading();
+        const auto type = [&](Qt::Key k, const QString& t = QString()) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+            return p->type_name(e);
+        };
+        QVERIFY(!type(Qt::Key_C, s("c")));   // not in the name column
+        p->grid->setCurrentIndex(p->grid->model()->index(0, 1));
+        QVERIFY(type(Qt::Key_C, s("c")));
+        QCOMPARE(p->current_row(), 1);
+        QCOMPARE(p->name_heading(), s("C"));
+        QVERIFY(type(Qt::Key_I, s("i")));
+        QCOMPARE(p->current_row(), 1);
+        QVERIFY(type(Qt::Key_Backspace));
+        QVERIFY(type(Qt::Key_Backspace));
+        QVERIFY(type(Qt::Key_B, s("b")));
+        QCOMPARE(p->current_row(), 0);
+        QVERIFY(!type(Qt::Key_Down));
+        QCOMPARE(p->name_heading(), heading);
     }
 
     // A report variant names a layout of the reports folder only when it is a plain name:
