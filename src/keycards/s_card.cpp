@@ -1,6 +1,7 @@
 #include "keycards/s_card.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -12,6 +13,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/cursor_model.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
@@ -87,6 +89,12 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     build.add_column(s("user"));
     for (int i = 1; i <= 40; ++i)
         build.add_column(QStringLiteral("zone%1").arg(i), {}, 40);
+    // written cards light green, open ones white (the current row in the grid's highlight)
+    grid->model_().row_colors = [this](int row) -> forms::cursor_model::row_look {
+        const db::cursor& c = session().at(k_card);
+        const bool written = !grid->model_().field_at(row, c.field_index(s("issued"))).empty();
+        return {QColor(), written ? QColor(236, 255, 232) : QColor(255, 255, 255)};
+    };
 
     build.page(s("Page2"), column({text(s("room")).width(120), count(s("bed")).top(999).width(80), text(s("arrival")).width(160),
                                    text(s("departure")).width(160), check(s("selected")), text(s("issued")).width(160), stamps()}));

@@ -4,6 +4,8 @@
 // that finds the cards locked and opens read-only, saying so.
 #include <QtTest>
 
+
+#include <QBrush>
 #include <QLabel>
 
 #include "engines/card_generation.h"
@@ -11,6 +13,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgrid.h"
 #include "keycards/keycards_forms.h"
 #include "keycards/m_card.h"
 #include "keycards/s_card.h"
@@ -97,6 +100,19 @@ void test_key_card_form::opens_for_issuing_and_writes_a_batch()
     QCOMPARE(d.count("issued"), 1);
     QCOMPARE(f->issue_cards(false), 1);
     QCOMPARE(d.count("issued"), 2);
+    // written cards are light green in the list (the current row keeps the highlight)
+    {
+        QAbstractItemModel* m = f->grid->model();
+        int green = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QColor back = m->index(r, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+            if (back == QColor(236, 255, 232))
+                ++green;
+            else
+                QCOMPARE(r, f->grid->currentIndex().row());
+        }
+        QVERIFY(green >= 1);
+    }
     QCOMPARE(f->cards_i->text(), s("2"));
     QVERIFY(!f->cmd5->isEnabled());   // the current card is written
     QVERIFY(!keycards::m_card::find());
