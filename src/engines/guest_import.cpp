@@ -672,7 +672,14 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     tests_available_ = false;
     int status = -1;
     std::vector<import_source> read;
-    for (const import_source& src : sources()) {
+    const std::vector<import_source> all = sources();
+    if (all.empty()) {
+        // nothing to read is said, not ended without a word
+        problem_ = QStringLiteral("No other installation to import from: no house names the folder of one "
+                                  "(fuser12) that is there and that this user may read");
+        return -1;
+    }
+    for (const import_source& src : all) {
         status = guest_pass(src, o, ask);
         if (status == -1)
             return -1;

@@ -103,6 +103,9 @@ void test_guest_import::sources_that_count()
     // the user's folder limit leaves it out
     auto limited = t.import([](const QString&) { return false; });
     QVERIFY(limited.sources().empty());
+    // a run with nothing to read says so
+    QCOMPARE(limited.run({}, [](const auto&, const auto&) { return std::optional<QString>(QString()); }), -1);
+    QVERIFY2(limited.problem().contains(QStringLiteral("No other installation")), qPrintable(limited.problem()));
 }
 
 void test_guest_import::a_run_links_adds_and_stamps()
