@@ -303,16 +303,22 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
         const auto name_of = [&](const QDate& dt) {
             return day_names.size() == 7 ? day_names[dt.dayOfWeek() % 7] : QLocale::c().dayName(dt.dayOfWeek(), QLocale::ShortFormat);
         };
-        // a narrow day shows the names' first letters, on every day alike
-        bool whole = true;
-        for (int w = 1; w <= 7 && whole; ++w)
-            whole = p.fontMetrics().horizontalAdvance(name_of(QDate(2030, 7, w)) + QStringLiteral(" 30")) <= day_w - 4;
+        // a narrow day shows the names' first letters, a narrower one the day's number alone, on
+        // every day alike
+        bool whole = true, letters = true;
+        for (int w = 1; w <= 7; ++w) {
+            const QString name = name_of(QDate(2030, 7, w));
+            whole = whole && p.fontMetrics().horizontalAdvance(name + QStringLiteral(" 30")) <= day_w - 4;
+            letters = letters && p.fontMetrics().horizontalAdvance(name.left(2) + QStringLiteral(" 30")) <= day_w - 4;
+        }
         for (int d = first_day; d < last_day; ++d) {
             const QDate dt = gantt_chart::date_of(d).to_qdate();
             QString text = ruler_text ? ruler_text(d) : QString();
             if (text.isEmpty()) {
                 const QString name = name_of(dt);
-                text = (whole ? name : name.left(2)) + u' ' + QString::number(dt.day());
+                text = whole ? name + u' ' + QString::number(dt.day())
+                       : letters ? name.left(2) + u' ' + QString::number(dt.day())
+                                 : QString::number(dt.day());
             }
             const QRect box(x_at(d, 0), area.top() + ruler_height / 2, day_w, ruler_height / 2);
             if (dt.dayOfWeek() >= 6)

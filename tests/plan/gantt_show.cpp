@@ -10,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
+#include "plan/a_calendar16.h"
 #include "plan/plan_forms.h"
 
 using fixtures::house_fixture;
@@ -92,6 +93,10 @@ int main(int argc, char** argv)
         if (host.page_class(p) == u"a_calendar16")
             host.activate_page(p);
     host.show();
+    // --pdf FILE: the plan printed there as well, to look at the paper
+    if (const int at = int(app.arguments().indexOf(s("--pdf"))); at > 0 && at + 1 < app.arguments().size())
+        if (auto* gantt = host.findChild<plan::a_calendar16*>())
+            gantt->print_plan(app.arguments().at(at + 1));
     QTimer::singleShot(15000, &app, &QApplication::quit);
     return app.exec();
 }
