@@ -22,7 +22,6 @@ class test_guest_opens : public QObject {
 private slots:
     void initTestCase() { reservation::register_forms(); }
     void init() { fixtures::sign_on(); }
-    void cleanup() { desk_api::reser_pool::as_reser().clear(); }
 
     void opened_from_history_and_active_list_data()
     {
@@ -44,6 +43,9 @@ private slots:
         QFETCH(bool, own_house_only);
         QFETCH(bool, opened);
         fixtures::form_desk d;
+        // the pooled reservation forms go before the house they work on: its database is
+        // dropped with the desk, and a form still holding it would lose its connection
+        const auto release_forms = qScopeGuard([] { desk_api::reser_pool::as_reser().clear(); });
         d.h.house();
         d.h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(1),
                         {{QStringLiteral("count"), xbase::decimal(2)}, {QStringLiteral("regcode"), QStringLiteral("21")}});
