@@ -195,6 +195,8 @@ public:
     }
 
     bool broken() const { return broken_; }
+    // whether there is a condition to hold (it may read the row's house)
+    bool active() const { return eval_ != nullptr; }
     int failures() const { return failures_; }
 
     // One run-log line for the rows the filter failed on.
@@ -278,6 +280,8 @@ private:
         const QString key = org + frm;
         if ((!house.isEmpty() && key != house) || !admitted(key))
             return;
+        if (filter.active())
+            house_cursor_on(key);
         const QString ident = dates_.text(s("ident"));
         const bool with_reservation = !ident.trimmed().isEmpty();
         reservation_ = with_reservation && reser_.seek(key + ident, db::seek_mode::exact);
@@ -318,15 +322,48 @@ private:
     }
 
     // The house keeps due dates, and the user may see it.
+    // What the walk needs of a house, read once a fill (the rows of all houses come mixed in
+    // due order, a few houses for thousands of rows).
+    struct house_info {
+        bool listed = false;   // it keeps due dates and the user may see it
+        QString nelvpos_st, nelvpos_no, nelvpos_dr, account_p, account_c;
+        long long showf_b = 0;
+    };
+
+    const house_info& house_of(const QString& key)
+    {
+        auto it = houses_.find(key);
+        if (it != houses_.end())
+            return it->second;
+        house_info h;
+        if (firm_.seek(key, db::seek_mode::exact)) {
+            h.listed = firm_.text(s("term_st")) == u"Y" && framework::house_access::allowed(c_.limitfirm, key)
+                       && !(c_.r_firm && key != own_ && (has_own_ || key != deflt_));
+            h.nelvpos_st = firm_.text(s("nelvpos_st"));
+            h.nelvpos_no = firm_.text(s("nelvpos_no"));
+            h.nelvpos_dr = firm_.text(s("nelvpos_dr"));
+            h.account_p = firm_.text(s("account_p"));
+            h.account_c = firm_.text(s("account_c"));
+            h.showf_b = firm_.number(s("showf_b")).to_int();
+        }
+        firm_at_ = key;
+        return houses_.emplace(key, std::move(h)).first->second;
+    }
+
+    // The house cursor on the row's house, for a user filter that reads it.
+    void house_cursor_on(const QString& key)
+    {
+        if (firm_at_ == key)
+            return;
+        firm_.seek(key, db::seek_mode::exact);
+        firm_at_ = key;
+    }
+
+    // The house keeps due dates, and the user may see it.
     bool admitted(const QString& key)
     {
-        if (!firm_.seek(key, db::seek_mode::exact) || firm_.text(s("term_st")) != u"Y")
-            return false;
-        if (!framework::house_access::allowed(c_.limitfirm, key))
-            return false;
-        if (c_.automode && !dates_.logical(s("autoctrl")))
-            return false;
-        return !(c_.r_firm && key != own_ && (has_own_ || key != deflt_));
+        house_ = &house_of(key);
+        return house_->listed && !(c_.automode && !dates_.logical(s("autoctrl")));
     }
 
     bool still_open(row& r, const QString& key)
@@ -358,13 +395,13 @@ private:
                     program_ = &p;
             }
         }
-        return program_ && firm_.text(s("nelvpos_st")) == u"1";
+        return program_ && house_->nelvpos_st == u"1";
     }
 
     auto balance(bool prepayment)
     {
-        return ask_balance(*program_, {c_.user, c_.seclevel, firm_.text(s("nelvpos_no")), firm_.text(s("nelvpos_dr")),
-                                       firm_.text(prepayment ? s("account_p") : s("account_c")), prepayment, reser_.text(s("reg")),
+        return ask_balance(*program_, {c_.user, c_.seclevel, house_->nelvpos_no, house_->nelvpos_dr,
+                                       prepayment ? house_->account_p : house_->account_c, prepayment, reser_.text(s("reg")),
                                        dd_.s_.inst().root()},
                            s("a_dates"));
     }
@@ -437,7 +474,7 @@ private:
         if (!paths.seek(key + r.ident) || paths.text(s("org")) + paths.text(s("firm")) + paths.text(s("ident")) != key + r.ident)
             return true;
         const long long nights = paths.number(s("nights")).to_int();
-        if (nights > firm_.number(s("showf_b")).to_int())
+        if (nights > house_->showf_b)
             return true;
         if (!dd_.waiting_test) {
             ++out_.waiting_untested;
@@ -492,6 +529,9 @@ private:
     bool program_asked_ = false;
     std::vector<row> to_close_;
     std::map<QString, QString> type_names_;
+    std::map<QString, house_info> houses_;
+    const house_info* house_ = nullptr;   // the row's
+    QString firm_at_;                      // the house the house cursor is on
     // the row under the walk
     bool reservation_ = false;
     xbase::date departure_;
