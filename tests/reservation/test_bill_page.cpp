@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QDropEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -253,6 +255,63 @@ private slots:
         QVERIFY(!d.page->head_open());
         QVERIFY(!d.page->jcmdadd());
         QVERIFY(!d.page->set_cell(s("jquantity"), value(dec("5"))));
+        d.form->btns->cmdedit_click(true);
+    }
+
+    // A price or quantity typed into a line's cell beyond what the field holds is refused at
+    // the cell with the field's range in words: the line keeps its figures, and the bill's
+    // totals stay what they were (nothing overflows further on).
+    void a_cell_beyond_its_field_is_refused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("price of ten billion") << 4 << s("10000000000") << false;
+        QTest::newRow("a price that fits") << 4 << s("95") << true;
+        QTest::newRow("quantity of ten billion") << 1 << s("10000000000") << false;
+    }
+    void a_cell_beyond_its_field_is_refused()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        house_fixture h;
+        make_house(h);
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.page->jcmdhadd());
+        QVERIFY(d.page->jcmdadd());
+        QVERIFY(d.page->set_cell(s("article"), value(s("ROOM"))));
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(d.num(w, "amount"), s("80.00"));
+        auto* grid = d.page->findChild<QTableView*>(s("i_grid1"));
+        QVERIFY(grid);
+        const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(e->parentWidget()))
+                editor = e;
+        QVERIFY(editor);
+        editor->setText(typed);
+        // as the delegate does on Enter: the cell's text to the row
+        QWidget* const whole = editor->parentWidget() != grid->viewport() ? editor->parentWidget() : editor;
+        QVERIFY(QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, whole)));
+        m_errormsg* shown = m_errormsg::find();
+        if (taken) {
+            QVERIFY(!shown || shown->text().trimmed().isEmpty());
+            QCOMPARE(d.num(w, "amount"), s("95.00"));
+        } else {
+            QVERIFY(shown);
+            QVERIFY2(shown->text().contains(s("The value must lie between")), qPrintable(shown->text()));
+            QCOMPARE(d.num(w, "pricea"), s("80.00"));
+            QCOMPARE(d.num(w, "amount"), s("80.00"));
+            QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("80.00"));
+        }
+        m_errormsg::release_window();
         d.form->btns->cmdedit_click(true);
     }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 
+#include "framework/forms/form_control.h"
 #include "framework/general_procedures.h"
 #include "platform/db/cursor_estimate.h"
 #include "platform/db/cursor_page.h"
@@ -728,6 +730,10 @@ bool cursor_model::setData(const QModelIndex& index, const QVariant& value, int 
     default:
         v = xbase::value(xbase::val(text, cursor_->owner().settings()));
         break;
+    }
+    if (std::optional<QString> range = number_range_refusal(cursor_->def().field(f), v)) {
+        refusal_ = std::move(*range);
+        return false;
     }
     try {
         cursor_->replace(f, v);

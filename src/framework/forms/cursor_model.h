@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -74,6 +75,9 @@ public:
     void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Why the last typed cell was not taken (a number beyond its field), once: the view
+    // tells the user.
+    QString take_refusal() { return std::exchange(refusal_, QString()); }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void set_editable(bool on);
     // The row headers are deletion marks (grid_view::set_deletion_mark): blank, never row
@@ -168,6 +172,7 @@ private:
     std::map<int, std::function<QString(int row)>> column_text_;
     int page_ = 64;
     bool editable_ = false;
+    QString refusal_;
     bool row_marks_ = false;
     bool suspended_ = false;
     bool stale_ = false;  // changed while suspended

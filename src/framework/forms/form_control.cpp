@@ -161,10 +161,6 @@ void form_control::refresh()
     on_refresh();
 }
 
-namespace {
-
-// The words of a number that a number field cannot hold (its width and decimals give the
-// range: the sign takes a digit's place); nothing when it fits or the field is no number.
 std::optional<QString> number_range_refusal(const db::field_def& f, const xbase::value& v)
 {
     if (f.type != xbase::kind::number || !v.is_numeric())
@@ -183,8 +179,6 @@ std::optional<QString> number_range_refusal(const db::field_def& f, const xbase:
     return QStringLiteral("The value must lie between %1 and %2.")
         .arg(xbase::transform(xbase::value(low), picture).trimmed(), xbase::transform(xbase::value(high), picture).trimmed());
 }
-
-}  // namespace
 
 bool form_control::write_source()
 {

@@ -29,6 +29,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -44,6 +45,7 @@ class nelvform;
 
 namespace db {
 class cursor;
+struct field_def;
 }
 
 Q_DECLARE_LOGGING_CATEGORY(lc_forms)
@@ -192,6 +194,11 @@ bool is_input_control(const form_control& c);
 void walk_controls(QObject* root, const std::function<bool(form_control&)>& visit);
 // The page frame below `root` named `name`, nullptr when none.
 QTabWidget* find_page_frame(QObject* root, const QString& name = QStringLiteral("Nelvpageframe1"));
+
+// The words of a number that a number field cannot hold (its width and decimals give the
+// range: the sign takes a digit's place); nothing when it fits or the field is no number.
+// Inputs and grid cells refuse such a number with them before the store would.
+std::optional<QString> number_range_refusal(const db::field_def& f, const xbase::value& v);
 
 // The field's rule of the control's form, where it names a code list ("IL", "NL") or a
 // range: false (and the value refused with the rule's message) when the value breaks it.

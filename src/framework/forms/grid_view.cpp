@@ -5,6 +5,7 @@
 
 #include "framework/forms/grid_column.h"
 #include "framework/forms/grid_delegate.h"
+#include "framework/forms/m_errormsg.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -281,6 +282,16 @@ void set_worked_hidden(nelvform& form, bool on)
 bool worked_hidden(const nelvform& form)
 {
     return !form.isVisible() && form.property(worked_hidden_property).toBool();
+}
+
+void grid_view::commitData(QWidget* editor)
+{
+    QTableView::commitData(editor);
+    const QString refused = model_data_.take_refusal();
+    if (refused.isEmpty())
+        return;
+    nelvform* f = form();
+    m_errormsg::show_messages(refused + QStringLiteral("\r\n"), false, f ? f->form_name() : name(), f ? static_cast<QWidget*>(f) : this);
 }
 
 }  // namespace forms

@@ -86,6 +86,8 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A typed cell that its field cannot hold is not taken, and the user told why.
+    void commitData(QWidget* editor) override;
     // A hidden grid (a page not shown) lets its rows go at each change without reading them
     // again; it reads them once when it shows.
     void showEvent(QShowEvent* e) override;
