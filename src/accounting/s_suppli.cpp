@@ -1,6 +1,5 @@
 #include "accounting/s_suppli.h"
 
-#include <QEvent>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -420,13 +419,6 @@ bool s_suppli::paste()
     forms::confirm(*opts_.target);
     close();
     return true;
-}
-
-void s_suppli::changeEvent(QEvent* e)
-{
-    nelvform::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && bar)
-        bar->buttonrefresh();
 }
 
 // --- print -------------------------------------------------------------------------------

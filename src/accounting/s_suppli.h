@@ -105,9 +105,6 @@ public:
     void city_left();
     void reset_address();
 
-protected:
-    void changeEvent(QEvent* e) override;
-
 private:
     void open_tables();
     void build_list();

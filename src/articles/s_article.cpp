@@ -795,11 +795,4 @@ bool s_article::paste()
     return true;
 }
 
-void s_article::changeEvent(QEvent* e)
-{
-    nelvform::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && bar)
-        bar->buttonrefresh();
-}
-
 }  // namespace articles

@@ -101,9 +101,6 @@ public:
     void init() override;
     void refresh_form() override;
 
-protected:
-    void changeEvent(QEvent* e) override;
-
 private:
     s_article(bool second, options o, QWidget* parent);
     void open_tables(const std::shared_ptr<db::installation>& package);

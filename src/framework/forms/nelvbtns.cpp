@@ -3,6 +3,7 @@
 #include "framework/forms/nelvbtns.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -154,6 +155,13 @@ void nelvbtns::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     settle_all();
+}
+
+void nelvbtns::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        buttonrefresh();
 }
 
 // Captions, tooltips and status texts of both faces, and the security rule, from the

@@ -167,6 +167,9 @@ public:
 protected:
     // The looks that waited while the form was worked on hidden, applied once.
     void showEvent(QShowEvent* e) override;
+    // The form's window comes to the front: what another window changed meanwhile (a caller
+    // to paste into, a record saved elsewhere) shows in the buttons.
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class house_copy;
