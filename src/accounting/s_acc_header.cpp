@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+#include "desk_api/popup_values.h"
 #include "engines/accounting_header.h"
 #include "engines/accounting_receivables.h"
 #include "engines/desk_movement.h"
@@ -101,11 +102,9 @@ void s_acc::wire_header()
 {
     connect(i_posd, &QComboBox::activated, this, [this] { desk_changed(); });
     connect(i_article1, &QComboBox::activated, this, [this] { article_changed(true); });
-    connect(cmdorderar, &QPushButton::clicked, this, [this] {
+    desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] {
         // by article number or by match code, keeping the chosen article
-        QString& order = framework::g().inst.g_ar_order;
-        order = order.startsWith(u'2') ? s("1") : s("2");
-        i_article1->order(order);
+        i_article1->order(framework::g().inst.g_ar_order);
         i_article1->set_article(xbase::padr(i_article->text().trimmed(), 8).left(8));
     });
     connect(i_calc, &QPushButton::clicked, this, [this] { calc_button(); });

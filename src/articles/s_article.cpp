@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 
+#include "desk_api/popup_values.h"
 #include "framework/forms/article_drag.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
@@ -346,7 +347,7 @@ void s_article::build_components_page()
                       stretch()}));
     date_box_->value_kind = xbase::kind::date;
     order->setFocusPolicy(Qt::NoFocus);
-    connect(order, &QPushButton::clicked, this, [this] { toggle_order(false); });
+    desk_api::popup_values::order_button(*order, nelv1, [this] { reorder_articles(false); });
     for (int n = 1; n <= 10; ++n) {
         component_row& r = rows_[size_t(n - 1)];
         r.amount->setAlignment(Qt::AlignRight);
@@ -377,7 +378,7 @@ void s_article::build_package_page()
                                                   make<nelvcmdbutton>(s("cmdorderad")).into(order)})})),
                       stretch()}));
     order->setFocusPolicy(Qt::NoFocus);
-    connect(order, &QPushButton::clicked, this, [this] { toggle_order(true); });
+    desk_api::popup_values::order_button(*order, nelv1, [this] { reorder_articles(true); });
     connect(addday_.picker, &QComboBox::activated, this, [this] {
         if (bar->editmode())
             component_typed(0, addday_.picker->article());
@@ -679,10 +680,9 @@ void s_article::refresh_length()
             w->setVisible(addday);
 }
 
-void s_article::toggle_order(bool addday_only)
+void s_article::reorder_articles(bool addday_only)
 {
-    QString& order = framework::g().inst.g_ar_order;
-    order = order.startsWith(u'2') ? s("1") : s("2");
+    const QString& order = framework::g().inst.g_ar_order;
     for (int n = 0; n <= 10; ++n) {
         component_row& r = n == 0 ? addday_ : rows_[size_t(n - 1)];
         if (!r.picker || (addday_only && n != 0) || (!addday_only && n == 0))

@@ -118,7 +118,8 @@ private:
     void refresh_length();
     void name_defaults();
     void component_typed(int n, const QString& value);
-    void toggle_order(bool addday_only);
+    // The article pickers re-sorted in the order chosen on the order menu (g_ar_order).
+    void reorder_articles(bool addday_only);
     void position_on_target();
     QString text(const char* field) const;
     QString house_key() const;

@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "desk_api/popup_values.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -192,7 +193,7 @@ void s_firm::build_articles_page()
                                 make<nelvdescript>(QStringLiteral("d_") + f).stretch(1).into(m.name)}));
     }
     build.page(QStringLiteral("Page4"), columns(column(std::move(left)), column(std::move(right))), page_heading());
-    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] { reorder_articles(); });
     for (qsizetype n = 0; n < article_fields.size(); ++n) {
         const QString f = article_fields[n];
         const made_article m = made[size_t(n)];
@@ -467,10 +468,9 @@ QString s_firm::article_name(const QString& article) const
     return xbase::rtrim(a.text(QStringLiteral("artd1")));
 }
 
-void s_firm::toggle_article_order()
+void s_firm::reorder_articles()
 {
-    QString& order = framework::g().inst.g_ar_order;
-    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    const QString& order = framework::g().inst.g_ar_order;
     for (const article_input& a : articles_) {
         a.picker->order(order);
         a.picker->set_article(xbase::padr(text(a.field), 8).left(8));

@@ -39,8 +39,9 @@ public:
     void orgc_left();
     void housetype_left();
     void article_left(const QString& field, const QString& value);
-    // The list-order button: the article pickers by number or by match code (g_ar_order).
-    void toggle_article_order();
+    // The article pickers re-sorted in the order chosen on the order menu (g_ar_order: by
+    // number or by match code).
+    void reorder_articles();
 
 private:
     // The pages, in their order, and the bar's rules.

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 
+#include "desk_api/popup_values.h"
 #include "engines/dated_values.h"
 #include "engines/room_master_check.h"
 #include "framework/forms/i_article.h"
@@ -132,7 +133,7 @@ s_room::s_room(QWidget* parent)
     further.push_back(stamps());
     build.page(QStringLiteral("Page3"), column(std::move(further)));
     connect(colour, &QPushButton::clicked, this, [this] { choose_colour(); });
-    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] { reorder_articles(); });
     for (int n = 0; n < 4; ++n) {
         auto [b, pick, name, price] = made[n];
         price->setAlignment(Qt::AlignRight);
@@ -288,10 +289,9 @@ void s_room::show_colour()
     swatch_->setPalette(pal);
 }
 
-void s_room::toggle_article_order()
+void s_room::reorder_articles()
 {
-    QString& order = framework::g().inst.g_ar_order;
-    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    const QString& order = framework::g().inst.g_ar_order;
     for (const article_input& a : articles_) {
         a.picker->order(order);
         a.picker->set_article(xbase::padr(text(a.field), 8).left(8));

@@ -37,8 +37,9 @@ public:
     void choose_colour();
     // Sets the colour as the dialog would (false when the form is not editing).
     bool set_colour(long long rgb);
-    // The article-order button: the pickers by number or by match code (g_ar_order).
-    void toggle_article_order();
+    // The article pickers re-sorted in the order chosen on the order menu (g_ar_order: by
+    // number or by match code).
+    void reorder_articles();
     // The reservation number of a booking of the stored room, empty when none holds it.
     QString booking_reg() const;
 

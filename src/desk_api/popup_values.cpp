@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include <QAbstractButton>
+
 #include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 
@@ -100,6 +102,14 @@ bool popup_values::popup014(nelv& n, const QPoint& where)
         return false;
     order = chosen;
     return true;
+}
+
+void popup_values::order_button(QAbstractButton& button, nelv& n, std::function<void()> reorder)
+{
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&button, &n, reorder = std::move(reorder)] {
+        if (popup014(n, button.mapToGlobal(button.rect().bottomLeft())))
+            reorder();
+    });
 }
 
 }  // namespace desk_api

@@ -5,9 +5,12 @@
 // applies a non-empty result.
 #pragma once
 
+#include <functional>
+
 #include <QPoint>
 #include <QString>
 
+class QAbstractButton;
 class nelv;
 
 namespace desk_api {
@@ -29,6 +32,9 @@ public:
     // The order of article pick lists (g_ar_order "1" by code, "2" by matchcode); true when
     // the choice changed it, so that the caller rebuilds its lists.
     static bool popup014(nelv& n, const QPoint& where);
+    // The article-order button `cmdorderar` of a form: popup014 under the button on each
+    // click; `reorder` re-sorts the form's article pickers when the order changed.
+    static void order_button(QAbstractButton& button, nelv& n, std::function<void()> reorder);
 };
 
 }  // namespace desk_api

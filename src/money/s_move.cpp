@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QLabel>
 
+#include "desk_api/popup_values.h"
 #include "engines/desk_booking.h"
 #include "engines/desk_movement.h"
 #include "engines/desk_shift.h"
@@ -159,7 +160,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     });
     i_article1->usestock = true;  // counted stock articles only
     connect(i_article1, &QComboBox::activated, this, [this] { article_picked(); });
-    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] { reorder_articles(); });
     on_start([this] {
         corg = forms::house_pickers::start_org();
         forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
@@ -393,12 +394,10 @@ void s_move::fill_articles()
     i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
 }
 
-void s_move::toggle_article_order()
+void s_move::reorder_articles()
 {
     // by article number or by match code, keeping the chosen article
-    QString& order = framework::g().inst.g_ar_order;
-    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
-    i_article1->order(order);
+    i_article1->order(framework::g().inst.g_ar_order);
     i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
 }
 

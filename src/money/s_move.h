@@ -76,7 +76,8 @@ private:
     void article_typed();
     void article_picked();
     void fill_articles();
-    void toggle_article_order();
+    // The article picker re-sorted in the order chosen on the order menu (g_ar_order).
+    void reorder_articles();
     void desk_states();
     QString receiving_list();
     QString text_of(const char* field) const;

@@ -17,6 +17,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/shortcut_menu.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
@@ -244,12 +245,14 @@ private slots:
     }
 
     // An article number typed into a local tax is padded to 8; the name beside it is the
-    // house's article of that number, else empty; the order button turns every picker.
+    // house's article of that number, else empty; the order button's menu re-sorts every picker.
     void article_fields()
     {
         houses h;
         h.row("s_article", {{"org", "001"}, {"firm", "001"}, {"article", "CITYTAX"}, {"artd1", "City tax"}});
         h.row("s_article", {{"org", "001"}, {"firm", "002"}, {"article", "AB"}, {"artd1", "Other house's article"}});
+        h.label(QStringLiteral("MU"), {}, {}, QStringLiteral("popup014_1"), QStringLiteral("Articles by code"));
+        h.label(QStringLiteral("MU"), {}, {}, QStringLiteral("popup014_2"), QStringLiteral("Articles by matchcode"));
         config::s_firm f;
         f.start();
         go_to(f, QStringLiteral("001001"));
@@ -259,8 +262,18 @@ private slots:
         QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax3")).text(), QString());
         QVERIFY(enter_value(f, "i_ltax", QStringLiteral("CITYTAX")));
         QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax")).text(), QStringLiteral("City tax"));
+        // the order button's menu: the second entry sorts the pickers by match code
         QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("1"));
-        f.toggle_article_order();
+        QStringList offered;
+        framework::g().run.g_autostart = false;   // a desk, where menus open
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& menu) {
+            for (const auto& e : menu.entries())
+                offered << QString::number(e.bar) + (e.checked ? QStringLiteral("*") : QString());
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, 2};
+        });
+        f.findChild<QPushButton*>(QStringLiteral("cmdorderar"))->click();
+        forms::shortcut_menu::set_responder({});
+        QCOMPARE(offered, (QStringList{QStringLiteral("1*"), QStringLiteral("2")}));
         QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("2"));
     }
 

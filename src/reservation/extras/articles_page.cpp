@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "desk_api/popup_values.h"
 #include "engines/dated_values.h"
 #include "engines/f_hq.h"
 #include "engines/reser_article_price.h"
@@ -136,11 +137,9 @@ void articles_page::build()
         if (editing())
             type_article(picker_->article());
     });
-    connect(order_button_, &QPushButton::clicked, this, [this] {
+    desk_api::popup_values::order_button(*order_button_, form_.nelv1, [this] {
         // the program-wide article order: by number or by match code
-        QString& order = framework::g().inst.g_ar_order;
-        order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
-        picker_->order(order);
+        picker_->order(framework::g().inst.g_ar_order);
         picker_->set_article(xbase::padr(rows().text(QStringLiteral("article")), 8).left(8));
     });
     page_builder(form_).place(*this, stack({header_->line(),

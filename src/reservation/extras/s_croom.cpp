@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "desk_api/popup_values.h"
 #include "engines/croom_grid.h"
 #include "engines/croom_master_check.h"
 #include "framework/forms/child_rows_grid.h"
@@ -128,10 +129,8 @@ s_croom::s_croom(QWidget* parent)
             prices->refill();
         refresh_form();
     });
-    connect(order_button_, &QPushButton::clicked, this, [this] {
-        QString& order = framework::g().inst.g_ar_order;
-        order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
-        picker_->order(order);
+    desk_api::popup_values::order_button(*order_button_, nelv1, [this] {
+        picker_->order(framework::g().inst.g_ar_order);
         picker_->set_article(xbase::padr(text(QStringLiteral("article")), 8).left(8));
     });
     bar->hooks.buttonrefresh = [this] { picker_->setEnabled(bar->editmode()); };
