@@ -49,7 +49,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
     {
         forms::grid_delegate::initStyleOption(o, index);
-        if (o->state & QStyle::State_Selected)
+        if ((o->state & QStyle::State_Selected) || grid_.model_().highlighted(index.row()))
             return;  // the current row in the highlight's own colours
         const QColor ink = grid_.cell_open(index.row(), index.column()) ? QColor(Qt::blue) : QColor(Qt::black);
         o->palette.setColor(QPalette::Text, ink);

@@ -628,6 +628,12 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
     return r ? cell(*r, index, role) : QVariant();
 }
 
+bool cursor_model::highlighted(int row) const
+{
+    const db::row_view* r = fetch(row);
+    return r && highlight_ != 0 && r->mark.recno == highlight_;
+}
+
 void cursor_model::multiData(const QModelIndex& index, QModelRoleDataSpan roles) const
 {
     const db::row_view* r = index.isValid() ? fetch(index.row()) : nullptr;

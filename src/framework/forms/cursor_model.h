@@ -114,6 +114,8 @@ public:
     // The record marked as current (white on blue); the cursor's by default.
     void set_highlight(long long recno);
     long long highlight() const { return highlight_; }
+    // The row shows the current record (in the highlight's colours).
+    bool highlighted(int row) const;
 
     // Everything read is forgotten and read again when asked for (after the rows changed).
     void reload();
