@@ -2434,6 +2434,9 @@ private slots:
         // under the chooser. The clerk attaches a letter through the file dialog (its name
         // typed), which the save copies into the document folder; the list then shows its
         // type's description.
+        if (desk4->wait_for(QStringLiteral("form"), QStringLiteral("Key cards"), 1000))
+            DO(*desk4, click(QStringLiteral("cmdExit")));
+        SEES(*desk4, "form", "Reservations");
         DO(*desk4, click(QStringLiteral("cmd2")));
         SEES(*desk4, "form", "Documents");
         SEES_EXACTLY(*desk4, "rows grdauto", "3");
@@ -2464,7 +2467,7 @@ private slots:
         STORED(QStringLiteral("SELECT olename, olepath, oletype FROM s_auto WHERE ident1 = ? AND oletitle = 'Welcome letter'"),
                "welcome.pdf docs\\ PD", ident);
         QVERIFY(QFile::exists(demo->root() + QStringLiteral("/docs/welcome.pdf")));
-        DO(*desk4, key(QStringLiteral("Escape")));
+        DO(*desk4, click(QStringLiteral("cmdClose")));
         SEES(*desk4, "form", "Reservations");
         QVERIFY2(desk4->exit_through_menu(), qPrintable(desk4->report()));
         done();
