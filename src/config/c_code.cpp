@@ -3,13 +3,16 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
+#include "engines/registration_web.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace config {
@@ -47,6 +50,11 @@ c_code::c_code(QWidget* parent)
                                                            control_pos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                                                            return control_pos;
                                                        })}),
+                       // the registration service's password, typed masked, kept sealed
+                       text(QStringLiteral("scanpw")).unbound().width(160).into(scanpw).then([](QWidget* w) {
+                           if (auto* e = dynamic_cast<QLineEdit*>(w))
+                               e->setEchoMode(QLineEdit::Password);
+                       }),
                        widget([this](QWidget* page) -> QWidget* {
                            return descriptions = new forms::c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
                                                                  QStringLiteral("c_code_d"), page);
@@ -73,14 +81,43 @@ c_code::c_code(QWidget* parent)
             nelv1.add_finding(QStringLiteral("field"), nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msglevel30"))
                                                             ? nelv1.label()
                                                             : QStringLiteral("The key-card settings need security level 30."));
+        seal_scanweb_password();
     };
     set_designed_size(700, 620);
+}
+
+bool c_code::scanweb_row() const
+{
+    db::cursor* c = const_cast<c_code*>(this)->cursor(edited_alias());
+    return c && !c->eof() && !c->bof() && c->text(QStringLiteral("field")).trimmed() == u"scanweb";
+}
+
+void c_code::seal_scanweb_password()
+{
+    if (!scanweb_row())
+        return;
+    db::cursor& c = *cursor(edited_alias());
+    const QString typed = scanpw->text();
+    QString problem;
+    const std::optional<QString> stored = engines::registration_web::service::seal_password(
+        session().inst().root(), c.text(QStringLiteral("code")), xbase::rtrim(c.text(QStringLiteral("control"))), typed, problem);
+    if (!stored) {
+        nelv1.add_finding(QStringLiteral("control"), QStringLiteral("The password could not be stored: ") + problem + QStringLiteral("\r\n"));
+        return;
+    }
+    c.replace(QStringLiteral("control"), xbase::value(*stored));
+    scanpw->setText(QString());
 }
 
 void c_code::refresh_form()
 {
     forms::config_editor::refresh_form();
     descriptions->refill();
+    // the password box serves the registration service's rows only
+    const bool scanweb = scanweb_row();
+    scanpw->setVisible(scanweb);
+    if (QWidget* prompt = findChild<nelvprompt*>(QStringLiteral("scanpw")))
+        prompt->setVisible(scanweb);
 }
 
 void c_code::show_control_pos()

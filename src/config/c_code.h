@@ -2,7 +2,9 @@
 // board types, cash desks, switches ...) is rows of c_code, one per list and code, with the
 // code's positional parameter string `control`; the editor edits any row with that raw
 // string, and shows beside the string the caret's position (control_pos), which the list
-// layouts count in.
+// layouts count in. A row of the registration service's list "scanweb" keeps no password:
+// the one typed in the masked box `i_scanpw` (or a clear one typed in the string's third
+// field) goes sealed into the installation's device file, and the string keeps "*".
 #pragma once
 
 #include <QTimer>
@@ -26,6 +28,7 @@ public:
     nelvtextbox* control = nullptr;  // i_control
     QLabel* control_pos = nullptr;   // the caret's 1-based position while i_control has the focus
     forms::c_code_grid* descriptions = nullptr;
+    nelvtextbox* scanpw = nullptr;   // i_scanpw: the "scanweb" password, masked
     void show_control_pos();
 
     void refresh_form() override;
@@ -34,6 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool scanweb_row() const;
+    void seal_scanweb_password();
+
     QTimer pos_timer_;
 };
 

@@ -171,14 +171,7 @@ QString m_mail::reply(bool with_quote)
 QString m_mail::mail_script()
 {
     // the first script of type "91", command "2"
-    const QString alias = s("w_mail_script");
-    db::cursor& codes = session().open(s("c_autocode"), alias);
-    codes.set_order(s("lkey"));
-    QString script;
-    if (codes.seek(s("912")) && codes.text(s("oletype")) + codes.text(s("olecmd")) == u"912")
-        script = codes.text(s("olecode"));
-    session().close(alias);
-    return script;
+    return forms::ole::find_script(session(), s("912"));
 }
 
 void m_mail::keyPressEvent(QKeyEvent* e)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include "framework/device_secrets.h"
 #include "platform/xbase/convert.h"
 
 namespace engines {
@@ -118,6 +119,28 @@ std::optional<service> service::parse(const QString& control)
     if (out.url.isEmpty())
         return std::nullopt;
     return out;
+}
+
+QString service::secret_name(const QString& code)
+{
+    return QStringLiteral("scanweb.") + code.trimmed();
+}
+
+std::optional<QString> service::seal_password(const QString& root, const QString& code, const QString& control,
+                                              const QString& typed, QString& problem)
+{
+    QStringList f = control.split(u',');
+    const QString inline_password = f.value(2).trimmed();
+    const bool marked = !inline_password.isEmpty() && inline_password.count(u'*') == inline_password.size();
+    const QString password = !typed.trimmed().isEmpty() ? typed.trimmed() : marked ? QString() : inline_password;
+    if (password.isEmpty())
+        return control;
+    if (!framework::device_secrets::write(root, secret_name(code), password, problem))
+        return std::nullopt;
+    while (f.size() < 3)
+        f << QString();
+    f[2] = QStringLiteral("*");
+    return f.join(u',');
 }
 
 QByteArray send_message(const reservation& r, const traveller& main, const std::vector<traveller>& further)

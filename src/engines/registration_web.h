@@ -25,6 +25,14 @@ struct service {
     QString url, login, password, flag;
     // A row that is there and names a URL; nothing when the function is off.
     static std::optional<service> parse(const QString& control);
+    // The device-file entry that holds the password of the row `code` ("scanweb.send").
+    static QString secret_name(const QString& code);
+    // The control text as it may be stored: a password (`typed` apart, else a clear one in
+    // the text's third field) goes sealed into the device file of the installation in
+    // `root`, and the field keeps the mark "*". The text unchanged when there is nothing to
+    // seal; nothing, with `problem`, when the device file refuses the entry.
+    static std::optional<QString> seal_password(const QString& root, const QString& code, const QString& control,
+                                                const QString& typed, QString& problem);
 };
 
 struct path {

@@ -74,10 +74,10 @@ void apply(const scan_result& scan, traveller& t, bool main, const mapping& m)
 }
 
 filed file_results(const scan_result& scan, const QString& prefix, const file_switches& on, document_store& store,
-                   document_store::document d)
+                   document_store::document d, const title_evaluator& title)
 {
     filed out;
-    struct piece { bool on; QString suffix, title; QByteArray bytes; };
+    struct piece { bool on; QString suffix, title; QByteArray bytes; QString expression, code; };
     QByteArray lines;
     for (const auto& [name, text] : scan.lines)
         lines += (name + QStringLiteral(" = \"") + text + QStringLiteral("\"\r\n")).toUtf8();
@@ -85,9 +85,12 @@ filed file_results(const scan_result& scan, const QString& prefix, const file_sw
     QString names = (scan.value(QStringLiteral("FirstName")) + u' ' + scan.value(QStringLiteral("LastName"))).trimmed();
     if (names.isEmpty())
         names = QStringLiteral("Scan");
-    const piece pieces[] = {{on.photo && !scan.photo.isEmpty(), QStringLiteral("_photo.jpg"), QStringLiteral(" - Photo"), scan.photo},
-                            {on.fields, QStringLiteral("_scanflds.txt"), QStringLiteral(" - Scanner Fields"), lines},
-                            {on.fullimg && !scan.fullimg.isEmpty(), QStringLiteral("_fullimg.jpg"), QStringLiteral(" - Full Image"), scan.fullimg}};
+    const piece pieces[] = {{on.photo && !scan.photo.isEmpty(), QStringLiteral("_photo.jpg"), QStringLiteral(" - Photo"), scan.photo,
+                             on.photo_title, QStringLiteral("photo")},
+                            {on.fields, QStringLiteral("_scanflds.txt"), QStringLiteral(" - Scanner Fields"), lines, on.fields_title,
+                             QStringLiteral("scanflds")},
+                            {on.fullimg && !scan.fullimg.isEmpty(), QStringLiteral("_fullimg.jpg"), QStringLiteral(" - Full Image"),
+                             scan.fullimg, on.fullimg_title, QStringLiteral("fullimg")}};
     for (const piece& p : pieces) {
         if (!p.on)
             continue;
@@ -105,6 +108,9 @@ filed file_results(const scan_result& scan, const QString& prefix, const file_sw
             continue;
         const QFileInfo info(prefix + p.suffix);
         d.title = names + p.title;
+        if (title && !p.expression.trimmed().isEmpty())
+            if (const std::optional<QString> own = title(p.expression, p.code))
+                d.title = own->trimmed();
         const document_store::result r = store.attach(d, info.absolutePath(), info.fileName());
         if (r.what == document_store::outcome::added)
             ++out.attached;

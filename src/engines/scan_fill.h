@@ -37,7 +37,13 @@ int width(const QString& field);
 
 struct file_switches {
     bool photo = false, fields = false, fullimg = false;
+    // the title expressions of the three documents (list "scandoc", field 2); blank: the
+    // default title ("<first name> <last name> - Photo" ...)
+    QString photo_title, fields_title, fullimg_title;
 };
+// A title expression's value as text (`code`: "photo", "scanflds" or "fullimg", for the
+// caller's log); nullopt when the expression fails, and the default title stays.
+using title_evaluator = std::function<std::optional<QString>(const QString& expression, const QString& code)>;
 struct filed {
     int attached = 0;
     QStringList files;   // written, in the order photo, field list, full image
@@ -45,7 +51,7 @@ struct filed {
 // Writes the result files of an accepted scan under `prefix` (a full name without its
 // suffix, inside the store's folders) and attaches them to the reservation `d`.
 filed file_results(const scan_result& scan, const QString& prefix, const file_switches& on, document_store& store,
-                   document_store::document d);
+                   document_store::document d, const title_evaluator& title = {});
 
 }  // namespace scan_fill
 

@@ -13,7 +13,11 @@ class system_services : public export_services {
 public:
     void mail(const export_mail& m) override
     {
-        qCWarning(lc_export).noquote() << "no mail script runner: not mailed" << m.file;
+        // the desktop's mail program: a new message to the address with the file attached
+        const QString body = m.salutation.trimmed();
+        if (!os::document_opener::current().mail(m.address.trimmed(), m.subject.trimmed(), body,
+                                                 m.file.isEmpty() ? QStringList{} : QStringList{m.file}))
+            qCWarning(lc_export).noquote() << "not a plain e-mail address: not mailed" << m.file;
     }
     void open_file(const QString& file) override
     {

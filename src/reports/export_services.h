@@ -22,7 +22,8 @@ public:
     virtual QString upload(const QString& file, const QString& remote_name, const QString& organisation,
                            const QString& secret) = 0;
 
-    // The program's own: files opened and printed through os::document_opener; no mail
-    // script runner and no cloud client are installed yet, so those two only log.
+    // The program's own: files opened, printed and mailed (a new message of the desktop's
+    // mail program with the file attached) through os::document_opener; no cloud client is
+    // installed yet, so the upload only says so.
     static export_services& system();
 };

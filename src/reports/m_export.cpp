@@ -24,7 +24,9 @@
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/ole.h"
 #include "framework/globals.h"
+#include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -389,12 +391,39 @@ void m_export::cmdexport_click()
         services_.open_file(output);
     if (written && act == QLatin1String("03"))
         services_.print_file(output);
-    if (act == QLatin1String("04")) {
-        // The installation's mail script takes the message.
-        services_.mail({i_email->text(), i_salutation->text(), i_subject->text(), combo_code(i_language),
-                        exported_file, callid, letter});
-    }
+    if (act == QLatin1String("04"))
+        mail_file(letter);
     finish();
+}
+
+void m_export::mail_file(const QString& letter)
+{
+    // The installation's mail script "902" takes the message with this dialog as its one
+    // argument; without one the desktop's mail program gets a new message with the file.
+    QString script;
+    try {
+        script = forms::ole::find_script(session(), QStringLiteral("902  "));
+    } catch (const db::error& e) {
+        framework::error_handler::report(QStringLiteral("Error"), e.message());
+    }
+    if (!script.trimmed().isEmpty()) {
+        framework::run_log::write(QStringLiteral("ole"), QStringLiteral("mail script 902 for %1").arg(exported_file));
+        forms::ole runner(*this);
+        runner.run_form_script(script, QStringLiteral("m_export"));
+        return;
+    }
+    services_.mail({i_email->text(), i_salutation->text(), i_subject->text(), combo_code(i_language), exported_file, callid, letter});
+}
+
+void m_export::expose(expr::exposed_object& o)
+{
+    const auto text = [](const QString& v) { return xbase::value(v); };
+    o.property(QStringLiteral("email"), [this, text] { return text(i_email->text().trimmed()); });
+    o.property(QStringLiteral("salutation"), [this, text] { return text(i_salutation->text()); });
+    o.property(QStringLiteral("subject"), [this, text] { return text(i_subject->text()); });
+    o.property(QStringLiteral("language"), [this, text] { return text(combo_code(i_language)); });
+    o.property(QStringLiteral("file"), [this, text] { return text(exported_file); });
+    o.property(QStringLiteral("callid"), [this, text] { return text(callid); });
 }
 
 void m_export::qdsupload(const QString& file, const QString& act)

@@ -16,6 +16,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/report/export_request.h"
+#include "platform/expr/exposed_object.h"
 #include "reports/export_services.h"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class m_export : public nelvform {
+class m_export : public nelvform, public expr::exposes_members {
     Q_OBJECT
 public:
     explicit m_export(report::export_request request, export_services& services = export_services::system(),
@@ -74,6 +75,10 @@ private:
     db::session& data();
     void finish();
     void qdsupload(const QString& file, const QString& action);
+    void mail_file(const QString& letter);
+    // What the mail script "902" reads of the dialog: email, salutation, subject, language,
+    // file (the exported file), callid.
+    void expose(expr::exposed_object& o) override;
 
     report::export_request request_;
     export_services& services_;

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QStackedWidget>
 
 #include "engines/document_store.h"
@@ -14,6 +17,7 @@
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/ole.h"
@@ -56,6 +60,15 @@ std::function<QString(QWidget*, const QString&)>& m_auto::choose_file()
     return f;
 }
 
+std::function<QString(QWidget*, const QString&, const QString&)>& m_auto::choose_target()
+{
+    static std::function<QString(QWidget*, const QString&, const QString&)> f = [](QWidget* parent, const QString& folder,
+                                                                                  const QString& ext) {
+        return QFileDialog::getSaveFileName(parent, QString(), folder, ext.isEmpty() ? s("*") : s("*.") + ext);
+    };
+    return f;
+}
+
 m_auto::m_auto(const QString& org, const QString& firm, const QString& kind, const QString& ident, const QString& rorg,
                const QString& rfirm, QWidget* parent)
     : nelvform(s("m_auto"), parent), house_org_(org), house_firm_(firm), kind_(kind), ident_(ident), rorg_(rorg), rfirm_(rfirm)
@@ -74,14 +87,31 @@ m_auto::m_auto(const QString& org, const QString& firm, const QString& kind, con
     ole1_ = std::make_unique<forms::ole>(*this);
 
     using namespace forms;
+    const auto who = [](QLabel*& out, const char* name) {
+        return widget([&out, name](QWidget* p) -> QWidget* {
+            out = new QLabel(p);
+            out->setObjectName(s(name));
+            out->setTextFormat(Qt::PlainText);
+            return out;
+        });
+    };
     page_item list = stack(
-        {row(s("guest"), {widget([this](QWidget* p) -> QWidget* {
+        {row(s(kind == u"SU" ? "suppli" : "guest"), {widget([this](QWidget* p) -> QWidget* {
              i_guest = new QComboBox(p);
              i_guest->setObjectName(s("i_guest"));
              return i_guest;
          })}),
+         who(d_who, "d_who"),
          widget([this](QWidget* p) -> QWidget* {
              grid = new nelvgridbase(s("grdauto"), s("s_auto"), p, s("m_auto_grid1"));
+             const auto at = [this](int row, const char* f) {
+                 const db::cursor& a = session().at(s("s_auto"));
+                 const xbase::value v = grid->model_().field_at(row, a.field_index(s(f)));
+                 return v.is_text() ? v.text() : QString();
+             };
+             grid->add_shown(s("oletype"), [this, at](int row) { return type_description(at(row, "oletype"), at(row, "olename")); }, 80)
+                 .header = s("oletype");
+             grid->model_().also_read({s("oletype"), s("olename")});
              for (const char* f : {"oledate", "oletitle", "olename", "olepath", "reg", "ident2", "user", "wdate"})
                  grid->add(s(f), s("s_auto.") + s(f), QString(s(f)).startsWith(s("ole")) ? 140 : 80);
              return grid;
@@ -89,15 +119,21 @@ m_auto::m_auto(const QString& org, const QString& firm, const QString& kind, con
          buttons({make<nelvcmdbutton>(s("cmdAdd")).into(cmdAdd), make<nelvcmdbutton>(s("cmdremove")).into(cmdremove),
                   make<nelvcmdbutton>(s("cmdEdit")).into(cmdEdit), make<nelvcmdbutton>(s("cmdDisplay")).into(cmdDisplay),
                   make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint), stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})});
-    page_item add = stack({column({text(s("olename")).in(w_doc), text(s("oletype")).in(w_doc), text(s("oledate")).in(w_doc),
+    page_item add = stack({who(d_who2, "d_who2"), column({text(s("olename")).in(w_doc), text(s("oletype")).in(w_doc), text(s("oledate")).in(w_doc),
                                    text(s("oletitle")).in(w_doc), text(s("olepath")).in(w_doc),
                                    text(s("source")).unbound().into(i_source)}),
                            stretch(),
-                           buttons({make<nelvcmdbutton>(s("cmdget")).into(cmdget), stretch(), make<nelvcmdbutton>(s("cmdsave")).into(cmdsave),
+                           buttons({make<nelvcmdbutton>(s("cmdget")).into(cmdget), make<nelvcmdbutton>(s("cmdput")).into(cmdput), stretch(), make<nelvcmdbutton>(s("cmdsave")).into(cmdsave),
                                     make<nelvcmdbutton>(s("cmdrev")).into(cmdrev)})});
     form_builder(*this, nullptr, s("s_auto"), kind == u"RG" ? s("ident1") : s("ident2"))
         .place(*this, stack({deck({std::move(list), std::move(add)}).named(s("Nelvpageframe1")).into(pages).stretch(1)}));
     i_source->setReadOnly(true);
+    // the record bar stays hidden; its house button is the form's house switch
+    cmdFirm = new nelvcmdfirm(*this, this);
+    cmdFirm->setObjectName(s("cmdFirm"));
+    cmdFirm->hide();
+    connect(i_guest, &QComboBox::currentIndexChanged, this, [this] { show_who(); });
+    connect(cmdput, &QPushButton::clicked, this, [this] { cmdput_click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdadd_click(); });
     connect(cmdremove, &QPushButton::clicked, this, [this] { cmdremove_click(); });
@@ -108,7 +144,7 @@ m_auto::m_auto(const QString& org, const QString& firm, const QString& kind, con
     connect(cmdsave, &QPushButton::clicked, this, [this] { cmdsave_click(); });
     connect(cmdrev, &QPushButton::clicked, this, [this] { cmdrev_click(); });
     on_start([this] {
-        for (nelvcmdbutton* b : {cmdClose, cmdPrint, cmdEdit, cmdDisplay, cmdAdd, cmdremove, cmdget, cmdsave, cmdrev})
+        for (nelvcmdbutton* b : {cmdClose, cmdPrint, cmdEdit, cmdDisplay, cmdAdd, cmdremove, cmdget, cmdput, cmdsave, cmdrev})
             b->init_texts(nelv1);
         grid->start();
     });
@@ -159,8 +195,85 @@ bool m_auto::opening()
     cmdDisplay->setEnabled(!docsec && !u.g_r02);
     cmdAdd->setEnabled(!u.g_r01);
     cmdremove->setEnabled(!u.g_r04);
+    show_who();
     show_list();
     return true;
+}
+
+void m_auto::show_who()
+{
+    if (!d_who || !i_guest)
+        return;
+    const QString number = i_guest->currentData().toString();
+    const bool supplier = kind_ == u"SU";
+    db::cursor& c = session().at(supplier ? s("s_suppli") : s("s_guest"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    QStringList lines;
+    const QString n = number.trimmed();
+    const bool found = !n.isEmpty() && (supplier ? c.seek(house + xbase::padl(n, 8), db::seek_mode::exact) ||
+                                                       c.seek(house + xbase::padr(n, 8), db::seek_mode::exact)
+                                                 : c.seek(house + xbase::padl(n, 10), db::seek_mode::exact));
+    if (found) {
+        const auto f = [&c](const char* name) { return c.text(s(name)).trimmed(); };
+        if (supplier)
+            lines = {f("name1"), f("name2"), f("street"), f("zip_city")};
+        else
+            lines = {f("name1").isEmpty() ? f("name2") : f("name1"), f("name3"), f("street"), f("zip_city")};
+    }
+    const QString text = lines.join(u'\n');
+    d_who->setText(text);
+    QString head;
+    if (!reg.trimmed().isEmpty())
+        head = (nelv1.readlabel(s("LA"), s("reg")) ? nelv1.label().trimmed() : s("Reservation")) + u' ' + reg.trimmed() + s("   ");
+    d_who2->setText(head + number.trimmed() + u'\n' + text);
+}
+
+QString m_auto::type_description(const QString& oletype, const QString& olename)
+{
+    const QString type = oletype.trimmed();
+    if (!type.isEmpty()) {
+        auto it = type_texts_.find(type);
+        if (it == type_texts_.end()) {
+            const QString d = nelv1.code(s("oletype"), xbase::value(type))
+                                  ? xbase::rtrim(nelv1.code_descript(s("oletype"), xbase::value(type), framework::g().inst.g_language))
+                                  : QString();
+            it = type_texts_.insert(type, d);
+        }
+        if (!it->isEmpty())
+            return *it;
+    }
+    const QString name = olename.trimmed();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
+}
+
+bool m_auto::switch_house(const QString& orgfirm)
+{
+    if (!cmdFirm->user(orgfirm))
+        return false;
+    type_texts_.clear();
+    show_who();
+    grid->refresh_grid();
+    return true;
+}
+
+void m_auto::waitseconds(int seconds)
+{
+    // by the clock, without a busy loop; the user's input waits meanwhile
+    if (seconds > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(std::chrono::seconds(std::min(seconds, 3600)), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    forms::messages::tell(nelv1, s("msgbox07"), forms::notice_icon::information, this);
+}
+
+void m_auto::expose(expr::exposed_object& o)
+{
+    o.add_method(s("waitseconds"), [this](std::span<const xbase::value> a) {
+        waitseconds(a.empty() || !a[0].is_numeric() ? 0 : int(a[0].number().to_int()));
+        return xbase::value(true);
+    });
 }
 
 int m_auto::documents() const
@@ -230,6 +343,21 @@ void m_auto::set_source(const QString& file)
     w.replace(s("oletype"), xbase::value(type_of(QFileInfo(file).fileName())));
     if (w.text(s("oletitle")).trimmed().isEmpty())
         w.replace(s("oletitle"), xbase::value(QFileInfo(file).completeBaseName()));
+    refresh_form();
+}
+
+void m_auto::cmdput_click()
+{
+    // a target in the document folder: the save copies the source there under that name
+    const QString ext = QFileInfo(i_source->text().trimmed()).suffix();
+    const QString file = choose_target() ? choose_target()(this, framework::g().inst.g_docput.trimmed(), ext) : QString();
+    if (file.isEmpty())
+        return;
+    const QFileInfo target(file);
+    engines::document_store store(session(), program_folder(), folders());
+    db::cursor& w = session().at(w_doc);
+    w.replace(s("olename"), xbase::value(target.fileName()));
+    w.replace(s("olepath"), xbase::value(store.stored_folder(target.absolutePath())));
     refresh_form();
 }
 

@@ -574,7 +574,7 @@ std::optional<engines::registration_web::service> m_part::web_row(const char* co
     std::optional<engines::registration_web::service> row = engines::registration_web::service::parse(nelv1.control());
     // the list keeps a mark; the password lies in the installation's device file
     if (row && row->password == u"*")
-        row->password = framework::device_secrets::value(session().inst().root(), s("scanweb.") + s(code));
+        row->password = framework::device_secrets::value(session().inst().root(), engines::registration_web::service::secret_name(s(code)));
     return row;
 }
 

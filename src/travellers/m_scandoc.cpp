@@ -122,12 +122,14 @@ bool m_scandoc::opening()
     out_path_ = out;
     prefix_ = out + u'/' + xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
               QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, u'0');
-    const auto switched = [this](const char* code) {
-        return nelv1.code(s("scandoc"), xbase::value(s(code))) && nelv1.control().section(u';', 0, 0).trimmed() == u"Y";
+    const auto switched = [this](const char* code, QString& title) {
+        const bool there = nelv1.code(s("scandoc"), xbase::value(s(code)));
+        title = there ? nelv1.control().section(u';', 1, 1).trimmed() : QString();
+        return there && nelv1.control().section(u';', 0, 0).trimmed() == u"Y";
     };
-    photo_ = switched("photo");
-    fields_ = switched("scanflds");
-    fullimg_ = switched("fullimg");
+    photo_ = switched("photo", titles_.photo_title);
+    fields_ = switched("scanflds", titles_.fields_title);
+    fullimg_ = switched("fullimg", titles_.fullimg_title);
     dialogue_ = std::make_unique<engines::scan_dialogue>(devices::make_scanner_link(), set, creg);
     dialogue_->log_line(s("Document path ") + prefix_);
     connect(dialogue_.get(), &engines::scan_dialogue::message, this, &m_scandoc::outmsg);
@@ -217,7 +219,24 @@ bool m_scandoc::process(const QString& answer)
     engines::document_store store(session(), program_folder(), {out_path_});
     engines::document_store::document d{house.text(s("orgc")), house.text(s("firmc")), s("RG"), cident, cguest, creg};
     d.user = framework::g().user.g_user;
-    const engines::scan_fill::filed f = engines::scan_fill::file_results(r, prefix_, {photo_, fields_, fullimg_}, store, d);
+    // the titles' expressions see the scanned values as the cursor "scanner"
+    scanner_row(r);
+    engines::scan_fill::file_switches on = titles_;
+    on.photo = photo_;
+    on.fields = fields_;
+    on.fullimg = fullimg_;
+    expr::context ctx(session().settings());
+    ctx.add_resolver(framework::fields_resolver(session()));
+    const auto title = [this, &ctx](const QString& expression, const QString& code) -> std::optional<QString> {
+        try {
+            const xbase::value v = expr::evaluate(expression, ctx);
+            return v.is_text() ? v.text() : xbase::to_text(v, ctx.settings());
+        } catch (const std::exception&) {
+            dialogue_->log_line(s("Error in C_CODE.control of parameter: Field='scandoc', Code='") + code + u'\'');
+            return std::nullopt;
+        }
+    };
+    const engines::scan_fill::filed f = engines::scan_fill::file_results(r, prefix_, on, store, d, title);
     dialogue_->log_line(QString::number(f.attached) + s(" document(s) attached to reservation ") + creg.trimmed());
     outmsg(s("09"), engines::scan_dialogue::default_text(s("09")), QString::number(f.attached), creg.trimmed());
     const int updated = saveupdates(r);
@@ -226,18 +245,8 @@ bool m_scandoc::process(const QString& answer)
     return true;
 }
 
-int m_scandoc::saveupdates(const engines::scan_result& r)
+void m_scandoc::scanner_row(const engines::scan_result& r)
 {
-    // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
-    // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
-    std::vector<std::pair<QString, QString>> rows;
-    session().read_rows(s("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
-                        {xbase::value(xbase::padr(s("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
-                            rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
-                            return true;
-                        });
-    if (rows.empty())
-        return 0;
     if (!session().find(s("scanner"))) {
         // one column per scanned element whose name can be a field's (first ten characters)
         static const QRegularExpression name(s("^[a-z][a-z0-9_]*$"));
@@ -261,6 +270,21 @@ int m_scandoc::saveupdates(const engines::scan_result& r)
                     break;
                 }
     }
+}
+
+int m_scandoc::saveupdates(const engines::scan_result& r)
+{
+    // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
+    // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
+    std::vector<std::pair<QString, QString>> rows;
+    session().read_rows(s("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
+                        {xbase::value(xbase::padr(s("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
+                            rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
+                            return true;
+                        });
+    if (rows.empty())
+        return 0;
+    scanner_row(r);
     static const QStringList never = {s("org"), s("firm"), s("guest"), s("ident"), s("user"), s("wdate"), s("cdate"),
                                       s("delete"), s("editlock"), s("pkey")};
     db::cursor& guest = session().at(s("s_guest"));

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engines/scan_fill.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;
@@ -53,11 +54,13 @@ private:
     bool locktables();
     bool process(const QString& answer);
     int saveupdates(const engines::scan_result& r);
+    void scanner_row(const engines::scan_result& r);   // the work cursor "scanner" of the scanned values
     void finish();
 
     std::unique_ptr<engines::scan_dialogue> dialogue_;
     QString out_path_, prefix_, answer_;
     bool photo_ = false, fields_ = false, fullimg_ = false;
+    engines::scan_fill::file_switches titles_;   // the title expressions of the result documents
     bool done_ = false, can_close_ = false;
 };
 

@@ -2429,6 +2429,46 @@ private slots:
                                             {xbase::value(xbase::padl(QStringLiteral("1"), 10))}).value(0));
         STORED(QStringLiteral("SELECT no, docnum FROM s_reser_pa WHERE ident = ? ORDER BY no"), "1 P1234|2 X1234567", ident);
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_auto WHERE ident1 = ? AND identtype = 'RG'"), "3", ident);
+        // The booking's documents (its button 2): the scan's three files, the photo titled by
+        // the demo's title expression, the types shown by extension; the guest's name line
+        // under the chooser. The clerk attaches a letter through the file dialog (its name
+        // typed), which the save copies into the document folder; the list then shows its
+        // type's description.
+        if (desk4->wait_for(QStringLiteral("form"), QStringLiteral("Key cards"), 1000))
+            DO(*desk4, click(QStringLiteral("cmdExit")));
+        SEES(*desk4, "form", "Reservations");
+        DO(*desk4, click(QStringLiteral("cmd2")));
+        SEES(*desk4, "form", "Documents");
+        SEES_EXACTLY(*desk4, "rows grdauto", "3");
+        SEES(*desk4, "text d_who", "Anna Miller");
+        const drive_answer photo = desk4->row_showing(QStringLiteral("grdauto"), QStringLiteral("Title"), QStringLiteral("Passport photo of Lena Berger"));
+        QVERIFY2(bool(photo) && photo.text.toInt() >= 0, qPrintable(desk4->report()));
+        SEES_EXACTLY(*desk4, QStringLiteral("cell grdauto %1 Type").arg(photo.text.toInt()), "JPG");
+        QTemporaryDir letters;
+        const QString letter = letters.filePath(QStringLiteral("welcome.pdf"));
+        {
+            QFile f(letter);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 welcome");
+        }
+        DO(*desk4, click(QStringLiteral("cmdAdd")));
+        DO(*desk4, type(letter));
+        DO(*desk4, key(QStringLiteral("Return")));
+        SEES(*desk4, "text i_olename", "welcome.pdf");
+        SEES(*desk4, "text i_oletype", "PD");
+        DO(*desk4, click(QStringLiteral("i_oletitle")));
+        DO(*desk4, key(QStringLiteral("Ctrl+A")));
+        DO(*desk4, type(QStringLiteral("Welcome letter")));
+        DO(*desk4, click(QStringLiteral("cmdsave")));
+        SEES_EXACTLY(*desk4, "rows grdauto", "4");
+        const drive_answer welcome = desk4->row_showing(QStringLiteral("grdauto"), QStringLiteral("Title"), QStringLiteral("Welcome letter"));
+        QVERIFY2(bool(welcome) && welcome.text.toInt() >= 0, qPrintable(desk4->report()));
+        SEES_EXACTLY(*desk4, QStringLiteral("cell grdauto %1 Type").arg(welcome.text.toInt()), "Letter or contract");
+        STORED(QStringLiteral("SELECT olename, olepath, oletype FROM s_auto WHERE ident1 = ? AND oletitle = 'Welcome letter'"),
+               "welcome.pdf docs\\ PD", ident);
+        QVERIFY(QFile::exists(demo->root() + QStringLiteral("/docs/welcome.pdf")));
+        DO(*desk4, click(QStringLiteral("cmdClose")));
+        SEES(*desk4, "form", "Reservations");
         QVERIFY2(desk4->exit_through_menu(), qPrintable(desk4->report()));
         done();
     }

@@ -3,12 +3,15 @@
 // refuse a key that is stored already, and the parameter string's position indicator.
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
 #include "../framework/config_fixture.h"
 #include "config/c_code.h"
+#include "framework/device_secrets.h"
 #include "framework/forms/c_code_grid.h"
 #include "config/c_label.h"
 #include "config/c_pool.h"
@@ -275,6 +278,58 @@ private slots:
         b.cmdedit_click(true);
         f.refresh_form();
         QCOMPARE(g.rows(), 3);
+    }
+
+    // A registration service row keeps no password: a clear one in the string and one typed
+    // in the masked box go sealed into the device file, the string keeps "*"; the masked box
+    // serves those rows only.
+    void scanweb_password_sealed()
+    {
+        houses h;
+        h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("N"));
+        h.code(QStringLiteral("scanweb"), QStringLiteral("send"), QStringLiteral("https://reg.example.org/send,desk,clear-one,Y"));
+        config::c_code f;
+        f.start();
+        db::cursor& c = *f.cursor(f.edited_alias());
+        nelvbtns& b = *f.bar;
+        const QString key = QString(16, u' ') + xbase::padr(QStringLiteral("scanweb"), 10) + QStringLiteral("send");
+        const auto go = [&](const QString& k) {
+            QVERIFY(c.seek(k));
+            b.navrefresh();
+            f.refresh_form();
+        };
+        go(QString(16, u' ') + xbase::padr(QStringLiteral("regcode"), 10) + QStringLiteral("01"));
+        QVERIFY(f.scanpw->isHidden());
+        go(key);
+        QVERIFY(!f.scanpw->isHidden());
+        QCOMPARE(f.scanpw->echoMode(), QLineEdit::Password);
+        const QString root = f.session().inst().root();
+        const auto stored = [&] {
+            QString out;
+            h.s->read_rows(QStringLiteral("SELECT control FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(QStringLiteral("scanweb"), 10))},
+                           [&](const std::vector<xbase::value>& r) {
+                               out = xbase::rtrim(r[0].text());
+                               return false;
+                           });
+            return out;
+        };
+        const struct { const char* typed; const char* secret; } cases[] = {{"", "clear-one"}, {"s3cret,with comma", "s3cret,with comma"}, {"", "s3cret,with comma"}};
+        for (const auto& k : cases) {
+            b.cmdedit_click();
+            QVERIFY(b.editmode());
+            f.scanpw->setText(QString::fromLatin1(k.typed));
+            b.cmdadd_click();
+            QVERIFY(!b.editmode());
+            QCOMPARE(stored(), QStringLiteral("https://reg.example.org/send,desk,*,Y"));
+            QCOMPARE(framework::device_secrets::value(root, QStringLiteral("scanweb.send")), QString::fromLatin1(k.secret));
+            QVERIFY(f.scanpw->text().isEmpty());
+            go(key);
+        }
+        QFile file(QDir(root).filePath(framework::device_secrets::file_name()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(!text.contains("s3cret") && !text.contains("clear-one"));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     }
 
     // The position indicator follows the caret while the parameter string has the focus.

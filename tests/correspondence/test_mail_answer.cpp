@@ -155,6 +155,7 @@ void test_mail_answer::mail_script()
     desk d;
     d.h.code(s("mail_sub"), s("G"), {}, s("Hi\"), olerun(\"rm\", \"x"));
     d.h.insert(s("c_check"), {{s("form"), s("m_mail")}, {s("field"), s("cloud")}, {s("adefault"), s("Y")}});
+    d.h.insert(s("c_genera"), {{s("field"), s("olerun")}, {s("code"), s("mailer")}});
     d.h.insert(s("c_autocode"), {{s("oletype"), s("91")}, {s("olecmd"), s("2")},
                                  {s("olecode"), value::memo(s("LPARAMETERS cto, csubject, cbody\r\nolerun(\"mailer\", cto, csubject, cbody)"))}});
     auto g = d.open(house_fixture::guest_no(1).toLatin1().constData(), "G");

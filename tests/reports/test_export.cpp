@@ -19,6 +19,8 @@
 #include "platform/report/pdf_output.h"
 #include "engines/export_rules.h"
 #include "reports/m_export.h"
+#include "platform/os/document_opener.h"
+#include "framework/forms/messages.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ private slots:
     void automatic_export_writes_the_callers_file_in_the_export_folder();
     void caller_types_and_the_type_change_rule();
     void mail_request_derives_address_and_subject();
+    void mail_script_takes_the_dialog();
     void escape_closes_and_enter_exports();
     void letters_are_filed_as_documents_of_the_reservation();
     void cloud_upload_names_and_the_upload_log();
@@ -275,6 +278,42 @@ void test_export::mail_request_derives_address_and_subject()
         QCOMPARE(m.file, x.exported(QString::fromLatin1(c.name)));
         QVERIFY(QFile::exists(m.file));
     }
+}
+
+// With the installation's mail script ("902  ") the script takes the mail with the dialog as
+// its one argument, and the program's own mail is not used; its programs are the allowed ones.
+void test_export::mail_script_takes_the_dialog()
+{
+    struct opener : os::document_opener {
+        QStringList started;
+        void open(const QString&, const QString&) override {}
+        void start(const QString& program, const QStringList& arguments) override { started << (QStringList{program} + arguments).join(u'|'); }
+    } recorded;
+    os::document_opener* before = os::document_opener::install(&recorded);
+    export_house x;
+    x.h.guest(fixtures::house_fixture::guest_no(7), QStringLiteral("A"), {{QStringLiteral("email"), QStringLiteral("ann@example.org")}});
+    x.h.reservation(fixtures::house_fixture::ident(QStringLiteral("R1")), QStringLiteral("      4711"), fixtures::house_fixture::guest_no(7));
+    db::session& s = x.h.session();
+    s.at(QStringLiteral("s_guest")).seek(x.h.org() + x.h.firm() + fixtures::house_fixture::guest_no(7));
+    s.at(QStringLiteral("s_reser")).seek(x.h.org() + x.h.firm() + fixtures::house_fixture::ident(QStringLiteral("R1")));
+    x.h.insert(QStringLiteral("c_genera"), {{QStringLiteral("field"), QStringLiteral("olerun")}, {QStringLiteral("code"), QStringLiteral("mailer")}});
+    x.h.insert(QStringLiteral("c_autocode"),
+               {{QStringLiteral("oletype"), QStringLiteral("90")}, {QStringLiteral("olecmd"), QStringLiteral("2")},
+                {QStringLiteral("olecode"), xbase::value::memo(QStringLiteral("* mail\r\nLPARAMETERS oExport\r\n"
+                                                                             "olerun('mailer', oExport.name, oExport.email, oExport.file)\r\n"
+                                                                             "olerun('sh', '-c', 'x')"))}});
+    framework::g().user.g_mail = true;
+    QStringList told;
+    const auto answered = forms::messages::set_responder([&told](const forms::question& q) {
+        told << q.message.section(u'\n', 0, 0);
+        return 1;
+    });
+    m_export::run(x.request(QStringLiteral("m_letter"), QStringLiteral("4711-001-20300101-30-5.pdf")), x.services);
+    forms::messages::set_responder(answered);
+    os::document_opener::install(before);
+    QVERIFY(x.services.mails.empty());
+    QCOMPARE(told, QStringList{QStringLiteral("The program \"sh\" is not allowed")});
+    QCOMPARE(recorded.started, QStringList{QStringLiteral("mailer|m_export|ann@example.org|") + x.exported(QStringLiteral("4711-001-20300101-30-5.pdf"))});
 }
 
 void test_export::letters_are_filed_as_documents_of_the_reservation()

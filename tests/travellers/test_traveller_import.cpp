@@ -3,7 +3,9 @@
 // guest (an exact label wins over a longer one, a nation code from the last parentheses,
 // dates stored as dates or typed as text); the "Group" rows fill the travellers the form
 // holds, skipping empty and number-only rows, and count the rest as skipped; a file that is
-// no workbook and a missing sheet are reported.
+// no workbook and a missing sheet are reported. The same workbook in the older binary format
+// (fixtures/travellers.xls, the written workbook saved as .xls by an office suite) gives the
+// same rows and the same main guest.
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -122,6 +124,7 @@ class test_traveller_import : public QObject {
 
 private slots:
     void both_writers_give_the_same_rows();
+    void the_binary_workbook_reads_the_same();
     void guest_labels_fill_the_main_guest();
     void group_rows_fill_what_the_form_holds();
     void unreadable_workbooks();
@@ -137,6 +140,41 @@ void test_traveller_import::both_writers_give_the_same_rows()
     QCOMPARE(trimmed(a.rows), trimmed(b.rows));
     QCOMPARE(trimmed(a.rows).value(0), s("No|Surname|Second|First|Gender"));   // row 1 is there in both
     QCOMPARE(trimmed(a.rows).value(1), s("1|Two||Anna|2"));
+}
+
+void test_traveller_import::the_binary_workbook_reads_the_same()
+{
+    QTemporaryDir dir;
+    const QString xls = s(HQ_TRAVELLER_FIXTURES "/travellers.xls");
+    const QString xlsx = written(dir.path());
+    for (const char* sheet : {"Group", "Guest"}) {
+        const engines::workbook_sheet a = engines::read_workbook_sheet(xlsx, s(sheet));
+        const engines::workbook_sheet b = engines::read_workbook_sheet(xls, s(sheet).toLower());
+        QVERIFY2(a.ok, qPrintable(a.error));
+        QVERIFY2(b.ok, qPrintable(b.error));
+        if (qstrcmp(sheet, "Group") == 0) {
+            QCOMPARE(trimmed(b.rows), trimmed(a.rows));
+            QCOMPARE(trimmed(b.rows).value(0), s("No|Surname|Second|First|Gender"));   // row 1 as in .xlsx
+        }
+        if (qstrcmp(sheet, "Guest") != 0)
+            continue;
+        traveller from_xlsx, from_xls;
+        from_xlsx.no = from_xls.no = 1;
+        imp::fill_main(a.rows, from_xlsx, xbase::settings::defaults());
+        imp::fill_main(b.rows, from_xls, xbase::settings::defaults());
+        for (const char* f : {"lastname", "firstname", "nation2", "gender"})
+            QCOMPARE(from_xls.text(s(f)), from_xlsx.text(s(f)));
+        for (const char* f : {"birth", "docexp"})
+            QCOMPARE(from_xls.get(s(f)).as_date(), from_xlsx.get(s(f)).as_date());
+        QCOMPARE(from_xls.get(s("docexp")).as_date(), xbase::date::from_ymd(2031, 3, 1));   // a date cell of the binary format
+    }
+    // the further travellers from the binary sheet, as from the zipped one
+    const engines::workbook_sheet p = engines::read_workbook_sheet(xls, s("Group"));
+    std::vector<traveller> three = holding(4);
+    const imp::outcome o = imp::fill_further(p.rows, three, xbase::settings::defaults());
+    QCOMPARE(three[2].text(s("firstname")), s("Cleo"));
+    QCOMPARE(o.taken, 4);
+    QCOMPARE(o.skipped, 1);
 }
 
 void test_traveller_import::guest_labels_fill_the_main_guest()

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QLabel>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,6 +77,47 @@ struct desk : fixtures::form_desk {
 
 }  // namespace
 
+// What the dialog hands to the desktop, written down instead.
+struct recorder : os::document_opener {
+    QStringList calls;
+    void open(const QString& file, const QString& verb) override { calls << verb + u'|' + QFileInfo(file).fileName(); }
+    void start(const QString& program, const QStringList& args) override { calls << program + u'|' + args.join(u'|'); }
+};
+
+// A desk with the document folder "docs" below a program folder of its own, a source file
+// outside it that the file chooser offers, and the desktop's opener recorded; `more` adds
+// the configuration a test needs before the desk is ready.
+struct documents_desk {
+    desk d;
+    recorder opened;
+    os::document_opener* before = os::document_opener::install(&opened);
+    QTemporaryDir program, outside;
+    QString source = outside.path() + s("/contract.pdf");
+
+    explicit documents_desk(const std::function<void(desk&)>& more = {})
+    {
+        d.h.code(s("oleext"), s("pdf"), s("PD"));
+        if (more)
+            more(d);
+        framework::g().inst.g_docsec = s("N");
+        QDir(program.path()).mkpath(s("docs"));
+        framework::g().run.g_appdirectory = program.path() + u'/';
+        framework::g().inst.g_docput = s("docs");
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly) || file.write("pdf") != 3)
+            qFatal("cannot write the source file");
+        file.close();
+        d.ready();
+        travellers::m_auto::choose_file() = [f = source](QWidget*, const QString&) { return f; };
+    }
+    ~documents_desk() { os::document_opener::install(before); }
+    std::unique_ptr<nelvform> open()
+    {
+        return std::unique_ptr<nelvform>(forms::form_registry::make(
+            s("m_auto"), std::vector<value>{value(d.h.org()), value(d.h.firm()), value(s("RG")), value(id), value(d.h.org()), value(d.h.firm())}));
+    }
+};
+
 class test_travellers_forms : public QObject {
     Q_OBJECT
 
@@ -88,6 +130,7 @@ private slots:
     void web_import_fills_what_the_form_holds();
     void send_after_the_save();
     void documents_added_and_removed();
+    void documents_show_the_guest_types_and_a_target();
     void script_editor_from_level_30();
     void scanner_dialogue_files_and_maps();
 };
@@ -287,34 +330,13 @@ void test_travellers_forms::send_after_the_save()
     QVERIFY(request.contains("\"participants\":[{\"no\":2"));
 }
 
-// What the dialog hands to the desktop, written down instead.
-struct recorder : os::document_opener {
-    QStringList calls;
-    void open(const QString& file, const QString& verb) override { calls << verb + u'|' + QFileInfo(file).fileName(); }
-    void start(const QString& program, const QStringList& args) override { calls << program + u'|' + args.join(u'|'); }
-};
-
 void test_travellers_forms::documents_added_and_removed()
 {
-    desk d;
-    recorder opened;
-    os::document_opener* before = os::document_opener::install(&opened);
-    const auto back = qScopeGuard([before] { os::document_opener::install(before); });
-    d.h.code(s("oleext"), s("pdf"), s("PD"));
-    framework::g().inst.g_docsec = s("N");
-    QTemporaryDir program, outside;
-    QDir(program.path()).mkpath(s("docs"));
-    framework::g().run.g_appdirectory = program.path() + u'/';
-    framework::g().inst.g_docput = s("docs");
-    const QString source = outside.path() + s("/contract.pdf");
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("pdf");
-    file.close();
-    d.ready();
-    travellers::m_auto::choose_file() = [source](QWidget*, const QString&) { return source; };
-    std::unique_ptr<nelvform> f(forms::form_registry::make(
-        s("m_auto"), std::vector<value>{value(d.h.org()), value(d.h.firm()), value(s("RG")), value(id), value(d.h.org()), value(d.h.firm())}));
+    documents_desk dd;
+    desk& d = dd.d;
+    recorder& opened = dd.opened;
+    QTemporaryDir& program = dd.program;
+    std::unique_ptr<nelvform> f = dd.open();
     auto* a = dynamic_cast<travellers::m_auto*>(f.get());
     QVERIFY(a);
     QCOMPARE(a->documents(), 0);
@@ -348,6 +370,63 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(!QFile::exists(program.path() + s("/docs/contract.pdf")));
 }
 
+// The documents of a reservation: the chosen guest's name lines, the type's description in
+// the list (the extension where the type has none), a target chosen in the document folder
+// that the save copies the file to, a target elsewhere refused, and the scripts' wait.
+void test_travellers_forms::documents_show_the_guest_types_and_a_target()
+{
+    documents_desk dd([](desk& d) { d.h.code(s("oletype"), s("PD"), {}, s("Contract")); });
+    desk& d = dd.d;
+    QTemporaryDir &program = dd.program, &outside = dd.outside;
+    const QString source = dd.source;
+    QString asked, target = program.path() + s("/docs/stay contract.pdf");
+    travellers::m_auto::choose_target() = [&asked, &target](QWidget*, const QString& folder, const QString& ext) {
+        asked = folder + u'|' + ext;
+        return target;
+    };
+    std::unique_ptr<nelvform> f = dd.open();
+    auto* a = dynamic_cast<travellers::m_auto*>(f.get());
+    QVERIFY(a);
+    QVERIFY2(a->d_who->text().contains(s("Anna Maria Berger")) && a->d_who->text().contains(s("Lindenweg 12a")), qPrintable(a->d_who->text()));
+    a->cmdadd_click();
+    QVERIFY(a->d_who2->text().contains(s("100")) && a->d_who2->text().contains(s("Anna Maria Berger")));
+    a->cmdput_click();
+    QCOMPARE(asked, s("docs|pdf"));
+    QVERIFY(a->cmdsave_click());
+    QVERIFY(QFile::exists(target));
+    QVERIFY(QFile::exists(source));   // copied, not moved
+    QString row;
+    d.h.session().read_rows(s("SELECT olename, olepath FROM s_auto"), {}, [&row](const std::vector<value>& r) {
+        row = xbase::rtrim(r[0].text()) + u'|' + xbase::rtrim(r[1].text());
+        return false;
+    });
+    QCOMPARE(row, s("stay contract.pdf|docs\\"));
+    QCOMPARE(a->grid->model()->index(0, 0).data().toString().trimmed(), s("Contract"));
+    const struct { const char* type; const char* name; const char* shown; } types[] = {
+        {"PD", "x.pdf", "Contract"}, {"XX", "scan.tiff", "TIFF"}, {"", "a.b.jpeg", "JPEG"}, {"", "noext", ""}};
+    for (const auto& c : types)
+        QCOMPARE(a->type_description(s(c.type), s(c.name)), s(c.shown));
+
+    // a target outside the document folder: nothing copied, nothing filed
+    target = outside.path() + s("/copy.pdf");
+    a->cmdadd_click();
+    a->cmdput_click();
+    QVERIFY(!a->cmdsave_click());
+    QVERIFY(!QFile::exists(target));
+    a->cmdrev_click();
+    QCOMPARE(a->documents(), 1);
+
+    // the wait of the scripts goes by the clock, then tells
+    const qsizetype told = d.told.size();
+    QElapsedTimer clock;
+    clock.start();
+    a->waitseconds(1);
+    QVERIFY(clock.elapsed() >= 990);
+    QCOMPARE(d.told.size(), told + 1);
+    // the same house is no switch
+    QVERIFY(a->switch_house(d.h.org() + d.h.firm()));
+}
+
 void test_travellers_forms::script_editor_from_level_30()
 {
     desk d;
@@ -369,7 +448,10 @@ void test_travellers_forms::scanner_dialogue_files_and_maps()
     sim.listen();
     sim.fields.push_back({s("City"), s("Wien")});
     desk d(s("SCAN;127.0.0.1;%1;20;N;scans").arg(sim.port()));
-    d.h.code(s("scandoc"), s("photo"), s("Y"));
+    // the photo's title from its expression over the scanned values; the field list's
+    // expression fails and keeps the default title
+    d.h.code(s("scandoc"), s("photo"), s("Y; 'Passport of ' + ALLTRIM(scanner.lastname) + ', ' + scanner.city "));
+    d.h.code(s("scandoc"), s("scanflds"), s("Y;scanner.nosuchfield + 1"));
     d.h.code(s("scanmap"), s("G city"), s("scanner.city"));
     d.h.code(s("scanmap"), s("G street"), s("scanner.lastname"));
     d.h.code(s("scanmap"), s("G guest"), s("scanner.lastname"));
@@ -395,8 +477,10 @@ void test_travellers_forms::scanner_dialogue_files_and_maps()
     QCOMPARE(one("SELECT city FROM s_guest"), s("Wien"));
     QCOMPARE(one("SELECT street FROM s_guest"), s("Lindenweg 12a"));
     QCOMPARE(one("SELECT guest FROM s_guest").trimmed(), s("1"));
-    QCOMPARE(one("SELECT COUNT(*) FROM s_auto"), s("1"));
+    QCOMPARE(one("SELECT COUNT(*) FROM s_auto"), s("2"));
     QCOMPARE(one("SELECT olepath FROM s_auto"), s("scans\\"));
+    QCOMPARE(one("SELECT oletitle FROM s_auto WHERE olename LIKE '%_photo.jpg%'"), s("Passport of Berger, Wien"));
+    QCOMPARE(one("SELECT oletitle FROM s_auto WHERE olename LIKE '%_scanflds.txt%'"), s("Lena Berger - Scanner Fields"));
     db::session other(d.h.installation());
     other.set_lock_timeout(100);
     db::cursor& g = other.open(s("s_guest"));

@@ -9,6 +9,7 @@
 #include "framework/forms/form_object.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -92,6 +93,41 @@ QString ole::checked_file(const QString& name)
     return os::install_path::resolve(base_folder(), n);
 }
 
+QStringList ole::allowed_programs() const
+{
+    std::optional<QString> list;
+    try {
+        list = framework::general_settings::read(host_.session(), QStringLiteral("olerun"));
+    } catch (const db::error&) {
+        return {};
+    }
+    QStringList out;
+    for (const QString& p : (list ? *list : QString()).split(QRegularExpression(QStringLiteral("[;,]"))))
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out;
+}
+
+QString ole::allowed_program(const QString& name) const
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return {};
+    const bool bare = !n.contains(u'/') && !n.contains(u'\\');
+    // a name with a folder follows the file rules and must be the very file a listed name gives
+    const QString full = bare ? n : checked_file(n);
+    if (full.isEmpty())
+        return {};
+    for (const QString& p : allowed_programs()) {
+        const bool p_bare = !p.contains(u'/') && !p.contains(u'\\');
+        if (bare && p_bare && p == n)
+            return n;
+        if (!bare && !p_bare && checked_file(p) == full)
+            return full;
+    }
+    return {};
+}
+
 QString ole::document_file() const
 {
     db::cursor* a = host_.session().find(QStringLiteral("s_auto"));
@@ -150,19 +186,26 @@ expr::context& ole::context()
         os::document_opener::current().open(file, verb);
         return xbase::value(true);
     });
-    ctx_->set_function(QStringLiteral("olerun"), [c](expr::args a) {
+    ctx_->set_function(QStringLiteral("olerun"), [this, c](expr::args a) {
         if (a.empty() || !a[0].is_text())
             throw expr::runtime_error(QStringLiteral("OLERUN() needs the name of a program"));
-        QString program = a[0].text().trimmed();
-        // a bare name is found by the system; a name with a folder follows the file rules
-        if (program.contains(u'/') || program.contains(u'\\'))
-            program = checked_file(program);
-        if (program.isEmpty())
+        const QString program = allowed_program(a[0].text());
+        if (program.isEmpty()) {
+            framework::run_log::write(QStringLiteral("ole"), QStringLiteral("program \"%1\" refused").arg(a[0].text().trimmed()));
             throw expr::runtime_error(QStringLiteral("The program \"%1\" is not allowed").arg(a[0].text().trimmed()));
+        }
         QStringList args;
         for (size_t i = 1; i < a.size(); ++i)
             args << text_of(a[i], *c);
+        framework::run_log::write(QStringLiteral("ole"), QStringLiteral("program %1 started").arg(program));
         os::document_opener::current().start(program, args);
+        return xbase::value(true);
+    });
+    ctx_->set_function(QStringLiteral("olemail"), [this, c](expr::args a) {
+        const auto arg = [&](size_t i) { return a.size() > i ? text_of(a[i], *c) : QString(); };
+        const QString file = document_file();
+        if (!os::document_opener::current().mail(arg(0).trimmed(), arg(1).trimmed(), arg(2), file.isEmpty() ? QStringList{} : QStringList{file}))
+            throw expr::runtime_error(QStringLiteral("The address \"%1\" is not a plain e-mail address").arg(arg(0).trimmed()));
         return xbase::value(true);
     });
     return *ctx_;
@@ -177,6 +220,33 @@ bool ole::run_with(const QString& script, const std::vector<xbase::value>& value
     for (int i = 0; i < names.size(); ++i)
         context().set_variable(names[i], i < int(values.size()) ? values[size_t(i)] : xbase::value(false));
     run_script(lines.join(u'\n'), method, 1);
+    return true;
+}
+
+QString ole::find_script(db::session& s, const QString& key)
+{
+    const QString alias = QStringLiteral("w_ole_script");
+    db::cursor& codes = s.open(QStringLiteral("c_autocode"), alias);
+    codes.set_order(QStringLiteral("lkey"));
+    QString script;
+    // the first row by key; a row whose `delete` is "Y" counts as well
+    if (codes.seek(key) && (codes.text(QStringLiteral("oletype")) + codes.text(QStringLiteral("olecmd")) +
+                            codes.text(QStringLiteral("olesubtype"))).startsWith(key))
+        script = codes.text(QStringLiteral("olecode"));
+    s.close(alias);
+    return script;
+}
+
+bool ole::run_form_script(const QString& script, const QString& method)
+{
+    if (script.trimmed().isEmpty())
+        return false;
+    QStringList program = script_lines(script);
+    const QString parameter = take_parameter(program);
+    context();
+    if (!parameter.isEmpty())
+        context().set_variable(parameter, expr::handle_of(objects_->find(QStringLiteral("thisform"))));
+    run_script(program.join(u'\n'), method, 1);
     return true;
 }
 
@@ -220,12 +290,7 @@ bool ole::oleexe(const QString& code)
 
     QString script;
     try {
-        db::session& s = host_.session();
-        db::cursor& codes = s.is_open(QStringLiteral("c_autocode")) ? s.at(QStringLiteral("c_autocode"))
-                                                                     : s.open(QStringLiteral("c_autocode"));
-        codes.set_order(QStringLiteral("lkey"));
-        if (codes.seek(key, db::seek_mode::exact))  // a row marked deleted counts as well
-            script = codes.text(QStringLiteral("olecode"));
+        script = find_script(host_.session(), key);
     } catch (const db::error& e) {
         Error(1000 + int(e.code()), QStringLiteral("oleexe"), 2, e.message());
         return true;
@@ -248,20 +313,19 @@ bool ole::oleexe(const QString& code)
     if (first.startsWith(u'#')) {
         // a named action of the desktop's, nothing else
         const QString verb = QString(first).remove(u'#').trimmed().toLower();
-        if (verb != u"open" && verb != u"print" && !verb.isEmpty()) {
+        if (verb != u"open" && verb != u"print" && verb != u"mail" && !verb.isEmpty()) {
             framework::run_log::write(QStringLiteral("ole"), QStringLiteral("action \"%1\" refused").arg(verb));
-            Error(1098, QStringLiteral("oleexe"), 1, QStringLiteral("The action \"%1\" is not one of open and print").arg(verb));
+            Error(1098, QStringLiteral("oleexe"), 1, QStringLiteral("The action \"%1\" is not one of open, print and mail").arg(verb));
             return true;
         }
-        opener.open(file, verb);
+        if (verb == u"mail")  // a new message with the document attached; the clerk addresses it
+            opener.mail(QString(), a->text(QStringLiteral("oletitle")).trimmed(), QString(), {file});
+        else
+            opener.open(file, verb);
         return true;
     }
     if (first.startsWith(u'*')) {
-        QStringList program = lines;
-        const QString parameter = take_parameter(program);
-        if (!parameter.isEmpty())
-            context().set_variable(parameter, expr::handle_of(objects_->find(QStringLiteral("thisform"))));
-        run_script(program.join(u'\n'), QStringLiteral("oleexe"), 1);
+        run_form_script(script, QStringLiteral("oleexe"));
         return true;
     }
     for (int i = 0; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)

@@ -9,7 +9,8 @@
 //   "5"   display button                             open
 //   "6"   print button                               print
 //
-// A script whose first line begins with "#" names a desktop verb ("#print"); one beginning
+// A script whose first line begins with "#" names a desktop verb ("#open", "#print", or
+// "#mail": a new message with the document attached); one beginning
 // with "*" runs whole as one script (its "LPARAMETERS name" receives the form); any other
 // runs line by line, each line one command, until the first empty line. Scripts run in the
 // evaluator with the program's globals, the fields of the form's cursors (read-only), the
@@ -17,9 +18,13 @@
 //   olefile()                      the document's full file name
 //   oleopen(verb [, file])         the file (the document by default) to the desktop
 //   olerun(program [, arg ...])    a program started with each argument as one argument
-// A file or program named by a script is a name below the program folder (through
-// os::install_path), an absolute name, or for olerun a bare program name the system
-// finds; nothing a script evaluates becomes a command line.
+//   olemail(address [, subject [, body]])  a new message with the document attached
+// A file named by a script is a name below the program folder (through os::install_path)
+// or an absolute name. olerun starts only a program of the general setting "olerun" (names
+// separated by ";"): a bare name the system finds when the list holds that bare name, a name
+// with a folder when it is the file a listed name with a folder gives; with no setting no
+// program starts. Nothing a script evaluates becomes a command line; refusals and starts
+// go to the run log.
 //
 // Errors of a method are shown in the box "Nelv OLE Application - Error" and the method goes
 // on with its next step, so the remaining lines of a script still run.
@@ -35,6 +40,10 @@
 #include "platform/xbase/value.h"
 
 class nelvform;
+
+namespace db {
+class session;
+}
 
 namespace expr {
 class context;
@@ -58,11 +67,17 @@ public:
     // script whose "LPARAMETERS a, b, ..." names receive `values` in order, as data: a value
     // is never read as code. False when the script is empty.
     bool run_with(const QString& script, const std::vector<xbase::value>& values, const QString& method);
+    // Runs `script` as one script whose "LPARAMETERS name" receives the host form (the
+    // export dialog's mail script). False when the script is empty.
+    bool run_form_script(const QString& script, const QString& method);
     // Runs one command line of a script (`line`: its number, for the error box).
     void oleline(const QString& command, int line = 1);
     // The class's error box: the message, then the number, method and line.
     void Error(int number, const QString& method, int line, const QString& message = {});
 
+    // The script of the first c_autocode row whose key (type, command, subtype) begins with
+    // `key`; empty when there is none. Throws db::error when the table cannot be read.
+    static QString find_script(db::session& s, const QString& key);
     // Where relative document and program names are found: the program folder.
     static QString base_folder();
     // The full name of `name` as the rules above allow it; empty when refused.
@@ -72,7 +87,9 @@ public:
 
 private:
     expr::context& context();
-    QString document_file() const;  // the current row's file, blanks trimmed, joined
+    QString document_file() const;
+    QStringList allowed_programs() const;
+    QString allowed_program(const QString& name) const;  // empty when not allowed  // the current row's file, blanks trimmed, joined
     void run_script(const QString& text, const QString& method, int first_line);
 
     nelvform& host_;

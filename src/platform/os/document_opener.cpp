@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace os {
 
@@ -36,6 +37,31 @@ document_opener*& installed()
 }
 
 }  // namespace
+
+bool document_opener::plain_address(const QString& address)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._+'][A-Za-z0-9._+'-]*@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    return plain.match(address).hasMatch();
+}
+
+bool document_opener::mail(const QString& address, const QString& subject, const QString& body, const QStringList& attachments)
+{
+    if (!address.isEmpty() && !plain_address(address)) {
+        qCWarning(lc_documents) << "no message to the address" << address;
+        return false;
+    }
+    QStringList args{QStringLiteral("--utf8")};
+    if (!subject.isEmpty())
+        args << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        args << QStringLiteral("--body") << body;
+    for (const QString& f : attachments)
+        args << QStringLiteral("--attach") << f;
+    if (!address.isEmpty())
+        args << address;  // checked above: it cannot read as an option
+    start(QStringLiteral("xdg-email"), args);
+    return true;
+}
 
 document_opener& document_opener::desktop()
 {

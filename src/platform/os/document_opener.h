@@ -15,6 +15,12 @@ public:
     // `verb` as configured: "open", "print", or empty for the desktop's default action.
     virtual void open(const QString& file, const QString& verb) = 0;
     virtual void start(const QString& program, const QStringList& arguments) = 0;
+    // A new message in the desktop's mail program: `address` (may be empty: the user
+    // addresses it), subject, body and attached files. False, and nothing started, when the
+    // address is not a plain local@domain address. This one starts the desktop's mail
+    // helper (xdg-email) through start(), each value one argument.
+    virtual bool mail(const QString& address, const QString& subject, const QString& body, const QStringList& attachments);
+    static bool plain_address(const QString& address);
 
     // The opener in force (the desktop's unless one was installed).
     static document_opener& current();

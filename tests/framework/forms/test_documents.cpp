@@ -78,6 +78,9 @@ void test_documents::init()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("letter");
     f.close();
+    // the programs a script may start
+    fx->row(QStringLiteral("c_genera"), {{"field", QStringLiteral("olerun")}, {"code", QStringLiteral("soffice; echo;lp;tools/convert")}});
+    QDir(fx->dir.path()).mkpath(QStringLiteral("tools"));
     before = os::document_opener::install(&opened);
     answered = forms::messages::set_responder([this](const forms::question& q) {
         told << q;
@@ -124,7 +127,7 @@ void test_documents::actions_data()
     QTest::newRow("a verb, every # dropped") << "2" << "##print#\noleopen('open')" << QStringList{"open|print|%F"} << "";
     QTest::newRow("a named action of the desktop only")
         << "2" << "#shutdown now" << QStringList{}
-        << "The action \"shutdown now\" is not one of open and print\n\nError:       1098\nMethod: oleexe\nLine:          1";
+        << "The action \"shutdown now\" is not one of open, print and mail\n\nError:       1098\nMethod: oleexe\nLine:          1";
     QTest::newRow("one program with the form")
         << "6" << "* to PDF\nLPARAMETERS oForm\nLOCAL cOut\ncOut = 'pdf'\nolerun('soffice', '--headless', '--convert-to', cOut, olefile())\nolerun('echo', oForm.name, RTRIM(s_auto.oletype), thisform.name)"
         << QStringList{"start|soffice|--headless|--convert-to|pdf|%F", "start|echo|m_auto|LT|m_auto"} << "";
@@ -140,6 +143,20 @@ void test_documents::actions_data()
     QTest::newRow("a program outside the program folder")
         << "6" << "*\nolerun('../bin/tool', olefile())" << QStringList{}
         << "The program \"../bin/tool\" is not allowed\n\nError:       1098\nMethod: oleexe\nLine:          2";
+    QTest::newRow("a program not on the list")
+        << "5" << "olerun('rm', '-rf', olefile())\nolerun('echo', 'after')" << QStringList{"start|echo|after"}
+        << "The program \"rm\" is not allowed\n\nError:       1098\nMethod: oleline\nLine:          1";
+    QTest::newRow("a listed name with a folder, and only as listed")
+        << "6" << "*\nolerun('tools/convert', olefile())\nolerun('/usr/bin/echo', 'x')" << QStringList{"start|%D/tools/convert|%F"}
+        << "The program \"/usr/bin/echo\" is not allowed\n\nError:       1098\nMethod: oleexe\nLine:          3";
+    QTest::newRow("mail: a new message with the document")
+        << "6" << "#mail" << QStringList{"start|xdg-email|--utf8|--attach|%F"} << "";
+    QTest::newRow("a message to an address")
+        << "5" << "olemail('anna@example.org', 'Your letter', 'See the file.')"
+        << QStringList{"start|xdg-email|--utf8|--subject|Your letter|--body|See the file.|--attach|%F|anna@example.org"} << "";
+    QTest::newRow("an address that reads as an option")
+        << "5" << "olemail('--exec=x@example.org')" << QStringList{}
+        << "The address \"--exec=x@example.org\" is not a plain e-mail address\n\nError:       1098\nMethod: oleline\nLine:          1";
     QTest::newRow("an unknown object")
         << "6" << "*\nx = desktop.shell\nolerun('echo')" << QStringList{}
         << "Name 'DESKTOP.SHELL' is not found\n\nError:       1098\nMethod: oleexe\nLine:          2";
@@ -162,7 +179,7 @@ void test_documents::actions()
     forms::ole ole1(*form);
     QVERIFY(ole1.oleexe(code));
     for (QString& c : calls)
-        c.replace(QLatin1String("%F"), QFileInfo(letter).absoluteFilePath());
+        c.replace(QLatin1String("%F"), QFileInfo(letter).absoluteFilePath()).replace(QLatin1String("%D"), QDir::cleanPath(fx->dir.path()));
     QCOMPARE(opened.calls, calls);
     if (error.isEmpty()) {
         QVERIFY(told.isEmpty());
