@@ -108,7 +108,8 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
         for (const lookup& l : seq)
             sum_engine += engines::article_price::getprice(s, org, firm, l.article, l.day, eur);
     };
-    auto floor = [&] {
+    // The floor's seeks inside one read transaction, as the engine's
+    auto floor = [&] { raw.in_read_transaction([&] {
         floor_sum = 0;
         for (size_t i = 0; i < seq.size(); ++i) {
             sqlite3_reset(seek);
@@ -119,7 +120,7 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
             if (sqlite3_step(seek) == SQLITE_ROW)
                 floor_sum += double(sqlite3_column_int64(seek, 0));
         }
-    };
+    }); };
     engine(), floor();  // warm, and the two agree
     // the store keeps amounts in hundredths
     if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)

@@ -10,7 +10,11 @@
 //   Between the rounds (untimed) the stays are put back to checked in.
 //   Goal: ratio 3.
 //
-// Output:  (e) batch check-out 50 stays: batch <ms> ms, floor <ms> ms, ratio <r>
+// Both sides are bound by the commits' syncs: each side's syncs and processor time are shown
+// beside its wall time, and the processor's ratio shows the batch's own work.
+//
+// Output:  (e) batch check-out 50 stays (<n> day rows): batch <ms> ms (cpu <ms> ms, <n> syncs),
+//          floor <ms> ms (cpu <ms> ms, <n> syncs), ratio <r>, cpu ratio <q>
 // with the tables and columns written per stay.
 #include <sqlite3.h>
 
@@ -33,6 +37,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/reservation_forms.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 
@@ -160,7 +165,8 @@ long long count_rows(raw_writer& w, const QByteArray& table)
 
 // The hotel: 400 rooms, a history of stays ending a month before the day, the 50 departing
 // stays (two nights, billed, checked in) in rooms 100-149.
-void build(fixtures::form_desk& d, int days, int per_day)
+// Returns the history's day rows.
+long long build(fixtures::form_desk& d, int days, int per_day)
 {
     house_fixture& h = d.h;
     h.house({{s("checkouth"), decimal(11)}});
@@ -199,6 +205,7 @@ void build(fixtures::form_desk& d, int days, int per_day)
         w->flush();
     h.release_rows();
     std::printf("history: %lld reservations, %lld paths, %lld day rows\n", heads.total, paths.total, dayrows.total);
+    const long long history_rows = dayrows.total;
 
     const date arrival = departure_day.add_days(-2);
     for (int i = 0; i < stays; ++i) {
@@ -227,6 +234,7 @@ void build(fixtures::form_desk& d, int days, int per_day)
         h.booking(id, 1, room,
                   {{s("beds"), decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")}, {s("checkio"), s("1")}});
     }
+    return history_rows;
 }
 
 desklists::fill_input departures_of_the_day()
@@ -256,6 +264,7 @@ struct table_writes {
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::sync_counter::install();
     QApplication app(argc, argv);
     reservation::register_forms();
     desklists::register_forms();
@@ -265,7 +274,7 @@ int main(int argc, char** argv)
     {
         fixtures::form_desk d;
         auto t0 = std::chrono::steady_clock::now();
-        build(d, std::max(30, int(730 * scale)), std::max(5, int(100 * scale)));
+        const long long history_rows = build(d, std::max(30, int(730 * scale)), std::max(5, int(100 * scale)));
         std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
         // The history is written as it stands (its random rooms overlap); the desk's rules
         // hold from here on.
@@ -383,12 +392,16 @@ int main(int argc, char** argv)
                 w.exec("COMMIT");
             }
         };
-        const bench::comparison c = bench::interleave(rounds, batch, floor, back);
+        const bench::measured_comparison c = bench::interleave_measured(rounds, batch, floor, back);
         if (checked_out != stays)
             qFatal("a timed batch checked out %d of %d stays", checked_out, stays);
-        std::printf("(e) batch check-out %d stays: batch %.1f ms, floor %.1f ms, ratio %.2f%s\n", stays, c.code, c.floor, c.ratio,
-                    c.ratio > 3 ? "  (over the goal)" : "");
-        std::printf("(e) %.2f ms a stay, floor %zu transactions\n", c.code / stays, per_stay.size());
+        const QByteArray name = "(e) batch check-out " + QByteArray::number(stays) + " stays (" + QByteArray::number(history_rows)
+                                + " day rows)";
+        bench::print_measured(name.constData(), c, {"batch", "floor", 1});
+        if (c.ratio > 3)
+            std::printf("(e) over the goal\n");
+        std::printf("(e) %.2f ms a stay, floor %zu transactions, syncs a stay: batch %.1f, floor %.1f\n", c.code.wall / stays,
+                    per_stay.size(), c.code.syncs / stays, c.floor.syncs / stays);
         desk_api::reser_pool::as_reser().clear();
     }
     return 0;
