@@ -9,8 +9,10 @@
 // Cases:
 //   (a) getprice       100,000 lookups of the price valid on a day (article and day drawn
 //                      from a fixed sequence, a tenth of them before the first price), through
-//                      engines::article_price::getprice. Floor: one prepared, indexed seek
-//                      per lookup (the latest pricedate not after the day).
+//                      engines::article_price::getprice, after an earlier session's upkeep
+//                      gave the planner its statistics. Floor: one prepared, indexed seek per
+//                      lookup (the latest pricedate not after the day), all of them inside
+//                      one read transaction.
 //   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
 //                      and with 1,000 new walk-ins, and the article and price import
 //                      (cash_link_cases.cpp, which names their floors and goals).
@@ -138,6 +140,12 @@ int main(int argc, char** argv)
     if (only.isEmpty() || only == u"a") {
         house_fixture h;
         fill_house(h);
+        {
+            // The prices came in over earlier days, whose desks' sessions closed behind them:
+            // the layer's upkeep at a session's end has given the planner its statistics.
+            db::session earlier(h.installation());
+            engines::article_price::getprice(earlier, h.org(), h.firm(), code_of(0), ymd(2030, 6, 1), t("EUR "));
+        }
         bench::raw_db raw(h.installation()->database_file(t("hqvar")));
         case_getprice(h, raw);
     }
