@@ -40,6 +40,34 @@ public:
     };
     using row = std::vector<cell>;
 
+    // Column `c` of the row `st` stands on, as stored.
+    static cell cell_of(sqlite3_stmt* st, int c)
+    {
+        cell v;
+        v.type = sqlite3_column_type(st, c);
+        if (v.type == SQLITE_INTEGER)
+            v.i = sqlite3_column_int64(st, c);
+        else if (v.type == SQLITE_FLOAT)
+            v.f = sqlite3_column_double(st, c);
+        else if (v.type != SQLITE_NULL)
+            v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+        return v;
+    }
+    // `v` bound to parameter `i` of `st` (the cell must outlive the statement's step).
+    static void bind(sqlite3_stmt* st, int i, const cell& v)
+    {
+        if (v.type == SQLITE_INTEGER)
+            sqlite3_bind_int64(st, i, v.i);
+        else if (v.type == SQLITE_FLOAT)
+            sqlite3_bind_double(st, i, v.f);
+        else if (v.type == SQLITE_TEXT)
+            sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+        else if (v.type == SQLITE_BLOB)
+            sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(st, i);
+    }
+
     explicit written_rows(const std::vector<std::pair<QByteArray, QString>>& files)
     {
         if (files.empty() || sqlite3_open_v2(files.front().second.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -193,20 +221,6 @@ private:
             qFatal("written rows: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
         sqlite3_reset(st);
     }
-    static void bind(sqlite3_stmt* st, int i, const cell& v)
-    {
-        if (v.type == SQLITE_INTEGER)
-            sqlite3_bind_int64(st, i, v.i);
-        else if (v.type == SQLITE_FLOAT)
-            sqlite3_bind_double(st, i, v.f);
-        else if (v.type == SQLITE_TEXT)
-            sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-        else if (v.type == SQLITE_BLOB)
-            sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_null(st, i);
-    }
-
     void read_tables()
     {
         for (const QByteArray& schema : schemas_) {
@@ -269,17 +283,8 @@ private:
         while (sqlite3_step(st) == SQLITE_ROW) {
             row r;
             r.reserve(size_t(cols - 1));
-            for (int c = 1; c < cols; ++c) {
-                cell v;
-                v.type = sqlite3_column_type(st, c);
-                if (v.type == SQLITE_INTEGER)
-                    v.i = sqlite3_column_int64(st, c);
-                else if (v.type == SQLITE_FLOAT)
-                    v.f = sqlite3_column_double(st, c);
-                else if (v.type != SQLITE_NULL)
-                    v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-                r.push_back(std::move(v));
-            }
+            for (int c = 1; c < cols; ++c)
+                r.push_back(cell_of(st, c));
             out.emplace(sqlite3_column_int64(st, 0), std::move(r));
         }
         sqlite3_reset(st);

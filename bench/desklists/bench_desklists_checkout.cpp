@@ -37,6 +37,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/reservation_forms.h"
+#include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
@@ -98,40 +99,8 @@ private:
 };
 
 // A stored value of a column, as the file holds it.
-struct cell {
-    int type = SQLITE_NULL;
-    long long i = 0;
-    double f = 0;
-    QByteArray bytes;
-    bool operator==(const cell&) const = default;
-};
-
-cell cell_of(sqlite3_stmt* st, int c)
-{
-    cell v;
-    v.type = sqlite3_column_type(st, c);
-    if (v.type == SQLITE_INTEGER)
-        v.i = sqlite3_column_int64(st, c);
-    else if (v.type == SQLITE_FLOAT)
-        v.f = sqlite3_column_double(st, c);
-    else if (v.type != SQLITE_NULL)
-        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-    return v;
-}
-
-void bind_cell(sqlite3_stmt* st, int i, const cell& v)
-{
-    if (v.type == SQLITE_INTEGER)
-        sqlite3_bind_int64(st, i, v.i);
-    else if (v.type == SQLITE_FLOAT)
-        sqlite3_bind_double(st, i, v.f);
-    else if (v.type == SQLITE_TEXT)
-        sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-    else if (v.type == SQLITE_BLOB)
-        sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(st, i);
-}
+using cell = bench::written_rows::cell;
+using bench::written_rows;
 
 // The rows of the 50 stays in one table, by record id: every column.
 using snapshot = std::map<long long, std::vector<cell>>;
@@ -148,7 +117,7 @@ snapshot read_stays(raw_writer& w, const char* table, QStringList& columns)
     while (sqlite3_step(st) == SQLITE_ROW) {
         std::vector<cell> row;
         for (int c = 1; c < sqlite3_column_count(st); ++c)
-            row.push_back(cell_of(st, c));
+            row.push_back(written_rows::cell_of(st, c));
         out[sqlite3_column_int64(st, 0)] = std::move(row);
     }
     sqlite3_reset(st);
@@ -358,7 +327,7 @@ int main(int argc, char** argv)
             for (table_writes& tw : writes)
                 for (size_t k = 0; k < tw.rows.size(); ++k) {
                     for (size_t c = 0; c < tw.before[k].size(); ++c)
-                        bind_cell(tw.update, int(c + 1), tw.before[k][c]);
+                        written_rows::bind(tw.update, int(c + 1), tw.before[k][c]);
                     sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
                     raw_writer::run(tw.update);
                 }
@@ -385,7 +354,7 @@ int main(int argc, char** argv)
                 for (const auto& [tw, k] : list_of) {
                     const auto& [id, v] = tw->rows[k];
                     for (size_t c = 0; c < v.size(); ++c)
-                        bind_cell(tw->update, int(c + 1), v[c]);
+                        written_rows::bind(tw->update, int(c + 1), v[c]);
                     sqlite3_bind_int64(tw->update, int(v.size() + 1), id);
                     raw_writer::run(tw->update);
                 }

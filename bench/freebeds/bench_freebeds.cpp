@@ -6,13 +6,15 @@
 // round by round, with two raw plans of its answer through the sqlite3 C API on the same
 // file (typed column reads, prepared once, no mutex), both checked equal to the engine's
 // figures first: the per-night totals with the holders' allotment rows (the floor), and
-// the walk over the window's day rows. The figures are medians, the ratios the medians of
-// the rounds' ratios. calcrtypeex 31 and calcdetailex 365 are timed against one range read
+// the walk over the window's day rows. Like the engine, the raw plans keep the house's room
+// groups between calls (read again when the file's data version moves) and read under one
+// read transaction a call; the rounds alternate which side goes first. The figures are
+// medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them. calcrtypeex 31 and calcdetailex 365 are timed against one range read
 // of the window's day rows.
 //
 // Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
-// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r> (<size>, <n> day rows)
 // and for 367 nights:          <case>: engine <ms> ms, walk <ms> ms, speedup <s>
 #include <sqlite3.h>
 
