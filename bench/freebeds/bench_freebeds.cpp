@@ -657,7 +657,8 @@ int main(int argc, char** argv)
             }
             const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
             const double ratio = engine / std::max(least, 0.001);
-            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, engine, least, ratio);
+            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least, ratio,
+                        house == u"002" ? "400 rooms" : "150 beds", day_rows);
             if (ratio >= 3 || (c.nights == 367 && engine >= 50))
                 goals = false;
         }

@@ -7,14 +7,17 @@
 // of an earlier number. The ratio is the figure, not the time.
 //
 // Case:
-//   balances   every balance account's three amounts. Floor: one range read per balance and
-//              carry-forward account on the covering index of the tag "account" (journal,
-//              number, account), the lines' signed sums by currency and line type, all inside
-//              one read transaction, raw sqlite3. Goal: ratio at most 2. The plans of the
-//              layer's statement and the floor's are printed, and the floor of one grouped
-//              query over the number (slower than the range reads) beside it.
+//   balances   every balance account's three amounts. Goal: ratio at most 2. The floor is
+//              the faster of two plans of the same answer (the lines' sums by account,
+//              currency and line type with each account's first posting), raw sqlite3, both
+//              printed with their plans:
+//              - one grouped query over the number on the covering index of the tag
+//                "account" (journal, number, account);
+//              - one range read per balance and carry-forward account on the same index,
+//                all inside one read transaction.
 //
-// Output:  balances <lines> lines, 120 accounts: layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of rounds)
+// Output:  balances <lines> lines, 120 accounts (<plan>): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median
+//          of rounds), then the faster plan named with its ratio
 #include <cstdio>
 #include <vector>
 
@@ -77,18 +80,16 @@ int main(int argc, char** argv)
     nelv& n = h.config(s("a_accstock"));
     bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const char* grouped_sql =
-        "SELECT account_j, sum(CASE WHEN jtype = 'P' THEN eamount + eround - etaxa ELSE etaxa - eamount - eround END) "
-        "FROM s_journal WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j ORDER BY account_j";
+        "SELECT account_j, ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
+        "WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j, ecurrency, jtype";
     const char* range_sql =
         "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
         "WHERE _del = 0 AND journal = '01' AND journalno = 5 AND account_j = ?1 GROUP BY ecurrency, jtype";
     sqlite3_stmt* grouped = raw.prepare(grouped_sql);
     sqlite3_stmt* range = raw.prepare(range_sql);
-    // the layer's statement as it reaches the file, and the floors'
-    raw.print_plan("SELECT account_j, ecurrency, jtype, SUM(eamount + eround - etaxa), MIN(journalpno) FROM s_journal "
-                   "WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j, ecurrency, jtype");
-    raw.print_plan(range_sql);
+    // the floors' plans (the grouped one is the layer's statement as it reaches the file)
     raw.print_plan(grouped_sql);
+    raw.print_plan(range_sql);
     // every balance account and its carry-forward account, as the view reads them
     std::vector<QByteArray> keys;
     for (int a = 0; a < accounts; ++a)
@@ -116,7 +117,14 @@ int main(int argc, char** argv)
     const auto direct_grouped = [&] {
         sqlite3_reset(grouped);
         long long groups = 0;
-        sum += bench::raw_db::read_all(grouped, groups);
+        while (sqlite3_step(grouped) == SQLITE_ROW) {
+            const long long v = sqlite3_column_int64(grouped, 3);
+            signed_sum += sqlite3_column_text(grouped, 2)[0] == 'P' ? v : -v;
+            sum += sqlite3_column_int64(grouped, 4) & 1;
+            ++groups;
+        }
+        if (groups < 2 * accounts)
+            qFatal("the grouped floor found %lld groups", groups);
     };
     layer();
     direct();
@@ -127,8 +135,9 @@ int main(int argc, char** argv)
     // the size beside the ratio: the number's lines and the accounts read
     const QByteArray name = QByteArrayLiteral("balances ") + QByteArray::number(lines) + " lines, "
                             + QByteArray::number(2 * accounts) + " accounts";
-    bench::compare(name.constData(), layer, direct);
-    const QByteArray name_grouped = name + " (against one grouped query)";
-    bench::compare(name_grouped.constData(), layer, direct_grouped);
+    const bench::comparison g = bench::compare((name + " (one grouped query)").constData(), layer, direct_grouped);
+    const bench::comparison r = bench::compare((name + " (range reads per account)").constData(), layer, direct);
+    std::printf("%s: floor %s, ratio %.2f\n", name.constData(), g.floor <= r.floor ? "one grouped query" : "range reads per account",
+                g.floor <= r.floor ? g.ratio : r.ratio);
     return sum == 0 && signed_sum == 0 ? 1 : 0;
 }
