@@ -39,6 +39,27 @@ public:
         statements_.push_back(st);
         return st;
     }
+    sqlite3* handle() const { return db_; }
+
+    // Runs `work` inside one read transaction (one shared lock and one journal check for all
+    // its statements, as the code's reads under one transaction have); every statement the
+    // work stepped is reset before the transaction ends.
+    template <class F>
+    void in_read_transaction(F&& work)
+    {
+        exec("BEGIN");
+        work();
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_reset(st);
+        exec("COMMIT");
+    }
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql, err);
+    }
 
     // Steps `st` (bound and reset by the caller) to its end, looking at every column of
     // every row as a reader would; returns a sum of them and counts the rows in `rows`.

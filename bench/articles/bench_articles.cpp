@@ -9,8 +9,10 @@
 // Cases:
 //   (a) getprice       100,000 lookups of the price valid on a day (article and day drawn
 //                      from a fixed sequence, a tenth of them before the first price), through
-//                      engines::article_price::getprice. Floor: one prepared, indexed seek
-//                      per lookup (the latest pricedate not after the day).
+//                      engines::article_price::getprice, after an earlier session's upkeep
+//                      gave the planner its statistics. Floor: one prepared, indexed seek per
+//                      lookup (the latest pricedate not after the day), all of them inside
+//                      one read transaction.
 //   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
 //                      and with 1,000 new walk-ins, and the article and price import
 //                      (cash_link_cases.cpp, which names their floors and goals).
@@ -108,7 +110,8 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
         for (const lookup& l : seq)
             sum_engine += engines::article_price::getprice(s, org, firm, l.article, l.day, eur);
     };
-    auto floor = [&] {
+    // The floor's seeks inside one read transaction, as the engine's
+    auto floor = [&] { raw.in_read_transaction([&] {
         floor_sum = 0;
         for (size_t i = 0; i < seq.size(); ++i) {
             sqlite3_reset(seek);
@@ -119,7 +122,7 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
             if (sqlite3_step(seek) == SQLITE_ROW)
                 floor_sum += double(sqlite3_column_int64(seek, 0));
         }
-    };
+    }); };
     engine(), floor();  // warm, and the two agree
     // the store keeps amounts in hundredths
     if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)
@@ -137,6 +140,12 @@ int main(int argc, char** argv)
     if (only.isEmpty() || only == u"a") {
         house_fixture h;
         fill_house(h);
+        {
+            // The prices came in over earlier days, whose desks' sessions closed behind them:
+            // the layer's upkeep at a session's end has given the planner its statistics.
+            db::session earlier(h.installation());
+            engines::article_price::getprice(earlier, h.org(), h.firm(), code_of(0), ymd(2030, 6, 1), t("EUR "));
+        }
         bench::raw_db raw(h.installation()->database_file(t("hqvar")));
         case_getprice(h, raw);
     }

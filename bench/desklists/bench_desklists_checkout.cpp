@@ -10,7 +10,11 @@
 //   Between the rounds (untimed) the stays are put back to checked in.
 //   Goal: ratio 3.
 //
-// Output:  (e) batch check-out 50 stays: batch <ms> ms, floor <ms> ms, ratio <r>
+// Both sides are bound by the commits' syncs: each side's syncs and processor time are shown
+// beside its wall time, and the processor's ratio shows the batch's own work.
+//
+// Output:  (e) batch check-out 50 stays (<n> day rows): batch <ms> ms (cpu <ms> ms, <n> syncs),
+//          floor <ms> ms (cpu <ms> ms, <n> syncs), ratio <r>, cpu ratio <q>
 // with the tables and columns written per stay.
 #include <sqlite3.h>
 
@@ -33,6 +37,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/reservation_forms.h"
+#include "bench_row_diff.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 
@@ -93,40 +99,8 @@ private:
 };
 
 // A stored value of a column, as the file holds it.
-struct cell {
-    int type = SQLITE_NULL;
-    long long i = 0;
-    double f = 0;
-    QByteArray bytes;
-    bool operator==(const cell&) const = default;
-};
-
-cell cell_of(sqlite3_stmt* st, int c)
-{
-    cell v;
-    v.type = sqlite3_column_type(st, c);
-    if (v.type == SQLITE_INTEGER)
-        v.i = sqlite3_column_int64(st, c);
-    else if (v.type == SQLITE_FLOAT)
-        v.f = sqlite3_column_double(st, c);
-    else if (v.type != SQLITE_NULL)
-        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-    return v;
-}
-
-void bind_cell(sqlite3_stmt* st, int i, const cell& v)
-{
-    if (v.type == SQLITE_INTEGER)
-        sqlite3_bind_int64(st, i, v.i);
-    else if (v.type == SQLITE_FLOAT)
-        sqlite3_bind_double(st, i, v.f);
-    else if (v.type == SQLITE_TEXT)
-        sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-    else if (v.type == SQLITE_BLOB)
-        sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(st, i);
-}
+using cell = bench::written_rows::cell;
+using bench::written_rows;
 
 // The rows of the 50 stays in one table, by record id: every column.
 using snapshot = std::map<long long, std::vector<cell>>;
@@ -143,7 +117,7 @@ snapshot read_stays(raw_writer& w, const char* table, QStringList& columns)
     while (sqlite3_step(st) == SQLITE_ROW) {
         std::vector<cell> row;
         for (int c = 1; c < sqlite3_column_count(st); ++c)
-            row.push_back(cell_of(st, c));
+            row.push_back(written_rows::cell_of(st, c));
         out[sqlite3_column_int64(st, 0)] = std::move(row);
     }
     sqlite3_reset(st);
@@ -160,7 +134,8 @@ long long count_rows(raw_writer& w, const QByteArray& table)
 
 // The hotel: 400 rooms, a history of stays ending a month before the day, the 50 departing
 // stays (two nights, billed, checked in) in rooms 100-149.
-void build(fixtures::form_desk& d, int days, int per_day)
+// Returns the history's day rows.
+long long build(fixtures::form_desk& d, int days, int per_day)
 {
     house_fixture& h = d.h;
     h.house({{s("checkouth"), decimal(11)}});
@@ -199,6 +174,7 @@ void build(fixtures::form_desk& d, int days, int per_day)
         w->flush();
     h.release_rows();
     std::printf("history: %lld reservations, %lld paths, %lld day rows\n", heads.total, paths.total, dayrows.total);
+    const long long history_rows = dayrows.total;
 
     const date arrival = departure_day.add_days(-2);
     for (int i = 0; i < stays; ++i) {
@@ -227,6 +203,7 @@ void build(fixtures::form_desk& d, int days, int per_day)
         h.booking(id, 1, room,
                   {{s("beds"), decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")}, {s("checkio"), s("1")}});
     }
+    return history_rows;
 }
 
 desklists::fill_input departures_of_the_day()
@@ -256,6 +233,7 @@ struct table_writes {
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::sync_counter::install();
     QApplication app(argc, argv);
     reservation::register_forms();
     desklists::register_forms();
@@ -265,7 +243,7 @@ int main(int argc, char** argv)
     {
         fixtures::form_desk d;
         auto t0 = std::chrono::steady_clock::now();
-        build(d, std::max(30, int(730 * scale)), std::max(5, int(100 * scale)));
+        const long long history_rows = build(d, std::max(30, int(730 * scale)), std::max(5, int(100 * scale)));
         std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
         // The history is written as it stands (its random rooms overlap); the desk's rules
         // hold from here on.
@@ -349,7 +327,7 @@ int main(int argc, char** argv)
             for (table_writes& tw : writes)
                 for (size_t k = 0; k < tw.rows.size(); ++k) {
                     for (size_t c = 0; c < tw.before[k].size(); ++c)
-                        bind_cell(tw.update, int(c + 1), tw.before[k][c]);
+                        written_rows::bind(tw.update, int(c + 1), tw.before[k][c]);
                     sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
                     raw_writer::run(tw.update);
                 }
@@ -376,19 +354,23 @@ int main(int argc, char** argv)
                 for (const auto& [tw, k] : list_of) {
                     const auto& [id, v] = tw->rows[k];
                     for (size_t c = 0; c < v.size(); ++c)
-                        bind_cell(tw->update, int(c + 1), v[c]);
+                        written_rows::bind(tw->update, int(c + 1), v[c]);
                     sqlite3_bind_int64(tw->update, int(v.size() + 1), id);
                     raw_writer::run(tw->update);
                 }
                 w.exec("COMMIT");
             }
         };
-        const bench::comparison c = bench::interleave(rounds, batch, floor, back);
+        const bench::measured_comparison c = bench::interleave_measured(rounds, batch, floor, back);
         if (checked_out != stays)
             qFatal("a timed batch checked out %d of %d stays", checked_out, stays);
-        std::printf("(e) batch check-out %d stays: batch %.1f ms, floor %.1f ms, ratio %.2f%s\n", stays, c.code, c.floor, c.ratio,
-                    c.ratio > 3 ? "  (over the goal)" : "");
-        std::printf("(e) %.2f ms a stay, floor %zu transactions\n", c.code / stays, per_stay.size());
+        const QByteArray name = "(e) batch check-out " + QByteArray::number(stays) + " stays (" + QByteArray::number(history_rows)
+                                + " day rows)";
+        bench::print_measured(name.constData(), c, {"batch", "floor", 1});
+        if (c.ratio > 3)
+            std::printf("(e) over the goal\n");
+        std::printf("(e) %.2f ms a stay, floor %zu transactions, syncs a stay: batch %.1f, floor %.1f\n", c.code.wall / stays,
+                    per_stay.size(), c.code.syncs / stays, c.floor.syncs / stays);
         desk_api::reser_pool::as_reser().clear();
     }
     return 0;

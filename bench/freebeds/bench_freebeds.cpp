@@ -6,13 +6,15 @@
 // round by round, with two raw plans of its answer through the sqlite3 C API on the same
 // file (typed column reads, prepared once, no mutex), both checked equal to the engine's
 // figures first: the per-night totals with the holders' allotment rows (the floor), and
-// the walk over the window's day rows. The figures are medians, the ratios the medians of
-// the rounds' ratios. calcrtypeex 31 and calcdetailex 365 are timed against one range read
+// the walk over the window's day rows. Like the engine, the raw plans keep the house's room
+// groups between calls (read again when the file's data version moves) and read under one
+// read transaction a call; the rounds alternate which side goes first. The figures are
+// medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them. calcrtypeex 31 and calcdetailex 365 are timed against one range read
 // of the window's day rows.
 //
 // Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
-// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r> (<size>, <n> day rows)
 // and for 367 nights:          <case>: engine <ms> ms, walk <ms> ms, speedup <s>
 #include <sqlite3.h>
 
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 
 #include <QCoreApplication>
@@ -36,6 +40,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_room_groups.h"
 #include "bench_timing.h"
 
 using fixtures::house_fixture;
@@ -277,6 +282,7 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(file));
+        groups_ = std::make_unique<bench::kept_room_groups>(db_);
         rooms_ = prepare("SELECT dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 GROUP BY rt, dfrom, dto");
         closed_ = prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
         totals_ = prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
@@ -293,13 +299,16 @@ public:
     }
     ~raw_counts()
     {
+        groups_.reset();
         for (sqlite3_stmt* st : {rooms_, closed_, totals_, allot_, holds_, walk_})
             sqlite3_finalize(st);
         sqlite3_close(db_);
     }
 
+    // Each plan's reads run in one read transaction, as the engine's call does.
     std::vector<long long> from_totals(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
     {
+        const reading r(db_);
         std::vector<long long> free = capacity(firm, rooms, first, nights);
         bind(totals_, firm, first, nights);
         while (sqlite3_step(totals_) == SQLITE_ROW)
@@ -329,6 +338,7 @@ public:
 
     std::vector<long long> from_walk(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
     {
+        const reading r(db_);
         std::vector<long long> free = capacity(firm, rooms, first, nights);
         bind(walk_, firm, first, nights);
         long long night = -1, q = 0, g = 0, n = 0;
@@ -365,6 +375,14 @@ public:
     }
 
 private:
+    // One read transaction over a plan's statements.
+    struct reading {
+        sqlite3* db;
+        explicit reading(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); }
+        ~reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+        reading(const reading&) = delete;
+        reading& operator=(const reading&) = delete;
+    };
     sqlite3_stmt* prepare(const char* sql)
     {
         sqlite3_stmt* st = nullptr;
@@ -386,17 +404,14 @@ private:
     std::vector<long long> capacity(const QString& firm, bool rooms, const date& first, int nights)
     {
         std::vector<long long> cap(size_t(nights), 0);
-        bind(rooms_, firm, first, nights);
-        while (sqlite3_step(rooms_) == SQLITE_ROW) {
-            const long long from = sqlite3_column_int64(rooms_, 0), to = sqlite3_column_int64(rooms_, 1);
-            const long long add = (rooms ? sqlite3_column_int64(rooms_, 2) : sqlite3_column_int64(rooms_, 3)) * 1000;
+        for (const bench::kept_room_groups::group& g : groups_->of("001", firm.toUtf8())) {
+            const long long add = (rooms ? g.rooms : g.beds) * 1000;
             for (int k = 0; k < nights; ++k) {
                 const long long d = first.jdn() + k;
-                if ((from == 0 || from <= d) && (to == 0 || d <= to))
+                if ((g.from == 0 || g.from <= d) && (g.to == 0 || d <= g.to))
                     cap[size_t(k)] += add;
             }
         }
-        sqlite3_reset(rooms_);
         bind(closed_, firm, first, nights);
         while (sqlite3_step(closed_) == SQLITE_ROW) {
             const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
@@ -412,6 +427,8 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *allot_ = nullptr, *holds_ = nullptr, *walk_ = nullptr;
+    // the house's room groups, kept between calls as the engine keeps them
+    std::unique_ptr<bench::kept_room_groups> groups_;
 };
 
 // What the totals' triggers add to a save: the same inserts of day rows (each save its own
@@ -499,6 +516,7 @@ int main(int argc, char** argv)
     house_fixture h(QStringLiteral("001"), QStringLiteral("001"));
     if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_PRINT_ROOT"))
         std::printf("installation: %s\n", qPrintable(h.root()));
+    long long day_rows = 0;
     std::mt19937 rng(20300101);
     auto t0 = std::chrono::steady_clock::now();
     {
@@ -508,6 +526,7 @@ int main(int argc, char** argv)
         gen.flush();
         h.session().close(QStringLiteral("gen_days"));
         std::printf("data: %lld day rows in %.1f s\n", gen.total(), ms_since(t0) / 1000);
+        day_rows = gen.total();
     }
     for (int t = 1; t <= 15; ++t)
         h.code(QStringLiteral("rtype"), QString::number(t, 16).toUpper(), t > 4 && t <= 8 ? QStringLiteral("        B") : QString());
@@ -582,19 +601,27 @@ int main(int argc, char** argv)
                 std::vector<double> te, tt, tw, rt, rw;
                 long long sink = 0;
                 for (int round = 0; round < floor_reader::runs(c.nights); ++round) {
+                    // the one first that went last in the round before
+                    const auto engine_side = [&] {
+                        const auto t0 = std::chrono::steady_clock::now();
+                        fb.calculate();
+                        te.push_back(ms_since(t0));
+                    };
+                    if (round % 2 == 0)
+                        engine_side();
                     auto t0 = std::chrono::steady_clock::now();
-                    fb.calculate();
-                    te.push_back(ms_since(t0));
-                    t0 = std::chrono::steady_clock::now();
                     sink += raw.from_totals(house, rooms, window, c.nights, today, hour)[0];
                     tt.push_back(ms_since(t0));
                     t0 = std::chrono::steady_clock::now();
                     sink += raw.from_walk(house, rooms, window, c.nights, today, hour)[0];
                     tw.push_back(ms_since(t0));
+                    if (round % 2 == 1)
+                        engine_side();
                     rt.push_back(te.back() / std::max(tt.back(), 0.001));
                     rw.push_back(tw.back() / std::max(te.back(), 0.001));
                 }
-                std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, median(te), median(tt), median(rt));
+                std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, median(te),
+                            median(tt), median(rt), rooms ? "400 rooms" : "150 beds", day_rows);
                 if (c.nights == 367)
                     std::printf("%s %s: engine %.2f ms, walk %.2f ms, speedup %.2f\n", label, c.name, median(te), median(tw), median(rw));
                 if (median(rt) > 1.5 || (c.nights == 367 && rooms && median(rw) < 5))
@@ -630,7 +657,8 @@ int main(int argc, char** argv)
             }
             const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
             const double ratio = engine / std::max(least, 0.001);
-            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, engine, least, ratio);
+            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least, ratio,
+                        house == u"002" ? "400 rooms" : "150 beds", day_rows);
             if (ratio >= 3 || (c.nights == 367 && engine >= 50))
                 goals = false;
         }

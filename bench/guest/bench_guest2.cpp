@@ -1,12 +1,14 @@
-// The guest form's later pages over one guest file used by three houses: 50,000 guests,
+// The guest form's later pages over one guest file used by three houses: 1,000,000 guests,
 // 300,000 reservations and 2,000,000 stay rows (`bench_guest2 GUESTS RESERVATIONS STAYS
-// [FOLDER]` for other sizes), against the raw SQL of the same work over the same files
-// (QtSql's SQLite driver):
+// [FOLDER]` for other sizes, `bench_guest2 50000` for a quicker figure), against the raw SQL
+// of the same work over the same files (QtSql's SQLite driver):
 //   page 3 refresh   the stay-history page of the next guest: its stay rows with their
 //                    texts, its reservations in three roles and its inquiries in every house
 //                    of the guest file, both grids painted
-// Both sides run in turn in every round; the line gives the medians and the median of the
-// per-round ratios (goal: at most 2).
+// The guests shown are regulars: each has 40 stay rows and 12 active reservations (rows
+// added for them to the spread of the rest, which gives a guest of 1,000,000 two stays).
+// Both sides run in turn in every round, the one first that went second before; the line
+// gives the sizes, the medians and the median of the per-round ratios (goal: at most 2).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -39,6 +41,10 @@ using bench::median;
 using bench::ms;
 
 constexpr int rounds = 7;
+constexpr long long regular_stays = 40, regular_reservations = 12;
+
+// The guest shown in round `round`.
+long long shown_guest(int round) { return 1000 + round * 37; }
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
 
@@ -56,7 +62,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const long long guests = arg_or(argc, argv, 1, 50'000), reservations = arg_or(argc, argv, 2, 300'000),
+    const long long guests = arg_or(argc, argv, 1, 1'000'000), reservations = arg_or(argc, argv, 2, 300'000),
                     stays = arg_or(argc, argv, 3, 2'000'000);
     QTemporaryDir tmp;
     const QString root = argc > 4 ? QString::fromLocal8Bit(argv[4]) : tmp.path();
@@ -131,6 +137,56 @@ int main(int argc, char** argv)
             std::printf("(building %lld guests, %lld reservations, %lld stay rows through the layer: %.0f ms)\n", guests,
                         reservations, stays, build);
         }
+        // The guests the rounds show: brought to 40 stay rows and 12 reservations.
+        const auto cursor_of = [&](const QString& table) -> db::cursor& { return s.is_open(table) ? s.at(table) : s.open(table); };
+        db::cursor& st = cursor_of(QStringLiteral("s_guest_st"));
+        db::cursor& r = cursor_of(QStringLiteral("s_reser"));
+        const auto count = [&](const QString& sql, long long guest, int uses) {
+            long long n = 0;
+            s.read_rows(sql, std::vector<xbase::value>(size_t(uses), xbase::value(no(guest))),
+                        [&](const std::vector<xbase::value>& row) {
+                            n = row[0].number().to_int();
+                            return false;
+                        });
+            return n;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            const long long guest = shown_guest(round);
+            const long long have_stays =
+                count(QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE guest = ?"), guest, 1);
+            for (long long k = have_stays; k < regular_stays; ++k) {
+                st.append();
+                st.replace(QStringLiteral("org"), QStringLiteral("001"));
+                st.replace(QStringLiteral("firm"), QStringLiteral("001"));
+                st.replace(QStringLiteral("guest"), no(guest));
+                st.replace(QStringLiteral("orgc"), QStringLiteral("001"));
+                st.replace(QStringLiteral("firmc"), firm_of(k));
+                st.replace(QStringLiteral("ident"), QStringLiteral("T%1").arg(guest * 100 + k, 16, 10, QChar(u'0')));
+                st.replace(QStringLiteral("position"), xbase::decimal(1));
+                st.replace(QStringLiteral("type"), QStringLiteral("1"));
+                st.replace(QStringLiteral("staytype"), QStringLiteral("YYY"));
+                st.replace(QStringLiteral("reg"), no(guest * 100 + k));
+                st.replace(QStringLiteral("regcode"), QStringLiteral("RE"));
+                st.replace(QStringLiteral("bvalue"), xbase::decimal(1000 + k));
+            }
+            st.save();
+            const long long have_reservations =
+                count(QStringLiteral("SELECT COUNT(*) FROM s_reser WHERE guest_r = ? OR guest_g = ? OR guest_i = ?"), guest, 3);
+            for (long long k = have_reservations; k < regular_reservations; ++k) {
+                r.append();
+                r.replace(QStringLiteral("org"), QStringLiteral("001"));
+                r.replace(QStringLiteral("firm"), firm_of(k));
+                r.replace(QStringLiteral("ident"), QStringLiteral("R%1").arg(guest * 100 + k, 16, 10, QChar(u'0')));
+                r.replace(QStringLiteral("reg"), no(guest * 100 + k));
+                r.replace(QStringLiteral("regcode"), QStringLiteral("RE"));
+                r.replace(QStringLiteral("guest_r"), no(guest));
+                r.replace(QStringLiteral("guest_g"), no(guest));
+                r.replace(QStringLiteral("guest_i"), no(guest));
+                r.replace(QStringLiteral("arrival"),
+                          xbase::datetime::from_qdatetime(QDateTime(QDate(2030, 3, 1).addDays(k * 10), QTime(14, 0))));
+            }
+            r.save();
+        }
     }
 
     QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -175,8 +231,9 @@ int main(int argc, char** argv)
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         v->resize(880, 250);
     }
+    int shown_stays = 1 << 30, shown_active = 1 << 30;   // the fewest rows a round showed
     for (int round = 0; round < rounds; ++round) {
-        const long long guest = 1000 + round * 37;
+        const long long guest = shown_guest(round);
         std::map<QString, double> g, q;
         c.seek(QStringLiteral("001001") + no(guest));
         if (getenv("HQ_BENCH_PARTS")) {
@@ -190,11 +247,17 @@ int main(int argc, char** argv)
             std::printf("  active list %.1f paint %.1f\n", a, p);
         }
         // the page's own refresh on the next guest, as the form's navigation calls it
-        g["page 3 refresh"] = ms([&] {
-            page->refresh_page();
-            paint(*page->history);
-            paint(*page->active);
-        });
+        const auto form_side = [&] {
+            g["page 3 refresh"] = ms([&] {
+                page->refresh_page();
+                paint(*page->history);
+                paint(*page->active);
+            });
+            shown_stays = std::min(shown_stays, page->history_rows());
+            shown_active = std::min(shown_active, page->active_rows());
+        };
+        if (round % 2 == 0)
+            form_side();
         q["page 3 refresh"] = ms([&] {
             // the stay rows with their house's description and type text
             QSqlQuery st(sql);
@@ -232,6 +295,8 @@ int main(int argc, char** argv)
             active_view.show();
             paint(active_view);
         });
+        if (round % 2 == 1)
+            form_side();
         for (const auto& [name, v] : g) {
             layer_ms[name].push_back(v);
             raw_ms[name].push_back(q[name]);
@@ -242,7 +307,8 @@ int main(int argc, char** argv)
                 reservations, stays, page->history_rows(), page->active_rows());
     for (const char* name : {"page 3 refresh"}) {
         const QString n = QString::fromLatin1(name);
-        std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
+        std::printf("%s (%lld guests, guest with %d stays, %d active): form %.1f ms, raw %.1f ms, ratio %.2f\n", name, guests,
+                    shown_stays, shown_active, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
     }
     f->bar->cmdexit_click();
     return 0;

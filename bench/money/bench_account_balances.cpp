@@ -1,17 +1,25 @@
-// bench_account_balances: the balance view (engines::account_balances::rows, one range read
-// per account and carry-forward account through the table layer) against one grouped query
-// of the same lines read straight from the database file.
+// bench_account_balances: the balance view (engines::account_balances::rows, the number's
+// lines summed by account, currency and line type through the table layer) against the best
+// plan of the same answer read straight from the database file.
 //
 // The journal: 60 balance accounts with their 60 carry-forward accounts, `lines` lines of the
 // current number on them (60,000 unless told: `bench_account_balances [lines]`) and as many
 // of an earlier number. The ratio is the figure, not the time.
 //
 // Case:
-//   balances   every balance account's three amounts. Floor: the signed sums of the number's
-//              lines grouped by account and line type, raw sqlite3. Goal: ratio at most 2.
+//   balances   every balance account's three amounts. Goal: ratio at most 2. The floor is
+//              the faster of two plans of the same answer (the lines' sums by account,
+//              currency and line type with each account's first posting), raw sqlite3, both
+//              printed with their plans:
+//              - one grouped query over the number on the covering index of the tag
+//                "account" (journal, number, account);
+//              - one range read per balance and carry-forward account on the same index,
+//                all inside one read transaction.
 //
-// Output:  balances <lines>: layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of rounds)
+// Output:  balances <lines> lines, 120 accounts (<plan>): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median
+//          of rounds), then the faster plan named with its ratio
 #include <cstdio>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,24 +79,65 @@ int main(int argc, char** argv)
 
     nelv& n = h.config(s("a_accstock"));
     bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
-    sqlite3_stmt* floor = raw.prepare(
-        "SELECT account_j, sum(CASE WHEN jtype = 'P' THEN eamount + eround - etaxa ELSE etaxa - eamount - eround END) "
-        "FROM s_journal WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j ORDER BY account_j");
+    const char* grouped_sql =
+        "SELECT account_j, ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
+        "WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j, ecurrency, jtype";
+    const char* range_sql =
+        "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
+        "WHERE _del = 0 AND journal = '01' AND journalno = 5 AND account_j = ?1 GROUP BY ecurrency, jtype";
+    sqlite3_stmt* grouped = raw.prepare(grouped_sql);
+    sqlite3_stmt* range = raw.prepare(range_sql);
+    // the floors' plans (the grouped one is the layer's statement as it reaches the file)
+    raw.print_plan(grouped_sql);
+    raw.print_plan(range_sql);
+    // every balance account and its carry-forward account, as the view reads them
+    std::vector<QByteArray> keys;
+    for (int a = 0; a < accounts; ++a)
+        for (const char* prefix : {"A", "F"})
+            keys.push_back(xbase::padr(s(prefix) + s("%1").arg(a, 3, 10, QLatin1Char('0')), 15).toUtf8());
     size_t rows = 0;
-    long long found = 0, sum = 0;
+    long long found = 0, sum = 0, signed_sum = 0;
     const auto layer = [&] { rows = engines::account_balances::rows(n, s("01"), 5).size(); };
     const auto direct = [&] {
-        sqlite3_reset(floor);
-        found = 0;
-        sum += bench::raw_db::read_all(floor, found);
+        raw.in_read_transaction([&] {
+            found = 0;
+            signed_sum = 0;
+            for (const QByteArray& k : keys) {
+                sqlite3_reset(range);
+                sqlite3_bind_text(range, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+                while (sqlite3_step(range) == SQLITE_ROW) {
+                    const long long v = sqlite3_column_int64(range, 2);
+                    signed_sum += sqlite3_column_text(range, 1)[0] == 'P' ? v : -v;
+                    sum += sqlite3_column_int64(range, 3) & 1;
+                    ++found;
+                }
+            }
+        });
+    };
+    const auto direct_grouped = [&] {
+        sqlite3_reset(grouped);
+        long long groups = 0;
+        while (sqlite3_step(grouped) == SQLITE_ROW) {
+            const long long v = sqlite3_column_int64(grouped, 3);
+            signed_sum += sqlite3_column_text(grouped, 2)[0] == 'P' ? v : -v;
+            sum += sqlite3_column_int64(grouped, 4) & 1;
+            ++groups;
+        }
+        if (groups < 2 * accounts)
+            qFatal("the grouped floor found %lld groups", groups);
     };
     layer();
     direct();
-    if (rows != size_t(accounts) || found != 2 * accounts) {
-        std::printf("balances: layer %zu rows, raw %lld sums, expected %d and %d\n", rows, found, accounts, 2 * accounts);
+    if (rows != size_t(accounts) || found < 2 * accounts) {
+        std::printf("balances: layer %zu rows, raw %lld sums, expected %d and at least %d\n", rows, found, accounts, 2 * accounts);
         return 1;
     }
-    const QByteArray name = QByteArrayLiteral("balances ") + QByteArray::number(lines);
-    bench::compare(name.constData(), layer, direct);
-    return sum == 0 ? 1 : 0;
+    // the size beside the ratio: the number's lines and the accounts read
+    const QByteArray name = QByteArrayLiteral("balances ") + QByteArray::number(lines) + " lines, "
+                            + QByteArray::number(2 * accounts) + " accounts";
+    const bench::comparison g = bench::compare((name + " (one grouped query)").constData(), layer, direct_grouped);
+    const bench::comparison r = bench::compare((name + " (range reads per account)").constData(), layer, direct);
+    std::printf("%s: floor %s, ratio %.2f\n", name.constData(), g.floor <= r.floor ? "one grouped query" : "range reads per account",
+                g.floor <= r.floor ? g.ratio : r.ratio);
+    return sum == 0 && signed_sum == 0 ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // bench_cash: the cash desk's sale form over a filled journal.
 //
 // The journal is filled first with issued sales of another desk (four lines each) to the size
-// asked for: `bench_cash [lines]`, 20,000 lines unless told (the full run: 2,000,000).
+// asked for: `bench_cash [lines]`, 2,000,000 lines unless told (`bench_cash 20000` for a
+// quicker figure).
 // Cases:
 //   sale issue   a sale of 10 article lines paid by the pay button: the issue through the
 //                billing page and the desk booking step, from the click to the booking's
@@ -12,7 +13,7 @@
 //   painted      the form made, shown and painted once (its page with the billing page and
 //                the buttons), a quick start included. Goal: under 300 ms.
 //
-// Output:  <case>: sale <ms> ms, bare <ms> ms, ratio <r>   /   painted: <ms> ms
+// Output:  <case> (<lines> journal lines): sale <ms> ms, bare <ms> ms, ratio <r>   /   painted: <ms> ms
 #include <cstdio>
 #include <memory>
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20000;
+    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
     framework::g() = {};
     framework::g().user.g_user = s("ANNA      ");
     framework::g().user.g_userorg = s("001");
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
         });
         painted.push_back(t);
     }
-    std::printf("painted: %.1f ms (goal under 300 ms)\n", bench::median(painted));
+    std::printf("painted (%lld journal lines): %.1f ms (goal under 300 ms)\n", lines, bench::median(painted));
 
     const xbase::value args[] = {xbase::value(true)};
     std::unique_ptr<money::s_cash> f(static_cast<money::s_cash*>(forms::form_registry::make(s("s_cash"), args)));
@@ -185,8 +186,9 @@ int main(int argc, char** argv)
         floor.push_back(b);
         ratio.push_back(b > 0 ? a / b : 0);
     }
-    std::printf("sale issue, 10 lines: sale %.1f ms, bare %.1f ms, ratio %.2f (goal at most 2); the whole click with the next bill %.1f ms\n",
-                bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
+    std::printf("sale issue, 10 lines (%lld journal lines): sale %.1f ms, bare %.1f ms, ratio %.2f (goal at most 2); the whole click "
+                "with the next bill %.1f ms\n",
+                lines, bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
     f->undo_sale();
     return 0;
 }

@@ -2,7 +2,8 @@
 // booking step against bare transactions that write the same rows.
 //
 // The journal is filled first with heads of another desk (four lines each) to the size asked
-// for: `bench_cash_booking [lines]`, 200,000 lines unless told (the full run: 2,000,000).
+// for: `bench_cash_booking [lines]`, 2,000,000 lines unless told (`bench_cash_booking 200000` for a quicker
+// figure).
 // Cases:
 //   one process     200 heads booked in turn through engines::shift_events. Floor: per head one
 //                   transaction raising the desk's receipt and the journal's posting number by
@@ -12,7 +13,7 @@
 //                   go until the last is done. Floor: four processes of bare transactions.
 // Goal: ratio at most 2 in both cases.
 //
-// Output:  <case>: booking <ms> ms, bare <ms> ms, ratio <r>
+// Output:  <case> (<lines> journal lines): booking <ms> ms, bare <ms> ms, ratio <r>
 #include <cstdio>
 #include <memory>
 
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     if (argc == 6 && QByteArray(argv[1]) == "child")
         return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt(),
                      QString::fromLocal8Bit(argv[5]));
-    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200000;
+    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
     framework::g().inst.g_currency = s("EUR ");
     house_fixture h;
     h.house();
@@ -198,17 +199,25 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     station st(h.root());
-    bench::compare("one process, 200 heads", [&] { st.book(200); }, [&] { st.bare(200); }, 5, {"booking", "bare", 1});
+    const QByteArray one = "one process, 200 heads (" + QByteArray::number(lines) + " journal lines)";
+    bench::compare(one.constData(), [&] { st.book(200); }, [&] { st.bare(200); }, 5, {"booking", "bare", 1});
 
     std::vector<double> booked, bare, ratio;
     for (int round = 0; round < 3; ++round) {
-        const double b = four_processes(h.root(), "book", 100);
-        const double f = four_processes(h.root(), "bare", 100);
+        // the one first that went second in the round before
+        double b = 0, f = 0;
+        if (round % 2) {
+            f = four_processes(h.root(), "bare", 100);
+            b = four_processes(h.root(), "book", 100);
+        } else {
+            b = four_processes(h.root(), "book", 100);
+            f = four_processes(h.root(), "bare", 100);
+        }
         booked.push_back(b);
         bare.push_back(f);
         ratio.push_back(b / f);
     }
-    std::printf("four processes, 100 heads each: booking %.1f ms, bare %.1f ms, ratio %.2f\n", bench::median(booked),
-                bench::median(bare), bench::median(ratio));
+    std::printf("four processes, 100 heads each (%lld journal lines): booking %.1f ms, bare %.1f ms, ratio %.2f\n", lines,
+                bench::median(booked), bench::median(bare), bench::median(ratio));
     return 0;
 }

@@ -1,8 +1,8 @@
 // bench_invoice_statements: the grid of an invoice statement (engines::invoice_statements::bills,
 // through the table layer) against the same point reads straight from the database file.
 //
-// The journal: `bench_invoice_statements [heads]` invoice heads of a house (100,000 unless told;
-// the full run: 500,000), two a reservation, with address, invoice day, amount and currency.
+// The journal: `bench_invoice_statements [heads]` invoice heads of a house (500,000 unless told;
+// `bench_invoice_statements 100000` for a quicker figure), two a reservation, with address, invoice day, amount and currency.
 // The statement lists 500 of them spread over the whole journal, in no order.
 //
 // Case:
@@ -11,7 +11,7 @@
 //              the same columns by the head's key, raw sqlite3 on the same file.
 //              Goal: ratio at most 1.5.
 //
-// Output:  statement 500: layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds)
+// Output:  statement 500 (<heads> heads): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds)
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ QString ident_of(long long r) { return s("00107") + xbase::padl(QString::number(
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 100000;
+    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 500000;
     house_fixture h;
     h.house();
     {
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         std::printf("statement: layer %zu, raw %lld bills, expected %d\n", shown, found, bills);
         return 1;
     }
-    const QByteArray name = QByteArrayLiteral("statement ") + QByteArray::number(bills);
+    const QByteArray name = QByteArrayLiteral("statement ") + QByteArray::number(bills) + " (" + QByteArray::number(heads) + " heads)";
     bench::compare(name.constData(), layer, direct);
     return sum == 0 ? 1 : 0;
 }

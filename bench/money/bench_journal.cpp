@@ -1,8 +1,9 @@
 // bench_journal: the journal browser over a large journal, and the void of an accounting head
 // with twenty settlements.
 //
-// The journal: `bench_journal [heads]` heads of one journal code and desk (20,000 unless
-// told; the full run: 500,000, with four lines each, 2,000,000 lines), 250 heads a shift,
+// The journal: `bench_journal [heads]` heads of one journal code and desk (500,000 unless
+// told, with four lines each, 2,000,000 lines; `bench_journal 20000` for a quicker figure),
+// 250 heads a shift,
 // amounts and reservation numbers drawn from a fixed sequence.
 // Cases, each interleaved with its floor, median of the per-round ratios (goal 1.5):
 //   open      the browser's list on the scope's last head: the scope set, the last head
@@ -19,7 +20,7 @@
 //   void      a void of an accounting head with 20 settlements (its 20 settled heads given
 //             back), one a round.
 //
-// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
+// Output:  <case> (<heads> heads): layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
 #include <cstdio>
 #include <memory>
 
@@ -200,8 +201,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 20000;
+    const long long heads = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 500000;
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(10, 0)));
+    // the size beside each ratio
+    const auto sized = [&](const char* name) { return QByteArray(name) + " (" + QByteArray::number(heads) + " heads)"; };
     framework::g() = {};
     framework::g().inst.g_currency = s("EUR ");
     framework::g().user.g_user = s("BENCH");
@@ -238,7 +241,7 @@ int main(int argc, char** argv)
     model.set_cursor(&c);
     model.set_fields({s("jposno"), s("jinvno"), s("transact"), s("amount"), s("currency"), s("wdate"), s("jdayno"), s("journal"),
                       s("journalno"), s("journalpno"), s("reg"), s("user"), s("org"), s("firm")});
-    bench::compare("open", [&] {
+    bench::compare(sized("open").constData(), [&] {
         browse.set_scope(s("07"), s("001"));
         browse.last();
         model.reload();
@@ -258,7 +261,7 @@ int main(int argc, char** argv)
         target_pkey = r.front().number().to_int();
         return false;
     });
-    bench::compare("amount", [&] {
+    bench::compare(sized("amount").constData(), [&] {
         from_last();
         if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true))
             qFatal("amount not found");
@@ -267,7 +270,7 @@ int main(int argc, char** argv)
         raw.amount(shift.toLatin1(), cents);
         raw.head(target_pkey);
     });
-    bench::compare("reserv", [&] {
+    bench::compare(sized("reserv").constData(), [&] {
         from_last();
         if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}, false, true))
             qFatal("reservation not found");

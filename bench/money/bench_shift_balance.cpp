@@ -2,7 +2,8 @@
 // the same lines.
 //
 // The journal is filled with another desk's heads (four lines each) to the size asked for,
-// `bench_shift_balance [lines]` (200,000 unless told; the full run: 2,000,000), and desk 001
+// `bench_shift_balance [lines]` (2,000,000 unless told; `bench_shift_balance 200000` for a
+// quicker figure), and desk 001
 // gets a shift of 10,000 lines (sales, payments, movements, a count) and the previous
 // shift's money count.
 // Case:
@@ -15,7 +16,7 @@
 //             paid out, sales).
 // Goal: ratio at most 1.5.
 //
-// Output:  refresh: balance <ms> ms, grouped <ms> ms, ratio <r>
+// Output:  refresh (<lines> journal lines): balance <ms> ms, grouped <ms> ms, ratio <r>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ void head(house_fixture& h, const QString& desk, const QString& shift, long long
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const long long lines = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 200000;
+    const long long lines = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 2000000;
     framework::g().inst.g_currency = s("EUR ");
     framework::g().user.g_user = s("BENCH");
 
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the floor does not compute the same balance\n");
         return 1;
     }
-    bench::compare("refresh", refresh, floor, 9, {"balance", "grouped"});
+    const QByteArray name = "refresh (" + QByteArray::number(lines + 10001) + " journal lines)";
+    bench::compare(name.constData(), refresh, floor, 9, {"balance", "grouped"});
     return 0;
 }

@@ -6,7 +6,8 @@
 // The house has 500 counted stock articles; desk 001's shift before holds a goods count of
 // all of them, its current shift 10,000 lines (sales, split rows and movements of those
 // articles, in heads of four lines); desk 002 fills the journal to the size asked for:
-// `bench_stock_sheet [lines]`, 200,000 lines unless told (the full run: 2,000,000).
+// `bench_stock_sheet [lines]`, 2,000,000 lines unless told (`bench_stock_sheet 200000` for a
+// quicker figure).
 // The floor does the sheet's work by the best plan on the file through the sqlite3 C API: the
 // beginning stock (the shift's first posting, the desk's heads back from it to the previous
 // shift's goods count, that count's lines) and the grouped query of the shift's lines. The
@@ -16,7 +17,7 @@
 // article alone (the earlier floor, which does not tell the houses), and that query through
 // the table layer. Goal: ratio at most 1.5.
 //
-// Output:  stock sheet: sheet <ms> ms, grouped query <ms> ms, ratio <r>
+// Output:  stock sheet (<lines> journal lines): sheet <ms> ms, grouped query <ms> ms, ratio <r>
 //          stock sheet (floor by article alone): ...
 //          stock sheet (layer's grouped query): ...
 #include <cstdio>
@@ -132,7 +133,7 @@ void fill(house_fixture& h, long long journal_lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const long long journal_lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200000;
+    const long long journal_lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
     framework::g().inst.g_currency = s("EUR ");
     framework::g().inst.g_roundd = dec("2");
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(22, 0)));
@@ -220,11 +221,13 @@ int main(int argc, char** argv)
             raw_check = rows;
         };
     };
-    bench::compare("stock sheet", sheet, floor_of(grouped), 9, {"sheet", "grouped query"});
-    bench::compare("stock sheet (floor by article alone)", sheet, floor_of(by_article), 9, {"sheet", "grouped query"});
+    // the size beside each ratio
+    const auto sized = [&](const char* name) { return QByteArray(name) + " (" + QByteArray::number(journal_lines) + " journal lines)"; };
+    bench::compare(sized("stock sheet").constData(), sheet, floor_of(grouped), 9, {"sheet", "grouped query"});
+    bench::compare(sized("stock sheet (floor by article alone)").constData(), sheet, floor_of(by_article), 9, {"sheet", "grouped query"});
     // The same grouped query through the table layer, its source read in the order of journal
     // code, desk and shift as the sheet's read is.
-    bench::compare("stock sheet (layer's grouped query)", sheet,
+    bench::compare(sized("stock sheet (layer's grouped query)").constData(), sheet,
                    [&] {
                        query_check = 0;
                        ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "

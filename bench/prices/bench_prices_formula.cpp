@@ -10,15 +10,19 @@
 // ratio is the median of the rounds' ratios.
 //
 // Every changed row is a commit of its own, so a full run is 73,000 commits a side; the first
-// argument gives fewer days (bench_prices_formula 30) for a quicker figure.
+// argument gives fewer days (bench_prices_formula 30) for a quicker figure. Both sides are
+// bound by the commits' syncs, so each side's syncs and processor time are shown beside its
+// wall time: the processor's ratio shows the run's own work.
 //
-// Output:  formula run <days> x 200: run <ms> ms, floor <ms> ms, ratio <r>
+// Output:  formula run <days> x 200 (<rows> rows): run <ms> ms (cpu <ms> ms, <n> syncs),
+//          floor <ms> ms (cpu <ms> ms, <n> syncs), ratio <r>, cpu ratio <q>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include <QCoreApplication>
 
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/formula_prices.h"
 #include "fixtures/house_fixture.h"
@@ -69,6 +73,7 @@ void fill(house_fixture& h)
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     if (argc > 1)
         formula_days = std::max(1, std::atoi(argv[1]));
@@ -94,8 +99,12 @@ int main(int argc, char** argv)
     engines::formula_prices run(h.session(), config);
     const expr::program constant = expr::program::compile_expression(QStringLiteral("12.5 + 1"));
     expr::context ctx;
-    const QByteArray name = QStringLiteral("formula run %1 x %2").arg(formula_days).arg(formula_articles).toUtf8();
-    bench::compare(
+    const QByteArray name = QStringLiteral("formula run %1 x %2 (%3 rows)")
+                                .arg(formula_days)
+                                .arg(formula_articles)
+                                .arg(formula_days * formula_articles)
+                                .toUtf8();
+    bench::compare_measured(
         name.constData(),
         [&] {
             const auto o = run.run(h.org(), h.firm(), today);

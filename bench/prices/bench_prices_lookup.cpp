@@ -145,7 +145,8 @@ int main(int argc, char** argv)
             if (const auto p = engines::dated_values::price_on(s, org, l.firm, l.article, l.day))
                 sum_lookup += p->pricea;
     };
-    auto floor = [&] {
+    // The floor's seeks inside one read transaction, as the lookup's
+    auto floor = [&] { raw.in_read_transaction([&] {
         sum_raw = 0;
         for (const lookup& l : seq) {
             sqlite3_reset(seek);
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
             if (sqlite3_step(seek) == SQLITE_ROW)
                 sum_raw += double(sqlite3_column_int64(seek, 0));
         }
-    };
+    }); };
     code(), floor();  // warm, and the two agree (the store keeps amounts in hundredths)
     if (std::abs(sum_lookup.to_double() * 100 - sum_raw) > 0.5)
         qFatal("the lookup and its floor disagree: %s against %.2f", sum_lookup.to_string().c_str(), sum_raw);

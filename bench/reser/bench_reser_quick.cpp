@@ -1,15 +1,29 @@
-// bench_reser_quick: the quick reservation's "create and save" against the same reservation
-// typed into the reservation form and saved there.
+// bench_reser_quick: the quick reservation's "create and save" against the bare writes of the
+// rows it stores.
 //
 // A hostel of 60 rooms of 6 beds with 1,000 guests and 1,200 reservations of three nights
 // (3,600 day rows). Each round books two guests of a known guest for three nights in a room
-// of the plan, once through the quick reservation and once typed into the form, on free
-// nights of their own:
+// of the plan through the quick reservation, on free nights of its own:
 //
 //   quick create and save   the dialog's create_reser(true): a hidden form of the pool, its
 //                           add, the stay, customer and rooms pages filled through their
 //                           controls, the grid's booking of the beds and the form's save.
-//   floor                   the same reservation typed into a hidden form of the pool: its
+//   floor                   the rows that save stored (every table of the three files compared
+//                           before and after it, outside the times: the head, path, day and
+//                           board rows, the room booking, the stay history, the counters)
+//                           written again by bare INSERTs and UPDATEs in one transaction over
+//                           the files, through the sqlite3 C API; before that, untimed, the
+//                           files are put back to the rows before the save. The per-night
+//                           totals follow the day rows through their triggers on both sides.
+//                           In the rounds where the floor goes first, the quick reservation
+//                           runs once untimed to tell its rows, the files are put back, the
+//                           floor writes them, the files are put back again and the timed
+//                           quick reservation runs on the same nights.
+//
+// And, as before, against the same reservation typed into the form (a work the quick
+// reservation stands for, not a floor):
+//
+//   against the form        the same reservation typed into a hidden form of the pool: its
 //                           add, the same controls of the stay and customer pages, the rooms
 //                           page shown, the beds booked in the grid and the form's save. The
 //                           quick reservation is that work done for the desk; what it may cost
@@ -19,13 +33,16 @@
 //                           the quick reservation cannot leave out, count as its overhead).
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
-// the per-round ratios. Output: <case>: quick <ms> ms, floor <ms> ms, ratio <r>
+// the per-round ratios; the syncs of each side beside.
+// Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 
+#include "bench_row_diff.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/session_rules.h"
 #include "fixtures/house_fixture.h"
@@ -130,6 +147,7 @@ typed_times typed(const QString& room, const xbase::date& arrival)
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     framework::g() = {};
@@ -180,6 +198,56 @@ int main(int argc, char** argv)
         auto [r2, a2] = next();
         typed(r2, a2);
     }
+    // The bare writes of the quick reservation's rows.
+    bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
+                               {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
+                               {"hqfix", h.installation()->database_file(QStringLiteral("hqfix"))}});
+    std::vector<double> tw, ratio_writes, sq, sw;
+    QByteArray written;
+    long long written_rows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto [r1, a1] = next();
+        files.snapshot();
+        double q = 0, w = 0;
+        long long q_syncs = 0, w_syncs = 0;
+        const auto timed_quick = [&] {
+            const long long s0 = bench::sync_counter::count();
+            q = quick(r1, a1);
+            q_syncs = bench::sync_counter::count() - s0;
+        };
+        const auto timed_floor = [&] {
+            const long long s0 = bench::sync_counter::count();
+            w = bench::ms([&] { files.replay(); });
+            w_syncs = bench::sync_counter::count() - s0;
+        };
+        if (round % 2) {
+            quick(r1, a1);   // tells the rows, untimed
+            files.diff();
+            files.undo();
+            timed_floor();
+            files.undo();
+            timed_quick();
+        } else {
+            timed_quick();
+            files.diff();
+            files.undo();
+            timed_floor();
+        }
+        written = files.summary();
+        written_rows = files.rows();
+        tq.push_back(q);
+        tw.push_back(w);
+        sq.push_back(double(q_syncs));
+        sw.push_back(double(w_syncs));
+        ratio_writes.push_back(w > 0 ? q / w : 0);
+    }
+    std::printf("one quick reservation writes %lld rows: %s\n", written_rows, written.constData());
+    std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (%.0f syncs), floor %.2f ms "
+                "(%.0f syncs), ratio %.2f\n",
+                bench::median(tq), bench::median(sq), bench::median(tw), bench::median(sw), bench::median(ratio_writes));
+    std::fflush(stdout);
+    // Against the same reservation typed into the form, as measured before.
+    std::vector<double> tq2;
     for (int round = 0; round < rounds; ++round) {
         auto [r1, a1] = next();
         auto [r2, a2] = next();
@@ -192,16 +260,16 @@ int main(int argc, char** argv)
             q = quick(r1, a1);
             f = typed(r2, a2);
         }
-        tq.push_back(q);
+        tq2.push_back(q);
         tf.push_back(f.all);
         ts.push_back(f.save);
         ratio.push_back(q / f.all);
         ratio_save.push_back(q / f.save);
     }
-    std::printf("quick create and save: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq), bench::median(tf),
-                bench::median(ratio));
-    std::printf("quick create and save against the save alone: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq),
-                bench::median(ts), bench::median(ratio_save));
+    std::printf("quick create and save against the form typed: quick %.2f ms, form %.2f ms, ratio %.2f\n", bench::median(tq2),
+                bench::median(tf), bench::median(ratio));
+    std::printf("quick create and save against the form's save alone: quick %.2f ms, save %.2f ms, ratio %.2f\n",
+                bench::median(tq2), bench::median(ts), bench::median(ratio_save));
     desk_api::reser_pool::as_reser().clear();
     nelvform::set_installation({});
     framework::set_session_rules({});

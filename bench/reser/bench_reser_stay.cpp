@@ -1,22 +1,28 @@
-// bench_reser_stay: the stay page's refresh against the count it cannot do without.
+// bench_reser_stay: the stay page's refresh against the counts it cannot do without.
 //
 // A hostel of 300 rooms with 2,000 beds in 8 room types, 50,000 guests, 100,000
 // reservations with their paths and 300,000 day rows over two years. The host form stands on
 // a reservation of 14 nights and refreshes the stay page (every control, the free count,
-// the room-type grid with its per-type count, the guest and its contacts). Floors, on the
-// same session with the page's requests: for the free count as the page shows it,
-// f_freebeds::calculate alone; for the refresh, both counts the page shows, the free count
-// and the room-type grid's per-type count (`calcrtype`, a second walk of the stay). Interleaved,
-// round by round; the figures are medians, the ratio the median of the rounds' ratios.
+// the room-type grid with its per-type count, the guest and its contacts). The floors count
+// raw, through the sqlite3 C API on the same files, in one read transaction: the house's
+// room groups kept between calls as the engine keeps them (read again when the file's data
+// version moves), its closed periods, the per-night totals (beds and the eight types), the
+// allotment rows with the holders' kept sums, and the shown path's own day rows given back;
+// the request's beds taken off. Their figures are checked equal to the engine's first.
+// Interleaved, round by round; the figures are medians, the ratio the median of the rounds'
+// ratios.
 //
-// A third line times the refresh against both counts and the page's other reads (the
-// guest's row, its contacts, the room types' codes and texts), raw: the floor of the same
-// work, as the page cannot show the guest without reading it. The second line's floor
-// leaves those reads out.
+//   free count          the page's free count (request, count, display) against the raw
+//                       free count alone.
+//   refresh             the whole page against both counts (free beds and per type) raw.
+//   against the page's reads  the refresh against both counts and the page's other reads
+//                       (the guest's row, its contacts, the room types' codes and texts).
+//   after a move        the form moved to the other of two reservations of 14 nights (the
+//                       head and path sought, the bar's navigation, the page refreshed)
+//                       against the keyed reads of the head and the path, both counts and
+//                       the page's reads for that reservation: no state of the record kept.
 //
-// Output:  stay page free count 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
-//          stay page refresh 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
-//          stay page refresh 14 nights against the page's reads: ...
+// Output:  stay page <case> 14 nights (<n> day rows): page <ms> ms, floor <ms> ms, ratio <r>
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (for a profiler).
 #include <chrono>
@@ -27,6 +33,7 @@
 #include <QApplication>
 
 #include "bench_raw.h"
+#include "bench_room_groups.h"
 #include "bench_timing.h"
 #include "engines/f_freebeds.h"
 #include "reservation/stay_host.h"
@@ -125,9 +132,130 @@ void build(house_fixture& h)
                {pa, value(xbase::datetime::from_parts(ymd(2030, 7, 1), 14))},
                {pd, value(xbase::datetime::from_parts(ymd(2030, 7, 15), 10))}, {pn, value(decimal(14))},
                {pb, value(decimal(20))}, {pnum, value(decimal(20))}, {prt, value(decimal(2))}});
+    // A second one to move to: 14 nights from 2030-09-01 in type 5.
+    const QString other = xbase::padr(QStringLiteral("STAY2"), 17);
+    heads.add({{ho, value(org)}, {hf, value(firm)}, {hi, value(other)}, {hg, value(house_fixture::guest_no(4712))},
+               {hr, value(QStringLiteral("01"))}, {hs, value(QStringLiteral("Y"))}, {hq, value(QStringLiteral("1"))}});
+    paths.add({{po, value(org)}, {pf, value(firm)}, {pi, value(other)}, {pp, value(decimal(1))}, {pc, value(decimal(1))},
+               {pa, value(xbase::datetime::from_parts(ymd(2030, 9, 1), 14))},
+               {pd, value(xbase::datetime::from_parts(ymd(2030, 9, 15), 10))}, {pn, value(decimal(14))},
+               {pb, value(decimal(10))}, {pnum, value(decimal(10))}});
     heads.flush();
     paths.flush();
     days.flush();
+}
+
+// The stay page's two counts for one request, raw: free beds per night and free units per
+// room type and night, in thousandths as the engine counts them.
+struct raw_request {
+    QByteArray org, firm, ident, guest;
+    long long first = 0;   // julian day of the first night
+    int nights = 0;
+    long long beds = 0;    // the request's beds, thousandths
+};
+struct raw_figures {
+    std::vector<long long> free;    // per night
+    std::vector<long long> types;   // per night, 8 types
+    bool operator==(const raw_figures&) const = default;
+};
+
+class raw_stay_counts {
+public:
+    static constexpr int types = 8;
+    raw_stay_counts(const QString& var, const std::vector<bool>& in_beds) : db_(var), groups_(db_.handle()), in_beds_(in_beds)
+    {
+        closed_ = db_.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+        totals_ = db_.prepare("SELECT regdate, bg + be, g1 + e1, g2 + e2, g3 + e3, g4 + e4, g5 + e5, g6 + e6, g7 + e7, g8 + e8 "
+                              "FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
+        allot_ = db_.prepare("SELECT regdate, guest_r, SUM(beds), SUM(rt1), SUM(rt2), SUM(rt3), SUM(rt4), SUM(rt5), SUM(rt6), "
+                             "SUM(rt7), SUM(rt8) FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 "
+                             "AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 GROUP BY regdate, guest_r "
+                             "ORDER BY regdate, guest_r");
+        own_ = db_.prepare("SELECT regdate, beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8 FROM s_reser_d WHERE _del = 0 AND org = ?1 "
+                           "AND firm = ?2 AND ident = ?5 AND position = 1 AND regdate BETWEEN ?3 AND ?4");
+    }
+
+    raw_figures count(const raw_request& r)
+    {
+        raw_figures out;
+        db_.in_read_transaction([&] {
+            const size_t n = size_t(r.nights);
+            out.free.assign(n, 0);
+            out.types.assign(n * types, 0);
+            for (const bench::kept_room_groups::group& g : groups_.of(r.org, r.firm)) {
+                for (size_t k = 0; k < n; ++k) {
+                    const long long d = r.first + (long long)k;
+                    if ((g.from != 0 && d < g.from) || (g.to != 0 && d > g.to))
+                        continue;
+                    out.free[k] += g.beds * 1000;
+                    if (g.rt >= 1 && g.rt <= types)
+                        out.types[k * types + size_t(g.rt - 1)] += (in_beds_[size_t(g.rt - 1)] ? g.beds : g.rooms) * 1000;
+                }
+            }
+            bind(closed_, r, false);
+            while (sqlite3_step(closed_) == SQLITE_ROW) {
+                const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
+                for (size_t k = 0; k < n; ++k) {
+                    const long long d = r.first + (long long)k;
+                    if (from <= d && (to == 0 || d <= to)) {
+                        out.free[k] = 0;
+                        std::fill_n(out.types.begin() + long(k * types), types, 0);
+                    }
+                }
+            }
+            // booked beds are tenths, room-type units thousandths
+            const auto take = [&](sqlite3_stmt* st, long long sign) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const size_t k = size_t(sqlite3_column_int64(st, 0) - r.first);
+                    out.free[k] += sign * sqlite3_column_int64(st, 1) * 100;
+                    for (int t = 0; t < types; ++t)
+                        out.types[k * types + size_t(t)] += sign * sqlite3_column_int64(st, 2 + t);
+                }
+            };
+            bind(totals_, r, true);
+            take(totals_, -1);
+            bind(own_, r, true);
+            take(own_, +1);
+            // open allotments (none in this house, but read as the engine reads them)
+            bind(allot_, r, true);
+            while (sqlite3_step(allot_) == SQLITE_ROW) {
+                const size_t k = size_t(sqlite3_column_int64(allot_, 0) - r.first);
+                out.free[k] -= sqlite3_column_int64(allot_, 2) * 100;
+                for (int t = 0; t < types; ++t)
+                    out.types[k * types + size_t(t)] -= sqlite3_column_int64(allot_, 3 + t);
+            }
+            for (size_t k = 0; k < n; ++k)
+                out.free[k] -= r.beds;
+        });
+        return out;
+    }
+
+private:
+    void bind(sqlite3_stmt* st, const raw_request& r, bool window)
+    {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, r.org.constData(), int(r.org.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, r.firm.constData(), int(r.firm.size()), SQLITE_STATIC);
+        if (window) {
+            sqlite3_bind_int64(st, 3, r.first);
+            sqlite3_bind_int64(st, 4, r.first + r.nights - 1);
+        }
+        if (sqlite3_bind_parameter_count(st) >= 5)
+            sqlite3_bind_text(st, 5, r.ident.constData(), int(r.ident.size()), SQLITE_STATIC);
+    }
+    bench::raw_db db_;
+    bench::kept_room_groups groups_;   // kept between calls as the engine keeps them
+    std::vector<bool> in_beds_;
+    sqlite3_stmt *closed_, *totals_, *allot_, *own_;
+};
+
+// The engine's figures of the same two counts, in the same units.
+raw_figures engine_figures(const f_freebeds& fb)
+{
+    raw_figures out;
+    for (const auto& v : fb.o_free_array)
+        out.free.push_back((long long)f_freebeds::figure(v).rescale(3).mantissa());
+    return out;
 }
 
 }  // namespace
@@ -189,6 +317,41 @@ int main(int argc, char** argv)
         alone.i_showf_rt = 60;
         alone.calcrtype();
     };
+    // The engine's figures of both counts, and the raw counts checked equal to them.
+    auto engine_both = [&] {
+        floor();
+        raw_figures e = engine_figures(alone);
+        alone.i_rt.assign(8, decimal(0));
+        alone.i_showf_rt = 60;
+        alone.calcrtype();
+        for (int k = 0; k < alone.o_rtypefree.rows(); ++k)
+            for (int t = 0; t < raw_stay_counts::types; ++t)
+                e.types.push_back((long long)alone.o_rtypefree.at(k, t).rescale(3).mantissa());
+        return e;
+    };
+    const raw_figures shown = engine_both();
+    std::vector<bool> in_beds = alone.o_rtypebed;
+    in_beds.resize(raw_stay_counts::types, false);
+    raw_stay_counts raw(h.installation()->database_file(QStringLiteral("hqvar")), in_beds);
+    const auto request_of = [&](const QString& ident, const QString& guest, const date& first, long long beds) {
+        raw_request r;
+        r.org = h.org().toUtf8();
+        r.firm = h.firm().toUtf8();
+        r.ident = xbase::padr(ident, 17).toUtf8();
+        r.guest = guest.toUtf8();
+        r.first = first.jdn();
+        r.nights = 14;
+        r.beds = beds * 1000;
+        return r;
+    };
+    const raw_request stay_request = request_of(QStringLiteral("STAY"), head.text(QStringLiteral("guest_r")), ymd(2030, 7, 1), 20);
+    const raw_request other_request = request_of(QStringLiteral("STAY2"), house_fixture::guest_no(4712), ymd(2030, 9, 1), 10);
+    if (raw.count(stay_request) != shown) {
+        std::printf("the raw counts differ from the engine's\n");
+        return 1;
+    }
+    raw_figures raw_seen;
+    const auto raw_free = [&] { raw_seen = raw.count(stay_request); };
     // Both counts and the reads of the rest of what the page shows, each by the best plan
     // (statements prepared once, through the sqlite3 C API): the guest's row by its key, its
     // contacts by the master's number, the room types' codes with their descriptions in one
@@ -205,19 +368,42 @@ int main(int argc, char** argv)
         "WHERE c._del = 0 AND c.pool = '      ' AND c.form = '          ' AND c.field = 'rtype     ' ORDER BY c.code");
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), guest = head.text(QStringLiteral("guest_r")).toUtf8();
     long long seen = 0;
-    auto reads = [&] {
-        counts();
+    // The page's reads besides the counts, for the guest `g`.
+    const auto page_reads = [&](const QByteArray& g) {
         long long rows = 0;
         for (sqlite3_stmt* st : {guest_row, contacts}) {
             sqlite3_reset(st);
             sqlite3_bind_text(st, 1, org.constData(), int(org.size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, guest.constData(), int(guest.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, g.constData(), int(g.size()), SQLITE_STATIC);
             seen += bench::raw_db::read_all(st, rows);
         }
         sqlite3_reset(types);
         seen += bench::raw_db::read_all(types, rows);
         seen += rows;
+    };
+    auto reads = [&] {
+        raw_seen = raw.count(stay_request);
+        page_reads(guest);
+    };
+    // After a move: the head and the path by their keys, both counts and the page's reads.
+    bench::raw_db var(h.installation()->database_file(QStringLiteral("hqvar")));
+    sqlite3_stmt* head_row = var.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    sqlite3_stmt* path_row =
+        var.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = 1");
+    const auto moved_reads = [&](const raw_request& r) {
+        long long rows = 0;
+        for (sqlite3_stmt* st : {head_row, path_row}) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, r.org.constData(), int(r.org.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, r.firm.constData(), int(r.firm.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, r.ident.constData(), int(r.ident.size()), SQLITE_STATIC);
+            seen += bench::raw_db::read_all(st, rows);
+        }
+        if (rows != 2)
+            qFatal("the moved-to reservation's head and path: %lld rows", rows);
+        raw_seen = raw.count(r);
+        page_reads(r.guest);
     };
     reads();
     if (seen == 0) {
@@ -256,9 +442,13 @@ int main(int argc, char** argv)
             return true;
         });
     }
-    auto compare = [&](const char* name, const std::function<void()>& work, const std::function<void()>& base) {
+    // `before` (untimed) runs ahead of each round.
+    auto compare = [&](const char* name, const std::function<void()>& work, const std::function<void()>& base,
+                       const std::function<void()>& before = {}) {
         std::vector<double> a, b, q;
         for (int i = 0; i < 15; ++i) {
+            if (before)
+                before();
             double x, y;
             if (i % 2) {
                 y = bench::ms(base);
@@ -271,13 +461,44 @@ int main(int argc, char** argv)
             b.push_back(y);
             q.push_back(x / y);
         }
-        std::printf("%s: page %.2f ms, floor %.2f ms, ratio %.2f\n", name, bench::median(a), bench::median(b), bench::median(q));
+        std::printf("%s (300,000 day rows, 2,000 beds): page %.2f ms, floor %.2f ms, ratio %.2f\n", name, bench::median(a),
+                    bench::median(b), bench::median(q));
         std::fflush(stdout);
     };
     // The free count as the page refreshes it (request, count, display), then the whole
-    // page with the room-type grid, whose per-type count is a second walk of the stay.
-    compare("stay page free count 14 nights", [&] { page.refresh_free(); }, floor);
-    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, counts);
+    // page with the room-type grid and its per-type count.
+    compare("stay page free count 14 nights", [&] { page.refresh_free(); }, raw_free);
+    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); });
     compare("stay page refresh 14 nights against the page's reads", [&] { page.refresh_page(); }, reads);
+    // Moving between the two reservations: each round the form goes to the other one.
+    bool on_other = false;
+    const auto move = [&] {
+        if (!f.stand_on(on_other ? QStringLiteral("STAY") : QStringLiteral("STAY2")))
+            qFatal("cannot move");
+        on_other = !on_other;
+    };
+    const auto moved_floor = [&] { moved_reads(on_other ? other_request : stay_request); };
+    std::vector<double> a, b, q;
+    for (int i = 0; i < 15; ++i) {
+        double x, y;
+        if (i % 2) {
+            // the floor reads the record the form is about to move to
+            on_other = !on_other;
+            y = bench::ms(moved_floor);
+            on_other = !on_other;
+            x = bench::ms(move);
+        } else {
+            x = bench::ms(move);
+            y = bench::ms(moved_floor);
+        }
+        a.push_back(x);
+        b.push_back(y);
+        q.push_back(x / y);
+    }
+    std::printf("stay page refresh 14 nights after a move to another reservation (300,000 day rows, 2,000 beds): page %.2f ms, "
+                "floor %.2f ms, ratio %.2f\n",
+                bench::median(a), bench::median(b), bench::median(q));
+    if (raw_seen.free.empty())
+        return 1;
     return 0;
 }
