@@ -1,11 +1,17 @@
 // The spreadsheet guest import: a sheet of 10,000 rows and 10 columns with 40 mapping
 // expressions, imported as individuals (`bench_sheet_import ROWS` for another size). The
-// floor: the evaluator on the same 40 expressions over the same rows, the columns bound as
-// variables, nothing written.
+// floor: the least work that stores the same: the evaluator on the same 40 expressions over
+// the same rows (the columns bound as variables), and per row the two commits the import
+// makes, by raw SQL over QtSql's SQLite driver on the installation's own files (same
+// journal and sync): the guest counter raised and committed, then a whole guest row of
+// the import's (every column, its number the drawn one) inserted and committed.
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "bench_timing.h"
@@ -74,6 +80,46 @@ int main(int argc, char* argv[])
     }
     long long sum = 0;
     std::printf("%lld expressions\n", static_cast<long long>(exprs.size()));
+    // one import first: the row the floor writes is one of its guests, whole
+    imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01"));
+    QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+    f.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));
+    if (!f.open())
+        return 1;
+    QSqlQuery(f).exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    QSqlQuery(f).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    QSqlQuery attach(f);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS hqvar"));
+    attach.addBindValue(inst->database_file(QStringLiteral("hqvar")));
+    attach.exec();
+    QSqlQuery(f).exec(QStringLiteral("PRAGMA hqvar.journal_mode = DELETE"));
+    QSqlQuery(f).exec(QStringLiteral("PRAGMA hqvar.synchronous = FULL"));
+    QStringList columns;
+    for (QSqlQuery info(QStringLiteral("PRAGMA table_info(s_guest)"), f); info.next();)
+        if (info.value(1).toString() != u"pkey")
+            columns << info.value(1).toString();
+    std::vector<QVariant> model;
+    {
+        QSqlQuery last(QStringLiteral("SELECT %1 FROM s_guest ORDER BY pkey DESC LIMIT 1").arg(columns.join(u',')), f);
+        if (!last.next())
+            return 1;
+        for (int i = 0; i < columns.size(); ++i)
+            model.push_back(last.value(i));
+    }
+    const int guest_column = int(columns.indexOf(QStringLiteral("guest")));
+    long long counter_row = 0;
+    {
+        QSqlQuery c(QStringLiteral("SELECT rowid FROM hqvar.c_number WHERE trim(field) = 'guest' ORDER BY rowid LIMIT 1"), f);
+        if (c.next())
+            counter_row = c.value(0).toLongLong();
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery raise(f), drawn(f), insert(f);
+    raise.prepare(QStringLiteral("UPDATE hqvar.c_number SET nnumber = nnumber + 1 WHERE rowid = ?"));
+    drawn.prepare(QStringLiteral("SELECT nnumber FROM hqvar.c_number WHERE rowid = ?"));
+    insert.prepare(QStringLiteral("INSERT INTO s_guest (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
     bench::compare(
         "(d) sheet import",
         [&] { imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01")); },
@@ -88,6 +134,20 @@ int main(int argc, char* argv[])
                     *cols[size_t(c)] = xbase::value(c < r.size() ? r[c] : QString());
                 for (const expr::program& p : programs)
                     sum += xbase::to_text(p.run(ctx)).size();
+                // the number drawn and committed, then the guest stored and committed
+                f.transaction();
+                raise.addBindValue(counter_row);
+                raise.exec();
+                drawn.addBindValue(counter_row);
+                drawn.exec();
+                const long long number = drawn.next() ? drawn.value(0).toLongLong() : 0;
+                drawn.finish();
+                f.commit();
+                f.transaction();
+                for (int i = 0; i < int(model.size()); ++i)
+                    insert.addBindValue(i == guest_column ? QVariant(xbase::padl(QString::number(number), 10)) : model[size_t(i)]);
+                insert.exec();
+                f.commit();
             }
         },
         3, {"import", "evaluator"});

@@ -17,6 +17,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/read_only.h"
 #include "platform/db/session.h"
+#include "platform/db/work_folder.h"
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -55,10 +56,12 @@ import_row row_of(const db::cursor& c)
 }
 
 // Another installation as it stands: its declarations read, nothing of it created or
-// brought up to date, and its databases opened read-only.
-std::shared_ptr<const db::installation> open_source(const QString& folder)
+// brought up to date, and its databases opened read-only; the scratch files of its
+// sessions lie in the work folder of the own installation (`own`), not in the source's.
+std::shared_ptr<const db::installation> open_source(const QString& folder, const db::session& own)
 {
-    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))));
+    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))),
+                         db::work_folder::path(own.inst()));
 }
 
 // The rows of a source table that `where` (with its ORDER BY) selects, every declared field.
@@ -306,14 +309,14 @@ bool guest_import::checkpath(const QString& folder) const
 std::vector<import_source> guest_import::sources()
 {
     std::vector<import_source> out;
-    s_.read_rows(QStringLiteral("SELECT org, firm, orgc, firmc, descript, fuser12, fuser11 FROM s_firm ORDER BY org, firm"), {},
+    s_.read_rows(QStringLiteral("SELECT org, firm, orgc, firmc, descript, fuser12, fuser11, matchdef FROM s_firm ORDER BY org, firm"), {},
                  [&](const std::vector<xbase::value>& r) {
                      const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(r[5].text().trimmed()));
                      if (r[5].text().trimmed().isEmpty() || !QDir::isAbsolutePath(folder))
                          return true;
                      if ((allowed_ && !allowed_(folder)) || !checkpath(folder))
                          return true;
-                     out.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text().trimmed(), folder, r[6].text()});
+                     out.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text().trimmed(), folder, r[6].text(), r[7].text()});
                      return true;
                  });
     return out;
@@ -517,6 +520,7 @@ QString guest_import::link(const import_row& c, const import_row& src) { return 
 int guest_import::guest_pass(const import_source& src, const import_options& o, const ask_fn& ask)
 {
     skipped_ = 0;
+    matchdef_ = src.matchdef;
     const auto cand = condition(QStringLiteral("0"));
     const auto sel = condition(QStringLiteral("1"));
     if (!cand) {
@@ -544,7 +548,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     // the source, read only through SELECTs of a session of its own
     std::vector<import_row> source_guests;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         QString where = QStringLiteral("org = ? AND firm = ?");
         std::vector<xbase::value> params{xbase::value(src.orgc), xbase::value(src.firmc)};
@@ -630,7 +634,11 @@ void guest_import::fix_guestma()
                      list.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()});
                      return true;
                  });
+    const int total = int(list.size());
+    int done = 0;
     for (const pending& p : list) {
+        if (progress)
+            progress({}, QStringLiteral("s_guest.guestma"), QStringLiteral("%1 / %2").arg(done++).arg(total));
         QString master;
         s_.read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                      {xbase::value(p.suborg), xbase::value(p.subfirm), xbase::value(p.subguestma)}, [&](const std::vector<xbase::value>& r) {
@@ -658,10 +666,16 @@ void guest_import::calc_stays()
                      sums.push_back({r[0].text(), {r[1].is_numeric() ? r[1].number().to_int() : 0, r[2]}});
                      return true;
                  });
-    for (const auto& [guest, v] : sums)
+    const int total = int(sums.size());
+    int done = 0;
+    for (const auto& [guest, v] : sums) {
+        if (progress && done % 100 == 0)
+            progress({}, QStringLiteral("s_guest.stays"), QStringLiteral("%1 / %2").arg(done).arg(total));
+        ++done;
         s_.execute(QStringLiteral("UPDATE s_guest SET stays = ?, last_stay = ? WHERE org = ? AND firm = ? AND guest = ?"),
                    {xbase::value(v.first), v.second.is_date() ? v.second : xbase::value(xbase::date()), xbase::value(corg_),
                     xbase::value(cfirm_), xbase::value(guest)});
+    }
     t.commit();
 }
 
@@ -730,7 +744,7 @@ void guest_import::import_reservations(const import_source& src)
     };
     std::vector<reservation> list;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         for (import_row& head : select_rows(other, QStringLiteral("s_reser"), QStringLiteral("wdate > ? AND departure < ? ORDER BY org, firm, ident"),
                                             {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since),
@@ -750,7 +764,11 @@ void guest_import::import_reservations(const import_source& src)
         problem_ = e.message();
         return;
     }
+    const int total = int(list.size());
+    int done = 0;
     for (const reservation& res : list) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_reser"), QStringLiteral("%1/%2").arg(done++).arg(total));
         const QString type = xbase::padr(text(res.head, QStringLiteral("regcode")), 2);
         const QString mode = n_.code(QStringLiteral("regcode"), xbase::value(type)) ? n_.control().mid(40, 1) : QString();
         if (!text(res.head, QStringLiteral("st_reorg")).trimmed().isEmpty() || mode.trimmed().isEmpty() || mode == u"N")
@@ -868,7 +886,7 @@ bool guest_import::import_history_rows(const import_source& src)
 {
     std::vector<import_row> rows;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         rows = select_rows(other, QStringLiteral("s_guest_st"), QStringLiteral("wdate > ? ORDER BY wdate"),
                            {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
@@ -885,7 +903,11 @@ bool guest_import::import_history_rows(const import_source& src)
                                     QStringLiteral("number"), QStringLiteral("regcode"), QStringLiteral("boardtype"), QStringLiteral("staytype"),
                                     QStringLiteral("room"), QStringLiteral("infoh"), QStringLiteral("ruser05h"), QStringLiteral("ident"),
                                     QStringLiteral("position"), QStringLiteral("type"), QStringLiteral("cdate"), QStringLiteral("wdate")};
+    const int total = int(rows.size());
+    int done = 0;
     for (const import_row& r : rows) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest_st"), QStringLiteral("%1/%2").arg(done++).arg(total));
         QString local;
         s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                      {xbase::value(text(r, QStringLiteral("org"))), xbase::value(text(r, QStringLiteral("firm"))),

@@ -42,7 +42,8 @@ w_import::asker& w_import::ask()
 {
     static asker f = [](w_import& form, guest_import& engine, const import_row& source, const std::vector<import_row>& candidates) {
         m_import dialog(form, engine, source, candidates);
-        forms::run_modal(dialog);
+        dialog.start();  // its texts, lists and boxes before it shows
+        forms::run_modal(dialog, &form);
         return dialog.status;
     };
     return f;
