@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -78,14 +79,16 @@ int main(int argc, char* argv[])
             e.replace(QStringLiteral("(%1)").arg(c), QStringLiteral("(_col%1)").arg(c));
         programs.push_back(expr::program::compile_expression(e));
     }
-    long long sum = 0;
+    long long sum = 0, refused = 0;
     std::printf("%lld expressions\n", static_cast<long long>(exprs.size()));
     // one import first: the row the floor writes is one of its guests, whole
     imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01"));
     QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
     f.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));
-    if (!f.open())
+    if (!f.open()) {
+        std::printf("floor: %s\n", qPrintable(f.lastError().text()));
         return 1;
+    }
     QSqlQuery(f).exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     QSqlQuery(f).exec(QStringLiteral("PRAGMA synchronous = FULL"));
     QSqlQuery attach(f);
@@ -96,17 +99,19 @@ int main(int argc, char* argv[])
     QSqlQuery(f).exec(QStringLiteral("PRAGMA hqvar.synchronous = FULL"));
     QStringList columns;
     for (QSqlQuery info(QStringLiteral("PRAGMA table_info(s_guest)"), f); info.next();)
-        if (info.value(1).toString() != u"pkey")
-            columns << info.value(1).toString();
+        if (info.value(1).toString() != u"_recno")
+            columns << u'"' + info.value(1).toString() + u'"';
     std::vector<QVariant> model;
     {
-        QSqlQuery last(QStringLiteral("SELECT %1 FROM s_guest ORDER BY pkey DESC LIMIT 1").arg(columns.join(u',')), f);
-        if (!last.next())
+        QSqlQuery last(QStringLiteral("SELECT %1 FROM s_guest ORDER BY _recno DESC LIMIT 1").arg(columns.join(u',')), f);
+        if (!last.next()) {
+            std::printf("floor: %s\n", qPrintable(last.lastError().text()));
             return 1;
+        }
         for (int i = 0; i < columns.size(); ++i)
             model.push_back(last.value(i));
     }
-    const int guest_column = int(columns.indexOf(QStringLiteral("guest")));
+    const int guest_column = int(columns.indexOf(QStringLiteral("\"guest\"")));
     long long counter_row = 0;
     {
         QSqlQuery c(QStringLiteral("SELECT rowid FROM hqvar.c_number WHERE trim(field) = 'guest' ORDER BY rowid LIMIT 1"), f);
@@ -146,10 +151,13 @@ int main(int argc, char* argv[])
                 f.transaction();
                 for (int i = 0; i < int(model.size()); ++i)
                     insert.addBindValue(i == guest_column ? QVariant(xbase::padl(QString::number(number), 10)) : model[size_t(i)]);
-                insert.exec();
+                if (!insert.exec())
+                    ++refused;
                 f.commit();
             }
         },
         3, {"import", "evaluator"});
-    return sum > 0 ? 0 : 1;
+    if (refused > 0)
+        std::printf("floor: %lld rows refused\n", refused);
+    return sum > 0 && refused == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include <QDateTime>
 #include <QDir>
@@ -97,48 +98,77 @@ const word words[] = {{"*SOUND", "soundl", true},   {"*STREET", "street", false}
 
 QString var_of(const word& w) { return QStringLiteral("w_") + QString::fromLatin1(w.name + 1).toLower(); }
 
-// The key a word seeks for a source guest, and whether a candidate meets the word.
-QString seek_key(const word& w, const import_row& src, const QString& house)
+// What the words compare of the source guest, made once per source guest.
+struct probe {
+    QString house, sound, crmid, street, email, match1, match2, zip, nation1;
+    probe(const import_row& src, const QString& h)
+        : house(h),
+          sound(xbase::soundex(text(src, QStringLiteral("lastname")))),
+          crmid(text(src, QStringLiteral("crmid"))),
+          street(xbase::upper(text(src, QStringLiteral("street")))),
+          email(xbase::lower(text(src, QStringLiteral("email")))),
+          match1(text(src, QStringLiteral("match1"))),
+          match2(text(src, QStringLiteral("match2"))),
+          zip(text(src, QStringLiteral("zip"))),
+          nation1(text(src, QStringLiteral("nation1")))
+    {
+    }
+};
+
+// The key a word seeks for a source guest.
+QString seek_key(const word& w, const probe& p)
 {
     const QString n = QString::fromLatin1(w.name);
     if (n == u"*SOUND")
-        return xbase::soundex(text(src, QStringLiteral("lastname")));
+        return p.sound;
     if (n == u"*CRMID")
-        return text(src, QStringLiteral("crmid"));
+        return p.crmid;
     if (n == u"*STREET")
-        return house + xbase::upper(text(src, QStringLiteral("street")));
+        return p.house + p.street;
     if (n == u"*EMAIL")
-        return house + xbase::lower(text(src, QStringLiteral("email")));
+        return p.house + p.email;
     if (n == u"*MATCH1")
-        return house + xbase::upper(text(src, QStringLiteral("match1")));
+        return p.house + xbase::upper(p.match1);
     if (n == u"*MATCH2")
-        return house + xbase::upper(text(src, QStringLiteral("match2")));
+        return p.house + xbase::upper(p.match2);
     if (n == u"*ZIP")
-        return house + text(src, QStringLiteral("zip"));
-    return house + xbase::upper(text(src, QStringLiteral("nation1")));
+        return p.house + p.zip;
+    return p.house + xbase::upper(p.nation1);
 }
 
-bool meets(const word& w, const import_row& c, const import_row& src, const QString& house)
+// One candidate as the words judge it: its sound made at most once.
+struct judged {
+    const import_row& c;
+    std::optional<QString> sound;
+    const QString& lastname_sound()
+    {
+        if (!sound)
+            sound = xbase::soundex(text(c, QStringLiteral("lastname")));
+        return *sound;
+    }
+};
+
+bool meets(const word& w, judged& j, const probe& p)
 {
+    const import_row& c = j.c;
     const QString n = QString::fromLatin1(w.name);
-    const auto same = [&](const char* f) { return text(c, QString::fromLatin1(f)) == text(src, QString::fromLatin1(f)); };
-    const bool here = text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) == house;
     if (n == u"*SOUND")
-        return xbase::soundex(text(c, QStringLiteral("lastname"))) == xbase::soundex(text(src, QStringLiteral("lastname")));
+        return j.lastname_sound() == p.sound;
     if (n == u"*CRMID")
-        return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && same("crmid");
+        return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && text(c, QStringLiteral("crmid")) == p.crmid;
+    if (text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) != p.house)
+        return false;
     if (n == u"*STREET")
-        return here && xbase::upper(text(c, QStringLiteral("street"))) == xbase::upper(text(src, QStringLiteral("street")));
+        return xbase::upper(text(c, QStringLiteral("street"))) == p.street;
     if (n == u"*EMAIL")
-        return here && !text(c, QStringLiteral("email")).trimmed().isEmpty() &&
-               xbase::lower(text(c, QStringLiteral("email"))) == xbase::lower(text(src, QStringLiteral("email")));
+        return !text(c, QStringLiteral("email")).trimmed().isEmpty() && xbase::lower(text(c, QStringLiteral("email"))) == p.email;
     if (n == u"*MATCH1")
-        return here && same("match1");
+        return text(c, QStringLiteral("match1")) == p.match1;
     if (n == u"*MATCH2")
-        return here && same("match2");
+        return text(c, QStringLiteral("match2")) == p.match2;
     if (n == u"*ZIP")
-        return here && same("zip");
-    return here && same("nation1");
+        return text(c, QStringLiteral("zip")) == p.zip;
+    return text(c, QStringLiteral("nation1")) == p.nation1;
 }
 
 // The condition with every word replaced by its variable (without regard to case).
@@ -227,23 +257,26 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
     const std::vector<int> fields = judged_fields(*g, rest);
+    const probe p(src, house);
     std::vector<import_row> out;
-    std::vector<long long> seen;
+    std::unordered_set<long long> seen;
+    std::vector<std::pair<QString, bool>> flags;
+    for (const word* u : used)
+        flags.emplace_back(var_of(*u), false);
     for (const word* w : used) {
-        const QString key = seek_key(*w, src, house);
+        const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
         for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
             import_row c = row_of(*g, fields);
-            if (!meets(*w, c, src, house))
+            judged j{c, std::nullopt};
+            if (!meets(*w, j, p))
                 break;  // past the key's range
-            if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
+            if (!seen.insert(g->recno()).second)
                 continue;
-            seen.push_back(g->recno());
-            std::vector<std::pair<QString, bool>> flags;
-            for (const word* u : used)
-                flags.emplace_back(var_of(*u), meets(*u, c, src, house));
+            for (size_t i = 0; i < used.size(); ++i)
+                flags[i].second = used[i] == w || meets(*used[i], j, p);
             if (rest.holds(c, flags))
                 out.push_back(std::move(c));
         }
