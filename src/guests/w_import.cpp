@@ -56,6 +56,8 @@ w_import::w_import(QWidget* parent) : nelvform(QStringLiteral("w_import"), paren
         return widget([name, &out](QWidget* host) -> QWidget* {
             out = new QCheckBox(host);
             out->setObjectName(s(name));
+            // no wider than its box, so that a click on what is drawn ticks it
+            out->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             return out;
         });
     };
