@@ -1,13 +1,17 @@
 // The spreadsheet guest import: a sheet of 10,000 rows and 10 columns with 40 mapping
 // expressions, imported as individuals (`bench_sheet_import ROWS` for another size). The
-// floor: the evaluator on the same 40 expressions over the same rows, the columns bound as
-// variables, nothing written.
+// floor: the least work that stores the same: the evaluator on the same 40 expressions over
+// the same rows (the columns bound as variables), and per row the two commits the import
+// makes, by raw SQL through SQLite's C API on the installation's own files (same
+// journal and sync): the guest counter raised and committed, then a whole guest row of
+// the import's (every column, its number the drawn one) inserted and committed.
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "data/schema_loader.h"
 #include "engines/sheet_import.h"
@@ -15,6 +19,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
+#include "platform/xbase/convert.h"
 
 int main(int argc, char* argv[])
 {
@@ -72,8 +77,61 @@ int main(int argc, char* argv[])
             e.replace(QStringLiteral("(%1)").arg(c), QStringLiteral("(_col%1)").arg(c));
         programs.push_back(expr::program::compile_expression(e));
     }
-    long long sum = 0;
+    long long sum = 0, refused = 0;
     std::printf("%lld expressions\n", static_cast<long long>(exprs.size()));
+    // one import first: the row the floor writes is one of its guests, whole
+    imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01"));
+    // the floor's connection: the project's SQLite on the installation's own files, the
+    // journal and sync of the sessions
+    bench::raw_writer f(inst->database_file(QStringLiteral("hqshared")));
+    f.exec((QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar")).replace(u'\'', QStringLiteral("''"))))
+               .toUtf8()
+               .constData());
+    f.exec("PRAGMA main.journal_mode = DELETE; PRAGMA main.synchronous = FULL; PRAGMA hqvar.journal_mode = DELETE; "
+           "PRAGMA hqvar.synchronous = FULL");
+    QStringList columns;
+    for (sqlite3_stmt* info = f.prepare("PRAGMA main.table_info(s_guest)"); sqlite3_step(info) == SQLITE_ROW;)
+        if (const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))); name != u"_recno")
+            columns << u'"' + name + u'"';
+    // one of the import's rows, every column as stored
+    struct cell {
+        int type;
+        long long i;
+        double d;
+        QByteArray text;
+    };
+    std::vector<cell> model;
+    {
+        sqlite3_stmt* last = f.prepare(QStringLiteral("SELECT %1 FROM main.s_guest ORDER BY _recno DESC LIMIT 1").arg(columns.join(u',')).toUtf8().constData());
+        if (sqlite3_step(last) != SQLITE_ROW)
+            return 1;
+        for (int i = 0; i < int(columns.size()); ++i)
+            model.push_back({sqlite3_column_type(last, i), sqlite3_column_int64(last, i), sqlite3_column_double(last, i),
+                             QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(last, i)), sqlite3_column_bytes(last, i))});
+        sqlite3_reset(last);
+    }
+    const int guest_column = int(columns.indexOf(QStringLiteral("\"guest\"")));
+    long long counter_row = 0;
+    {
+        sqlite3_stmt* c = f.prepare("SELECT rowid FROM hqvar.c_number WHERE trim(field) = 'guest' ORDER BY rowid LIMIT 1");
+        if (sqlite3_step(c) == SQLITE_ROW)
+            counter_row = sqlite3_column_int64(c, 0);
+        sqlite3_reset(c);
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    sqlite3_stmt* begin = f.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = f.prepare("COMMIT");
+    sqlite3_stmt* raise = f.prepare("UPDATE hqvar.c_number SET nnumber = nnumber + 1 WHERE rowid = ?");
+    sqlite3_stmt* drawn = f.prepare("SELECT nnumber FROM hqvar.c_number WHERE rowid = ?");
+    sqlite3_stmt* insert =
+        f.prepare(QStringLiteral("INSERT INTO main.s_guest (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')).toUtf8().constData());
+    const auto run = [](sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    };
     bench::compare(
         "(d) sheet import",
         [&] { imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01")); },
@@ -88,8 +146,36 @@ int main(int argc, char* argv[])
                     *cols[size_t(c)] = xbase::value(c < r.size() ? r[c] : QString());
                 for (const expr::program& p : programs)
                     sum += xbase::to_text(p.run(ctx)).size();
+                // the number drawn and committed, then the guest stored and committed
+                run(begin);
+                sqlite3_bind_int64(raise, 1, counter_row);
+                run(raise);
+                sqlite3_bind_int64(drawn, 1, counter_row);
+                const long long number = sqlite3_step(drawn) == SQLITE_ROW ? sqlite3_column_int64(drawn, 0) : 0;
+                sqlite3_reset(drawn);
+                run(commit);
+                run(begin);
+                const QByteArray guest = xbase::padl(QString::number(number), 10).toUtf8();
+                for (int i = 0; i < int(model.size()); ++i) {
+                    const cell& m = model[size_t(i)];
+                    if (i == guest_column)
+                        sqlite3_bind_text(insert, i + 1, guest.constData(), int(guest.size()), SQLITE_TRANSIENT);
+                    else if (m.type == SQLITE_INTEGER)
+                        sqlite3_bind_int64(insert, i + 1, m.i);
+                    else if (m.type == SQLITE_FLOAT)
+                        sqlite3_bind_double(insert, i + 1, m.d);
+                    else if (m.type == SQLITE_NULL)
+                        sqlite3_bind_null(insert, i + 1);
+                    else
+                        sqlite3_bind_text(insert, i + 1, m.text.constData(), int(m.text.size()), SQLITE_STATIC);
+                }
+                if (!run(insert))
+                    ++refused;
+                run(commit);
             }
         },
         3, {"import", "evaluator"});
-    return sum > 0 ? 0 : 1;
+    if (refused > 0)
+        std::printf("floor: %lld rows refused\n", refused);
+    return sum > 0 && refused == 0 ? 0 : 1;
 }

@@ -17,6 +17,8 @@
 // log and shown after the save.
 #pragma once
 
+#include <memory>
+
 #include <QPointer>
 
 #include "framework/forms/bound_combo.h"
@@ -25,6 +27,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
 
 class nelvbtns;
@@ -127,8 +130,9 @@ private:
     QString package_refused_;
     bool bank_right_ = true;
     QString iban_read_;               // the IBAN of the supplier as its edit began
-    QString city_shown_, zip_shown_, nation1_shown_;
-    QStringList zip_row_at_entry_;
+    QString nation1_shown_;
+    std::unique_ptr<forms::post_code_steps> post_codes_;
+    forms::post_code_steps& post_codes();
     bool just_added_ = false;         // the last save stored a new supplier
 };
 

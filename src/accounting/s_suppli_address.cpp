@@ -8,6 +8,7 @@
 #include "engines/supplier_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/post_code_steps.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
@@ -182,13 +183,8 @@ void s_suppli::one_line()
 
 void s_suppli::reset_address()
 {
-    for (list_box* b : {i_city, i_zip})
-        if (b) {
-            b->clear_list();
-            b->set_red(false);
-        }
-    city_shown_ = xbase::rtrim(text("city"));
-    zip_shown_ = xbase::rtrim(text("zip"));
+    if (i_city && i_zip && i_state)
+        post_codes().reset();
     nation1_shown_ = text("nation1");
     if (i_salutation && i_salutation->count() == 0)
         fill_salutations();
@@ -204,106 +200,29 @@ void s_suppli::reset_address()
 
 // --- post code and city --------------------------------------------------------------------
 
-void s_suppli::city_entered()
+forms::post_code_steps& s_suppli::post_codes()
 {
-    if (i_city->count() == 0 && !i_zip->currentText().trimmed().isEmpty()) {
-        const QString shown = i_city->currentText();
-        if (Zip1.zip2city(i_nation1->value().text(), i_zip->currentText(), true, false, false, true, i_city, i_zip, i_state) == 0)
-            i_zip->set_red(true);
-        i_city->setEditText(shown);
+    if (!post_codes_) {
+        post_codes_ = std::make_unique<forms::post_code_steps>(Zip1, *i_zip, *i_city, *i_state, [this] { return i_nation1->value().text(); },
+                                                               No_Zip_City_Computation);
+        post_codes_->zip_from_row = supplier_store::zip_from_city_row;
     }
+    return *post_codes_;
 }
 
-void s_suppli::zip_entered()
-{
-    zip_row_at_entry_ = i_zip->chosen_row();
-    if (i_zip->count() == 0 && !i_city->currentText().trimmed().isEmpty()) {
-        const QString shown = i_zip->currentText();
-        if (Zip1.city2zip(i_nation1->value().text(), i_city->currentText(), true, false, false, true, i_zip, i_city, i_state) == 0)
-            i_city->set_red(true);
-        i_zip->setEditText(shown);
-    }
-}
+void s_suppli::city_entered() { post_codes().city_entered(); }
+
+void s_suppli::zip_entered() { post_codes().zip_entered(); }
 
 void s_suppli::zip_left()
 {
-    const QString now = xbase::rtrim(i_zip->currentText());
-    const QStringList row = i_zip->chosen_row();
-    if (now != zip_shown_ || row != zip_row_at_entry_) {
-        i_zip->set_red(false);
-        if (!No_Zip_City_Computation) {
-            No_Zip_City_Computation = true;
-            if (row.isEmpty() && !now.isEmpty()) {
-                // the other input keeps its text: only its list follows the post code
-                const int n = Zip1.zip2city(i_nation1->value().text(), now, true, true, false, true, i_city, i_zip, i_state);
-                if (n < 0) {
-                    i_city->clear_list();
-                } else if (n == 0) {
-                    i_zip->set_red(true);
-                    i_zip->clear_list();
-                } else if (n == 1) {
-                    i_zip->clear_list();
-                } else if (n > 1) {
-                    i_city->setFocus();
-                    i_city->showPopup();
-                }
-            } else if (!row.isEmpty()) {
-                // a row of the post-code list: post code, city, state
-                forms::input(*i_city, xbase::value(row.value(1)));
-                i_city->clear_list();
-                Zip1.zip2city(i_nation1->value().text(), row.value(0), true, false, false, true, i_city, i_zip, i_state);
-                forms::input(*i_state, xbase::value(row.value(2)));
-            }
-            No_Zip_City_Computation = false;
-        }
-        zip_shown_ = xbase::rtrim(i_zip->currentText());
-    } else if (!No_Zip_City_Computation && !row.isEmpty()) {
-        if (i_city->currentText().trimmed().isEmpty())
-            forms::input(*i_city, xbase::value(row.value(1)));
-        if (i_state->value().text().trimmed().isEmpty())
-            forms::input(*i_state, xbase::value(row.value(2)));
-    }
+    post_codes().zip_left();
     one_line();
 }
 
 void s_suppli::city_left()
 {
-    const QString now = xbase::rtrim(i_city->currentText());
-    const QStringList row = i_city->chosen_row();
-    if (now != city_shown_) {
-        i_city->set_red(false);
-        if (!No_Zip_City_Computation) {
-            No_Zip_City_Computation = true;
-            if (row.isEmpty() && !now.isEmpty()) {
-                const int n = Zip1.city2zip(i_nation1->value().text(), now, true, true, false, true, i_zip, i_city, i_state);
-                if (n < 0) {
-                    i_zip->clear_list();
-                } else if (n == 0) {
-                    i_city->set_red(true);
-                    i_city->clear_list();
-                } else if (n == 1) {
-                    i_city->clear_list();
-                } else if (n > 1) {
-                    i_zip->setFocus();
-                    i_zip->showPopup();
-                }
-            } else if (!row.isEmpty()) {
-                // a row of the city list: city, post code, state
-                forms::set(*i_zip, xbase::value(supplier_store::zip_from_city_row(i_nation1->value().text(), i_zip->currentText(),
-                                                                                  row.value(1))));
-                forms::confirm(*i_zip);
-                i_zip->clear_list();
-                forms::input(*i_state, xbase::value(row.value(2)));
-            }
-            No_Zip_City_Computation = false;
-        }
-        city_shown_ = xbase::rtrim(i_city->currentText());
-    } else if (!No_Zip_City_Computation && !row.isEmpty()) {
-        if (i_zip->currentText().trimmed().isEmpty())
-            forms::input(*i_zip, xbase::value(row.value(1)));
-        if (i_state->value().text().trimmed().isEmpty())
-            forms::input(*i_state, xbase::value(row.value(2)));
-    }
+    post_codes().city_left();
     // the city gives a blank match code, unless the house takes it from elsewhere
     if (text("match1").trimmed().isEmpty() && supplier_store::city_sets_match(house_field_matchdef())) {
         const QString m = supplier_store::match_default(text("city"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/read_only.h"
 #include "platform/db/session.h"
+#include "platform/db/work_folder.h"
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -55,10 +57,12 @@ import_row row_of(const db::cursor& c)
 }
 
 // Another installation as it stands: its declarations read, nothing of it created or
-// brought up to date, and its databases opened read-only.
-std::shared_ptr<const db::installation> open_source(const QString& folder)
+// brought up to date, and its databases opened read-only; the scratch files of its
+// sessions lie in the work folder of the own installation (`own`), not in the source's.
+std::shared_ptr<const db::installation> open_source(const QString& folder, const db::session& own)
 {
-    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))));
+    return db::read_only(std::make_shared<db::installation>(folder, data::schema_loader::load(data::schema_loader::data_dir(folder))),
+                         db::work_folder::path(own.inst()));
 }
 
 // The rows of a source table that `where` (with its ORDER BY) selects, every declared field.
@@ -94,48 +98,77 @@ const word words[] = {{"*SOUND", "soundl", true},   {"*STREET", "street", false}
 
 QString var_of(const word& w) { return QStringLiteral("w_") + QString::fromLatin1(w.name + 1).toLower(); }
 
-// The key a word seeks for a source guest, and whether a candidate meets the word.
-QString seek_key(const word& w, const import_row& src, const QString& house)
+// What the words compare of the source guest, made once per source guest.
+struct probe {
+    QString house, sound, crmid, street, email, match1, match2, zip, nation1;
+    probe(const import_row& src, const QString& h)
+        : house(h),
+          sound(xbase::soundex(text(src, QStringLiteral("lastname")))),
+          crmid(text(src, QStringLiteral("crmid"))),
+          street(xbase::upper(text(src, QStringLiteral("street")))),
+          email(xbase::lower(text(src, QStringLiteral("email")))),
+          match1(text(src, QStringLiteral("match1"))),
+          match2(text(src, QStringLiteral("match2"))),
+          zip(text(src, QStringLiteral("zip"))),
+          nation1(text(src, QStringLiteral("nation1")))
+    {
+    }
+};
+
+// The key a word seeks for a source guest.
+QString seek_key(const word& w, const probe& p)
 {
     const QString n = QString::fromLatin1(w.name);
     if (n == u"*SOUND")
-        return xbase::soundex(text(src, QStringLiteral("lastname")));
+        return p.sound;
     if (n == u"*CRMID")
-        return text(src, QStringLiteral("crmid"));
+        return p.crmid;
     if (n == u"*STREET")
-        return house + xbase::upper(text(src, QStringLiteral("street")));
+        return p.house + p.street;
     if (n == u"*EMAIL")
-        return house + xbase::lower(text(src, QStringLiteral("email")));
+        return p.house + p.email;
     if (n == u"*MATCH1")
-        return house + xbase::upper(text(src, QStringLiteral("match1")));
+        return p.house + xbase::upper(p.match1);
     if (n == u"*MATCH2")
-        return house + xbase::upper(text(src, QStringLiteral("match2")));
+        return p.house + xbase::upper(p.match2);
     if (n == u"*ZIP")
-        return house + text(src, QStringLiteral("zip"));
-    return house + xbase::upper(text(src, QStringLiteral("nation1")));
+        return p.house + p.zip;
+    return p.house + xbase::upper(p.nation1);
 }
 
-bool meets(const word& w, const import_row& c, const import_row& src, const QString& house)
+// One candidate as the words judge it: its sound made at most once.
+struct judged {
+    const import_row& c;
+    std::optional<QString> sound;
+    const QString& lastname_sound()
+    {
+        if (!sound)
+            sound = xbase::soundex(text(c, QStringLiteral("lastname")));
+        return *sound;
+    }
+};
+
+bool meets(const word& w, judged& j, const probe& p)
 {
+    const import_row& c = j.c;
     const QString n = QString::fromLatin1(w.name);
-    const auto same = [&](const char* f) { return text(c, QString::fromLatin1(f)) == text(src, QString::fromLatin1(f)); };
-    const bool here = text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) == house;
     if (n == u"*SOUND")
-        return xbase::soundex(text(c, QStringLiteral("lastname"))) == xbase::soundex(text(src, QStringLiteral("lastname")));
+        return j.lastname_sound() == p.sound;
     if (n == u"*CRMID")
-        return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && same("crmid");
+        return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && text(c, QStringLiteral("crmid")) == p.crmid;
+    if (text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) != p.house)
+        return false;
     if (n == u"*STREET")
-        return here && xbase::upper(text(c, QStringLiteral("street"))) == xbase::upper(text(src, QStringLiteral("street")));
+        return xbase::upper(text(c, QStringLiteral("street"))) == p.street;
     if (n == u"*EMAIL")
-        return here && !text(c, QStringLiteral("email")).trimmed().isEmpty() &&
-               xbase::lower(text(c, QStringLiteral("email"))) == xbase::lower(text(src, QStringLiteral("email")));
+        return !text(c, QStringLiteral("email")).trimmed().isEmpty() && xbase::lower(text(c, QStringLiteral("email"))) == p.email;
     if (n == u"*MATCH1")
-        return here && same("match1");
+        return text(c, QStringLiteral("match1")) == p.match1;
     if (n == u"*MATCH2")
-        return here && same("match2");
+        return text(c, QStringLiteral("match2")) == p.match2;
     if (n == u"*ZIP")
-        return here && same("zip");
-    return here && same("nation1");
+        return text(c, QStringLiteral("zip")) == p.zip;
+    return text(c, QStringLiteral("nation1")) == p.nation1;
 }
 
 // The condition with every word replaced by its variable (without regard to case).
@@ -224,23 +257,26 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
     const std::vector<int> fields = judged_fields(*g, rest);
+    const probe p(src, house);
     std::vector<import_row> out;
-    std::vector<long long> seen;
+    std::unordered_set<long long> seen;
+    std::vector<std::pair<QString, bool>> flags;
+    for (const word* u : used)
+        flags.emplace_back(var_of(*u), false);
     for (const word* w : used) {
-        const QString key = seek_key(*w, src, house);
+        const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
         for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
             import_row c = row_of(*g, fields);
-            if (!meets(*w, c, src, house))
+            judged j{c, std::nullopt};
+            if (!meets(*w, j, p))
                 break;  // past the key's range
-            if (std::find(seen.begin(), seen.end(), g->recno()) != seen.end())
+            if (!seen.insert(g->recno()).second)
                 continue;
-            seen.push_back(g->recno());
-            std::vector<std::pair<QString, bool>> flags;
-            for (const word* u : used)
-                flags.emplace_back(var_of(*u), meets(*u, c, src, house));
+            for (size_t i = 0; i < used.size(); ++i)
+                flags[i].second = used[i] == w || meets(*used[i], j, p);
             if (rest.holds(c, flags))
                 out.push_back(std::move(c));
         }
@@ -306,14 +342,14 @@ bool guest_import::checkpath(const QString& folder) const
 std::vector<import_source> guest_import::sources()
 {
     std::vector<import_source> out;
-    s_.read_rows(QStringLiteral("SELECT org, firm, orgc, firmc, descript, fuser12, fuser11 FROM s_firm ORDER BY org, firm"), {},
+    s_.read_rows(QStringLiteral("SELECT org, firm, orgc, firmc, descript, fuser12, fuser11, matchdef FROM s_firm ORDER BY org, firm"), {},
                  [&](const std::vector<xbase::value>& r) {
                      const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(r[5].text().trimmed()));
                      if (r[5].text().trimmed().isEmpty() || !QDir::isAbsolutePath(folder))
                          return true;
                      if ((allowed_ && !allowed_(folder)) || !checkpath(folder))
                          return true;
-                     out.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text().trimmed(), folder, r[6].text()});
+                     out.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text().trimmed(), folder, r[6].text(), r[7].text()});
                      return true;
                  });
     return out;
@@ -517,6 +553,7 @@ QString guest_import::link(const import_row& c, const import_row& src) { return 
 int guest_import::guest_pass(const import_source& src, const import_options& o, const ask_fn& ask)
 {
     skipped_ = 0;
+    matchdef_ = src.matchdef;
     const auto cand = condition(QStringLiteral("0"));
     const auto sel = condition(QStringLiteral("1"));
     if (!cand) {
@@ -544,7 +581,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     // the source, read only through SELECTs of a session of its own
     std::vector<import_row> source_guests;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         QString where = QStringLiteral("org = ? AND firm = ?");
         std::vector<xbase::value> params{xbase::value(src.orgc), xbase::value(src.firmc)};
@@ -630,7 +667,11 @@ void guest_import::fix_guestma()
                      list.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()});
                      return true;
                  });
+    const int total = int(list.size());
+    int done = 0;
     for (const pending& p : list) {
+        if (progress)
+            progress({}, QStringLiteral("s_guest.guestma"), QStringLiteral("%1 / %2").arg(done++).arg(total));
         QString master;
         s_.read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                      {xbase::value(p.suborg), xbase::value(p.subfirm), xbase::value(p.subguestma)}, [&](const std::vector<xbase::value>& r) {
@@ -658,10 +699,16 @@ void guest_import::calc_stays()
                      sums.push_back({r[0].text(), {r[1].is_numeric() ? r[1].number().to_int() : 0, r[2]}});
                      return true;
                  });
-    for (const auto& [guest, v] : sums)
+    const int total = int(sums.size());
+    int done = 0;
+    for (const auto& [guest, v] : sums) {
+        if (progress && done % 100 == 0)
+            progress({}, QStringLiteral("s_guest.stays"), QStringLiteral("%1 / %2").arg(done).arg(total));
+        ++done;
         s_.execute(QStringLiteral("UPDATE s_guest SET stays = ?, last_stay = ? WHERE org = ? AND firm = ? AND guest = ?"),
                    {xbase::value(v.first), v.second.is_date() ? v.second : xbase::value(xbase::date()), xbase::value(corg_),
                     xbase::value(cfirm_), xbase::value(guest)});
+    }
     t.commit();
 }
 
@@ -730,7 +777,7 @@ void guest_import::import_reservations(const import_source& src)
     };
     std::vector<reservation> list;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         for (import_row& head : select_rows(other, QStringLiteral("s_reser"), QStringLiteral("wdate > ? AND departure < ? ORDER BY org, firm, ident"),
                                             {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since),
@@ -750,7 +797,11 @@ void guest_import::import_reservations(const import_source& src)
         problem_ = e.message();
         return;
     }
+    const int total = int(list.size());
+    int done = 0;
     for (const reservation& res : list) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_reser"), QStringLiteral("%1/%2").arg(done++).arg(total));
         const QString type = xbase::padr(text(res.head, QStringLiteral("regcode")), 2);
         const QString mode = n_.code(QStringLiteral("regcode"), xbase::value(type)) ? n_.control().mid(40, 1) : QString();
         if (!text(res.head, QStringLiteral("st_reorg")).trimmed().isEmpty() || mode.trimmed().isEmpty() || mode == u"N")
@@ -868,7 +919,7 @@ bool guest_import::import_history_rows(const import_source& src)
 {
     std::vector<import_row> rows;
     try {
-        db::session other(open_source(src.folder));
+        db::session other(open_source(src.folder, s_));
         const xbase::datetime since = stamp_of(src.fuser11);
         rows = select_rows(other, QStringLiteral("s_guest_st"), QStringLiteral("wdate > ? ORDER BY wdate"),
                            {xbase::value(since.empty() ? xbase::datetime::from_seconds(1) : since)});
@@ -885,7 +936,11 @@ bool guest_import::import_history_rows(const import_source& src)
                                     QStringLiteral("number"), QStringLiteral("regcode"), QStringLiteral("boardtype"), QStringLiteral("staytype"),
                                     QStringLiteral("room"), QStringLiteral("infoh"), QStringLiteral("ruser05h"), QStringLiteral("ident"),
                                     QStringLiteral("position"), QStringLiteral("type"), QStringLiteral("cdate"), QStringLiteral("wdate")};
+    const int total = int(rows.size());
+    int done = 0;
     for (const import_row& r : rows) {
+        if (progress)
+            progress(src.descript, QStringLiteral("s_guest_st"), QStringLiteral("%1/%2").arg(done++).arg(total));
         QString local;
         s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                      {xbase::value(text(r, QStringLiteral("org"))), xbase::value(text(r, QStringLiteral("firm"))),

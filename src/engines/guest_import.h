@@ -38,6 +38,7 @@ namespace guests {
 struct import_source {
     QString org, firm, orgc, firmc, descript, folder;
     QString fuser11;  // last import as stored (ISO, or the display form of older rows)
+    QString matchdef;  // the house row's rule of the match code
 };
 
 // A guest row by field name.
@@ -88,6 +89,9 @@ public:
     std::function<void(const QString& source, const QString& table, const QString& done)> progress;
 
     int skipped() const { return skipped_; }
+    // The match-code rule of the house row whose source is being read (the dialog's default
+    // of the match code from the city).
+    const QString& house_matchdef() const { return matchdef_; }
     QString problem() const { return problem_; }
     // The key (org + firm + guest) of the new guest, or empty when no number could be drawn.
     QString insert(const import_row& source);
@@ -123,6 +127,7 @@ private:
     bool tests_available_ = false;
     int skipped_ = 0;
     QString problem_;
+    QString matchdef_;
 };
 
 }  // namespace guests

@@ -223,6 +223,14 @@ QString keep_inward_part(const QString& nation, const QString& typed, const QStr
     return inward.isEmpty() ? rtrim(table_code) : rtrim(table_code) + u' ' + inward;
 }
 
+QString zip_of_city_row(const QString& nation, const QString& typed, const QString& row_zip)
+{
+    const QString n = nation.trimmed().toUpper();
+    if (n != QLatin1String("GB") && !n.startsWith(QLatin1String("UK")))
+        return row_zip;
+    return keep_inward_part(n, typed, row_zip);
+}
+
 QString blacklist_key(const QString& name1, const QString& name2, const QString& name3, const QString& city,
                       const QString& email, const QString& street, const QString& zip, const QString& match2)
 {

@@ -52,6 +52,9 @@ std::optional<QString> one_line_address(const QString& code, const QString& nati
                                         const QString& zip, const QString& city, const QString& state);
 // A post code from the table with the inward part of the typed one kept (GB, UK.., NL..).
 QString keep_inward_part(const QString& nation, const QString& typed, const QString& table_code);
+// The post code a city's row gives: the row's, with the inward part of the typed code kept
+// for a British address (GB, UK..) only.
+QString zip_of_city_row(const QString& nation, const QString& typed, const QString& row_zip);
 // The blacklist key of a guest: the eight fields right-trimmed, joined, in capitals.
 QString blacklist_key(const QString& name1, const QString& name2, const QString& name3, const QString& city,
                       const QString& email, const QString& street, const QString& zip, const QString& match2);

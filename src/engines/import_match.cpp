@@ -105,21 +105,40 @@ condition position(int pos, QChar sel)
 
 }  // namespace
 
-QString import_match::stripchars(const QString& text)
+namespace {
+
+// The normal form in one pass: lower case, the punctuation "-.'\"_/\\,!" gone (blanks too
+// when `blanks` is false), the umlauts and sharp s written out, "&" as "en".
+QString normal_form(const QString& text, bool blanks)
 {
-    QString s = text.toLower();
-    static const QString gone = QStringLiteral("-.'\"_/\\,!");
     QString out;
-    out.reserve(s.size());
-    for (QChar ch : s)
-        if (!gone.contains(ch))
-            out += ch;
-    out.replace(u'ä', QStringLiteral("ae")).replace(u'ö', QStringLiteral("oe")).replace(u'ü', QStringLiteral("ue")).replace(u'ß', QStringLiteral("ss"));
-    out.replace(u'&', QStringLiteral("en"));
+    out.reserve(text.size() + 4);
+    for (QChar ch : text) {
+        const char16_t a = ch.unicode();
+        const char16_t c = a < 0x80 ? ((a >= u'A' && a <= u'Z') ? char16_t(a - u'A' + u'a') : a) : ch.toLower().unicode();
+        switch (c) {
+        case u'-': case u'.': case u'\'': case u'"': case u'_': case u'/': case u'\\': case u',': case u'!':
+            break;
+        case u' ':
+            if (blanks)
+                out += QChar(c);
+            break;
+        case u'\u00e4': out += QLatin1String("ae"); break;
+        case u'\u00f6': out += QLatin1String("oe"); break;
+        case u'\u00fc': out += QLatin1String("ue"); break;
+        case u'\u00df': out += QLatin1String("ss"); break;
+        case u'&': out += QLatin1String("en"); break;
+        default: out += QChar(c);
+        }
+    }
     return out;
 }
 
-QString import_match::name_form(const QString& text) { return stripchars(text).remove(u' '); }
+}  // namespace
+
+QString import_match::stripchars(const QString& text) { return normal_form(text, true); }
+
+QString import_match::name_form(const QString& text) { return normal_form(text, false); }
 
 QString import_match::street_form(const QString& text)
 {

@@ -72,10 +72,7 @@ std::optional<QString> supplier_store::address_line(const QString& code, const Q
 
 QString supplier_store::zip_from_city_row(const QString& nation, const QString& shown, const QString& row_zip)
 {
-    const QString n = nation.trimmed().toUpper();
-    if (n != u"GB" && !n.startsWith(u"UK"))
-        return row_zip;
-    return guests::keep_inward_part(n, shown, row_zip);
+    return guests::zip_of_city_row(nation, shown, row_zip);
 }
 
 // --- bank data --------------------------------------------------------------------------

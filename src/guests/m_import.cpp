@@ -7,16 +7,24 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "engines/guest_rules.h"
+#include "framework/forms/bound_combo.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/post_code_steps.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "guests/guest_services.h"
+#include "guests/s_guest2.h"
+#include "guests/salutation_list.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
 namespace guests {
@@ -25,29 +33,46 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-QString field_text(const import_row& r, const QString& f)
+const xbase::value* field_value(const import_row& r, const QString& f)
 {
     for (const auto& [n, v] : r)
         if (n == f)
-            return v.is_text() ? v.text() : v.is_null() ? QString() : xbase::to_text(v, framework::settings().values);
-    return {};
+            return &v;
+    return nullptr;
 }
 
-// One input: its box, the field it shows, whether it is a picker of the list of its name.
+QString field_text(const import_row& r, const QString& f)
+{
+    const xbase::value* v = field_value(r, f);
+    if (!v || v->is_null())
+        return {};
+    return v->is_text() ? v->text() : xbase::to_text(*v, framework::settings().values);
+}
+
+// One input: its box, the field it shows and its kind: a text box, a picker of the code
+// list of its name, a list the dialog fills (post code, city, match code), the birth date.
+enum class kind { text, picker, list, birth };
 struct input {
     const char* box;
     const char* field;
-    bool picker;
+    kind k;
 };
-const input inputs[] = {{"guest", "guest", false},        {"name1", "name1", false},        {"name2", "lastname", false},  {"firstname", "firstname", false},
-                        {"name3", "name3", false},        {"street", "street", false},   {"zip", "zip", false},
-                        {"city", "city", false},          {"state", "state", true},      {"nation1", "nation1", true},
-                        {"country", "country", false},    {"nation2", "nation2", true},  {"zip_city_c", "zip_city_c", true},
-                        {"zip_city", "zip_city", false},  {"language", "language", true}, {"salut2", "salutation", false},
-                        {"salut1", "salut1", false},      {"match1", "match1", false},   {"match2", "match2", false},
-                        {"guestcode", "guestcode", true}, {"phone", "phone", false},     {"phone2", "phone2", false},
-                        {"fax", "fax", false},            {"email", "email", false},     {"user01", "user01", true},
-                        {"user02", "user02", true},       {"birth", "birth", false},     {"crmid", "crmid", false}};
+const input inputs[] = {{"guest", "guest", kind::text},          {"name1", "name1", kind::text},
+                        {"name2", "lastname", kind::text},       {"firstname", "firstname", kind::text},
+                        {"name3", "name3", kind::text},          {"street", "street", kind::text},
+                        {"zip", "zip", kind::list},              {"city", "city", kind::list},
+                        {"state", "state", kind::picker},        {"nation1", "nation1", kind::picker},
+                        {"country", "country", kind::text},      {"nation2", "nation2", kind::picker},
+                        {"zip_city_c", "zip_city_c", kind::picker}, {"zip_city", "zip_city", kind::text},
+                        {"language", "language", kind::picker},  {"salut2", "salutation", kind::text},
+                        {"salut1", "salut1", kind::text},        {"match1", "match1", kind::list},
+                        {"match2", "match2", kind::text},        {"guestcode", "guestcode", kind::picker},
+                        {"phone", "phone", kind::text},          {"phone2", "phone2", kind::text},
+                        {"fax", "fax", kind::text},              {"email", "email", kind::text},
+                        {"user01", "user01", kind::picker},      {"user02", "user02", kind::picker},
+                        {"birth", "birth", kind::birth},         {"crmid", "crmid", kind::text}};
+using list_box = forms::hooked<forms::bound_combo>;
+
 // Fields a candidate without a value of its own shows from the source guest.
 const QStringList completed{s("street"), s("zip"), s("city"), s("country"), s("phone"), s("phone2"), s("fax"), s("email")};
 
@@ -67,7 +92,7 @@ QString import_line(const import_row& g, bool candidate)
 }
 
 m_import::m_import(nelvform& opener, guest_import& engine, const import_row& source, const std::vector<import_row>& candidates)
-    : nelvform(QStringLiteral("m_import"), opener), engine_(engine), source_(source), candidates_(candidates)
+    : nelvform(QStringLiteral("m_import"), opener), Zip1(opener.session()), engine_(engine), source_(source), candidates_(candidates)
 {
     modal = true;
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -75,19 +100,41 @@ m_import::m_import(nelvform& opener, guest_import& engine, const import_row& sou
     using namespace forms;
     std::vector<std::vector<page_item>> rows;
     std::vector<page_item> row;
-    for (const input& in : inputs) {
+    const auto control = [](const input& in) -> page_item {
         const QString name = s("i_") + s(in.box);
-        page_item control = in.picker ? make<nelvcombobox>(name).then<nelvcombobox>([](nelvcombobox* b) {
-            b->alias = s("-");  // writes into no table
-            b->setEditable(true);
-        })
-                                      : make<nelvtextbox>(name);
-        row.push_back(label(s(in.box)));
-        row.push_back(std::move(control));
+        switch (in.k) {
+        case kind::picker:
+            return make<forms::hooked<nelvcombobox>>(name).then<nelvcombobox>([](nelvcombobox* b) {
+                b->alias = s("-");  // writes into no table
+                b->setEditable(true);
+            });
+        case kind::list:
+            return make<list_box>(name);
+        case kind::birth:
+            return make<birth_box>(name).then<nelvtextbox>([](nelvtextbox* b) { b->value_kind = xbase::kind::date; });
+        case kind::text:
+            break;
+        }
+        return make<forms::hooked<nelvtextbox>>(name);
+    };
+    const auto add = [&](page_item prompt, page_item box) {
+        row.push_back(std::move(prompt));
+        row.push_back(std::move(box));
         if (row.size() == 4) {
             rows.push_back(std::move(row));
             row.clear();
         }
+    };
+    for (const input& in : inputs) {
+        add(label(s(in.box)), control(in));
+        if (QLatin1String(in.box) == QLatin1String("language"))
+            // the salutation's code composes the salutation text
+            add(label(s("salutation")), widget([this](QWidget* host) -> QWidget* {
+                    i_salutation = new list_box(s("i_salutation"), host, QString(), forms::bound_combo::pick::on_leaving,
+                                                forms::bound_combo::entry::picked);
+                    i_salutation->setMaximumWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 24);
+                    return i_salutation;
+                }));
     }
     if (!row.empty())
         rows.push_back(std::move(row));
@@ -144,27 +191,53 @@ m_import::m_import(nelvform& opener, guest_import& engine, const import_row& sou
     connect(cmdnew, &QPushButton::clicked, this, [this] { new_click(); });
     connect(cmdskip, &QPushButton::clicked, this, [this] { skip_click(); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cancel_click(); });
-    for (const char* f : {"nation2", "nation1", "country", "zip", "city", "state", "zip_city_c"})
-        if (auto* b = dynamic_cast<QComboBox*>(box(s(f))))
-            connect(b->lineEdit(), &QLineEdit::editingFinished, this, [this, f] {
-                if (QLatin1String(f) == QLatin1String("nation2") || QLatin1String(f) == QLatin1String("nation1"))
-                    nation_changed();
-                one_line();
-            });
-        else if (auto* t = dynamic_cast<QLineEdit*>(box(s(f))))
-            connect(t, &QLineEdit::editingFinished, this, [this, f] {
-                if (QLatin1String(f) == QLatin1String("country"))
-                    nation_changed();
-                one_line();
-            });
+    hook_boxes();
     set_designed_size(760, 620);
+}
+
+m_import::~m_import() = default;
+
+// What leaving (or entering) a box does beyond taking its text.
+void m_import::hook_boxes()
+{
+    const auto rule = [this](const char* field) { return dynamic_cast<forms::input_rule*>(box(s(field))); };
+    i_zip = findChild<forms::bound_combo*>(s("i_zip"));
+    i_city = findChild<forms::bound_combo*>(s("i_city"));
+    i_match1 = findChild<forms::bound_combo*>(s("i_match1"));
+    auto* state = dynamic_cast<forms::form_control*>(box(s("state")));
+    post_codes_ = std::make_unique<forms::post_code_steps>(Zip1, *i_zip, *i_city, *state, [this] { return box_text(s("nation1")); },
+                                                           No_Zip_City_Computation);
+    post_codes_->zip_from_row = zip_of_city_row;
+    if (auto* lookup = dynamic_cast<QLineEdit*>(i_zip->lineEdit()))
+        lookup->setMaxLength(8);
+    for (const char* f : {"name1", "name2", "name3", "firstname"})
+        rule(f)->on_valid = [this] { blacklist_check(); };
+    rule("nation2")->on_valid = [this] { nation2_left(); };
+    for (const char* f : {"nation1", "country"})
+        rule(f)->on_valid = [this] {
+            nation_changed();
+            one_line();
+        };
+    for (const char* f : {"state", "zip_city_c"})
+        rule(f)->on_valid = [this] { one_line(); };
+    rule("zip")->entered = [this] { post_codes_->zip_entered(); };
+    rule("zip")->on_valid = [this] {
+        post_codes_->zip_left();
+        one_line();
+    };
+    rule("city")->entered = [this] { post_codes_->city_entered(); };
+    rule("city")->on_valid = [this] { city_left(); };
+    rule("language")->on_valid = [this] { language_left(); };
+    rule("salutation")->on_valid = [this] { salutation_left(); };
+    rule("match1")->entered = [this] { match1_entered(); };
+    rule("birth")->on_valid = [this] { birth_left(); };
 }
 
 void m_import::init()
 {
     nelvform::init();
     for (const input& in : inputs)
-        if (in.picker)
+        if (in.k == kind::picker)
             if (auto* b = dynamic_cast<nelvcombobox*>(box(s(in.box))))
                 b->fill();
     if (auto* g = dynamic_cast<QLineEdit*>(box(s("guest"))))
@@ -177,7 +250,12 @@ void m_import::init()
         item->setData(Qt::UserRole, i);
     }
     cmduse->setEnabled(false);
+    // the first showing: the combined line, the country, the post-code boxes in blue with
+    // their texts remembered, the salutations in the language of the address
     one_line();
+    nation_changed();
+    post_codes_->reset();
+    language_left();
     if (QWidget* first = box(s("name1")))
         first->setFocus();
 }
@@ -195,6 +273,11 @@ QString m_import::box_text(const QString& field) const
 
 void m_import::set_box(const QString& field, const QString& value)
 {
+    if (field == u"birth") {
+        if (auto* b = dynamic_cast<nelvtextbox*>(box(field)))
+            b->set_value(xbase::value(xbase::ctod(value, framework::settings().values)));
+        return;
+    }
     if (auto* b = dynamic_cast<QComboBox*>(box(field)))
         b->setEditText(value.trimmed());
     else if (auto* t = dynamic_cast<QLineEdit*>(box(field)))
@@ -206,6 +289,12 @@ void m_import::init_addr(int option)
     const bool from_candidate = option == 2 && current_ >= 0;
     const import_row& from = from_candidate ? candidates_[size_t(current_)] : source_;
     for (const input& in : inputs) {
+        if (in.k == kind::birth) {
+            const xbase::value* birth = field_value(from, s(in.field));
+            if (auto* b = dynamic_cast<nelvtextbox*>(box(s(in.box))))
+                b->set_value(birth && birth->is_date() ? *birth : xbase::value(xbase::date()));
+            continue;
+        }
         QString v = field_text(from, s(in.field));
         if (from_candidate && completed.contains(s(in.field)) && v.trimmed().isEmpty())
             v = field_text(source_, s(in.field));
@@ -225,13 +314,19 @@ void m_import::choose(int candidate)
 
 // The nation code follows the nationality's code row (characters 1-3 of its control text);
 // a foreign nation code with a description names the country.
+void m_import::nation2_left()
+{
+    // a nationality that is not in its list (or none) empties the nation code
+    const QString nationality = box_text(s("nation2")).trimmed();
+    const QString code =
+        !nationality.isEmpty() && nelv1.code(s("nation2"), xbase::value(nationality)) ? nelv1.control().left(3) : QString(3, u' ');
+    set_box(s("nation1"), code);
+    nation_changed();
+    one_line();
+}
+
 void m_import::nation_changed()
 {
-    const QString nationality = box_text(s("nation2")).trimmed();
-    if (QApplication::focusWidget() != box(s("nation1")) && !nationality.isEmpty()) {
-        const QString code = nelv1.code(s("nation2"), xbase::value(nationality)) ? nelv1.control().left(3) : QString(3, u' ');
-        set_box(s("nation1"), code);
-    }
     const QString nation = xbase::padr(box_text(s("nation1")).trimmed(), 3);
     const QString d = nelv1.code_descript(s("nation1"), xbase::value(nation.trimmed()), framework::g().inst.g_language).trimmed();
     if (!d.isEmpty() && nation != xbase::padr(framework::g().inst.g_home, 3))
@@ -250,6 +345,67 @@ void m_import::one_line()
         line->setText(*made);
     if (line)
         line->setReadOnly(made.has_value());
+}
+
+void m_import::city_left()
+{
+    post_codes_->city_left();
+    // a blank match code takes the city, unless the house's rule takes it from elsewhere
+    if (box_text(s("match1")).trimmed().isEmpty())
+        if (const auto m = match_from_box(name_box::city, engine_.house_matchdef(), QString(), {}, {}, {}, box_text(s("city"))))
+            set_box(s("match1"), *m);
+    one_line();
+    blacklist_check();
+}
+
+void m_import::language_left()
+{
+    QString language = box_text(s("language")).trimmed();
+    if (language.isEmpty())
+        language = framework::g().inst.g_language;  // the user's
+    if (language == salutation_language_ && i_salutation->count() > 0)
+        return;
+    salutation_language_ = language;
+    fill_salutation_list(nelv1, *i_salutation, language);
+}
+
+void m_import::salutation_left()
+{
+    const auto made = compose_salutation(nelv1, i_salutation->itemData(i_salutation->currentIndex()).toStringList(), salutation_language_,
+                                         box_text(s("name2")), box_text(s("name3")), box_text(s("firstname")), box_text(s("name2")));
+    if (!made)
+        return;
+    if (made->salut1)
+        set_box(s("salut1"), *made->salut1);
+    set_box(s("salut2"), made->salutation);
+}
+
+void m_import::match1_entered()
+{
+    const QString shown = i_match1->currentText();
+    i_match1->clear_list();
+    for (const QString& m :
+         match_suggestions(box_text(s("name1")), box_text(s("name2")), box_text(s("city")), box_text(s("name2")), box_text(s("firstname"))))
+        i_match1->addItem(m, QStringList{m});
+    i_match1->setEditText(shown);
+}
+
+void m_import::blacklist_check()
+{
+    const QString key = blacklist_key(box_text(s("name1")).trimmed(), box_text(s("name2")).trimmed(), box_text(s("name3")).trimmed(),
+                                      box_text(s("city")).trimmed(), {}, {}, {}, {});
+    if (key.isEmpty() || key == lastkey)
+        return;
+    if (const blacklist_hook& f = blacklist(); f)
+        f(*this, key);
+    lastkey = key;
+}
+
+// A two-digit year never lies after the current year (birth_box); the box then shows it whole.
+void m_import::birth_left()
+{
+    if (auto* b = dynamic_cast<nelvtextbox*>(box(s("birth"))))
+        b->set_value(b->value());
 }
 
 import_row m_import::shown() const

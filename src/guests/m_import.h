@@ -7,13 +7,22 @@
 // the source guest over; Cancel ends the whole run. It works in the data session of the
 // import form that opens it; the writes are the import engine's, a guest and its link in
 // one transaction, and the answer names a guest only when both were stored.
+//
+// Around the boxes it keeps the address in step as the guest form does: post code and city
+// from each other through the post-code table (text in red when the table does not know
+// it), the nation code and the country from the nationality, the combined line, the
+// salutation composed from its code, the match code's proposals and its default from the
+// city, the blacklist check of the names and the city, and the birth date's two-digit
+// years, which never lie after the current year while the box is left.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engines/guest_import.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/zip.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -22,6 +31,10 @@ class QRadioButton;
 class nelvcmdbutton;
 class nelvcombobox;
 class nelvtextbox;
+namespace forms {
+class bound_combo;
+class post_code_steps;
+}
 
 namespace guests {
 
@@ -44,6 +57,12 @@ public:
     nelvcmdbutton* cmdnew = nullptr;
     nelvcmdbutton* cmdskip = nullptr;
     nelvcmdbutton* cmdcancel = nullptr;
+    // The boxes with steps of their own.
+    forms::bound_combo *i_zip = nullptr, *i_city = nullptr, *i_match1 = nullptr, *i_salutation = nullptr;
+
+    bool No_Zip_City_Computation = false;  // a post-code lookup runs
+    zip Zip1;
+    QString lastkey;  // the blacklist key last searched
 
     // The boxes from the source guest (1) or the current candidate (2).
     void init_addr(int option);
@@ -56,14 +75,23 @@ public:
     import_row shown() const;
 
     void init() override;
+    ~m_import() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void finish(std::optional<QString> result);
+    void hook_boxes();
     void nation_changed();
+    void nation2_left();
     void one_line();
+    void city_left();
+    void language_left();
+    void salutation_left();
+    void match1_entered();
+    void blacklist_check();
+    void birth_left();
     QWidget* box(const QString& field) const;
     QString box_text(const QString& field) const;
     void set_box(const QString& field, const QString& value);
@@ -73,6 +101,8 @@ private:
     std::vector<import_row> candidates_;
     int current_ = -1;
     bool done_ = false;
+    QString salutation_language_;
+    std::unique_ptr<forms::post_code_steps> post_codes_;
 };
 
 // The line of a guest in the dialog: first and last name, then the other parts joined by ", ".

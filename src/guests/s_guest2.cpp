@@ -21,6 +21,7 @@
 #include "guests/guest_services.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"
+#include "guests/salutation_list.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -360,18 +361,7 @@ void address_page::fill_salutations()
     if (lang.trimmed().isEmpty())
         lang = framework::g().inst.g_language;
     salutation_language_ = lang;
-    const bool was = i_salutation->blockSignals(true);
-    i_salutation->clear();
-    i_salutation->addItem(QString(), QStringList{});
-    nelv& n = guests_.nelv1;
-    for (bool more = n.code_list(QStringLiteral("SR"), QStringLiteral("salutation")); more;
-         more = n.code_list(QStringLiteral("NR"), QStringLiteral("salutation"))) {
-        const QString code = rtrim(n.c_code().text(QStringLiteral("code")));
-        const QString descript = rtrim(n.code_descript(QStringLiteral("salutation"), xbase::value(code), lang));
-        i_salutation->addItem(code + QStringLiteral("  ") + descript, QStringList{code, descript});
-    }
-    i_salutation->setCurrentIndex(0);
-    i_salutation->blockSignals(was);
+    fill_salutation_list(guests_.nelv1, *i_salutation, lang);
 }
 
 void address_page::language_left()
@@ -381,27 +371,16 @@ void address_page::language_left()
 
 void address_page::salutation_left()
 {
-    const QStringList row = i_salutation->itemData(i_salutation->currentIndex()).toStringList();
-    if (row.isEmpty())
+    const auto made = compose_salutation(guests_.nelv1, i_salutation->itemData(i_salutation->currentIndex()).toStringList(),
+                                         salutation_language_, text("name2"), text("name3"), text("firstname"), text("lastname"));
+    if (!made)
         return;
-    const QString code = row.value(0);
-    QString built = code;
-    if (!row.value(1).trimmed().isEmpty()) {
-        nelv& n = guests_.nelv1;
-        n.code(QStringLiteral("salutation"), xbase::value(code));
-        n.readcode_d(salutation_language_);
-        const QString abbr = n.read_code_d ? n.c_code_d().text(QStringLiteral("abbr")) : QString();
-        built = build_salutation(row.value(1), abbr, text("name2"), text("name3"), text("firstname"), text("lastname"));
-        if (text("name3").trimmed().isEmpty()) {
-            QString s1 = rtrim(n.code_descript(QStringLiteral("salut1"), xbase::value(code), salutation_language_));
-            if (s1.isEmpty())
-                s1 = QStringLiteral(" ");
-            put("salut1", s1);
-            i_salut1->refresh();
-        }
+    if (made->salut1) {
+        put("salut1", *made->salut1);
+        i_salut1->refresh();
     }
-    if (rtrim(text("salutation")) != built) {
-        put("salutation", built);
+    if (rtrim(text("salutation")) != made->salutation) {
+        put("salutation", made->salutation);
         i_salut2->refresh();
     }
 }

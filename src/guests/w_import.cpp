@@ -42,7 +42,8 @@ w_import::asker& w_import::ask()
 {
     static asker f = [](w_import& form, guest_import& engine, const import_row& source, const std::vector<import_row>& candidates) {
         m_import dialog(form, engine, source, candidates);
-        forms::run_modal(dialog);
+        dialog.start();  // its texts, lists and boxes before it shows
+        forms::run_modal(dialog, &form);
         return dialog.status;
     };
     return f;
@@ -55,6 +56,8 @@ w_import::w_import(QWidget* parent) : nelvform(QStringLiteral("w_import"), paren
         return widget([name, &out](QWidget* host) -> QWidget* {
             out = new QCheckBox(host);
             out->setObjectName(s(name));
+            // no wider than its box, so that a click on what is drawn ticks it
+            out->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             return out;
         });
     };

@@ -943,6 +943,49 @@ private slots:
     }
     // --- end spreadsheet guest import
 
+    // --- guest import from other installations
+    // Miscellaneous > Guest import from other installations: a second installation named in
+    // a house row is a source. With every action shown, Start opens the candidate dialog for
+    // its first guest, Anna Miller, with the guest file's own Anna Miller as a candidate; the
+    // clerk picks her and takes her with Alt+U, and ends the run with Escape at the next
+    // source guest. One link is stored, to the guest file's Anna Miller, and nobody is added.
+    void import_from_another_installation_asks()
+    {
+        NEEDS("sign_on");
+        demo_installation source(hqdesk);
+        QVERIFY2(source.made(), qPrintable(source.error()));
+        QVERIFY(demo->execute(QStringLiteral("INSERT INTO s_firm (org, firm, orgc, firmc, descript, fuser12) "
+                                             "VALUES ('090', '001', '001', '002', 'Other hostel', ?)"),
+                              {xbase::value(source.root())}) > 0);
+        for (const auto& [code, control] : {std::pair{"0", "*SOUND"}, std::pair{"1", ".T."}})
+            demo->execute(QStringLiteral("INSERT INTO c_code (field, code, control) VALUES ('sql', ?, ?)"),
+                          {xbase::value(QString::fromLatin1(code)), xbase::value(QString::fromLatin1(control))});
+        const QString guests_before = demo->rows(QStringLiteral("SELECT count(*) FROM s_guest")).join(u'|');
+        DO(*desk1, key(QStringLiteral("Alt+M I")));
+        SEES(*desk1, "form", "Guest import from other installations");
+        DO(*desk1, click(QStringLiteral("i_showact")));
+        SEES_EXACTLY(*desk1, "state i_showact", "enabled checked");
+        DO(*desk1, click(QStringLiteral("cmdstart")));
+        SEES(*desk1, "title", "Import a guest");
+        SEES(*desk1, "text i_currentry", "Anna Miller, ");
+        SEES_EXACTLY(*desk1, "state cmduse", "disabled");
+        DO(*desk1, click_cell(QStringLiteral("i_matches"), 0, QStringLiteral("0")));
+        SEES_EXACTLY(*desk1, "state cmduse", "enabled");
+        DO(*desk1, key(QStringLiteral("Alt+U")));
+        SEES(*desk1, "text i_currentry", "Chidi Okafor, ");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Guest import from other installations");
+        SEES_EXACTLY(*desk1, "state cmdstart", "enabled");
+        STORED(QStringLiteral("SELECT guest, subguest FROM s_guest_a"), "1 1");
+        QCOMPARE(demo->rows(QStringLiteral("SELECT count(*) FROM s_guest")).join(u'|'), guests_before);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Guest import from other installations"), 500),
+                 qPrintable(desk1->report()));
+        demo->execute(QStringLiteral("DELETE FROM s_firm WHERE org = '090'"));
+        done();
+    }
+    // --- end guest import from other installations
+
     // --- caller identification
     // Reservations > Caller identification: the window opens on the clerk's house with the
     // demonstration's line in its device list; choosing it opens the line and offers to keep

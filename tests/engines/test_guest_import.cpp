@@ -8,11 +8,13 @@
 
 #include "engines/guest_import.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/read_only.h"
+#include "platform/db/work_folder.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -245,7 +247,14 @@ void test_guest_import::history_from_reservations()
     head("H5", "75", "03", ymd(2020, 3, 5), no(1), no(1));
     t.src.path(QStringLiteral("H5"), 1, ymd(2020, 3, 1), 4, 1);
     auto imp = t.import();
+    // the history pass counts its reservations and rows from 0 as it goes
+    QStringList counted;
+    imp.progress = [&](const QString&, const QString& table, const QString& done) {
+        if ((table == u"s_reser" || table == u"s_guest_st") && !done.isEmpty())
+            counted << table + u' ' + done;
+    };
     QCOMPARE(imp.run({}, {}), 0);
+    QCOMPARE(counted.join(u','), QStringLiteral("s_reser 0/4,s_reser 1/4,s_reser 2/4,s_reser 3/4,s_guest_st 0/2,s_guest_st 1/2"));
     const auto count = [&](const char* ident) {
         return one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE ident = ?"),
                    {xbase::value(xbase::padr(QString::fromLatin1(ident), 17))});
@@ -296,9 +305,16 @@ void test_guest_import::history_from_reservations()
 void test_guest_import::sources_opened_read_only()
 {
     setup t;
-    // the source's own installation object, marked, as the import opens it
-    db::session other(db::read_only(std::make_shared<db::installation>(t.src.root(), house_fixture::schema())));
+    // the source's own installation object, marked, as the import opens it; its session's
+    // scratch file lies in the reader's folder, nothing of it in the source's
+    const auto source_inst = std::make_shared<db::installation>(t.src.root(), house_fixture::schema());
+    const QDir source_work(db::work_folder::path(*source_inst));
+    const QStringList before = source_work.entryList(QDir::Files);
+    QTemporaryDir own_work;
+    db::session other(db::read_only(source_inst, own_work.path()));
     QCOMPARE(one(other, QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("4"));
+    QCOMPARE(source_work.entryList(QDir::Files), before);
+    QCOMPARE(QDir(own_work.path()).entryList(QDir::Files).size(), test_store::on_server() ? 0 : 1);
     bool refused = false;
     try {
         other.execute(QStringLiteral("UPDATE s_guest SET city = 'X'"));

@@ -5,23 +5,31 @@
 // file to its guests and back.
 #include <QtTest>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/form_control.h"
+#include "guests/guest_services.h"
 #include "guests/guests_forms.h"
 #include "guests/m_import.h"
 #include "guests/w_gimport.h"
 #include "guests/w_import.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
 using guests::import_row;
@@ -40,6 +48,14 @@ struct import_desk : fixtures::form_desk {
                             {s("user03"), s("keep")}, {s("birth"), xbase::value(fixtures::ymd(1970, 1, 2))}});
         guests::register_forms();
         ready();
+    }
+    // `other` as the source of house row 009/001, every guest of it selected, candidates by sound
+    void source(const house_fixture& other)
+    {
+        h.house_of(s("009"), s("001"), {{s("fuser12"), other.root()}, {s("orgc"), s("002")}, {s("firmc"), s("001")},
+                                        {s("descript"), s("Other house")}});
+        h.code(s("sql"), s("0"), s("*SOUND"));
+        h.code(s("sql"), s("1"), s(".T."));
     }
     QString one(const QString& sql, const std::vector<xbase::value>& p = {})
     {
@@ -77,8 +93,10 @@ import_row candidate(import_desk& d)
 
 QString box(guests::m_import& m, const char* name)
 {
-    if (auto* t = m.findChild<QLineEdit*>(s("i_") + s(name)))
+    if (auto* t = m.findChild<QLineEdit*>(s("i_") + s(name)); t && !qobject_cast<QComboBox*>(t->parentWidget()))
         return t->text();
+    if (auto* c = m.findChild<QComboBox*>(s("i_") + s(name)))
+        return c->currentText().trimmed();
     return s("<no box>");
 }
 
@@ -90,7 +108,9 @@ class test_import_forms : public QObject {
 private slots:
     void dialog_states_and_use();
     void dialog_new_and_refusals();
+    void dialog_address_steps();
     void import_form_options_and_cancel();
+    void start_opens_the_dialog();
     void spreadsheet_form_road();
 };
 
@@ -188,15 +208,117 @@ void test_import_forms::dialog_new_and_refusals()
     }
 }
 
+// The boxes' own steps: post code and city from each other (red when unknown), the match
+// code's proposals and its default from the city, the composed salutation, the blacklist
+// check of the names and the city, a nationality not in its list, two-digit birth years.
+void test_import_forms::dialog_address_steps()
+{
+    import_desk d;
+    const QString home = xbase::padr(framework::g().inst.g_home, 3);
+    for (const auto& [code, city, state] : {std::tuple{"1010", "Wien", "W"}, std::tuple{"4020", "Linz", "O"}, std::tuple{"4020", "Leonding", "O"}})
+        d.h.insert(s("s_zip"), {{s("country"), home}, {s("zip"), s(code)}, {s("city"), s(city)}, {s("state"), s(state)}});
+    d.h.code(s("salutation"), s("MR"), {}, s("Dear Mr,"), s("X"));
+    d.h.code(s("salutation"), s("MF"), {}, s("Hello"), s("F"));
+    d.h.code(s("salut1"), s("MR"), {}, s("Mr"));
+    std::vector<QString> searched;
+    const guests::blacklist_hook before = guests::blacklist();
+    guests::set_blacklist_check([&](nelvform&, const QString& key) { searched.push_back(key); });
+    guests::w_import w;
+    w.start();
+    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {});
+    import_row source = source_guest();
+    source.emplace_back(s("zip"), xbase::value(s("")));
+    guests::m_import m(w, engine, source, {});
+    m.start();
+    const auto line = [&](const char* name) { return m.findChild<QLineEdit*>(s("i_") + s(name)); };
+    const auto combo = [&](const char* name) { return m.findChild<QComboBox*>(s("i_") + s(name)); };
+    const auto leave = [&](const char* name) { forms::confirm(*dynamic_cast<forms::form_control*>(m.findChild<QWidget*>(s("i_") + s(name)))); };
+    // post codes: one match sets city and state, several fill the city list, none is red
+    struct zip_case {
+        const char* typed;
+        const char* city;
+        int city_list;
+        bool red;
+    };
+    for (const zip_case& c : {zip_case{"1010", "Wien", -1, false}, zip_case{"4020", nullptr, 2, false}, zip_case{"9999", nullptr, -1, true}}) {
+        m.i_zip->setEditText(s(c.typed));
+        leave("zip");
+        if (c.city)
+            QCOMPARE(m.i_city->currentText().trimmed(), s(c.city));
+        if (c.city_list >= 0)
+            QCOMPARE(m.i_city->count(), c.city_list);
+        QCOMPARE(m.i_zip->lineEdit()->styleSheet().contains(u"red"), c.red);
+    }
+    // the city the post code set was taken as if left: the blank match code took it
+    QCOMPARE(m.i_match1->currentText().trimmed(), s("WIEN"));
+    m.i_zip->setEditText(s("1010"));
+    leave("zip");
+    QCOMPARE(combo("state")->currentText().trimmed(), s("W"));
+    // a city the table does not know is red; a match code no longer blank stays; entering
+    // it proposes the words of the names, the city and "LAST, FIRST"
+    m.i_city->setEditText(s("Graz"));
+    leave("city");
+    QVERIFY(m.i_city->lineEdit()->styleSheet().contains(u"red"));
+    QCOMPARE(m.i_match1->currentText().trimmed(), s("WIEN"));
+    forms::enter(*dynamic_cast<forms::form_control*>(m.i_match1));
+    QStringList proposals;
+    for (int i = 0; i < m.i_match1->count(); ++i)
+        proposals << m.i_match1->itemText(i);
+    QCOMPARE(proposals, QStringList({s("MEIER"), s("GRAZ"), s("MEIER, JO")}));
+    QCOMPARE(m.i_match1->currentText().trimmed(), s("WIEN"));
+    // the blacklist is searched by name 1, last name, name 3 and city, once per key
+    QCOMPARE(searched.back(), s("MEIERDEPTGRAZ"));
+    searched.clear();
+    line("name2")->setText(s("Meister"));
+    leave("name2");
+    leave("firstname");
+    QCOMPARE(searched, std::vector<QString>({s("MEISTERDEPTGRAZ")}));
+    guests::set_blacklist_check(before);
+    // the salutation: the name 3's last word before the last comma, the short salutation
+    // left while a name 3 is shown; without it the last name and the short salutation; "F"
+    // the first name
+    const auto pick = [&](const char* code) {
+        for (int i = 0; i < m.i_salutation->count(); ++i)
+            if (m.i_salutation->itemData(i).toStringList().value(0) == s(code))
+                m.i_salutation->setCurrentIndex(i);
+        leave("salutation");
+    };
+    pick("MR");
+    QCOMPARE(line("salut2")->text(), s("Dear Mr Dept,"));
+    QCOMPARE(line("salut1")->text(), QString());
+    line("name3")->setText(QString());
+    pick("MR");
+    QCOMPARE(line("salut2")->text(), s("Dear Mr Meister,"));
+    QCOMPARE(line("salut1")->text(), s("Mr"));
+    pick("MF");
+    QCOMPARE(line("salut2")->text(), s("Hello Jo"));
+    // a nationality not in its list empties the nation code
+    combo("nation1")->setEditText(s("D"));
+    combo("nation2")->setEditText(s("XX"));
+    leave("nation2");
+    QCOMPARE(combo("nation1")->currentText().trimmed(), QString());
+    // two-digit birth years: this year's two digits are this year, one more the last century
+    const int year = os::clock::today().year();
+    struct birth_case {
+        int yy;
+        int expected;
+    };
+    for (const birth_case& c : {birth_case{year % 100, year}, birth_case{(year + 1) % 100, 1900 + (year + 1) % 100}}) {
+        const xbase::date typed = xbase::date::from_ymd(2000 + c.yy, 2, 3);
+        QString text = xbase::to_text(xbase::value(typed));
+        text.replace(QString::number(2000 + c.yy), QStringLiteral("%1").arg(c.yy, 2, 10, QChar(u'0')));
+        line("birth")->setText(text);
+        leave("birth");
+        QCOMPARE(dynamic_cast<forms::form_control*>(line("birth"))->value().as_date().year(), c.expected);
+    }
+}
+
 void test_import_forms::import_form_options_and_cancel()
 {
     import_desk d;
     house_fixture other(s("002"), s("001"));
     other.guest(no(1), {}, {{s("lastname"), s("Mayer")}});
-    d.h.house_of(s("009"), s("001"), {{s("fuser12"), other.root()}, {s("orgc"), s("002")}, {s("firmc"), s("001")},
-                                      {s("descript"), s("Other house")}});
-    d.h.code(s("sql"), s("0"), s("*SOUND"));
-    d.h.code(s("sql"), s("1"), s(".T."));
+    d.source(other);
     guests::w_import w;
     w.start();
     QVERIFY(!w.i_silence->isChecked());
@@ -220,6 +342,62 @@ void test_import_forms::import_form_options_and_cancel()
     QVERIFY(w.cmdstart->isEnabled() && w.cmdclose->isEnabled());
     QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest_a")), s("0"));
     QCOMPARE(d.one(s("SELECT fuser11 FROM s_firm WHERE org = '009'")), QString());
+}
+
+// Start on a readable source with every action shown: the real dialog comes up for each
+// source guest in turn (Mayer with Meyer as its candidate, then Novak with none); Use links
+// Mayer to Meyer, New adds Novak, and both links are stored.
+void test_import_forms::start_opens_the_dialog()
+{
+    import_desk d;
+    house_fixture other(s("002"), s("001"));
+    other.guest(no(1), {}, {{s("lastname"), s("Mayer")}, {s("firstname"), s("Eva")}, {s("city"), s("Linz")}});
+    other.guest(no(2), {}, {{s("lastname"), s("Novak")}, {s("city"), s("Brno")}});
+    d.source(other);
+    guests::w_import w;
+    w.start();
+    w.i_showact->setChecked(true);
+    struct seen {
+        QString line;
+        int listed = -1;
+    };
+    std::vector<seen> dialogs;
+    bool over = false;
+    std::function<void()> answer = [&] {
+        if (over)
+            return;
+        guests::m_import* m = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<guests::m_import*>(top); f && f->isVisible() && !f->done())
+                m = f;
+        if (!m) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        dialogs.push_back({m->i_currentry->text(), m->i_matches->count()});
+        if (m->i_matches->count() > 0) {
+            m->i_matches->setCurrentRow(0);
+            m->cmduse->click();
+        } else {
+            m->cmdnew->click();
+        }
+        QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(0, answer);
+    const int status = w.start_click();
+    over = true;
+    QCOMPARE(status, 0);
+    QCOMPARE(int(dialogs.size()), 2);
+    QCOMPARE(dialogs[0].line, s("Eva Mayer, ,  Linz, , "));
+    QCOMPARE(dialogs[0].listed, 1);
+    QCOMPARE(dialogs[1].listed, 0);
+    QCOMPARE(w.d_result->text(), QString());
+    QCOMPARE(d.one(s("SELECT guest FROM s_guest_a WHERE subguest = ?"), {xbase::value(no(1))}), no(5).trimmed());
+    QCOMPARE(d.one(s("SELECT lastname FROM s_guest WHERE guest = ?"), {xbase::value(no(5))}), s("Mayer"));
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest_a")), s("2"));
+    QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest g, s_guest_a a WHERE a.subguest = ? AND g.guest = a.guest AND g.lastname = 'Novak'"),
+                   {xbase::value(no(2))}),
+             s("1"));
 }
 
 void test_import_forms::spreadsheet_form_road()

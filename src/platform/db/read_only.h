@@ -7,12 +7,19 @@
 
 #include <memory>
 
+#include <QString>
+
 namespace db {
 
 class installation;
 
-// Marks `inst` (for as long as it lives) and returns it.
-std::shared_ptr<const installation> read_only(std::shared_ptr<const installation> inst);
+// Marks `inst` (for as long as it lives) and returns it. Its sessions on the files keep
+// their scratch file in `scratch_folder` (the reader's own work folder), never in the
+// installation read: the system's temporary folder when none is given.
+std::shared_ptr<const installation> read_only(std::shared_ptr<const installation> inst, const QString& scratch_folder = {});
 bool is_read_only(const installation& inst);
+// The folder of the scratch files of a read-only installation's sessions; empty for one
+// that is not marked.
+QString read_only_scratch_folder(const installation& inst);
 
 }  // namespace db

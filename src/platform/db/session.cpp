@@ -8,6 +8,7 @@
 #include <QFile>
 #include <mutex>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <QRegularExpression>
@@ -60,14 +61,20 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     // database of the connection's own, private to it: not TEMP tables, as SQLite prepares
     // every statement of the connection again after a TEMP table is created or dropped, and
     // only the statements on that database after a change of another one's tables.
-    work_folder::remove_stale(*inst_);
+    // A read-only session writes nothing into the installation it reads: its scratch file
+    // (no commit of it needs a super-journal) lies in the reader's folder.
+    const QString scratch_folder = d_->read_only ? read_only_scratch_folder(*inst_) : QString();
+    if (scratch_folder.isEmpty())
+        work_folder::remove_stale(*inst_);
+    else
+        work_folder::remove_stale_scratch(scratch_folder);
     // A connection to the same files that an ended session of this program left behind is
     // taken over when it passes the checks a new one would (idle_stores.h).
     if (auto kept = d_->read_only ? std::nullopt : idle_stores::take(inst_, opts_.settings.code_page); kept && d_->resume(*kept)) {
         set_wait_hook(opts_.on_wait);
         return;
     }
-    d_->scratch = work_folder::new_scratch(*inst_);
+    d_->scratch = scratch_folder.isEmpty() ? work_folder::new_scratch(*inst_) : work_folder::new_scratch_in(scratch_folder);
     auto files = std::make_unique<sqlite_store>(*inst_, d_->scratch, opts_.busy_timeout_ms);
     d_->conn = &files->conn();
     d_->st = std::move(files);
@@ -628,30 +635,46 @@ namespace db {
 namespace {
 
 std::mutex read_only_mutex;
-std::vector<std::weak_ptr<const installation>>& read_only_list()
+struct read_only_mark {
+    std::weak_ptr<const installation> inst;
+    QString scratch_folder;
+};
+std::vector<read_only_mark>& read_only_list()
 {
-    static std::vector<std::weak_ptr<const installation>> list;
+    static std::vector<read_only_mark> list;
     return list;
+}
+
+const read_only_mark* mark_of(const installation& inst)
+{
+    for (const read_only_mark& m : read_only_list())
+        if (const auto p = m.inst.lock(); p.get() == &inst)
+            return &m;
+    return nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<const installation> read_only(std::shared_ptr<const installation> inst)
+std::shared_ptr<const installation> read_only(std::shared_ptr<const installation> inst, const QString& scratch_folder)
 {
     const std::lock_guard<std::mutex> hold(read_only_mutex);
     auto& list = read_only_list();
-    std::erase_if(list, [](const std::weak_ptr<const installation>& w) { return w.expired(); });
-    list.push_back(inst);
+    std::erase_if(list, [](const read_only_mark& m) { return m.inst.expired(); });
+    list.push_back({inst, scratch_folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/hq-read-only") : scratch_folder});
     return inst;
 }
 
 bool is_read_only(const installation& inst)
 {
     const std::lock_guard<std::mutex> hold(read_only_mutex);
-    for (const auto& w : read_only_list())
-        if (const auto p = w.lock(); p.get() == &inst)
-            return true;
-    return false;
+    return mark_of(inst) != nullptr;
+}
+
+QString read_only_scratch_folder(const installation& inst)
+{
+    const std::lock_guard<std::mutex> hold(read_only_mutex);
+    const read_only_mark* m = mark_of(inst);
+    return m ? m->scratch_folder : QString();
 }
 
 }  // namespace db

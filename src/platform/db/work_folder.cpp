@@ -66,14 +66,27 @@ bool still_names(const QString& journal, const QString& super_journal)
 
 QString work_folder::path(const installation& inst) { return inst.folder(QStringLiteral("hqvar")) + QStringLiteral("/work"); }
 
-QString work_folder::new_scratch(const installation& inst)
+QString work_folder::new_scratch(const installation& inst) { return new_scratch_in(path(inst)); }
+
+QString work_folder::new_scratch_in(const QString& dir)
 {
-    const QString dir = path(inst);
     if (!QDir().mkpath(dir))
         throw error(errc::io, {}, {}, QStringLiteral("cannot create %1").arg(dir));
     const QString f = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++scratch_counter);
     QFile::remove(f);
     return f;
+}
+
+int work_folder::remove_stale_scratch(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^s(\\d+)-\\d+\\.db(-journal)?$"));
+    QDir d(folder);
+    int removed = 0;
+    if (d.exists())
+        for (const QString& f : d.entryList(QDir::Files))
+            if (const QRegularExpressionMatch m = name.match(f); m.hasMatch() && process_gone(m.captured(1).toLongLong()) && QFile::remove(d.filePath(f)))
+                ++removed;
+    return removed;
 }
 
 int work_folder::remove_stale(const installation& inst)

@@ -14,6 +14,10 @@ public:
     static QString path(const installation& inst);
     // Creates the folder when needed and gives a file name no other session uses.
     static QString new_scratch(const installation& inst);
+    // The same in another folder (a read-only session's, outside the installation it reads).
+    static QString new_scratch_in(const QString& folder);
+    // Removes the scratch files that sessions of ended processes left in `folder`.
+    static int remove_stale_scratch(const QString& folder);
     // Removes what sessions of ended processes left: their scratch files and journals at
     // once, their super-journals once no journal they list is left (the installation's
     // hot journals are rolled back first; a journal whose super-journal is gone would

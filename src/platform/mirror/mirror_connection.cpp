@@ -305,19 +305,26 @@ std::optional<std::vector<mirror_connection::window_row>> mirror_connection::win
 
 void mirror_connection::commit()
 {
+    // The session commits every statement of its own (autocommit): a COMMIT outside a
+    // transaction that begin() opened would be a round trip that changes nothing.
+    if (!held_)
+        return;
     QSqlQuery q(QSqlDatabase::database(name_, false));
     q.exec(QStringLiteral("COMMIT"));
+    held_ = false;
 }
 
 bool mirror_connection::begin()
 {
     QSqlQuery q(QSqlDatabase::database(name_, false));
-    return q.exec(QStringLiteral("START TRANSACTION"));
+    held_ = q.exec(QStringLiteral("START TRANSACTION"));
+    return held_;
 }
 
 bool mirror_connection::end()
 {
     QSqlQuery q(QSqlDatabase::database(name_, false));
+    held_ = false;
     return q.exec(QStringLiteral("COMMIT"));
 }
 

@@ -66,13 +66,15 @@ public:
                                                   const QDateTime& since, const QDateTime& until, const QString& orgfirm,
                                                   const QStringList& filter, const mirror_values& filter_values,
                                                   QString& problem);
-    // Sent after every push; its result is of no interest.
+    // After every push: the transaction begin() opened is committed; outside one each
+    // statement was committed as it ran (the session's autocommit), and nothing is sent.
     void commit();
     // Statements of the tests and benchmarks: a transaction held open, then committed.
     bool begin();
     bool end();
 
 private:
+    bool held_ = false;  // a transaction begin() opened
     // The prepared statement of `sql`, prepared once per connection (a prepare is a round
     // trip of its own); its bound values cleared.
     QSqlQuery& statement(const QString& sql);

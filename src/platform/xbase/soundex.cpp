@@ -29,6 +29,9 @@ int code_of(char16_t c)
 
 char16_t plain_letter(QChar c)
 {
+    const char16_t a = c.unicode();
+    if (a < 0x80)  // no accent to take away: the letter itself
+        return (a >= u'a' && a <= u'z') ? char16_t(a - u'a' + u'A') : (a >= u'A' && a <= u'Z') ? a : 0;
     // Accented letters count as their base letter (Müller sounds as Muller).
     const QString d = QString(c).normalized(QString::NormalizationForm_D);
     const QChar base = d.isEmpty() ? c : d[0];

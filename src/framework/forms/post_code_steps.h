@@ -1,0 +1,55 @@
+// post_code_steps: what the post-code and city inputs of an address do, through the
+// post-code lookup `zip` in the country the address's nation code names (the supplier's
+// address page, the guest import's candidate dialog).
+//
+// - Entering a box whose list is empty while the other box holds a text: the other box's
+//   lookup fills this box's list (nothing is set); nothing found turns the other text red.
+// - Leaving a box whose text changed (or, for the post code, whose picked row changed):
+//   the text turns blue; a typed text is looked up and set: one match sets post code, city
+//   and state, several move the focus to the other box and open its list, none turns the
+//   text red; a row picked from the list sets the other boxes from its columns.
+// - Leaving it unchanged with a row picked: the other boxes that are empty take the row's.
+// While one lookup runs (`running`, the forms' No_Zip_City_Computation) the steps it sets
+// off in the other boxes start no lookup of their own.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+class zip;
+
+namespace forms {
+
+class bound_combo;
+class form_control;
+
+class post_code_steps {
+public:
+    post_code_steps(zip& lookup, bound_combo& zip_box, bound_combo& city_box, form_control& state_box, std::function<QString()> nation,
+                    bool& running);
+
+    // The post code taken from a city's row: by default the row's; a form may keep a part
+    // of the typed code (the inward part of a British one).
+    std::function<QString(const QString& nation, const QString& typed, const QString& row_zip)> zip_from_row;
+
+    // Both lists emptied, both texts in blue and remembered (a record shown anew).
+    void reset();
+    void zip_entered();
+    void city_entered();
+    void zip_left();
+    void city_left();
+
+private:
+    zip& lookup_;
+    bound_combo& zip_;
+    bound_combo& city_;
+    form_control& state_;
+    std::function<QString()> nation_;
+    bool& running_;
+    QString zip_shown_, city_shown_;
+    QStringList zip_row_at_entry_;
+};
+
+}  // namespace forms
