@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QDateTime>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -69,7 +70,23 @@ QColor rgb(long long c) { return QColor(int(c % 256), int((c / 256) % 256), int(
 // The weekday name of one of the bulk period's boxes.
 class bulk_weekday : public d_weekday1 {
 public:
-    bulk_weekday(const QString& name, const QString& date_box, QWidget* parent) : d_weekday1(name, date_box, parent) {}
+    bulk_weekday(const QString& name, const QString& date_box, QWidget* parent)
+        : d_weekday1(name, date_box, parent), box_(date_box)
+    {
+    }
+
+protected:
+    // the box is bound to no field: its text read as a date
+    void on_refresh() override
+    {
+        nelvform* f = form();
+        forms::form_control* box = f ? forms::find_control(f, box_) : nullptr;
+        const xbase::date day = box ? xbase::ctod(box->value().text().trimmed(), f->session().settings()) : xbase::date();
+        set_value(xbase::value(f ? description(f->nelv1, s("weekday"), weekday_code(day)) : s(" ")));
+    }
+
+private:
+    QString box_;
 };
 
 }  // namespace
