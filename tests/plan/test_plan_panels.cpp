@@ -27,6 +27,8 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/m_bfc.h"
+#include "plan/a_calendar16.h"
+#include "plan/gantt_view.h"
 #include "plan/m_rtype.h"
 
 using fixtures::house_fixture;
@@ -215,6 +217,38 @@ private slots:
     // The options: texts from "rtypet" and "rtype", missing and disabled codes hidden. A
     // type shows its rooms from the first row, with black place headers; "All" shows every
     // room; the filter dialog starts without the bar's type and its filter replaces it.
+    // The Gantt plan shows the rows of the plans' one filter: a type chosen on the bar over
+    // the Gantt page draws that type's rooms from the top, the bed plan shows the same
+    // filter, and "All" draws every room again.
+    void gantt_rows_follow_the_room_type_bar()
+    {
+        plan_desk d(6, false);
+        a_calendar06& g = d.open();
+        auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
+        QVERIFY(bar);
+        for (int p = 1; p <= d.host->page_total(); ++p)
+            if (d.host->page_class(p) == u"a_calendar16")
+                d.host->activate_page(p);
+        auto* gantt = dynamic_cast<plan::a_calendar16*>(d.host->active_grid());
+        QVERIFY(gantt);
+        const auto gantt_rooms = [&] {
+            QStringList out;
+            for (const auto& r : gantt->rows())
+                out << r.room.trimmed();
+            out.removeDuplicates();
+            return out;
+        };
+        QCOMPARE(gantt_rooms().size(), 6);
+        gantt->schedule().set_top_row(3);
+        bar->option(4)->click();
+        QCOMPARE(gantt_rooms(), (QStringList{s("102"), s("104"), s("106")}));
+        QCOMPARE(gantt->schedule().top_row(), 0);
+        QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
+        bar->option(1)->click();
+        QCOMPARE(gantt_rooms().size(), 6);
+        QCOMPARE(g.filter().k, plan::room_filter::kind::none);
+    }
+
     void room_type_bar()
     {
         plan_desk d(6, false);
