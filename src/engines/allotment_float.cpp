@@ -388,6 +388,9 @@ private:
         bool lowered = true;
         std::vector<bool> changed(rows_.size(), false);
         while (lowered && any_need()) {
+            whole_passes(changed);
+            if (!any_need())
+                break;
             lowered = false;
             for (size_t i = 0; i < rows_.size(); ++i) {
                 const bool was = lowered;
@@ -404,6 +407,71 @@ private:
         for (size_t i = 0; i < rows_.size(); ++i)
             if (changed[i])
                 write_hold(rows_[i], rows_[i].conv);
+    }
+
+    // Whether a pass from here lowers sub-quota k of the row.
+    bool lowers(const row_t& r, int k) const
+    {
+        const size_t kk = size_t(k);
+        if (!r.def[kk].named || r.cur[kk].sign() <= 0 || !linked(r, k) || !floating(r, k))
+            return false;
+        if (type_based(r, k))
+            return size_t(r.def[kk].type - 1) < beds_ && needs(size_t(r.def[kk].type - 1));
+        return bed_based(r, k) && any_need();
+    }
+
+    // Several passes of the reduction at once, where each of them would lower the same
+    // sub-quotas by one: a need still there after n passes was there all through them (the
+    // assigned counts only fall as the counts do), and a sub-quota not lowered now is not
+    // lowered later. So n passes give what n single passes give, with one conversion a row
+    // instead of one a unit; the last passes, where the needs run out, go one by one.
+    void whole_passes(std::vector<bool>& changed)
+    {
+        std::vector<std::vector<int>> lowered(rows_.size());
+        long long n = -1;
+        for (size_t i = 0; i < rows_.size(); ++i)
+            for (int k = 0; k < used_; ++k)
+                if (lowers(rows_[i], k)) {
+                    lowered[i].push_back(k);
+                    const long long cur = rows_[i].cur[size_t(k)].floor(0).to_int();
+                    n = n < 0 ? cur : std::min(n, cur);
+                }
+        const std::vector<decimal> before = assigned_;
+        for (; n >= 2; n /= 2) {
+            std::vector<std::vector<decimal>> conv(rows_.size());
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                if (lowered[i].empty())
+                    continue;
+                std::array<decimal, max_slots> cur = rows_[i].cur;
+                for (int k : lowered[i])
+                    cur[size_t(k)] -= decimal(n);
+                conv[i] = convert(rows_[i], cur);
+                for (size_t c = 0; c <= beds_; ++c)
+                    assigned_[c] += conv[i][c] - rows_[i].conv[c];
+            }
+            bool same = any_need();
+            for (size_t i = 0; same && i < rows_.size(); ++i)
+                for (int k : lowered[i]) {
+                    const row_t& r = rows_[i];
+                    const bool type = type_based(r, k);
+                    if (type ? !needs(size_t(r.def[size_t(k)].type - 1)) : !any_need()) {
+                        same = false;
+                        break;
+                    }
+                }
+            if (same) {
+                for (size_t i = 0; i < rows_.size(); ++i) {
+                    if (lowered[i].empty())
+                        continue;
+                    for (int k : lowered[i])
+                        rows_[i].cur[size_t(k)] -= decimal(n);
+                    rows_[i].conv = conv[i];
+                    changed[i] = true;
+                }
+                return;
+            }
+            assigned_ = before;
+        }
     }
 
     // Lowers the row's linked floating sub-quotas by one each while the house still needs
