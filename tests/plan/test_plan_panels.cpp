@@ -27,6 +27,7 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/m_bfc.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "plan/a_calendar16.h"
 #include "plan/gantt_view.h"
 #include "plan/m_rtype.h"
@@ -247,6 +248,30 @@ private slots:
         bar->option(1)->click();
         QCOMPARE(gantt_rooms().size(), 6);
         QCOMPARE(g.filter().k, plan::room_filter::kind::none);
+    }
+
+    // The house button switches the Gantt plan to another house's rooms from their first row.
+    void gantt_house_switch_starts_at_the_top()
+    {
+        plan_desk d(60, false);
+        d.h.house_of(s("001"), s("002"), {{s("descript"), s("Harbour")}});
+        for (int r = 0; r < 30; ++r)
+            d.h.insert(s("s_room"), {{s("firm"), s("002")}, {s("room"), QString::number(201 + r)}, {s("bed"), xbase::decimal(1)}});
+        d.open();
+        for (int p = 1; p <= d.host->page_total(); ++p)
+            if (d.host->page_class(p) == u"a_calendar16")
+                d.host->activate_page(p);
+        auto* gantt = dynamic_cast<plan::a_calendar16*>(d.host->active_grid());
+        auto* firm = d.host->findChild<nelvcmdfirm*>(s("cmdFirm"));
+        QVERIFY(gantt && firm);
+        gantt->schedule().set_top_row(5);
+        QCOMPARE(gantt->schedule().top_row(), 5);
+        d.host->refreshdata();
+        QCOMPARE(gantt->schedule().top_row(), 5);  // the same house keeps its place
+        QVERIFY(firm->user(s("001002")));
+        QCOMPARE(d.host->cfirm, s("002"));
+        QCOMPARE(gantt->rows().front().room.trimmed(), s("201"));
+        QCOMPARE(gantt->schedule().top_row(), 0);
     }
 
     void room_type_bar()
