@@ -87,6 +87,7 @@ quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget*
     }
     i_grid1->setHorizontalHeaderLabels(heads);
     i_grid1->setItemDelegateForColumn(c_bar, new bar_delegate(i_grid1));
+    i_grid1->setColumnWidth(c_bar, 84);  // 20 counts of 4 pixels
     lay->addWidget(i_grid1, 1);
     connect(group_, &QButtonGroup::idClicked, this, [this](int k) { choose(k); });
     connect(i_grid1, &QTableWidget::cellChanged, this, &quota_days::cell_changed);

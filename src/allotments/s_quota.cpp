@@ -73,6 +73,7 @@ public:
     bulk_weekday(const QString& name, const QString& date_box, QWidget* parent)
         : d_weekday1(name, date_box, parent), box_(date_box)
     {
+        setMaximumWidth(100);
     }
 
 protected:
