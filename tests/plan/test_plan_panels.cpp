@@ -250,6 +250,19 @@ private slots:
         QCOMPARE(g.filter().k, plan::room_filter::kind::none);
     }
 
+    // The scheduler's list columns are never narrower than their captions (the printed plan
+    // scales them along), and keep their widths where the captions fit.
+    void gantt_columns_fit_their_captions()
+    {
+        plan::gantt_view v;
+        v.set_columns({s("B"), s("F"), s("C"), s("R"), s("N")}, {40, 30, 40, 70, 40});
+        QCOMPARE(v.list_width(), 220);
+        v.set_columns({s("B"), s("F"), s("Corridor of the east wing"), s("R"), s("N")}, {40, 30, 40, 70, 40});
+        QFont f = v.font();
+        f.setPointSizeF(9.75);
+        QVERIFY(v.list_width() >= 180 + QFontMetrics(f).horizontalAdvance(s("Corridor of the east wing")));
+    }
+
     // The house button switches the Gantt plan to another house's rooms from their first row.
     void gantt_house_switch_starts_at_the_top()
     {
