@@ -137,6 +137,47 @@ public:
     const QString& failure() const { return failure_; }
 
 private:
+    // What the run takes of an allotment's head: the run writes no head, so each is read
+    // once a run, at its first night, not again every night.
+    struct head_t {
+        bool found = false;
+        long long recno = 0;
+        bool freebeds = false;
+        QString guest_r;
+        int qdays = 0, qhours = 0;
+        std::array<slot_def, max_slots> def{};
+        f_quota::definitions converter_slots;
+    };
+
+    const head_t& head_of(const QString& ident)
+    {
+        auto at = heads_read_.find(ident);
+        if (at != heads_read_.end())
+            return at->second;
+        head_t h;
+        if (heads_.seek(org_ + firm_ + ident, db::seek_mode::exact)) {
+            h.found = true;
+            h.recno = heads_.recno();
+            h.freebeds = heads_.logical(s("freebeds"));
+            h.guest_r = heads_.get(s("guest_r")).text();
+            h.qdays = int(heads_.number(s("qdays")).to_int());
+            h.qhours = int(heads_.number(s("qhours")).to_int());
+            for (int k = 0; k < used_; ++k) {
+                slot_def& d = h.def[size_t(k)];
+                d.named = !xbase::alltrim(heads_.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
+                d.rto = first_of(heads_.get(QStringLiteral("qrto%1").arg(k)).text());
+                d.nbo = first_of(heads_.get(QStringLiteral("qnbo%1").arg(k)).text());
+                d.rt = heads_.number(QStringLiteral("qrt%1").arg(k));
+                d.nb = heads_.number(QStringLiteral("qnb%1").arg(k));
+                d.type = type_of(first_of(heads_.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex_);
+            }
+            // every conversion uses them: read with the head, not again at each pass of the
+            // reduction
+            h.converter_slots = conv_.read_definitions();
+        }
+        return heads_read_.emplace(ident, std::move(h)).first->second;
+    }
+
     // A. Reading the heads and day rows of the night.
     void read(const std::vector<pick>& picked, size_t from, size_t to)
     {
@@ -146,22 +187,22 @@ private:
             r.ident = picked[i].ident;
             if (!days_.seek(org_ + firm_ + r.ident + xbase::dtos(night_), db::seek_mode::exact))
                 continue;
-            if (!heads_.seek(org_ + firm_ + r.ident, db::seek_mode::exact))
+            const head_t& h = head_of(r.ident);
+            if (!h.found)
                 continue;
             r.day = days_.recno();
-            r.head = heads_.recno();
+            r.head = h.recno;
             holds_.set_order(s("lkey"));
             if (holds_.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night_), db::seek_mode::exact))
                 r.hold = holds_.recno();
-            r.freebeds = heads_.logical(s("freebeds"));
-            r.guest_r = heads_.get(s("guest_r")).text();
-            r.qdays = int(heads_.number(s("qdays")).to_int());
-            r.qhours = int(heads_.number(s("qhours")).to_int());
+            r.freebeds = h.freebeds;
+            r.guest_r = h.guest_r;
+            r.qdays = h.qdays;
+            r.qhours = h.qhours;
+            r.def = h.def;
+            r.converter_slots = h.converter_slots;
             for (int k = 0; k < used_; ++k)
                 read_slot(r, k);
-            // every conversion of the night uses them: the head is read once, not again at
-            // each pass of the reduction
-            r.converter_slots = conv_.read_definitions();
             r.cur = r.start;
             rows_.push_back(r);
         }
@@ -170,13 +211,6 @@ private:
     void read_slot(row_t& r, int k) const
     {
         const size_t kk = size_t(k);
-        slot_def& d = r.def[kk];
-        d.named = !xbase::alltrim(heads_.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
-        d.rto = first_of(heads_.get(QStringLiteral("qrto%1").arg(k)).text());
-        d.nbo = first_of(heads_.get(QStringLiteral("qnbo%1").arg(k)).text());
-        d.rt = heads_.number(QStringLiteral("qrt%1").arg(k));
-        d.nb = heads_.number(QStringLiteral("qnb%1").arg(k));
-        d.type = type_of(first_of(heads_.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex_);
         r.fl[kk] = days_.number(QStringLiteral("float%1").arg(k));
         r.fmin[kk] = days_.number(QStringLiteral("floatmin%1").arg(k));
         r.fmax[kk] = days_.number(QStringLiteral("floatmax%1").arg(k));
@@ -552,6 +586,7 @@ private:
     std::vector<QString> holders_;
     std::vector<decimal> quota_rest_, assigned_, free_linked_;
     std::map<QString, std::vector<decimal>> free_unlinked_;
+    std::map<QString, head_t> heads_read_;
     QString failure_;
 };
 
