@@ -6,7 +6,8 @@
 //   plan's options, the room bands, the bars) for 7 and 31 days in types A and B; floor: the
 //   raw sqlite3 read of the window's day rows joined to their room bookings;
 // - paint: one repaint of the viewport of a 31-day plan with 50,000 bars (1,400 x 800)
-//   against QPainter drawing the same bars' rectangles and texts in sight;
+//   against QPainter drawing what the view draws in sight (ruler, row backgrounds and list
+//   texts, the bars' rectangles and texts);
 // - placement <n>x<list>: the fill of one day with n placeholder allotments a day over room
 //   lists of that length, less the fill of the same rooms without them; the floor is the
 //   first size's figure scaled by n x list, so a ratio near 1 (or below) is linear growth;
@@ -178,26 +179,66 @@ std::vector<engines::room_matrix::row> many_bars()
 
 QColor colour(long long c) { return QColor(int(c % 256), int((c / 256) % 256), int((c / 65536) % 256)); }
 
-// The floor of a repaint: the same bars in sight as rectangles with their gradient and text.
-void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, QImage& img)
+// The floor of a repaint: what the view paints in sight, drawn straight with QPainter: the
+// ruler (its shade, the list captions, one box and text a day), the rows' backgrounds, lines
+// and five list texts, and the bars (booking boxes with gradient, frame and text, allotment
+// boxes with text, colour bars).
+void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, const QStringList& captions,
+                 const std::vector<int>& widths, QImage& img)
 {
     QPainter p(&img);
+    const int rh = plan::gantt_view::ruler_height, row_h = plan::gantt_view::row_height;
+    const int list_w = v.list_width(), day_w = v.day_width();
     p.fillRect(img.rect(), Qt::white);
+    QLinearGradient shade(0, 0, 0, rh);
+    shade.setColorAt(0, QColor(180, 180, 180));
+    shade.setColorAt(1, QColor(240, 240, 240));
+    p.fillRect(QRect(0, 0, img.width(), rh), shade);
+    p.setPen(Qt::black);
+    for (int col = 0, x = 0; col < int(widths.size()); x += widths[size_t(col)], ++col)
+        p.drawText(QRect(x + 2, rh / 2, widths[size_t(col)] - 4, rh / 2), Qt::AlignLeft | Qt::AlignVCenter, captions.value(col));
+    const int days = (img.width() - list_w + day_w - 1) / day_w;
+    p.drawRect(QRect(list_w, 0, days * day_w, rh / 2).adjusted(0, 0, -1, -1));
+    p.drawText(QRect(list_w + 3, 0, days * day_w, rh / 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("June 2030"));
+    for (int d = 0; d < days; ++d) {
+        const QRect box(list_w + d * day_w, rh / 2, day_w, rh / 2);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignCenter, QString::number(d % 30 + 1));
+    }
+    p.setClipRect(QRect(0, rh, img.width(), img.height() - rh));
     const int first = v.top_row(), last = std::min(int(c.rows().size()), first + v.visible_rows() + 1);
-    for (int r = first; r < last; ++r)
+    for (int r = first; r < last; ++r) {
+        const int y = rh + (r - first) * row_h;
+        const engines::gantt_row& row = c.rows()[size_t(r)];
+        p.fillRect(QRect(0, y, img.width(), row_h), colour(row.background));
+        p.setPen(QColor(220, 220, 220));
+        p.drawLine(list_w, y + row_h - 1, img.width() - 1, y + row_h - 1);
+        p.setPen(Qt::black);
+        for (int col = 0, x = 0; col < int(widths.size()) && col < row.columns.size(); x += widths[size_t(col)], ++col)
+            p.drawText(QRect(x + 2, y, widths[size_t(col)] - 4, row_h), Qt::AlignLeft | Qt::AlignVCenter, row.columns[col]);
         for (int i : c.bars_of(r)) {
             const engines::gantt_bar& b = c.bars()[size_t(i)];
             const QRect box = v.bar_rect(i);
+            if (box.right() < list_w || box.left() > img.width())
+                continue;
             if (b.k == engines::gantt_bar::kind::booking) {
                 QLinearGradient g(0, box.top(), 0, box.bottom());
                 g.setColorAt(0, colour(b.gradient_from));
                 g.setColorAt(1, colour(b.gradient_to));
                 p.fillRect(box, g);
+                p.setPen(QColor(60, 60, 60));
+                p.drawRect(box.adjusted(0, 0, -1, -1));
+                p.setPen(colour(b.fore));
                 p.drawText(box.adjusted(10, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
             } else {
                 p.fillRect(box, colour(b.back));
+                if (b.k == engines::gantt_bar::kind::allotment) {
+                    p.setPen(colour(b.fore));
+                    p.drawText(box.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
+                }
             }
         }
+    }
 }
 
 }  // namespace
@@ -234,8 +275,10 @@ int main(int argc, char** argv)
         c.draw(many_bars(), o);
         plan::gantt_view v;
         v.resize(1400, 800);
-        v.set_columns({QStringLiteral("Bld"), QStringLiteral("Fl"), QStringLiteral("Cor"), QStringLiteral("Room"), QStringLiteral("Bed")},
-                      {40, 30, 40, 70, 40});
+        const QStringList captions{QStringLiteral("Bld"), QStringLiteral("Fl"), QStringLiteral("Cor"), QStringLiteral("Room"),
+                                   QStringLiteral("Bed")};
+        const std::vector<int> widths{40, 30, 40, 70, 40};
+        v.set_columns(captions, widths);
         v.set_chart(&c);
         v.show();
         v.adjust_day_width();
@@ -245,7 +288,7 @@ int main(int argc, char** argv)
         const auto r = bench::compare("paint", [&] {
             QPainter p(&img);
             v.paint_chart(p, img.rect(), v.top_row(), v.visible_rows() + 1, v.day_width(), c.first_day());
-        }, [&] { paint_floor(v, c, floor_img); }, 15, {"gantt", "floor"});
+        }, [&] { paint_floor(v, c, captions, widths, floor_img); }, 15, {"gantt", "floor"});
         std::printf("  %zu bars in the chart, %d painted; viewport repaint %.2f ms (goal under 16)\n", c.bars().size(),
                     v.painted_bars(), r.code);
     }

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include <QComboBox>
+#include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTableWidget>
@@ -28,6 +32,23 @@ using xbase::s;
 // The slot's fields per column, after the night and the weekday.
 const char* const stems[] = {"quota_", "float", "floatmin", "floatmax", "floatrest", "lead"};
 constexpr int first_value = 2;
+constexpr int bar_role = Qt::UserRole + 1;
+
+// The bar column: the cell g0 .. g20 of each row drawn as a bar of as many twentieths of
+// the cell's width.
+class bar_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override
+    {
+        p->fillRect(o.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+        const int m = index.data(bar_role).toString().mid(1).toInt();
+        if (m <= 0)
+            return;
+        const QRect r = o.rect.adjusted(1, 3, -1, -3);
+        p->fillRect(QRect(r.left(), r.top(), r.width() * m / 20, r.height()), QColor(0, 128, 0));
+    }
+};
 
 }  // namespace
 
@@ -37,29 +58,48 @@ quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget*
     setObjectName(s("quota_days"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    i_slot = new QComboBox(this);
-    i_slot->setObjectName(s("i_slot"));
-    lay->addWidget(i_slot);
-    i_grid1 = new QTableWidget(0, first_value + 6, this);
+    S_quota_option1 = new QWidget(this);
+    S_quota_option1->setObjectName(s("S_quota_option1"));
+    auto* buttons = new QHBoxLayout(S_quota_option1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    for (int k = 1; k <= options; ++k) {
+        auto* b = new QToolButton(S_quota_option1);
+        b->setObjectName(s("Option") + QString::number(k));
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+        group_->addButton(b, k);
+        buttons->addWidget(b);
+        options_.push_back(b);
+    }
+    buttons->addStretch(1);
+    lay->addWidget(S_quota_option1);
+    i_grid1 = new QTableWidget(0, c_bar + 1, this);
     i_grid1->setObjectName(s("i_grid1"));
     i_grid1->verticalHeader()->hide();
     QStringList heads;
-    for (const char* h : {"regdate", "freebeds", "quota", "float", "floatmin", "floatmax", "floatrest", "lead"}) {
+    for (const char* h : {"regdate", "freebeds", "quota", "float", "floatmin", "floatmax", "floatrest", "lead", "quota_b"}) {
         const QString name = QString::fromLatin1(h);
         heads << (form_.nelv1.readlabel(s("LA"), name) ? xbase::rtrim(form_.nelv1.label()) : name);
     }
     i_grid1->setHorizontalHeaderLabels(heads);
+    i_grid1->setItemDelegateForColumn(c_bar, new bar_delegate(i_grid1));
+    i_grid1->setColumnWidth(c_bar, 84);  // 20 counts of 4 pixels
     lay->addWidget(i_grid1, 1);
-    connect(i_slot, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_)
-            show_rows();
-    });
+    connect(group_, &QButtonGroup::idClicked, this, [this](int k) { choose(k); });
     connect(i_grid1, &QTableWidget::cellChanged, this, &quota_days::cell_changed);
     // the free figures of the nights that come into view
     connect(i_grid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { show_free(); });
 }
 
-int quota_days::slot() const { return i_slot->currentIndex() < 0 ? 0 : i_slot->currentData().toInt(); }
+int quota_days::chosen() const { return std::max(group_->checkedId(), 0); }
+
+int quota_days::slot() const { return std::max(chosen() - 1, 0); }
+
+QString quota_days::bar_cell(long long count) { return s("g") + QString::number(std::clamp<long long>(count, 0, 20)); }
 
 long long quota_days::clamp(int column, long long v)
 {
@@ -68,22 +108,54 @@ long long quota_days::clamp(int column, long long v)
     return std::clamp(v, low[column], high[column]);
 }
 
+void quota_days::choose(int k)
+{
+    if (k < 1 || k > options || options_[size_t(k - 1)]->isHidden())
+        return;
+    options_[size_t(k - 1)]->setChecked(true);
+    bold_option();
+    if (!filling_)
+        show_rows();
+}
+
+// The chosen button, the sub-quota the grid shows, is the one in bold.
+void quota_days::bold_option()
+{
+    for (QToolButton* b : options_) {
+        QFont f = b->font();
+        f.setBold(b->isChecked());
+        b->setFont(f);
+    }
+}
+
 void quota_days::refill()
 {
     filling_ = true;
-    const int was = slot();
-    i_slot->clear();
     const db::cursor& h = store_.head();
-    const int count = engines::allotment_store::slot_count;
-    for (int k = 0; k < count && !h.eof(); ++k) {
-        const QString name = xbase::rtrim(h.get(QStringLiteral("qnam_%1").arg(k)).text());
-        if (!name.isEmpty())
-            i_slot->addItem(QStringLiteral("%1 %2").arg(k).arg(name), k);
+    const long long recno = h.eof() || h.bof() ? 0 : (h.is_added() ? -2 : h.recno());
+    int k = chosen();
+    // another allotment: its lowest named sub-quota
+    if (recno != recno_) {
+        k = 0;
+        recno_ = recno;
     }
-    if (i_slot->count() == 0)
-        i_slot->addItem(s("0"), 0);
-    const int at = i_slot->findData(was);
-    i_slot->setCurrentIndex(at < 0 ? 0 : at);
+    for (int i = 1; i <= options; ++i) {
+        QToolButton* b = options_[size_t(i - 1)];
+        const QString name = h.eof() || h.bof() ? QString() : xbase::rtrim(h.get(QStringLiteral("qnam_%1").arg(i - 1)).text()).trimmed();
+        b->setText(name);
+        b->setVisible(!name.isEmpty());
+        if (!name.isEmpty() && k == 0)
+            k = i;
+    }
+    // the choice stays, also when its button lost its name meanwhile
+    if (k > 0) {
+        options_[size_t(k - 1)]->setChecked(true);
+    } else if (QAbstractButton* on = group_->checkedButton()) {
+        group_->setExclusive(false);
+        on->setChecked(false);
+        group_->setExclusive(true);
+    }
+    bold_option();
     filling_ = false;
     show_rows();
 }
@@ -123,12 +195,26 @@ void quota_days::show_rows()
                                   : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             i_grid1->setItem(row, first_value + int(c), v);
         }
+        auto* bar = new QTableWidgetItem;
+        bar->setFlags(Qt::ItemIsEnabled);
+        i_grid1->setItem(row, c_bar, bar);
+        set_bar(row, g.get_number(fields[0]).to_int());
         paint_row(row, dow);
     }
     if (at != 0)
         g.go_record(at);
     filling_ = false;
     show_free();
+}
+
+void quota_days::set_bar(int row, long long count)
+{
+    if (QTableWidgetItem* bar = i_grid1->item(row, c_bar)) {
+        const bool was = filling_;
+        filling_ = true;
+        bar->setData(bar_role, bar_cell(count));
+        filling_ = was;
+    }
 }
 
 // Weekends shaded: lighter while editing, the other days white then, grey outside.
@@ -223,8 +309,10 @@ void quota_days::cell_changed(int row, int column)
     filling_ = true;
     cell->setText(QString::number(v));
     filling_ = false;
-    if (c == 0)
+    if (c == 0) {
+        set_bar(row, v);
         show_free(row);
+    }
 }
 
 }  // namespace allotments

@@ -1,7 +1,11 @@
 #include "allotments/s_quota.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
+#include <QLabel>
+#include <QPalette>
 #include <QDateTime>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -10,7 +14,13 @@
 #include "allotments/quota_days.h"
 #include "allotments/s_quota_mover.h"
 #include "desk_api/widgets/guest_picker.h"
+#include "framework/forms/d_weekday1.h"
+#include "framework/forms/d_weekday2.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -43,6 +53,42 @@ long long whole(const xbase::value& v)
         return v.number().to_int();
     return v.is_text() ? v.text().trimmed().toLongLong() : 0;
 }
+
+// The colour code picker: the list "color" over the number field `color`, which the form
+// writes itself (the code's number), so the box writes no field of its own.
+class colour_code_box : public forms::hooked<nelvcombobox> {
+public:
+    using forms::hooked<nelvcombobox>::hooked;
+    db::cursor* table() const override { return nullptr; }
+};
+
+// A colour code as the list holds it: two digits, blank for none.
+QString colour_code_text(long long n) { return n <= 0 ? QString() : QString::number(n).rightJustified(2, u'0'); }
+
+QColor rgb(long long c) { return QColor(int(c % 256), int((c / 256) % 256), int((c / 65536) % 256)); }
+
+// The weekday name of one of the bulk period's boxes.
+class bulk_weekday : public d_weekday1 {
+public:
+    bulk_weekday(const QString& name, const QString& date_box, QWidget* parent)
+        : d_weekday1(name, date_box, parent), box_(date_box)
+    {
+        setMaximumWidth(100);
+    }
+
+protected:
+    // the box is bound to no field: its text read as a date
+    void on_refresh() override
+    {
+        nelvform* f = form();
+        forms::form_control* box = f ? forms::find_control(f, box_) : nullptr;
+        const xbase::date day = box ? xbase::ctod(box->value().text().trimmed(), f->session().settings()) : xbase::date();
+        set_value(xbase::value(f ? description(f->nelv1, s("weekday"), weekday_code(day)) : s(" ")));
+    }
+
+private:
+    QString box_;
+};
 
 }  // namespace
 
@@ -83,19 +129,41 @@ s_quota::s_quota(QWidget* parent)
                                   widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); }).stretch(1),
                                   bulk_block()}));
 
+    const auto side_button = [](const char* name, nelvcmdbutton*& into) {
+        return make<nelvcmdbutton>(s(name)).into(into).then<nelvcmdbutton>([](nelvcmdbutton* b) {
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
+        });
+    };
     build.page(s("Page3"),
                column({keys({s("org"), s("firm")}), text(s("reg")).width(120), text(s("descript")), text(s("match1")),
-                       forms::row(s("guest_r"), {text(s("guest_r")).width(120).valid([this] { align_holder(); }),
-                                                 make<nelvcmdbutton>(s("i_button_g1")).into(i_button_g1).then<nelvcmdbutton>([](nelvcmdbutton* b) {
-                                                     b->setAutoDefault(false);
-                                                     b->setFocusPolicy(Qt::ClickFocus);  // the tab key passes it
+                       forms::row(s("guest_r"), {text(s("guest_r")).width(120).valid([this] { align_holder(); }).then([this](QWidget* box) {
+                                                     // a guest dragged from a guest list of the house's guest file
+                                                     box->setAcceptDrops(true);
+                                                     box->installEventFilter(this);
                                                  }),
-                                                 stretch()}),
+                                                 side_button("i_button_g1", i_button_g1),
+                                                 widget(d_name2 = new QLabel(this)), widget(d_name3 = new QLabel(this)), stretch()}),
                        picker(s("regcode")).valid([this] { type_chosen(); }),
-                       text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
-                       text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
+                       // the colour code (a number of the list "color") with its sample and the
+                       // two colour buttons
+                       forms::row(s("color"), {picker(s("color")).unbound().as<colour_code_box>().valid([this] { colour_code_chosen(); }),
+                                               widget(d_color2 = new QLabel(s("AB"), this)), side_button("i_button_b", i_button_b),
+                                               side_button("i_button_f", i_button_f), stretch()}),
+                       forms::row(s("arrival"), {text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
+                                                 widget([](QWidget* p) -> QWidget* { return new d_weekday1(p); }), stretch()}),
+                       forms::row(s("departure"), {text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
+                                                   widget([](QWidget* p) -> QWidget* { return new d_weekday2(p); }), stretch()}),
                        count(s("nights")).top(most_nights).width(90).valid([this] { period_changed(s("nights")); }),
                        count(s("qdays")).top(999).width(90), count(s("qhours")).top(23).width(90), stamps()}));
+    d_name2->setObjectName(s("d_name2"));
+    d_name3->setObjectName(s("d_name3"));
+    d_color2->setObjectName(s("d_color2"));
+    d_color2->setAlignment(Qt::AlignCenter);
+    d_color2->setFixedWidth(40);
+    d_color2->setAutoFillBackground(true);
+    connect(i_button_b, &QPushButton::clicked, this, [this] { pick_colour(s("bgcolor")); });
+    connect(i_button_f, &QPushButton::clicked, this, [this] { pick_colour(s("fgcolor")); });
 
     // the sub-quotas: name, bed link (operator, factor), room-type link (type, operator, factor)
     std::vector<std::vector<page_item>> lines;
@@ -170,9 +238,13 @@ forms::page_item s_quota::bulk_block()
     const auto unbound_count = [](const char* field, int top, int width) {
         return count(s(field)).unbound().top(top).width(width).blank_zero(false);
     };
+    const auto weekday_of = [](const char* name, const char* box) {
+        return widget([name, box](QWidget* p) -> QWidget* { return new bulk_weekday(s(name), s(box), p); });
+    };
     std::vector<page_item> period{text(s("bfrom")).unbound().width(110).valid([this] { bulk_period(0); }),
-                                  label(s("bto")),
+                                  weekday_of("d_bfrom", "i_bfrom"), label(s("bto")),
                                   text(s("bto")).unbound().width(110).valid([this] { bulk_period(2); }),
+                                  weekday_of("d_bto", "i_bto"),
                                   unbound_count("bnights", most_nights, 80).valid([this] { bulk_period(1); }), stretch()};
     std::vector<page_item> change{text(s("qoper")).unbound().width(40), unbound_count("chg", 800, 80)};
     for (const char* f : {"float", "floatmin", "floatmax", "floatrest", "lead"}) {
@@ -215,6 +287,7 @@ void s_quota::reset_bulk()
     for (int k = 1; k <= 7; ++k)
         if (auto* tick = findChild<QAbstractButton*>(s("i_dow") + QString::number(k)))
             tick->setChecked(true);
+    show_bulk_weekdays();
 }
 
 // The bulk period's three boxes agree and keep inside the allotment's period: `changed` 0
@@ -250,6 +323,14 @@ void s_quota::bulk_period(int changed)
     set_bulk("bfrom", xbase::value(from.empty() ? QString() : xbase::dtoc(from, set)));
     set_bulk("bto", xbase::value(bulk_to_.empty() ? QString() : xbase::dtoc(bulk_to_, set)));
     set_bulk("bnights", xbase::value(xbase::decimal(nights)));
+    show_bulk_weekdays();
+}
+
+void s_quota::show_bulk_weekdays()
+{
+    for (const char* name : {"d_bfrom", "d_bto"})
+        if (forms::form_control* c = forms::find_control(this, s(name)))
+            c->refresh();
 }
 
 int s_quota::run_bulk()
@@ -289,6 +370,101 @@ void s_quota::refresh_form()
     nelvform::refresh_form();
     if (days && bar)
         days->set_editable(bar->editmode());
+    show_head();
+}
+
+// The holder's names, the colour code and the colour sample of the allotment shown.
+void s_quota::show_head()
+{
+    if (!d_name2)
+        return;
+    const db::cursor& h = *cursor(k_head);
+    const bool on = on_row(h);
+    const auto names = on ? store.holder_names() : std::pair<QString, QString>{};
+    d_name2->setText(names.first);
+    d_name3->setText(names.second);
+    const long long back = on ? h.number(s("bgcolor")).to_int() : 0, fore = on ? h.number(s("fgcolor")).to_int() : 0;
+    const bool none = back == 0 && fore == 0;
+    QPalette p = d_color2->palette();
+    p.setColor(QPalette::Window, none ? QColor(192, 192, 192) : rgb(back));
+    p.setColor(QPalette::WindowText, none ? QColor(192, 192, 192) : rgb(fore));
+    d_color2->setPalette(p);
+    if (auto* box = findChild<nelvcombobox*>(s("i_color"))) {
+        box->set_value(xbase::value(on ? colour_code_text(h.number(s("color")).to_int()) : QString()));
+        if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(this, s("d_color"))))
+            d->set_value(xbase::value(box->description()));
+    }
+}
+
+std::function<QColor(const QColor&, QWidget*)>& s_quota::colour_dialog()
+{
+    static std::function<QColor(const QColor&, QWidget*)> f = [](const QColor& now, QWidget* parent) {
+        return QColorDialog::getColor(now, parent);
+    };
+    return f;
+}
+
+void s_quota::colour_code_chosen()
+{
+    db::cursor& h = *cursor(k_head);
+    auto* box = findChild<nelvcombobox*>(s("i_color"));
+    if (!on_row(h) || !box || !bar->editmode())
+        return;
+    bool ok = false;
+    const long long n = box->currentText().trimmed().toLongLong(&ok);
+    h.replace(s("color"), xbase::decimal(ok && n > 0 ? n : 0));
+    apply_colour_code();
+    show_head();
+}
+
+// A code of the list "color" whose control string holds colours sets both.
+void s_quota::apply_colour_code()
+{
+    db::cursor& h = *cursor(k_head);
+    const QString code = colour_code_text(h.number(s("color")).to_int());
+    if (code.isEmpty() || !nelv1.code(s("color"), xbase::value(code)))
+        return;
+    if (const auto c = engines::allotment_store::code_colours(nelv1.control())) {
+        h.replace(s("bgcolor"), xbase::decimal(c->back));
+        h.replace(s("fgcolor"), xbase::decimal(c->fore));
+    }
+}
+
+void s_quota::pick_colour(const QString& field)
+{
+    db::cursor& h = *cursor(k_head);
+    if (!on_row(h) || !bar->editmode() || !colour_dialog())
+        return;
+    const QColor c = colour_dialog()(rgb(h.number(field).to_int()), this);
+    if (!c.isValid())
+        return;
+    h.replace(field, xbase::decimal(c.red() + 256LL * c.green() + 65536LL * c.blue()));
+    // a colour code with colours of its own overrides the chosen colour
+    apply_colour_code();
+    show_head();
+}
+
+void s_quota::take_holder(const QString& guest)
+{
+    if (forms::form_control* c = forms::find_control(this, s("i_guest_r")))
+        forms::input(*c, xbase::value(guest));
+}
+
+// A guest dragged from a guest list of the house's guest file is taken as the holder while
+// editing; a guest of another guest file is refused.
+bool s_quota::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched->objectName() == u"i_guest_r") {
+        const auto take = [this](const QString& guest) {
+            take_holder(guest);
+            activateWindow();
+            raise();
+        };
+        const bool on = on_row(*cursor(k_head));
+        if (forms::handle_guest_drop(event, bar && bar->editmode() && on, on ? store.guest_house() : QString(), take))
+            return true;
+    }
+    return nelvform::eventFilter(watched, event);
 }
 
 void s_quota::show_rooms()

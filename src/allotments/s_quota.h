@@ -9,6 +9,10 @@
 // recalculation (m_float) of the form's house.
 #pragma once
 
+#include <functional>
+
+#include <QColor>
+
 #include "engines/allotment_store.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
@@ -18,6 +22,7 @@ class nelvbtns;
 class nelvcmdbutton;
 class nelvgrid;
 class nelvpageframe;
+class QLabel;
 
 namespace allotments {
 
@@ -36,11 +41,28 @@ public:
     quota_days* days = nullptr;
     s_quota_mover* rooms = nullptr;  // page 5
     nelvcmdbutton* i_button_g1 = nullptr;  // the holder's guest picker (page 3)
+    nelvcmdbutton* i_button_b = nullptr;   // the back colour's dialog
+    nelvcmdbutton* i_button_f = nullptr;   // the fore colour's dialog
+    QLabel* d_name2 = nullptr;             // the holder's name (name1, else name2)
+    QLabel* d_name3 = nullptr;             // the holder's name3
+    QLabel* d_color2 = nullptr;            // "AB" in the allotment's colours
     forms::form_builder build;
     engines::allotment_store store;
 
     void init() override;
     void refresh_form() override;
+
+    // The colour dialog of the colour buttons: the colour chosen, an invalid one when
+    // cancelled (a test puts its own).
+    static std::function<QColor(const QColor& now, QWidget* parent)>& colour_dialog();
+    // The colour code typed or chosen (a code of the list "color", held as its number):
+    // a code with colours in its control string sets both colours.
+    void colour_code_chosen();
+    // A colour of the dialog into `field` (bgcolor or fgcolor); the colour code applies
+    // again over it.
+    void pick_colour(const QString& field);
+    // A guest number taken into the holder box (typed, dropped or pasted).
+    void take_holder(const QString& guest);
 
     // The floating recalculation of the form's house (the bar's cmd1).
     void run_floats();
@@ -53,11 +75,15 @@ private:
     void set_bulk(const char* name, const xbase::value& v);
     void bulk_period(int changed);
     void reset_bulk();
+    void show_bulk_weekdays();
     void period_changed(const QString& field);
     void type_chosen();
     bool house_flag(const char* field) const;
     void take_colours(int code, const std::optional<engines::allotment_store::colours>& c);
     void align_holder();
+    void apply_colour_code();
+    void show_head();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void check_number();
     void show_days();
     void show_rooms();

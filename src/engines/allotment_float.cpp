@@ -137,6 +137,47 @@ public:
     const QString& failure() const { return failure_; }
 
 private:
+    // What the run takes of an allotment's head: the run writes no head, so each is read
+    // once a run, at its first night, not again every night.
+    struct head_t {
+        bool found = false;
+        long long recno = 0;
+        bool freebeds = false;
+        QString guest_r;
+        int qdays = 0, qhours = 0;
+        std::array<slot_def, max_slots> def{};
+        f_quota::definitions converter_slots;
+    };
+
+    const head_t& head_of(const QString& ident)
+    {
+        auto at = heads_read_.find(ident);
+        if (at != heads_read_.end())
+            return at->second;
+        head_t h;
+        if (heads_.seek(org_ + firm_ + ident, db::seek_mode::exact)) {
+            h.found = true;
+            h.recno = heads_.recno();
+            h.freebeds = heads_.logical(s("freebeds"));
+            h.guest_r = heads_.get(s("guest_r")).text();
+            h.qdays = int(heads_.number(s("qdays")).to_int());
+            h.qhours = int(heads_.number(s("qhours")).to_int());
+            for (int k = 0; k < used_; ++k) {
+                slot_def& d = h.def[size_t(k)];
+                d.named = !xbase::alltrim(heads_.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
+                d.rto = first_of(heads_.get(QStringLiteral("qrto%1").arg(k)).text());
+                d.nbo = first_of(heads_.get(QStringLiteral("qnbo%1").arg(k)).text());
+                d.rt = heads_.number(QStringLiteral("qrt%1").arg(k));
+                d.nb = heads_.number(QStringLiteral("qnb%1").arg(k));
+                d.type = type_of(first_of(heads_.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex_);
+            }
+            // every conversion uses them: read with the head, not again at each pass of the
+            // reduction
+            h.converter_slots = conv_.read_definitions();
+        }
+        return heads_read_.emplace(ident, std::move(h)).first->second;
+    }
+
     // A. Reading the heads and day rows of the night.
     void read(const std::vector<pick>& picked, size_t from, size_t to)
     {
@@ -146,22 +187,22 @@ private:
             r.ident = picked[i].ident;
             if (!days_.seek(org_ + firm_ + r.ident + xbase::dtos(night_), db::seek_mode::exact))
                 continue;
-            if (!heads_.seek(org_ + firm_ + r.ident, db::seek_mode::exact))
+            const head_t& h = head_of(r.ident);
+            if (!h.found)
                 continue;
             r.day = days_.recno();
-            r.head = heads_.recno();
+            r.head = h.recno;
             holds_.set_order(s("lkey"));
             if (holds_.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night_), db::seek_mode::exact))
                 r.hold = holds_.recno();
-            r.freebeds = heads_.logical(s("freebeds"));
-            r.guest_r = heads_.get(s("guest_r")).text();
-            r.qdays = int(heads_.number(s("qdays")).to_int());
-            r.qhours = int(heads_.number(s("qhours")).to_int());
+            r.freebeds = h.freebeds;
+            r.guest_r = h.guest_r;
+            r.qdays = h.qdays;
+            r.qhours = h.qhours;
+            r.def = h.def;
+            r.converter_slots = h.converter_slots;
             for (int k = 0; k < used_; ++k)
                 read_slot(r, k);
-            // every conversion of the night uses them: the head is read once, not again at
-            // each pass of the reduction
-            r.converter_slots = conv_.read_definitions();
             r.cur = r.start;
             rows_.push_back(r);
         }
@@ -170,13 +211,6 @@ private:
     void read_slot(row_t& r, int k) const
     {
         const size_t kk = size_t(k);
-        slot_def& d = r.def[kk];
-        d.named = !xbase::alltrim(heads_.get(QStringLiteral("qnam_%1").arg(k)).text()).isEmpty();
-        d.rto = first_of(heads_.get(QStringLiteral("qrto%1").arg(k)).text());
-        d.nbo = first_of(heads_.get(QStringLiteral("qnbo%1").arg(k)).text());
-        d.rt = heads_.number(QStringLiteral("qrt%1").arg(k));
-        d.nb = heads_.number(QStringLiteral("qnb%1").arg(k));
-        d.type = type_of(first_of(heads_.get(QStringLiteral("qrtype%1").arg(k)).text()), rtex_);
         r.fl[kk] = days_.number(QStringLiteral("float%1").arg(k));
         r.fmin[kk] = days_.number(QStringLiteral("floatmin%1").arg(k));
         r.fmax[kk] = days_.number(QStringLiteral("floatmax%1").arg(k));
@@ -388,6 +422,9 @@ private:
         bool lowered = true;
         std::vector<bool> changed(rows_.size(), false);
         while (lowered && any_need()) {
+            whole_passes(changed);
+            if (!any_need())
+                break;
             lowered = false;
             for (size_t i = 0; i < rows_.size(); ++i) {
                 const bool was = lowered;
@@ -404,6 +441,71 @@ private:
         for (size_t i = 0; i < rows_.size(); ++i)
             if (changed[i])
                 write_hold(rows_[i], rows_[i].conv);
+    }
+
+    // Whether a pass from here lowers sub-quota k of the row.
+    bool lowers(const row_t& r, int k) const
+    {
+        const size_t kk = size_t(k);
+        if (!r.def[kk].named || r.cur[kk].sign() <= 0 || !linked(r, k) || !floating(r, k))
+            return false;
+        if (type_based(r, k))
+            return size_t(r.def[kk].type - 1) < beds_ && needs(size_t(r.def[kk].type - 1));
+        return bed_based(r, k) && any_need();
+    }
+
+    // Several passes of the reduction at once, where each of them would lower the same
+    // sub-quotas by one: a need still there after n passes was there all through them (the
+    // assigned counts only fall as the counts do), and a sub-quota not lowered now is not
+    // lowered later. So n passes give what n single passes give, with one conversion a row
+    // instead of one a unit; the last passes, where the needs run out, go one by one.
+    void whole_passes(std::vector<bool>& changed)
+    {
+        std::vector<std::vector<int>> lowered(rows_.size());
+        long long n = -1;
+        for (size_t i = 0; i < rows_.size(); ++i)
+            for (int k = 0; k < used_; ++k)
+                if (lowers(rows_[i], k)) {
+                    lowered[i].push_back(k);
+                    const long long cur = rows_[i].cur[size_t(k)].floor(0).to_int();
+                    n = n < 0 ? cur : std::min(n, cur);
+                }
+        const std::vector<decimal> before = assigned_;
+        for (; n >= 2; n /= 2) {
+            std::vector<std::vector<decimal>> conv(rows_.size());
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                if (lowered[i].empty())
+                    continue;
+                std::array<decimal, max_slots> cur = rows_[i].cur;
+                for (int k : lowered[i])
+                    cur[size_t(k)] -= decimal(n);
+                conv[i] = convert(rows_[i], cur);
+                for (size_t c = 0; c <= beds_; ++c)
+                    assigned_[c] += conv[i][c] - rows_[i].conv[c];
+            }
+            bool same = any_need();
+            for (size_t i = 0; same && i < rows_.size(); ++i)
+                for (int k : lowered[i]) {
+                    const row_t& r = rows_[i];
+                    const bool type = type_based(r, k);
+                    if (type ? !needs(size_t(r.def[size_t(k)].type - 1)) : !any_need()) {
+                        same = false;
+                        break;
+                    }
+                }
+            if (same) {
+                for (size_t i = 0; i < rows_.size(); ++i) {
+                    if (lowered[i].empty())
+                        continue;
+                    for (int k : lowered[i])
+                        rows_[i].cur[size_t(k)] -= decimal(n);
+                    rows_[i].conv = conv[i];
+                    changed[i] = true;
+                }
+                return;
+            }
+            assigned_ = before;
+        }
     }
 
     // Lowers the row's linked floating sub-quotas by one each while the house still needs
@@ -484,6 +586,7 @@ private:
     std::vector<QString> holders_;
     std::vector<decimal> quota_rest_, assigned_, free_linked_;
     std::map<QString, std::vector<decimal>> free_unlinked_;
+    std::map<QString, head_t> heads_read_;
     QString failure_;
 };
 

@@ -1,6 +1,7 @@
 #include "engines/allotment_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -298,8 +299,7 @@ void allotment_store::clear_day(db::cursor& d, const QString& user, const xbase:
     d.replace(s("user"), user);
 }
 
-// The holder's code, from the guest file of the house.
-QString allotment_store::holder_code() const
+QString allotment_store::guest_house() const
 {
     const db::cursor& h = head();
     QString gorg = h.get(s("org")).text(), gfirm = h.get(s("firm")).text();
@@ -308,13 +308,45 @@ QString allotment_store::holder_code() const
         gorg = f->get(s("orgc")).text();
         gfirm = f->get(s("firmc")).text();
     }
+    return xbase::padr(gorg, 3) + xbase::padr(gfirm, 3);
+}
+
+namespace {
+
+// The holder's row of the guest file, read by `read`; false without one.
+bool with_holder(db::session& s_, const allotment_store& store, const std::function<void(const db::cursor&)>& read)
+{
     db::cursor* guests = s_.find(s("s_guest"));
     if (!guests)
         guests = &s_.open(s("s_guest"), s("s_guest"));
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
-    return guests->seek(gorg + gfirm + h.get(s("guest_r")).text(), db::seek_mode::exact) ? guests->get(s("guestcode")).text()
-                                                                                          : QString();
+    if (!guests->seek(store.guest_house() + store.head().get(s("guest_r")).text(), db::seek_mode::exact))
+        return false;
+    read(*guests);
+    return true;
+}
+
+}  // namespace
+
+// The holder's code, from the guest file of the house.
+QString allotment_store::holder_code() const
+{
+    QString code;
+    with_holder(s_, *this, [&](const db::cursor& g) { code = g.get(s("guestcode")).text(); });
+    return code;
+}
+
+std::pair<QString, QString> allotment_store::holder_names() const
+{
+    std::pair<QString, QString> names;
+    if (xbase::alltrim(head().get(s("guest_r")).text()).isEmpty())
+        return names;
+    with_holder(s_, *this, [&](const db::cursor& g) {
+        const QString one = xbase::alltrim(g.get(s("name1")).text());
+        names = {one.isEmpty() ? xbase::alltrim(g.get(s("name2")).text()) : one, xbase::alltrim(g.get(s("name3")).text())};
+    });
+    return names;
 }
 
 void allotment_store::derive(const QString& user)

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -108,6 +110,11 @@ public:
 
     // The holder's guest code (guest file of the form's house), blank without one.
     QString holder_code() const;
+    // The guest file of the form's house (its orgc + firmc, else the house itself), 6
+    // characters: where the holder is looked up and from where a guest may be dropped.
+    QString guest_house() const;
+    // The holder's names: name1 (name2 when name1 is blank) and name3; blank without one.
+    std::pair<QString, QString> holder_names() const;
 
     // The save hook: derives the holder's code, the day rows and the placeholder rows from
     // the head (its room list written by the caller) and the grid into the buffers; nothing

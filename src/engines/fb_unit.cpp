@@ -1,14 +1,17 @@
 #include "engines/fb_unit.h"
 
 #include <algorithm>
-#include <set>
+#include <vector>
 
+#include <QStringList>
+#include <set>
 
 #include "engines/fb_config.h"
 #include "engines/room_list.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
 
 namespace engines {
 
@@ -33,25 +36,23 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
     if (!w) {
         w = &s_.create_work(unit_cursor, unit_cursor);
         w->set_order(QStringLiteral("date"));
-    } else {
-        w->scan({}, [](db::cursor& c) {
-            c.mark_deleted();
-            return true;
-        });
     }
-
+    std::vector<std::vector<xbase::value>> rows;
     {
         // The fill seeks in s_reser_d, which is left in lkey however it ends.
         const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-        fill(org, firm, unitid);
+        rows = fill(org, firm, unitid, w->def());
     }
-    w->save();
+    // the days written in one statement, the rows before gone: a grid bound to the cursor
+    // stays bound
+    w->refill(std::move(rows));
     w->go_top();
     if (!selected_alias.isEmpty() && s_.is_open(selected_alias))
         s_.select(selected_alias);
 }
 
-void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString& unitid_in)
+std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, const QString& firm_in, const QString& unitid_in,
+                                                     const db::table_def& layout)
 {
     const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
     db::cursor& unit = s_.at(QStringLiteral("s_unit"));
@@ -65,17 +66,17 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
     if (!on_unit()) {
         order_lkey(unit);
         if (!unit.seek(org + firm + unitid, db::seek_mode::exact))
-            return;
+            return {};
     }
 
     const xbase::date first = cfg_.default_date(QStringLiteral("uadate1"));
     const xbase::date last = cfg_.default_date(QStringLiteral("uadate2"));
     const QStringList rooms = engines::room_list::rooms(unit.text(QStringLiteral("rooms")));
     if (rooms.isEmpty())
-        return;
+        return {};
     const int days = (first.empty() || last.empty() || last < first) ? 0 : int(last - first) + 1;
     if (days == 0)
-        return;
+        return {};
     std::vector<bool> blocked(size_t(days), false);
 
     // Reasons 1 and 2: rooms missing from the room table, or not valid on a day.
@@ -117,56 +118,54 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
     }
 
     // Reason 4: a day row whose own path books one of the unit's rooms; a room booking of
-    // another path of the reservation takes the room on that path's nights only. The unit's
-    // rooms' bookings are read first (tag room), then each of their paths' day rows inside
-    // the period (tag lkey), so the work follows the unit's bookings, not the house's.
+    // another path of the reservation takes the room on that path's nights only. Two reads:
+    // the paths booking the unit's rooms, then the day rows of their reservations (by the
+    // day rows' key, not the house's nights), kept for the paths found inside the period.
     if (std::find(blocked.begin(), blocked.end(), false) != blocked.end()) {
-        db::cursor& bookings = s_.at(QStringLiteral("s_reser_hq"));
-        const int fb_org = bookings.field_index(QStringLiteral("org")), fb_firm = bookings.field_index(QStringLiteral("firm"));
-        const int fb_ident = bookings.field_index(QStringLiteral("ident")), fb_room = bookings.field_index(QStringLiteral("room"));
-        const int fb_position = bookings.field_index(QStringLiteral("position"));
-        const int room_width = bookings.def().field(fb_room).width;
-        std::set<std::pair<QString, long long>> paths;
-        bookings.set_order(QStringLiteral("room"));
+        const db::table_def& hq = s_.at(QStringLiteral("s_reser_hq")).def();
+        const int room_width = hq.field(hq.field_index(QStringLiteral("room"))).width;
+        std::vector<xbase::value> in_rooms{xbase::value(org), xbase::value(firm)};
+        QStringList marks;
         for (const QString& r : rooms) {
-            const QString room_key = xbase::padr(r, room_width).left(room_width);
-            for (bool on = bookings.seek(org + firm + room_key); on && !bookings.eof(); on = bookings.skip()) {
-                if (bookings.get_text(fb_org) != org || bookings.get_text(fb_firm) != firm || bookings.get_text(fb_room) != room_key)
-                    break;
-                paths.emplace(bookings.get_text(fb_ident), bookings.get_integer(fb_position));
-            }
+            in_rooms.emplace_back(xbase::padr(r, room_width).left(room_width));
+            marks << QStringLiteral("?");
         }
-        order_lkey(bookings);
-        db::cursor& nights = s_.at(QStringLiteral("s_reser_d"));
-        order_lkey(nights);
-        const int fd_org = nights.field_index(QStringLiteral("org")), fd_firm = nights.field_index(QStringLiteral("firm"));
-        const int fd_ident = nights.field_index(QStringLiteral("ident")), fd_position = nights.field_index(QStringLiteral("position"));
-        const int fd_night = nights.field_index(QStringLiteral("regdate"));
-        for (const auto& [ident, position] : paths) {
-            nights.seek(org + firm + ident + xbase::padl(QString::number(position), 3) + xbase::dtos(first));
-            for (; !nights.eof(); nights.skip()) {
-                if (nights.get_text(fd_org) != org || nights.get_text(fd_firm) != firm || nights.get_text(fd_ident) != ident ||
-                    nights.get_integer(fd_position) != position)
-                    break;
-                const xbase::date d = nights.get_date(fd_night);
-                if (d > last)
-                    break;
-                if (d >= first)
-                    blocked[size_t(d - first)] = true;
-            }
+        const QString booking_of_rooms =
+            QStringLiteral("FROM s_reser_hq WHERE org = ? AND firm = ? AND room IN (") + marks.join(u',') + u')';
+        std::set<std::pair<QString, long long>> paths;
+        s_.read_rows(QStringLiteral("SELECT ident, position ") + booking_of_rooms, in_rooms, [&](const std::vector<xbase::value>& r) {
+            paths.emplace(r[0].text(), r[1].number().to_int());
+            return true;
+        });
+        if (!paths.empty()) {
+            // by the reservations (the day rows' own key), the period kept below: a range of
+            // nights would have the store walk every night of the house instead
+            std::vector<xbase::value> params{xbase::value(org), xbase::value(firm)};
+            params.insert(params.end(), in_rooms.begin(), in_rooms.end());
+            s_.read_rows(QStringLiteral("SELECT ident, position, regdate FROM s_reser_d WHERE org = ? AND firm = ? AND "
+                                        "ident IN (SELECT ident ") +
+                             booking_of_rooms + u')',
+                         params, [&](const std::vector<xbase::value>& r) {
+                             if (!paths.count({r[0].text(), r[1].number().to_int()}))
+                                 return true;
+                             const xbase::date d = r[2].is_datetime() ? r[2].as_datetime().to_date() : r[2].as_date();
+                             if (!d.empty() && d >= first && d <= last)
+                                 blocked[size_t(d - first)] = true;
+                             return true;
+                         });
         }
     }
 
-    db::cursor& w = s_.at(unit_cursor);
-    const int fw_date = w.field_index(QStringLiteral("date")), fw_avail = w.field_index(QStringLiteral("avail"));
-    const int fw_lock = w.field_index(QStringLiteral("lock")), fw_info1 = w.field_index(QStringLiteral("info1")),
-              fw_info2 = w.field_index(QStringLiteral("info2"));
-    std::vector<long long> recnos(static_cast<size_t>(days));
+    const int fw_date = layout.field_index(QStringLiteral("date")), fw_avail = layout.field_index(QStringLiteral("avail"));
+    const int fw_lock = layout.field_index(QStringLiteral("lock")), fw_info1 = layout.field_index(QStringLiteral("info1")),
+              fw_info2 = layout.field_index(QStringLiteral("info2"));
+    std::vector<xbase::value> blank;
+    for (const db::field_def& f : layout.fields())
+        blank.push_back(f.blank());
+    std::vector<std::vector<xbase::value>> out(size_t(days), blank);
     for (int k = 0; k < days; ++k) {
-        w.append();
-        w.replace(fw_date, xbase::value(first.add_days(k)));
-        w.replace(fw_avail, xbase::value(blocked[size_t(k)] ? QStringLiteral("X") : QStringLiteral(" ")));
-        recnos[size_t(k)] = w.recno();
+        out[size_t(k)][size_t(fw_date)] = xbase::value(first.add_days(k));
+        out[size_t(k)][size_t(fw_avail)] = xbase::value(blocked[size_t(k)] ? QStringLiteral("X") : QStringLiteral(" "));
     }
 
     // The house's lock and notes of each day.
@@ -181,11 +180,12 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
         const xbase::date d = uq.get_date(fq_date);
         if (d.empty() || d < first || d > last)
             continue;
-        w.go_record(recnos[size_t(d - first)]);
-        w.replace(fw_lock, uq.get(QStringLiteral("lock")));
-        w.replace(fw_info1, uq.get(QStringLiteral("info1")));
-        w.replace(fw_info2, uq.get(QStringLiteral("info2")));
+        std::vector<xbase::value>& row = out[size_t(d - first)];
+        row[size_t(fw_lock)] = uq.get(QStringLiteral("lock"));
+        row[size_t(fw_info1)] = uq.get(QStringLiteral("info1"));
+        row[size_t(fw_info2)] = uq.get(QStringLiteral("info2"));
     }
+    return out;
 }
 
 }  // namespace engines

@@ -2,12 +2,20 @@
 // defaults of "uadate1" and "uadate2" give, whether every room of the unit exists and is
 // valid, the house is open and none of the rooms is booked; with the house's lock and
 // notes of the day. The result is the session's work cursor w_unit_quota, created once
-// and emptied on later calls so that a grid bound to it stays bound.
+// and refilled on later calls (one statement for the days) so that a grid bound to it
+// stays bound.
 #pragma once
+
+#include <vector>
 
 #include <QString>
 
-namespace db { class session; }
+#include "platform/xbase/value.h"
+
+namespace db {
+class session;
+class table_def;
+}
 
 namespace engines {
 
@@ -19,7 +27,10 @@ public:
     void calculate(const QString& org, const QString& firm, const QString& unitid);
 
 private:
-    void fill(const QString& org, const QString& firm, const QString& unitid);
+    // The unit's days as rows of the work cursor's layout; none without the unit, its rooms
+    // or a period.
+    std::vector<std::vector<xbase::value>> fill(const QString& org, const QString& firm, const QString& unitid,
+                                                const db::table_def& layout);
 
     db::session& s_;
     fb_config& cfg_;

@@ -695,6 +695,18 @@ bool a_calendar::new_reservation()
 
 QString a_calendar::report_variant() const { return xbase::rtrim(i_report_->currentText()); }
 
+void a_calendar::makebar()
+{
+    if (rtypebar || !nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
+        return;
+    auto* bar = new m_rtype(*this);
+    rtypebar = bar;
+    if (isVisible()) {
+        bar->place();
+        bar->show();
+    }
+}
+
 void a_calendar::recompute()
 {
     last_ = first_.empty() ? xbase::date() : first_.add_days(nights_);

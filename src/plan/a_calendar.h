@@ -15,6 +15,7 @@
 #include "desk_api/page_host.h"
 #include "platform/xbase/date.h"
 #include "engines/plan_decision.h"
+#include "engines/room_filter.h"
 
 class QComboBox;
 class QLabel;
@@ -53,6 +54,11 @@ public:
     int year = 0;
     // The room-type tool bar a page opened (closed with the window); null when none.
     QPointer<QWidget> rtypebar;
+    // The one row filter of the plan pages (the room filter dialog, the room-type bar): the
+    // bed plan and the Gantt plan show the rows it passes, whichever page set it.
+    engines::room_filter rows_filter;
+    // The room-type tool bar, when the host's texts ask for one and it has none yet.
+    void makebar();
     // The report variant chosen in the tool bar, without trailing blanks.
     QString report_variant() const override;
 

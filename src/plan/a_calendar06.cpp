@@ -584,17 +584,7 @@ void a_calendar06::housekeeping_colours(std::vector<room_matrix::row>& rows)
     }
 }
 
-void a_calendar06::makebar()
-{
-    if (!host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
-        return;
-    auto* bar = new m_rtype(host_);
-    host_.rtypebar = bar;
-    if (host_.isVisible()) {
-        bar->place();
-        bar->show();
-    }
-}
+void a_calendar06::makebar() { host_.makebar(); }
 
 db::cursor& a_calendar06::work_cursor()
 {
@@ -670,11 +660,11 @@ void a_calendar06::colorize()
                     if (n >= 0 && n < days && r.days[size_t(n)].sex == 4)
                         r.days[size_t(n)].sex = sx;
         engines::colour_free_by_gender(rows, days, merge, {0, freecolm, freecolf, freecolc, 0, freecolmc, freecolfc});
-        model_.arrange(order, filter_);
+        model_.arrange(order, filter());
         return;
     }
     // Alternating bands per room, in the order shown.
-    model_.arrange(order, filter_);
+    model_.arrange(order, filter());
     std::vector<room_matrix::row*> shown;
     shown.reserve(size_t(model_.rowCount()));
     for (int r = 0; r < model_.rowCount(); ++r)
@@ -788,9 +778,11 @@ void open_filter(nelvform& host, const room_filter& current, desk_api::room_filt
     d->show();
 }
 
+const room_filter& a_calendar06::filter() const { return host_.rows_filter; }
+
 void a_calendar06::set_filter(const room_filter& f)
 {
-    filter_ = f;
+    host_.rows_filter = f;
     cursor_stale_ = true;
     // Either filter replaces the other: another filter leaves no room type chosen.
     if (auto* bar = qobject_cast<m_rtype*>(host_.rtypebar.data()); bar && f.k != room_filter::kind::room_type)
@@ -799,7 +791,7 @@ void a_calendar06::set_filter(const room_filter& f)
     if (model_.rowCount() > 0)
         setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
     // The room headers turn red while a filter of the dialog restricts the rows.
-    const long long c = filter_.marks_places() ? 192 : 0;
+    const long long c = filter().marks_places() ? 192 : 0;
     for (int col = 0; col < 3; ++col)
         model_.set_header_colour(col, c);
 }
@@ -819,7 +811,7 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
 {
     if (section >= 0 && section <= 2) {
         // The dialog starts from the user's own filter, never from a room type of the bar.
-        open_filter(host_, filter_.k == room_filter::kind::room_type ? room_filter{} : filter_,
+        open_filter(host_, filter().k == room_filter::kind::room_type ? room_filter{} : filter(),
                     [this](const room_filter& f) { set_filter(f); });
         return;
     }

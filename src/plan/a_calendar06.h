@@ -138,10 +138,10 @@ public:
     bed_plan_model& plan_model() { return model_; }
     const engines::room_matrix& matrix() const { return *matrix_; }
     // The one row filter of the plan's rows (the room filter dialog, the room-type bar).
-    const room_filter& filter() const { return filter_; }
+    const room_filter& filter() const;
     void set_filter(const room_filter& f);
     // The filter in its written form, and a written filter taken as the user's.
-    QString filter_text() const { return filter_.k == room_filter::kind::none ? QString() : filter_.text(); }
+    QString filter_text() const { return filter().k == room_filter::kind::none ? QString() : filter().text(); }
     void set_filter_text(const QString& text) { set_filter(room_filter::parse(text)); }
     // The order switch: a new order and the colours again, from the first row.
     void set_order(const QString& tag);
@@ -225,7 +225,6 @@ private:
     bed_plan_delegate delegate_;
     std::unique_ptr<engines::room_matrix> matrix_;
     std::unique_ptr<f_hq> hq_;  // the meeting rooms' hour slots
-    room_filter filter_;
     QString last_signature_;
     forms::type_ahead search_;
     QModelIndex pressed_;

@@ -25,6 +25,7 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/gantt_view.h"
+#include "plan/m_rtype.h"
 #include "plan/plan_change.h"
 #include "plan/roombedchild.h"
 
@@ -277,6 +278,14 @@ void a_calendar16::fillgrid()
     crefresh = false;
     if (firstcall)
         first_settings();
+    // another house starts at its first row
+    if (const QString house = host_.corg + u'|' + host_.cfirm; house != house_) {
+        if (!house_.isEmpty())
+            key = QStringLiteral("X#X");
+        house_ = house;
+    }
+    if (!host_.rtypebar)
+        host_.makebar();
     lasttop = Schedule->top_row();
     if (key != u"X#X" && !firstcall) {
         const int top = Schedule->top_row();
@@ -285,6 +294,8 @@ void a_calendar16::fillgrid()
     if (key == u"X#X") {
         key = QStringLiteral("N");
         lasttop = 0;
+        if (auto* bar = qobject_cast<m_rtype*>(host_.rtypebar.data()))
+            bar->refresh_options();
     }
     room_matrix::plan_options o;
     o.split = split;
@@ -301,6 +312,11 @@ void a_calendar16::fillgrid()
     o.headless_incomplete = true;
     matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
     rows_ = matrix_->take_rows();
+    // the plans' one row filter: the rows it passes, the bands and genders over them
+    if (const engines::room_filter& f = host_.rows_filter; f.restricts())
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                                   [&f](const room_matrix::row& r) { return !f.passes({r.building, r.floor, r.corridor, r.rtype}); }),
+                    rows_.end());
     cursor_stale_ = true;
     read_marked_days(matrix_->days());
     colorize();
@@ -329,6 +345,13 @@ void a_calendar16::set_order(const QString& tag)
     cursor_stale_ = true;
     Schedule->set_top_row(0);
     Schedule->setFocus();
+}
+
+void a_calendar16::set_filter(const engines::room_filter& f)
+{
+    host_.rows_filter = f;
+    cto = true;
+    cursor_stale_ = true;
 }
 
 void a_calendar16::focusInEvent(QFocusEvent* e)

@@ -15,6 +15,7 @@
 
 #include "desk_api/host_grid.h"
 #include "engines/gantt_chart.h"
+#include "engines/room_filter.h"
 #include "engines/room_matrix.h"
 #include "plan/plan_forms.h"
 
@@ -61,6 +62,9 @@ public:
     int shown_days() const { return chart_.days(); }
     // The order switch: drawn in the new order at once.
     void set_order(const QString& tag);
+    // The plans' one row filter (the host's, which the bed plan shares): the rows it passes
+    // are drawn from the next fill on.
+    void set_filter(const engines::room_filter& f);
     // The rows as the work cursor w_roombedres in the plan's order (what the layouts read).
     db::cursor& work_cursor();
     QString layout_file() const;
@@ -107,6 +111,7 @@ private:
     std::vector<engines::room_matrix::row> rows_;
     engines::gantt_chart chart_;
     bool cursor_stale_ = true;
+    QString house_;   // the house of the last fill: another one starts at the top
 };
 
 }  // namespace plan

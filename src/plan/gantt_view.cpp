@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -122,10 +124,21 @@ void gantt_view::set_chart(const engines::gantt_chart* chart)
     viewport()->update();
 }
 
+QFont gantt_view::ruler_font() const
+{
+    QFont f = font();
+    f.setPointSizeF(9.75);
+    return f;
+}
+
 void gantt_view::set_columns(const QStringList& captions, const std::vector<int>& widths)
 {
     captions_ = captions;
     widths_ = widths;
+    // a column is never narrower than its caption in the ruler's font (on screen and printed)
+    const QFontMetrics m(ruler_font());
+    for (size_t c = 0; c < widths_.size() && int(c) < captions_.size(); ++c)
+        widths_[c] = std::max(widths_[c], m.horizontalAdvance(captions_[int(c)]) + 6);
     update_scroll_bars();
     viewport()->update();
 }
@@ -273,9 +286,7 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
     ruler.setColorAt(0, QColor(180, 180, 180));
     ruler.setColorAt(1, QColor(240, 240, 240));
     p.fillRect(QRect(area.left(), area.top(), area.width(), ruler_height), ruler);
-    QFont rf = base;
-    rf.setPointSizeF(9.75);
-    p.setFont(rf);
+    p.setFont(ruler_font());
     p.setPen(Qt::black);
     int x = area.left();
     for (int c = 0; c < int(widths_.size()); ++c) {
@@ -446,9 +457,9 @@ void gantt_view::print(QPagedPaintDevice& device, int day_w) const
 {
     QPainter p(&device);
     const QRect page(0, 0, device.width(), device.height());
-    // The plan's own size scaled to the page's width.
-    const int days = chart_ ? chart_->days() : 1;
-    const int width = list_width() + days * day_w + 2;
+    // The plan's own size, its shown days whole and no day beyond, scaled to the page's width.
+    const int days = chart_ ? std::max(chart_->days(), 1) : 1;
+    const int width = list_width() + days * day_w;
     const double scale = double(page.width()) / double(width);
     const int rows_per_page = std::max(1, int((page.height() / scale - ruler_height) / row_height));
     const int total = chart_ ? int(chart_->rows().size()) : 0;

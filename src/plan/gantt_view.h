@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QStringList>
 
 #include "engines/gantt_chart.h"
@@ -104,6 +105,7 @@ protected:
 private:
     enum class drag { none, pending, move, size_start, size_end, draw };
     void update_scroll_bars();
+    QFont ruler_font() const;
     void horizontal_action(int action);
     int first_shown_day() const;
 

@@ -11,6 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "plan/a_calendar16.h"
 
 namespace plan {
 
@@ -96,18 +97,24 @@ void m_rtype::choose(int i)
     QWidget* active = QApplication::activeWindow();
     if (active != &host_ && active != this)
         return;
-    auto* g = dynamic_cast<a_calendar06*>(host_.active_grid());
-    if (!g) {
+    desk_api::host_grid* grid = host_.active_grid();
+    auto* bed = dynamic_cast<a_calendar06*>(grid);
+    auto* gantt = dynamic_cast<a_calendar16*>(grid);
+    if (!bed && !gantt) {
         // a page that shows one room type (the block chart) takes the type itself
-        if (desk_api::host_grid* other = host_.active_grid())
-            other->set_room_type(i <= 1 ? QString() : type_of(i));
+        if (grid)
+            grid->set_room_type(i <= 1 ? QString() : type_of(i));
         return;
     }
-    const room_filter before = g->filter();
+    // the plans' one row filter, whichever plan page shows it
+    const room_filter before = host_.rows_filter;
     const room_filter f = i <= 1 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
-    g->set_filter(f);
+    if (bed)
+        bed->set_filter(f);
+    else
+        gantt->set_filter(f);
     if (f.k != room_filter::kind::none && f.text() != before.text())
-        g->key = QStringLiteral("X#X");
+        grid->key = QStringLiteral("X#X");
     host_.refreshdata();
 }
 

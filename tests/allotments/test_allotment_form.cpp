@@ -6,6 +6,12 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QToolButton>
+
+#include <memory>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -18,6 +24,7 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "platform/db/cursor.h"
@@ -109,6 +116,10 @@ private slots:
     void day_grid_free_figures();
     void day_grid_letters_and_weekends();
     void holder_picker_opens_the_guest_file();
+    void colour_code_and_colour_buttons();
+    void holder_dropped_from_a_guest_list();
+    void sub_quota_buttons_and_count_bars();
+    void weekday_names_beside_the_dates();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -432,6 +443,139 @@ void test_allotment_form::holder_picker_opens_the_guest_file()
         f.bar->cmdedit_click(true);
     }
     forms::form_registry::remove(s("s_guest"));
+}
+
+// The colour code is a number of the list "color": a code with colours in its control string
+// sets both colours, also over a colour picked in the dialog; a code without colours keeps
+// the picked ones. The sample shows them.
+void test_allotment_form::colour_code_and_colour_buttons()
+{
+    desk d;
+    d.h.code(s("color"), s("05"), s("000 128 000 255 255 255"), s("White on green"));
+    d.h.code(s("color"), s("06"), QString(), s("Own colours"));
+    auto& dialog = allotments::s_quota::colour_dialog();
+    const auto kept = dialog;
+    QColor offered(0, 0, 255);
+    dialog = [&](const QColor&, QWidget*) { return offered; };
+    {
+        allotments::s_quota f;
+        f.start();
+        d.add(f, s("C1"), today.add_days(3), 2, {s("1"), s("1")});
+        const db::cursor& h = *f.cursor(s("s_quota"));
+        f.i_button_b->click();
+        QCOMPARE(h.number(s("bgcolor")).to_int(), 255LL * 65536);
+        QVERIFY(forms::input(control(f, "i_color"), xbase::value(s("05"))));
+        QCOMPARE(h.number(s("color")).to_int(), 5LL);
+        QCOMPARE(h.number(s("bgcolor")).to_int(), 128LL * 256);
+        QCOMPARE(h.number(s("fgcolor")).to_int(), 16777215LL);
+        QCOMPARE(f.d_color2->palette().color(QPalette::Window), QColor(0, 128, 0));
+        // the code's colours win over a picked one; a cancelled dialog changes nothing
+        offered = QColor(255, 0, 0);
+        f.i_button_f->click();
+        QCOMPARE(h.number(s("fgcolor")).to_int(), 16777215LL);
+        QVERIFY(forms::input(control(f, "i_color"), xbase::value(s("06"))));
+        f.i_button_f->click();
+        QCOMPARE(h.number(s("fgcolor")).to_int(), 255LL);
+        offered = QColor();
+        f.i_button_b->click();
+        QCOMPARE(h.number(s("bgcolor")).to_int(), 128LL * 256);
+        f.bar->cmdadd_click();  // save
+        QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+        QCOMPARE(count(d.h.session(), s("SELECT color FROM s_quota")), 6LL);
+        QCOMPARE(control(f, "i_color").value().text().trimmed(), s("06"));
+        // shown, never written, outside edit mode
+        QVERIFY(!f.i_button_b->isEnabled());
+    }
+    dialog = kept;
+}
+
+// A guest dragged from a guest list of the house's guest file becomes the holder while the
+// allotment is edited; one of another guest file, or a drop outside edit mode, is refused.
+void test_allotment_form::holder_dropped_from_a_guest_list()
+{
+    desk d;
+    d.h.guest(house_fixture::guest_no(8), s("SECOND"), {{s("name1"), s("Second Tours")}});
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("D1"), today.add_days(3), 1, {s("1")});
+    QWidget* box = f.findChild<QWidget*>(s("i_guest_r"));
+    QVERIFY(box && box->acceptDrops());
+    const auto drop = [&](const QString& house, const QString& guest) {
+        std::unique_ptr<QMimeData> data(forms::make_guest_drag(house, guest));
+        QDragEnterEvent in(QPoint(3, 3), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &in);
+        if (in.isAccepted()) {
+            QDropEvent put(QPointF(3, 3), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &put);
+        }
+        return xbase::alltrim(f.cursor(s("s_quota"))->get(s("guest_r")).text());
+    };
+    const QString house = f.store.guest_house();
+    QCOMPARE(drop(s("XXXYYY"), house_fixture::guest_no(8)), xbase::alltrim(house_fixture::guest_no(7)));
+    QCOMPARE(drop(house, house_fixture::guest_no(8)), xbase::alltrim(house_fixture::guest_no(8)));
+    QCOMPARE(f.d_name2->text(), s("Second Tours"));
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QCOMPARE(drop(house, house_fixture::guest_no(7)), xbase::alltrim(house_fixture::guest_no(8)));
+}
+
+// One toggle button per named sub-quota: unnamed ones hidden, the lowest named one chosen
+// for another allotment, the choice kept while the same one is shown, the chosen one bold;
+// every night shows the bar cell of its count held to 0 .. 20.
+void test_allotment_form::sub_quota_buttons_and_count_bars()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("B1"), today.add_days(3), 3, {s("25"), s("0"), s("3")});
+    QVERIFY(forms::input(control(f, "i_qnam_2"), xbase::value(s("Extra"))));
+    f.days->refill();
+    auto* days = f.days;
+    QVERIFY(!days->option(1)->isHidden() && days->option(2)->isHidden() && !days->option(3)->isHidden());
+    QCOMPARE(days->option(3)->text(), s("Extra"));
+    QCOMPARE(days->chosen(), 1);
+    QVERIFY(days->option(1)->font().bold() && !days->option(3)->font().bold());
+    const auto bars = [&] {
+        QStringList b;
+        for (int r = 0; r < days->i_grid1->rowCount(); ++r)
+            b << days->i_grid1->item(r, allotments::quota_days::c_bar)->data(Qt::UserRole + 1).toString();
+        return b;
+    };
+    QCOMPARE(bars(), QStringList({s("g20"), s("g0"), s("g3")}));
+    QTest::mouseClick(days->option(3), Qt::LeftButton);
+    QCOMPARE(days->slot(), 2);
+    QVERIFY(days->option(3)->font().bold() && !days->option(1)->font().bold());
+    QCOMPARE(bars(), QStringList({s("g0"), s("g0"), s("g0")}));
+    days->i_grid1->item(1, allotments::quota_days::c_count)->setText(s("7"));
+    QCOMPARE(bars(), QStringList({s("g0"), s("g7"), s("g0")}));
+    days->refill();
+    QCOMPARE(days->chosen(), 3);
+    // a hidden button is never chosen
+    days->choose(2);
+    QCOMPARE(days->chosen(), 3);
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QCOMPARE(count(d.h.session(), s("SELECT SUM(quota_2) FROM s_quota_d")), 7LL);
+}
+
+// The weekday names beside the head's period and the bulk change's period.
+void test_allotment_form::weekday_names_beside_the_dates()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    const auto day = [&](int w) { return f.nelv1.code_descript(s("weekday"), xbase::value(QString::number(w))).trimmed(); };
+    QVERIFY(!day(2).isEmpty());
+    // 2030-06-04 is a Tuesday, six nights later a Monday
+    d.add(f, s("W1"), today.add_days(3), 6, {});
+    QCOMPARE(control(f, "d_weekday1").value().text().trimmed(), day(2));
+    QCOMPARE(control(f, "d_weekday2").value().text().trimmed(), day(1));
+    const auto& set = d.h.session().settings();
+    QVERIFY(forms::input(control(f, "i_bfrom"), xbase::value(xbase::dtoc(today.add_days(5), set))));
+    QVERIFY(forms::input(control(f, "i_bnights"), xbase::value(xbase::decimal(1))));
+    QCOMPARE(control(f, "d_bfrom").value().text().trimmed(), day(4));
+    QCOMPARE(control(f, "d_bto").value().text().trimmed(), day(5));
+    f.bar->cmdedit_click(true);
 }
 
 QTEST_MAIN(test_allotment_form)

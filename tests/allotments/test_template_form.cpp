@@ -15,6 +15,7 @@
 #include "allotments/s_unit.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -44,6 +45,33 @@ QStringList column(db::session& ss, const QString& sql)
         return true;
     });
     return out;
+}
+
+// The questions the bar asks, answered with `reply` and written down.
+struct answers {
+    QStringList told;
+    int reply = 1;
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << q.caption + u'|' + q.message;
+            return reply;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+// The form on the template of that name; false when there is none.
+bool go_to(allotments::s_templ& f, const QString& name)
+{
+    db::cursor& c = f.session().at(s("s_roompa"));
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+        if (xbase::rtrim(c.text(s("descript"))) == name) {
+            f.refresh_form();
+            return true;
+        }
+    return false;
 }
 
 QString shown_name(allotments::s_templ& f) { return xbase::rtrim(f.session().at(s("s_roompa")).text(s("descript"))); }
@@ -131,6 +159,41 @@ private slots:
         QVERIFY(f.bar->addmode());
         QCOMPARE(column(ss, s("SELECT descript FROM s_roompa WHERE descript = 'Family'")).size(), 1);
         f.bar->cmdedit_click(true);
+    }
+
+    // Two desks on one template: the second cannot edit while the first does (it is told);
+    // after the first saved, the second edits what the first stored, and both changes stay.
+    void two_desks_on_one_template()
+    {
+        desk d;
+        answers a;
+        allotments::s_templ one, other;
+        one.start();
+        other.start();
+        QVERIFY(go_to(one, s("Family")));
+        QVERIFY(go_to(other, s("Family")));
+        one.show();
+        other.show();
+        one.bar->cmdedit_click();
+        QVERIFY(one.bar->editmode());
+        QVERIFY(forms::input(control(one, "i_building"), xbase::value(s("E"))));
+        a.reply = 2;  // no further try
+        other.bar->cmdedit_click();
+        a.reply = 1;
+        QVERIFY(!other.bar->editmode());
+        QVERIFY(!a.told.isEmpty());
+        one.bar->cmdadd_click();
+        QVERIFY2(!one.bar->editmode(), qPrintable(one.bar->last_findings()));
+        other.bar->cmdedit_click();
+        QVERIFY(other.bar->editmode());
+        QCOMPARE(control(other, "i_building").value().text().trimmed(), s("E"));
+        QVERIFY(forms::input(control(other, "i_rtype"), xbase::value(s("2"))));
+        other.bar->cmdadd_click();
+        QVERIFY2(!other.bar->editmode(), qPrintable(other.bar->last_findings()));
+        db::session& ss = d.h.session();
+        const QString where = s(" FROM s_roompa WHERE descript = 'Family'");
+        QCOMPARE(column(ss, s("SELECT building") + where), QStringList{s("E")});
+        QCOMPARE(column(ss, s("SELECT rtype") + where), QStringList{s("2")});
     }
 
     // A unit without template: the button opens a new template of the unit's rooms, one a

@@ -2104,6 +2104,34 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // Reservations > Allotments: on the copy's head page the clerk types the colour code "01"
+    // of the list "color", sees its name beside it, and saves by key: the code's colours are
+    // the allotment's. On the days page the sub-quota "Beds" is a button of its own, chosen.
+    void allotment_colour_code_chosen()
+    {
+        NEEDS("allotment_copied");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdEnd")));
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        SEES(*desk1, "text i_reg", "TOUR3");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("i_color")));
+        DO(*desk1, type(QStringLiteral("01")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_color", "Navy on light yellow");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT color FROM s_quota WHERE reg = ?"), "1", xbase::value(xbase::padr(QStringLiteral("TOUR3"), 10)));
+        STORED(QStringLiteral("SELECT fgcolor FROM s_quota WHERE reg = ?"), "8388608",
+               xbase::value(xbase::padr(QStringLiteral("TOUR3"), 10)));
+        DO(*desk1, send(QStringLiteral("tab Days")));
+        SEES(*desk1, "text Option1", "Beds");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // Data > Units: while editing the road's unit the clerk presses its template button; the
     // template form starts a new template (the unit has no rooms yet) with the focus on its
     // name, saves it by key and pastes it into the unit's box with its paste button; the unit

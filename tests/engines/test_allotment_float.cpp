@@ -102,6 +102,7 @@ private slots:
     void unlinked_rule_data();
     void unlinked_rule();
     void reduction_in_key_order();
+    void long_reduction_takes_turns();
     void reads_its_own_placeholder_rows();
     void release_time_data();
     void release_time();
@@ -194,6 +195,21 @@ void test_allotment_float::reduction_in_key_order()
     // The same run again (as the unattended program would make it) gives the same rows.
     QVERIFY(x.run().ok);
     QCOMPARE(x.counts(s("Q1")) + u'/' + x.counts(s("Q2")), s("2/3"));
+}
+
+// Three floats of all 40 rooms lowered in turns, one room each a pass in key order, until
+// the 40 rooms are no longer overbooked: 80 rooms come off, 27 of the first two, 26 of the
+// third.
+void test_allotment_float::long_reduction_takes_turns()
+{
+    house x(40);
+    for (const char* q : {"Q3", "Q1", "Q2"})
+        x.allot(s(q), today.add_days(5), 1, typed(), [](int) {
+            return fixtures::row{{s("quota_0"), 1}, {s("float0"), 100}};
+        });
+    QVERIFY(x.run().ok);
+    QCOMPARE(x.counts(s("Q1")) + u'/' + x.counts(s("Q2")) + u'/' + x.counts(s("Q3")), s("13/13/14"));
+    QCOMPARE(x.held(s("Q1")) + u'/' + x.held(s("Q2")) + u'/' + x.held(s("Q3")), s("13/13/14"));
 }
 
 // A placeholder row that holds less than its counts (3 rooms stored as 0) is rewritten in

@@ -27,6 +27,9 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/m_bfc.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "plan/a_calendar16.h"
+#include "plan/gantt_view.h"
 #include "plan/m_rtype.h"
 
 using fixtures::house_fixture;
@@ -215,6 +218,75 @@ private slots:
     // The options: texts from "rtypet" and "rtype", missing and disabled codes hidden. A
     // type shows its rooms from the first row, with black place headers; "All" shows every
     // room; the filter dialog starts without the bar's type and its filter replaces it.
+    // The Gantt plan shows the rows of the plans' one filter: a type chosen on the bar over
+    // the Gantt page draws that type's rooms from the top, the bed plan shows the same
+    // filter, and "All" draws every room again.
+    void gantt_rows_follow_the_room_type_bar()
+    {
+        plan_desk d(6, false);
+        a_calendar06& g = d.open();
+        auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
+        QVERIFY(bar);
+        for (int p = 1; p <= d.host->page_total(); ++p)
+            if (d.host->page_class(p) == u"a_calendar16")
+                d.host->activate_page(p);
+        auto* gantt = dynamic_cast<plan::a_calendar16*>(d.host->active_grid());
+        QVERIFY(gantt);
+        const auto gantt_rooms = [&] {
+            QStringList out;
+            for (const auto& r : gantt->rows())
+                out << r.room.trimmed();
+            out.removeDuplicates();
+            return out;
+        };
+        QCOMPARE(gantt_rooms().size(), 6);
+        gantt->schedule().set_top_row(3);
+        bar->option(4)->click();
+        QCOMPARE(gantt_rooms(), (QStringList{s("102"), s("104"), s("106")}));
+        QCOMPARE(gantt->schedule().top_row(), 0);
+        QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
+        bar->option(1)->click();
+        QCOMPARE(gantt_rooms().size(), 6);
+        QCOMPARE(g.filter().k, plan::room_filter::kind::none);
+    }
+
+    // The scheduler's list columns are never narrower than their captions (the printed plan
+    // scales them along), and keep their widths where the captions fit.
+    void gantt_columns_fit_their_captions()
+    {
+        plan::gantt_view v;
+        v.set_columns({s("B"), s("F"), s("C"), s("R"), s("N")}, {40, 30, 40, 70, 40});
+        QCOMPARE(v.list_width(), 220);
+        v.set_columns({s("B"), s("F"), s("Corridor of the east wing"), s("R"), s("N")}, {40, 30, 40, 70, 40});
+        QFont f = v.font();
+        f.setPointSizeF(9.75);
+        QVERIFY(v.list_width() >= 180 + QFontMetrics(f).horizontalAdvance(s("Corridor of the east wing")));
+    }
+
+    // The house button switches the Gantt plan to another house's rooms from their first row.
+    void gantt_house_switch_starts_at_the_top()
+    {
+        plan_desk d(60, false);
+        d.h.house_of(s("001"), s("002"), {{s("descript"), s("Harbour")}});
+        for (int r = 0; r < 30; ++r)
+            d.h.insert(s("s_room"), {{s("firm"), s("002")}, {s("room"), QString::number(201 + r)}, {s("bed"), xbase::decimal(1)}});
+        d.open();
+        for (int p = 1; p <= d.host->page_total(); ++p)
+            if (d.host->page_class(p) == u"a_calendar16")
+                d.host->activate_page(p);
+        auto* gantt = dynamic_cast<plan::a_calendar16*>(d.host->active_grid());
+        auto* firm = d.host->findChild<nelvcmdfirm*>(s("cmdFirm"));
+        QVERIFY(gantt && firm);
+        gantt->schedule().set_top_row(5);
+        QCOMPARE(gantt->schedule().top_row(), 5);
+        d.host->refreshdata();
+        QCOMPARE(gantt->schedule().top_row(), 5);  // the same house keeps its place
+        QVERIFY(firm->user(s("001002")));
+        QCOMPARE(d.host->cfirm, s("002"));
+        QCOMPARE(gantt->rows().front().room.trimmed(), s("201"));
+        QCOMPARE(gantt->schedule().top_row(), 0);
+    }
+
     void room_type_bar()
     {
         plan_desk d(6, false);
