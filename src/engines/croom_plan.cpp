@@ -203,32 +203,25 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         }
     };
 
-    struct head {
-        long long bg = white, fg = 0;
-        QString text;
-    };
-    std::map<QString, head> heads;
-    auto head_of = [&](const QString& ident) -> const head& {
-        auto it = heads.find(ident);
-        if (it != heads.end())
-            return it->second;
-        head h;
-        s.read_rows(QStringLiteral("SELECT bgcolor, fgcolor, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                    {xbase::value(r.org), xbase::value(r.firm), xbase::value(ident)}, [&](const std::vector<xbase::value>& v) {
-                        h.bg = v[0].number().to_int();
-                        h.fg = v[1].number().to_int();
-                        h.text = xbase::rtrim(v[2].text()) + u'/' + v[3].text().trimmed().remove(u' ');
-                        return false;
-                    });
-        return heads.emplace(ident, h).first->second;
-    };
-
-    // Bookings in period order; a booking that began long before the first day still counts.
-    QString columns = QStringLiteral("ident, period1, period2, croom, slotstart, slotend, cancelcr");
+    // Bookings in period order: those of the 30 days before the first day on through the
+    // last by the period index, after those that began earlier and still reach into the
+    // window (found in the index, which covers the end). Each with its reservation's colours,
+    // match code and number, read with it.
+    QString columns = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr");
     for (int k = 1; k <= 24; ++k)
-        columns += QStringLiteral(", own%1").arg(k, 2, 10, QLatin1Char('0'));
-    s.read_rows(QStringLiteral("SELECT %1 FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 <= ? AND period2 >= ? ORDER BY period1, ident, croom").arg(columns),
-                {xbase::value(r.org), xbase::value(r.firm), xbase::value(last), xbase::value(first)}, [&](const std::vector<xbase::value>& v) {
+        columns += QStringLiteral(", c.own%1").arg(k, 2, 10, QLatin1Char('0'));
+    columns += QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
+    const QString from = QStringLiteral("SELECT %1 FROM s_reser_cr c LEFT JOIN s_reser h ON h.org = c.org AND h.firm = c.firm AND h.ident = c.ident "
+                                        "WHERE c.org = ? AND c.firm = ? AND ")
+                             .arg(columns);
+    const date back = first.add_days(-30);
+    const std::vector<xbase::value> house_params{xbase::value(r.org), xbase::value(r.firm)};
+    auto with = [&](std::initializer_list<xbase::value> more) {
+        std::vector<xbase::value> p = house_params;
+        p.insert(p.end(), more);
+        return p;
+    };
+    const auto take = [&](const std::vector<xbase::value>& v) {
                     if (v[6].text() == u"Y")
                         return true;
                     const QString ident = v[0].text(), room = v[3].text();
@@ -237,7 +230,9 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
                     const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
                     const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
-                    const head& h = head_of(ident);
+                    const long long h_bg = v[31].is_null() ? white : v[31].number().to_int();
+                    const long long h_fg = v[32].is_null() ? 0 : v[32].number().to_int();
+                    const QString h_text = v[33].is_null() ? QString() : xbase::rtrim(v[33].text()) + u'/' + v[34].text().trimmed().remove(u' ');
                     for (int j = 0; j <= span; ++j) {
                         const date day = p1.add_days(j);
                         auto rs = of_day.find({room, day});
@@ -266,9 +261,9 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                             }
                             croom_row& row = rows[at];
                             row.ident[k] = ident;
-                            row.bgcolor[k] = h.bg;
-                            row.fgcolor[k] = h.fg;
-                            row.section[k] = flag == u"+" ? QStringLiteral("++") : flag == u"-" ? QStringLiteral("--") : h.text;
+                            row.bgcolor[k] = h_bg;
+                            row.fgcolor[k] = h_fg;
+                            row.section[k] = flag == u"+" ? QStringLiteral("++") : flag == u"-" ? QStringLiteral("--") : h_text;
                             const QString hierarchy = row.hierarchy;
                             if (hierarchy == u"1")
                                 block(subs_of, room, day, int(k));
@@ -277,7 +272,11 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         }
                     }
                     return true;
-                });
+    };
+    s.read_rows(from + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"), with({xbase::value(back), xbase::value(first)}),
+                take);
+    s.read_rows(from + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+                with({xbase::value(back), xbase::value(last), xbase::value(first)}), take);
     std::stable_sort(rows.begin(), rows.end(), [](const croom_row& a, const croom_row& b) {
         return std::tie(a.croomorder, a.croom, a.regdate) < std::tie(b.croomorder, b.croom, b.regdate);
     });
