@@ -2523,7 +2523,7 @@ private slots:
     void programme_page_icons_and_attraction_picker()
     {
         NEEDS("voucher_found_and_opened");
-        DO(*desk1, key(QStringLiteral("Alt+R V")));
+        DO(*desk1, click(QStringLiteral("s_voucher")));  // the lookup, still open behind
         SEES(*desk1, "form", "Voucher lookup");
         DO(*desk1, type_over(QStringLiteral("vx7k2")));
         DO(*desk1, key(QStringLiteral("Return")));
@@ -2552,6 +2552,9 @@ private slots:
         SEES(*desk1, "text cmdAdd", "Add");
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = 'R' AND ident = ?"), "1",
                xbase::value(QStringLiteral("00100200000001001")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, click(QStringLiteral("s_voucher")));
+        SEES(*desk1, "form", "Voucher lookup");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }

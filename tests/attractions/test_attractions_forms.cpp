@@ -153,7 +153,10 @@ void test_attractions_forms::package_calendar_by_mouse()
     QVERIFY(f.bar->editmode());
     QVERIFY(!cal.readonly);
     box = box_of(cal, 1);
-    // a press and release on the spot selects the event alone and moves nothing
+    // a press and release on the spot selects the event alone and moves nothing; the editor
+    // shows it though the focus stays in its attraction box
+    f.S_attrevent_edit1->i_attract->setFocus();
+    QTRY_VERIFY(f.S_attrevent_edit1->i_attract->hasFocus());
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QCOMPARE(cal.selection().size(), 1);
     QVERIFY(f.session().at(s("s_attrevent")).on_row());

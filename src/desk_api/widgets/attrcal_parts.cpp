@@ -45,9 +45,11 @@ void paint_state_icon(QPainter& p, const QRect& r, const QString& icon)
     p.setBrush(warn ? QColor(255, 200, 0) : upd ? QColor(255, 140, 140) : fresh ? QColor(200, 230, 255) : QColor(200, 255, 200));
     p.setPen(Qt::black);
     p.drawRect(r);
-    p.drawText(r, Qt::AlignCenter, warn ? QStringLiteral("!") : icon.contains(u"lock") ? QStringLiteral("L")
-                                                              : icon.contains(u"vou")    ? QStringLiteral("V")
-                                                                                         : QStringLiteral("O"));
+    p.drawText(r, Qt::AlignCenter, warn                     ? QStringLiteral("!")
+                                   : icon == u"imgunlock"   ? QStringLiteral("U")
+                                   : icon.contains(u"lock") ? QStringLiteral("L")
+                                   : icon.contains(u"vou")  ? QStringLiteral("V")
+                                                            : QStringLiteral("O"));
 }
 
 QPixmap state_icon(const QString& icon)

@@ -95,8 +95,10 @@ s_attrevent_edit::s_attrevent_edit(nelvform& form, const QString& name, bool pac
     rows.push_back(label(d_regdate, "d_regdate").indented());
     if (!packdef) {
         rows.push_back(label(d_pack, "d_pack").indented());
-        rows.push_back(check(QStringLiteral("lock")).in(QStringLiteral("s_attrevent")).unbound().into(i_lock).valid([this] { toggle_lock(); }));
-        rows.push_back(row(QString(), {label(imglock, "imglock"), label(imgunlock, "imgunlock"), stretch()}));
+        rows.push_back(row(QStringLiteral("lock"), {check(QStringLiteral("lock")).in(QStringLiteral("s_attrevent")).unbound().into(i_lock).valid([this] {
+                                                         toggle_lock();
+                                                     }),
+                                                     label(imglock, "imglock"), label(imgunlock, "imgunlock"), stretch()}));
     }
     rows.push_back(buttons({button(i_attrdel, "i_attrdel", "Delete", [this] { delete_event(); }),
                             button(i_attrcpy, "i_attrcpy", "Copy", [this] { copy_event(); }),

@@ -74,6 +74,8 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     };
     using namespace forms;
     header = std::make_unique<page_header>(form, true);
+    // the page follows every refresh of the form: another reservation or path, the edit mode
+    header->refreshed = [this] { refresh_page(); };
     const auto prompt = [this, &form](QLabel*& out, const char* row) {
         out = new QLabel(form.nelv1.readlabel(QStringLiteral("LA"), QString::fromLatin1(row)) ? form.nelv1.label().trimmed() : QString::fromLatin1(row), this);
         out->setObjectName(QString::fromLatin1(row));
