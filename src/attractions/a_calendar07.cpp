@@ -10,6 +10,8 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
 namespace attractions {
@@ -101,6 +103,7 @@ void a_calendar07::fillgrid()
     r.first = host_.first_day();
     r.nights = std::clamp(host_.nights(), 0, 31);
     r.cols = model.cols;
+    r.seatplan = host_.seatplan();
     r.slotstart = [this](const QString& t) { return slot_start(slots_, t); };
     r.slotend = [this](const QString& t) { return slot_end(slots_, t); };
     setUpdatesEnabled(false);
@@ -139,9 +142,59 @@ void a_calendar07::mousePressEvent(QMouseEvent* e)
         desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, c, ident, 0, true, QString());
 }
 
-void a_calendar07::report(const QString& mode)
+db::cursor& a_calendar07::print_rows()
 {
-    desk_api::page_report(host_, *this, QStringLiteral("r_calendar07"), QStringLiteral("a_calender07"), QStringLiteral("w_croomres")).run(mode);
+    // The rows as shown, as w_croomres, for the layout (remade for every output).
+    db::session& s = host_.session();
+    const QString alias = QStringLiteral("w_croomres");
+    if (s.is_open(alias))
+        s.close(alias);
+    QString def = QStringLiteral("table w_croomres\nfield croom C 20\nfield croomorder C 10\nfield regdate D\nfield seatn N 5 0\n"
+                                 "field hierarchy C 1\nfield descript C 60\nfield overbooked C 1\n");
+    for (int i = 1; i <= 24; ++i)
+        def += QStringLiteral("field section%1 C 40\nfield ident%2 C 17\nfield bgcolor%2 N 8 0\nfield fgcolor%2 N 8 0\n")
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(i);
+    db::cursor& c = s.create_work(alias, db::table_def::parse(def, QStringLiteral("temp")));
+    for (const croom_row& r : model.rows) {
+        c.append();
+        c.replace(QStringLiteral("croom"), r.croom);
+        c.replace(QStringLiteral("croomorder"), r.croomorder);
+        c.replace(QStringLiteral("regdate"), r.regdate);
+        c.replace(QStringLiteral("seatn"), xbase::decimal(r.seatn));
+        c.replace(QStringLiteral("hierarchy"), r.hierarchy);
+        c.replace(QStringLiteral("descript"), r.descript);
+        c.replace(QStringLiteral("overbooked"), r.overbooked);
+        for (int i = 0; i < model.cols; ++i) {
+            c.replace(QStringLiteral("section%1").arg(i + 1, 2, 10, QLatin1Char('0')), r.section[size_t(i)]);
+            c.replace(QStringLiteral("ident%1").arg(i + 1), r.ident[size_t(i)]);
+            c.replace(QStringLiteral("bgcolor%1").arg(i + 1), xbase::decimal(r.bgcolor[size_t(i)]));
+            c.replace(QStringLiteral("fgcolor%1").arg(i + 1), xbase::decimal(r.fgcolor[size_t(i)]));
+        }
+    }
+    c.save();
+    c.go_top();
+    return c;
 }
+
+std::unique_ptr<desk_api::page_report> a_calendar07::output()
+{
+    print_rows();
+    auto out = std::make_unique<desk_api::page_report>(host_, *this, QStringLiteral("r_calendar07"), QStringLiteral("a_calender07"),
+                                                       QStringLiteral("w_croomres"));
+    // the column captions as the page shows them; the sections beyond the shown ones blank
+    const QStringList heads = model.headers;
+    const int cols = model.cols;
+    const auto head = [heads](int i) { return xbase::value(i < heads.size() ? heads.at(i) : QString()); };
+    out->self().property(QStringLiteral("head_croom"), [head] { return head(0); });
+    out->self().property(QStringLiteral("head_seatn"), [head] { return head(1); });
+    out->self().property(QStringLiteral("head_regdate"), [head] { return head(2); });
+    for (int i = 1; i <= 24; ++i)
+        out->self().property(QStringLiteral("head_section%1").arg(i, 2, 10, QLatin1Char('0')),
+                             [head, i, cols] { return i <= cols ? head(2 + i) : xbase::value(QString()); });
+    return out;
+}
+
+void a_calendar07::report(const QString& mode) { output()->run(mode); }
 
 }  // namespace attractions

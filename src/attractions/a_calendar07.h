@@ -5,6 +5,8 @@
 // reservation menu. The page only reads.
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QTableView>
 
@@ -13,6 +15,10 @@
 
 namespace desk_api {
 class page_host;
+class page_report;
+}  // namespace desk_api
+namespace db {
+class cursor;
 }
 
 namespace attractions {
@@ -43,6 +49,9 @@ public:
 
     void fillgrid() override;
     void report(const QString& mode) override;
+    // The output of the page: the layout "r_calendar07" over the rows as shown (w_croomres),
+    // with the column captions as p_self.head_croom, head_seatn, head_regdate, head_section01..24.
+    std::unique_ptr<desk_api::page_report> output();
     QString class_name() const override { return QStringLiteral("a_calendar07"); }
     // The reservation of a section cell, empty for a free, grey or blocked one.
     QString ident_at(const QModelIndex& index) const;
@@ -53,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    db::cursor& print_rows();
     desk_api::page_host& host_;
     QString slots_;
 };

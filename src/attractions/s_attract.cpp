@@ -4,6 +4,8 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvtextbox.h"
+
+#include <QPushButton>
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -19,10 +21,11 @@ const xbase::date reference_day = xbase::date::from_ymd(100, 1, 1);
 
 }  // namespace
 
-s_attract::s_attract(QWidget* parent)
+s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
     : forms::config_editor(QStringLiteral("s_attract"), {QStringLiteral("s_attract"), QStringLiteral("s_attract"), QStringLiteral("s_attract1"),
                                                          QStringLiteral("lkey"), false, QStringLiteral("lkey"), true},
-                           parent)
+                           parent),
+      paste(*this, std::move(o))
 {
     lorgfirm = true;
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
@@ -55,6 +58,28 @@ s_attract::s_attract(QWidget* parent)
                                text(QStringLiteral("bcolor")), text(QStringLiteral("fcolor")), memo(QStringLiteral("directions")).height(80),
                                stamps()})));
     set_designed_size(760, 520);
+    bar->hooks.buttonrefresh = [this] { paste.refresh(*bar); };
+    connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] {
+        const db::cursor& a = session().at(QStringLiteral("s_attract"));
+        if (a.on_row())
+            paste.paste(a.text(QStringLiteral("attract")));
+    });
+    // a picker stands on the code its input holds, else on the next one
+    on_start([this] {
+        paste.match_caller_window();
+        db::cursor& a = session().at(QStringLiteral("s_attract"));
+        if (paste.typed().isEmpty() || a.order() != u"lkey")
+            return;
+        a.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(paste.typed(), 8).left(8));
+        if (!a.eof())
+            bar->navrefresh();
+    });
+}
+
+void s_attract::load()
+{
+    forms::config_editor::load();
+    paste.take_house();
 }
 
 bool s_attract::enter_begin(const QString& typed)

@@ -1,5 +1,6 @@
 #include "attractions/s_attrpack.h"
 
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "desk_api/widgets/a_attrcal.h"
@@ -14,10 +15,11 @@
 
 namespace attractions {
 
-s_attrpack::s_attrpack(QWidget* parent)
+s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
     : forms::config_editor(QStringLiteral("s_attrpack"), {QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack"), QStringLiteral("s_attrpack1"),
                                                           QStringLiteral("lkey"), false, QStringLiteral("lkey"), true},
-                           parent)
+                           parent),
+      paste(*this, std::move(o))
 {
     lorgfirm = true;
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
@@ -84,7 +86,21 @@ s_attrpack::s_attrpack(QWidget* parent)
     };
     // The days shown start as one more than the last template day of the package the form
     // opens on, when it has templates.
+    bar->hooks.buttonrefresh = [this] { paste.refresh(*bar); };
+    connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] {
+        const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+        if (p.on_row())
+            paste.paste(p.text(QStringLiteral("pack")));
+    });
     on_start([this] {
+        paste.match_caller_window();
+        // a picker stands on the package its input holds, else on the next one
+        db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+        if (!paste.typed().isEmpty() && p.order() == u"lkey") {
+            p.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(paste.typed(), 8).left(8));
+            if (!p.eof())
+                bar->navrefresh();
+        }
         if (!session().at(QStringLiteral("s_attrpack")).on_row())
             return;
         int last = -1;
@@ -99,6 +115,12 @@ s_attrpack::s_attrpack(QWidget* parent)
             nights->setValue(std::min(last + 1, 31));
     });
     set_designed_size(980, 620);
+}
+
+void s_attrpack::load()
+{
+    forms::config_editor::load();
+    paste.take_house();
 }
 
 QString s_attrpack::package_key() const

@@ -1,9 +1,11 @@
 // s_attrpack: the attraction packages of a house with their template events (s_attrevent
 // type "P"), edited on the attraction calendar by day offset and in the event editor, and
 // saved with the package in the bar's one transaction. A copy takes the source's templates
-// under the new code; a deleted package takes its templates with it.
+// under the new code; a deleted package takes its templates with it. Opened for another
+// form's package input it pastes the current package code there (forms::code_paste).
 #pragma once
 
+#include "framework/forms/code_paste.h"
 #include "framework/forms/config_editor.h"
 
 class QSpinBox;
@@ -17,7 +19,8 @@ class s_attrpack : public forms::config_editor {
     Q_OBJECT
 
 public:
-    explicit s_attrpack(QWidget* parent = nullptr);
+    explicit s_attrpack(forms::code_paste::opening o = {}, QWidget* parent = nullptr);
+    void load() override;
     void refresh_form() override;
     // The days the calendar shows (capped at 31).
     void set_days(int days);
@@ -26,6 +29,7 @@ public:
     a_attrcal* A_attrcal1 = nullptr;
     s_attrevent_edit* S_attrevent_edit1 = nullptr;
     QSpinBox* nights = nullptr;
+    forms::code_paste paste;
 
 private:
     void set_editor_context();

@@ -39,6 +39,9 @@ public:
     virtual QString guest_r() const = 0;
     // The report variant chosen in the tool bar, without trailing blanks.
     virtual QString report_variant() const = 0;
+    // The seat plan chosen in the host's seat-plan picker (i_seatplan, shown while the
+    // meeting-room plan is the active page); empty for a host without one.
+    virtual QString seatplan() const { return {}; }
     // The frame of the pages; null before the window is built.
     virtual nelvpageframe* frame() const = 0;
     // Every page grid flagged for a full rebuild, the active one filled.

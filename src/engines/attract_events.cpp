@@ -53,13 +53,6 @@ attraction_limits limits_of(const db::cursor& a)
             a.text(QStringLiteral("boardslot")).trimmed()};
 }
 
-QString event_key(const QString& org, const QString& firm, const QString& type, const QString& ident, long long position,
-                  const QString& pack, long long attrpos)
-{
-    return org + firm + type + ident + engines::row_fields::str(xbase::decimal(position), 3) + pack +
-           engines::row_fields::str(xbase::decimal(attrpos), 3);
-}
-
 // The weight of an event of an attraction of that group size.
 long long weight(long long groupsize, long long numberat) { return groupsize > 1 ? 1 : numberat; }
 
@@ -88,7 +81,36 @@ std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans
         QString house, attract;
         date day;
     };
-    std::map<QString, row> rows;  // by event key
+    // The stored rows the buffer holds changed or deleted give way to its own image of them;
+    // they are few, so each read row is compared with them field by field (no key is built).
+    struct held {
+        QString org, firm, type, ident, pack;
+        long long position = 0, attrpos = 0;
+    };
+    std::vector<held> replaced;
+    std::vector<row> rows, added;
+    if (events_.has_pending()) {
+        const int f_org = events_.index_of(QStringLiteral("org")), f_firm = events_.index_of(QStringLiteral("firm"));
+        const int f_type = events_.index_of(QStringLiteral("type")), f_ident = events_.index_of(QStringLiteral("ident"));
+        const int f_pos = events_.index_of(QStringLiteral("position")), f_pack = events_.index_of(QStringLiteral("pack"));
+        const int f_attrpos = events_.index_of(QStringLiteral("attrpos")), f_attract = events_.index_of(QStringLiteral("attract"));
+        const int f_day = events_.index_of(QStringLiteral("regdate")), f_b = events_.index_of(QStringLiteral("btime"));
+        const int f_e = events_.index_of(QStringLiteral("etime")), f_n = events_.index_of(QStringLiteral("numberat"));
+        events_.visit_pending([&](const db::pending_view& p) {
+            if (!p.stored.empty()) {
+                const auto& v = p.stored;
+                replaced.push_back({v[size_t(f_org)].text(), v[size_t(f_firm)].text(), v[size_t(f_type)].text(), v[size_t(f_ident)].text(),
+                                    v[size_t(f_pack)].text(), v[size_t(f_pos)].number().to_int(), v[size_t(f_attrpos)].number().to_int()});
+            }
+            const auto& v = p.current;
+            const date day = v[size_t(f_day)].as_date();
+            if (p.deleted || v[size_t(f_type)].text() != u"R" || day < d1 || day > d2 ||
+                (!attract.isEmpty() && xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract)))
+                return;
+            added.push_back({v[size_t(f_b)].as_datetime(), v[size_t(f_e)].as_datetime(), v[size_t(f_n)].number().to_int(),
+                             v[size_t(f_org)].text() + v[size_t(f_firm)].text(), v[size_t(f_attract)].text(), day});
+        });
+    }
     QString sql = QStringLiteral("SELECT org, firm, type, ident, position, pack, attrpos, btime, etime, numberat, attract, regdate "
                                  "FROM s_attrevent WHERE type = ? AND regdate >= ? AND regdate <= ?");
     std::vector<xbase::value> params{xbase::value(QStringLiteral("R")), xbase::value(d1), xbase::value(d2)};
@@ -97,40 +119,20 @@ std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans
         params.emplace_back(attract);
     }
     s_.read_rows(sql, params, [&](const std::vector<xbase::value>& v) {
-        const QString org = v[0].text(), firm = v[1].text();
-        rows[event_key(org, firm, v[2].text(), v[3].text(), v[4].number().to_int(), v[5].text(), v[6].number().to_int())] =
-            {v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), org + firm, v[10].text(), v[11].as_date()};
+        for (const held& h : replaced)
+            if (h.ident == v[3].text() && h.attrpos == v[6].number().to_int() && h.position == v[4].number().to_int() && h.pack == v[5].text() &&
+                h.org == v[0].text() && h.firm == v[1].text() && h.type == v[2].text())
+                return true;
+        rows.push_back({v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), v[0].text() + v[1].text(), v[10].text(), v[11].as_date()});
         return true;
     });
-    if (events_.has_pending()) {
-        const int f_org = events_.index_of(QStringLiteral("org")), f_firm = events_.index_of(QStringLiteral("firm"));
-        const int f_type = events_.index_of(QStringLiteral("type")), f_ident = events_.index_of(QStringLiteral("ident"));
-        const int f_pos = events_.index_of(QStringLiteral("position")), f_pack = events_.index_of(QStringLiteral("pack"));
-        const int f_attrpos = events_.index_of(QStringLiteral("attrpos")), f_attract = events_.index_of(QStringLiteral("attract"));
-        const int f_day = events_.index_of(QStringLiteral("regdate")), f_b = events_.index_of(QStringLiteral("btime"));
-        const int f_e = events_.index_of(QStringLiteral("etime")), f_n = events_.index_of(QStringLiteral("numberat"));
-        auto key_of = [&](const std::vector<xbase::value>& v) {
-            return event_key(v[size_t(f_org)].text(), v[size_t(f_firm)].text(), v[size_t(f_type)].text(), v[size_t(f_ident)].text(),
-                             v[size_t(f_pos)].number().to_int(), v[size_t(f_pack)].text(), v[size_t(f_attrpos)].number().to_int());
-        };
-        events_.visit_pending([&](const db::pending_view& p) {
-            if (!p.stored.empty())
-                rows.erase(key_of(p.stored));
-            const auto& v = p.current;
-            const date day = v[size_t(f_day)].as_date();
-            if (p.deleted || v[size_t(f_type)].text() != u"R" || day < d1 || day > d2 ||
-                (!attract.isEmpty() && xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract)))
-                return;
-            rows[key_of(v)] = {v[size_t(f_b)].as_datetime(), v[size_t(f_e)].as_datetime(), v[size_t(f_n)].number().to_int(),
-                               v[size_t(f_org)].text() + v[size_t(f_firm)].text(), v[size_t(f_attract)].text(), day};
-        });
-    }
+    rows.insert(rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     // Each house's attraction of that code decides the weight of its events.
     std::map<QString, long long> groupsize;
     db::order_guard keep(attractions_);
     attractions_.set_order(QStringLiteral("lkey"));
     std::map<std::pair<QString, date>, std::vector<load_span>> out;
-    for (const auto& [key, r] : rows) {
+    for (const row& r : rows) {
         const QString at = r.house + r.attract;
         auto g = groupsize.find(at);
         if (g == groupsize.end()) {
@@ -267,12 +269,27 @@ void attract_events::removepackage(const path_info& path, const QString& pack)
 
 std::vector<attract_events::offered_package> attract_events::offered(const path_info& path) const
 {
+    // The billed quantity of each article of the reservation: the form's bill lines as they
+    // stand (unsaved ones too) where the session holds them, else the stored ones.
+    std::map<QString, xbase::decimal> billed;
+    const QString reser = path.org + path.firm + path.ident;
+    if (db::cursor* lines = s_.find(QStringLiteral("s_journal"))) {
+        db::order_guard keep(*lines);
+        lines->set_order(QStringLiteral("ident"));
+        if (lines->seek(reser))
+            for (; lines->on_row() && lines->key_value().text().startsWith(reser); lines->skip())
+                billed[lines->text(QStringLiteral("article"))] += lines->number(QStringLiteral("jquantity"));
+    } else {
+        s_.read_rows(QStringLiteral("SELECT article, SUM(jquantity) FROM s_journal WHERE org = ? AND firm = ? AND ident = ? GROUP BY article"),
+                     {xbase::value(path.org), xbase::value(path.firm), xbase::value(path.ident)}, [&](const std::vector<xbase::value>& v) {
+                         billed[v[0].text()] += v[1].number();
+                         return true;
+                     });
+    }
     std::vector<offered_package> out;
-    s_.read_rows(QStringLiteral("SELECT p.pack, p.descript, SUM(j.jquantity) FROM s_journal j JOIN s_attrpack p ON p.org = j.org AND "
-                                "p.firm = j.firm AND p.article = j.article WHERE j.org = ? AND j.firm = ? AND j.ident = ? "
-                                "GROUP BY p.pack, p.descript ORDER BY p.pack"),
-                 {xbase::value(path.org), xbase::value(path.firm), xbase::value(path.ident)}, [&](const std::vector<xbase::value>& v) {
-                     if (v[2].number() > xbase::decimal(0))
+    s_.read_rows(QStringLiteral("SELECT pack, descript, article FROM s_attrpack WHERE org = ? AND firm = ? ORDER BY pack"),
+                 {xbase::value(path.org), xbase::value(path.firm)}, [&](const std::vector<xbase::value>& v) {
+                     if (const auto it = billed.find(v[2].text()); !v[2].text().trimmed().isEmpty() && it != billed.end() && it->second > xbase::decimal(0))
                          out.push_back({v[0].text(), xbase::rtrim(v[1].text()), 0});
                      return true;
                  });

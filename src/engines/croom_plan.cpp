@@ -33,18 +33,6 @@ db::cursor* optional_table(db::session& s, const QString& table, const QString& 
     }
 }
 
-QString field_text(const db::cursor& c, const char* field)
-{
-    const int f = c.field_index(QString::fromLatin1(field));
-    return f < 0 ? QString() : c.get_text(f);
-}
-
-date field_date(const db::cursor& c, const char* field)
-{
-    const int f = c.field_index(QString::fromLatin1(field));
-    return f < 0 ? date() : c.day(QString::fromLatin1(field));
-}
-
 }  // namespace
 
 namespace {
@@ -100,18 +88,16 @@ int slot_end(const QString& sections, const QString& time)
     return 25;
 }
 
-std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
-{
-    std::vector<croom_row> rows;
-    const int n = std::clamp(r.nights, 0, 31);
-    const int cols = std::clamp(r.cols, 1, 24);
-    const date first = r.first, last = first.add_days(n);
-    const QString house = r.org + r.firm;
+namespace {
 
-    // Closed days: a closing that begins on the last shown day greys it too; one that keeps
-    // meeting rooms open begins a day later for them.
+// The shown days on which the house is closed for meeting rooms: a closing that begins on
+// the last shown day greys it too; one that keeps meeting rooms open begins a day later for
+// them.
+std::vector<bool> closed_days(db::session& s, const QString& org, const QString& firm, date first, int n)
+{
+    const date last = first.add_days(n);
     std::vector<bool> closed(size_t(n + 1), false);
-    s.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), {xbase::value(r.org), xbase::value(r.firm)},
+    s.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
                 [&](const std::vector<xbase::value>& v) {
                     const date from = v[0].as_date(), to = v[1].as_date();
                     const int d = v[2].is_logical() && v[2].logical() ? 1 : 0;
@@ -124,38 +110,86 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     }
                     return true;
                 });
+    return closed;
+}
 
-    // Rooms, in croom order, valid on a shown day and not hidden.
-    std::map<std::pair<QString, date>, std::vector<size_t>> of_day;  // the rows of a room and day, main first
+// The seats of each room in the chosen seat plan, one read for every room.
+std::map<QString, long long> seats_in(db::session& s, const croom_request& r)
+{
+    std::map<QString, long long> seats;
+    s.read_rows(QStringLiteral("SELECT croom, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND seatplan = ?"),
+                {xbase::value(r.org), xbase::value(r.firm), xbase::value(xbase::padr(r.seatplan, 2).left(2))}, [&](const std::vector<xbase::value>& v) {
+                    seats[v[0].text()] = v[1].number().to_int();
+                    return true;
+                });
+    return seats;
+}
+
+}  // namespace
+
+std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
+{
+    std::vector<croom_row> rows;
+    const int n = std::clamp(r.nights, 0, 31);
+    const int cols = std::clamp(r.cols, 1, 24);
+    const date first = r.first, last = first.add_days(n);
+
+    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
+
+    // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
+    // holds the rows of a room on a day, the main row first.
+    const size_t days = size_t(n + 1);
+    std::vector<std::vector<size_t>> day_rows;
+    std::map<QString, size_t> room_of;  // room code -> its number
+    std::vector<std::pair<QString, QString>> room_keys;  // croomorder, croom: the display order
     db::cursor* rooms = optional_table(s, QStringLiteral("s_croom"), QStringLiteral("cp_croom"));
     db::cursor* seats = optional_table(s, QStringLiteral("s_croom_p"), QStringLiteral("cp_croom_p"));
-    if (rooms && rooms->seek(house))
-        for (; rooms->on_row() && rooms->key_value().text().startsWith(house); rooms->skip()) {
-            if (field_text(*rooms, "hide") == u"Y")
-                continue;
-            const date dfrom = field_date(*rooms, "dfrom"), dto = field_date(*rooms, "dto");
-            if (!(dto.empty() || dto >= first) || dfrom > last)
-                continue;
-            croom_row base;
-            base.croom = rooms->text(QStringLiteral("croom"));
-            base.croomorder = field_text(*rooms, "croomorder");
-            base.hierarchy = field_text(*rooms, "hierarchy");
-            base.descript = rooms->text(QStringLiteral("descript"));
-            if (seats && seats->seek(house + base.croom + xbase::padr(r.seatplan, 2).left(2), db::seek_mode::exact))
-                base.seatn = seats->number(QStringLiteral("seatn")).to_int();
-            for (int i = 0; i <= n; ++i) {
-                croom_row row = base;
-                row.regdate = first.add_days(i);
-                const bool invalid = (!dto.empty() && dto < row.regdate) || dfrom > row.regdate;
-                if (closed[size_t(i)] || invalid)
-                    for (int k = 0; k < cols; ++k)
-                        row.bgcolor[size_t(k)] = grey;
-                of_day[{row.croom, row.regdate}].push_back(rows.size());
-                rows.push_back(std::move(row));
-            }
-        }
+    const std::map<QString, long long> seats_of = seats ? seats_in(s, r) : std::map<QString, long long>();
+    // One read of the rooms; the fields an older installation may lack read as blank.
+    QStringList picked{QStringLiteral("croom"), QStringLiteral("descript")};
+    for (const char* f : {"croomorder", "hierarchy", "hide", "dfrom", "dto"})
+        picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
+    if (rooms)
+        s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
+                    {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
+                        const auto text = [&v](size_t i) { return v[i].is_text() ? v[i].text() : QString(); };
+                        const auto day = [&v](size_t i) { return v[i].is_date() ? v[i].as_date() : date(); };
+                        if (text(4) == u"Y")
+                            return true;
+                        const date dfrom = day(5), dto = day(6);
+                        if (!(dto.empty() || dto >= first) || dfrom > last)
+                            return true;
+                        croom_row base;
+                        base.croom = text(0);
+                        base.descript = text(1);
+                        base.croomorder = text(2);
+                        base.hierarchy = text(3);
+                        if (const auto it = seats_of.find(base.croom); it != seats_of.end())
+                            base.seatn = it->second;
+                        room_of.emplace(base.croom, room_keys.size());
+                        room_keys.emplace_back(base.croomorder, base.croom);
+                        for (int i = 0; i <= n; ++i) {
+                            croom_row row = base;
+                            row.regdate = first.add_days(i);
+                            const bool invalid = (!dto.empty() && dto < row.regdate) || dfrom > row.regdate;
+                            if (closed[size_t(i)] || invalid)
+                                for (int k = 0; k < cols; ++k)
+                                    row.bgcolor[size_t(k)] = grey;
+                            day_rows.push_back({rows.size()});
+                            rows.push_back(std::move(row));
+                        }
+                        return true;
+                    });
     if (rows.empty())
         return rows;
+    // The slot of a room on a day; nullptr when the room or the day is not shown.
+    auto slot_of = [&](const QString& room, date day) -> std::vector<size_t>* {
+        const auto it = room_of.find(room);
+        const long long offset = day - first;
+        if (it == room_of.end() || offset < 0 || offset > n)
+            return nullptr;
+        return &day_rows[it->second * days + size_t(offset)];
+    };
 
     auto addnew = [&](size_t like) {
         croom_row row;
@@ -164,7 +198,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         row.descript = m.descript, row.seatn = m.seatn;
         row.overbooked = QStringLiteral("*");
         row.bgcolor.fill(grey);
-        of_day[{row.croom, row.regdate}].push_back(rows.size());
+        slot_of(row.croom, row.regdate)->push_back(rows.size());
         rows.push_back(std::move(row));
         return rows.size() - 1;
     };
@@ -182,53 +216,47 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     auto block = [&](const std::multimap<QString, QString>& links, const QString& room, date day, int k) {
         const auto [from, to] = links.equal_range(room);
         for (auto it = from; it != to; ++it) {
-            auto rs = of_day.find({it->second, day});
-            if (rs == of_day.end())
+            std::vector<size_t>* rs = slot_of(it->second, day);
+            if (!rs)
                 continue;
-            size_t at = rs->second.front();
+            size_t at = rs->front();
             const QString& held = rows[at].ident[size_t(k)];
             if (!(held.trimmed().isEmpty() || held == u"S")) {
                 bool found = false;
-                for (size_t next : rs->second)
+                for (size_t next : *rs)
                     if (const QString& h = rows[next].ident[size_t(k)]; h.trimmed().isEmpty() || h == u"S") {
                         at = next;
                         found = true;
                         break;
                     }
                 if (!found)
-                    at = addnew(rs->second.front());
+                    at = addnew(rs->front());
             }
             rows[at].ident[size_t(k)] = QStringLiteral("S");
             rows[at].bgcolor[size_t(k)] = silver;
         }
     };
 
-    struct head {
-        long long bg = white, fg = 0;
-        QString text;
-    };
-    std::map<QString, head> heads;
-    auto head_of = [&](const QString& ident) -> const head& {
-        auto it = heads.find(ident);
-        if (it != heads.end())
-            return it->second;
-        head h;
-        s.read_rows(QStringLiteral("SELECT bgcolor, fgcolor, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                    {xbase::value(r.org), xbase::value(r.firm), xbase::value(ident)}, [&](const std::vector<xbase::value>& v) {
-                        h.bg = v[0].number().to_int();
-                        h.fg = v[1].number().to_int();
-                        h.text = xbase::rtrim(v[2].text()) + u'/' + v[3].text().trimmed().remove(u' ');
-                        return false;
-                    });
-        return heads.emplace(ident, h).first->second;
-    };
-
-    // Bookings in period order; a booking that began long before the first day still counts.
-    QString columns = QStringLiteral("ident, period1, period2, croom, slotstart, slotend, cancelcr");
+    // Bookings in period order: those of the 30 days before the first day on through the
+    // last by the period index, after those that began earlier and still reach into the
+    // window (found in the index, which covers the end). Each with its reservation's colours,
+    // match code and number, read with it.
+    // The 24 section flags come as one text (each flag one character, blank when free).
+    QString columns = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ");
     for (int k = 1; k <= 24; ++k)
-        columns += QStringLiteral(", own%1").arg(k, 2, 10, QLatin1Char('0'));
-    s.read_rows(QStringLiteral("SELECT %1 FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 <= ? AND period2 >= ? ORDER BY period1, ident, croom").arg(columns),
-                {xbase::value(r.org), xbase::value(r.firm), xbase::value(last), xbase::value(first)}, [&](const std::vector<xbase::value>& v) {
+        columns += QStringLiteral("%1c.own%2").arg(k > 1 ? QStringLiteral(" || ") : QString()).arg(k, 2, 10, QLatin1Char('0'));
+    columns += QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
+    const QString from = QStringLiteral("SELECT %1 FROM s_reser_cr c LEFT JOIN s_reser h ON h.org = c.org AND h.firm = c.firm AND h.ident = c.ident "
+                                        "WHERE c.org = ? AND c.firm = ? AND ")
+                             .arg(columns);
+    const date back = first.add_days(-30);
+    const std::vector<xbase::value> house_params{xbase::value(r.org), xbase::value(r.firm)};
+    auto with = [&](std::initializer_list<xbase::value> more) {
+        std::vector<xbase::value> p = house_params;
+        p.insert(p.end(), more);
+        return p;
+    };
+    const auto take = [&](const std::vector<xbase::value>& v) {
                     if (v[6].text() == u"Y")
                         return true;
                     const QString ident = v[0].text(), room = v[3].text();
@@ -237,38 +265,39 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
                     const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
                     const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
-                    const head& h = head_of(ident);
+                    const QString flags = v[7].is_text() ? v[7].text() : QString();
+                    const long long h_bg = v[8].is_null() ? white : v[8].number().to_int();
+                    const long long h_fg = v[9].is_null() ? 0 : v[9].number().to_int();
+                    const QString h_text = v[10].is_null() ? QString() : xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
                     for (int j = 0; j <= span; ++j) {
                         const date day = p1.add_days(j);
-                        auto rs = of_day.find({room, day});
-                        if (rs == of_day.end())
+                        if (!slot_of(room, day))
                             continue;
                         for (int i = 1; i <= cols; ++i) {
                             if ((j == 0 && i < sfirst) || (j == span && i > slast))
                                 continue;
-                            const QString flag = v[size_t(6 + i)].text();
-                            if (flag.trimmed().isEmpty())
+                            const QChar flag = i - 1 < flags.size() ? flags.at(i - 1) : u' ';
+                            if (flag == u' ')
                                 continue;
                             const size_t k = size_t(i - 1);
-                            size_t at = rs->second.front();
+                            std::vector<size_t>& rs = *slot_of(room, day);
+                            size_t at = rs.front();
                             if (!rows[at].ident[k].trimmed().isEmpty()) {
                                 bool found = false;
-                                for (size_t next : rs->second)
+                                for (size_t next : rs)
                                     if (rows[next].ident[k].trimmed().isEmpty()) {
                                         at = next;
                                         found = true;
                                         break;
                                     }
-                                if (!found) {
-                                    at = addnew(rs->second.front());
-                                    rs = of_day.find({room, day});
-                                }
+                                if (!found)
+                                    at = addnew(rs.front());
                             }
                             croom_row& row = rows[at];
                             row.ident[k] = ident;
-                            row.bgcolor[k] = h.bg;
-                            row.fgcolor[k] = h.fg;
-                            row.section[k] = flag == u"+" ? QStringLiteral("++") : flag == u"-" ? QStringLiteral("--") : h.text;
+                            row.bgcolor[k] = h_bg;
+                            row.fgcolor[k] = h_fg;
+                            row.section[k] = flag == u'+' ? QStringLiteral("++") : flag == u'-' ? QStringLiteral("--") : h_text;
                             const QString hierarchy = row.hierarchy;
                             if (hierarchy == u"1")
                                 block(subs_of, room, day, int(k));
@@ -277,11 +306,23 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         }
                     }
                     return true;
-                });
-    std::stable_sort(rows.begin(), rows.end(), [](const croom_row& a, const croom_row& b) {
-        return std::tie(a.croomorder, a.croom, a.regdate) < std::tie(b.croomorder, b.croom, b.regdate);
-    });
-    return rows;
+    };
+    s.read_rows(from + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"), with({xbase::value(back), xbase::value(first)}),
+                take);
+    s.read_rows(from + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+                with({xbase::value(back), xbase::value(last), xbase::value(first)}), take);
+    // Display order: croomorder + croom + day, each day's overbooking rows after its main row.
+    std::vector<size_t> order(room_keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return room_keys[a] < room_keys[b]; });
+    std::vector<croom_row> shown;
+    shown.reserve(rows.size());
+    for (size_t room : order)
+        for (size_t d = 0; d < days; ++d)
+            for (size_t at : day_rows[room * days + d])
+                shown.push_back(std::move(rows[at]));
+    return shown;
 }
 
 }  // namespace attractions

@@ -141,6 +141,20 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
         b->hide();
         period.push_back(widget(b));
     }
+    // The seat plan whose seats the meeting-room plan shows (code list "seatplan"); a choice
+    // refills that page.
+    i_seatplan_ = new QComboBox(this);
+    i_seatplan_->setObjectName(QStringLiteral("i_seatplan"));
+    i_seatplan_->addItem(QString(), QString());
+    i_seatplan_->hide();
+    connect(i_seatplan_, &QComboBox::activated, this, [this] {
+        if (desk_api::host_grid* g = active_grid(); g && g->class_name() == u"a_calendar07") {
+            g->cfrom = true;
+            g->crefresh = true;
+            g->fillgrid();
+        }
+    });
+    period.push_back(widget(i_seatplan_));
     // The automatic allocation, the optimiser and their deferred save; the undo of moves on
     // the day view. Page activations show them where they apply.
     QStringList held{QStringLiteral("cmdSave"), QStringLiteral("cmdAuto"), QStringLiteral("cmdOpt")};
@@ -499,6 +513,13 @@ void a_calendar::refresh_switches()
         return;
     const bool bed = g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16";
     const bool list = !g->list_menu_kind().isEmpty();
+    i_seatplan_->setVisible(g->class_name() == u"a_calendar07");
+    // the seat plans listed once, when the meeting-room page first shows
+    if (i_seatplan_->isVisibleTo(this) && i_seatplan_->count() == 1 && nelv1.code_list(QStringLiteral("SR"), QStringLiteral("seatplan")))
+        do {
+            const QString code = nelv1.c_code().text(QStringLiteral("code")).trimmed();
+            i_seatplan_->addItem(code + QStringLiteral("  ") + nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed(), code);
+        } while (nelv1.code_list(QStringLiteral("NR"), QStringLiteral("seatplan")));
     for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"}) {
         const bool menu = list && (qstrcmp(n, "cmdorder") == 0 || qstrcmp(n, "cmdtype") == 0);
         buttons_[QString::fromLatin1(n)]->setVisible((bed || menu) && !buttons_[QString::fromLatin1(n)]->invisible);
@@ -706,6 +727,8 @@ void a_calendar::makebar()
         bar->show();
     }
 }
+
+QString a_calendar::seatplan() const { return i_seatplan_ ? i_seatplan_->currentData().toString() : QString(); }
 
 void a_calendar::recompute()
 {

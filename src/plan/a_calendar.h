@@ -61,6 +61,7 @@ public:
     void makebar();
     // The report variant chosen in the tool bar, without trailing blanks.
     QString report_variant() const override;
+    QString seatplan() const override;
 
     // --- operations ---------------------------------------------------------------
     // Every page grid flagged for a full rebuild, the active one filled.
@@ -149,6 +150,7 @@ private:
     QLabel* d_weekday2_ = nullptr;
     QLabel* quota_a_ = nullptr;
     QComboBox* i_report_ = nullptr;
+    QComboBox* i_seatplan_ = nullptr;  // the meeting-room plan's seat plan
     std::map<QString, nelvcmdbutton*> buttons_;
     nelvcmdfirm* firm_ = nullptr;
     std::map<int, desk_api::host_grid*> grids_;

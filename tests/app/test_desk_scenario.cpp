@@ -2627,6 +2627,70 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The programme page of MILLER's reservation, opened from his voucher: its head shows the
+    // reservation number and the path navigator. In an edit his boat trip, clicked, shows the
+    // voucher as given (its icon, not the one of a voucher still to give); New event and the
+    // attraction form opened by the picker button make a new event of the first attraction the
+    // form pastes. Undo drops it: the stored programme is unchanged.
+    void programme_page_icons_and_attraction_picker()
+    {
+        NEEDS("voucher_found_and_opened");
+        DO(*desk1, click(QStringLiteral("s_voucher")));  // the lookup, still open behind
+        SEES(*desk1, "form", "Voucher lookup");
+        DO(*desk1, type_over(QStringLiteral("vx7k2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_attrd", "Harbour boat trip");
+        DO(*desk1, click(QStringLiteral("cmdopenres")));
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        SEES(*desk1, "text i_reg", "1");
+        SEES(*desk1, "controls", "d_count");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("attrcalevent1")));
+        SEES_EXACTLY(*desk1, "text i_attract", "BOAT");
+        SEES(*desk1, "controls", "imgvou QLabel");
+        QVERIFY2(!desk1->send(QStringLiteral("controls")).text.contains(QLatin1String("imgvounew ")), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("i_attrnew")));
+        SEES_EXACTLY(*desk1, "text i_attract", "");
+        DO(*desk1, click(QStringLiteral("i_attradd")));
+        SEES(*desk1, "form", "Attractions");
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "form", "Reservations");
+        SEES_EXACTLY(*desk1, "text i_attract", "BOAT");
+        SEES_EXACTLY(*desk1, "text i_btime", "10:00");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));  // the changes go
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_attrevent WHERE type = 'R' AND ident = ?"), "1",
+               xbase::value(QStringLiteral("00100200000001001")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, click(QStringLiteral("s_voucher")));
+        SEES(*desk1, "form", "Voucher lookup");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The day view's meeting-room page: the seat plan picked in the period row's seat-plan
+    // box shows each room's seats for it; the page previews through its shipped layout.
+    void meeting_plan_seats_and_preview()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, send(QStringLiteral("tab Meeting rooms")));
+        SEES(*desk1, "state i_seatplan", "enabled");
+        SEES_EXACTLY(*desk1, "cell a_calendar07 0 Seats", "");
+        DO(*desk1, click(QStringLiteral("i_seatplan")));  // its list drops down
+        DO(*desk1, type(QStringLiteral("T")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell a_calendar07 0 Seats", "120");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "windows", "(output) *");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end attractions
     // --- the guest mirror
     // With the mirror set up (its password sealed by hqdesk itself under the installation's

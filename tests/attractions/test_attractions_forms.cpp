@@ -20,7 +20,12 @@
 #include "attractions/s_attrpack.h"
 #include "engines/attract_print.h"
 #include "fixtures/form_desk.h"
+#include "framework/forms/bound_combo.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvpageframe.h"
@@ -115,6 +120,8 @@ private slots:
     void package_picker_pastes();
     void voucher_lookup_data();
     void voucher_lookup();
+    void editor_offers_and_picks();
+    void package_form_pastes_its_code();
 };
 
 void test_attractions_forms::package_calendar_by_mouse()
@@ -146,7 +153,10 @@ void test_attractions_forms::package_calendar_by_mouse()
     QVERIFY(f.bar->editmode());
     QVERIFY(!cal.readonly);
     box = box_of(cal, 1);
-    // a press and release on the spot selects the event alone and moves nothing
+    // a press and release on the spot selects the event alone and moves nothing; the editor
+    // shows it though the focus stays in its attraction box
+    f.S_attrevent_edit1->i_attract->setFocus();
+    QTRY_VERIFY(f.S_attrevent_edit1->i_attract->hasFocus());
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QCOMPARE(cal.selection().size(), 1);
     QVERIFY(f.session().at(s("s_attrevent")).on_row());
@@ -400,6 +410,94 @@ void test_attractions_forms::voucher_lookup()
         QCOMPARE(f.d_numberat->text(), s("3"));
         QCOMPARE(f.d_name2->text(), s("Miller"));
     }
+}
+
+// The editor's choice of attraction: the house's attractions that are neither disabled nor
+// bound to a meal slot, by its list or by the attraction form opened as its picker, which
+// stands on the typed code, pastes the current one into the box (a new event with the
+// attraction's times) and closes; a code that is not offered is refused and makes nothing.
+void test_attractions_forms::editor_offers_and_picks()
+{
+    desk d;
+    d.attraction("OFF", "Old tour", 0, 0);
+    d.h.insert(s("s_attract"), {{s("attract"), value(s("BREAKF"))}, {s("attrd"), value(s("Breakfast"))}, {s("boardslot"), value(s("2"))}});
+    d.h.insert(s("s_attract"), {{s("attract"), value(s("ZOO"))}, {s("attrd"), value(s("Zoo"))}, {s("btime"), value(at(13))},
+                                {s("etime"), value(at(16))}});
+    d.h.session().execute(s("UPDATE s_attract SET disable = 'Y' WHERE attract = 'OFF'"));
+    d.h.insert(s("s_attrpack"), {{s("pack"), value(s("TOUR"))}});
+    d.ready();
+    attractions::s_attrpack f;
+    f.start();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.pages->setCurrentIndex(1);
+    attractions::s_attrevent_edit& ed = *f.S_attrevent_edit1;
+    QCOMPARE(ed.offered_codes(), (QStringList{s("BOAT"), s("WALK"), s("ZOO")}));
+    QCOMPARE(ed.i_attract->count(), 3);
+    // outside an edit neither the box nor its picker button works
+    QVERIFY(!ed.i_attradd->isEnabled());
+    QVERIFY(!ed.open_picker());
+    f.bar->cmdedit_click();
+    QVERIFY(ed.i_attradd->isEnabled());
+    for (const char* refused : {"OFF", "BREAKF", "NONE"})
+        QVERIFY2(!ed.choose_attraction(s(refused)), refused);
+    QVERIFY(!f.session().at(s("s_attrevent")).on_row());
+    // the picker on the package's house, on the code typed, or the next one
+    ed.i_attract->set_value(value(s("Y")));
+    QPointer<nelvform> picker = ed.open_picker();
+    QVERIFY(picker);
+    auto* form = qobject_cast<attractions::s_attract*>(picker.data());
+    QVERIFY(form);
+    QCOMPARE(form->session().at(s("s_attract")).text(s("attract")).trimmed(), s("ZOO"));
+    QVERIFY(!form->bar->cmdFirm || !form->bar->cmdFirm->isEnabled());
+    QCOMPARE(ed.open_picker(), picker.data());  // kept: the same window comes back
+    QPushButton* paste = form->bar->button(s("cmd1"));
+    QVERIFY(paste && paste->isEnabled());
+    QTest::mouseClick(paste, Qt::LeftButton);
+    QTRY_VERIFY(!picker);
+    db::cursor& e = f.session().at(s("s_attrevent"));
+    QVERIFY(e.on_row());
+    QCOMPARE(e.text(s("attract")).trimmed(), s("ZOO"));
+    QCOMPARE(ed.i_btime->value().text(), s("13:00"));
+    QCOMPARE(ed.i_etime->value().text(), s("16:00"));
+    // a picker whose caller leaves the edit may not paste
+    picker = ed.open_picker();
+    QVERIFY(picker);
+    f.bar->cmdedit_click(true);
+    form = qobject_cast<attractions::s_attract*>(picker.data());
+    form->bar->buttonrefresh();
+    QVERIFY(!form->bar->button(s("cmd1"))->isEnabled());
+    QVERIFY(!form->paste.paste(s("BOAT")));
+    picker->close();
+}
+
+// The package form opened for another form's package box pastes the current package code
+// into it and closes; without a target its button 1 stays off.
+void test_attractions_forms::package_form_pastes_its_code()
+{
+    desk d;
+    for (const char* p : {"ALPHA", "TOUR"})
+        d.h.insert(s("s_attrpack"), {{s("pack"), value(s(p))}});
+    d.ready();
+    attractions::s_attrpack plain;
+    plain.start();
+    QVERIFY(!plain.bar->button(s("cmd1"))->isEnabled());
+    // a caller of its own without a record bar: its box counts as taking input
+    nelvform caller(s("m_caller"));
+    auto* box = new nelvtextbox(s("i_pack"), &caller);
+    caller.start();
+    box->set_value(value(s("T")));
+    const value args[] = {value(s("001")), value(s("001")), value(s("i_pack")),
+                          value::of_object(forms::form_object::make(&caller, forms::form_object::ownership::borrowed))};
+    nelvform* f = forms::form_registry::make(s("s_attrpack"), args);
+    QVERIFY(f);
+    QPointer<nelvform> kept = f;
+    auto* packs = qobject_cast<attractions::s_attrpack*>(f);
+    QCOMPARE(packs->session().at(s("s_attrpack")).text(s("pack")).trimmed(), s("TOUR"));
+    QVERIFY(packs->bar->button(s("cmd1"))->isEnabled());
+    packs->bar->button(s("cmd1"))->click();
+    QTRY_VERIFY(!kept);
+    QCOMPARE(box->value().text().trimmed(), s("TOUR"));
 }
 
 QTEST_MAIN(test_attractions_forms)

@@ -395,6 +395,22 @@ void test_attract_events::packages_offered_and_pasted()
     // overwrite: the path's events of the package go
     d.store().removepackage(path, QStringLiteral("P2"));
     QCOMPARE(d.store().offered(path)[0].events, 0);
+    // the form's own bill lines count as they stand, unsaved ones too: P1's article billed
+    // once more and P2's taken back twice
+    db::cursor& lines = d.h.session().open(QStringLiteral("s_journal"), QStringLiteral("s_journal"), db::buffering::table);
+    lines.set_order(QStringLiteral("ident"));
+    QVERIFY(lines.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1"))));
+    std::vector<std::pair<int, xbase::value>> line;
+    for (int f = 0; f < lines.field_count(); ++f)
+        line.emplace_back(f, lines.get(f));
+    for (const auto& [article, quantity] : {std::pair{"ART1", 1}, std::pair{"ART2", -1}, std::pair{"ART2", -1}}) {
+        lines.append(line);
+        lines.replace(QStringLiteral("article"), QString::fromLatin1(article));
+        lines.replace(QStringLiteral("jquantity"), decimal(quantity));
+    }
+    offer = d.store().offered(path);
+    QCOMPARE(int(offer.size()), 1);
+    QCOMPARE(offer[0].pack.trimmed(), QStringLiteral("P1"));
 }
 
 QTEST_GUILESS_MAIN(test_attract_events)

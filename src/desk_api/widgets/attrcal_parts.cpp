@@ -1,13 +1,65 @@
 #include "desk_api/widgets/attrcal_parts.h"
 
+#include <map>
+
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "framework/globals.h"
+#include "platform/os/install_path.h"
 
 #include "desk_api/widgets/a_attrcal.h"
 
 namespace attractions {
 
 QColor colour_of(long long c) { return QColor(int(c % 256), int((c % 65536) / 256), int(c / 65536)); }
+
+namespace {
+
+// The picture file of a state icon, empty when the program folder has none.
+QString icon_file(const QString& icon)
+{
+    static const std::map<QString, QString> files{
+        {QStringLiteral("imglock"), QStringLiteral("alock")},          {QStringLiteral("imgunlock"), QStringLiteral("aunlock")},
+        {QStringLiteral("imgvou"), QStringLiteral("voucher")},         {QStringLiteral("imgvounew"), QStringLiteral("voucher-new")},
+        {QStringLiteral("imgvouupd"), QStringLiteral("voucher-update")}, {QStringLiteral("imgord"), QStringLiteral("order")},
+        {QStringLiteral("imgordnew"), QStringLiteral("order-new")},   {QStringLiteral("imgordupd"), QStringLiteral("order-update")},
+    };
+    const auto it = files.find(icon);
+    if (it == files.end())
+        return {};
+    const QString path = os::install_path::resolve(framework::g().run.g_appdirectory, QStringLiteral("iconsnew/") + it->second + QStringLiteral(".bmp"));
+    return !path.isEmpty() && QFile::exists(path) ? path : QString();
+}
+
+}  // namespace
+
+void paint_state_icon(QPainter& p, const QRect& r, const QString& icon)
+{
+    if (const QString file = icon_file(icon); !file.isEmpty()) {
+        p.drawPixmap(r, QPixmap(file));
+        return;
+    }
+    const bool warn = icon == u"imgwarn", upd = icon.endsWith(u"upd"), fresh = icon.endsWith(u"new");
+    p.setBrush(warn ? QColor(255, 200, 0) : upd ? QColor(255, 140, 140) : fresh ? QColor(200, 230, 255) : QColor(200, 255, 200));
+    p.setPen(Qt::black);
+    p.drawRect(r);
+    p.drawText(r, Qt::AlignCenter, warn                     ? QStringLiteral("!")
+                                   : icon == u"imgunlock"   ? QStringLiteral("U")
+                                   : icon.contains(u"lock") ? QStringLiteral("L")
+                                   : icon.contains(u"vou")  ? QStringLiteral("V")
+                                                            : QStringLiteral("O"));
+}
+
+QPixmap state_icon(const QString& icon)
+{
+    QPixmap pm(17, 15);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint_state_icon(p, QRect(0, 0, 16, 14), icon);
+    return pm;
+}
 
 attrcaltime::attrcaltime(QWidget* parent) : QWidget(parent)
 {
@@ -95,14 +147,7 @@ void attrcalevent::paintEvent(QPaintEvent*)
     // the state icons, centred in a row at the bottom of the event
     int x = std::max((ev.width() - int(look.icons.size()) * 17) / 2, 0);
     for (const QString& icon : look.icons) {
-        const QRect r(x, std::max(ev.top(), ev.bottom() - 16 - 2), 16, 14);
-        const bool warn = icon == u"imgwarn", upd = icon.endsWith(u"upd"), fresh = icon.endsWith(u"new");
-        p.setBrush(warn ? QColor(255, 200, 0) : upd ? QColor(255, 140, 140) : fresh ? QColor(200, 230, 255) : QColor(200, 255, 200));
-        p.setPen(Qt::black);
-        p.drawRect(r);
-        p.drawText(r, Qt::AlignCenter, warn ? QStringLiteral("!") : icon.contains(u"lock") ? QStringLiteral("L")
-                                                                  : icon.contains(u"vou")    ? QStringLiteral("V")
-                                                                                             : QStringLiteral("O"));
+        paint_state_icon(p, QRect(x, std::max(ev.top(), ev.bottom() - 16 - 2), 16, 14), icon);
         x += 17;
     }
     if (selected) {

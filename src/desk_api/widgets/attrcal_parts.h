@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 #include "engines/attract_calendar.h"
 #include "engines/attract_events.h"
@@ -16,6 +19,13 @@ class a_attrcal;
 
 // A stored colour (red + 256 green + 65536 blue).
 QColor colour_of(long long c);
+
+// A state icon of an event (imgwarn, imglock, imgunlock, imgvou, imgvounew, imgvouupd, imgord,
+// imgordnew, imgordupd) in `r`: its picture from the program folder ("iconsnew/voucher-new.bmp"
+// and so on) where that file is there, else a marked square in the state's colour.
+void paint_state_icon(QPainter& p, const QRect& r, const QString& icon);
+// The same as a 16 x 14 picture, for a label.
+QPixmap state_icon(const QString& icon);
 
 class attrcaltime : public QWidget {
     Q_OBJECT

@@ -1,11 +1,19 @@
 #include "desk_api/widgets/s_attrevent_edit.h"
 
+#include "desk_api/widgets/attrcal_parts.h"
+
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 #include "engines/attract_calendar.h"
 #include "engines/attract_events.h"
+#include "framework/forms/bound_combo.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/hooked.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -16,6 +24,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
 using xbase::datetime;
@@ -29,8 +38,8 @@ QString hh_mm(const datetime& t) { return t.empty() ? QString() : hhmm(t.hour() 
 
 }  // namespace
 
-s_attrevent_edit::s_attrevent_edit(nelvform& form, const QString& name, bool pack, QWidget* parent)
-    : QWidget(parent), packdef(pack), form_(form)
+s_attrevent_edit::s_attrevent_edit(nelvform& form, const QString& name, bool pack, QWidget* parent, bool arrival)
+    : QWidget(parent), packdef(pack), hasarrival(arrival), form_(form)
 {
     setObjectName(name);
     using namespace forms;
@@ -45,12 +54,22 @@ s_attrevent_edit::s_attrevent_edit(nelvform& form, const QString& name, bool pac
         out->setObjectName(QString::fromLatin1(object));
         if (form.nelv1.readlabel(QStringLiteral("BC"), out->objectName()) && !form.nelv1.label().trimmed().isEmpty())
             out->setText(form.nelv1.label().trimmed());
-        connect(out, &QPushButton::clicked, this, std::move(act));
+        // while the host's new key is typed the buttons do nothing
+        connect(out, &QPushButton::clicked, this, [this, act = std::move(act)] {
+            if (editable())
+                act();
+        });
         return out;
     };
     auto in = [](const char* field) { return text(QString::fromLatin1(field)).in(QStringLiteral("s_attrevent")).unbound(); };
     std::vector<page_item> rows{
-        in("attract").into(i_attract).valid([this] { choose_attraction(i_attract->value().text().trimmed()); }),
+        row(QStringLiteral("attract"),
+            {in("attract").as<list_box>().into(i_attract).stretch(1).refused([this] {
+                 // a code that is not offered keeps the focus
+                 const QString code = i_attract->value().text().trimmed();
+                 return code.isEmpty() || offered_codes().contains(code) || !editable() ? QString() : QStringLiteral("?");
+             }).valid([this] { choose_attraction(i_attract->value().text().trimmed()); }),
+             widget(button(i_attradd, "i_attradd", "...", [this] { open_picker(); }))}),
         label(d_attract, "d_attract").indented(),
         in("btime").named(QStringLiteral("i_btime")).into(i_btime).valid([this] { enter_begin(i_btime->value().text()); }),
         in("etime").named(QStringLiteral("i_etime")).into(i_etime).valid([this] { enter_end(i_etime->value().text()); }),
@@ -63,15 +82,116 @@ s_attrevent_edit::s_attrevent_edit(nelvform& form, const QString& name, bool pac
         }).valid([this] { enter_participants(i_numberat->value().number().to_int()); }));
         rows.push_back(label(d_groupsize, "d_groupsize").indented());
     }
-    rows.push_back(in("day").into(i_day).valid([this] { enter_day(i_day->value().number().to_int()); }));
+    if (hasarrival)
+        rows.push_back(in("day").as<list_box>().named(QStringLiteral("i_daybox")).into(i_daybox).entered([this] { fill_days(); }).valid([this] {
+            const QString typed = i_daybox->value().text().trimmed();
+            bool ok = false;
+            const int day = typed.left(3).trimmed().toInt(&ok);
+            if (ok)
+                enter_day(day);
+        }));
+    else
+        rows.push_back(in("day").into(i_day).valid([this] { enter_day(i_day->value().number().to_int()); }));
+    rows.push_back(label(d_regdate, "d_regdate").indented());
     if (!packdef) {
         rows.push_back(label(d_pack, "d_pack").indented());
-        rows.push_back(check(QStringLiteral("lock")).in(QStringLiteral("s_attrevent")).unbound().into(i_lock).valid([this] { toggle_lock(); }));
+        rows.push_back(row(QStringLiteral("lock"), {check(QStringLiteral("lock")).in(QStringLiteral("s_attrevent")).unbound().into(i_lock).valid([this] {
+                                                         toggle_lock();
+                                                     }),
+                                                     label(imglock, "imglock"), label(imgunlock, "imgunlock"), stretch()}));
     }
     rows.push_back(buttons({button(i_attrdel, "i_attrdel", "Delete", [this] { delete_event(); }),
                             button(i_attrcpy, "i_attrcpy", "Copy", [this] { copy_event(); }),
                             button(i_attrnew, "i_attrnew", "New", [this] { new_event(); })}));
     form_builder(form, nullptr, QStringLiteral("s_attrevent")).place(*this, column(std::move(rows)));
+    d_regdate->hide();
+    if (imglock) {
+        imglock->setPixmap(state_icon(QStringLiteral("imglock")));
+        imgunlock->setPixmap(state_icon(QStringLiteral("imgunlock")));
+    }
+    const auto picture = [](QPushButton* b, const char* file) {
+        const QString path = os::install_path::resolve(framework::g().run.g_appdirectory, QStringLiteral("iconsnew/") + QString::fromLatin1(file));
+        if (!path.isEmpty() && QFile::exists(path))
+            b->setIcon(QIcon(path));
+    };
+    picture(i_attradd, "file_find.bmp");
+    picture(i_attrdel, "file_del.bmp");
+    picture(i_attrcpy, "copy.bmp");
+    picture(i_attrnew, "new.bmp");
+    fill_attractions();
+}
+
+bool s_attrevent_edit::editable() const { return !host_editing || host_editing(); }
+
+QStringList s_attrevent_edit::offered_codes() const
+{
+    QStringList codes;
+    form_.session().read_rows(QStringLiteral("SELECT attract FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
+                                             "ORDER BY attract"),
+                              {xbase::value(xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3)),
+                               xbase::value(xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3))},
+                              [&](const std::vector<xbase::value>& v) {
+                                  codes << v[0].text().trimmed();
+                                  return true;
+                              });
+    return codes;
+}
+
+void s_attrevent_edit::fill_attractions()
+{
+    const QString house = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3) + xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
+    if (house == listed_house_)
+        return;
+    listed_house_ = house;
+    const QString shown = i_attract->currentText();
+    i_attract->clear_list();
+    form_.session().read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
+                                             "ORDER BY attract"),
+                              {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))}, [&](const std::vector<xbase::value>& v) {
+                                  const QString code = v[0].text().trimmed(), name = v[1].text().trimmed();
+                                  i_attract->addItem(code + QStringLiteral("  ") + name, QStringList{code, name});
+                                  return true;
+                              });
+    i_attract->set_value(xbase::value(shown));
+}
+
+QStringList s_attrevent_edit::day_entries() const
+{
+    QStringList out;
+    for (int d = 0; d < anights; ++d)
+        out << QStringLiteral("%1  %2").arg(d, 3).arg(aarrival.empty() ? QString() : aarrival.add_days(d).to_qdate().toString(QStringLiteral("ddd dd.MM.yyyy")));
+    return out;
+}
+
+void s_attrevent_edit::fill_days()
+{
+    if (!i_daybox)
+        return;
+    const QString shown = i_daybox->currentText();
+    i_daybox->clear_list();
+    for (const QString& entry : day_entries())
+        i_daybox->addItem(entry, QStringList{entry.left(3), entry.mid(5)});
+    i_daybox->set_value(xbase::value(shown));
+}
+
+nelvform* s_attrevent_edit::open_picker()
+{
+    if (!editable() || !i_attract->isEnabled())
+        return nullptr;
+    if (picker) {
+        picker->bring_to_front();
+        return picker;
+    }
+    const QString org = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3), firm = xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
+    const xbase::value args[] = {xbase::value(org), xbase::value(firm), xbase::value(i_attract->objectName()),
+                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
+    nelvform* f = forms::form_registry::make(QStringLiteral("s_attract"), args);
+    if (!f)
+        return nullptr;
+    picker = f;
+    f->show_form();
+    f->bring_to_front();
+    return f;
 }
 
 db::cursor& s_attrevent_edit::events() const { return form_.session().at(QStringLiteral("s_attrevent")); }
@@ -102,17 +222,27 @@ void s_attrevent_edit::refresh()
     const bool locked = on && e.logical(QStringLiteral("lock"));
     db::cursor* a = attraction();
     const bool board = a && !a->text(QStringLiteral("boardslot")).trimmed().isEmpty();
+    fill_attractions();
     i_attract->set_value(on ? xbase::rtrim(e.text(QStringLiteral("attract"))) : QString());
     d_attract->setText(a ? a->text(QStringLiteral("attrd")).trimmed() : QString());
     i_attract->setEnabled(editing && !locked);
+    i_attradd->setEnabled(i_attract->isEnabled() && forms::form_registry::has(QStringLiteral("s_attract")));
+    d_regdate->setText(on && !e.day(QStringLiteral("regdate")).empty() ? e.day(QStringLiteral("regdate")).to_qdate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                                       : QString());
     i_btime->set_value(on ? hh_mm(e.stamp(QStringLiteral("btime"))) : QString());
     i_etime->set_value(on ? hh_mm(e.stamp(QStringLiteral("etime"))) : QString());
     i_btime->setEnabled(editing && on && !locked);
     i_etime->setEnabled(editing && on && !locked);
     i_triptime->set_value(on ? e.number(QStringLiteral("triptime")) : decimal(0));
     i_triptime->setEnabled(editing && !locked);
-    i_day->set_value(on ? e.number(QStringLiteral("day")) : decimal(0));
-    i_day->setEnabled(editing && on && !locked);
+    if (i_day) {
+        i_day->set_value(on ? e.number(QStringLiteral("day")) : decimal(0));
+        i_day->setEnabled(editing && on && !locked);
+    }
+    if (i_daybox) {
+        i_daybox->set_value(xbase::value(on ? QStringLiteral("%1").arg(e.number(QStringLiteral("day")).to_int(), 3) : QString()));
+        i_daybox->setEnabled(editing && on && !locked);
+    }
     if (i_numberat) {
         i_numberat->set_value(on ? e.number(QStringLiteral("numberat")) : decimal(0));
         i_numberat->setEnabled(editing && !board && !locked);
@@ -122,6 +252,10 @@ void s_attrevent_edit::refresh()
     if (i_lock) {
         i_lock->set_value(locked);
         i_lock->setEnabled(editing && on);
+        if (!i_lock->isHidden()) {
+            imglock->setVisible(on && locked);
+            imgunlock->setVisible(on && !locked);
+        }
     }
     if (d_pack) {
         QString pack;

@@ -1,6 +1,10 @@
 #include "reservation/form/attraction_page.h"
 
+#include <QApplication>
+#include <QLabel>
+
 #include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/attrcal_parts.h"
 #include "desk_api/widgets/calendar_report.h"
 #include "desk_api/widgets/m_attrpack.h"
 #include "framework/forms/m_errormsg.h"
@@ -21,6 +25,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 
 namespace reservation {
@@ -45,7 +50,7 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     A_attrcal1->infosource = QStringLiteral("s_attrpack");
     A_attrcal1->parentkey = [this] { return path_key(form_.session().at(QStringLiteral("s_reser_p"))); };
     A_attrcal1->host_editing = [this] { return editing(); };
-    S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this);
+    S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this, true);
     S_attrevent_edit1->host_editing = [this] { return editing(); };
     A_attrcal1->valid = [this] {
         set_editor_context();
@@ -68,18 +73,43 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
         A_attrcal1->refresh();
     };
     using namespace forms;
-    form_builder(form, nullptr, QStringLiteral("s_attrevent"))
-        .place(*this, stack({columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
-                             buttons({make<nelvcmdbutton>(QStringLiteral("i_cmdPack")).into(i_cmdPack),
+    header = std::make_unique<page_header>(form, true);
+    // the page follows every refresh of the form: another reservation or path, the edit mode
+    header->refreshed = [this] { refresh_page(); };
+    const auto prompt = [this, &form](QLabel*& out, const char* row) {
+        out = new QLabel(form.nelv1.readlabel(QStringLiteral("LA"), QString::fromLatin1(row)) ? form.nelv1.label().trimmed() : QString::fromLatin1(row), this);
+        out->setObjectName(QString::fromLatin1(row));
+        return widget(out);
+    };
+    // the state icons only show: clicks and drops on them do nothing
+    const auto icon = [this](QLabel*& out, const char* name) {
+        out = new QLabel(this);
+        out->setObjectName(QString::fromLatin1(name));
+        out->setPixmap(attractions::state_icon(QString::fromLatin1(name)));
+        out->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return widget(out);
+    };
+    QLabel *schedule = nullptr, *directions = nullptr, *itinerary = nullptr;
+    page_builder(form).place(
+        *this, stack({header->line(), columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1)),
+                      row(QString(), {make<nelvcmdbutton>(QStringLiteral("i_cmdPack")).into(i_cmdPack), prompt(schedule, "schedule"),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvsch")).into(cmdpv), make<nelvcmdbutton>(QStringLiteral("cmdprsch")).into(cmdpr),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdpvdir")).into(cmdpvdir),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdprdir")).into(cmdprdir),
+                                      prompt(directions, "directions"), make<nelvcmdbutton>(QStringLiteral("cmdpvdir")).into(cmdpvdir),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprdir")).into(cmdprdir), prompt(itinerary, "itinerary"),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvit")).into(cmdpvit),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdprit")).into(cmdprit),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdpvord")).into(cmdpvord),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdprord")).into(cmdprord),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprit")).into(cmdprit), stretch()}),
+                      row(QString(), {prompt(order, "order"), make<nelvcmdbutton>(QStringLiteral("cmdpvord")).into(cmdpvord),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprord")).into(cmdprord), icon(imgord, "imgord"),
+                                      icon(imgordnew, "imgordnew"), icon(imgordupd, "imgordupd"), space(16), prompt(voucher, "voucher"),
                                       make<nelvcmdbutton>(QStringLiteral("cmdpvvou")).into(cmdpvvou),
-                                      make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), stretch()})}));
+                                      make<nelvcmdbutton>(QStringLiteral("cmdprvou")).into(cmdprvou), icon(imgvou, "imgvou"),
+                                      icon(imgvounew, "imgvounew"), icon(imgvouupd, "imgvouupd"), stretch()})}));
+    // a picker still open goes when the package button loses the focus to another control of
+    // the reservation form
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == i_cmdPack && now && now != i_cmdPack && form_.isAncestorOf(now) && attrpackselectform)
+            attrpackselectform->close();
+    });
     // a page made after the form's start reads its buttons' texts itself
     for (nelvcmdbutton* b : {i_cmdPack, cmdpv, cmdpr, cmdpvdir, cmdprdir, cmdpvit, cmdprit, cmdpvord, cmdprord, cmdpvvou, cmdprvou})
         b->init_texts(form.nelv1);
@@ -105,6 +135,8 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
     connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
 }
+
+attraction_page::~attraction_page() = default;
 
 bool attraction_page::editing() const
 {
@@ -187,6 +219,7 @@ void attraction_page::refresh_page()
     A_attrcal1->refresh();
     set_editor_context();
     S_attrevent_edit1->refresh();
+    header->refresh();
     refresh_buttons();
 }
 
@@ -204,8 +237,17 @@ void attraction_page::refresh_buttons()
     }
     cmdpvvou->setVisible(voucher);
     cmdprvou->setVisible(voucher);
+    this->voucher->setVisible(voucher);
     cmdpvord->setVisible(order);
     cmdprord->setVisible(order);
+    this->order->setVisible(order);
+    const auto code = [&e](const char* f) { return e.on_row() && !e.text(QString::fromLatin1(f)).trimmed().isEmpty(); };
+    imgvou->setVisible(voucher && code("voucherid"));
+    imgvounew->setVisible(voucher && !code("voucherid") && !code("oldvid"));
+    imgvouupd->setVisible(voucher && !code("voucherid") && code("oldvid"));
+    imgord->setVisible(order && code("orderid"));
+    imgordnew->setVisible(order && !code("orderid") && !code("oldoid"));
+    imgordupd->setVisible(order && !code("orderid") && code("oldoid"));
 }
 
 bool attraction_page::give_voucher()

@@ -3,7 +3,9 @@
 // to the departure day, with the event editor beside it. In an edit the board's meal events
 // are brought up to date first; events are moved, added, copied, deleted and locked there
 // and saved with the reservation. The voucher preview gives the current event a voucher code
-// (unique among stored and buffered events) and locks it.
+// (unique among stored and buffered events) and locks it. Above it the reservation number,
+// the guest's names and the path navigator; six icons beside the order and voucher buttons
+// tell whether the current event's order and voucher are issued, to issue or to issue again.
 #pragma once
 
 #include "engines/attract_events.h"
@@ -11,7 +13,11 @@
 
 class nelvcmdbutton;
 
+#include <memory>
+
 #include <QPointer>
+
+class QLabel;
 
 namespace attractions {
 class a_attrcal;
@@ -21,11 +27,14 @@ class s_attrevent_edit;
 
 namespace reservation {
 
+class page_header;
+
 class attraction_page : public forms::form_page {
     Q_OBJECT
 public:
     static constexpr const char* page_class = "s_reser13";
     attraction_page(nelvform& form, QWidget* host);
+    ~attraction_page() override;
 
     void refresh_page() override;
     // The voucher of the current event: a code and the lock when its attraction gives
@@ -43,6 +52,9 @@ public:
     QPointer<attractions::m_attrpack> attrpackselectform;
     nelvcmdbutton *cmdpv = nullptr, *cmdpr = nullptr, *cmdpvvou = nullptr, *cmdprvou = nullptr, *cmdpvdir = nullptr, *cmdprdir = nullptr,
                   *cmdpvit = nullptr, *cmdprit = nullptr, *cmdpvord = nullptr, *cmdprord = nullptr;
+    QLabel *imgvou = nullptr, *imgvounew = nullptr, *imgvouupd = nullptr, *imgord = nullptr, *imgordnew = nullptr, *imgordupd = nullptr;
+    QLabel *order = nullptr, *voucher = nullptr;  // the prompts of the order and voucher buttons
+    std::unique_ptr<page_header> header;
 
 private:
     void set_editor_context();

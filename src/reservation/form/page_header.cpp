@@ -59,7 +59,10 @@ forms::page_item page_header::line()
     using namespace forms;
     std::vector<page_item> items{
         // opened only while a key may be typed: never on these pages
-        text(QStringLiteral("reg")).width(110).into(i_reg).then([](QWidget* w) { w->setFocusPolicy(Qt::NoFocus); }),
+        text(QStringLiteral("reg")).width(110).into(i_reg).then([](QWidget* w) { w->setFocusPolicy(Qt::NoFocus); }).refreshed([this] {
+            if (refreshed)
+                refreshed();
+        }),
         make<shown>(QStringLiteral("d_name2")).stretch(2).then([this](QWidget* w) { d_name2 = forms::control_of(w); }),
         make<shown>(QStringLiteral("d_name3")).stretch(2).then([this](QWidget* w) { d_name3 = forms::control_of(w); })};
     if (navigator_) {

@@ -57,6 +57,10 @@ public:
     // The guest names of the current reservation (the controls follow their fields).
     void refresh();
 
+    // Runs after every refresh of the form's controls (navigation, mode, house), for a page
+    // that has no control of its own the form refreshes.
+    std::function<void()> refreshed;
+
     nelvtextbox* i_reg = nullptr;
     forms::form_control* d_name2 = nullptr;
     forms::form_control* d_name3 = nullptr;

@@ -18,6 +18,7 @@ private slots:
     void seed_keys_are_unique_data();
     void seed_keys_are_unique();
     void seed_texts_fit_their_fields();
+    void text_rows_are_named_in_lower_case();
 };
 
 void test_db_data::creates_installation()
@@ -163,6 +164,33 @@ void test_db_data::seed_texts_fit_their_fields()
         }
     }
     QVERIFY2(cut.isEmpty(), qPrintable(QString::number(cut.size()) + QStringLiteral(" cut:\n") + cut.join(u'\n')));
+}
+
+
+// Every lookup of a text row writes the form and the control in lower case (the buttons'
+// captions, the prompts), so a row named in capitals is never found: the control shows its
+// fallback in place of the text.
+void test_db_data::text_rows_are_named_in_lower_case()
+{
+    QStringList found;
+    for (const QString& root : {QStringLiteral("/seed/hqfix/c_label"), QStringLiteral("/demo/hqfix/c_label")}) {
+        QDir dir(data::schema_loader::data_dir() + root);
+        for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n');
+            const QStringList head = lines.value(0).split(u'\t');
+            const int form = int(head.indexOf(QStringLiteral("form"))), field = int(head.indexOf(QStringLiteral("field")));
+            QVERIFY2(form >= 0 && field >= 0, qPrintable(name));
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QStringList cells = lines[i].split(u'\t');
+                for (int c : {form, field})
+                    if (c < cells.size() && cells[c] != cells[c].toLower())
+                        found << name + u' ' + cells.mid(0, field + 1).join(u' ');
+            }
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(test_db_data)

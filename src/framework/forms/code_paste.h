@@ -1,0 +1,56 @@
+// code_paste: the paste mode of a list-and-edit form opened for another form's code input
+// with the arguments house org, house firm, the input's name and the calling form. The form
+// shows the caller's house (its house button stays off), stands on the code the input holds
+// or the next one, and its button 1 shows the "cmdpaste" texts while it may paste: the caller
+// is still there, in the form's house, and its input takes input (a caller without a record
+// bar counts as taking it). The paste writes the current code into the input, runs the
+// input's own check and closes the form. A caller that is gone ends the paste mode.
+#pragma once
+
+#include <span>
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+class nelvbtns;
+class nelvform;
+
+namespace forms {
+
+class form_control;
+
+class code_paste {
+public:
+    struct opening {
+        QString org, firm;                  // the house to show (the caller's)
+        QPointer<nelvform> caller;          // set with target: paste mode
+        form_control* target = nullptr;     // the caller's input
+    };
+    // The registry's arguments (org, firm, input name, calling form object).
+    static opening from_args(std::span<const xbase::value> args);
+
+    code_paste(nelvform& form, opening o);
+
+    bool active() const { return o_.target != nullptr; }
+    // Puts the form on the given house (in its load, before the tables are placed).
+    void take_house() const;
+    // The text the input holds, trimmed ("" without a target).
+    QString typed() const;
+    // The paste may happen now (the form's edit mode aside).
+    bool allowed() const;
+    // The bar's refresh: button 1's face and state, the house button off; a gone caller
+    // forgotten.
+    void refresh(nelvbtns& bar);
+    // The form drops its minimise button when the caller has none (at its start).
+    void match_caller_window() const;
+    // `code` into the input, the input's check, the form closed; false when not allowed.
+    bool paste(const QString& code);
+
+private:
+    nelvform& form_;
+    opening o_;
+};
+
+}  // namespace forms
