@@ -371,9 +371,9 @@ int s_card::issue_cards(bool current_card)
         current = engines::card_issue::row_of(cards());
     }
     escape_ = false;
-    qApp->installEventFilter(this);
+    issuing_ = true;
     const int n = issue_->issue_cards(current);
-    qApp->removeEventFilter(this);
+    issuing_ = false;
     cards().refresh();
     if (n > 0)
         bar->cmdtop_click();
@@ -392,8 +392,10 @@ int s_card::read_card()
 
 bool s_card::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        escape_ = true;   // the batch stops after the card being written
+    // While a batch is written (and only then), Escape stops it after the card being written;
+    // the form is an event filter of the whole program for its life, so any other Escape goes on.
+    if (issuing_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        escape_ = true;
         return true;
     }
     return nelvform::eventFilter(watched, e);

@@ -114,6 +114,7 @@ private:
     QString org_, firm_;
     bool opened_ = true;
     bool escape_ = false;
+    bool issuing_ = false;   // a batch is being written: Escape stops it
     std::vector<engines::card_generation::issued_card> w_card_;
     std::unique_ptr<engines::id_counter> counter_;
     std::unique_ptr<engines::card_issue> issue_;

@@ -6,6 +6,7 @@
 
 
 #include <QBrush>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
@@ -60,6 +61,16 @@ struct desk : fixtures::form_desk {
         std::vector<value> args{value(h.org()), value(h.firm()), value(house_fixture::ident(s("R1")))};
         return static_cast<keycards::s_card*>(forms::form_registry::make(s("s_card"), args));
     }
+    // The form shown, as the desk shows it.
+    keycards::s_card* open_shown()
+    {
+        keycards::s_card* f = open();
+        if (f) {
+            f->show();
+            QTest::qWaitForWindowExposed(f);
+        }
+        return f;
+    }
     int count(const char* where)
     {
         int n = 0;
@@ -89,6 +100,7 @@ private slots:
     void room_picker_and_bed_of_the_code_list();
     void house_of_another_installation();
     void insert_card_window_frame();
+    void escape_outside_a_batch_is_not_the_forms();
 };
 
 void test_key_card_form::opens_for_issuing_and_writes_a_batch()
@@ -194,10 +206,8 @@ QString stored(fixtures::house_fixture& h, const QString& field, const QString& 
 void test_key_card_form::list_ticks_taken_on_open_cards_only()
 {
     desk d;
-    keycards::s_card* f = d.open();
-    QVERIFY(f && f->allow_edit);
-    f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f));
+    keycards::s_card* f = d.open_shown();
+    QVERIFY(f && f->allow_edit && f->isVisible());
     nelvgrid& g = *f->grid;
     QAbstractItemModel* m = g.model();
     const int selected = column_of(g, s("selected")), zone3 = column_of(g, s("zone3"));
@@ -274,10 +284,8 @@ void test_key_card_form::list_ticks_taken_on_open_cards_only()
 void test_key_card_form::room_header_lists_in_making_order()
 {
     desk d;
-    keycards::s_card* f = d.open();
-    QVERIFY(f && f->allow_edit);
-    f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f));
+    keycards::s_card* f = d.open_shown();
+    QVERIFY(f && f->allow_edit && f->isVisible());
     nelvgrid& g = *f->grid;
     db::cursor& c = *f->cursor(s("s_card"));
     QCOMPARE(c.order().toLower(), s("issued2"));
@@ -329,10 +337,8 @@ void test_key_card_form::room_picker_and_bed_of_the_code_list()
     desk d;
     d.h.code(s("room"), s("101"), s("          03"), s("Room 101"));
     d.h.code(s("room"), s("201"), s("          00"), s("Room 201"));
-    keycards::s_card* f = d.open();
-    QVERIFY(f && f->allow_edit && f->i_room);
-    f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f));
+    keycards::s_card* f = d.open_shown();
+    QVERIFY(f && f->allow_edit && f->i_room && f->isVisible());
     static_cast<forms::form_control*>(f->i_room)->when();
     QCOMPARE(f->i_room->codes(), QStringList({s("101"), s("201")}));   // the installation's list alone
     f->bar->cmdadd_click();
@@ -423,6 +429,28 @@ void test_key_card_form::insert_card_window_frame()
     keycards::m_card* fresh = keycards::m_card::open();
     QVERIFY(!fresh->windowTitle().isEmpty() && fresh->windowTitle() != s("Read card"));
     keycards::m_card::release_window();
+}
+
+// The form stops a batch on Escape; outside a batch an Escape reaches the window it is for,
+// also before the form's first batch.
+void test_key_card_form::escape_outside_a_batch_is_not_the_forms()
+{
+    desk d;
+    keycards::s_card* f = d.open();
+    QVERIFY(f && f->allow_edit);
+    const auto escape_closes_a_dialog = [] {
+        QDialog other;
+        other.show();
+        if (!QTest::qWaitForWindowExposed(&other))
+            return false;
+        QTest::keyClick(&other, Qt::Key_Escape);
+        return !other.isVisible();
+    };
+    QVERIFY2(escape_closes_a_dialog(), "before a batch");
+    static_cast<devices::nelv_lock*>(f->issuer()->system())->delay_ms = 50;
+    QCOMPARE(f->issue_cards(false), 2);
+    QVERIFY2(escape_closes_a_dialog(), "after a batch");
+    delete f;
 }
 
 QTEST_MAIN(test_key_card_form)
