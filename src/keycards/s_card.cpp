@@ -95,11 +95,18 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     // a click on the room's header lists the cards in the order they were made
     build.add_column(s("room"), s("lkey")).lTopOnOrder = true;
     build.add_column(s("bed"));
-    build.add_column(s("issued"));
+    const int issued_column = build.add_column(s("issued")).column();
     build.add_column(s("departure"));
     build.add_column(s("user"));
     for (int i = 1; i <= 40; ++i)
         tick_column(QStringLiteral("zone%1").arg(i), 40);
+    // an open card shows no issue time, not an empty date's slashes
+    grid->model_().cell_text = [this, issued_column](int row, int column, const QString& text) {
+        if (column != issued_column)
+            return text;
+        const db::cursor& c = session().at(k_card);
+        return grid->model_().field_at(row, c.field_index(s("issued"))).empty() ? QString() : text;
+    };
     // written cards light green, open ones white (the current row in the grid's highlight)
     grid->model_().row_colors = [this](int row) -> forms::cursor_model::row_look {
         const db::cursor& c = session().at(k_card);
@@ -218,7 +225,7 @@ void s_card::init()
     c.set_order(s("issued2"));
     c.go_top();
     bar->navrefresh();
-    buttonrefresh();
+    bar->buttonrefresh();   // the framework's rules, then the form's
 }
 
 void s_card::open_for_issuing()
@@ -495,7 +502,7 @@ void s_card::refresh_form()
     if (cards_i)
         refresh_counts();
     if (bar)
-        buttonrefresh();
+        bar->buttonrefresh();
 }
 
 bool s_card::tick(int row, const QString& field, bool ticked)

@@ -116,6 +116,7 @@ void test_key_card_form::opens_for_issuing_and_writes_a_batch()
     QVERIFY(f->cmd4->isEnabled());
     QVERIFY(f->cmd5->isEnabled());
     QVERIFY(!f->bar->button(s("cmd1"))->isEnabled());
+    QVERIFY(f->bar->button(s("cmdAdd"))->isEnabled());   // a card made by hand
     // the second opening of the same desk's form made the open cards again, new numbers
     static_cast<devices::nelv_lock*>(f->issuer()->system())->delay_ms = 50;
     // an Escape while the first card is written: the second is not attempted
@@ -226,6 +227,7 @@ void test_key_card_form::list_ticks_taken_on_open_cards_only()
     const QString first = counter_of(0), second = counter_of(1);
     QCOMPARE(m->index(0, selected).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QVERIFY(m->index(0, selected).data(Qt::DisplayRole).toString().isEmpty());   // the box alone
+    QVERIFY(m->index(0, column_of(g, s("issued"))).data(Qt::DisplayRole).toString().isEmpty());   // not written
     QVERIFY(m->flags(m->index(0, zone3)) & Qt::ItemIsUserCheckable);
     QCOMPARE(stored(d.h, s("zone3"), first), s("F"));
 
