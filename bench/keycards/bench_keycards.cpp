@@ -3,8 +3,10 @@
 //     genders) made by the generation, against the same 60 rows written by hand with the
 //     zone defaults read once and the same card numbers drawn;
 // (b) 60 cards written through the issuing engine on each loopback encoder, against the
-//     encoder's own round trips (the same requests sent and answered on a plain socket);
+//     encoder's own round trips (the same requests sent and answered on a plain socket), and
+//     against those round trips with the 60 issue-time writes each card needs;
 // (c) the CPU time of a 12 s wait for an answer that does not come.
+#include <algorithm>
 #include <ctime>
 
 #include <QCoreApplication>
@@ -171,7 +173,18 @@ int main(int argc, char** argv)
                 expected.push_back(n);
             }
         }
-        const auto round_trips = [&] {
+        // the issue time of card `i`, stored as the engine stores it
+        const auto write = [&](size_t i) {
+            const xbase::value now(os::clock::now_value());
+            se.execute(s("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
+                         "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
+                       {xbase::value(false), now, xbase::value(s("BENCH")), now, xbase::value(h.org()), xbase::value(h.firm()),
+                        xbase::value(ident()), xbase::value(engines::id_counter::as_text(int(i) + 1))});
+        };
+        // the requests of one card (EVVA asks whether the encoder is ready, Assa Abloy asks
+        // for the status)
+        const size_t per_card = std::max<size_t>(1, requests.size() / 60);
+        const auto trips = [&](bool with_writes) {
             QTcpSocket sock;
             sock.connectToHost(s("127.0.0.1"), sim.port());
             sock.waitForConnected(5000);
@@ -189,10 +202,18 @@ int main(int argc, char** argv)
                 limit.start(2000);
                 if (expected[i] > 0)
                     loop.exec();
+                if (with_writes && (i + 1) % per_card == 0)
+                    write(i / per_card);
             }
         };
+        const auto round_trips = [&] { trips(false); };
         bench::compare(qPrintable(QStringLiteral("issue 60 cards %1").arg(s(system))), engine, round_trips, 3,
                        {"engine", "round trips"}, fill);
+        // What the engine must add to each round trip: the issue time of each written card,
+        // stored in a transaction of its own before the next card (a card the encoder wrote
+        // is never left open), here after each answer as the engine does.
+        bench::compare(qPrintable(QStringLiteral("issue 60 cards %1, round trips and writes").arg(s(system))), engine,
+                       [&] { trips(true); }, 3, {"engine", "round trips and writes"}, fill);
         if (s(system) == u"messerschmitt") {
             // (c) no answer: the whole user time-out of 12 s
             issue.stop();

@@ -310,4 +310,21 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     return out;
 }
 
+std::vector<std::pair<QString, QString>> card_generation::rooms_for_stay(db::session& s, const QString& org, const QString& firm,
+                                                                        const xbase::date& arrival, const xbase::date& departure)
+{
+    std::vector<std::pair<QString, QString>> rooms;
+    s.read_rows(QStringLiteral("SELECT room, descript, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                {xbase::value(org), xbase::value(firm)}, [&](const values& v) {
+                    const xbase::date from = v[2].is_date() ? v[2].as_date() : xbase::date();
+                    const xbase::date to = v[3].is_date() ? v[3].as_date() : xbase::date();
+                    const bool covers = (from.empty() || departure.empty() || from < departure) &&
+                                        (to.empty() || arrival.empty() || !(to < arrival));
+                    if (covers)
+                        rooms.emplace_back(xbase::rtrim(v[0].text()), xbase::alltrim(v[1].text()));
+                    return true;
+                });
+    return rooms;
+}
+
 }  // namespace engines

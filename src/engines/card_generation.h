@@ -12,6 +12,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -72,6 +73,13 @@ public:
     static int delete_open(db::cursor& cards, const QString& org, const QString& firm, const QString& ident);
     // `selected` of every open card of the key, saved.
     static void mark_all(db::cursor& cards, const QString& org, const QString& firm, const QString& ident, bool selected);
+
+    // The rooms a card is made for by hand (the card page's picker where the installation
+    // keeps no code list of rooms): the house's rooms in room order, as (room, description),
+    // whose validity covers the stay: `dfrom` empty or before the departure, `dto` empty or
+    // not before the arrival. Without a stay (empty dates) every room of the house.
+    static std::vector<std::pair<QString, QString>> rooms_for_stay(db::session& s, const QString& org, const QString& firm,
+                                                                   const xbase::date& arrival, const xbase::date& departure);
 
     // --- the rules, for tests ---
     static std::vector<int> bed_numbers(bool hqinfo, const QString& info, int beds);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScreen>
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvtextbox.h"
@@ -29,8 +30,30 @@ m_card::m_card(QWidget* parent) : nelvform(QStringLiteral("m_card"), parent)
     }
     forms::form_builder b;
     b.place(*this, forms::column({forms::widget(display_message), forms::widget(display_message2)}));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    set_frame();
     set_designed_size(380, 90);
+}
+
+void m_card::set_frame()
+{
+    // a title and no frame buttons: neither minimised nor maximised, and no close box
+    // (the caller releases the window)
+    const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (windowFlags() != frame)
+        setWindowFlags(frame);
+    setWindowState(Qt::WindowNoState);
+}
+
+void m_card::centre()
+{
+    QScreen* sc = screen();
+    if (!sc)
+        sc = QGuiApplication::primaryScreen();
+    if (!sc)
+        return;
+    QRect r = frameGeometry();
+    r.moveCenter(sc->availableGeometry().center());
+    move(r.topLeft());
 }
 
 m_card* m_card::find()
@@ -49,6 +72,10 @@ m_card* m_card::open(const QString& caption)
     w->setAttribute(Qt::WA_DeleteOnClose);
     the_window() = w;
     w->show_form(nullptr);
+    w->set_frame();   // whatever the showing made of the frame
+    if (w->isHidden())
+        w->show();
+    w->centre();
     return w;
 }
 

@@ -26,6 +26,10 @@ public:
     nelvtextbox* display_message = nullptr;
     nelvtextbox* display_message2 = nullptr;
 
+    // Its frame: a title, no frame buttons, normal size; centred on the screen.
+    void set_frame();
+    void centre();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStandardItemModel>
 
 #include "engines/id_counter.h"
 #include "framework/f_card.h"
@@ -13,6 +14,8 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/s_card_zonebox.h"
 #include "framework/forms/cursor_model.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
@@ -81,14 +84,29 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     build.set_grid(grid);
     bar = new nelvbtns(*this);
     bar->alias = k_card;
-    build.add_column(s("selected"));
-    build.add_column(s("room"), s("lkey"));
+    // the mark and the zones as tick boxes, ticked in the list itself
+    tickbox_ = new s_card_zonebox(s("i_tick"), this);
+    tickbox_->hide();
+    const auto tick_column = [this](const QString& field, int width) {
+        nelvingrid& c = build.add_column(field, {}, width);
+        grid->model_().set_tick_column(c.column(), [this, field](int row, bool on) { return tick(row, field, on); });
+    };
+    tick_column(s("selected"), 80);
+    // a click on the room's header lists the cards in the order they were made
+    build.add_column(s("room"), s("lkey")).lTopOnOrder = true;
     build.add_column(s("bed"));
-    build.add_column(s("issued"));
+    const int issued_column = build.add_column(s("issued")).column();
     build.add_column(s("departure"));
     build.add_column(s("user"));
     for (int i = 1; i <= 40; ++i)
-        build.add_column(QStringLiteral("zone%1").arg(i), {}, 40);
+        tick_column(QStringLiteral("zone%1").arg(i), 40);
+    // an open card shows no issue time, not an empty date's slashes
+    grid->model_().cell_text = [this, issued_column](int row, int column, const QString& text) {
+        if (column != issued_column)
+            return text;
+        const db::cursor& c = session().at(k_card);
+        return grid->model_().field_at(row, c.field_index(s("issued"))).empty() ? QString() : text;
+    };
     // written cards light green, open ones white (the current row in the grid's highlight)
     grid->model_().row_colors = [this](int row) -> forms::cursor_model::row_look {
         const db::cursor& c = session().at(k_card);
@@ -96,7 +114,9 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
         return {QColor(), written ? QColor(236, 255, 232) : QColor(255, 255, 255)};
     };
 
-    build.page(s("Page2"), column({text(s("room")).width(120), count(s("bed")).top(999).width(80), text(s("arrival")).width(160),
+    build.page(s("Page2"), column({picker(s("room")).no_description().width(120).into(i_room).when([this] { offer_rooms(); })
+                                       .refreshed([this] { bed_of_room(); }).valid([this] { bed_of_room(); }),
+                                   count(s("bed")).top(999).width(80).into(i_bed), text(s("arrival")).width(160),
                                    text(s("departure")).width(160), check(s("selected")), text(s("issued")).width(160), stamps()}));
     // the zones under their names, zone 1 to 20 left, 21 to 40 right
     std::vector<page_item> left, right;
@@ -156,6 +176,13 @@ void s_card::load()
 
 void s_card::init()
 {
+    // A house kept in another installation: the framework's start switches the tables there
+    // and runs Init again for the new house; the opening itself runs once, after the switch.
+    if (opening_) {
+        nelvform::init();
+        return;
+    }
+    opening_ = true;
     nelvform::init();
     counter_ = std::make_unique<engines::id_counter>(session());
     issue_ = std::make_unique<engines::card_issue>(nelv1, static_cast<engines::card_issue_host&>(*this));
@@ -198,7 +225,7 @@ void s_card::init()
     c.set_order(s("issued2"));
     c.go_top();
     bar->navrefresh();
-    buttonrefresh();
+    bar->buttonrefresh();   // the framework's rules, then the form's
 }
 
 void s_card::open_for_issuing()
@@ -351,9 +378,9 @@ int s_card::issue_cards(bool current_card)
         current = engines::card_issue::row_of(cards());
     }
     escape_ = false;
-    qApp->installEventFilter(this);
+    issuing_ = true;
     const int n = issue_->issue_cards(current);
-    qApp->removeEventFilter(this);
+    issuing_ = false;
     cards().refresh();
     if (n > 0)
         bar->cmdtop_click();
@@ -372,8 +399,10 @@ int s_card::read_card()
 
 bool s_card::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        escape_ = true;   // the batch stops after the card being written
+    // While a batch is written (and only then), Escape stops it after the card being written;
+    // the form is an event filter of the whole program for its life, so any other Escape goes on.
+    if (issuing_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        escape_ = true;
         return true;
     }
     return nelvform::eventFilter(watched, e);
@@ -473,7 +502,65 @@ void s_card::refresh_form()
     if (cards_i)
         refresh_counts();
     if (bar)
-        buttonrefresh();
+        bar->buttonrefresh();
+}
+
+bool s_card::tick(int row, const QString& field, bool ticked)
+{
+    if (bar->editmode() || !grid->model_().go_row(row))
+        return false;
+    db::cursor& c = cards();
+    tickbox_->control_source = k_card + u'.' + field;
+    tickbox_->comment = c.logical(field) ? s("X") : QString();
+    tickbox_->setChecked(ticked);
+    const bool taken = tickbox_->valid();
+    tickbox_->control_source.clear();
+    // a refused tick leaves nothing pending in the row (the box wrote back what it held)
+    if (!taken && c.state() == db::row_state::changed)
+        c.revert_row();
+    refresh_form();
+    return taken;
+}
+
+void s_card::offer_rooms()
+{
+    // the installation's list of rooms where it keeps one, else the house's rooms of the stay
+    if (rooms_offered_ || !i_room || i_room->list_count() > 0)
+        return;
+    rooms_offered_ = true;
+    auto* m = qobject_cast<QStandardItemModel*>(i_room->model());
+    if (!m)
+        return;
+    xbase::date arrival, departure;
+    if (db::cursor& r = *cursor(s("s_reser")); reservation_found && on_row(r)) {
+        arrival = r.stamp(s("arrival")).to_date();
+        departure = r.stamp(s("departure")).to_date();
+    }
+    const QString shown = i_room->currentText();
+    i_room->blockSignals(true);
+    for (const auto& [room, descript] : engines::card_generation::rooms_for_stay(session(), corg, cfirm, arrival, departure))
+        m->appendRow({new QStandardItem(room), new QStandardItem(descript)});
+    i_room->setCurrentIndex(-1);
+    i_room->setEditText(shown);
+    i_room->blockSignals(false);
+}
+
+void s_card::bed_of_room()
+{
+    // a room whose entry in the code list of rooms names a bed (positions 11-12) gives it
+    if (!bar->editmode() || !i_room)
+        return;
+    const QString room = xbase::rtrim(i_room->currentText());
+    if (room.isEmpty() || !nelv1.code(s("room"), xbase::value(room)))
+        return;
+    const int bed = nelv1.control().mid(10, 2).trimmed().toInt();
+    db::cursor& c = cards();
+    if (bed == 0 || !on_row(c))
+        return;
+    if (c.number(s("bed")).to_int() != bed)
+        c.replace(s("bed"), xbase::value(xbase::decimal(bed)));
+    if (i_bed)
+        i_bed->set_value(xbase::value(xbase::decimal(bed)));
 }
 
 QStringList s_card::zone_names()

@@ -25,17 +25,24 @@ class QLabel;
 class QPushButton;
 class nelvbtns;
 class nelvcmdbutton;
+class nelvcombobox;
+class s_card_zonebox;
 class nelvgrid;
 class nelvpageframe;
 
 namespace engines {
 class id_counter;
 }
+namespace forms {
+class form_control;
+}
 
 namespace keycards {
 
 class s_card : public nelvform, public engines::card_issue_host {
     Q_OBJECT
+    // read by the list's tick boxes (s_card_zonebox)
+    Q_PROPERTY(bool allow_edit MEMBER allow_edit)
 public:
     s_card(const QString& org, const QString& firm, const QString& key, QWidget* parent = nullptr);
     ~s_card() override;
@@ -70,6 +77,11 @@ public:
     nelvcmdbutton *cmd4 = nullptr, *cmd5 = nullptr, *cmd6 = nullptr, *cmd7 = nullptr, *cmd8 = nullptr,
                   *cmd9 = nullptr, *cmd51 = nullptr;
     QLabel *cards_i = nullptr, *cards_o = nullptr, *d_mode = nullptr;
+    nelvcombobox* i_room = nullptr;
+    forms::form_control* i_bed = nullptr;
+    // A tick in the list's column of `field` ("selected", "zone1" .. "zone40") on `row`:
+    // taken and saved at once on an open card in issue mode, else refused.
+    bool tick(int row, const QString& field, bool ticked);
     forms::form_builder build;
 
     void load() override;
@@ -94,15 +106,21 @@ private:
     void refresh_counts();
     bool current_open() const;
     QStringList zone_names();
+    void offer_rooms();
+    void bed_of_room();
     db::cursor& cards() const;
     void closing();
 
     QString org_, firm_;
     bool opened_ = true;
     bool escape_ = false;
+    bool issuing_ = false;   // a batch is being written: Escape stops it
     std::vector<engines::card_generation::issued_card> w_card_;
     std::unique_ptr<engines::id_counter> counter_;
     std::unique_ptr<engines::card_issue> issue_;
+    s_card_zonebox* tickbox_ = nullptr;   // the rule of the list's tick boxes
+    bool rooms_offered_ = false;
+    bool opening_ = false;   // the opening ran (or runs)
 };
 
 }  // namespace keycards

@@ -2808,6 +2808,47 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The second desk opens MILLER's key cards while the first holds them: it waits out the
+    // lock retry on the first card, then shows the cards only and says why; nothing is made
+    // twice, and the first desk's window stays live meanwhile. Each step waits on what the
+    // desk shows, never on a time, so the desk that retries stays in step.
+    void key_cards_on_a_second_desk()
+    {
+        NEEDS("key_cards_of_a_booking");
+        NEEDS("second_desk_signs_on");
+        const xbase::value miller(QStringLiteral("00100200000001001"));
+        for (driven_desk* d : {desk1.get(), desk2.get()}) {
+            DO(*d, key(QStringLiteral("Alt+R N")));
+            SEES(*d, "form", "Reservations @Harbour Hostel");
+            const drive_answer row = d->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
+            QVERIFY2(row && row.text.toInt() >= 0, qPrintable(d->report()));
+            DO(*d, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+            // not through DO: its report would ask the second desk while it retries the lock
+            const drive_answer card_button = d->click(QStringLiteral("cmdCopy"));
+            QVERIFY2(bool(card_button), qPrintable(card_button.text));
+            if (d == desk1.get()) {
+                SEES(*desk1, "form", "Key cards @Harbour Hostel");
+                SEES_EXACTLY(*desk1, "text cards_i", "2");
+                SEES(*desk1, "state cmd4", "enabled");
+            }
+        }
+        // the click was answered at once; the form shows after the retry
+        const drive_answer read_only = desk2->wait_for(QStringLiteral("text d_mode"), QStringLiteral("another workstation"), 30000);
+        QVERIFY2(bool(read_only), qPrintable(desk2->report()));
+        SEES(*desk2, "form", "Key cards @Harbour Hostel");
+        SEES_EXACTLY(*desk2, "text cards_i", "2");
+        SEES_EXACTLY(*desk2, "text cards_o", "0");
+        SEES(*desk2, "state cmd4", "disabled");
+        SEES(*desk2, "state cmdAdd", "disabled");
+        SEES(*desk1, "state cmd4", "enabled");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_card WHERE ident = ?"), "2", miller);
+        for (driven_desk* d : {desk2.get(), desk1.get()}) {
+            DO(*d, click(QStringLiteral("cmdExit")));
+            SEES(*d, "form", "Reservations @Harbour Hostel");
+            DO(*d, key(QStringLiteral("Escape")));
+        }
+        done();
+    }
     // --- end key cards
     // --- letters
     // Reservations > New reservation, MILLER's booking current: the letter button opens the

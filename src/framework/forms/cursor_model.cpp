@@ -394,6 +394,14 @@ void cursor_model::set_column_text(int column, std::function<QString(int row)> t
         column_text_.erase(column);
 }
 
+void cursor_model::set_tick_column(int column, std::function<bool(int row, bool ticked)> tick)
+{
+    if (tick)
+        tick_[column] = std::move(tick);
+    else
+        tick_.erase(column);
+}
+
 void cursor_model::also_read(const QStringList& fields)
 {
     also_read_ = fields;
@@ -648,8 +656,17 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
                           black = QBrush(QColor(0, 0, 0));
     const bool current = r.mark.recno == highlight_;
     switch (role) {
+    case Qt::CheckStateRole: {
+        const int f = field_index_[size_t(index.column())];
+        if (f < 0 || !tick_.count(index.column()))
+            return {};
+        const xbase::value& v = fetch_field(index.row(), f)->values[size_t(f)];
+        return v.is_logical() && v.logical() ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::DisplayRole:
     case Qt::EditRole: {
+        if (tick_.count(index.column()))
+            return QString();   // the box alone
         if (const auto shown_by_form = column_text_.find(index.column()); shown_by_form != column_text_.end())
             return shown_by_form->second(index.row());
         const int f = field_index_[size_t(index.column())];
@@ -709,11 +726,23 @@ Qt::ItemFlags cursor_model::flags(const QModelIndex& index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (editable_ && index.isValid() && field_index_[size_t(index.column())] >= 0)
         f |= Qt::ItemIsEditable;
+    if (index.isValid() && tick_.count(index.column()))
+        f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
 bool cursor_model::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == Qt::CheckStateRole) {
+        const auto tick = index.isValid() ? tick_.find(index.column()) : tick_.end();
+        if (tick == tick_.end())
+            return false;
+        // copied: the form's answer may read the rows again
+        const auto decide = tick->second;
+        const bool taken = decide(index.row(), value.toInt() == Qt::Checked);
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        return taken;
+    }
     if (!editable_ || role != Qt::EditRole || !index.isValid() || !go_row(index.row()))
         return false;
     const int f = field_index_[size_t(index.column())];

@@ -107,6 +107,11 @@ public:
     // A column shown from the row by the form, bound to no field (the name of the row's
     // article, the description of the row's code): `text` is asked for each cell drawn.
     void set_column_text(int column, std::function<QString(int row)> text);
+    // A column that shows its logical field as a tick box in every row, without text. A
+    // user's tick (a click on the box, Space on the cell) goes to `tick` with the row and the
+    // new state; the form decides, and the box then shows what the row holds.
+    void set_tick_column(int column, std::function<bool(int row, bool ticked)> tick);
+    bool is_tick_column(int column) const { return tick_.count(column) > 0; }
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
@@ -172,6 +177,7 @@ private:
     std::vector<Qt::Alignment> align_;
     std::map<int, std::pair<QColor, QColor>> header_colors_;
     std::map<int, std::function<QString(int row)>> column_text_;
+    std::map<int, std::function<bool(int row, bool ticked)>> tick_;
     int page_ = 64;
     bool editable_ = false;
     QString refusal_;

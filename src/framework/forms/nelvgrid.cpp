@@ -75,6 +75,11 @@ bool nelvgrid::type_key(int key, const QString& text)
 
 void nelvgrid::keyPressEvent(QKeyEvent* e)
 {
+    // Space on a tick box is the tick's, not a search
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Select) && model_().is_tick_column(current_column())) {
+        grid_view::keyPressEvent(e);
+        return;
+    }
     if (type_key(e->key(), e->text()))
         return;
     grid_view::keyPressEvent(e);

@@ -1,7 +1,8 @@
 // nelvgrid: the record list on page 1 of a maintenance form (NelvGrid1) and of other lists.
 // Read-only; the current record in white on blue; zero-width columns kept to the right;
 // every row change the user makes tells the record button bar (navrefresh "N"). Each column
-// is a search cell (nelvingrid): typing in a searchable column seeks the record.
+// is a search cell (nelvingrid): typing in a searchable column seeks the record. A column of
+// tick boxes (cursor_model::set_tick_column) takes a click on its box and Space.
 #pragma once
 
 class QContextMenuEvent;
