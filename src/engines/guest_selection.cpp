@@ -315,7 +315,11 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser") + guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
+        // The reservations are read by their arrival: left to itself, the planner takes the
+        // guest criteria's ranges for selective and walks the whole guest file by one of its
+        // indexes, looking up each guest's reservations.
+        from_ = QStringLiteral(" FROM s_reser INDEXED BY arrival") +
+                guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
         reservation_conditions();
         all_columns(QStringLiteral("s_reser"));
         all_columns(QStringLiteral("s_guest"));
@@ -328,10 +332,12 @@ private:
         table(QStringLiteral("s_reser_p"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser_p JOIN s_reser ON s_reser.org = s_reser_p.org AND s_reser.firm = s_reser_p.firm"
+        // the paths by their arrival, for the reason the reservations are (the house on the
+        // path, which its arrival index begins with)
+        from_ = QStringLiteral(" FROM s_reser_p INDEXED BY arrival JOIN s_reser ON s_reser.org = s_reser_p.org AND s_reser.firm = s_reser_p.firm"
                                " AND s_reser.ident = s_reser_p.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
-        houses(QStringLiteral("s_reser.org"), QStringLiteral("s_reser.firm"));
+        houses(QStringLiteral("s_reser_p.org"), QStringLiteral("s_reser_p.firm"));
         day_range(QStringLiteral("s_reser_p.arrival"), a1_, a2_);
         text_range(QStringLiteral("s_reser.regcode"), "regcode", "regcode2");
         day_range(QStringLiteral("s_reser_p.departure"), d1_, d2_);
