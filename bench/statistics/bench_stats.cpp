@@ -269,6 +269,7 @@ int main(int argc, char** argv)
         sqlite3_stmt* count = floor.prepare("SELECT COUNT(*) FROM temp.w_raw");
         if (sqlite3_step(count) == SQLITE_ROW)
             raw = sqlite3_column_int64(count, 0);
+        sqlite3_reset(count);
         if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
             long long n = 0;
             const double t = bench::ms([&] { h.session().read_rows(st.sql, st.params, [&](const std::vector<value>&) { ++n; return true; }); });

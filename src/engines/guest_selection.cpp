@@ -383,7 +383,9 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_journal JOIN s_reser ON s_reser.org = s_journal.org AND s_reser.firm = s_journal.firm"
+        // the reservations by their arrival, each one's lines by its identity (not the whole
+        // journal, filtered by the reservations it belongs to)
+        from_ = QStringLiteral(" FROM s_journal JOIN s_reser INDEXED BY arrival ON s_reser.org = s_journal.org AND s_reser.firm = s_journal.firm"
                                " AND s_reser.ident = s_journal.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.guest_i"));
         reservation_conditions();
@@ -401,7 +403,8 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser_a JOIN s_reser ON s_reser.org = s_reser_a.org AND s_reser.firm = s_reser_a.firm"
+        // as the journal lines: the reservations by their arrival, then their activities
+        from_ = QStringLiteral(" FROM s_reser_a JOIN s_reser INDEXED BY arrival ON s_reser.org = s_reser_a.org AND s_reser.firm = s_reser_a.firm"
                                " AND s_reser.ident = s_reser_a.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.guest_g"));
         reservation_conditions();
