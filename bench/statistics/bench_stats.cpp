@@ -17,6 +17,7 @@
 // Goal: ratio 1.5 throughout.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -74,6 +75,10 @@ void build(house_fixture& h, int lines, int pickups, int activities)
     std::uniform_int_distribution<int> nights(3, 7), lead(0, 80), cust(1, customers), persons(1, 3);
     const int reservations = 60000;
     int line = 0, pick = 0, act = 0;
+    // more lines than nights (about 400,000) and more pick-up rows than four a reservation
+    // come as further lines of each night and further rows of each reservation
+    const int lines_a_night = std::max(1, (lines + 399999) / 400000);
+    const int pickups_a_reservation = std::max(4, (pickups + reservations - 1) / reservations);
     for (int n = 1; n <= reservations; ++n) {
         const QString ident = xbase::padr(QStringLiteral("R%1").arg(n, 7, 10, QChar(u'0')), 17);
         const date a = data_first.add_days((long long)(n - 1) * data_days / reservations);
@@ -86,25 +91,25 @@ void build(house_fixture& h, int lines, int pickups, int activities)
         const int path_count = n % 3 == 0 ? 2 : 1;  // 80,000 paths
         date at = a;
         for (int p = 1; p <= path_count; ++p) {
-            const int l = path_count == 2 ? 3 : nights(rng);
+            const int l = path_count == 2 ? 5 : nights(rng);  // about 400,000 nights in all
             const int num = persons(rng);
             paths.add({h.org(), h.firm(), ident, value(decimal(p)), xbase::datetime::from_parts(at, 14), xbase::datetime::from_parts(at.add_days(l), 10),
                        value(decimal(l)), value(decimal(num))});
             for (int k = 0; k < l; ++k) {
                 days.add({h.org(), h.firm(), ident, value(decimal(p)), at.add_days(k), type, value(decimal(num)), value(decimal(num)), value(decimal(num))});
-                if (line < lines) {
-                    journal.add({h.org(), h.firm(), ident, at.add_days(k), QString::fromLatin1(k % 2 ? "4000" : "4100"), value(decimal(50 + k)), value(decimal()) });
-                    ++line;
-                }
+                for (int j = 0; j < lines_a_night && line < lines; ++j, ++line)
+                    journal.add({h.org(), h.firm(), ident, at.add_days(k), QString::fromLatin1((k + j) % 2 ? "4000" : "4100"), value(decimal(50 + k + j)),
+                                 value(decimal())});
             }
             at = at.add_days(l);
         }
-        for (int k = 0; k < 4 && pick < pickups; ++k, ++pick)
+        for (int k = 0; k < pickups_a_reservation && pick < pickups; ++k, ++pick)
             pickup.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), a.add_days(-lead(rng)), type,
-                        QString::fromLatin1(k == 0 ? "Y" : k == 3 ? "D" : "N"), a.add_days(k), value(decimal(10 * (k + 1)))});
+                        QString::fromLatin1(k == 0 ? "Y" : k % 4 == 3 ? "D" : "N"), a.add_days(k % 4), value(decimal(10 * (k % 4 + 1)))});
     }
     for (bench::batch_writer* w : {&heads, &paths, &days, &journal, &acts, &pickup})
         w->flush();
+    std::printf("day rows %lld, journal lines %lld, activity rows %lld, pick-up rows %lld\n", days.total, journal.total, acts.total, pickup.total);
 }
 
 class floor_reader {
