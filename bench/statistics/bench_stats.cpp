@@ -1,10 +1,14 @@
 // bench_stats: the statistics engines on a hotel of 400 rooms with three years of stays:
 // 80,000 paths of 60,000 reservations (about 400,000 day rows), 100,000 guests, journal lines
-// (HQ_STATS_LINES, default 300,000) and pick-up rows (HQ_STATS_PICKUP, default 200,000).
+// (HQ_STATS_LINES, default 300,000), activity bookings (HQ_STATS_ACTIVITIES, default 100,000)
+// and pick-up rows (HQ_STATS_PICKUP, default 200,000).
 //
 // Cases, in interleaved rounds against the floor (the raw sqlite3 statement of the same sums,
 // prepared once, every column read), median of the per-round ratios:
 // - read01 31 / 366: stat_occupancy::read01 against one raw SUM over the same join.
+// - join 05 / 10 / 12 / 20 / 22 / 50 / 60: guest_selection::run into w_query (DISTINCT, the
+//   "_a" names) against the raw SELECT DISTINCT of the same join into a temporary table
+//   (HQ_STATS_PLAN=1 prints the selection's query plan first).
 // - pickup 72 / 74: pickup_stats::rows over 31 booking days against the raw grouped reads of
 //   both years and three classes.
 // - price data: price_data::days of one year against the raw SQL of both groupings.
@@ -13,12 +17,14 @@
 // Goal: ratio 1.5 throughout.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include "bench_raw.h"
 #include "bench_timing.h"
@@ -51,7 +57,7 @@ int env(const char* name, int fallback)
     return v > 0 ? v : fallback;
 }
 
-void build(house_fixture& h, int lines, int pickups)
+void build(house_fixture& h, int lines, int pickups, int activities)
 {
     h.house();
     bench::batch_writer guests(h, QStringLiteral("s_guest"), {"org", "firm", "guest", "guestcode", "name1"});
@@ -59,43 +65,51 @@ void build(house_fixture& h, int lines, int pickups)
     for (int g = 1; g <= customers; ++g)
         guests.add({h.org(), h.firm(), house_fixture::guest_no(g), QString::fromLatin1(g % 3 ? "VIP" : "STD"), QStringLiteral("Name%1").arg(g)});
     guests.flush();
-    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "st_conf", "guest_g", "arrival", "inquiry"});
+    bench::batch_writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "st_conf", "guest_g", "guest_r", "guest_i", "arrival", "inquiry"});
     bench::batch_writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "nights", "number"});
     bench::batch_writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "regcode", "beds", "number", "numberbook"});
     bench::batch_writer journal(h, QStringLiteral("s_journal"), {"org", "firm", "ident", "jben_date", "account_j", "eamount", "eround"});
+    bench::batch_writer acts(h, QStringLiteral("s_reser_a"), {"org", "firm", "ident", "regdate", "article", "number"});
     bench::batch_writer pickup(h, QStringLiteral("s_pickup"), {"org", "firm", "ident", "reg", "regdate", "regcode", "regnew", "jben_date", "eamount"});
     std::mt19937 rng(2031);
     std::uniform_int_distribution<int> nights(3, 7), lead(0, 80), cust(1, customers), persons(1, 3);
     const int reservations = 60000;
-    int line = 0, pick = 0;
+    int line = 0, pick = 0, act = 0;
+    // more lines than nights (about 400,000) and more pick-up rows than four a reservation
+    // come as further lines of each night and further rows of each reservation
+    const int lines_a_night = std::max(1, (lines + 399999) / 400000);
+    const int pickups_a_reservation = std::max(4, (pickups + reservations - 1) / reservations);
     for (int n = 1; n <= reservations; ++n) {
         const QString ident = xbase::padr(QStringLiteral("R%1").arg(n, 7, 10, QChar(u'0')), 17);
         const date a = data_first.add_days((long long)(n - 1) * data_days / reservations);
         const QString type = QString::fromLatin1(n % 10 ? "22" : "21");
-        heads.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), type, QStringLiteral("Y"), house_fixture::guest_no(cust(rng)),
-                   xbase::datetime::from_parts(a, 14), a.add_days(-lead(rng))});
+        const QString customer = house_fixture::guest_no(cust(rng));
+        heads.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), type, QStringLiteral("Y"), customer,
+                   n % 4 ? customer : house_fixture::guest_no(cust(rng)), customer, xbase::datetime::from_parts(a, 14), a.add_days(-lead(rng))});
+        for (int k = 0; act < (long long)activities * n / reservations; ++k, ++act)
+            acts.add({h.org(), h.firm(), ident, a.add_days(k), QString::fromLatin1(k % 2 ? "SPA" : "GOLF"), value(decimal(persons(rng)))});
         const int path_count = n % 3 == 0 ? 2 : 1;  // 80,000 paths
         date at = a;
         for (int p = 1; p <= path_count; ++p) {
-            const int l = path_count == 2 ? 3 : nights(rng);
+            const int l = path_count == 2 ? 5 : nights(rng);  // about 400,000 nights in all
             const int num = persons(rng);
             paths.add({h.org(), h.firm(), ident, value(decimal(p)), xbase::datetime::from_parts(at, 14), xbase::datetime::from_parts(at.add_days(l), 10),
                        value(decimal(l)), value(decimal(num))});
             for (int k = 0; k < l; ++k) {
                 days.add({h.org(), h.firm(), ident, value(decimal(p)), at.add_days(k), type, value(decimal(num)), value(decimal(num)), value(decimal(num))});
-                if (line < lines) {
-                    journal.add({h.org(), h.firm(), ident, at.add_days(k), QString::fromLatin1(k % 2 ? "4000" : "4100"), value(decimal(50 + k)), value(decimal()) });
-                    ++line;
-                }
+                for (int j = 0; j < lines_a_night && line < lines; ++j, ++line)
+                    journal.add({h.org(), h.firm(), ident, at.add_days(k), QString::fromLatin1((k + j) % 2 ? "4000" : "4100"), value(decimal(50 + k + j)),
+                                 value(decimal())});
             }
             at = at.add_days(l);
         }
-        for (int k = 0; k < 4 && pick < pickups; ++k, ++pick)
+        for (int k = 0; k < pickups_a_reservation && pick < pickups; ++k, ++pick)
             pickup.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), a.add_days(-lead(rng)), type,
-                        QString::fromLatin1(k == 0 ? "Y" : k == 3 ? "D" : "N"), a.add_days(k), value(decimal(10 * (k + 1)))});
+                        QString::fromLatin1(k == 0 ? "Y" : k % 4 == 3 ? "D" : "N"), a.add_days(k % 4), value(decimal(10 * (k % 4 + 1)))});
     }
-    for (bench::batch_writer* w : {&heads, &paths, &days, &journal, &pickup})
+    for (bench::batch_writer* w : {&heads, &paths, &days, &journal, &acts, &pickup})
         w->flush();
+    std::printf("day rows %lld, journal lines %lld, activity rows %lld, pick-up rows %lld\n", days.total, journal.total, acts.total, pickup.total);
 }
 
 class floor_reader {
@@ -107,6 +121,7 @@ public:
         sqlite3_step(a);
     }
     sqlite3_stmt* prepare(const char* sql) { return db_.prepare(sql); }
+    void print_plan(const QByteArray& sql) { db_.print_plan(sql.constData()); }
     long long rows = 0;
     long long read(sqlite3_stmt* st, const std::vector<QByteArray>& texts, const std::vector<long long>& numbers)
     {
@@ -132,7 +147,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     house_fixture h;
     const auto t0 = std::chrono::steady_clock::now();
-    build(h, env("HQ_STATS_LINES", 300000), env("HQ_STATS_PICKUP", 200000));
+    build(h, env("HQ_STATS_LINES", 300000), env("HQ_STATS_PICKUP", 200000), env("HQ_STATS_ACTIVITIES", 100000));
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     {
         db::session earlier(h.installation());  // the planner's statistics, as after earlier days
@@ -184,8 +199,37 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    // (b) the reservation and path joins (customer) into w_query against the raw SQL into a temporary table
-    for (const char* join : {"12", "22"}) {
+    // (b) the joins into w_query against the raw SQL of the same join into a temporary table
+    struct join_case {
+        const char* join;
+        const char* columns;  // the floor's columns: the tables the join lists, in its order
+    };
+    const char* const guest_of = "JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
+                                 "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.";
+    const char* const arriving = " WHERE r._del = 0 AND r.org = ?3 AND r.firm = ?4 AND r.arrival >= ?1 AND r.arrival <= ?2";
+    const auto of = [](std::initializer_list<const char*> parts) {
+        QByteArray out;
+        for (const char* p : parts)
+            out += p;
+        return out;
+    };
+    const QByteArray reser_on = "JOIN s_reser r ON r._del = 0 AND r.org = %1.org AND r.firm = %1.firm AND r.ident = %1.ident ";
+    const auto reser_of = [&](const char* t) { return QByteArray(reser_on).replace("%1", t); };
+    const std::vector<std::pair<join_case, QByteArray>> joins{
+        {{"05", "g.*"}, "FROM sh.s_guest g JOIN s_firm f ON f._del = 0 AND f.org = g.org AND f.firm = g.firm "
+                                 "WHERE g._del = 0 AND g.org = ?3 AND g.firm = ?4 AND g.adr_lock <> 'Y'"},
+        {{"10", "r.*, g.*"}, of({"FROM s_reser r ", guest_of, "guest_r", arriving})},
+        {{"12", "r.*, g.*"}, of({"FROM s_reser r ", guest_of, "guest_g", arriving})},
+        {{"20", "p.*, g.*, r.*"}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_r",
+                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2"})},
+        {{"22", "p.*, g.*, r.*"}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_g",
+                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2"})},
+        {{"50", "j.*, r.*, g.*"}, "FROM s_journal j " + reser_of("j") + of({guest_of, "guest_i", arriving, " AND j._del = 0"})},
+        {{"60", "a.*, r.*, g.*"}, "FROM s_reser_a a " + reser_of("a") + of({guest_of, "guest_g", arriving, " AND a._del = 0"})},
+    };
+    const bool explain = qEnvironmentVariableIsSet("HQ_STATS_PLAN");
+    for (const auto& [jc, from] : joins) {
+        const char* join = jc.join;
         statistics::selection_request r;
         for (const db::field_def& f : h.session().inst().tables().find(QStringLiteral("r_guest"))->fields()) {
             const bool upper = f.name.endsWith(u'2') && f.name != u"user02" && !f.name.startsWith(QStringLiteral("arr")) && !f.name.startsWith(QStringLiteral("dep"));
@@ -204,26 +248,17 @@ int main(int argc, char** argv)
         r.def[QStringLiteral("nights2")] = value(decimal(999));
         r.today = data_first.add_days(400);
         const statistics::selection_statement st = statistics::guest_selection::statement(h.session().inst().tables(), r);
-        // the floor: the same columns of the same join in plain SQL, into a temporary table
-        QByteArray cols;
-        for (const QString& c : st.columns)
-            cols += (cols.isEmpty() ? "" : ", ") + c.toUtf8();
-        const bool paths = QByteArray(join) == "22";
-        const QByteArray from = paths
-            ? "FROM s_reser_p p JOIN s_reser r ON r._del = 0 AND r.org = p.org AND r.firm = p.firm AND r.ident = p.ident "
-              "JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
-              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
-              "WHERE p._del = 0 AND p.arrival >= ?1 AND p.arrival <= ?2"
-            : "FROM s_reser r JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
-              "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
-              "WHERE r._del = 0 AND r.arrival >= ?1 AND r.arrival <= ?2";
-        (void)cols;
+        if (explain) {  // the statement as it stands, names unqualified, on the floor's connection
+            QString where = st.sql.mid(st.sql.indexOf(QStringLiteral(" FROM ")));
+            where.replace(QRegularExpression(QStringLiteral("(\\w+) INDEXED BY (\\w+)")), QStringLiteral("\\1 INDEXED BY \\1__\\2"));
+            floor.print_plan(where.prepend(QStringLiteral("SELECT DISTINCT *")).toUtf8());
+        }
         sqlite3_stmt* drop = floor.prepare("DROP TABLE IF EXISTS temp.w_raw");
         sqlite3_step(drop);  // the table of the join before
-        sqlite3_stmt* fill = floor.prepare(("CREATE TEMP TABLE w_raw AS SELECT DISTINCT " + QByteArray(paths ? "p.*, g.*, r.*" : "r.*, g.*") + " " + from).constData());
+        sqlite3_stmt* fill = floor.prepare(("CREATE TEMP TABLE w_raw AS SELECT DISTINCT " + QByteArray(jc.columns) + " " + from).constData());
         const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
         const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
-        long long made = 0;
+        long long made = 0, raw = 0;
         const bench::comparison c = bench::interleave(
             rounds, [&] { made = statistics::guest_selection::run(h.session(), r); },
             [&] {
@@ -232,14 +267,20 @@ int main(int argc, char** argv)
                 sqlite3_reset(fill);
                 sqlite3_bind_int64(fill, 1, a1);
                 sqlite3_bind_int64(fill, 2, a2);
+                sqlite3_bind_text(fill, 3, org.constData(), int(org.size()), SQLITE_STATIC);
+                sqlite3_bind_text(fill, 4, firm.constData(), int(firm.size()), SQLITE_STATIC);
                 sqlite3_step(fill);
             });
+        sqlite3_stmt* count = floor.prepare("SELECT COUNT(*) FROM temp.w_raw");
+        if (sqlite3_step(count) == SQLITE_ROW)
+            raw = sqlite3_column_int64(count, 0);
+        sqlite3_reset(count);
         if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
             long long n = 0;
             const double t = bench::ms([&] { h.session().read_rows(st.sql, st.params, [&](const std::vector<value>&) { ++n; return true; }); });
             std::printf("  probe read_rows %.2f ms rows %lld\n", t, n);
         }
-        std::printf("join %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld, columns %lld\n", join, c.code, c.floor, c.ratio, made,
+        std::printf("join %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (raw %lld), columns %lld\n", join, c.code, c.floor, c.ratio, made, raw,
                     (long long)st.columns.size());
         std::fflush(stdout);
     }

@@ -315,7 +315,11 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser") + guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
+        // The reservations are read by their arrival: left to itself, the planner takes the
+        // guest criteria's ranges for selective and walks the whole guest file by one of its
+        // indexes, looking up each guest's reservations.
+        from_ = QStringLiteral(" FROM s_reser INDEXED BY arrival") +
+                guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
         reservation_conditions();
         all_columns(QStringLiteral("s_reser"));
         all_columns(QStringLiteral("s_guest"));
@@ -328,10 +332,12 @@ private:
         table(QStringLiteral("s_reser_p"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser_p JOIN s_reser ON s_reser.org = s_reser_p.org AND s_reser.firm = s_reser_p.firm"
+        // the paths by their arrival, for the reason the reservations are (the house on the
+        // path, which its arrival index begins with)
+        from_ = QStringLiteral(" FROM s_reser_p INDEXED BY arrival JOIN s_reser ON s_reser.org = s_reser_p.org AND s_reser.firm = s_reser_p.firm"
                                " AND s_reser.ident = s_reser_p.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.") + guest_field(join));
-        houses(QStringLiteral("s_reser.org"), QStringLiteral("s_reser.firm"));
+        houses(QStringLiteral("s_reser_p.org"), QStringLiteral("s_reser_p.firm"));
         day_range(QStringLiteral("s_reser_p.arrival"), a1_, a2_);
         text_range(QStringLiteral("s_reser.regcode"), "regcode", "regcode2");
         day_range(QStringLiteral("s_reser_p.departure"), d1_, d2_);
@@ -377,7 +383,9 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_journal JOIN s_reser ON s_reser.org = s_journal.org AND s_reser.firm = s_journal.firm"
+        // the reservations by their arrival, each one's lines by its identity (not the whole
+        // journal, filtered by the reservations it belongs to)
+        from_ = QStringLiteral(" FROM s_journal JOIN s_reser INDEXED BY arrival ON s_reser.org = s_journal.org AND s_reser.firm = s_journal.firm"
                                " AND s_reser.ident = s_journal.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.guest_i"));
         reservation_conditions();
@@ -395,7 +403,8 @@ private:
         table(QStringLiteral("s_reser"));
         table(QStringLiteral("s_guest"));
         table(QStringLiteral("s_firm"));
-        from_ = QStringLiteral(" FROM s_reser_a JOIN s_reser ON s_reser.org = s_reser_a.org AND s_reser.firm = s_reser_a.firm"
+        // as the journal lines: the reservations by their arrival, then their activities
+        from_ = QStringLiteral(" FROM s_reser_a JOIN s_reser INDEXED BY arrival ON s_reser.org = s_reser_a.org AND s_reser.firm = s_reser_a.firm"
                                " AND s_reser.ident = s_reser_a.ident") +
                 guest_link(QStringLiteral("s_reser"), QStringLiteral("s_reser.guest_g"));
         reservation_conditions();

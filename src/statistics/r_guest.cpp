@@ -1,7 +1,10 @@
 #include "statistics/r_guest.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "engines/f_spool.h"
@@ -11,11 +14,14 @@
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/house_code_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/forms/output_menu.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
@@ -30,6 +36,7 @@
 #include "platform/report/converter.h"
 #include "platform/report/exposed_object.h"
 #include "platform/report/export_file_name.h"
+#include "platform/report/layout.h"
 #include "platform/report/render_request.h"
 #include "platform/report/report_job.h"
 #include "platform/report/sheet_writer.h"
@@ -123,18 +130,48 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
                 put(s(f), value(own));
         });
     };
+    // the houses of each end of the range: the organisation, then a house of it (the user's
+    // own list of houses only), neither for a user who may not switch houses
+    const auto may_switch = [] { return !framework::g().user.g_r_firm; };
+    const auto organisation = [may_switch](const char* field, forms::house_code_picker*& houses) {
+        return picker(s(field)).width(70).gate(may_switch).valid([&houses] {
+            if (houses)
+                houses->org_changed();
+        });
+    };
+    const auto house = [may_switch](const char* field, const char* org_input, forms::house_code_picker*& out) {
+        return picker(s(field))
+            .as([org_input](const QString& name, QWidget* page) {
+                auto* p = new forms::hooked<forms::house_code_picker>(name, s(org_input), page);
+                p->limited = true;
+                return p;
+            })
+            .width(70)
+            .no_description()
+            .gate(may_switch)
+            .into(out);
+    };
+    const auto description_of = [](forms::house_code_picker*& p) {
+        return widget([&p](QWidget*) -> QWidget* { return p->description_box; }).stretch(1);
+    };
     build.page(s("Page2"),
                columns(column({text(s("repident")), text(s("descript")), picker(s("reporttype")).width(80).valid([this] {
                                    if (session().at(alias).text(s("reporttype")) == u"07")
                                        put(s("fileout"), value(s("N")));
-                               }), picker(s("reportjoin")).width(80),
-                               picker(s("reportsort")).width(100), text(s("fileout")).valid([this] {
-                                   // an export file is named by its stem: no folder, no extension
-                                   db::cursor& r = session().at(alias);
-                                   if (r.text(s("reporttype")) != u"05")
-                                       put(s("fileout"), value(QFileInfo(xbase::alltrim(r.text(s("fileout"))).replace(u'\\', u'/')).completeBaseName()));
-                               }), picker(s("letter")).width(80), range("org", "org2", 50),
-                               range("firm", "firm2", 50)}),
+                                   show_for_definition();
+                               }), picker(s("reportjoin")).width(80).valid([this] { show_for_definition(); }),
+                               picker(s("reportsort")).width(100),
+                               row(s("fileout"), {text(s("fileout")).valid([this] {
+                                                      // an export file is named by its stem: no folder, no extension
+                                                      db::cursor& r = session().at(alias);
+                                                      if (r.text(s("reporttype")) != u"05")
+                                                          put(s("fileout"), value(QFileInfo(xbase::alltrim(r.text(s("fileout"))).replace(u'\\', u'/')).completeBaseName()));
+                                                  }),
+                                                  forms::make<nelvcmdbutton>(s("i_cmdlab")).width(32).into(cmdlab),
+                                                  forms::make<nelvcmdbutton>(s("i_cmdrep")).width(32).into(cmdrep)}),
+                               picker(s("letter")).width(80), row(s("org"), {organisation("org", firm_from), organisation("org2", firm_to)}),
+                               row(s("firm"), {house("firm", "i_org", firm_from), description_of(firm_from), house("firm2", "i_org2", firm_to),
+                                               description_of(firm_to)})}),
                        column({dated("arrival", "arrival2", "arrst", "arrst2", "arrmo", "arrmo2"),
                                dated("departure", "departure2", "depst", "depst2", "depmo", "depmo2"), range("regcode", "regcode2", 50),
                                range("nights", "nights2", 60), text(s("sql")), stamps()})));
@@ -170,8 +207,52 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
             cmd2_user(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
         });
     });
+    connect(cmdlab, &QPushButton::clicked, this, [this] { pick_layout(true); });
+    connect(cmdrep, &QPushButton::clicked, this, [this] { pick_layout(false); });
     connect(bar->button(s("cmd3")), &QPushButton::clicked, this, [this] { run_guarded(s("cmd3.click"), [this] { cmd3_user(); }); });
     set_designed_size(860, 560);
+}
+
+std::function<QString(const QString& folder, bool label)> r_guest::choose_layout = [](const QString& folder, bool label) {
+    const QString ext = QString::fromLatin1(label ? report::layout::label_extension : report::layout::report_extension);
+    return QFileDialog::getOpenFileName(nullptr, QString(), folder, QStringLiteral("*.") + ext);
+};
+
+void r_guest::pick_layout(bool label)
+{
+    if (!bar->editmode() || !choose_layout)
+        return;
+    const QString working = QDir::currentPath();
+    const QString file = choose_layout(labels.isEmpty() ? framework::program_folder() : labels, label);
+    QDir::setCurrent(working);
+    if (!file.isEmpty())
+        put(s("fileout"), value(QFileInfo(file).fileName()));
+}
+
+// What the definition's output type and join type show: the layout pickers for a layout,
+// the letter for letters; a pick-up join dates booking days and service days and has
+// neither an upper house nor nights.
+void r_guest::show_for_definition()
+{
+    const QString type = def_text("reporttype"), join = def_text("reportjoin");
+    const bool pickup = join.startsWith(u'7');
+    const auto shown = [this](std::initializer_list<const char*> names, bool on) {
+        for (const char* n : names)
+            if (QWidget* w = findChild<QWidget*>(s(n)))
+                w->setVisible(on);
+    };
+    shown({"i_cmdlab", "i_cmdrep"}, type == u"05");
+    shown({"letter", "i_letter", "d_letter"}, type == u"07");
+    shown({"i_org2", "d_org2", "i_firm2", "d_firm2", "nights", "i_nights", "i_nights2"}, !pickup);
+    for (const auto& [prompt, row, pickup_row] : {std::tuple{"arrival", "arrival", "pickupd"}, std::tuple{"departure", "departure", "jben_date"}})
+        if (auto* p = findChild<nelvprompt*>(s(prompt)); p && nelv1.readlabel(s("LA"), s(pickup ? pickup_row : row)))
+            p->set_prompt_text(nelv1.label());
+}
+
+void r_guest::refresh_form()
+{
+    nelvform::refresh_form();
+    show_for_definition();
 }
 
 r_guest::~r_guest()
@@ -236,6 +317,10 @@ void r_guest::buttonrefresh()
             b->setToolTip(xbase::rtrim(nelv1.c_label().text(s("header"))));
         }
     };
+    show_for_definition();
+    for (QPushButton* pick : {static_cast<QPushButton*>(cmdlab), static_cast<QPushButton*>(cmdrep)})
+        if (pick)
+            pick->setEnabled(bar->editmode());
     if (bar->editmode()) {
         face(b1, "cmd1", false);
         face(b2, "cmd2", false);

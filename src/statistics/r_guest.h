@@ -5,11 +5,17 @@
 // are statistics:: engines; every error of a run ends in one box captioned "Change query".
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 
 #include "framework/forms/nelvform.h"
 
+namespace forms {
+class house_code_picker;
+}
 class nelvbtns;
+class nelvcmdbutton;
 class nelvgrid;
 class nelvpageframe;
 
@@ -43,9 +49,20 @@ public:
     // The layout file of an output-type "05" definition; empty when none fits.
     QString layout_file() const;
     QString default_file_name() const;
+    // Every control again, then what the definition's output and join types show.
+    void refresh_form() override;
+    // The file dialog of the layout pickers (label layouts or report layouts in `folder`);
+    // the chosen file, empty when none was chosen.
+    static std::function<QString(const QString& folder, bool label)> choose_layout;
+    nelvcmdbutton* cmdlab = nullptr;  // picks a label layout
+    nelvcmdbutton* cmdrep = nullptr;  // picks a report layout
+    forms::house_code_picker* firm_from = nullptr;
+    forms::house_code_picker* firm_to = nullptr;
 
 private:
     void buttonrefresh();
+    void show_for_definition();
+    void pick_layout(bool label);
     void filldefault();
     void checkall();
     void run_guarded(const QString& method, const std::function<void()>& step);

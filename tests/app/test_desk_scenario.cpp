@@ -3041,6 +3041,38 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The guest report's selection page follows the definition shown: VOUCHERS (a label
+    // layout) offers the two layout pickers and both ends of the house range, each with the
+    // house's name; WEEKPICKUP (booking pick-up) dates booking days and service days and has
+    // neither the upper house nor the nights. Escape closes the form.
+    void guest_report_selection_page()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Guest report")));
+        SEES(*desk1, "form", "Guest report");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 2 Key", "VOUCHERS");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 2, QStringLiteral("Key")));
+        DO(*desk1, send(QStringLiteral("tab Selection")));
+        SEES_EXACTLY(*desk1, "text i_repident", "VOUCHERS");
+        SEES(*desk1, "text i_cmdlab", "Lbl");
+        SEES(*desk1, "text i_cmdrep", "Rep");
+        SEES(*desk1, "text arrival", "Arrival");
+        SEES_EXACTLY(*desk1, "text i_firm2", "002");
+        SEES(*desk1, "text d_firm2", "Harbour Hostel");
+        SEES(*desk1, "text i_nights2", "999");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 3, QStringLiteral("Key")));
+        DO(*desk1, send(QStringLiteral("tab Selection")));
+        SEES_EXACTLY(*desk1, "text i_repident", "WEEKPICKUP");
+        SEES(*desk1, "text arrival", "Booking day");
+        SEES(*desk1, "text departure", "Service date");
+        SEES(*desk1, "text d_firm", "Harbour Hostel");
+        for (const char* hidden : {"i_firm2", "i_org2", "i_nights2", "i_cmdlab"})
+            QVERIFY2(!desk1->text(QString::fromLatin1(hidden)), hidden);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end statistics and the guest report
 
     // Both desks end through their menus, with exit code 0.

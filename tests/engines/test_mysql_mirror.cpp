@@ -8,11 +8,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include "engines/guest_report_output.h"
 #include "engines/mysql_mirror.h"
 #include "engines/mysql_user_mirror.h"
 #include "framework/globals.h"
@@ -167,6 +169,7 @@ private slots:
     void overlap_takes_a_late_commit();
     void pulled_deletion_keeps_a_booked_guest();
     void users_travel_as_hashes_within_this_installation_s_levels();
+    void marketing_history_reaches_the_mirror();
 };
 
 void test_mysql_mirror::values_and_settings_data()
@@ -539,4 +542,38 @@ void test_mysql_mirror::users_travel_as_hashes_within_this_installation_s_levels
 }
 
 QTEST_GUILESS_MAIN(test_mysql_mirror)
+void test_mysql_mirror::marketing_history_reaches_the_mirror()
+{
+    server srv;
+    desk d(QStringLiteral("001"), QStringLiteral("001"), srv);
+    d.h.guest(no(1), QStringLiteral("A"));
+    d.h.guest(no(2), QStringLiteral("A"));
+    db::cursor& result = d.h.session().query(QStringLiteral("w_query"),
+                                             QStringLiteral("SELECT org, firm, guest, name1 FROM s_guest ORDER BY guest"));
+    const xbase::datetime now = xbase::datetime::from_parts(ymd(2030, 6, 20), 9, 30, 5);
+    // the installation's mirror, as the desk installs it
+    guests::set_guest_mirror(std::shared_ptr<guests::guest_mirror>(d.m.get(), [](guests::guest_mirror*) {}));
+    framework::g().inst.g_mysql = d.setting;
+    const auto written = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+                                                                         QStringLiteral(" Spring letter "), QStringLiteral("ANNA"), now);
+    QCOMPARE(written.value_or(-1), 2);
+    // every local row on the mirror, under the mirror house, with the writer's house
+    QCOMPARE(srv.one(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(TRIM(guest), ':', regcode, ':', ident, ':', org, sy_orgfirm, ':', TRIM(user)) "
+                                    "ORDER BY ident) FROM s_guest_st")).toString(),
+             QStringLiteral("%1:MK:00620093005000001:M01001001:ANNA,%2:MK:00620093005000002:M01001001:ANNA").arg(no(1).trimmed(), no(2).trimmed()));
+    QVERIFY(d.told.isEmpty());
+
+    // the mirror down: the rows are still written here, the connection's failure told and logged
+    d.setting.replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":1/"));
+    const auto offline = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+                                                                         QStringLiteral("Spring letter"), QStringLiteral("ANNA"), now);
+    QCOMPARE(offline.value_or(-1), 2);
+    QCOMPARE(d.h.session().kept_rows(QStringLiteral("SELECT COUNT(*) FROM s_guest_st"), {}).at(0).at(0).number().to_int(), 4LL);
+    QCOMPARE(srv.one(QStringLiteral("SELECT COUNT(*) FROM s_guest_st")).toInt(), 2);
+    QCOMPARE(d.told, QStringList{QStringLiteral("MySQL Connection Down!")});
+    QVERIFY(d.log().contains(QStringLiteral("MySQL Connection Down")));
+    guests::set_guest_mirror(nullptr);
+    framework::g().inst.g_mysql.clear();
+}
+
 #include "test_mysql_mirror.moc"

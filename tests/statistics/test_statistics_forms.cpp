@@ -5,13 +5,18 @@
 // through the letter queue, the marketing history with its mirror calls, and "Change query".
 #include <QtTest>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
+#include "framework/forms/form_control.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 
 #include "engines/guest_mirror.h"
@@ -134,6 +139,7 @@ private slots:
     void r_guest_layout_output();
     void r_guest_on_a_package();
     void r_guest_lists_what_the_user_may_see();
+    void r_guest_page_follows_output_and_join();
 };
 
 void test_statistics_forms::a_stat_figures_and_variables()
@@ -468,6 +474,109 @@ void test_statistics_forms::r_guest_lists_what_the_user_may_see()
     f.bar->navrefresh();
     QTest::mouseClick(f.bar->button(s("cmdEdit")), Qt::LeftButton);
     QVERIFY(f.bar->editmode());
+}
+
+// The selection page as the definition's output and join types have it: the layout pickers
+// of a layout, the letter of letters, the booking and service days of a pick-up join without
+// the upper house and the nights; the house lists of the user's own houses.
+void test_statistics_forms::r_guest_page_follows_output_and_join()
+{
+    desk d;
+    d.h.house_of(s("001"), s("002"), {{s("descript"), s("Annex")}});
+    d.h.house_of(s("001"), s("003"), {{s("descript"), s("Barn")}});
+    d.h.house_of(s("002"), s("001"), {{s("descript"), s("Far away")}});
+    d.h.code(s("org"), s("002"), {}, s("Abroad"));
+    d.definition("LAY", "05", "10", {{s("fileout"), value(s("old.hqr"))}});
+    d.definition("LETTERS", "07", "10", {{s("letter"), value(s("L1"))}});
+    d.definition("PICK", "02", "72");
+    framework::g().user.g_limitfirm = s("001001,001003");
+    QString folder_asked;
+    bool label_asked = false;
+    const auto before = statistics::r_guest::choose_layout;
+    statistics::r_guest::choose_layout = [&](const QString& folder, bool label) {
+        folder_asked = folder;
+        label_asked = label;
+        return folder + s("/sub/Vouchers.hql");
+    };
+    const auto restore = qScopeGuard([&] { statistics::r_guest::choose_layout = before; });
+    statistics::r_guest f;
+    f.labels = d.h.root() + s("/layouts");
+    f.start();
+    db::cursor& r = f.session().at(s("r_guest"));
+    r.set_order(s("lkey"));
+    const auto shown = [&f](const char* name) {
+        QWidget* w = f.findChild<QWidget*>(s(name));
+        return w && !w->isHidden();
+    };
+    const auto prompt = [&f](const char* name) {
+        auto* p = f.findChild<nelvprompt*>(s(name));
+        return p ? p->full_text() : s("<none>");
+    };
+    const auto on = [&](const char* key) {
+        QVERIFY(r.seek(xbase::padr(s(key), 10)));
+        f.bar->navrefresh();
+    };
+
+    on("LAY");
+    QVERIFY(shown("i_cmdlab") && shown("i_cmdrep"));
+    QVERIFY(!shown("i_letter") && !shown("letter"));
+    QVERIFY(shown("i_org2") && shown("i_firm2") && shown("i_nights2"));
+    QCOMPARE(prompt("arrival"), s("Arrival"));
+    // the pickers fill the file name in edit mode only: the chosen file's name, no folder
+    QVERIFY(!f.cmdlab->isEnabled());
+    f.bar->cmdedit_click(true);
+    QVERIFY(f.bar->editmode() && f.cmdlab->isEnabled());
+    QTest::mouseClick(f.cmdlab, Qt::LeftButton);
+    QVERIFY(label_asked);
+    QCOMPARE(folder_asked, f.labels);
+    QCOMPARE(r.text(s("fileout")).trimmed(), s("Vouchers.hql"));
+    QTest::mouseClick(f.cmdrep, Qt::LeftButton);
+    QVERIFY(!label_asked);
+
+    // the houses offered: those of the organisation shown that the user may work on; another
+    // organisation empties the house
+    auto* firm = qobject_cast<QComboBox*>(f.findChild<QWidget*>(s("i_firm")));
+    QVERIFY(firm);
+    firm->showPopup();
+    firm->hidePopup();
+    QStringList listed;
+    for (int i = 0; i < firm->count(); ++i)
+        listed << firm->itemText(i);
+    QCOMPARE(listed, (QStringList{s("001"), s("003")}));
+    QCOMPARE(f.findChild<QLineEdit*>(s("d_firm"))->text(), s("House 001001"));
+    QCOMPARE(f.findChild<QLineEdit*>(s("d_firm2"))->text(), s("House 001001"));
+    auto* org2 = qobject_cast<QComboBox*>(f.findChild<QWidget*>(s("i_org2")));
+    QVERIFY(org2);
+    auto* org2_control = dynamic_cast<forms::form_control*>(org2);
+    org2_control->set_value(value(s("002")));
+    QVERIFY(org2_control->valid());
+    QCOMPARE(r.text(s("firm2")).trimmed(), QString());
+    QCOMPARE(f.findChild<QLineEdit*>(s("d_firm2"))->text(), QString());
+    f.bar->cmdedit_click(true);  // undo
+
+    on("LETTERS");
+    QVERIFY(!shown("i_cmdlab") && shown("i_letter") && shown("letter"));
+
+    on("PICK");
+    QVERIFY(!shown("i_cmdlab") && !shown("i_letter"));
+    QVERIFY(!shown("i_org2") && !shown("d_org2") && !shown("i_firm2") && !shown("d_firm2"));
+    QVERIFY(!shown("nights") && !shown("i_nights") && !shown("i_nights2"));
+    QVERIFY(shown("i_org") && shown("i_firm"));
+    QCOMPARE(prompt("arrival"), s("Booking day"));
+    QCOMPARE(prompt("departure"), s("Service date"));
+    on("LAY");
+    QVERIFY(shown("i_firm2") && shown("i_nights"));
+    QCOMPARE(prompt("departure"), s("Departure"));
+
+    // a user bound to one house switches none of the four
+    framework::g().user.g_r_firm = true;
+    statistics::r_guest bound;
+    bound.start();
+    bound.session().at(s("r_guest")).go_top();
+    bound.bar->navrefresh();
+    bound.bar->cmdedit_click(true);
+    for (const char* n : {"i_org", "i_org2", "i_firm", "i_firm2"})
+        QVERIFY2(!bound.findChild<QWidget*>(s(n))->isEnabled(), n);
 }
 
 QTEST_MAIN(test_statistics_forms)

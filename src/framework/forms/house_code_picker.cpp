@@ -4,6 +4,8 @@
 #include <QStandardItemModel>
 
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "framework/house_access.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -14,7 +16,7 @@ house_code_picker::house_code_picker(const QString& name, const QString& org_inp
     : nelvcombobox(name, parent), org_input_(org_input)
 {
     description_box = new QLineEdit(parent);
-    description_box->setObjectName(QStringLiteral("d_firm"));
+    description_box->setObjectName(name.startsWith(QStringLiteral("i_")) ? QStringLiteral("d_") + name.mid(2) : QStringLiteral("d_firm"));
     description_box->setReadOnly(true);
     description_box->setFocusPolicy(Qt::NoFocus);
 }
@@ -52,6 +54,8 @@ void house_code_picker::rebuild()
     m->removeRows(0, m->rowCount());
     f->session().read_rows(QStringLiteral("SELECT firm, descript FROM s_firm WHERE org = ? ORDER BY org, firm"),
                            {xbase::value(listed_org_)}, [&](const std::vector<xbase::value>& r) {
+                               if (limited && !framework::house_access::allowed(framework::g().user.g_limitfirm, listed_org_ + r[0].text()))
+                                   return true;
                                m->appendRow({new QStandardItem(xbase::rtrim(r[0].text())),
                                              new QStandardItem(xbase::alltrim(r[1].text()))});
                                return true;

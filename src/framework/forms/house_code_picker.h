@@ -1,7 +1,9 @@
 // house_code_picker: the picker of a house code beside an organisation input (i_firm of the
 // pool editor and of the cash points' link settings). Its list holds the houses of s_firm
 // whose org is the organisation shown in `org_input`, with each house's name, rebuilt on every refresh; the read-only box d_firm
-// shows the name of the house that the shown org and code make up (empty without one).
+// shows the name of the house that the shown org and code make up (empty without one); a
+// picker named i_<field> names it d_<field>. With `limited`, a user whose house list
+// (g_limitfirm) is not empty is offered only the houses in it.
 #pragma once
 
 #include "framework/forms/nelvcombobox.h"
@@ -17,6 +19,7 @@ public:
     house_code_picker(const QString& name, const QString& org_input, QWidget* parent = nullptr);
 
     QLineEdit* description_box = nullptr;  // d_firm
+    bool limited = false;
     // The name of house org/firm in s_firm, trimmed; empty when there is none.
     QString house_name(const QString& org, const QString& firm) const;
     QString shown_org() const;
