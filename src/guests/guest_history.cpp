@@ -35,11 +35,15 @@ void each_in_range(db::cursor& c, const QString& tag, const QString& key, F&& bo
 {
     db::order_guard keep(c);
     c.set_order(tag);
-    c.seek(key);
-    while (!c.eof() && c.key_value().text().startsWith(key)) {
+    // the range as the tag's scope: the reads stop at its end, no page of later rows is read
+    struct scoped {
+        db::cursor& c;
+        QString tag;
+        ~scoped() { c.set_scope(QString(), QString(), tag); }
+    } range{c, tag};
+    c.set_scope(key, key);
+    for (c.go_top(); !c.eof(); c.skip(1))
         body(c);
-        c.skip(1);
-    }
 }
 
 }  // namespace

@@ -204,8 +204,12 @@ int guest_stays_page::active_rows() const { return int(guests_.session().at(QStr
 
 void guest_stays_page::refresh_page()
 {
-    fill_history();
-    fill_active();
+    {
+        // the stays, the houses, the reservations and the inquiries in one read of the files
+        const db::read_transaction reading(guests_.session());
+        fill_history();
+        fill_active();
+    }
     enable();
 }
 

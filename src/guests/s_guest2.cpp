@@ -642,8 +642,10 @@ void address_page::search_duplicates()
         // A first name of three or more characters is part of the sought key (its Soundex
         // code follows the last name's in the tag), a shorter one narrows the range in code.
         const bool first_by_sound = sound && first.size() > 2;
+        // With both codes sought the post code follows them in the tag: the range is the
+        // guests of that post code, read from the index, however many share the codes.
         const QString prefix = org + firm + QString(10, u' ') +
-                               (sound ? xbase::soundex(last) + (first_by_sound ? xbase::soundex(first) : QString()) : search);
+                               (sound ? xbase::soundex(last) + (first_by_sound ? xbase::soundex(first) + zip : QString()) : search);
         struct cand {
             std::vector<xbase::value> row;
             QString order;

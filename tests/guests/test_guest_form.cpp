@@ -105,6 +105,7 @@ private slots:
     void deletion_takes_prices_links_and_contacts_along();
     void duplicates_by_sound_and_match_code();
     void duplicate_search_waits_for_a_pause();
+    void duplicates_by_sound_within_the_post_code();
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
@@ -415,6 +416,51 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     // a click takes the guest
     p.choose_duplicate(0, false);
     QCOMPARE(c.text(QStringLiteral("guest")), no(3));
+}
+
+// The sound search keeps to the guests whose post code begins with the guest's own, by the
+// index when the first name is part of the sought codes and by the walk when it is short.
+void test_guest_form::duplicates_by_sound_within_the_post_code()
+{
+    const struct {
+        const char* last;
+        const char* first;
+        const char* zip;
+    } guests[] = {{"Meyer", "Jan", "12345"}, {"Meier", "Jon", "12399"}, {"Mayer", "John", "13000"},
+                  {"Meyer", "Jo", "12345"}, {"Meyer", "Jan", ""}, {"Smith", "Jan", "12345"}};
+    for (int i = 0; i < int(std::size(guests)); ++i)
+        h->guest(no(i + 1), QStringLiteral("01"), {{QStringLiteral("lastname"), QString::fromLatin1(guests[i].last)},
+                                                  {QStringLiteral("firstname"), QString::fromLatin1(guests[i].first)},
+                                                  {QStringLiteral("zip"), QString::fromLatin1(guests[i].zip)}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
+    f->show_page(2);
+    guests::address_page& p = *f->page2();
+    p.set_exact(false);
+    db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
+    const struct {
+        const char* first;
+        const char* zip;
+        QStringList found;
+    } cases[] = {
+        {"Jan", "12345", {}},              // the codes and the post code: none but itself
+        {"Jan", "123", {"2"}},             // a post code's beginning
+        {"Jan", "1", {"2", "3"}},          // Mayer John of 13000 too
+        {"Jan", "", {"2", "3", "5"}},      // no post code: every guest of the codes
+        {"Jo", "123", {"2", "4"}},         // a short first name: its beginning, by the walk
+        {"Jan", "9", {}},
+    };
+    for (const auto& k : cases) {
+        c.replace(QStringLiteral("firstname"), xbase::value(QString::fromLatin1(k.first)));
+        c.replace(QStringLiteral("zip"), xbase::value(QString::fromLatin1(k.zip)));
+        p.search_duplicates();
+        QStringList listed;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            listed << w.text(QStringLiteral("guest")).trimmed();
+        listed.sort();
+        QCOMPARE(listed, k.found);
+    }
 }
 
 // A name typed box by box is searched once the typing pauses, with what the file holds then

@@ -82,8 +82,13 @@ void bound_combo::clear_list()
 
 void bound_combo::set_red(bool on)
 {
-    if (lineEdit())
-        lineEdit()->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
+    QLineEdit* box = lineEdit();
+    // a style sheet set again polishes the box anew: only a change of colour is set
+    if (!box || (box == coloured_ && on == red_))
+        return;
+    box->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
+    coloured_ = box;
+    red_ = on;
 }
 
 void bound_combo::focusInEvent(QFocusEvent* e)

@@ -56,6 +56,9 @@ private:
     pick pick_;
     int chosen_ = -1;
     QPointer<QLineEdit> watched_;
+    // The text box whose colour was set last, and whether red.
+    QPointer<QLineEdit> coloured_;
+    bool red_ = false;
 };
 
 }  // namespace forms

@@ -17,10 +17,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/grid_view.h"
@@ -92,8 +94,25 @@ nelvform::nelvform(const QString& name, nelvform& opener, QWidget* parent)
     opener.borrowers_.emplace_back(this);
 }
 
+namespace {
+
+// Qt's pixmap cache keeps the key text of a pixmap it let go at its bound until that key is
+// asked for again, and the styles key their pixmaps by the widget's palette: the keys of a
+// closed form's widgets are never asked again and would stay for the program's life (a few
+// kilobytes a form). Every 16th form that goes empties the cache, pixmaps and keys; the
+// windows still open draw theirs again at their next paint.
+void forget_pixmaps_of_closed_forms()
+{
+    static int closed = 0;
+    if (++closed % 16 == 0 && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QPixmapCache::clear(); });
+}
+
+}  // namespace
+
 nelvform::~nelvform()
 {
+    forget_pixmaps_of_closed_forms();
     // Dialogs in this form's session go before it closes.
     for (QPointer<nelvform>& b : std::exchange(borrowers_, {}))
         if (b) {

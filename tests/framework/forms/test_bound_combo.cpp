@@ -100,6 +100,24 @@ private slots:
         QCOMPARE(steps, confirms ? 2 : 1);
         QCOMPARE(c.text(QStringLiteral("kind")), QStringLiteral("D2"));
     }
+
+    // The colour of the text follows every change, also when the same colour is asked for
+    // again and when the box's text box was made anew.
+    void the_text_red_or_blue()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        auto* box = new combo(QStringLiteral("i_kind"), &f);
+        box->setEditable(true);
+        const auto shown = [&] { return box->lineEdit()->styleSheet(); };
+        for (bool red : {false, false, true, true, false}) {
+            box->set_red(red);
+            QCOMPARE(shown(), red ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
+        }
+        box->setLineEdit(new QLineEdit(box));
+        box->set_red(false);
+        QCOMPARE(shown(), QStringLiteral("color: blue"));
+    }
 };
 
 QTEST_MAIN(test_bound_combo)
