@@ -335,7 +335,8 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
             if (dt.dayOfWeek() >= 6)
                 p.fillRect(box, QColor(225, 225, 235));
             p.drawRect(box.adjusted(0, 0, -1, -1));
-            p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignCenter, text);
+            // a marked day's text longer than its day ends in an ellipsis, never cut mid-letter
+            p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, day_w - 4));
         }
     }
     if (!chart_)

@@ -43,8 +43,9 @@ struct desk {
         h.house(house_fields);
         h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"), QStringLiteral("  255000000000000255"), QStringLiteral("Important"));
         h.code(QStringLiteral("guestcode"), QStringLiteral("ST"), {}, QStringLiteral("Standard"));
-        h.code(QStringLiteral("color"), QStringLiteral("01"), QStringLiteral("000 128 000 255 255 255"), QStringLiteral("Green"));
-        h.code(QStringLiteral("color"), QStringLiteral("02"), {}, QStringLiteral("None"));
+        // codes of the test's own, beside those the installation ships
+        h.code(QStringLiteral("color"), QStringLiteral("11"), QStringLiteral("000 128 000 255 255 255"), QStringLiteral("Green"));
+        h.code(QStringLiteral("color"), QStringLiteral("12"), {}, QStringLiteral("None"));
         h.guest(g(1), QStringLiteral("ST"),
                 {{QStringLiteral("name1"), QStringLiteral("North Star Travel")}, {QStringLiteral("city"), QStringLiteral("Springfield")},
                  {QStringLiteral("match1"), QStringLiteral("NORTH")}});
@@ -206,8 +207,8 @@ private slots:
         QTest::newRow("colg, blank code") << "Y" << "" << "2" << "" << "98" << red << blue;
         QTest::newRow("98 follows the customer") << "N" << "98" << "2" << "" << "98" << red << blue;
         QTest::newRow("98, guest code without colours") << "N" << "98" << "3" << "" << "98" << 7LL << 9LL;
-        QTest::newRow("code with colours") << "N" << "" << "" << "01" << "01" << 128LL * 256 << 255LL + 255 * 256 + 255 * 65536;
-        QTest::newRow("code without colours") << "N" << "" << "" << "02" << "02" << 7LL << 9LL;
+        QTest::newRow("code with colours") << "N" << "" << "" << "11" << "11" << 128LL * 256 << 255LL + 255 * 256 + 255 * 65536;
+        QTest::newRow("code without colours") << "N" << "" << "" << "12" << "12" << 7LL << 9LL;
     }
     void colours()
     {
