@@ -18,7 +18,9 @@
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/input_props.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
@@ -169,7 +171,16 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
                                                   }),
                                                   forms::make<nelvcmdbutton>(s("i_cmdlab")).width(32).into(cmdlab),
                                                   forms::make<nelvcmdbutton>(s("i_cmdrep")).width(32).into(cmdrep)}),
-                               picker(s("letter")).width(80), row(s("org"), {organisation("org", firm_from), organisation("org2", firm_to)}),
+                               picker(s("letter")).width(80).then([this](QWidget* w) {
+                                   // letters whose control begins with "N" or "R" are not offered
+                                   static_cast<nelvcombobox*>(w)->offered = [this](const QString& code) {
+                                       if (!nelv1.code(s("letter"), value(code)))
+                                           return true;
+                                       const QString control = nelv1.control();
+                                       return !control.startsWith(u'N') && !control.startsWith(u'R');
+                                   };
+                               }),
+                               row(s("org"), {organisation("org", firm_from), organisation("org2", firm_to)}),
                                row(s("firm"), {house("firm", "i_org", firm_from), description_of(firm_from), house("firm2", "i_org2", firm_to),
                                                description_of(firm_to)})}),
                        column({dated("arrival", "arrival2", "arrst", "arrst2", "arrmo", "arrmo2"),
@@ -236,10 +247,13 @@ void r_guest::show_for_definition()
 {
     const QString type = def_text("reporttype"), join = def_text("reportjoin");
     const bool pickup = join.startsWith(u'7');
+    // an input its security rule hides stays hidden whatever the definition shows
     const auto shown = [this](std::initializer_list<const char*> names, bool on) {
         for (const char* n : names)
-            if (QWidget* w = findChild<QWidget*>(s(n)))
-                w->setVisible(on);
+            if (QWidget* w = findChild<QWidget*>(s(n))) {
+                const auto* props = dynamic_cast<const forms::input_props*>(w);
+                w->setVisible(on && !(props && props->invisible));
+            }
     };
     shown({"i_cmdlab", "i_cmdrep"}, type == u"05");
     shown({"letter", "i_letter", "d_letter"}, type == u"07");

@@ -16,6 +16,7 @@
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 
@@ -489,6 +490,10 @@ void test_statistics_forms::r_guest_page_follows_output_and_join()
     d.definition("LAY", "05", "10", {{s("fileout"), value(s("old.hqr"))}});
     d.definition("LETTERS", "07", "10", {{s("letter"), value(s("L1"))}});
     d.definition("PICK", "02", "72");
+    // letters whose control begins with "N" or "R" are not offered
+    d.h.code(s("letter"), s("L1 "), s("C1"), s("Confirmation"));
+    d.h.code(s("letter"), s("L2 "), s("N1"), s("Not for lists"));
+    d.h.code(s("letter"), s("L3 "), s("R1"), s("Reminder"));
     framework::g().user.g_limitfirm = s("001001,001003");
     QString folder_asked;
     bool label_asked = false;
@@ -556,6 +561,10 @@ void test_statistics_forms::r_guest_page_follows_output_and_join()
 
     on("LETTERS");
     QVERIFY(!shown("i_cmdlab") && shown("i_letter") && shown("letter"));
+    auto* letter = f.findChild<nelvcombobox*>(s("i_letter"));
+    QVERIFY(letter);
+    letter->fill();
+    QCOMPARE(letter->codes(), QStringList{s("L1")});
 
     on("PICK");
     QVERIFY(!shown("i_cmdlab") && !shown("i_letter"));
@@ -567,6 +576,26 @@ void test_statistics_forms::r_guest_page_follows_output_and_join()
     on("LAY");
     QVERIFY(shown("i_firm2") && shown("i_nights"));
     QCOMPARE(prompt("departure"), s("Departure"));
+
+    // an input its security rule hides stays hidden when a definition would show it
+    d.h.raw_sql(s("hqfix"), s("UPDATE c_label SET applyprops = 'Y', invisible = 'Y' WHERE rtrim(section) = 'LA' "
+                              "AND rtrim(form) = 'r_guest' AND rtrim(field) = 'nights'"));
+    statistics::r_guest ruled;
+    ruled.start();
+    db::cursor& rr = ruled.session().at(s("r_guest"));
+    rr.set_order(s("lkey"));
+    QVERIFY(rr.seek(xbase::padr(s("LAY"), 10)));
+    ruled.bar->navrefresh();
+    ruled.bar->cmdedit_click();
+    QVERIFY(ruled.bar->editmode());
+    auto* join = forms::find_control(&ruled, s("i_reportjoin"));
+    QVERIFY(join);
+    for (const char* typed : {"72", "10"}) {
+        QVERIFY(forms::input(*join, value(s(typed))));
+        QWidget* nights = ruled.findChild<QWidget*>(s("i_nights"));
+        QVERIFY2(nights && nights->isHidden(), typed);
+    }
+    ruled.bar->cmdedit_click(true);
 
     // a user bound to one house switches none of the four
     framework::g().user.g_r_firm = true;

@@ -131,6 +131,7 @@ private slots:
     void send_after_the_save();
     void documents_added_and_removed();
     void documents_show_the_guest_types_and_a_target();
+    void documents_close_by_the_keys_from_the_list();
     void script_editor_from_level_30();
     void scanner_dialogue_files_and_maps();
 };
@@ -373,6 +374,23 @@ void test_travellers_forms::documents_added_and_removed()
 // The documents of a reservation: the chosen guest's name lines, the type's description in
 // the list (the extension where the type has none), a target chosen in the document folder
 // that the save copies the file to, a target elsewhere refused, and the scripts' wait.
+// The documents close by Escape while the list has the focus, as from any other control.
+void test_travellers_forms::documents_close_by_the_keys_from_the_list()
+{
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+        documents_desk dd([](desk&) {});
+        std::unique_ptr<nelvform> f = dd.open();
+        auto* a = dynamic_cast<travellers::m_auto*>(f.get());
+        QVERIFY(a);
+        a->show();
+        QVERIFY(QTest::qWaitForWindowActive(a));
+        a->grid->setFocus();
+        QTRY_VERIFY(a->grid->hasFocus());
+        QTest::keyClick(a->grid, key, modifiers);
+        QTRY_VERIFY2(!a->isVisible(), qPrintable(QKeySequence(int(key) | int(modifiers)).toString()));
+    }
+}
+
 void test_travellers_forms::documents_show_the_guest_types_and_a_target()
 {
     documents_desk dd([](desk& d) { d.h.code(s("oletype"), s("PD"), {}, s("Contract")); });

@@ -134,6 +134,12 @@ void nelvcombobox::fill()
     model_target target(*model_, reverse);
     blockSignals(true);
     f->nelv1.combobox(field(), target, prefix, length, lang);
+    if (offered) {
+        const int col = reverse ? 1 : 0;
+        for (int r = model_->rowCount() - 1; r >= 0; --r)
+            if (!offered(xbase::rtrim(model_->item(r, col)->text())))
+                model_->removeRow(r);
+    }
     setModelColumn(reverse ? 1 : 0);
     setCurrentIndex(-1);
     setEditText(shown);

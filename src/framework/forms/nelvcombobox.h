@@ -13,6 +13,8 @@
 
 class QContextMenuEvent;
 
+#include <functional>
+
 #include <QComboBox>
 
 #include "framework/forms/form_control.h"
@@ -42,6 +44,8 @@ public:
     QString language;
     bool reverse = false;
     bool newvalue = true;
+    // Which codes of the list are offered (all when unset): asked per code at each fill.
+    std::function<bool(const QString& code)> offered;
 
     QString field() const;          // the name without "i_", at most 10 characters
     QString description() const;    // of the shown code; empty when it is not listed
