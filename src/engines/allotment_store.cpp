@@ -519,37 +519,45 @@ void allotment_store::write_holds(const QString& user)
     const xbase::value guest_r = h.get(s("guest_r")), reg = h.get(s("reg")), match1 = h.get(s("match1"));
     const xbase::value regcode = h.get(s("regcode")), quota = h.get(s("quota"));
     const xbase::value huser = h.get(s("user")), hwdate = h.get(s("wdate"));
+    // the head's sub-quota definitions, read once for all its nights
+    const f_quota::definitions defs = conv.read_definitions();
+    const int f_guest_r = r.field_index(s("guest_r")), f_reduce_q = r.field_index(s("reduce_q")),
+              f_reg = r.field_index(s("reg")), f_match1 = r.field_index(s("match1")), f_org = r.field_index(s("org")),
+              f_firm = r.field_index(s("firm")), f_ident = r.field_index(s("ident")), f_position = r.field_index(s("position")),
+              f_regdate = r.field_index(s("regdate")), f_regcode = r.field_index(s("regcode")),
+              f_quota = r.field_index(s("quota")), f_user = r.field_index(s("user")), f_wdate = r.field_index(s("wdate"));
+    const xbase::value v_org(org), v_firm(firm), v_ident(ident), v_one(xbase::decimal(1)), v_yes(s("Y"));
     for (xbase::date n = arrival; n < departure; n = n.add_days(1)) {
         auto dr = day_rows.find(n.jdn());
         const bool have = dr != day_rows.end() && d.go_record(dr->second) && !d.is_deleted();
         for (size_t k = 0; k < conv.in_quota.size(); ++k)
             conv.in_quota[k] = have ? number_at(d, d_counts[k]) : xbase::decimal();
-        conv.quota2reser();
+        conv.quota2reser(defs);
         auto it = held.find(n.jdn());
         if (it == held.end()) {
             r.append();
-            r.replace(s("org"), org);
-            r.replace(s("firm"), firm);
-            r.replace(s("ident"), ident);
-            r.replace(s("position"), 1);
-            r.replace(s("regdate"), n);
-            r.replace(s("guest_r"), guest_r);
-            r.replace(s("regcode"), regcode);
-            r.replace(s("quota"), quota);
-            r.replace(s("reduce_q"), s("Y"));
-            r.replace(s("user"), huser);
-            r.replace(s("wdate"), hwdate);
+            r.replace(f_org, v_org);
+            r.replace(f_firm, v_firm);
+            r.replace(f_ident, v_ident);
+            r.replace(f_position, v_one);
+            r.replace(f_regdate, xbase::value(n));
+            r.replace(f_guest_r, guest_r);
+            r.replace(f_regcode, regcode);
+            r.replace(f_quota, quota);
+            r.replace(f_reduce_q, v_yes);
+            r.replace(f_user, huser);
+            r.replace(f_wdate, hwdate);
         } else {
             r.go_record(it->second);
-            put(r, r.field_index(s("guest_r")), guest_r);
-            if (r.get(s("regcode")) != regcode) {
-                r.replace(s("regcode"), regcode);
-                r.replace(s("quota"), quota);
+            put(r, f_guest_r, guest_r);
+            if (r.get(f_regcode) != regcode) {
+                r.replace(f_regcode, regcode);
+                r.replace(f_quota, quota);
             }
-            put(r, r.field_index(s("reduce_q")), s("Y"));
+            put(r, f_reduce_q, v_yes);
         }
-        put(r, r.field_index(s("reg")), reg);
-        put(r, r.field_index(s("match1")), match1);
+        put(r, f_reg, reg);
+        put(r, f_match1, match1);
         for (int t = 0; t < types; ++t)
             put(r, r_rt[size_t(t)], conv.out_reser[size_t(t)]);
         put(r, f_beds, conv.out_reser[size_t(types)]);
