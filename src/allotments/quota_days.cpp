@@ -16,6 +16,7 @@
 
 #include "engines/allotment_store.h"
 #include "engines/dated_values.h"
+#include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -80,12 +81,22 @@ quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget*
     i_grid1 = new QTableWidget(0, c_bar + 1, this);
     i_grid1->setObjectName(s("i_grid1"));
     i_grid1->verticalHeader()->hide();
+    // each column's header text (the text row's column header, else its label), shown whole
     QStringList heads;
     for (const char* h : {"regdate", "freebeds", "quota", "float", "floatmin", "floatmax", "floatrest", "lead", "quota_b"}) {
         const QString name = QString::fromLatin1(h);
-        heads << (form_.nelv1.readlabel(s("LA"), name) ? xbase::rtrim(form_.nelv1.label()) : name);
+        QString head = name;
+        if (form_.nelv1.readlabel(s("LA"), name)) {
+            head = xbase::rtrim(forms::label_column(form_.nelv1, "header"));
+            if (head.isEmpty())
+                head = xbase::rtrim(form_.nelv1.label());
+        }
+        heads << head;
     }
     i_grid1->setHorizontalHeaderLabels(heads);
+    for (int c = 0; c < c_bar && c < heads.size(); ++c)
+        i_grid1->setColumnWidth(c, std::max(i_grid1->columnWidth(c),
+                                            i_grid1->horizontalHeader()->fontMetrics().horizontalAdvance(heads[c]) + 14));
     i_grid1->setItemDelegateForColumn(c_bar, new bar_delegate(i_grid1));
     i_grid1->setColumnWidth(c_bar, 84);  // 20 counts of 4 pixels
     lay->addWidget(i_grid1, 1);

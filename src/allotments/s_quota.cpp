@@ -122,10 +122,11 @@ s_quota::s_quota(QWidget* parent)
     build.add_column(s("descript"));
     build.add_stamp_columns();
 
-    build.page(s("Page2"), stack({check(s("freebeds")).valid([this] {
-                                      if (days)
-                                          days->show_rows();
-                                  }),
+    build.page(s("Page2"), stack({row(s("freebeds"), {check(s("freebeds")).valid([this] {
+                                                         if (days)
+                                                             days->show_rows();
+                                                     }),
+                                                     stretch()}),
                                   widget([this](QWidget* p) -> QWidget* { return days = new quota_days(*this, store, p); }).stretch(1),
                                   bulk_block()}));
 
