@@ -254,8 +254,11 @@ forms::page_item s_quota::bulk_block()
     }
     change.push_back(stretch());
     std::vector<page_item> weekdays;
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= 7; ++k) {
+        // each day's box with its name
+        weekdays.push_back(label(s("dow") + QString::number(k)));
         weekdays.push_back(check(s("dow") + QString::number(k)).unbound());
+    }
     weekdays.push_back(stretch());
     weekdays.push_back(make<nelvcmdbutton>(s("i_cmdchg")).then<nelvcmdbutton>([this](nelvcmdbutton* b) {
         connect(b, &QPushButton::clicked, this, [this] { run_bulk(); });
