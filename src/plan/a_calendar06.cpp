@@ -1,5 +1,4 @@
 #include "plan/a_calendar06.h"
-#include "engines/plan_free_colours.h"
 
 #include <algorithm>
 
@@ -16,6 +15,7 @@
 #include <QLoggingCategory>
 
 #include "engines/dated_values.h"
+#include "engines/plan_free_colours.h"
 #include "engines/f_hq.h"
 #include "engines/housekeeping_board.h"
 #include "framework/forms/export_link.h"
@@ -331,7 +331,8 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
             caption = n.label();
         }
         model_.set_room_header(c, caption);
-        setColumnWidth(c, width);
+        // a list column is never narrower than its caption
+        setColumnWidth(c, std::max(width, horizontalHeader()->fontMetrics().horizontalAdvance(caption.trimmed()) + 12));
     }
     for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
         setColumnWidth(c, 60);
