@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "accounting/supplier_button.h"
+#include "desk_api/package_editor.h"
 #include "engines/guest_prices.h"
-#include "engines/param_package.h"
 #include "engines/supplier_store.h"
 #include "framework/error_handler.h"
 #include "framework/forms/cell_column.h"
@@ -72,23 +72,7 @@ s_suppli::~s_suppli() = default;
 void s_suppli::open_tables()
 {
     db::session& ss = session();
-    if (package_mode()) {
-        // g_custom is taken and cleared while the form loads: later forms work on live data
-        auto& custom = framework::g().run.g_custom;
-        const QString folder = custom.trimmed();
-        custom.clear();
-        package_ = engines::param_package::editor_store(installation(), folder, package_refused_);
-    }
-    if (package_) {
-        // the package's suppliers carry a blank house, which lies in memory only
-        db::cursor& house = ss.create_work(s("s_firm"), s("s_firm"));
-        house.set_order(s("lkey"));
-        house.append();
-        house.replace(s("org"), xbase::value(s("   ")));
-        house.replace(s("firm"), xbase::value(s("   ")));
-    } else {
-        open_table(s("s_firm"), s("s_firm"), s("lkey"));
-    }
+    package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
     const struct {
         QString alias;
         db::buffering b;

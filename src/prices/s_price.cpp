@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "desk_api/package_editor.h"
 #include "desk_api/reser_pool.h"
-#include "engines/param_package.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -39,24 +39,7 @@ s_price::s_price(QWidget* parent)
     : nelvform(name_for_mode(), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
 {
     db::session& ss = session();
-    if (package_mode()) {
-        // g_custom is taken and cleared while the form loads: later forms work on live data
-        auto& custom = framework::g().run.g_custom;
-        const QString folder = custom.trimmed();
-        custom.clear();
-        package_ = engines::param_package::editor_store(installation(), folder, package_refused_);
-    }
-    if (package_) {
-        // the package's rows carry a blank house, which no installation keeps: its row lies
-        // in memory only, so the form stands on it like on any house
-        db::cursor& house = ss.create_work(s("s_firm"), s("s_firm"));
-        house.set_order(s("lkey"));
-        house.append();
-        house.replace(s("org"), xbase::value(s("   ")));
-        house.replace(s("firm"), xbase::value(s("   ")));
-    } else {
-        open_table(s("s_firm"), s("s_firm"), s("lkey"));
-    }
+    package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
     const struct {
         QString alias, table, order;
         db::buffering b;
