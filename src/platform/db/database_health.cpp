@@ -1,5 +1,8 @@
 #include "platform/db/database_health.h"
 
+#include <chrono>
+#include <thread>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,11 +24,21 @@ health_report database_health::inspect(const QString& file, std::unique_ptr<conn
         return {file, file_state::missing, QStringLiteral("the file is not there")};
     if (fi.size() == 0)
         return {file, file_state::empty, QStringLiteral("the file is empty")};
-    auto c = std::make_unique<connection>(file);
-    health_report r = inspect_attached(*c, "main", file);
-    if (opened)
-        *opened = std::move(c);
-    return r;
+    // Another program may roll back the other files of the same crashed commit meanwhile and
+    // delete the super-journal this file's journal names while it is read: such a read fails
+    // as if the file could not be opened, and the next one finds the file rolled back.
+    const bool journal = QFileInfo::exists(file + QStringLiteral("-journal"));
+    for (int attempt = 0;; ++attempt) {
+        auto c = std::make_unique<connection>(file);
+        health_report r = inspect_attached(*c, "main", file);
+        if (r.state == file_state::unreadable && journal && attempt < 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (opened)
+            *opened = std::move(c);
+        return r;
+    }
 }
 
 health_report database_health::inspect_attached(connection& c, const std::string& schema, const QString& file)

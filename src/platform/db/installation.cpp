@@ -764,6 +764,7 @@ update_report installation::create_or_update()
     const QStringList& databases = schema::databases();
     std::vector<std::unique_ptr<connection>> opened(size_t(databases.size()));
     std::vector<health_report> health;
+    work_folder::play_back_journals(*this);
     bool fresh = true;
     {
         std::vector<std::future<health_report>> checks;

@@ -89,6 +89,21 @@ int work_folder::remove_stale_scratch(const QString& folder)
     return removed;
 }
 
+void work_folder::play_back_journals(const installation& inst)
+{
+    for (const QString& dbname : schema::databases()) {
+        const QString file = inst.database_file(dbname);
+        if (!QFileInfo::exists(file + QStringLiteral("-journal")))
+            continue;
+        try {
+            connection c(file);
+            c.exec("SELECT count(*) FROM sqlite_master");
+        } catch (const error&) {
+            // Busy or damaged: the opening that follows tells which.
+        }
+    }
+}
+
 int work_folder::remove_stale(const installation& inst)
 {
     static const QRegularExpression name(QStringLiteral("^s(\\d+)-\\d+\\.db(-journal|-mj[0-9A-Fa-f]+)?$"));
@@ -109,17 +124,7 @@ int work_folder::remove_stale(const installation& inst)
     if (supers.isEmpty())
         return removed;
     // Reading a file rolls its hot journal back, which needs the super-journal it names.
-    for (const QString& dbname : schema::databases()) {
-        const QString file = inst.database_file(dbname);
-        if (!QFileInfo::exists(file + QStringLiteral("-journal")))
-            continue;
-        try {
-            connection c(file);
-            c.exec("SELECT count(*) FROM sqlite_master");
-        } catch (const error&) {
-            // Busy or damaged: the super-journals wait for the next opening.
-        }
-    }
+    play_back_journals(inst);
     for (const QString& s : supers) {
         bool needed = false;
         for (const QString& child : children_of(s))

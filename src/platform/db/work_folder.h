@@ -23,6 +23,11 @@ public:
     // hot journals are rolled back first; a journal whose super-journal is gone would
     // count as committed). Returns the number of files removed.
     static int remove_stale(const installation& inst);
+    // Reads each of the installation's files that has a journal beside it, one after the
+    // other, so that SQLite rolls back what a crash mid-save left. Files of one commit share
+    // a super-journal; rolled back at once on connections of their own, one deletes it while
+    // another still reads it, and that read fails as if the file could not be opened.
+    static void play_back_journals(const installation& inst);
 };
 
 }  // namespace db
