@@ -58,7 +58,7 @@ s_inquiry::s_inquiry(QWidget* parent)
 
     using namespace forms;
     grid->model_().also_read({s("catcode"), s("guest")});
-    build.add_shown_column(s("catcode"), [this](int row) { return category_text(list_text(row, "catcode")); }, 120);
+    build.add_shown_column(s("catcode"), [this](int row) { return category_text(list_text(row, "catcode")); }, 180);
     build.add_column(s("catstat"), s("catstat"), 50);
     build.add_column(s("reg"), s("lkey"), 80);
     build.add_column(s("catreview"), s("catreview"), 80).ctod = true;

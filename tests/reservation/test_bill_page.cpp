@@ -268,14 +268,19 @@ private slots:
         house_fixture h;
         make_house(h);
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        // the library's form as the registry would make it
+        forms::form_registry::add_form(s("s_text"), [](std::span<const xbase::value>) -> nelvform* { return nullptr; });
         desk d(s("R1"));
         QVERIFY(d.page);
+        auto* button = d.page->findChild<QPushButton*>(s("i_button_t"));
+        QVERIFY(button && !button->isEnabled());
         desk_api::text_library::target t = d.page->bill_text_target();
         QVERIFY(!t.editing());
         d.form->btns->cmdedit_click();
         QVERIFY(d.page->jcmdhadd());
         QVERIFY(d.page->jcmdadd());
         QVERIFY(d.page->set_cell(s("article"), value(s("ROOM"))));
+        QVERIFY(button->isEnabled());
         QVERIFY(t.editing());
         QCOMPARE(t.text(), s("Room night"));
         QCOMPARE(t.caret(), 0);
@@ -287,6 +292,7 @@ private slots:
         db::cursor& j = d.c("s_journal");
         QVERIFY(j.go_record(w.number(s("jrecno")).to_int()));
         QCOMPARE(j.text(s("artd1")), w.text(s("artd1")));
+        forms::form_registry::remove(s("s_text"));
     }
 
     void a_cell_beyond_its_field_is_refused_data()

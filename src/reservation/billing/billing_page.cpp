@@ -586,6 +586,7 @@ void billing_page::refresh_jstate(const QString& arg)
     k.i_jcmdhdel->setEnabled(edit && open);
     k.i_jcmdadd->setEnabled(edit && open);
     k.i_jcmddel->setEnabled(edit && open && (c(s("w_journal"))).on_row());
+    k.i_button_t->apply_edit_state(edit, !edit);
     for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
                                    static_cast<forms::form_control*>(k.i_jptype1), static_cast<forms::form_control*>(k.i_jptype2),
                                    static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2),
