@@ -103,25 +103,22 @@ bool inquiry_save::has_reservation(const QString& org, const QString& firm, cons
         return it->second.get();
     };
     for (const house& h : houses) {
-        db::session* hs = session_of(h);
-        if (!hs)
-            continue;
-        for (const char* field : {"guest_g", "guest_r", "guest_i"}) {
-            bool found = false;
-            try {
-                hs->read_rows(s("SELECT 1 FROM s_reser WHERE org = ? AND firm = ? AND ") + s(field) + s(" = ? LIMIT 1"),
-                              {value(h.org), value(h.firm), value(number)}, [&](const std::vector<value>&) {
-                                  found = true;
-                                  return false;
-                              });
-            } catch (const db::error& e) {
-                // an installation that cannot be read counts as one without the guest's stays
-                framework::run_log::write(s("s_inquiry"), s("reservations of ") + h.org + h.firm + s(" not readable: ") + e.cause());
-                break;
-            }
-            if (found)
-                return true;
+        bool found = false;
+        try {
+            db::session* hs = session_of(h);
+            for (const char* field : {"guest_g", "guest_r", "guest_i"})
+                if (hs && !found)
+                    hs->read_rows(s("SELECT 1 FROM s_reser WHERE org = ? AND firm = ? AND ") + s(field) + s(" = ? LIMIT 1"),
+                                  {value(h.org), value(h.firm), value(number)}, [&](const std::vector<value>&) {
+                                      found = true;
+                                      return false;
+                                  });
+        } catch (const db::error& e) {
+            // an installation that cannot be read counts as one without the guest's stays
+            framework::run_log::write(s("s_inquiry"), s("reservations of ") + h.org + h.firm + s(" not readable: ") + e.cause());
         }
+        if (found)
+            return true;
     }
     return false;
 }
