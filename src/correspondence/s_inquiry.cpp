@@ -22,6 +22,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -56,7 +57,8 @@ s_inquiry::s_inquiry(QWidget* parent)
     save_ = std::make_unique<inquiry_save>(session(), nelv1);
 
     using namespace forms;
-    build.add_column(s("catcode"), {}, 120);
+    grid->model_().also_read({s("catcode"), s("guest")});
+    build.add_shown_column(s("catcode"), [this](int row) { return category_text(list_text(row, "catcode")); }, 180);
     build.add_column(s("catstat"), s("catstat"), 50);
     build.add_column(s("reg"), s("lkey"), 80);
     build.add_column(s("catreview"), s("catreview"), 80).ctod = true;
@@ -65,6 +67,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     build.add_column(s("abc"), {}, 40);
     build.add_column(s("staff"), {}, 80);
     build.add_column(s("catplan"), {}, 140);
+    build.add_shown_column(s("name2"), [this](int row) { return guest_name2(list_text(row, "guest")); }, 140);
     build.add_stamp_columns();
 
     const auto shown = [](const char* name, QLineEdit*& out) {
@@ -208,6 +211,7 @@ void s_inquiry::install_hooks()
     };
     bar->hooks.addchildbefore = [this](const QString&) { guest_before_ = session().at(alias).text(s("guest")); };
     bar->hooks.navrefreshadd = [this] {
+        names2_.clear();
         send_deletion();
         show_guest();
         refresh_status();
@@ -219,6 +223,54 @@ void s_inquiry::install_hooks()
         if (i_cmdtext)
             i_cmdtext->setEnabled(bar->editmode() && forms::form_registry::has(s("s_text")));
     };
+}
+
+QString s_inquiry::list_text(int row, const char* field) const
+{
+    const db::cursor* c = session().find(alias);
+    if (!c)
+        return QString();
+    const xbase::value v = grid->model_().field_at(row, c->field_index(s(field)));
+    return v.is_text() ? v.text() : QString();
+}
+
+QString s_inquiry::category_text(const QString& code)
+{
+    // the categories of the session's language, walked once while the lists stand
+    const unsigned long long state = nelv1.config_state();
+    const QString& language = framework::g().inst.g_language;
+    if (state == 0 || state != categories_state_ || language != categories_language_) {
+        categories_.clear();
+        for (bool ok = nelv1.code_list(s("SR"), s("catcode")); ok; ok = nelv1.code_list(s("NR"), s("catcode"))) {
+            db::cursor& c = nelv1.c_code();
+            if (c.is_deleted())
+                continue;
+            const QString key = c.text(s("code")).left(2);
+            categories_.emplace(key, key + u' ' + nelv1.code_descript(s("catcode"), xbase::value(key)).trimmed());
+        }
+        categories_state_ = state;
+        categories_language_ = language;
+    }
+    const auto it = categories_.find(code.left(2));
+    return it != categories_.end() ? it->second : code;
+}
+
+QString s_inquiry::guest_name2(const QString& number)
+{
+    if (blank(number))
+        return QString();
+    const QString key = corg + cfirm + xbase::padr(number, 10);
+    if (const auto it = names2_.find(key); it != names2_.end())
+        return it->second;
+    QString name;
+    session().read_rows(s("SELECT name2 FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                        {xbase::value(corg), xbase::value(cfirm), xbase::value(xbase::padr(number, 10))},
+                        [&](const std::vector<xbase::value>& r) {
+                            name = r[0].text().trimmed();
+                            return false;
+                        });
+    names2_.emplace(key, name);
+    return name;
 }
 
 bool s_inquiry::take_text(const QString& house, const QString& text, bool at_start)

@@ -11,6 +11,7 @@
 // inquiry's queued letters with it. The mail button (cmd3) answers the inquiry by e-mail.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "framework/forms/config_editor.h"
@@ -61,7 +62,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // The list's category column: the code, a blank and its description.
+    QString category_text(const QString& code);
+    // The list's name column: the guest's name2 (looked up once per guest while the list
+    // stands; forgotten at each refresh of the form).
+    QString guest_name2(const QString& number);
+
 private:
+    QString list_text(int row, const char* field) const;
     void install_hooks();
     void category_changed();
     bool letters_due() const;
@@ -73,6 +81,10 @@ private:
     QString deleted_;      // org+firm+reg of a delete confirmed, sent to the mirror once stored
     QString guest_before_;  // the guest number the box showed before the last change
     bool was_adding_ = false;
+    std::map<QString, QString> categories_;  // code -> code and description
+    unsigned long long categories_state_ = 0;
+    QString categories_language_;
+    std::map<QString, QString> names2_;  // house+guest -> the guest's name2
 };
 
 }  // namespace correspondence

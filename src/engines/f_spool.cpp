@@ -387,30 +387,36 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
 
     db::cursor& out = s_.at(target);
     const xbase::datetime now = os::clock::now_value();
+    // each copy made whole at once: a field replaced at a time would rewrite the row (its long
+    // lists with it) once per field on a cursor that writes through
+    std::vector<std::pair<int, value>> fields;
+    const auto set = [&](const QString& name, const value& v) { fields.emplace_back(out.index_of(name), v); };
+    set(s("org"), value(corg));
+    set(s("firm"), value(cfirm));
+    set(s("letter"), value(letter));
+    set(s("language"), value(language));
+    set(s("ident"), value(xbase::padr(ident, 17)));
+    set(s("reg"), value(xbase::padr(reg, 10)));
+    set(s("guest"), value(xbase::padr(guest, 10)));
+    for (const auto& [column, l] : c.lists)
+        set(column, value(l.text));
+    set(s("in_tamount"), value(c.in_tamount));
+    set(s("in_cur"), value(xbase::padr(c.in_cur, 4)));
+    set(s("in_st_disc"), value(c.in_st_disc));
+    set(s("openamount"), value(openamount));
+    set(s("openac"), value(xbase::padr(openac, 4)));
+    set(s("termdate"), value(termdate));
+    set(s("newdate"), value(newdate));
+    set(s("remindl"), value(xbase::padr(remindl, 1)));
+    set(s("remindd"), value(remindd));
+    set(s("user"), value(framework::g().user.g_user));
+    set(s("wdate"), value(now));
+    const int copy_field = out.index_of(s("copy")), count_field = out.index_of(s("count"));
     for (int copy = 1; copy <= rule.copies; ++copy) {
-        out.append();
-        out.replace(s("org"), corg);
-        out.replace(s("firm"), cfirm);
-        out.replace(s("letter"), letter);
-        out.replace(s("language"), language);
-        out.replace(s("ident"), xbase::padr(ident, 17));
-        out.replace(s("reg"), xbase::padr(reg, 10));
-        out.replace(s("copy"), QString::number(copy));
-        out.replace(s("guest"), xbase::padr(guest, 10));
-        out.replace(s("count"), value(copy == 1 ? 1 : 0));
-        for (const auto& [column, l] : c.lists)
-            out.replace(column, l.text);
-        out.replace(s("in_tamount"), c.in_tamount);
-        out.replace(s("in_cur"), xbase::padr(c.in_cur, 4));
-        out.replace(s("in_st_disc"), c.in_st_disc);
-        out.replace(s("openamount"), openamount);
-        out.replace(s("openac"), xbase::padr(openac, 4));
-        out.replace(s("termdate"), termdate);
-        out.replace(s("newdate"), newdate);
-        out.replace(s("remindl"), xbase::padr(remindl, 1));
-        out.replace(s("remindd"), remindd);
-        out.replace(s("user"), framework::g().user.g_user);
-        out.replace(s("wdate"), now);
+        std::vector<std::pair<int, value>> row = fields;
+        row.emplace_back(copy_field, value(QString::number(copy)));
+        row.emplace_back(count_field, value(copy == 1 ? 1 : 0));
+        out.append(row);
     }
     return rule.copies;
 }

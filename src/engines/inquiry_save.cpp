@@ -1,14 +1,20 @@
 #include "engines/inquiry_save.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "engines/f_spool.h"
 #include "engines/stay_mirror.h"
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/read_only.h"
 #include "platform/db/session.h"
+#include "platform/db/work_folder.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -60,34 +66,60 @@ bool inquiry_save::has_reservation(const QString& org, const QString& firm, cons
 {
     if (blank(guest))
         return false;
-    std::vector<std::pair<QString, QString>> houses;
-    s_.read_rows(s("SELECT org, firm FROM s_firm WHERE orgc = ? AND firmc = ? ORDER BY org, firm"), {value(org), value(firm)},
+    struct house {
+        QString org, firm, fuser12;
+    };
+    std::vector<house> houses;
+    s_.read_rows(s("SELECT org, firm, fuser12 FROM s_firm WHERE orgc = ? AND firmc = ? ORDER BY org, firm"), {value(org), value(firm)},
                  [&](const std::vector<value>& r) {
-                     houses.emplace_back(r[0].text(), r[1].text());
+                     houses.push_back({r[0].text(), r[1].text(), r[2].text()});
                      return true;
                  });
     // a house without a guest-file house of its own keeps its guests itself
     bool own = false;
-    for (const auto& h : houses)
-        own = own || (h.first == org && h.second == firm);
+    for (const house& h : houses)
+        own = own || (h.org == org && h.firm == firm);
     if (!own)
-        s_.read_rows(s("SELECT org FROM s_firm WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ?"),
-                     {value(org), value(firm), value(QString(3, u' ')), value(QString(3, u' '))}, [&](const std::vector<value>&) {
-                         houses.emplace_back(org, firm);
+        s_.read_rows(s("SELECT fuser12 FROM s_firm WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ?"),
+                     {value(org), value(firm), value(QString(3, u' ')), value(QString(3, u' '))}, [&](const std::vector<value>& r) {
+                         houses.push_back({org, firm, r[0].text()});
                          return false;
                      });
     const QString number = xbase::padr(guest, 10);
-    for (const auto& [o, f] : houses)
-        for (const char* field : {"guest_g", "guest_r", "guest_i"}) {
-            bool found = false;
-            s_.read_rows(s("SELECT 1 FROM s_reser WHERE org = ? AND firm = ? AND ") + s(field) + s(" = ? LIMIT 1"),
-                         {value(o), value(f), value(number)}, [&](const std::vector<value>&) {
-                             found = true;
-                             return false;
-                         });
-            if (found)
-                return true;
+    // a house of another installation is read there, read-only, one session per installation
+    std::map<QString, std::unique_ptr<db::session>> others;
+    const auto session_of = [&](const house& h) -> db::session* {
+        if (h.fuser12.trimmed().isEmpty())
+            return &s_;
+        const QString root = framework::house_access::installation_folder(h.fuser12, s_.inst().root());
+        if (root.isEmpty())
+            return nullptr;
+        auto it = others.find(root);
+        if (it == others.end()) {
+            const QString shared = framework::g().run.g_shared ? s_.inst().shared_folder() : QString();
+            auto inst = db::read_only(std::make_shared<db::installation>(root, s_.inst().schema_ptr(), shared), db::work_folder::path(s_.inst()));
+            it = others.emplace(root, std::make_unique<db::session>(inst, s_.options())).first;
         }
+        return it->second.get();
+    };
+    for (const house& h : houses) {
+        bool found = false;
+        try {
+            db::session* hs = session_of(h);
+            for (const char* field : {"guest_g", "guest_r", "guest_i"})
+                if (hs && !found)
+                    hs->read_rows(s("SELECT 1 FROM s_reser WHERE org = ? AND firm = ? AND ") + s(field) + s(" = ? LIMIT 1"),
+                                  {value(h.org), value(h.firm), value(number)}, [&](const std::vector<value>&) {
+                                      found = true;
+                                      return false;
+                                  });
+        } catch (const db::error& e) {
+            // an installation that cannot be read counts as one without the guest's stays
+            framework::run_log::write(s("s_inquiry"), s("reservations of ") + h.org + h.firm + s(" not readable: ") + e.cause());
+        }
+        if (found)
+            return true;
+    }
     return false;
 }
 

@@ -2935,6 +2935,11 @@ private slots:
                xbase::value(xbase::padl(QStringLiteral("2"), 10)));
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = 'A03' AND catcode = 'K1'"), "1");
         STORED(QStringLiteral("SELECT regcode, reg FROM s_guest_st WHERE ident LIKE 'IQ%'"), "K1 1");
+        // the list names the category and the guest
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer listed = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Name"), QStringLiteral("Chidi Okafor"));
+        QVERIFY2(listed && listed.text.toInt() >= 0, qPrintable(desk1->report()));
+        SEES(*desk1, QStringLiteral("cell NelvGrid1 %1 Category").arg(listed.text), "K1 Catalogue request");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }

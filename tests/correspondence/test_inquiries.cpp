@@ -19,6 +19,7 @@
 #include "framework/forms/house_drag.h"
 #include "framework/forms/text_drop_box.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -125,6 +126,8 @@ private slots:
     void memo_stamp();
     void history_values();
     void status_over_the_guest_file();
+    void status_from_another_installation();
+    void list_names_category_and_guest();
     void save_queue_and_history();
     void no_number_no_inquiry();
     void two_desks_add_at_once();
@@ -215,6 +218,47 @@ void test_inquiries::status_over_the_guest_file()
     inquiry(g1, "0");
     QVERIFY(save.refresh_status(true, false) == inquiry_save::face::none);
     QCOMPARE(q.text(s("catstat")), s("0 "));
+}
+
+// A house of the guest file that keeps its data in another installation is looked at there,
+// read-only; a house whose folder holds no installation is passed over.
+void test_inquiries::status_from_another_installation()
+{
+    house_fixture h;
+    house_fixture far(s("003"), s("001"));
+    h.house();
+    h.house_of(s("003"), s("001"), {{s("orgc"), s("001")}, {s("firmc"), s("001")}, {s("fuser12"), value(far.root())}});
+    h.house_of(s("004"), s("001"), {{s("orgc"), s("001")}, {s("firmc"), s("001")}, {s("fuser12"), value(h.root() + s("/nowhere"))}});
+    const QString g4 = house_fixture::guest_no(4), g5 = house_fixture::guest_no(5);
+    far.insert(s("s_reser"), {{s("org"), s("003")}, {s("firm"), s("001")}, {s("ident"), s("R4")}, {s("guest_r"), g4}});
+    // the own installation's rows of that house do not count: its data lie over there
+    h.insert(s("s_reser"), {{s("org"), s("003")}, {s("firm"), s("001")}, {s("ident"), s("R5")}, {s("guest_g"), g5}});
+    inquiry_save save(h.session(), h.config(s("s_inquiry")));
+    QVERIFY(save.has_reservation(s("001"), s("001"), g4));
+    QVERIFY(!save.has_reservation(s("001"), s("001"), g5));
+    // the other installation was only read
+    QCOMPARE(count_of(far.session(), s("SELECT COUNT(*) FROM s_reser")), s("1"));
+}
+
+// The list's category column shows code and description, its name column the guest's name2.
+void test_inquiries::list_names_category_and_guest()
+{
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    d.h.guest(house_fixture::guest_no(3), s("PRIV"), {{s("match1"), s("NAKAMURA")}, {s("name2"), s("Yui Nakamura")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        40")}, {s("guest"), house_fixture::guest_no(3)},
+                                {s("catcode"), s("K2")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        41")}, {s("catcode"), s("Q9")}});
+    d.ready();
+    fixtures::sign_on();
+    auto f = open_form();
+    QAbstractItemModel* m = f->grid->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown << m->index(r, 0).data().toString() + u'|' + m->index(r, 9).data().toString();
+    QCOMPARE(shown, (QStringList{s("K2 Group request|Yui Nakamura"), s("Q9|")}));
 }
 
 // A new inquiry: its number from the counter, the category's staff, the letter in its two

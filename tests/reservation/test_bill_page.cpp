@@ -261,6 +261,40 @@ private slots:
     // A price or quantity typed into a line's cell beyond what the field holds is refused at
     // the cell with the field's range in words: the line keeps its figures, and the bill's
     // totals stay what they were (nothing overflows further on).
+    // The bill-text button's target is the current line's text: a module takes its place
+    // (lines joined, cut to the field) as typed input, while the bill is open and edited.
+    void text_module_into_the_line()
+    {
+        house_fixture h;
+        make_house(h);
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        // the library's form as the registry would make it
+        forms::form_registry::add_form(s("s_text"), [](std::span<const xbase::value>) -> nelvform* { return nullptr; });
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        auto* button = d.page->findChild<QPushButton*>(s("i_button_t"));
+        QVERIFY(button && !button->isEnabled());
+        desk_api::text_library::target t = d.page->bill_text_target();
+        QVERIFY(!t.editing());
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.page->jcmdhadd());
+        QVERIFY(d.page->jcmdadd());
+        QVERIFY(d.page->set_cell(s("article"), value(s("ROOM"))));
+        QVERIFY(button->isEnabled());
+        QVERIFY(t.editing());
+        QCOMPARE(t.text(), s("Room night"));
+        QCOMPARE(t.caret(), 0);
+        t.paste(s("Late check-out\r\nuntil two o'clock in the afternoon, as agreed"));
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(w.text(s("artd1")), s("Late check-out until two o'clock in the "));
+        QCOMPARE(d.num(w, "pricea"), s("80.00"));
+        // the stored line took it too
+        db::cursor& j = d.c("s_journal");
+        QVERIFY(j.go_record(w.number(s("jrecno")).to_int()));
+        QCOMPARE(j.text(s("artd1")), w.text(s("artd1")));
+        forms::form_registry::remove(s("s_text"));
+    }
+
     void a_cell_beyond_its_field_is_refused_data()
     {
         QTest::addColumn<int>("column");

@@ -28,6 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/expr/exposed_object.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
@@ -351,6 +352,37 @@ private slots:
         QVERIFY(!q->setdefault->isHidden());
         framework::g().user.g_seclevel = QStringLiteral("19");
         QVERIFY(d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5)->setdefault->isHidden());
+    }
+
+    // The memo's text-module button opens the text library on the dialog's house with the
+    // memo as its target (a dialog has no button bar: it takes a paste at any time); the
+    // paste goes into the memo as typed input.
+    void memo_text_module()
+    {
+        xbase::value handle;
+        QStringList houses;
+        forms::form_registry::add_form(QStringLiteral("s_text"), [&](std::span<const xbase::value> a) -> nelvform* {
+            houses << a[0].text() + a[1].text();
+            handle = a[2];
+            auto* f = new nelvform(QStringLiteral("s_text"));
+            f->start();
+            return f;
+        });
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        QVERIFY(q->i_button_m->isEnabled());
+        q->i_button_m->click();
+        QCOMPARE(houses, QStringList{QStringLiteral("001001")});
+        const auto target = expr::exposed_object::of(handle);
+        QVERIFY(target);
+        QCOMPARE(target->get({QStringLiteral("editmode")}).logical(), true);
+        target->call({QStringLiteral("paste")}, std::vector<xbase::value>{xbase::value(QStringLiteral("Quiet room, please"))});
+        QCOMPARE(q->row().text(QStringLiteral("memo")), QStringLiteral("Quiet room, please"));
+        // the same window while it is open
+        q->i_button_m->click();
+        QCOMPARE(houses.size(), 1);
+        q->releaseforms();
+        forms::form_registry::remove(QStringLiteral("s_text"));
     }
 
     // The dialog by key alone: Tab walks its inputs row by row, left column before right,

@@ -20,38 +20,48 @@ const QString library = QStringLiteral("s_text");
 
 nelvbtns* bar_of(const nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
-// What the library sees of the box; nothing once the caller has gone.
-xbase::value handle(nelvform& caller, const QString& box)
+// An edit box of the caller as the target.
+target box_target(nelvform& caller, const QString& box)
 {
     QPointer<nelvform> form(&caller);
     auto control = [form, box]() -> forms::form_control* { return form ? forms::find_control(form.data(), box) : nullptr; };
-    auto o = std::make_shared<expr::exposed_object>(caller.form_name());
-    o->property(QStringLiteral("text"), [control]() -> xbase::value {
+    target t;
+    t.text = [control] {
         forms::form_control* c = control();
-        return c ? xbase::value(c->display_text()) : xbase::value();
-    });
-    o->property(QStringLiteral("caret"), [control]() -> xbase::value {
+        return c ? c->display_text() : QString();
+    };
+    t.caret = [control] {
         forms::form_control* c = control();
-        if (!c)
-            return {};
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(c->widget()))
-            return xbase::value(edit->textCursor().position());
-        return xbase::value(0);
-    });
-    o->property(QStringLiteral("corg"), [form]() -> xbase::value { return form ? xbase::value(form->corg) : xbase::value(); });
-    o->property(QStringLiteral("cfirm"), [form]() -> xbase::value { return form ? xbase::value(form->cfirm) : xbase::value(); });
-    o->property(QStringLiteral("editmode"), [form, control]() -> xbase::value {
-        if (!form)
-            return {};
-        const nelvbtns* bar = bar_of(*form);
+        auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget()) : nullptr;
+        return edit ? edit->textCursor().position() : 0;
+    };
+    t.editing = [form, control] {
+        const nelvbtns* bar = form ? bar_of(*form) : nullptr;
         forms::form_control* c = control();
         // a caller without a button bar counts as editing; a disabled box takes nothing
-        return xbase::value((!bar || bar->editmode()) && c && c->widget()->isEnabled());
-    });
-    o->add_method(QStringLiteral("paste"), [control](std::span<const xbase::value> a) -> xbase::value {
-        forms::form_control* c = control();
-        if (c && !a.empty())
-            forms::input(*c, xbase::value::memo(a[0].is_text() ? a[0].text() : QString()));
+        return form && (!bar || bar->editmode()) && c && c->widget()->isEnabled();
+    };
+    t.paste = [control](const QString& text) {
+        if (forms::form_control* c = control())
+            forms::input(*c, xbase::value::memo(text));
+    };
+    return t;
+}
+
+// What the library sees of the target; nothing once the caller has gone.
+xbase::value handle(nelvform& caller, target into)
+{
+    QPointer<nelvform> form(&caller);
+    auto t = std::make_shared<target>(std::move(into));
+    auto o = std::make_shared<expr::exposed_object>(caller.form_name());
+    o->property(QStringLiteral("text"), [form, t]() -> xbase::value { return form ? xbase::value(t->text()) : xbase::value(); });
+    o->property(QStringLiteral("caret"), [form, t]() -> xbase::value { return form ? xbase::value(t->caret()) : xbase::value(); });
+    o->property(QStringLiteral("corg"), [form]() -> xbase::value { return form ? xbase::value(form->corg) : xbase::value(); });
+    o->property(QStringLiteral("cfirm"), [form]() -> xbase::value { return form ? xbase::value(form->cfirm) : xbase::value(); });
+    o->property(QStringLiteral("editmode"), [form, t]() -> xbase::value { return form ? xbase::value(t->editing()) : xbase::value(); });
+    o->add_method(QStringLiteral("paste"), [form, t](std::span<const xbase::value> a) -> xbase::value {
+        if (form && !a.empty())
+            t->paste(a[0].is_text() ? a[0].text() : QString());
         return {};
     });
     return expr::handle_of(o);
@@ -67,13 +77,28 @@ void wire(QPushButton& button, nelvform& caller, const QString& box)
     QObject::connect(&button, &QPushButton::clicked, &button, [&button, &caller, box] { open(button, caller, box); });
 }
 
+void wire(QPushButton& button, nelvform& caller, std::function<target()> make)
+{
+    button.setEnabled(forms::form_registry::has(library));
+    QObject::connect(&button, &QPushButton::clicked, &button, [&button, &caller, make] { open(button, caller, make()); });
+}
+
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
     if (nelvform* f = kept(button)) {
         f->bring_to_front();
         return f;
     }
-    const xbase::value args[] = {xbase::value(caller.corg), xbase::value(caller.cfirm), handle(caller, box)};
+    return open(button, caller, box_target(caller, box));
+}
+
+nelvform* open(QPushButton& button, nelvform& caller, target into)
+{
+    if (nelvform* f = kept(button)) {
+        f->bring_to_front();
+        return f;
+    }
+    const xbase::value args[] = {xbase::value(caller.corg), xbase::value(caller.cfirm), handle(caller, std::move(into))};
     nelvform* f = forms::form_registry::make(library, args);
     if (!f)
         return nullptr;
@@ -81,7 +106,13 @@ nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
     f->setAttribute(Qt::WA_DeleteOnClose);
     button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
     QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
-    f->show_form();
+    if (caller.modal) {
+        // over a modal dialog (the quick reservation) only a window of the dialog's own takes input
+        f->setParent(&caller, f->windowFlags() | Qt::Window);
+        f->show_form(nullptr);
+    } else {
+        f->show_form();
+    }
     f->bring_to_front();
     return f;
 }

@@ -6,6 +6,7 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QThread>
 #include <QStyledItemDelegate>
 
@@ -441,10 +442,10 @@ void billing_page::connect_steps()
         if (c_->cmdpr->isEnabled())
             print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(at))));
     });
-    // The child form of i_button_t (the bill's text library) opens through the registry
-    // once it exists; until then the button stays off.
-    k.i_button_t->gate = [] { return false; };
-    k.i_button_t->setEnabled(false);
+    // The text library for the current line's text (replaced by the pasted module), while
+    // the bill is open.
+    k.i_button_t->gate = [this] { return head_open() && forms::form_registry::has(s("s_text")); };
+    desk_api::text_library::wire(*k.i_button_t, form_, [this] { return bill_text_target(); });
 
     k.i_jpamount2->on_when = [this] { payment2_before(); };
     k.i_jpamount2->on_valid = [this] { payment2_valid(); };
@@ -585,6 +586,7 @@ void billing_page::refresh_jstate(const QString& arg)
     k.i_jcmdhdel->setEnabled(edit && open);
     k.i_jcmdadd->setEnabled(edit && open);
     k.i_jcmddel->setEnabled(edit && open && (c(s("w_journal"))).on_row());
+    k.i_button_t->apply_edit_state(edit, !edit);
     for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
                                    static_cast<forms::form_control*>(k.i_jptype1), static_cast<forms::form_control*>(k.i_jptype2),
                                    static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2),
@@ -960,6 +962,27 @@ bool billing_page::set_cell(const QString& field, const xbase::value& v)
         return false;
     w.replace(field, v);
     return cell_confirmed(field);
+}
+
+desk_api::text_library::target billing_page::bill_text_target()
+{
+    QPointer<billing_page> page(this);
+    desk_api::text_library::target t;
+    t.text = [page] {
+        const db::cursor* w = page ? page->form_.session().find(s("w_journal")) : nullptr;
+        return w && w->on_row() ? xbase::rtrim(w->text(s("artd1"))) : QString();
+    };
+    // the line is no box with a caret: a module takes the place of its text
+    t.caret = [] { return 0; };
+    t.editing = [page] {
+        const db::cursor* w = page ? page->form_.session().find(s("w_journal")) : nullptr;
+        return page && page->editmode() && page->head_open() && w && w->on_row();
+    };
+    t.paste = [page](const QString& text) {
+        if (page)
+            page->set_cell(s("artd1"), xbase::value(QString(text).replace(s("\r\n"), s(" "))));
+    };
+    return t;
 }
 
 bool billing_page::cell_confirmed(const QString& field_in)

@@ -26,6 +26,7 @@
 #include "framework/forms/form_page.h"
 #include "platform/xbase/value.h"
 #include "desk_api/bill_host.h"
+#include "desk_api/widgets/text_library.h"
 #include "engines/cash_buttons.h"
 #include "engines/bill_booking.h"
 #include "reservation/form/terms_page.h"
@@ -93,6 +94,8 @@ public:
     bool cell_confirmed(const QString& field);
     // Sets a field of the current row as the user types it and confirms it.
     bool set_cell(const QString& field, const xbase::value& v);
+    // The text library's target of the bill-text button: the current line's text.
+    desk_api::text_library::target bill_text_target();
     // An article dragged from an article list onto the lines is taken while the bill is
     // open and edited and the article is of the bill's house: dropped on an article line it
     // becomes that line's article, as if typed into its cell; below the rows or on a

@@ -45,6 +45,7 @@
 #include "platform/xbase/convert.h"
 #include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/widgets/guest_picker.h"
+#include "desk_api/widgets/text_library.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
@@ -390,7 +391,7 @@ void m_quickres::build()
     b.place(*this, forms::stack({forms::row(QString(), {guest_column(b).stretch(1), forms::space(12), booking_column().stretch(1)}),
                                  notes_rows(), button_row()}));
     desk_api::guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
-    connect(i_button_m, &QPushButton::clicked, this, [this] { memo_button(); });
+    desk_api::text_library::wire(*i_button_m, *this, QStringLiteral("i_memo"));
     connect(cmdcreasav, &QPushButton::clicked, this, [this] { create_reser(true); });
     connect(cmdcrea, &QPushButton::clicked, this, [this] { create_reser(false); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { release(); });
@@ -589,9 +590,6 @@ void m_quickres::apply_visibility()
             p->hide();
     }
     d_name3->setVisible(i_match2->isHidden());
-    // The text library is not offered through the registry yet: until it is, its button stays
-    // off rather than do nothing when pressed.
-    i_button_m->setEnabled(false);
     setdefault->setVisible(framework::g().user.g_seclevel.trimmed().toInt() >= 20);
     // The check-in time is typed only where the house switches it on.
     const auto typed = [this](const char* list) {
@@ -948,19 +946,16 @@ void m_quickres::guest_button(bool right_click)
         }
 }
 
-void m_quickres::memo_button() {}
-
 void m_quickres::releaseforms()
 {
-    for (QPointer<nelvform>* f : {&guest_form_, &text_form_}) {
-        if (!*f)
-            continue;
-        if (!desk_api::guest_picker::editing(**f))
-            (*f)->deleteLater();
+    if (guest_form_) {
+        if (!desk_api::guest_picker::editing(*guest_form_))
+            guest_form_->deleteLater();
         else
-            (*f)->pastemode = false;
-        *f = nullptr;
+            guest_form_->pastemode = false;
+        guest_form_ = nullptr;
     }
+    desk_api::text_library::release(*i_button_m);
 }
 
 void m_quickres::release()

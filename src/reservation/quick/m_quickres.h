@@ -184,7 +184,6 @@ private:
     void blacklist(const QString& key);
     void paint_departure(const QColor& c);
     void guest_button(bool right_click);
-    void memo_button();
     QString house_text(const QString& field) const;
     forms::form_control* package() const;
     QString guest_house() const;
@@ -199,7 +198,7 @@ private:
     QColor departure_colour_;
     QString last_guest_;      // the guest number confirmed last
     QString last_key_;        // the blacklist key searched last
-    QPointer<nelvform> guest_form_, text_form_;
+    QPointer<nelvform> guest_form_;
     QPointer<nelvform> form_;  // the reservation form of the last create
     bool released_ = false;
     bool cardreader_ = false;
