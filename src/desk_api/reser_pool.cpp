@@ -77,20 +77,19 @@ void reser_pool::show(nelvform* f)
     if (QMdiSubWindow* sub = frame_of(f)) {
         f->show();
         sub->show();
-    } else if (!f->isVisible()) {
-        f->show_form();
-        if (f->property(centred_property).toBool()) {
-            f->setProperty(centred_property, false);
-            QMdiSubWindow* frame = frame_of(f);
-            QMdiArea* area = frame ? frame->mdiArea() : nullptr;
-            if (frame && area)
-                frame->move(std::max(0, (area->viewport()->width() - frame->width()) / 2),
-                            std::max(0, (area->viewport()->height() - frame->height()) / 2));
-        }
+        return;
     }
-    // A form already shown (the desk's own reservation form behind the form that opens
-    // it) comes to the front, over the form it was opened from.
-    f->bring_to_front();
+    if (f->isVisible())
+        return;
+    f->show_form();
+    if (!f->property(centred_property).toBool())
+        return;
+    f->setProperty(centred_property, false);
+    QMdiSubWindow* sub = frame_of(f);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (sub && area)
+        sub->move(std::max(0, (area->viewport()->width() - sub->width()) / 2),
+                  std::max(0, (area->viewport()->height() - sub->height()) / 2));
 }
 
 void reser_pool::hide(nelvform* f)

@@ -57,8 +57,7 @@ public:
     // reused while g_readpos is "YY" (the cash-program library sets it).
     std::function<void()> import_pos;
 
-    // Shown and hidden as the pool sees a form (its window in the main area, or itself); a
-    // form shown comes to the front.
+    // Shown and hidden as the pool sees a form (its window in the main area, or itself).
     static bool is_shown(const nelvform* f);
     static void show(nelvform* f);
     static void hide(nelvform* f);

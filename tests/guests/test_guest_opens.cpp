@@ -79,8 +79,9 @@ private slots:
         QCOMPARE(path.number(QStringLiteral("position")).to_int(), history ? 2LL : 1LL);
     }
 
-    // The reservation opened comes to the front of the desk's windows, also when the pool
-    // gives the desk's reservation form that stands shown behind the form it is opened from.
+    // The reservation opened from the active list comes to the front of the desk's windows,
+    // also when the pool gives the desk's reservation form that stands shown behind the form
+    // it is opened from.
     void opened_in_front()
     {
         fixtures::form_desk d;
