@@ -379,6 +379,15 @@ void test_key_card_form::room_typed_and_the_last_card_in_making_order()
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(at).center());
         QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
     }
+    // the same by the key End, from the first card
+    f->bar->button(s("cmdTop"))->click();
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_End);
+    QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    for (int key : {Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(&g, Qt::Key(key));
+        QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    }
     // the zones' look
     const QFont cell = m->index(0, zone1).data(Qt::FontRole).value<QFont>(),
                 header = m->headerData(zone1, Qt::Horizontal, Qt::FontRole).value<QFont>();
