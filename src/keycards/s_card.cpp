@@ -1,12 +1,8 @@
 #include "keycards/s_card.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <QApplication>
 #include <QColor>
 #include <QFont>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -111,19 +107,8 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     QFont zone_font = grid->font();
     zone_font.setPointSize(10);
     zone_font.setBold(true);
-    std::vector<int> zone_columns;
-    for (int i = 1; i <= 40; ++i) {
-        zone_columns.push_back(tick_column(QStringLiteral("zone%1").arg(i), 40));
-        grid->model_().set_column_font(zone_columns.back(), zone_font);
-    }
-    // a zone shown is never narrower than its name in that font
-    on_start([this, zone_columns, zone_font] {
-        const QFontMetrics m(zone_font);
-        for (int c : zone_columns)
-            if (!grid->isColumnHidden(c))
-                if (const forms::grid_column* z = grid->columns()[size_t(c)])
-                    grid->setColumnWidth(c, std::max(grid->columnWidth(c), m.horizontalAdvance(z->caption.trimmed()) + 12));
-    });
+    for (int i = 1; i <= 40; ++i)
+        grid->model_().set_column_font(tick_column(QStringLiteral("zone%1").arg(i), 40), zone_font);
     // an open card shows no issue time, not an empty date's slashes
     grid->model_().cell_text = [this, issued_column](int row, int column, const QString& text) {
         if (column != issued_column)

@@ -396,9 +396,6 @@ void test_key_card_form::room_typed_and_the_last_card_in_making_order()
         QCOMPARE(font.pointSize(), 10);
     }
     QVERIFY(!m->index(0, room).data(Qt::FontRole).isValid());
-    // and shown whole in it
-    QVERIFY(!g.isColumnHidden(zone1));
-    QVERIFY(g.columnWidth(zone1) > QFontMetrics(header).horizontalAdvance(m->headerData(zone1, Qt::Horizontal).toString().trimmed()));
     delete f;
 }
 
