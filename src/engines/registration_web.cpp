@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include "framework/device_secrets.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace engines {
@@ -141,6 +142,41 @@ std::optional<QString> service::seal_password(const QString& root, const QString
         f << QString();
     f[2] = QStringLiteral("*");
     return f.join(u',');
+}
+
+int service::seal_stored_passwords(db::session& s, QString& problem)
+{
+    struct row {
+        std::vector<xbase::value> key;
+        QString code, control;
+    };
+    std::vector<row> clear;
+    s.read_rows(QStringLiteral("SELECT pool, form, field, code, control FROM c_code WHERE field = ?"),
+                {xbase::value(xbase::padr(QStringLiteral("scanweb"), 10))}, [&clear](const std::vector<xbase::value>& r) {
+                    const QString control = xbase::rtrim(r[4].text());
+                    const QString password = control.section(u',', 2, 2).trimmed();
+                    if (!password.isEmpty() && password.count(u'*') != password.size())
+                        clear.push_back({{r[0], r[1], r[2], r[3]}, r[3].text(), control});
+                    return true;
+                });
+    int sealed = 0;
+    for (row& r : clear) {
+        QString why;
+        const std::optional<QString> stored = seal_password(s.inst().root(), r.code, r.control, QString(), why);
+        if (!stored) {
+            problem += QStringLiteral("scanweb %1: %2\n").arg(r.code.trimmed(), why);
+            continue;
+        }
+        std::vector<xbase::value> params{xbase::value(*stored)};
+        params.insert(params.end(), r.key.begin(), r.key.end());
+        // only the row as it was read: a row changed meanwhile is left to its writer
+        params.push_back(xbase::value(r.control));
+        if (s.execute(QStringLiteral("UPDATE c_code SET control = ? WHERE pool = ? AND form = ? AND field = ? AND code = ? "
+                                     "AND RTRIM(control) = ?"),
+                      params) > 0)
+            ++sealed;
+    }
+    return sealed;
 }
 
 QByteArray send_message(const reservation& r, const traveller& main, const std::vector<traveller>& further)

@@ -17,6 +17,10 @@
 #include "engines/traveller_rules.h"
 #include "platform/xbase/date.h"
 
+namespace db {
+class session;
+}
+
 namespace engines {
 
 namespace registration_web {
@@ -33,6 +37,10 @@ struct service {
     // seal; nothing, with `problem`, when the device file refuses the entry.
     static std::optional<QString> seal_password(const QString& root, const QString& code, const QString& control,
                                                 const QString& typed, QString& problem);
+    // The rows of "scanweb" that still hold a password in the clear (written before
+    // passwords were sealed, or by hand) sealed as above, each in its own write. Returns the
+    // rows sealed; a row the device file refuses stays as it is and is named in `problem`.
+    static int seal_stored_passwords(db::session& s, QString& problem);
 };
 
 struct path {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -90,16 +91,24 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     const auto tick_column = [this](const QString& field, int width) {
         nelvingrid& c = build.add_column(field, {}, width);
         grid->model_().set_tick_column(c.column(), [this, field](int row, bool on) { return tick(row, field, on); });
+        return c.column();
     };
     tick_column(s("selected"), 80);
-    // a click on the room's header lists the cards in the order they were made
-    build.add_column(s("room"), s("lkey")).lTopOnOrder = true;
+    // a click on the room's header lists the cards in the order they were made; typing
+    // there finds the key's first card of the room typed
+    nelvingrid& room = build.add_column(s("room"), s("lkey"));
+    room.lTopOnOrder = true;
+    room.cLocateExpression = s("room");
     build.add_column(s("bed"));
     const int issued_column = build.add_column(s("issued")).column();
     build.add_column(s("departure"));
     build.add_column(s("user"));
+    // the zones' boxes and headers in bold 10-point
+    QFont zone_font = grid->font();
+    zone_font.setPointSize(10);
+    zone_font.setBold(true);
     for (int i = 1; i <= 40; ++i)
-        tick_column(QStringLiteral("zone%1").arg(i), 40);
+        grid->model_().set_column_font(tick_column(QStringLiteral("zone%1").arg(i), 40), zone_font);
     // an open card shows no issue time, not an empty date's slashes
     grid->model_().cell_text = [this, issued_column](int row, int column, const QString& text) {
         if (column != issued_column)

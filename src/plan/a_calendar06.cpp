@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <QFontMetrics>
 #include <QLoggingCategory>
 
 #include "engines/dated_values.h"
@@ -380,6 +381,29 @@ void a_calendar06::make_panels()
     splitted = true;
 }
 
+void a_calendar06::fit_room_column()
+{
+    constexpr int room = 3;
+    const QFontMetrics m(font());
+    int wanted = columnWidth(room);
+    if (panel_)
+        wanted = std::max(wanted, panel_->columnWidth(room));
+    const int before = wanted;
+    for (int r = 0; r < model_.rowCount(); ++r)
+        wanted = std::max(wanted, m.horizontalAdvance(model_.index(r, room).data().toString()) + 12);
+    if (wanted == before)
+        return;
+    if (!panel_) {
+        setColumnWidth(room, wanted);
+        return;
+    }
+    // the left panel grows by what the column grows
+    orgpartition += wanted - panel_->columnWidth(room);
+    panel_->setColumnWidth(room, wanted);
+    verticalHeader()->setFixedWidth(orgpartition);
+    updateGeometries();
+}
+
 QTableView* a_calendar06::left_panel() const { return panel_; }
 
 void a_calendar06::updateGeometries()
@@ -544,6 +568,7 @@ void a_calendar06::fillgrid()
     const QString warnings = matrix_->warnings().joined();
     if (!warnings.isEmpty() && framework::g().inst.g_warning != 0)
         host_.show_warning(warnings);
+    fit_room_column();
     calccolwidth();
     if (!host_.rtypebar)
         makebar();

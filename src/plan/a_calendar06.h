@@ -198,6 +198,8 @@ protected:
 private:
     friend class bed_plan_panel;
     void make_panels();
+    // The room column as wide as its longest room or conference-room code shown.
+    void fit_room_column();
     // The page's output: its layout, the values it shows the layout, the export's name.
     std::unique_ptr<desk_api::page_report> output() const;
     // The cell under a point of the viewport, in whichever panel it lies.

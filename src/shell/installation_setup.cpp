@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QDebug>
 #include <QFileInfo>
 
 #include "data/schema_loader.h"
+#include "engines/registration_web.h"
 #include "framework/user_password.h"
 #include "platform/db/integrity_check.h"
 #include "platform/db/cursor.h"
@@ -121,6 +123,14 @@ setup_result installation_setup::open(const setup_options& o)
     }
     r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
     data::schema_loader::prepare(*r.inst, dir);
+    if (!r.created) {
+        // passwords of the registration service kept in the clear by an older program
+        db::session s(r.inst);
+        QString problem;
+        engines::registration_web::service::seal_stored_passwords(s, problem);
+        if (!problem.isEmpty())
+            qWarning().noquote() << "registration service passwords not sealed:" << problem;
+    }
     report::layout_finder::install_missing(dir + QStringLiteral("/layouts"), root);
     // The first program on the installation checks its files, without delaying the start.
     db::integrity_check::start_if_first(*r.inst);

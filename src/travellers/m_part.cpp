@@ -572,6 +572,11 @@ std::optional<engines::registration_web::service> m_part::web_row(const char* co
     if (!nelv1.code(s("scanweb"), xbase::value(s(code))))
         return std::nullopt;
     std::optional<engines::registration_web::service> row = engines::registration_web::service::parse(nelv1.control());
+    // a password still kept in the clear goes into the device file now
+    if (row && !row->password.isEmpty() && row->password != u"*") {
+        QString problem;
+        engines::registration_web::service::seal_stored_passwords(session(), problem);
+    }
     // the list keeps a mark; the password lies in the installation's device file
     if (row && row->password == u"*")
         row->password = framework::device_secrets::value(session().inst().root(), engines::registration_web::service::secret_name(s(code)));

@@ -811,6 +811,28 @@ private slots:
         SEES(*desk1, "form", "Reservations");
         done();
     }
+    // The guest file from the menu, ROSSI's notes and stays: a click on the number of the
+    // demo's booking 4 in the active list opens it in the reservation form, in front of the
+    // guest file.
+    void reservation_from_the_guests_active_list()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Notes and stays")));
+        const drive_answer booking = desk1->row_showing(QStringLiteral("grid3a"), QStringLiteral("Number"), QStringLiteral("4"));
+        QVERIFY2(booking && booking.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("grid3a"), booking.text.toInt(), QStringLiteral("Number")));
+        SEES(*desk1, "form", "Reservations");
+        DO(*desk1, send(QStringLiteral("tab Stay")));
+        SEES_EXACTLY(*desk1, "text i_reg", "4");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        done();
+    }
     // --- end guest form pages 3 to 8
 
     // --- guest special prices
@@ -2539,7 +2561,10 @@ private slots:
         STORED(QStringLiteral("SELECT olename, olepath, oletype FROM s_auto WHERE ident1 = ? AND oletitle = 'Welcome letter'"),
                "welcome.pdf docs\\ PD", ident);
         QVERIFY(QFile::exists(demo->root() + QStringLiteral("/docs/welcome.pdf")));
-        DO(*desk4, click(QStringLiteral("cmdClose")));
+        // Escape from the list closes the documents
+        DO(*desk4, click_cell(QStringLiteral("grdauto"), welcome.text.toInt(), QStringLiteral("Title")));
+        SEES(*desk4, "focus", "grdauto");
+        DO(*desk4, key(QStringLiteral("Escape")));
         SEES(*desk4, "form", "Reservations");
         QVERIFY2(desk4->exit_through_menu(), qPrintable(desk4->report()));
         done();

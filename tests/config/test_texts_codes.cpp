@@ -15,6 +15,7 @@
 #include "framework/forms/c_code_grid.h"
 #include "config/c_label.h"
 #include "config/c_pool.h"
+#include "engines/registration_web.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
@@ -330,6 +331,47 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(!text.contains("s3cret") && !text.contains("clear-one"));
         QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    }
+
+    // Rows written with a clear password before passwords were sealed are sealed when the
+    // installation is opened (or the row read): each clear one goes into the device file and
+    // its row keeps "*"; a marked row, a row without a password and other lists stay as
+    // they are, and a second pass seals nothing.
+    void scanweb_clear_rows_sealed_once()
+    {
+        houses h;
+        const struct { const char* code; const char* control; const char* stored; const char* secret; } rows[] = {
+            {"send", "https://reg.example.org/send,desk,old-clear,Y", "https://reg.example.org/send,desk,*,Y", "old-clear"},
+            {"import", "https://reg.example.org/import,desk,*", "https://reg.example.org/import,desk,*", "kept"},
+            {"open", "https://reg.example.org/open,desk", "https://reg.example.org/open,desk", ""},
+        };
+        for (const auto& r : rows)
+            h.code(QStringLiteral("scanweb"), QString::fromLatin1(r.code), QString::fromLatin1(r.control));
+        h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("N,x,not-a-password"));
+        const QString root = h.inst->root();
+        QString problem;
+        QVERIFY(framework::device_secrets::write(root, QStringLiteral("scanweb.import"), QStringLiteral("kept"), problem));
+        QCOMPARE(engines::registration_web::service::seal_stored_passwords(*h.s, problem), 1);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const auto control = [&](const char* field, const char* code) {
+            QString out;
+            h.s->read_rows(QStringLiteral("SELECT control FROM c_code WHERE field = ? AND code = ?"),
+                           {xbase::value(xbase::padr(QString::fromLatin1(field), 10)), xbase::value(xbase::padr(QString::fromLatin1(code), 15))},
+                           [&](const std::vector<xbase::value>& r) {
+                               out = xbase::rtrim(r[0].text());
+                               return false;
+                           });
+            return out;
+        };
+        for (const auto& r : rows) {
+            QCOMPARE(control("scanweb", r.code), QString::fromLatin1(r.stored));
+            QCOMPARE(framework::device_secrets::value(root, QStringLiteral("scanweb.") + QString::fromLatin1(r.code)), QString::fromLatin1(r.secret));
+        }
+        QCOMPARE(control("regcode", "01"), QStringLiteral("N,x,not-a-password"));
+        QCOMPARE(engines::registration_web::service::seal_stored_passwords(*h.s, problem), 0);
+        QFile file(QDir(root).filePath(framework::device_secrets::file_name()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("old-clear"));
     }
 
     // The position indicator follows the caret while the parameter string has the focus.

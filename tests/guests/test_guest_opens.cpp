@@ -4,9 +4,15 @@
 // and a user kept to the own house opens nothing of another house.
 #include <QtTest>
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "desk_api/reser_pool.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "guests/guest_history.h"
 #include "platform/db/cursor.h"
@@ -71,6 +77,44 @@ private slots:
         QCOMPARE(head.text(QStringLiteral("ident")).trimmed(), QStringLiteral("R1"));
         const db::cursor& path = form->session().at(QStringLiteral("s_reser_p"));
         QCOMPARE(path.number(QStringLiteral("position")).to_int(), history ? 2LL : 1LL);
+    }
+
+    // The reservation opened from the active list comes to the front of the desk's windows,
+    // also when the pool gives the desk's reservation form that stands shown behind the form
+    // it is opened from.
+    void opened_in_front()
+    {
+        fixtures::form_desk d;
+        const auto release_forms = qScopeGuard([] { desk_api::reser_pool::as_reser().clear(); });
+        d.h.house();
+        d.h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(1), {{QStringLiteral("regcode"), QStringLiteral("21")}});
+        d.h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 10), 2, 1);
+        d.ready();
+        QMainWindow main;
+        auto* area = new QMdiArea;
+        main.setCentralWidget(area);
+        main.resize(900, 700);
+        nelvform::set_mdi_area(area);
+        const auto no_area = qScopeGuard([] { nelvform::set_mdi_area(nullptr); });
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const auto over_it = [area] {
+            QMdiSubWindow* o = area->addSubWindow(new QLabel(QStringLiteral("the guest file")));
+            o->setAttribute(Qt::WA_DeleteOnClose);
+            o->show();
+            area->setActiveSubWindow(o);
+            return o;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QMdiSubWindow* other = over_it();
+            QCOMPARE(area->activeSubWindow(), other);
+            QVERIFY(guests::open_reservation(d.h.org(), d.h.firm(), QStringLiteral("R1"), 0, false));
+            QMdiSubWindow* active = area->activeSubWindow();
+            QVERIFY(active && active != other);
+            auto* form = qobject_cast<nelvform*>(active->widget());
+            QVERIFY(form && form->isVisible());
+            QCOMPARE(form->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident")).trimmed(), QStringLiteral("R1"));
+        }
     }
 };
 

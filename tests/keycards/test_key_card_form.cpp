@@ -97,6 +97,7 @@ private slots:
     void show_only_mode();
     void list_ticks_taken_on_open_cards_only();
     void room_header_lists_in_making_order();
+    void room_typed_and_the_last_card_in_making_order();
     void room_picker_and_bed_of_the_code_list();
     void house_of_another_installation();
     void insert_card_window_frame();
@@ -314,6 +315,87 @@ void test_key_card_form::room_header_lists_in_making_order()
     const int bed = column_of(g, s("bed"));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(bed) + h->sectionSize(bed) / 2, h->height() / 2));
     QCOMPARE(c.order().toLower(), s("lkey"));
+    delete f;
+}
+
+// Typing in the room column finds the key's first card of the room typed, in the list's own
+// order (nothing found: the list stays on its card); after the header's order and "last
+// card", a move to another cell of the row stays on that card. The zones show bold 10-point,
+// headers too.
+void test_key_card_form::room_typed_and_the_last_card_in_making_order()
+{
+    desk d;
+    d.h.room(s("201"), 40);
+    d.h.room(s("305"), 1);
+    d.h.booking(s("R1"), 1, s("201"), {{s("beds"), dec("40")}});
+    d.h.booking(s("R1"), 1, s("305"), {{s("beds"), dec("1")}});
+    keycards::s_card* f = d.open_shown();
+    QVERIFY(f && f->allow_edit && f->isVisible());
+    nelvgrid& g = *f->grid;
+    db::cursor& c = *f->cursor(s("s_card"));
+    QAbstractItemModel* m = g.model();
+    QCOMPARE(m->rowCount(), 43);
+    const int room = column_of(g, s("room")), bed = column_of(g, s("bed")), zone1 = column_of(g, s("zone1"));
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    g.setFocus();
+    g.setCurrentIndex(m->index(0, room));
+    const auto room_now = [&] { return c.text(s("room")).trimmed(); };
+    // nullptr: nothing begins so
+    const struct { const char* typed; const char* room; } typed[] = {{"3", "305"}, {"2", "201"}, {"20", "201"}, {"9", nullptr}, {"35", "305"}};
+    for (const auto& t : typed) {
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(&g, Qt::Key_Backspace);   // the last search undone
+        g.setCurrentIndex(m->index(0, room));
+        g.model_().go_row(0);
+        QCOMPARE(g.currentIndex().column(), room);
+        const QString first = room_now();
+        QTest::keyClicks(&g, s(t.typed));
+        QCOMPARE(room_now(), t.room ? s(t.room) : first);
+        QCOMPARE(c.order().toLower(), s("issued2"));   // the list keeps its order
+        QCOMPARE(m->index(g.model_().row_of_current(), room).data().toString().trimmed(), room_now());
+    }
+    // the order the cards were made in, then the last card; a cell move keeps the card
+    QHeaderView* h = g.horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(room) + h->sectionSize(room) / 2, h->height() / 2));
+    QCOMPARE(c.order().toLower(), s("lkey"));
+    f->bar->button(s("cmdEnd"))->click();
+    QString highest;
+    d.h.session().read_rows(s("SELECT MAX(counter) FROM s_card"), {}, [&](const std::vector<value>& r) {
+        highest = r[0].text();
+        return false;
+    });
+    QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    g.setFocus();
+    for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(&g, Qt::Key(key));
+        QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+        QCOMPARE(g.currentIndex().row(), m->rowCount() - 1);
+    }
+    QVERIFY(g.currentIndex().column() == bed || g.currentIndex().column() == room + 1);
+    // a click on another cell of the card's row
+    for (int column : {bed, room}) {
+        const QModelIndex at = m->index(g.model_().row_of_current(), column);
+        g.scrollTo(at);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(at).center());
+        QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    }
+    // the same by the key End, from the first card
+    f->bar->button(s("cmdTop"))->click();
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_End);
+    QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    for (int key : {Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(&g, Qt::Key(key));
+        QCOMPARE(c.text(s("counter")).trimmed(), highest.trimmed());
+    }
+    // the zones' look
+    const QFont cell = m->index(0, zone1).data(Qt::FontRole).value<QFont>(),
+                header = m->headerData(zone1, Qt::Horizontal, Qt::FontRole).value<QFont>();
+    for (const QFont& font : {cell, header}) {
+        QVERIFY(font.bold());
+        QCOMPARE(font.pointSize(), 10);
+    }
+    QVERIFY(!m->index(0, room).data(Qt::FontRole).isValid());
     delete f;
 }
 

@@ -289,6 +289,32 @@ private slots:
         }
     }
 
+    // The room column shows every room and conference-room code whole, the longest too.
+    void long_room_codes_shown_whole()
+    {
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 1, 1);
+        for (const char* code : {"HALL", "HARBOUR-NW"})
+            h.insert(QStringLiteral("s_croom"), {{QStringLiteral("croom"), QString::fromLatin1(code)},
+                                                {QStringLiteral("descript"), QStringLiteral("Hall")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        const int room = 3;
+        QTableView* shown_in = g->left_panel() ? g->left_panel() : static_cast<QTableView*>(g);
+        const QFontMetrics m(shown_in->font());
+        QStringList codes;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r) {
+            const QString text = g->plan_model().index(r, room).data().toString();
+            codes << text;
+            QVERIFY2(m.horizontalAdvance(text) < shown_in->columnWidth(room) - 4,
+                     qPrintable(QStringLiteral("%1 in %2").arg(text).arg(shown_in->columnWidth(room))));
+        }
+        QVERIFY2(codes.contains(QStringLiteral("HARBOUR-NW")), qPrintable(codes.join(u'|')));
+    }
+
     void host()
     {
         house_fixture h;

@@ -163,6 +163,16 @@ child_rows_grid* child_rows_grid::price_grid(nelvform& host, nelvbtns& bar, cons
     return g;
 }
 
+int child_rows_grid::append_line(const db::cursor& d)
+{
+    const int r = grid->rowCount();
+    grid->insertRow(r);
+    for (int i = 0; i < int(shape_.columns.size()); ++i)
+        grid->setItem(r, i, new QTableWidgetItem(shown(d, shape_.columns[size_t(i)].field, host_.session().settings())));
+    recnos_.push_back(d.recno());
+    return r;
+}
+
 void child_rows_grid::refill()
 {
     filling_ = true;
@@ -178,11 +188,7 @@ void child_rows_grid::refill()
                 k += d.text(f);
             if (k != key)
                 break;
-            const int r = grid->rowCount();
-            grid->insertRow(r);
-            for (int i = 0; i < int(shape_.columns.size()); ++i)
-                grid->setItem(r, i, new QTableWidgetItem(shown(d, shape_.columns[size_t(i)].field, host_.session().settings())));
-            recnos_.push_back(d.recno());
+            append_line(d);
         }
         if (here != 0)
             d.go_record(here);
@@ -282,13 +288,14 @@ void child_rows_grid::add_row()
     db::cursor& d = rows_cursor();
     d.append();
     stamp_row(d, key);
-    const long long rec = d.recno();
-    refill();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (recnos_[size_t(r)] == rec) {
-            grid->setCurrentCell(r, 0);
-            grid->setFocus();
-        }
+    // the new row goes under the grid's rows, the others left as they stand (the next fill
+    // shows the rows in their order)
+    filling_ = true;
+    const int r = append_line(d);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    filling_ = false;
+    grid->setCurrentCell(r, 0);
+    grid->setFocus();
     if (before)
         host_.session().select(*before);
 }

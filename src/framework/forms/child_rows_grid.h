@@ -88,6 +88,8 @@ protected:
 
 private:
     void cell_changed(QTableWidgetItem* item);
+    // The row of `d` as the grid's last line; its line number.
+    int append_line(const db::cursor& d);
     shape shape_;
     nelvform& host_;
     nelvbtns& bar_;

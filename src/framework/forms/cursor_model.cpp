@@ -690,6 +690,8 @@ QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int
     case Qt::FontRole:
         if (bold_row && bold_row(index.row()))
             return bold_;
+        if (const auto it = column_fonts_.find(index.column()); it != column_fonts_.end())
+            return it->second;
         return {};
     default:
         return {};
@@ -706,6 +708,9 @@ QVariant cursor_model::headerData(int section, Qt::Orientation o, int role) cons
         return headers_[size_t(section)];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(align_[size_t(section)]);
+    if (role == Qt::FontRole)
+        if (const auto it = column_fonts_.find(section); it != column_fonts_.end())
+            return it->second;
     if (const auto it = header_colors_.find(section); it != header_colors_.end()) {
         if (role == Qt::ForegroundRole)
             return QBrush(it->second.first);
@@ -718,6 +723,12 @@ QVariant cursor_model::headerData(int section, Qt::Orientation o, int role) cons
 void cursor_model::set_header_colors(int column, const QColor& text, const QColor& back)
 {
     header_colors_[column] = {text, back};
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void cursor_model::set_column_font(int column, const QFont& font)
+{
+    column_fonts_[column] = font;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 

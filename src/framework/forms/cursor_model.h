@@ -56,6 +56,8 @@ public:
     void set_alignment(int column, Qt::Alignment align);
     // The header's text and background colours of a column (an invalid background: the style's).
     void set_header_colors(int column, const QColor& text, const QColor& back = {});
+    // The font of a column's cells and of its header (the key cards' zones, bold 10-point).
+    void set_column_font(int column, const QFont& font);
     // Rows of one read.
     void set_page_size(int rows) { page_ = std::max(8, rows); }
     // Every row at its exact number, far rows counted (a form that shows the numbers).
@@ -176,6 +178,7 @@ private:
     std::vector<QString> headers_;
     std::vector<Qt::Alignment> align_;
     std::map<int, std::pair<QColor, QColor>> header_colors_;
+    std::map<int, QFont> column_fonts_;
     std::map<int, std::function<QString(int row)>> column_text_;
     std::map<int, std::function<bool(int row, bool ticked)>> tick_;
     int page_ = 64;

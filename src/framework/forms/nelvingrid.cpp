@@ -49,7 +49,7 @@ bool nelvingrid::setorder()
         return false;
     db::cursor* c = grid().source();
     nelvform* f = grid().form();
-    if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty())
+    if (!c || !f || cOrderTag.trimmed().isEmpty())
         return false;
     // a list kept to a key range takes the column's order within it, or keeps its own
     const QString taken = db::scope_twin(*c, cOrderTag.trimmed());
@@ -77,7 +77,8 @@ bool nelvingrid::keypress(int key, const QString& text)
     db::cursor* c = grid().source();
     nHoldRecord = c && !c->eof() ? c->recno() : 0;
     if (printable) {
-        if (cSearchString.isEmpty())
+        // a column found by its expression is searched in the list's own order
+        if (cSearchString.isEmpty() && cLocateExpression.isEmpty())
             setorder();
         cSearchString += upper ? QString(ch).toUpper() : QString(ch);
         keyseek();
@@ -141,10 +142,13 @@ QString nelvingrid::keyseek()
         // The typed text is compared with the expression's value, never made part of it.
         try {
             db::cursor_expression e(*c, cLocateExpression);
-            c->locate([&](const db::cursor&) {
+            const bool found = c->locate([&](const db::cursor&) {
                 const xbase::value v = e.eval();
-                return v.is_text() && v.text().startsWith(cSearchString);
+                return v.is_text() && v.text().startsWith(cSearchString, upper ? Qt::CaseSensitive : Qt::CaseInsensitive);
             });
+            // nothing begins so: the list stays on its row
+            if (!found && nHoldRecord != 0)
+                c->go_record(nHoldRecord);
         } catch (const db::error&) {
         }
     } else {

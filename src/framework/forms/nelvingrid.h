@@ -9,6 +9,9 @@
 // (db::set_order_within_scope), or keeps its own where the table has none; in such an order
 // the typed key follows the range's prefix. A column with lTopOnOrder moves the list to its
 // first row when its order changed the list's; otherwise the current row stays current.
+// A column with cLocateExpression is searched by the expression's value in the list's own
+// order (the first row whose value begins with the typed text; none: the row stays), while
+// its header still puts the list in cOrderTag.
 #pragma once
 
 #include "framework/forms/grid_column.h"
