@@ -31,7 +31,8 @@ bool croom_row::booked() const
 
 QString croom_row::order_key() const
 {
-    return xbase::padr(attorder, 3) + xbase::padr(attcroom, 10) + xbase::padr(croomorder, 3) + xbase::padr(croom, 10);
+    return xbase::padr(attorder, 3) + xbase::padr(attcroom, croom_code_width) + xbase::padr(croomorder, 3)
+           + xbase::padr(croom, croom_code_width);
 }
 
 bool croom_period::valid() const
@@ -454,7 +455,7 @@ void croom_grid::write(int i, db::cursor& bookings, const croom_reservation& r, 
     croom_row& w = rows_[size_t(i)];
     db::order_guard keep(bookings);
         (bookings).set_order(QStringLiteral("lkey"));
-    const QString key = house_ + r.ident + xbase::dtos(p.from) + xbase::dtos(p.to) + xbase::padr(w.croom, 10);
+    const QString key = house_ + r.ident + xbase::dtos(p.from) + xbase::dtos(p.to) + xbase::padr(w.croom, croom_code_width);
     const bool stored = bookings.seek(key, db::seek_mode::exact) && bookings.found();
     if (!w.booked()) {
         if (stored) {

@@ -364,7 +364,7 @@ private slots:
         f.start();
         const auto room = [&](const char* code) {
             db::cursor& c = *f.cursor(s("s_croom"));
-            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), 10), db::seek_mode::exact));
+            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), engines::croom_code_width), db::seek_mode::exact));
             f.bar->navrefresh();
         };
         room("A");
