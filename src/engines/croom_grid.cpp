@@ -361,6 +361,17 @@ void croom_grid::mark_others(const std::vector<other_booking>& others, const cro
                      });
     }
     const QString prefix = own_prefix();
+    // the slot of a time, asked once a time: the bookings repeat few times
+    std::map<QString, int> starts, ends;
+    const auto slot_of = [](std::map<QString, int>& known, const std::function<int(const QString&)>& bound, const QString& time,
+                            int none) {
+        if (!bound)
+            return none;
+        auto it = known.find(time);
+        if (it == known.end())
+            it = known.emplace(time, bound(time)).first;
+        return it->second;
+    };
     for (const other_booking& o : others) {
         const int i = find(o.croom);
         if (i < 0)
@@ -375,8 +386,8 @@ void croom_grid::mark_others(const std::vector<other_booking>& others, const cro
                                      : booking_text(it->second.first, it->second.second, o.p1, o.p2);
         }
         const bool sgiven = !whole_day(o.start), egiven = !whole_day(o.end);
-        const int S = bounds_.start ? bounds_.start(sgiven ? o.start : QString()) : 0;
-        const int E = bounds_.end ? bounds_.end(egiven ? o.end : QString()) : 25;
+        const int S = slot_of(starts, bounds_.start, sgiven ? o.start : QString(), 0);
+        const int E = slot_of(ends, bounds_.end, egiven ? o.end : QString(), 25);
         const bool middle = o.p2 - o.p1 >= 2 && o.p2.add_days(-1) >= p1 && o.p1.add_days(1) <= p2;
         const bool first_in = o.p1 >= p1 && o.p1 <= p2, last_in = o.p2 >= p1 && o.p2 <= p2;
         const std::vector<int> rel = related(i);
