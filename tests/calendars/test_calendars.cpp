@@ -99,6 +99,20 @@ QString stored_prices(house_fixture& h, const QString& article)
     return out.join(u' ');
 }
 
+// The availability engine asked for the house's free beds of `nights` days from `first`, as
+// the free-bed page asks it.
+void ask_free_beds(f_freebeds& fb, const house_fixture& h, date first, int nights)
+{
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first;
+    fb.i_nights = nights;
+    fb.i_ident = QString(17, u' ');
+    fb.i_guest_r = QString(10, u' ');
+    fb.i_quota = s("1");
+    fb.i_showf_rt = 500;
+}
+
 QString day_cells(const engines::calendar_row& r, int n)
 {
     QStringList out;
@@ -262,14 +276,7 @@ private slots:
 
         h.open_cursors();
         f_freebeds fb(h.session(), &h.config());
-        fb.i_org = h.org();
-        fb.i_firm = h.firm();
-        fb.i_arrival = today;
-        fb.i_nights = 7;
-        fb.i_ident = QString(17, u' ');
-        fb.i_guest_r = QString(10, u' ');
-        fb.i_quota = s("1");
-        fb.i_showf_rt = 500;
+        ask_free_beds(fb, h, today, 7);
         fb.calculate();
         fb.calcrtype();
         // row: house, type 1 (beds, 4 a room), type 2 (rooms)
@@ -331,14 +338,7 @@ private slots:
 
         h.open_cursors();
         f_freebeds fb(h.session(), &h.config());
-        fb.i_org = h.org();
-        fb.i_firm = h.firm();
-        fb.i_arrival = today;
-        fb.i_nights = 7;
-        fb.i_ident = QString(17, u' ');
-        fb.i_guest_r = QString(10, u' ');
-        fb.i_quota = s("1");
-        fb.i_showf_rt = 500;
+        ask_free_beds(fb, h, today, 7);
         fb.calculate();
         const QString engine = QString::number(f_freebeds::figure(fb.o_free_array[size_t(day)]).round(0).to_int());
 
