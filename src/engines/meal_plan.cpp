@@ -108,7 +108,8 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
     for (int i = 0; i <= nights; ++i)
         add_row(sum_row(first.add_days(i), QString(6, u' '), true));
     add_row(total_row(QString(6, u' ')));
-    const QString no_ident(17, u' '), no_day(8, u' ');
+    const QString no_ident(17, u' '), blank_type(6, u' ');
+    const QString total_key = u'1' + QString(8, u' ') + QStringLiteral("1 ") + no_ident;
 
     struct head {
         bool found = false;
@@ -201,14 +202,15 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                              return r;
                          });
                      };
+                     detail(blank_type);  // every reservation has its blank-type row first
+                     const QString sum_key = u'0' + day + QStringLiteral("1 ") + no_ident;
                      for (const QString& t : codes) {
-                         detail(QString(6, u' '));  // every reservation has its blank-type row first
                          row& r = detail(t);
                          if (!info.isEmpty())
                              r.info += u' ' + info;
                          add(r, t);
-                         add(find_or_add(u'0' + day + QStringLiteral("1 ") + no_ident + t, [&] { return sum_row(d, t, false); }), t);
-                         add(find_or_add(u'1' + no_day + QStringLiteral("1 ") + no_ident + t, [&] { return total_row(t); }), t);
+                         add(find_or_add(sum_key + t, [&] { return sum_row(d, t, false); }), t);
+                         add(find_or_add(total_key + t, [&] { return total_row(t); }), t);
                      }
                      return true;
                  });
