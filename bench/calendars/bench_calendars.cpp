@@ -9,29 +9,44 @@
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
 //   day_prices::rows, the articles of its code list) against sqlite3 on the same file: one
 //   prepared read of each article's dated prices and the price in force per day in memory.
+// - meal plan: the meal plan's rows of 31 days of house 001, 2,000 board rows a day with
+//   breakfast and dinner slots (engines::meal_plan::rows, a row per reservation and meal
+//   type, a sum per day and the window's total) against sqlite3: the window's board rows
+//   and the heads of their reservations (joined to their guests) in two reads, summed in
+//   memory the same way.
+// - board rows: the price plan's "*BR" row (the second meal of the board rows that meet
+//   a condition, run in the evaluator on each row) over the same 2,000 board rows a day
+//   against sqlite3 summing the same rows with the condition in SQL.
 // - price edit: one day's price typed (the day, the restoring next day and the log, under the
 //   house-and-article lock) against the same rows written raw: sqlite3, one transaction of
 //   an UPDATE or INSERT of the day, an INSERT of the next day and of the log row.
 // Goals: ratio 2 (the edit 1.5); one house under 150 ms, all houses under 2 s, an edit under
 // 50 ms.
 //
-// Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
+// Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill (the
+// code's and the floor's).
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
+#include <array>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <random>
 
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/calendar_days.h"
 #include "engines/dated_values.h"
 #include "engines/day_prices.h"
 #include "engines/f_freebeds.h"
+#include "engines/meal_plan.h"
+#include "engines/price_plan.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -52,6 +67,8 @@ QString t(const char* s) { return QString::fromLatin1(s); }
 const date year_first = ymd(2030, 1, 1);
 const date window_first = ymd(2030, 6, 1);
 constexpr int houses = 20, rooms_per_house = 400, articles_per_house = 100;
+// Board rows of house 001 on each day of the window (and the week before it).
+constexpr int board_rows_a_day = 2000;
 
 QString firm_of(int h) { return QStringLiteral("%1").arg(h + 1, 3, 10, QChar(u'0')); }
 
@@ -102,6 +119,32 @@ void build(house_fixture& h, double scale)
                 articles.total, prices.total);
 }
 
+// House 001's board rows around the window: stays of one to seven nights, about
+// board_rows_a_day rows a day, breakfast for every guest and dinner (vegetarian for one
+// stay in five) for those with half board; with their reservation heads.
+void build_board(house_fixture& h, double scale)
+{
+    bench::batch_writer heads(h, t("s_reser"), {"org", "firm", "ident", "reg", "match1", "guest_g"});
+    bench::batch_writer board(h, t("s_reser_bo"), {"org", "firm", "ident", "pos", "regdate", "position", "boardtype", "quantity",
+                                                    "number", "type1", "quantity1", "type2", "quantity2"});
+    const int span = 39;  // the week before the window and its 32 days
+    const int stays = int(board_rows_a_day * span / 4 * scale);
+    for (int k = 0; k < stays; ++k) {
+        const QString ident = xbase::padr(QStringLiteral("001B%1").arg(k, 8, 10, QChar(u'0')), 17);
+        const int nights = 1 + k % 7, persons = 1 + k % 4;
+        const date arrival = window_first.add_days(-7 + int((k * 7919LL) % span));
+        heads.add({h.org(), t("001"), ident, QString::number(k), QStringLiteral("GUEST %1").arg(k % 997), QString()});
+        const bool half = k % 3 != 0;
+        for (int i = 0; i < nights; ++i)
+            board.add({h.org(), t("001"), ident, value(decimal(1)), arrival.add_days(i), t("0001"), half ? t("HB") : t("BB"),
+                       value(decimal(persons)), value(decimal(persons)), t("BRK"), value(decimal(persons)),
+                       half ? (k % 5 == 0 ? t("VEG") : t("DIN")) : QString(), value(decimal(half ? persons : 0))});
+    }
+    heads.flush();
+    board.flush();
+    std::printf("board: %lld stays, %lld board rows\n", heads.total, board.total);
+}
+
 void print(const char* name, const bench::comparison& c, double goal_ms, const char* extra = "")
 {
     std::printf("%s: code %.1f ms, floor %.1f ms, ratio %.2f%s%s\n", name, c.code, c.floor, c.ratio,
@@ -119,6 +162,7 @@ int main(int argc, char** argv)
     house_fixture h;
     const auto t0 = std::chrono::steady_clock::now();
     build(h, scale);
+    build_board(h, scale);
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     h.open_cursors();
     db::session& s = h.session();
@@ -155,6 +199,17 @@ int main(int argc, char** argv)
     engine_fill(1);
     print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { engine_fill(1); }), 150);
     print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { engine_fill(houses); }), 2000);
+    const auto statements = [&](const std::function<void()>& fill) {
+        bench::statement_counter count(s);
+        fill();
+        return count.n;
+    };
+    {
+        const long long one = statements([&] { page_fill(1); }), all = statements([&] { page_fill(houses); });
+        const long long engine_one = statements([&] { engine_fill(1); }), engine_all = statements([&] { engine_fill(houses); });
+        std::printf("free beds statements per fill: one house %lld, all houses %lld (the engine's own calls: %lld, %lld)\n", one, all,
+                    engine_one, engine_all);
+    }
 
     // --- prices --------------------------------------------------------------------------
     const auto grid_fill = [&](int count) {
@@ -225,6 +280,100 @@ int main(int argc, char** argv)
     }
     print("prices one house", bench::interleave(9, [&] { grid_fill(1); }, [&] { raw_fill(1); }), 150);
     print("prices all houses", bench::interleave(5, [&] { grid_fill(houses); }, [&] { raw_fill(houses); }), 2000);
+    {
+        const long long one = statements([&] { grid_fill(1); }), all = statements([&] { grid_fill(houses); });
+        std::printf("prices statements per fill: one house %lld, all houses %lld (floor: 2 an article, %d a house)\n", one, all,
+                    2 * articles_per_house);
+    }
+
+    // --- meal plan ----------------------------------------------------------------------
+    const auto meal_fill = [&] {
+        const auto rows = engines::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::meal_plan::options{});
+        sink += rows.size();
+    };
+    bench::raw_db boards(h.installation()->database_file(t("hqvar")));
+    boards.exec(("ATTACH DATABASE '" + h.installation()->database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
+    sqlite3_stmt* board_rows = boards.prepare(
+        "SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, quantity5, "
+        "quantity6, info FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
+        "ORDER BY regdate, ident, pos, position");
+    sqlite3_stmt* board_heads = boards.prepare(
+        "SELECT r.ident, r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f._del = 0 AND f.org = r.org AND "
+        "f.firm = r.firm LEFT JOIN shared.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+        "WHERE r._del = 0 AND r.org = ?1 AND r.firm = ?2 AND r.ident IN (SELECT ident FROM s_reser_bo WHERE _del = 0 AND "
+        "org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4)");
+    const auto window_bind = [&](sqlite3_stmt* st, const QByteArray& firm, long long from, long long to) {
+        const QByteArray o = h.org().toLatin1();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, from);
+        sqlite3_bind_int64(st, 4, to);
+    };
+    const auto column_text = [](sqlite3_stmt* st, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    };
+    const auto raw_meal = [&] {
+        using sums = std::array<long long, 6>;
+        std::map<QString, QString> caption;  // by ident
+        window_bind(board_heads, "001", first_jdn, first_jdn + 31);
+        while (sqlite3_step(board_heads) == SQLITE_ROW)
+            caption[column_text(board_heads, 0)] = column_text(board_heads, 1).trimmed() + u'/' + column_text(board_heads, 2).remove(u' ');
+        std::map<std::tuple<long long, QString, QString>, sums> detail;
+        std::map<std::pair<long long, QString>, sums> day;
+        std::map<QString, sums> total;
+        window_bind(board_rows, "001", first_jdn, first_jdn + 31);
+        while (sqlite3_step(board_rows) == SQLITE_ROW) {
+            std::array<QString, 6> types;
+            sums q{};
+            bool counts = false;
+            for (int k = 0; k < 6; ++k) {
+                types[size_t(k)] = column_text(board_rows, 2 + k);
+                q[size_t(k)] = sqlite3_column_int64(board_rows, 8 + k);
+                counts = counts || q[size_t(k)] != 0;
+            }
+            if (!counts)
+                continue;
+            const QString ident = column_text(board_rows, 0);
+            const long long d = sqlite3_column_int64(board_rows, 1);
+            sink += caption[ident].size();
+            detail[{d, ident, QString()}];
+            for (int k = 0; k < 6; ++k) {
+                const QString& type = types[size_t(k)];
+                detail[{d, ident, type}][size_t(k)] += q[size_t(k)];
+                day[{d, type}][size_t(k)] += q[size_t(k)];
+                total[type][size_t(k)] += q[size_t(k)];
+            }
+        }
+        sink += long(detail.size() + day.size() + total.size());
+    };
+    meal_fill();
+    raw_meal();
+    print("meal plan one house", bench::interleave(9, meal_fill, raw_meal), 150);
+    std::printf("meal plan statements per fill: %lld (floor: 2)\n", statements(meal_fill));
+
+    // --- board rows -----------------------------------------------------------------------
+    h.code(t("priceprod"), t("1"), t("*BR") + QString(12, u' ') + t("AND type2 = 'VEG'"), t("Vegetarian dinners"));
+    const auto plan_fill = [&] {
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::price_plan plan(s, &n);
+        for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first))
+            sink += r.day[3].size();
+    };
+    sqlite3_stmt* vegetarian = boards.prepare("SELECT regdate, quantity2 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG'");
+    const auto raw_plan = [&] {
+        std::array<long long, 31> sums{};
+        window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
+        while (sqlite3_step(vegetarian) == SQLITE_ROW)
+            sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
+        for (long long v : sums)
+            sink += v == 0 ? 0 : QString::number(v).size();
+    };
+    plan_fill();
+    raw_plan();
+    print("board rows one house", bench::interleave(9, plan_fill, raw_plan), 150);
+    std::printf("board rows statements per fill: %lld (floor: 1)\n", statements(plan_fill));
 
     // --- a price edit ----------------------------------------------------------------------
     framework::g().user.g_user = t("BENCH     ");

@@ -15,15 +15,18 @@
 //                          reservation's through its key.
 //   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
 //                          Floor: the same reads for 14 days.
-// Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>
+// Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>; and the statements
+// per fill.
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9.
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "engines/activity_day.h"
 #include "engines/croom_grid.h"
@@ -172,6 +175,18 @@ int main(int argc, char** argv)
         "croom grid 31 days", [&] { grid.fill(cr, me, {day, day.add_days(30), {}, {}}, 24); }, [&] { raw_croom(day, day.add_days(30)); },
         rounds, labels);
     std::printf("(31-day fill %.1f ms, goal under 50 ms)\n", month.code);
+    {
+        const auto statements = [&](const std::function<void()>& fill) {
+            bench::statement_counter count(s);
+            fill();
+            return count.n;
+        };
+        const long long one = statements([&] { grid.fill(cr, me, {day, day, {}, {}}, 24); });
+        const long long month_fill = statements([&] { grid.fill(cr, me, {day, day.add_days(30), {}, {}}, 24); });
+        const long long activities = statements([&] { days.fill(mine, day, act, nullptr); });
+        std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 3, 3, 4)\n", one, month_fill,
+                    activities);
+    }
     days.fill(mine, day, act, nullptr);
     std::printf("(activities of one day: %zu rows)\n", days.rows().size());
     bench::compare("activities day", [&] { days.fill(mine, day, act, nullptr); }, [&] { raw_day(day); }, rounds, labels);

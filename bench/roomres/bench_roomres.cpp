@@ -35,6 +35,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 
 using fixtures::house_fixture;
@@ -49,23 +50,7 @@ using namespace roomres_bench;
 
 namespace {
 
-// SQL statements the session's connection starts (trigger programs included).
-struct statement_counter {
-    long long n = 0;
-    explicit statement_counter(db::session& s) : db_(db::detail::access::of(s).conn->handle())
-    {
-        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &statement_counter::on, this);
-    }
-    ~statement_counter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-    static int on(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<statement_counter*>(self)->n;
-        return 0;
-    }
-
-private:
-    sqlite3* db_;
-};
+using bench::statement_counter;
 
 void put_field(db::session& s, const char* field, const value& v)
 {

@@ -5,6 +5,8 @@
 
 #include "engines/dated_values.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -63,10 +65,15 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     if (day.empty())
         return false;
     const int w = weekday(day);
-    // the house's activities, read once for the days of a save's check
-    if (!keep_articles_ || articles_house_ != house_of(r)) {
+    // the house's activities, read once for the days of a save's check, and kept for later
+    // fills while their file stays as it was (the bookings' file holds them too)
+    const bool same_file = s_.inst().tables().at(QStringLiteral("s_article")).database() == own.def().database();
+    const unsigned long long stamp = same_file ? db::data_stamp(s_, own) : 0;
+    const bool unchanged = stamp != 0 && stamp == articles_stamp_;
+    if ((!keep_articles_ && !unchanged) || articles_house_ != house_of(r)) {
         articles_.clear();
         articles_house_ = house_of(r);
+        articles_stamp_ = stamp;
         s_.read_rows(QStringLiteral("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
                                     "WHERE org = ? AND firm = ? AND activity = 'Y'"),
                      {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {

@@ -98,6 +98,9 @@ private:
     std::vector<std::vector<xbase::value>> articles_;
     QString articles_house_;
     bool keep_articles_ = false;  // within a save's check: read once
+    // The state of the articles' file when they were read (0: not known): a later fill of the
+    // house keeps them while the file is as it was.
+    unsigned long long articles_stamp_ = 0;
 };
 
 }  // namespace engines

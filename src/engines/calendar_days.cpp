@@ -215,6 +215,9 @@ QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
 std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QString& firm, const QString& descript)
 {
     std::vector<calendar_row> rows;
+    // the engine's two passes and the room types' lookups see the files once
+    db::read_transaction reading(s_);
+    nelv::call lookups(n_);
     db::order_guard keep(s_.find(s("s_firm")));
     const long long green = colour_default(n_, "green"), yellow = colour_default(n_, "yellow");
     calendar_row house;

@@ -1,6 +1,7 @@
 #include "engines/croom_grid.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -31,7 +32,8 @@ bool croom_row::booked() const
 
 QString croom_row::order_key() const
 {
-    return xbase::padr(attorder, 3) + xbase::padr(attcroom, 10) + xbase::padr(croomorder, 3) + xbase::padr(croom, 10);
+    return xbase::padr(attorder, 3) + xbase::padr(attcroom, croom_code_width) + xbase::padr(croomorder, 3)
+           + xbase::padr(croom, croom_code_width);
 }
 
 bool croom_period::valid() const
@@ -225,12 +227,21 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
                 rows_.push_back(std::move(w));
             }
 
-    // one read of the period index: this reservation's rows of the period and the others
+    // This reservation's rows as the form holds them (its buffer, through its key): those of
+    // the period fill their rooms' rows, those of other periods count as other bookings.
     std::vector<other_booking> others;
     const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
+    const auto flags_of = [](const auto& flag) {
+        std::array<QChar, croom_slots> f{};
+        for (int k = 0; k < croom_slots; ++k) {
+            const QString t = flag(k);
+            f[size_t(k)] = t.isEmpty() ? QChar(u' ') : t[0];
+        }
+        return f;
+    };
     {
         db::order_guard keep(bookings);
-        (bookings).set_order(QStringLiteral("period"));
+        bookings.set_order(QStringLiteral("lkey"));
         const int f_ident = bookings.field_index(QStringLiteral("ident")), f_p1 = bookings.field_index(QStringLiteral("period1")),
                   f_p2 = bookings.field_index(QStringLiteral("period2")), f_croom = bookings.field_index(QStringLiteral("croom")),
                   f_cancel = bookings.field_index(QStringLiteral("cancelcr")), f_org = bookings.field_index(QStringLiteral("org")),
@@ -239,65 +250,71 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
         int f_own[croom_slots];
         for (int k = 0; k < croom_slots; ++k)
             f_own[k] = bookings.field_index(slot_field("own", k + 1));
-        bookings.seek(house_ + xbase::dtos(p1.add_days(-croom_period_days)));
+        const auto own = [&](int k) { return bookings.get_text(f_own[k]); };
+        bookings.seek(house_ + r.ident);
         for (; !bookings.eof(); bookings.skip()) {
-            if (bookings.get_text(f_org) != org || bookings.get_text(f_firm) != firm)
+            if (bookings.get_text(f_org) != org || bookings.get_text(f_firm) != firm || bookings.get_text(f_ident) != r.ident)
                 break;
-            const xbase::date b1 = bookings.get_date(f_p1);
-            if (b1 > p2)
-                break;
-            const xbase::date b2 = bookings.get_date(f_p2);
-            if (b2 < p1)
+            const xbase::date b1 = bookings.get_date(f_p1), b2 = bookings.get_date(f_p2);
+            if (b1 > p2 || b2 < p1 || b1 < p1.add_days(-croom_period_days))
                 continue;
-            const QString ident = bookings.get_text(f_ident);
             const QString croom = bookings.get_text(f_croom);
-            if (ident == r.ident && b1 == p1 && b2 == p2) {
-                int i = find(croom);
-                if (i < 0) {
-                    croom_row w;
-                    w.croom = croom;
-                    w.own.fill(u' ');
-                    w.other.fill(u' ');
-                    const QString att = bookings.text(QStringLiteral("attcroom"));
-                    if (auto it = rooms_.find(xbase::rtrim(croom)); it != rooms_.end()) {
-                        w.croomorder = it->second.croomorder;
-                        w.hierarchy = it->second.hierarchy;
-                        w.descript = it->second.descript;
-                        w.pr_ty_cr = it->second.pr_ty_cr;
-                        w.attcroom = att;
-                        w.attorder = it->second.croomorder;
-                        if (w.item())
-                            w.attorder.clear();
-                    }
-                    if (auto it = rooms_.find(xbase::rtrim(att)); it != rooms_.end()) {
-                        w.attcroom = att;
-                        w.attorder = it->second.croomorder;
-                    }
-                    rows_.push_back(std::move(w));
-                    i = int(rows_.size()) - 1;
-                }
-                croom_row& w = rows_[size_t(i)];
-                for (int k = 0; k < croom_slots; ++k) {
-                    const QString f = bookings.get_text(f_own[k]);
-                    w.own[size_t(k)] = f.isEmpty() ? QChar(u' ') : f[0];
-                }
-                w.crpersons = bookings.number(QStringLiteral("crpersons"));
-                w.slotstart = bookings.text(QStringLiteral("slotstart"));
-                w.slotend = bookings.text(QStringLiteral("slotend"));
-                w.seatplan = bookings.text(QStringLiteral("seatplan"));
-                w.info = bookings.text(QStringLiteral("info"));
+            if (b1 != p1 || b2 != p2) {
+                if (bookings.get_text(f_cancel) != u"Y")
+                    others.push_back({r.ident, croom, b1, b2, bookings.get_text(f_start), bookings.get_text(f_end), flags_of(own)});
                 continue;
             }
-            if (bookings.get_text(f_cancel) == u"Y")
-                continue;
-            other_booking o{ident, croom, b1, b2, bookings.get_text(f_start), bookings.get_text(f_end), {}};
-            for (int k = 0; k < croom_slots; ++k) {
-                const QString f = bookings.get_text(f_own[k]);
-                o.flags[size_t(k)] = f.isEmpty() ? QChar(u' ') : f[0];
+            int i = find(croom);
+            if (i < 0) {
+                croom_row w;
+                w.croom = croom;
+                w.own.fill(u' ');
+                w.other.fill(u' ');
+                const QString att = bookings.text(QStringLiteral("attcroom"));
+                if (auto it = rooms_.find(xbase::rtrim(croom)); it != rooms_.end()) {
+                    w.croomorder = it->second.croomorder;
+                    w.hierarchy = it->second.hierarchy;
+                    w.descript = it->second.descript;
+                    w.pr_ty_cr = it->second.pr_ty_cr;
+                    w.attcroom = att;
+                    w.attorder = it->second.croomorder;
+                    if (w.item())
+                        w.attorder.clear();
+                }
+                if (auto it = rooms_.find(xbase::rtrim(att)); it != rooms_.end()) {
+                    w.attcroom = att;
+                    w.attorder = it->second.croomorder;
+                }
+                rows_.push_back(std::move(w));
+                i = int(rows_.size()) - 1;
             }
-            others.push_back(std::move(o));
+            croom_row& w = rows_[size_t(i)];
+            w.own = flags_of(own);
+            w.crpersons = bookings.number(QStringLiteral("crpersons"));
+            w.slotstart = bookings.text(QStringLiteral("slotstart"));
+            w.slotend = bookings.text(QStringLiteral("slotend"));
+            w.seatplan = bookings.text(QStringLiteral("seatplan"));
+            w.info = bookings.text(QStringLiteral("info"));
         }
     }
+    // The other reservations' stored bookings, through the period index in one read.
+    QString own_columns;
+    for (int k = 1; k <= croom_slots; ++k)
+        own_columns += QStringLiteral(", ") + slot_field("own", k);
+    s_.read_rows(QStringLiteral("SELECT ident, croom, period1, period2, slotstart, slotend") + own_columns +
+                     QStringLiteral(" FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 >= ? AND period1 <= ? AND period2 >= ? "
+                                    "AND ident <> ? AND cancelcr <> 'Y' ORDER BY period1, ident, croom"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(p1.add_days(-croom_period_days)), xbase::value(p2), xbase::value(p1),
+                  xbase::value(r.ident)},
+                 [&](const std::vector<xbase::value>& v) {
+                     others.push_back({text_of(v[0]), text_of(v[1]), date_of(v[2]), date_of(v[3]), text_of(v[4]), text_of(v[5]),
+                                       flags_of([&](int k) { return text_of(v[size_t(6 + k)]); })});
+                     return true;
+                 });
+    // in the order of the period index: the first booking of a slot is the one it shows
+    std::stable_sort(others.begin(), others.end(), [](const other_booking& a, const other_booking& b) {
+        return a.p1 != b.p1 ? a.p1 < b.p1 : a.ident != b.ident ? a.ident < b.ident : a.croom < b.croom;
+    });
 
     // the additional items allowed for the chosen room, under it
     if (!offer_room.trimmed().isEmpty() && !closed_)
@@ -320,18 +337,41 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
 void croom_grid::mark_others(const std::vector<other_booking>& others, const croom_reservation& r, const croom_period& p)
 {
     const xbase::date p1 = p.from, p2 = p.to;
-    // their reservations' texts read at once
+    // their reservations' texts: the heads of the reservations whose bookings the grid shows,
+    // read by key a hundred at a time
     std::map<QString, std::pair<QString, QString>> heads;  // ident -> match1, reg
-    if (!others.empty())
-        s_.read_rows(QStringLiteral("SELECT ident, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident IN "
-                                    "(SELECT ident FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 >= ? AND period1 <= ?)"),
-                     {xbase::value(r.org), xbase::value(r.firm), xbase::value(r.org), xbase::value(r.firm),
-                      xbase::value(p1.add_days(-croom_period_days)), xbase::value(p2)},
-                     [&](const std::vector<xbase::value>& v) {
+    std::vector<QString> idents;
+    for (const other_booking& o : others)
+        if (o.ident != r.ident && find(o.croom) >= 0)
+            idents.push_back(o.ident);
+    std::sort(idents.begin(), idents.end());
+    idents.erase(std::unique(idents.begin(), idents.end()), idents.end());
+    for (size_t at = 0; at < idents.size(); at += 100) {
+        const size_t n = std::min<size_t>(100, idents.size() - at);
+        std::vector<xbase::value> keys{xbase::value(r.org), xbase::value(r.firm)};
+        QString marks;
+        for (size_t k = 0; k < n; ++k) {
+            marks += k == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+            keys.emplace_back(idents[at + k]);
+        }
+        s_.read_rows(QStringLiteral("SELECT ident, match1, reg FROM s_reser WHERE org = ? AND firm = ? AND ident IN (") + marks + u')',
+                     keys, [&](const std::vector<xbase::value>& v) {
                          heads[text_of(v[0])] = {text_of(v[1]), text_of(v[2])};
                          return true;
                      });
+    }
     const QString prefix = own_prefix();
+    // the slot of a time, asked once a time: the bookings repeat few times
+    std::map<QString, int> starts, ends;
+    const auto slot_of = [](std::map<QString, int>& known, const std::function<int(const QString&)>& bound, const QString& time,
+                            int none) {
+        if (!bound)
+            return none;
+        auto it = known.find(time);
+        if (it == known.end())
+            it = known.emplace(time, bound(time)).first;
+        return it->second;
+    };
     for (const other_booking& o : others) {
         const int i = find(o.croom);
         if (i < 0)
@@ -346,8 +386,8 @@ void croom_grid::mark_others(const std::vector<other_booking>& others, const cro
                                      : booking_text(it->second.first, it->second.second, o.p1, o.p2);
         }
         const bool sgiven = !whole_day(o.start), egiven = !whole_day(o.end);
-        const int S = bounds_.start ? bounds_.start(sgiven ? o.start : QString()) : 0;
-        const int E = bounds_.end ? bounds_.end(egiven ? o.end : QString()) : 25;
+        const int S = slot_of(starts, bounds_.start, sgiven ? o.start : QString(), 0);
+        const int E = slot_of(ends, bounds_.end, egiven ? o.end : QString(), 25);
         const bool middle = o.p2 - o.p1 >= 2 && o.p2.add_days(-1) >= p1 && o.p1.add_days(1) <= p2;
         const bool first_in = o.p1 >= p1 && o.p1 <= p2, last_in = o.p2 >= p1 && o.p2 <= p2;
         const std::vector<int> rel = related(i);
@@ -454,7 +494,7 @@ void croom_grid::write(int i, db::cursor& bookings, const croom_reservation& r, 
     croom_row& w = rows_[size_t(i)];
     db::order_guard keep(bookings);
         (bookings).set_order(QStringLiteral("lkey"));
-    const QString key = house_ + r.ident + xbase::dtos(p.from) + xbase::dtos(p.to) + xbase::padr(w.croom, 10);
+    const QString key = house_ + r.ident + xbase::dtos(p.from) + xbase::dtos(p.to) + xbase::padr(w.croom, croom_code_width);
     const bool stored = bookings.seek(key, db::seek_mode::exact) && bookings.found();
     if (!w.booked()) {
         if (stored) {

@@ -33,6 +33,8 @@ namespace engines {
 constexpr int croom_slots = 24;
 // The longest period the grid shows: its last day at most 30 days after its first.
 constexpr int croom_period_days = 30;
+// The width of a conference room's code (s_croom.croom and every field naming a room).
+constexpr int croom_code_width = 20;
 
 struct croom_rgb {
     int r = 255, g = 255, b = 255;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <vector>
+
+#include <QHash>
 
 #include "engines/dated_values.h"
 #include "framework/nelv.h"
@@ -47,24 +49,35 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
 {
     const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
     nights = std::clamp(nights, 0, 31);
+    // the reads and the code lookups see the files once
+    db::read_transaction reading(s_);
+    nelv::call lookups(n);
     const xbase::date last = first.add_days(nights);
     const auto desc = [n](const char* list, const QString& code) {
         return n ? n->code_descript(s(list), xbase::value(code)).trimmed() : QString();
     };
-    const auto day_text = [&](const xbase::date& d) {
-        return xbase::dtoc(d, s_.settings()) + u' ' + desc("weekday", QString::number(dated_values::weekday(d)));
+    // a day's caption once per day, not once per board row
+    std::map<long long, QString> day_texts;
+    const auto day_text = [&](const xbase::date& d) -> const QString& {
+        auto it = day_texts.find(d.jdn());
+        if (it == day_texts.end()) {
+            const QString weekday = desc("weekday", QString::number(dated_values::weekday(d)));
+            it = day_texts.emplace(d.jdn(), xbase::dtoc(d, s_.settings()) + u' ' + weekday).first;
+        }
+        return it->second;
     };
     std::vector<row> out;
-    std::map<QString, size_t> at;  // by lkey
-    const auto find_or_add = [&](row r) -> row& {
-        const QString k = key_of(r, s("lkey"));
-        auto it = at.find(k);
-        if (it == at.end()) {
-            it = at.emplace(k, out.size()).first;
-            out.push_back(std::move(r));
+    QHash<QString, size_t> at;  // by lkey
+    // the row of key `k` (key_of "lkey"), made by `make` when it is new
+    const auto find_or_add = [&](const QString& k, auto&& make) -> row& {
+        auto it = at.constFind(k);
+        if (it == at.constEnd()) {
+            it = at.insert(k, out.size());
+            out.push_back(make());
         }
-        return out[it->second];
+        return out[*it];
     };
+    const auto add_row = [&](row r) -> row& { return find_or_add(key_of(r, s("lkey")), [&] { return std::move(r); }); };
     const QString day_caption = desc("calendar", s("10"));
     const auto sum_row = [&](const xbase::date& d, const QString& type, bool with_mark) {
         row r;
@@ -81,46 +94,60 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
         r.text2 = day_caption;
         return r;
     };
+    const QString total_caption = desc("calendar", s("11"));
+    const QString window_text = xbase::dtoc(first, s_.settings()) + u'-' + xbase::dtoc(last, s_.settings());
     const auto total_row = [&](const QString& type) {
         row r;
         r.group1 = s("1");
         r.group2 = s("1");
         r.type = type;
-        r.text1 = desc("calendar", s("11"));
-        r.text2 = xbase::dtoc(first, s_.settings()) + u'-' + xbase::dtoc(last, s_.settings());
+        r.text1 = total_caption;
+        r.text2 = window_text;
         return r;
     };
     for (int i = 0; i <= nights; ++i)
-        find_or_add(sum_row(first.add_days(i), QString(6, u' '), true));
-    find_or_add(total_row(QString(6, u' ')));
+        add_row(sum_row(first.add_days(i), QString(6, u' '), true));
+    add_row(total_row(QString(6, u' ')));
+    const QString no_ident(17, u' '), blank_type(6, u' ');
+    const QString total_key = u'1' + QString(8, u' ') + QStringLiteral("1 ") + no_ident;
 
     struct head {
         bool found = false;
         QString text, category, category_text;
     };
+    // The heads of the window's reservations in one read (joined to their customers), the
+    // summed categories looked up once a code.
     std::map<QString, head> heads;
+    std::map<QString, std::pair<bool, QString>> categories;  // code -> summed, its text
+    s_.read_rows(s("SELECT r.ident, r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f.org = r.org AND f.firm = r.firm "
+                   "LEFT JOIN s_guest g ON g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+                   "WHERE r.org = ? AND r.firm = ? AND r.ident IN (SELECT ident FROM s_reser_bo WHERE org = ? AND firm = ? "
+                   "AND regdate >= ? AND regdate <= ?)"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)},
+                 [&](const std::vector<xbase::value>& v) {
+                     head& h = heads[text(v[0])];
+                     h.found = true;
+                     h.text = xbase::alltrim(text(v[1])) + u'/' + text(v[2]).remove(u' ');
+                     const QString code = text(v[3]);
+                     if (!o.by_category || !n || code.trimmed().isEmpty())
+                         return true;
+                     auto c = categories.find(code);
+                     if (c == categories.end()) {
+                         const bool summed = n->code(s("guestcode"), xbase::value(code)) && n->control().mid(39, 1) == u"Y";
+                         const QString shown = summed ? n->code_descript(s("guestcode"), xbase::value(code)).trimmed() : QString();
+                         c = categories.emplace(code, std::make_pair(summed, shown)).first;
+                     }
+                     if (c->second.first) {
+                         h.category = code;
+                         h.category_text = c->second.second;
+                     }
+                     return true;
+                 });
     const auto head_of = [&](const QString& ident) -> const head& {
-        auto it = heads.find(ident);
-        if (it != heads.end())
-            return it->second;
-        head h;
-        s_.read_rows(s("SELECT r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f.org = r.org AND f.firm = r.firm "
-                       "LEFT JOIN s_guest g ON g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
-                       "WHERE r.org = ? AND r.firm = ? AND r.ident = ?"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(ident)}, [&](const std::vector<xbase::value>& v) {
-                         h.found = true;
-                         h.text = xbase::alltrim(text(v[0])) + u'/' + text(v[1]).remove(u' ');
-                         const QString code = text(v[2]);
-                         if (o.by_category && n && !code.trimmed().isEmpty() && n->code(s("guestcode"), xbase::value(code)) &&
-                             n->control().mid(39, 1) == u"Y") {
-                             h.category = code;
-                             h.category_text = n->code_descript(s("guestcode"), xbase::value(code)).trimmed();
-                         }
-                         return false;
-                     });
-        if (!h.found)
+        head& h = heads[ident];
+        if (!h.found && h.text.isEmpty())
             h.text = s("***");
-        return heads.emplace(ident, h).first->second;
+        return h;
     };
 
     s_.read_rows(s("SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, "
@@ -142,43 +169,48 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                      if (!counts)
                          return true;
                      const QString info = xbase::alltrim(text(v[14]));
-                     std::set<QString> codes;
-                     if (o.split)
-                         codes.insert(types.begin(), types.end());
-                     else
-                         codes.insert(QString(6, u' '));
+                     std::vector<QString> codes;
+                     if (o.split) {
+                         for (const QString& t : types)
+                             if (std::find(codes.begin(), codes.end(), t) == codes.end())
+                                 codes.push_back(t);
+                         std::sort(codes.begin(), codes.end());
+                     } else {
+                         codes.push_back(QString(6, u' '));
+                     }
                      const auto add = [&](row& r, const QString& t) {
                          for (int k = 0; k < 6; ++k)
                              if (!o.split || types[size_t(k)] == t)
                                  r.quantity[size_t(k)] += q[size_t(k)];
                      };
                      const head& h = head_of(ident);
+                     const bool by_category = !h.category.isEmpty();
+                     const QString day = xbase::dtos(d);
+                     const QString detail_key = u'0' + day + u'0' + (by_category ? u'2' : u'1') +
+                                                (by_category ? xbase::padr(h.category, 17) : xbase::padr(ident, 17));
                      const auto detail = [&](const QString& t) -> row& {
-                         row r;
-                         r.group1 = s("0");
-                         r.regdate = d;
-                         r.group2 = s("0");
-                         r.text1 = day_text(d);
-                         r.type = t;
-                         if (!h.category.isEmpty()) {
-                             r.detail = s("2");
-                             r.ident = xbase::padr(h.category, 17);
-                             r.text2 = h.category_text;
-                         } else {
-                             r.detail = s("1");
-                             r.ident = ident;
-                             r.text2 = h.text;
-                         }
-                         return find_or_add(r);
+                         return find_or_add(detail_key + t, [&] {
+                             row r;
+                             r.group1 = s("0");
+                             r.regdate = d;
+                             r.group2 = s("0");
+                             r.text1 = day_text(d);
+                             r.type = t;
+                             r.detail = by_category ? s("2") : s("1");
+                             r.ident = by_category ? xbase::padr(h.category, 17) : ident;
+                             r.text2 = by_category ? h.category_text : h.text;
+                             return r;
+                         });
                      };
+                     detail(blank_type);  // every reservation has its blank-type row first
+                     const QString sum_key = u'0' + day + QStringLiteral("1 ") + no_ident;
                      for (const QString& t : codes) {
-                         detail(QString(6, u' '));  // every reservation has its blank-type row first
                          row& r = detail(t);
                          if (!info.isEmpty())
                              r.info += u' ' + info;
                          add(r, t);
-                         add(find_or_add(sum_row(d, t, false)), t);
-                         add(find_or_add(total_row(t)), t);
+                         add(find_or_add(sum_key + t, [&] { return sum_row(d, t, false); }), t);
+                         add(find_or_add(total_key + t, [&] { return total_row(t); }), t);
                      }
                      return true;
                  });

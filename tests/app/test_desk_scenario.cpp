@@ -2464,6 +2464,35 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The day view's meal plan and activities on the demo's week: MILLER's breakfast for two
+    // on its arrival day (the 5th) under its reservation, and OKAFOR's place in the canoe tour
+    // three days later counted as booked, nine of ten free.
+    void calendars_meals_and_activities()
+    {
+        NEEDS("calendars_free_beds_and_reservations");
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Meals")));
+        SEES(*desk1, "columns a_calendar10/grid", "Breakfast");
+        const drive_answer miller = desk1->row_showing(QStringLiteral("a_calendar10/grid"), QStringLiteral("Reservation"), QStringLiteral("MILLER"));
+        QVERIFY2(miller && miller.text.toInt() >= 0, qPrintable(desk1->report()));
+        // its row without a meal type first, then its breakfast
+        const int meal = miller.text.toInt() + 1;
+        SEES_EXACTLY(*desk1, QStringLiteral("cell a_calendar10/grid %1 Type").arg(meal), "BRK");
+        SEES_EXACTLY(*desk1, QStringLiteral("cell a_calendar10/grid %1 Breakfast").arg(meal), "2");
+        DO(*desk1, send(QStringLiteral("tab Activities")));
+        SEES(*desk1, "columns a_calendar11/grid", "Booked");
+        const drive_answer canoe = desk1->row_showing(QStringLiteral("a_calendar11/grid"), QStringLiteral("Day"), shown(3));
+        QVERIFY2(canoe && canoe.text.toInt() >= 0, qPrintable(desk1->report()));
+        SEES(*desk1, QStringLiteral("cell a_calendar11/grid %1 Description").arg(canoe.text), "Canoe");
+        SEES_EXACTLY(*desk1, QStringLiteral("cell a_calendar11/grid %1 Booked").arg(canoe.text), "1");
+        SEES_EXACTLY(*desk1, QStringLiteral("cell a_calendar11/grid %1 Free").arg(canoe.text), "9");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end calendars
 
     // --- travellers and documents

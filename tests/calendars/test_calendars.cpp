@@ -38,6 +38,10 @@
 #include "desk_api/page_report.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
+#include "inventory/free_bed_service.h"
+#include "inventory/server_common.h"
+#include "reservation/form/stay_page.h"
+#include "reservation/reser_desk.h"
 
 using engines::calendar_days;
 using engines::day_prices;
@@ -95,6 +99,20 @@ QString stored_prices(house_fixture& h, const QString& article)
     return out.join(u' ');
 }
 
+// The availability engine asked for the house's free beds of `nights` days from `first`, as
+// the free-bed page asks it.
+void ask_free_beds(f_freebeds& fb, const house_fixture& h, date first, int nights)
+{
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first;
+    fb.i_nights = nights;
+    fb.i_ident = QString(17, u' ');
+    fb.i_guest_r = QString(10, u' ');
+    fb.i_quota = s("1");
+    fb.i_showf_rt = 500;
+}
+
 QString day_cells(const engines::calendar_row& r, int n)
 {
     QStringList out;
@@ -109,7 +127,11 @@ class test_calendars : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { calendars::register_forms(); }
+    void initTestCase()
+    {
+        calendars::register_forms();
+        reservation::register_forms();
+    }
     void init()
     {
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
@@ -254,14 +276,7 @@ private slots:
 
         h.open_cursors();
         f_freebeds fb(h.session(), &h.config());
-        fb.i_org = h.org();
-        fb.i_firm = h.firm();
-        fb.i_arrival = today;
-        fb.i_nights = 7;
-        fb.i_ident = QString(17, u' ');
-        fb.i_guest_r = QString(10, u' ');
-        fb.i_quota = s("1");
-        fb.i_showf_rt = 500;
+        ask_free_beds(fb, h, today, 7);
         fb.calculate();
         fb.calcrtype();
         // row: house, type 1 (beds, 4 a room), type 2 (rooms)
@@ -276,6 +291,71 @@ private slots:
         QCOMPARE(day_cells(rows[2], 3), s("8 / 2,5 / 1,5 / 1"));
         QCOMPARE(rows[1].day[7], QString());
         QCOMPARE(p->cell(2, 0), s("Dorm"));
+    }
+
+    // One table of days: what a day shows on the free-bed page is what the availability
+    // engine gives for it, what the reservation form's stay page counts for a one-night stay
+    // arriving that day, and what the free-bed server sends for it.
+    void free_beds_one_table_of_days_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("free");
+        // ten beds; 3 booked on days 1-2, 2 on days 2-4, 6 on day 6
+        const int free[] = {10, 7, 5, 8, 8, 10, 4};
+        for (int k = 0; k < 7; ++k)
+            QTest::addRow("day %d", k) << k << free[k];
+    }
+    void free_beds_one_table_of_days()
+    {
+        QFETCH(int, day);
+        QFETCH(int, free);
+        reser_test::desk d;
+        house_fixture& h = d.h;
+        h.session().execute(s("UPDATE s_firm SET showf_b = ?"), {xbase::value(dec("30"))});
+        h.room(s("D1"), 4, 1);
+        h.room(s("D2"), 4, 1);
+        h.room(s("T1"), 2, 2);
+        const auto stay = [&](const char* ident, int beds, int first, int nights) {
+            house_fixture::stay st;
+            st.ident = house_fixture::ident(s(ident));
+            st.beds = xbase::decimal(beds);
+            st.number = beds;
+            st.rt = {{1, xbase::decimal(beds)}};
+            h.days(st, today.add_days(first), nights);
+        };
+        stay("S1", 3, 1, 2);
+        stay("S2", 2, 2, 3);
+        stay("S3", 6, 6, 1);
+        // a one-night stay arriving on the day, not yet counting
+        h.reservation(s("RX"), s("9"), reser_test::g(1), {{s("store"), s("N")}, {s("quota"), s("1")}});
+        h.path(s("RX"), 1, today.add_days(day), 1, 1);
+        d.ready();
+
+        plan::a_calendar host;
+        auto* p = open_page<calendars::a_calendar04>(host, free_beds_page, today, 7);
+        QVERIFY(p);
+        const QString shown = p->rows()[1].day[size_t(day)];
+
+        h.open_cursors();
+        f_freebeds fb(h.session(), &h.config());
+        ask_free_beds(fb, h, today, 7);
+        fb.calculate();
+        const QString engine = QString::number(f_freebeds::figure(fb.o_free_array[size_t(day)]).round(0).to_int());
+
+        auto form = d.open(2, s("001001") + house_fixture::ident(s("RX")));
+        auto* stay_page = forms::find_page<reservation::stay_page>(*form);
+        QVERIFY(stay_page);
+        const QString counted = stay_page->free_text().trimmed();
+
+        inventory::open_server_tables(h.session(), h.org(), h.firm(), false);
+        inventory::free_bed_service server(h.session(), h.config(s("a_server")), h.org(), h.firm());
+        const QString sent = QString::fromLatin1(server.reply("READ").mid(4 + 13 * day + 10, 3)).trimmed();
+
+        const QString expected = QString::number(free);
+        QCOMPARE(shown, expected);
+        QCOMPARE(engine, expected);
+        QCOMPARE(counted, expected);
+        QCOMPARE(sent, expected);
     }
 
     // After a refresh the current row comes back (by record); after another house it starts

@@ -10,6 +10,9 @@
 #include "framework/general_procedures.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "fixtures/test_store.h"
 #include "reservation_desk.h"
 
 using engines::croom_gesture;
@@ -24,6 +27,28 @@ using fixtures::ymd;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+
+
+// The schema as it stood when a conference room's code was 10 characters wide: every field
+// naming a room that narrow, all else as now.
+std::shared_ptr<db::schema> schema_of_narrow_room_codes()
+{
+    auto old = std::make_shared<db::schema>(*house_fixture::schema());
+    const QStringList naming{s("croom"), s("croomsub"), s("attcroom")};
+    for (const char* table : {"s_croom", "s_croom_s", "s_croom_p", "s_reser_cr"}) {
+        const db::table_def now = old->at(s(table));
+        db::table_def was(now.name(), now.database());
+        for (db::field_def f : now.fields()) {
+            if (naming.contains(f.name))
+                f.width = 10;
+            was.add_field(f);
+        }
+        for (const db::tag_def& t : now.tags())
+            was.add_tag(t);
+        old->add(was);
+    }
+    return old;
+}
 
 // A house with rooms A (master of A1 and A2), A1, A2 (sub-rooms), B (independent) and the
 // item BEAM (hierarchy 9, allowed for A only), reservations R1 (ours) and R2.
@@ -273,18 +298,18 @@ private slots:
         g.write(g.find(s("BEAM")), d.bookings(), d.r1(), p, s("ANNA"), now);
         db::cursor& cr = d.bookings();
         const QString key = s("001001") + house_fixture::ident(s("R1")) + xbase::dtos(day) + xbase::dtos(day);
-        QVERIFY(cr.seek(key + xbase::padr(s("A"), 10), db::seek_mode::exact));
+        QVERIFY(cr.seek(key + xbase::padr(s("A"), engines::croom_code_width), db::seek_mode::exact));
         QCOMPARE(cr.number(s("crpersons")), dec("12"));        // a room takes the reservation's persons
         QCOMPARE(cr.text(s("seatplan")).trimmed(), s("TH"));
         QCOMPARE(cr.text(s("slotstart")), s("09:00"));
         QCOMPARE(cr.text(s("own03")), s("B"));
-        QVERIFY(cr.seek(key + xbase::padr(s("BEAM"), 10), db::seek_mode::exact));
+        QVERIFY(cr.seek(key + xbase::padr(s("BEAM"), engines::croom_code_width), db::seek_mode::exact));
         QVERIFY(cr.number(s("crpersons")).is_zero());           // an item priced per slot does not
         QCOMPARE(cr.text(s("attcroom")).trimmed(), s("A"));
         // emptied before the save: the added row leaves no trace
         g.paint(g.find(s("A")), croom_gesture::of(3, 1, 0, false), u'B');
         g.write(g.find(s("A")), d.bookings(), d.r1(), p, s("ANNA"), now);
-        QVERIFY(!cr.seek(key + xbase::padr(s("A"), 10), db::seek_mode::exact));
+        QVERIFY(!cr.seek(key + xbase::padr(s("A"), engines::croom_code_width), db::seek_mode::exact));
         d.desk->s.save({&cr});
         QCOMPARE(croom_grid::periods(cr, d.r1()).size(), size_t(1));
         // a stored booking emptied is deleted at the save
@@ -313,7 +338,7 @@ private slots:
         db::cursor& rooms = office.open(s("s_croom"));
         rooms.set_order(s("lkey"));
         rooms.set_buffering(db::buffering::table);
-        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("B"), 10), db::seek_mode::exact));
+        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("B"), engines::croom_code_width), db::seek_mode::exact));
         // the front desk books B after the office read it
         d.booked("R2", "B", ymd(2030, 5, 1), ymd(2030, 5, 1), 1, 1);
         rooms.mark_deleted();
@@ -324,10 +349,98 @@ private slots:
             QVERIFY2(QString::fromUtf8(e.what()).contains(s("conference room B is booked")), e.what());
             rooms.revert_all();
         }
-        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("A2"), 10), db::seek_mode::exact));
+        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("A2"), engines::croom_code_width), db::seek_mode::exact));
         rooms.mark_deleted();
         office.save({&rooms});
         framework::set_session_rules({});
+    }
+
+    // A store made when the codes were 10 characters wide: its update widens every field
+    // naming a conference room, keeps the rows and their links under the longer keys, and
+    // then takes a code of 20 characters, still unique within the house.
+    void narrow_room_codes_widened()
+    {
+        QTemporaryDir dir;
+        const QString database = test_store::place(dir.path());
+        const QString house = s("001001");
+        const QString booking = house + house_fixture::ident(s("R1")) + xbase::dtos(ymd(2030, 6, 1)) + xbase::dtos(ymd(2030, 6, 1));
+        {
+            auto was = std::make_shared<db::installation>(dir.path(), schema_of_narrow_room_codes());
+            was->create_or_update();
+            db::session old(was);
+            const auto add = [&](const char* table, const fixtures::row& fields) {
+                db::cursor& c = old.find(s(table)) ? *old.find(s(table)) : old.open(s(table));
+                c.append();
+                c.replace(s("org"), xbase::value(s("001")));
+                c.replace(s("firm"), xbase::value(s("001")));
+                for (const auto& [name, v] : fields)
+                    c.replace(name, v);
+                c.save();
+            };
+            add("s_croom", {{s("croom"), s("HALL")}, {s("hierarchy"), s("1")}, {s("croomorder"), s("010")}});
+            add("s_croom", {{s("croom"), s("HALL EAST")}, {s("hierarchy"), s("2")}, {s("croomorder"), s("020")}});
+            add("s_croom_s", {{s("croom"), s("HALL")}, {s("croomsub"), s("HALL EAST")}});
+            add("s_croom_p", {{s("croom"), s("HALL")}, {s("seatplan"), s("TH")}, {s("seatn"), dec("80")}});
+            add("s_reser_cr", {{s("ident"), house_fixture::ident(s("R1"))}, {s("croom"), s("HALL EAST")}, {s("attcroom"), s("HALL EAST")},
+                               {s("period1"), ymd(2030, 6, 1)}, {s("period2"), ymd(2030, 6, 1)}, {s("own03"), s("B")}});
+        }
+        auto inst = std::make_shared<db::installation>(dir.path(), house_fixture::schema());
+        inst->create_or_update();
+        QVERIFY(!db::installation(dir.path(), house_fixture::schema()).create_or_update().changed());
+
+        db::session now(inst);
+        const auto code = [](const char* c) { return xbase::padr(s(c), engines::croom_code_width); };
+        const auto found = [&](const char* table, const char* tag, const QString& key) {
+            db::cursor& c = now.find(s(table)) ? *now.find(s(table)) : now.open(s(table));
+            c.set_order(s(tag));
+            return c.seek(key, db::seek_mode::exact) ? &c : nullptr;
+        };
+        db::cursor* room = found("s_croom", "lkey", house + code("HALL"));
+        QVERIFY(room);
+        QCOMPARE(room->text(s("croom")), code("HALL"));
+        QVERIFY(found("s_croom_s", "lkey", house + code("HALL") + code("HALL EAST")));
+        QVERIFY(found("s_croom_s", "croomsub", house + code("HALL EAST") + code("HALL")));
+        db::cursor* plan = found("s_croom_p", "lkey", house + code("HALL") + s("TH"));
+        QVERIFY(plan);
+        QCOMPARE(plan->number(s("seatn")), dec("80"));
+        db::cursor* booked = found("s_reser_cr", "lkey", booking + code("HALL EAST"));
+        QVERIFY(booked);
+        QCOMPARE(booked->text(s("attcroom")), code("HALL EAST"));
+        QCOMPARE(booked->text(s("own03")), s("B"));
+
+        // a code of the full width, its seat plan and its link, read back whole
+        const QString wide = s("GRAND HALL NORTHWING");
+        QCOMPARE(wide.size(), engines::croom_code_width);
+        db::cursor& rooms = now.at(s("s_croom"));
+        rooms.append();
+        rooms.replace(s("org"), xbase::value(s("001")));
+        rooms.replace(s("firm"), xbase::value(s("001")));
+        rooms.replace(s("croom"), xbase::value(wide));
+        rooms.save();
+        db::cursor& links = now.at(s("s_croom_s"));
+        links.append();
+        links.replace(s("org"), xbase::value(s("001")));
+        links.replace(s("firm"), xbase::value(s("001")));
+        links.replace(s("croom"), xbase::value(wide));
+        links.replace(s("croomsub"), xbase::value(s("HALL EAST")));
+        links.save();
+        QVERIFY(found("s_croom", "lkey", house + wide));
+        QVERIFY(found("s_croom_s", "croomsub", house + code("HALL EAST") + wide));
+        QCOMPARE(now.at(s("s_croom_s")).text(s("croom")), wide);
+        // the unique key holds over the widened codes
+        rooms.append();
+        rooms.replace(s("org"), xbase::value(s("001")));
+        rooms.replace(s("firm"), xbase::value(s("001")));
+        rooms.replace(s("croom"), xbase::value(s("HALL")));
+        bool refused = false;
+        try {
+            rooms.save();
+        } catch (const db::error&) {
+            refused = true;
+            rooms.revert_all();
+        }
+        QVERIFY(refused);
+        test_store::release(database);
     }
 };
 

@@ -196,9 +196,15 @@ private slots:
         QVERIFY(!f->btns->editmode());
         QCOMPARE(d.stored(s("s_reser_a")), 2LL);
 
-        // the day buttons: a day past the first eight shows its window
+        // another desk gives the canoe tour more places: the next fill counts them
+        d.h.session().execute(s("UPDATE s_article SET actmax = ? WHERE article = ?"),
+                              {xbase::value(xbase::decimal(20)), xbase::value(xbase::padr(s("ACT"), 8))});
         f->btns->cmdedit_click();
         f->refresh_form();
+        page->choose_day(arrival.add_days(1));
+        QCOMPARE(row("ACT").aavail, 20 - 6 - 4);
+
+        // the day buttons: a day past the first eight shows its window
         page->choose_day(arrival.add_days(9));
         QStringList shown = page->buttons();
         shown.removeAll(QString());
@@ -364,7 +370,7 @@ private slots:
         f.start();
         const auto room = [&](const char* code) {
             db::cursor& c = *f.cursor(s("s_croom"));
-            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), 10), db::seek_mode::exact));
+            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), engines::croom_code_width), db::seek_mode::exact));
             f.bar->navrefresh();
         };
         room("A");

@@ -1,0 +1,45 @@
+// The SQL statements a data session's connection starts while one of these lives (trigger
+// programs included), counted through the sqlite3 trace hook: a benchmark prints them per
+// fill, so that a read per cell or per row shows. With HQ_BENCH_STATEMENTS set each
+// statement's text goes to standard error as it starts.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include <QtGlobal>
+
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+
+namespace bench {
+
+struct statement_counter {
+    long long n = 0;
+    explicit statement_counter(db::session& s) : db_(db::detail::access::of(s).conn->handle())
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &statement_counter::on, this);
+    }
+    ~statement_counter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    statement_counter(const statement_counter&) = delete;
+    statement_counter& operator=(const statement_counter&) = delete;
+    static int on(unsigned, void* self, void*, void* text)
+    {
+        ++static_cast<statement_counter*>(self)->n;
+        if (shown())
+            std::fprintf(stderr, "statement: %s\n", static_cast<const char*>(text));
+        return 0;
+    }
+    static bool shown()
+    {
+        static const bool on = qEnvironmentVariableIsSet("HQ_BENCH_STATEMENTS");
+        return on;
+    }
+
+private:
+    sqlite3* db_;
+};
+
+}  // namespace bench
