@@ -11,8 +11,8 @@
 #include "engines/attract_events.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/form_builder.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/m_warning.h"
@@ -178,20 +178,9 @@ nelvform* s_attrevent_edit::open_picker()
 {
     if (!editable() || !i_attract->isEnabled())
         return nullptr;
-    if (picker) {
-        picker->bring_to_front();
-        return picker;
-    }
     const QString org = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3), firm = xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
-    const xbase::value args[] = {xbase::value(org), xbase::value(firm), xbase::value(i_attract->objectName()),
-                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(QStringLiteral("s_attract"), args);
-    if (!f)
-        return nullptr;
-    picker = f;
-    f->show_form();
-    f->bring_to_front();
-    return f;
+    const auto args = forms::kept_picker::args_for(org, firm, i_attract->objectName(), form_);
+    return forms::kept_picker::open(*i_attradd, form_, QStringLiteral("s_attract"), args);
 }
 
 db::cursor& s_attrevent_edit::events() const { return form_.session().at(QStringLiteral("s_attrevent")); }

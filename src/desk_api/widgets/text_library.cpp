@@ -8,6 +8,7 @@
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "platform/expr/exposed_object.h"
@@ -59,7 +60,7 @@ xbase::value handle(nelvform& caller, const QString& box)
 
 }  // namespace
 
-nelvform* kept(const QPushButton& button) { return qobject_cast<nelvform*>(button.property("prop1").value<QObject*>()); }
+nelvform* kept(const QPushButton& button) { return forms::kept_picker::kept(button); }
 
 void wire(QPushButton& button, nelvform& caller, const QString& box)
 {
@@ -69,36 +70,14 @@ void wire(QPushButton& button, nelvform& caller, const QString& box)
 
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
-    if (nelvform* f = kept(button)) {
-        f->bring_to_front();
-        return f;
-    }
     const xbase::value args[] = {xbase::value(caller.corg), xbase::value(caller.cfirm), handle(caller, box)};
-    nelvform* f = forms::form_registry::make(library, args);
-    if (!f)
-        return nullptr;
+    nelvform* f = forms::kept_picker::open(button, caller, library, args);
     // a library closes itself after its paste: it goes then, and the button forgets it
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
-    QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
-    f->show_form();
-    f->bring_to_front();
+    if (f)
+        f->setAttribute(Qt::WA_DeleteOnClose);
     return f;
 }
 
-void release(QPushButton& button)
-{
-    nelvform* f = kept(button);
-    if (!f)
-        return;
-    button.setProperty("prop1", QVariant());
-    nelvbtns* bar = bar_of(*f);
-    if (!bar || !bar->editmode()) {
-        f->close();
-        return;
-    }
-    f->pastemode = false;
-    bar->buttonrefresh();
-}
+void release(QPushButton& button) { forms::kept_picker::release(button, forms::kept_picker::on_release::close_unless_editing); }
 
 }  // namespace desk_api::text_library
