@@ -84,6 +84,18 @@ QStringList listed(const QComboBox& box)
     return out;
 }
 
+// The form editing the article of `key` (house and number, as the key order has them).
+bool edit_article(s_article& f, const QString& key)
+{
+    db::cursor& c = *f.cursor(s("s_article"));
+    if (!c.seek(key))
+        return false;
+    f.bar->navrefresh();
+    f.bar->cmdedit_click();
+    f.refresh_form();
+    return f.bar->editmode();
+}
+
 // A form in edit mode that takes an article into its box i_article.
 class stand_in : public nelvform {
 public:
@@ -298,10 +310,7 @@ void test_article_form::revenue_accounts_marked_for_articles()
     QVERIFY(f->ac_check);
     QCOMPARE(f->ac_order, s("2"));
     db::cursor& c = *f->cursor(s("s_article"));
-    QVERIFY(c.seek(s("001001BAR     ")));
-    f->bar->navrefresh();
-    f->bar->cmdedit_click();
-    f->refresh_form();
+    QVERIFY(edit_article(*f, s("001001BAR     ")));
     // only the marked accounts, by description
     auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
     QVERIFY(box);
@@ -338,11 +347,7 @@ void test_article_form::account_box_follows_the_payment_flag()
     h->article(s("BAR"), {{s("account_j"), s("8000")}});
     auto f = open_form();
     QVERIFY(f->ac_check);
-    db::cursor& c = *f->cursor(s("s_article"));
-    QVERIFY(c.seek(s("001001BAR     ")));
-    f->bar->navrefresh();
-    f->bar->cmdedit_click();
-    f->refresh_form();
+    QVERIFY(edit_article(*f, s("001001BAR     ")));
     auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
     QVERIFY(box);
     struct step {
