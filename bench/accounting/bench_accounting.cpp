@@ -24,10 +24,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 
+#include "bench_processes.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/account_balances.h"
@@ -242,34 +240,13 @@ int child(const QString& how, const QString& kind, const QString& root, int coun
     station st(root);
     std::printf("ready\n");
     std::fflush(stdout);
-    while (!QFile::exists(go))
-        QThread::msleep(1);
+    bench::wait_for_go(go);
     const bool split = kind == u"split";
     if (how == u"book")
         st.book(split ? st.split() : st.plain(), count);
     else
         st.bare(count, split ? 10 : 2);
     return 0;
-}
-
-double four_processes(const QString& root, const char* how, const char* kind, int each)
-{
-    const QString go = root + s("/go-") + s(how);
-    QFile::remove(go);
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int k = 0; k < 4; ++k) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QCoreApplication::applicationFilePath(), {s("child"), s(how), s(kind), root, QString::number(each), go});
-        p->waitForReadyRead(120000);
-        procs.push_back(std::move(p));
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    QFile(go).open(QIODevice::WriteOnly);
-    for (auto& p : procs)
-        p->waitForFinished(600000);
-    const double t = bench::ms_since(t0);
-    QFile::remove(go);
-    return t;
 }
 
 void booking_cases(station& st, const QString& root)
@@ -279,21 +256,9 @@ void booking_cases(station& st, const QString& root)
     bench::compare("(b) check split of nine rows, one process, 50 bookings", [&] { st.book(st.split(), 50); },
                    [&] { st.bare(50, 10); }, 5, {"booking", "bare", 1});
     for (const char* kind : {"plain", "split"}) {
-        std::vector<double> booked, bare, ratio;
-        for (int round = 0; round < 3; ++round) {
-            const bool floor_first = round % 2;
-            double b = 0, f = 0;
-            if (floor_first)
-                f = four_processes(root, "bare", kind, 25);
-            b = four_processes(root, "book", kind, 25);
-            if (!floor_first)
-                f = four_processes(root, "bare", kind, 25);
-            booked.push_back(b);
-            bare.push_back(f);
-            ratio.push_back(b / f);
-        }
-        std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, bare %.1f ms, ratio %.2f\n", kind,
-                    bench::median(booked), bench::median(bare), bench::median(ratio));
+        const bench::comparison four = bench::processes_against_floor(root, {QString::fromLatin1(kind)}, 25);
+        std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, bare %.1f ms, ratio %.2f\n", kind, four.code,
+                    four.floor, four.ratio);
         std::fflush(stdout);
     }
 }

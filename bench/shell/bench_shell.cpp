@@ -30,6 +30,7 @@
 
 #include "engines/reser_rows.h"
 #include "engines/reservation_context.h"
+#include "engines/user_messages.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -39,7 +40,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "shell/user_messages.h"
 #include "bench_timing.h"
 
 using fixtures::dec;

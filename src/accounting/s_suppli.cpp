@@ -8,7 +8,6 @@
 #include "engines/guest_prices.h"
 #include "engines/supplier_store.h"
 #include "framework/error_handler.h"
-#include "framework/forms/cell_column.h"
 #include "framework/forms/column_drag.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -20,6 +19,7 @@
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/select_column.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -95,16 +95,7 @@ void s_suppli::build_list()
                    return grid = new nelvgrid(s("NelvGrid1"), k_supp, list);
                })}));
     build.set_grid(grid);
-    // the select button of every row presses the paste button while that is enabled
-    auto& select = grid->add_column<forms::cell_column>(s("Column1"), QString(), 24);
-    select.header = s("cmdsel");
-    auto& cmdsel = select.add_cell<nelvcmdbutton>(s("cmdsel"));
-    cmdsel.setFocusPolicy(Qt::NoFocus);
-    connect(&cmdsel, &QPushButton::clicked, this, [this] {
-        if (QPushButton* b = bar ? bar->button(s("cmd1")) : nullptr; b && b->isEnabled())
-            b->click();
-    });
-    on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
+    forms::add_select_column(*this, *grid);
     build.add_column(s("suppli"), s("lkey")).setProperty("tag", supplier_drag_tag());
     for (const char* f : {"match1", "match2", "nation1"})
         build.add_column(s(f), s(f)).upper = true;

@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include "framework/forms/bound_combo.h"
+#include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
@@ -47,11 +48,8 @@ class s_suppli : public nelvform {
     Q_OBJECT
 
 public:
-    struct options {
-        QString org, firm;                        // the house to show (the caller's)
-        QPointer<nelvform> caller;                // picker mode with a target
-        forms::form_control* target = nullptr;    // the caller's supplier input
-    };
+    // The house to show and, in picker mode, the calling form and its supplier input.
+    using options = forms::code_paste::opening;
     explicit s_suppli(QWidget* parent = nullptr);
     explicit s_suppli(options o, QWidget* parent = nullptr);
     ~s_suppli() override;

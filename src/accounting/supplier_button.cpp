@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_drag.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/text_literal.h"
@@ -54,25 +54,16 @@ supplier_button::supplier_button(nelvform& form, QWidget& input, QPushButton& bu
 
 nelvform* supplier_button::open()
 {
-    if (picker_) {
-        picker_->bring_to_front();
-        return picker_;
-    }
     const QString house = house_();
-    const xbase::value args[] = {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(input_.objectName()),
-                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(s("s_suppli"), args);
-    if (!f)
-        return nullptr;
-    picker_ = f;
-    f->show_form();
-    f->bring_to_front();
-    return f;
+    const auto args = forms::kept_picker::args_for(house.left(3), house.mid(3, 3), input_.objectName(), form_);
+    return forms::kept_picker::open(button_, form_, s("s_suppli"), args);
 }
+
+nelvform* supplier_button::picker() const { return forms::kept_picker::kept(button_); }
 
 nelvform* supplier_button::open_new()
 {
-    const bool kept = picker_ != nullptr;
+    const bool kept = picker() != nullptr;
     nelvform* f = open();
     if (!f || kept)
         return f;
@@ -95,20 +86,7 @@ bool supplier_button::take_drop(const QString& house, const QString& number)
     return true;
 }
 
-void supplier_button::release()
-{
-    nelvform* f = picker_;
-    if (!f)
-        return;
-    picker_ = nullptr;
-    nelvbtns* bar = bar_of(*f);
-    if (!bar || !bar->editmode()) {
-        f->close();
-        return;
-    }
-    f->pastemode = false;
-    bar->buttonrefresh();
-}
+void supplier_button::release() { forms::kept_picker::release(button_, forms::kept_picker::on_release::close_unless_editing); }
 
 bool supplier_button::eventFilter(QObject* watched, QEvent* e)
 {

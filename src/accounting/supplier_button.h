@@ -11,7 +11,6 @@
 #include <functional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QMimeData;
@@ -44,7 +43,7 @@ public:
     nelvform* open_new();
     // The drop of `number` from a list of `house`; true when the input took it.
     bool take_drop(const QString& house, const QString& number);
-    nelvform* picker() const { return picker_; }
+    nelvform* picker() const;  // the kept picker, or nullptr
     // The caller closes: a picker in browse mode closes, one in edit mode stops pasting.
     void release();
 
@@ -56,7 +55,6 @@ private:
     QWidget& input_;
     QPushButton& button_;
     std::function<QString()> house_;
-    QPointer<nelvform> picker_;
 };
 
 }  // namespace accounting

@@ -1,7 +1,5 @@
 #include "articles/articles_forms.h"
 
-#include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 
 // --- article form
@@ -23,25 +21,6 @@
 
 namespace articles {
 
-namespace {
-
-QString text_arg(std::span<const xbase::value> args, size_t i)
-{
-    return args.size() > i && args[i].is_text() ? args[i].text() : QString();
-}
-
-template <class Editor>
-void register_code_editor(const QString& name)
-{
-    forms::form_registry::add_form(name, [](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new Editor();
-        f->start();
-        return f;
-    });
-}
-
-}  // namespace
-
 void register_forms()
 {
     // --- article form
@@ -49,22 +28,7 @@ void register_forms()
     // with (organisation, house, target box, calling form) the picker that pastes an article
     // number into the box named on the calling form (a form object). Opened while g_custom
     // names a parameter package folder it is the package editor (s_article::open_package_editor).
-    forms::form_registry::add_form(QStringLiteral("s_article"), [](std::span<const xbase::value> args) -> nelvform* {
-        s_article::options o;
-        o.org = text_arg(args, 0);
-        o.firm = text_arg(args, 1);
-        if (args.size() > 3 && args[3].is_object())
-            if (const auto caller = std::dynamic_pointer_cast<const forms::form_object>(args[3].as_object()); caller && caller->form())
-                if (forms::form_control* box = forms::find_control(caller->form(), text_arg(args, 2))) {
-                    o.caller = caller->form();
-                    o.target = box;
-                }
-        auto* f = new s_article(o);
-        if (o.target)
-            f->setAttribute(Qt::WA_DeleteOnClose);
-        f->start();
-        return f;
-    });
+    forms::form_registry::add_picker<s_article>(QStringLiteral("s_article"));
     // s_article2: the second article form, an editor on the user's house only.
     forms::form_registry::add_form(QStringLiteral("s_article2"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = s_article::second_form();
@@ -84,10 +48,10 @@ void register_forms()
     // --- code-list editors of the board and the reservation types' articles
     // c_code_b1 meal components, c_code_b2 board types, c_code_b3 board positions, c_code_b4
     // the reservation types' articles; opened without arguments.
-    register_code_editor<c_code_b1>(QStringLiteral("c_code_b1"));
-    register_code_editor<c_code_b2>(QStringLiteral("c_code_b2"));
-    register_code_editor<c_code_b3>(QStringLiteral("c_code_b3"));
-    register_code_editor<c_code_b4>(QStringLiteral("c_code_b4"));
+    forms::form_registry::add_started<c_code_b1>(QStringLiteral("c_code_b1"));
+    forms::form_registry::add_started<c_code_b2>(QStringLiteral("c_code_b2"));
+    forms::form_registry::add_started<c_code_b3>(QStringLiteral("c_code_b3"));
+    forms::form_registry::add_started<c_code_b4>(QStringLiteral("c_code_b4"));
     // --- end code-list editors
 }
 

@@ -22,14 +22,6 @@ namespace articles {
 
 namespace {
 
-template <class Form>
-nelvform* make_form(std::span<const xbase::value>)
-{
-    auto* f = new Form();
-    f->start();
-    return f;
-}
-
 // The walk-in import of every cash point: a form that is never shown. It works in a data
 // session of its own with the programs' rules; an unexpected error ends the import, not the
 // program.
@@ -70,8 +62,8 @@ public:
 void register_cash_link_forms()
 {
     using forms::form_registry;
-    form_registry::add_form(QStringLiteral("s_pos"), make_form<s_pos>);
-    form_registry::add_form(QStringLiteral("w_article"), make_form<w_article>);
+    form_registry::add_started<s_pos>(QStringLiteral("s_pos"));
+    form_registry::add_started<w_article>(QStringLiteral("w_article"));
     form_registry::add_form(
         QStringLiteral("a_pos"),
         [](std::span<const xbase::value>) -> nelvform* {

@@ -1,5 +1,7 @@
 #include "articles/s_article.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -14,7 +16,6 @@
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
 #include "engines/article_store.h"
-#include "framework/forms/cell_column.h"
 #include "framework/forms/column_drag.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_control.h"
@@ -25,16 +26,18 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/select_column.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "engines/param_package.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -115,9 +118,11 @@ s_article::s_article(bool second, options o, QWidget* parent)
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        package_refused_ = engines::param_package::editor_refusal(*installation(), folder);
-        if (package_refused_.isEmpty())
+        try {
             package = package_store(folder, installation()->tables());
+        } catch (const db::error& e) {
+            package_refused_ = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
+        }
     }
     open_tables(package);
     KeyCheck = k_lookup;
@@ -192,16 +197,7 @@ void s_article::build_list()
         build.add_column(s("article"), s("staff"));
         build.add_column(s("match"));
     } else {
-        // the select button of every row presses the paste button while that is enabled
-        auto& select = grid->add_column<forms::cell_column>(s("Column1"), QString(), 24);
-        select.header = s("cmdsel");
-        auto& cmdsel = select.add_cell<nelvcmdbutton>(s("cmdsel"));
-        cmdsel.setFocusPolicy(Qt::NoFocus);
-        connect(&cmdsel, &QPushButton::clicked, this, [this] {
-            if (QPushButton* b = bar ? bar->button(s("cmd1")) : nullptr; b && b->isEnabled())
-                b->click();
-        });
-        on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
+        forms::add_select_column(*this, *grid);
         const bool picker = opts_.target != nullptr;
         nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
         number.setProperty("tag", s("articledrag"));
@@ -247,7 +243,10 @@ void s_article::build_main_page()
                         forms::text(s("ean")).width(200),
                         picker(s("account_j")).refreshed([this] { revenue_accounts(); }),
                         // the second form shows the part the stored flag names and cannot switch it
-                        second_ ? space(0) : picker(s("st_payment")).valid([this] { refresh_parts(); })}),
+                        second_ ? space(0) : picker(s("st_payment")).valid([this] {
+                            refresh_parts();
+                            revenue_accounts();
+                        })}),
                 stack({widget([this, &parts](QWidget* page) -> QWidget* {
                            price_part_ = new QWidget(page);
                            price_part_->setObjectName(s("s_article1"));
@@ -493,10 +492,23 @@ void s_article::revenue_accounts()
 {
     // with accounts marked "AR" in the list, the box offers those alone (by description
     // when ac_order is "2"); a payment type books on no revenue account and sees them all
-    auto* box = qobject_cast<QComboBox*>(findChild<QWidget*>(s("i_account_j")));
+    auto* box = qobject_cast<nelvcombobox*>(findChild<QWidget*>(s("i_account_j")));
     auto* model = box ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr;
-    if (!model || model->columnCount() < 2 || !ac_check || (!second_ && text("st_payment").trimmed() == u"Y"))
+    if (!model || model->columnCount() < 2)
         return;
+    const bool narrowed = ac_check && (second_ || text("st_payment").trimmed() != u"Y");
+    if (!narrowed) {
+        // the list narrowed for a sale article before is filled whole again
+        if (std::exchange(revenue_only_, false)) {
+            const QString shown = box->currentText();
+            const QSignalBlocker hold(box);
+            box->fill();
+            box->setCurrentIndex(box->findText(shown));
+            box->setEditText(shown);
+        }
+        return;
+    }
+    revenue_only_ = true;
     const QString shown = box->currentText();
     const QSignalBlocker hold(box);
     for (int r = model->rowCount() - 1; r >= 0; --r) {

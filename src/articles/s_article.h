@@ -19,6 +19,7 @@
 
 #include <QPointer>
 
+#include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
@@ -45,11 +46,8 @@ namespace articles {
 class s_article : public nelvform {
     Q_OBJECT
 public:
-    struct options {
-        QString org, firm;                        // the house to show (the caller's)
-        QPointer<nelvform> caller;                // picker mode with a target
-        forms::form_control* target = nullptr;    // the caller's article box
-    };
+    // The house to show and, in picker mode, the calling form and its article box.
+    using options = forms::code_paste::opening;
     explicit s_article(QWidget* parent = nullptr);
     explicit s_article(options o, QWidget* parent = nullptr);
     ~s_article() override;
@@ -89,7 +87,8 @@ public:
     xbase::decimal package_price, remainder;
     std::array<xbase::decimal, 10> amounts{};
     void recompute();
-    // The revenue account box narrowed to the accounts marked "AR" (ac_check).
+    // The revenue account box narrowed to the accounts marked "AR" (ac_check), or filled
+    // whole again for a payment type.
     void revenue_accounts();
 
     // --- picker -------------------------------------------------------------------------
@@ -145,6 +144,7 @@ private:
     std::array<std::array<QWidget*, 2>, 9> category_inputs_{};
     bool filling_ = false;
     QString package_refused_;   // why the package editor cannot open its package
+    bool revenue_only_ = false; // the account box lists the revenue accounts alone
 };
 
 }  // namespace articles

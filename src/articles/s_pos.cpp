@@ -8,6 +8,7 @@
 
 #include "framework/forms/form_control.h"
 #include "desk_api/widgets/guest_picker.h"
+#include "engines/guest_file.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/house_code_picker.h"
@@ -73,14 +74,7 @@ s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {a
 
 QString s_pos::guest_file_of(const QString& org, const QString& firm) const
 {
-    QString house;
-    const_cast<s_pos*>(this)->session().read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
-                                                  {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
-                                                  [&](const std::vector<xbase::value>& r) {
-                                                      house = r[0].text() + r[1].text();
-                                                      return false;
-                                                  });
-    return house.trimmed().isEmpty() ? xbase::padr(org, 3) + xbase::padr(firm, 3) : house;
+    return engines::guest_file_of(const_cast<s_pos*>(this)->session(), org, firm);
 }
 
 QString s_pos::guest_house() const
@@ -125,22 +119,11 @@ void s_pos::show_guest()
     if (!d_name || !d_name3)
         return;
     db::cursor* c = session().find(alias);
-    QString name, name3, city;
     const QString number = c && !c->eof() && !c->bof() ? c->text(QStringLiteral("guest")) : QString();
-    if (!number.trimmed().isEmpty()) {
-        const QString house = guest_house();
-        session().read_rows(QStringLiteral("SELECT name1, name2, name3, city FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                            {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(number)},
-                            [&](const std::vector<xbase::value>& r) {
-                                name = xbase::alltrim(r[0].text()).isEmpty() ? xbase::alltrim(r[1].text()) : xbase::alltrim(r[0].text());
-                                name3 = xbase::alltrim(r[2].text());
-                                city = xbase::alltrim(r[3].text());
-                                return false;
-                            });
-    }
-    d_name->setText(name);
-    d_name->setToolTip(city);
-    d_name3->setText(name3);
+    const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
+    d_name->setText(g.name);
+    d_name->setToolTip(g.city);
+    d_name3->setText(g.name3);
 }
 
 // A guest dragged from a guest list of this house's guest file is taken into the default

@@ -302,11 +302,6 @@ nelvform* w_items::cmd_editor_click(param_package::section s)
         tell(QStringLiteral("msgbox06"));
         return nullptr;
     }
-    // an editor cannot open the file beside data kept on a database server: said before it opens
-    if (const QString why = param_package::editor_refusal(*installation(), p.folder()); !why.isEmpty()) {
-        fail(why);
-        return nullptr;
-    }
     // the editor finds the folder while it loads, takes its package mode and empties it
     framework::g().run.g_custom = p.folder();
     nelvform* f = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engines/keyed_reads.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -88,28 +89,17 @@ accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
     std::map<QString, std::vector<QString>> idents;
     for (const head_of_line& l : lines)
         idents[l.house].push_back(l.ident);
-    constexpr size_t block = 200;
     for (auto& entry : idents) {
         const QString& house = entry.first;
         std::vector<QString>& list = entry.second;
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
-        for (size_t first = 0; first < list.size(); first += block) {
-            const size_t n = std::min(block, list.size() - first);
-            QString marks;
-            std::vector<xbase::value> params{xbase::value(house.left(3)), xbase::value(house.mid(3, 3))};
-            for (size_t k = 0; k < n; ++k) {
-                marks += k ? s(", ?") : s("?");
-                params.emplace_back(list[first + k]);
-            }
-            s_.read_rows(s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (") + marks +
-                             u')',
-                         params, [&](const std::vector<xbase::value>& r) {
-                             out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
-                                 head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
-                             return true;
-                         });
-        }
+        read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
+                     {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))}, list, 200, [&](const std::vector<xbase::value>& r) {
+                         out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
+                             head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
+                         return true;
+                     });
     }
     return out;
 }

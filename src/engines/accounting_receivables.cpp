@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engines/accounting_booking.h"
+#include "engines/keyed_reads.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -54,22 +55,12 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
-    constexpr size_t block = 200;
-    for (size_t first = 0; first < numbers.size(); first += block) {
-        const size_t n = std::min(block, numbers.size() - first);
-        QString marks;
-        std::vector<xbase::value> params{xbase::value(guests.left(3)), xbase::value(guests.mid(3, 3))};
-        for (size_t k = 0; k < n; ++k) {
-            marks += k ? s(", ?") : s("?");
-            params.emplace_back(numbers[first + k]);
-        }
-        s_.read_rows(s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (") + marks + u')', params,
-                     [&](const std::vector<xbase::value>& g) {
-                         const QString name1 = g[1].text().trimmed();
-                         names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
-                         return true;
-                     });
-    }
+    read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
+                 {xbase::value(guests.left(3)), xbase::value(guests.mid(3, 3))}, numbers, 200, [&](const std::vector<xbase::value>& g) {
+                     const QString name1 = g[1].text().trimmed();
+                     names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
+                     return true;
+                 });
     for (row& r : rows_)
         if (const auto it = names.find(xbase::padr(r.guest, 10)); it != names.end())
             r.name1 = it->second;

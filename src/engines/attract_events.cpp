@@ -321,4 +321,27 @@ dropped_times snap_drop(int begin, int end, int shift, int unit)
     return {b, e};
 }
 
+std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<offered_attraction> out;
+    s.read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
+                               "ORDER BY attract"),
+                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))}, [&](const std::vector<xbase::value>& v) {
+                    out.push_back({v[0].text().trimmed(), v[1].text().trimmed()});
+                    return true;
+                });
+    return out;
+}
+
+std::optional<QString> package_description(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    std::optional<QString> d;
+    s.read_rows(QStringLiteral("SELECT descript FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
+                    d = v[0].text().trimmed();
+                    return false;
+                });
+    return d;
+}
+
 }  // namespace attractions

@@ -115,6 +115,16 @@ dropped_times snap_drop(int begin, int end, int shift, int unit = 15);
 // Leaves the cursor past its last row: no current event.
 void past_last(db::cursor& c);
 
+// The house's attractions an event may take (not disabled, no board slot), in code order:
+// code and name, trimmed.
+struct offered_attraction {
+    QString code, name;
+};
+std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm);
+// The description of the house's attraction package `pack`, trimmed; nothing when the house
+// has no such package.
+std::optional<QString> package_description(db::session& s, const QString& org, const QString& firm, const QString& pack);
+
 // The voucher alphabet.
 inline constexpr const char* locator_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 

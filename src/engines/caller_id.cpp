@@ -1,8 +1,10 @@
 #include "engines/caller_id.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -10,6 +12,7 @@
 #include "platform/db/key_rows.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
 namespace guests {
@@ -269,6 +272,74 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
         return find_callers(s, expression, field, number, org, firm, all_houses);
     }
     return out;
+}
+
+std::vector<stay_row> stays_of(db::session& s, const found_guest& g)
+{
+    std::vector<stay_row> rows;
+    s.read_rows(QStringLiteral("SELECT orgc, firmc, ident, position, arrival FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
+                {xbase::value(g.org), xbase::value(g.firm), xbase::value(g.guest)}, [&](const std::vector<xbase::value>& r) {
+                    rows.push_back({r[0].text() + r[1].text(), r[2].text(), int(r[3].number().to_int()),
+                                    r[4].is_date() ? r[4].as_date() : r[4].is_null() ? xbase::date() : r[4].as_datetime().to_date()});
+                    return true;
+                });
+    return rows;
+}
+
+QString stored_device(db::session& s, const QString& user, const QString& pos)
+{
+    QString stored;
+    s.read_rows(QStringLiteral("SELECT field, code, control FROM c_code WHERE pool = ' ' AND form = 'x_callerid' "
+                               "AND field IN ('deviceuser', 'devicepos')"),
+                {}, [&](const std::vector<xbase::value>& r) {
+                    const QString field = r[0].text().trimmed(), code = r[1].text().trimmed();
+                    if (field == u"deviceuser" && code == user)
+                        stored = r[2].text().left(3);
+                    else if (field == u"devicepos" && stored.isEmpty() && !code.isEmpty() && code == pos)
+                        stored = r[2].text().left(3);
+                    return true;
+                });
+    return stored;
+}
+
+device_stored store_default_device(db::session& s, bool for_user, const QString& code, const QString& device, const QString& user)
+{
+    const QString field = for_user ? QStringLiteral("deviceuser") : QStringLiteral("devicepos");
+    const xbase::value now(os::clock::now_value());
+    const std::vector<xbase::value> key{xbase::value(QStringLiteral("x_callerid")), xbase::value(field), xbase::value(code)};
+    bool exists = false;
+    s.read_rows(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE pool = ' ' AND form = ? AND field = ? AND code = ?"), key,
+                [&](const std::vector<xbase::value>& r) {
+                    exists = r[0].number().to_int() > 0;
+                    return false;
+                });
+    try {
+        if (exists) {
+            s.execute(QStringLiteral("UPDATE c_code SET control = ?, cdate = ?, user = ? WHERE pool = ' ' AND form = ? AND "
+                                     "field = ? AND code = ?"),
+                      {xbase::value(device), now, xbase::value(user), key[0], key[1], key[2]});
+            return device_stored::stored;
+        }
+    } catch (const std::exception&) {
+        return device_stored::not_updated;
+    }
+    try {
+        s.execute(QStringLiteral("INSERT INTO c_code (pool, form, field, code, control, wdate, user) VALUES (' ', ?, ?, ?, ?, ?, ?)"),
+                  {key[0], key[1], key[2], xbase::value(device), now, xbase::value(user)});
+    } catch (const std::exception&) {
+        return device_stored::not_added;
+    }
+    const QString text = for_user ? QStringLiteral("Default device for user") : QStringLiteral("Default device for POS");
+    try {
+        for (const auto& [language, cnt] : {std::pair{QStringLiteral("D "), 0}, std::pair{QStringLiteral("E "), 1}})
+            s.execute(QStringLiteral("INSERT INTO c_code_d (pool, form, field, code, language, descript, cnt, wdate, user) "
+                                     "VALUES (' ', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {key[0], key[1], key[2], xbase::value(language), xbase::value(text), xbase::value(cnt), now,
+                       xbase::value(user)});
+    } catch (const std::exception&) {
+        return device_stored::descriptions_not_added;
+    }
+    return device_stored::stored;
 }
 
 std::optional<stay_row> choose_stay(const std::vector<stay_row>& rows, const xbase::date& today,

@@ -82,6 +82,17 @@ struct stay_row {
 std::optional<stay_row> choose_stay(const std::vector<stay_row>& rows, const xbase::date& today,
                                     const QStringList& houses);
 
+// The stay-history rows of a guest (s_guest_st), as stored.
+std::vector<stay_row> stays_of(db::session& s, const found_guest& g);
+
+// The device of the line stored as the default of the user `user`, else of the workstation
+// `pos` (rows "deviceuser" and "devicepos" of form "x_callerid"): its number, empty when none.
+QString stored_device(db::session& s, const QString& user, const QString& pos);
+// Stores `device` as the default of the user (`for_user`) or of the workstation `code`: the
+// row updated where it is, else added with its two descriptions. What failed, if anything.
+enum class device_stored { stored, not_updated, not_added, descriptions_not_added };
+device_stored store_default_device(db::session& s, bool for_user, const QString& code, const QString& device, const QString& user);
+
 // What the window does with what it found.
 class caller_actions {
 public:

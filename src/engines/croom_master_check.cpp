@@ -26,11 +26,10 @@ void croom_master_check::install(db::trigger_set& rules)
 
 void croom_master_check::verify(const db::commit_event& ev)
 {
-    const auto text_of = &room_master_check::text_of;
     std::set<std::tuple<QString, QString, QString>> guarded;
     for (const db::written_row& w : ev.rows)
-        if (w.table == u"s_croom" && w.old_row && (!w.new_row || text_of(*w.new_row, "croom") != text_of(*w.old_row, "croom")))
-            guarded.emplace(text_of(*w.old_row, "org"), text_of(*w.old_row, "firm"), text_of(*w.old_row, "croom"));
+        if (w.table == u"s_croom" && w.old_row && (!w.new_row || w.new_row->text("croom") != w.old_row->text("croom")))
+            guarded.emplace(w.old_row->text("org"), w.old_row->text("firm"), w.old_row->text("croom"));
     for (const auto& [org, firm, croom] : guarded) {
         const QString reg = booked_by(ev.s, org, firm, croom);
         if (!reg.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engines/keyed_reads.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -109,40 +110,26 @@ const std::vector<dated_values::price>& dated_values::memo::prices_of(const QStr
 
 void dated_values::memo::read_ahead(const QString& org, const QString& firm, const QStringList& articles)
 {
-    // A fixed number of articles per statement (the last list filled up with its own last
-    // article), so that one translation of the statement serves.
-    constexpr int per_read = 64;
-    static const QString sql = [] {
-        QStringList marks;
-        for (int i = 0; i < per_read; ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("SELECT article, pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? "
-                              "AND article IN (%1) AND delete <> 'Y' ORDER BY article, pricedate")
-            .arg(marks.join(QStringLiteral(", ")));
-    }();
-    QStringList wanted;
+    std::vector<QString> wanted;
     for (const QString& a : articles)
-        if (!prices_.count(org + firm + a) && !wanted.contains(a))
-            wanted << a;
-    std::vector<xbase::value> params;
-    for (qsizetype from = 0; from < wanted.size(); from += per_read) {
-        params.assign({xbase::value(org), xbase::value(firm)});
-        for (int i = 0; i < per_read; ++i)
-            params.emplace_back(wanted[std::min<qsizetype>(from + i, wanted.size() - 1)]);
-        for (qsizetype i = from; i < std::min<qsizetype>(from + per_read, wanted.size()); ++i)
-            prices_[org + firm + wanted[i]];
-        std::vector<price>* rows = nullptr;
-        QString current;
-        s_.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-            const QString a = text_of(r[0]);
-            if (!rows || a != current) {
-                current = a;
-                rows = &prices_[org + firm + a];
-            }
-            rows->push_back(price{number_of(r[1]), text_of(r[2]), day_of(r[3])});
-            return true;
-        });
-    }
+        if (!prices_.count(org + firm + a) && std::find(wanted.begin(), wanted.end(), a) == wanted.end())
+            wanted.push_back(a);
+    for (const QString& a : wanted)
+        prices_[org + firm + a];
+    std::vector<price>* rows = nullptr;
+    QString current;
+    read_by_keys(s_,
+                 QStringLiteral("SELECT article, pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? "
+                                "AND article IN (%1) AND delete <> 'Y' ORDER BY article, pricedate"),
+                 {xbase::value(org), xbase::value(firm)}, wanted, 64, [&](const std::vector<xbase::value>& r) {
+                     const QString a = text_of(r[0]);
+                     if (!rows || a != current) {
+                         current = a;
+                         rows = &prices_[org + firm + a];
+                     }
+                     rows->push_back(price{number_of(r[1]), text_of(r[2]), day_of(r[3])});
+                     return true;
+                 });
 }
 
 std::optional<dated_values::price> dated_values::memo::in_force(const std::vector<price>& rows, const xbase::date& day)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engines/f_hq.h"
+#include "engines/keyed_reads.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -650,40 +651,27 @@ void f_roomres::night_count::read_day_rows()
                     });
 }
 
-// The paths' room bookings, a fixed number of guest idents per statement (the last list
-// filled up with its own last ident) so that one translation serves.
+// The paths' room bookings, 500 guest idents to a statement.
 void f_roomres::night_count::read_path_bookings()
 {
-    constexpr size_t per_read = 500;
-    static const QString bookings_sql = [] {
-        QStringList marks;
-        for (size_t i = 0; i < per_read; ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
-                              "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room")
-            .arg(marks.join(QStringLiteral(", ")));
-    }();
-    std::vector<value> params;
-    for (size_t from = 0; from < idents_.size(); from += per_read) {
-        params.assign({value(r_.org_), value(r_.hfirm_)});
-        for (size_t i = 0; i < per_read; ++i)
-            params.emplace_back(idents_[std::min(from + i, idents_.size() - 1)]);
-        r_.s_.read_rows(bookings_sql, params, [&](const std::vector<value>& row) {
-            auto found = paths_of_.constFind(text_of(row[0]));
-            auto room = r_.at_.constFind(text_of(row[2]));
-            if (found == paths_of_.cend() || room == r_.at_.cend())
-                return true;
-            const long long pos = whole(row[1]);
-            for (int p : found.value())
-                if (paths_[size_t(p)].position == pos) {
-                    const QString& info = text_of(row[5]);
-                    paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
-                                                         QString(info.constData(), info.size()), code_number(text_of(row[6])),
-                                                         row[7].logical());
-                }
-            return true;
-        });
-    }
+    engines::read_by_keys(r_.s_,
+                 QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                                "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room"),
+                 {value(r_.org_), value(r_.hfirm_)}, idents_, 500, [&](const std::vector<value>& row) {
+                     auto found = paths_of_.constFind(text_of(row[0]));
+                     auto room = r_.at_.constFind(text_of(row[2]));
+                     if (found == paths_of_.cend() || room == r_.at_.cend())
+                         return true;
+                     const long long pos = whole(row[1]);
+                     for (int p : found.value())
+                         if (paths_[size_t(p)].position == pos) {
+                             const QString& info = text_of(row[5]);
+                             paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
+                                                                  QString(info.constData(), info.size()),
+                                                                  code_number(text_of(row[6])), row[7].logical());
+                         }
+                     return true;
+                 });
 }
 
 // The buffered paths' bookings of night `k`, after its stored ones.

@@ -14,7 +14,6 @@
 #include "platform/db/process_rules.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/store_settings.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
@@ -357,23 +356,10 @@ param_package::folder_state param_package::check() const
     return folder_state::usable;
 }
 
-QString param_package::editor_refusal(const db::installation& live, const QString& folder)
-{
-    const db::store_settings ss = db::store_settings::read(live.root());
-    if (!ss.server)
-        return {};
-    return QStringLiteral("The parameter package in %1 is a file. New, Add and Import work with it, but while this installation "
-                          "keeps its data in the database %2 on the server %3 the editors cannot open it. Edit the package on an "
-                          "installation that keeps its data in files.")
-        .arg(QDir::toNativeSeparators(folder.trimmed()), ss.database, ss.server_name());
-}
-
 std::shared_ptr<db::installation> param_package::editor_store(const std::shared_ptr<const db::installation>& live,
                                                              const QString& folder, QString& refused)
 {
-    refused = editor_refusal(*live, folder);
-    if (!refused.isEmpty())
-        return nullptr;
+    refused.clear();
     try {
         return param_package(folder, live).edit_store();
     } catch (const db::error& e) {

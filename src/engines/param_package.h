@@ -99,16 +99,11 @@ public:
     // the package file as it is; throws db::error for a refused folder or a missing package.
     std::shared_ptr<db::installation> edit_store() const { return open_store(false); }
     // The store an editor opened in package mode works on (the package of `folder`), or
-    // nullptr with the reason in `refused` (a server installation, a folder that holds no
-    // usable package).
+    // nullptr with the reason in `refused` (a folder that holds no usable package). The
+    // editor opens its tables in its own session: beside live files they are attached, beside
+    // an installation on a database server they get a session of their own on the file.
     static std::shared_ptr<db::installation> editor_store(const std::shared_ptr<const db::installation>& live, const QString& folder,
                                                           QString& refused);
-    // Why no editor can open the package of `folder` on the live installation, in words
-    // (empty where one can): the package is a file, and an editor opens its tables in the
-    // form's own session beside the live ones, which on an installation kept on a database
-    // server opens no file. Export and import work there all the same (each opens the file
-    // in a session of its own).
-    static QString editor_refusal(const db::installation& live, const QString& folder);
 
 private:
     void require_usable() const;

@@ -115,21 +115,17 @@ void price_plan::install(db::trigger_set& rules) { rules.add_before_commit(rule_
 
 void price_plan::verify(const db::commit_event& ev)
 {
-    const auto text_of = [](const db::row_image& r, const char* field) {
-        const xbase::value& v = r.get(QString::fromLatin1(field));
-        return v.is_text() ? v.text() : QString();
-    };
     for (const db::written_row& w : ev.rows) {
-        if (w.table != u"c_code" || !w.new_row || text_of(*w.new_row, "field").trimmed() != u"priceprod")
+        if (w.table != u"c_code" || !w.new_row || w.new_row->text("field").trimmed() != u"priceprod")
             continue;
-        const QString control = text_of(*w.new_row, "control");
+        const QString control = w.new_row->text("control");
         if (!control.startsWith(u"*BR"))
             continue;
         QString condition, why;
         if (!board_condition(control.mid(15), condition, &why))
-            throw db::error(db::errc::refused, QStringLiteral("c_code"), text_of(*w.new_row, "code"),
+            throw db::error(db::errc::refused, QStringLiteral("c_code"), w.new_row->text("code"),
                             QStringLiteral("the board-row condition of price row %1 is not taken: %2")
-                                .arg(text_of(*w.new_row, "code").trimmed(), why));
+                                .arg(w.new_row->text("code").trimmed(), why));
     }
 }
 

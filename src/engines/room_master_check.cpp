@@ -10,12 +10,6 @@
 
 namespace engines {
 
-QString room_master_check::text_of(const db::row_image& r, const char* field)
-{
-    const xbase::value& v = r.get(QString::fromLatin1(field));
-    return v.is_text() ? v.text() : QString();
-}
-
 QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
     return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), org, firm, room);
@@ -53,15 +47,15 @@ void room_master_check::verify(const db::commit_event& ev)
         if (w.table == u"s_room" && w.old_row) {
             const db::row_image& o = *w.old_row;
             const bool removed = !w.new_row;
-            const bool retyped = w.new_row && text_of(*w.new_row, "rtype") != text_of(o, "rtype");
-            const bool renamed = w.new_row && text_of(*w.new_row, "room") != text_of(o, "room");
+            const bool retyped = w.new_row && w.new_row->text("rtype") != o.text("rtype");
+            const bool renamed = w.new_row && w.new_row->text("room") != o.text("room");
             if (removed || retyped || renamed)
-                guarded.emplace(text_of(o, "org"), text_of(o, "firm"), text_of(o, "room"));
+                guarded.emplace(o.text("org"), o.text("firm"), o.text("room"));
         } else if (w.table == u"s_closed" && w.new_row) {
             const xbase::date from = w.new_row->get(QStringLiteral("dfrom")).as_date();
             const xbase::date to = w.new_row->get(QStringLiteral("dto")).as_date();
             if (!to.empty() && to < from)
-                throw db::error(db::errc::refused, QStringLiteral("s_closed"), text_of(*w.new_row, "org") + text_of(*w.new_row, "firm"),
+                throw db::error(db::errc::refused, QStringLiteral("s_closed"), w.new_row->text("org") + w.new_row->text("firm"),
                                 QStringLiteral("the closing period ends on %1, before it starts on %2")
                                     .arg(xbase::dtoc(to), xbase::dtoc(from)));
         }

@@ -29,8 +29,6 @@ public:
     // (room bookings by room, conference-room bookings by conference room).
     static QString booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
                              const QString& firm, const QString& code);
-    // The field's text in a written row, empty when it holds no text.
-    static QString text_of(const db::row_image& r, const char* field);
 };
 
 }  // namespace engines

@@ -2,6 +2,7 @@
 // spare beds, rooms booked but not shown, allotments held as reservations and the internet
 // allotments spread over their room lists, day by day in the order of the day rows.
 #include "engines/room_matrix.h"
+#include "engines/keyed_reads.h"
 #include "engines/plan_colours.h"
 
 #include <algorithm>
@@ -951,21 +952,12 @@ void room_matrix::plan_period::by_ident(const QString& select, const std::functi
         return;
     }
     constexpr size_t chunk = 400;
-    for (size_t i = 0; i < fresh.size(); i += chunk) {
-        const size_t n = std::min(chunk, fresh.size() - i);
-        QString marks;
-        std::vector<value> params{org, firm};
-        for (size_t k = 0; k < n; ++k) {
-            marks += k ? QStringLiteral(", ?") : QStringLiteral("?");
-            params.emplace_back(fresh[i + k]);
-        }
-        ++m.statements_;
-        m.s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (") + marks + u')', params,
-                       [&](const std::vector<value>& r) {
-                           take(r);
-                           return true;
-                       });
-    }
+    m.statements_ += int((fresh.size() + chunk - 1) / chunk);
+    read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
+                 [&](const std::vector<value>& r) {
+                     take(r);
+                     return true;
+                 });
 }
 
 void room_matrix::plan_period::read_reservations()

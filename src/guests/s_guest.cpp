@@ -10,13 +10,13 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/list_print.h"
-#include "framework/forms/cell_column.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/select_column.h"
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
@@ -208,16 +208,7 @@ void s_guest::build_list(forms::form_builder& build)
 
 void s_guest::list_columns(guest_list& guests)
 {
-    // the select button of every row presses the paste button while that is enabled
-    auto& select = guests.add_column<forms::cell_column>(QStringLiteral("Column1"), QString(), 24);
-    select.header = QStringLiteral("cmdsel");
-    auto& cmdsel = select.add_cell<nelvcmdbutton>(QStringLiteral("cmdsel"));
-    cmdsel.setFocusPolicy(Qt::NoFocus);
-    connect(&cmdsel, &QPushButton::clicked, this, [this] {
-        if (QPushButton* b = bar ? bar->button(QStringLiteral("cmd1")) : nullptr; b && b->isEnabled())
-            b->click();
-    });
-    on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
+    forms::add_select_column(*this, guests);
     struct column {
         const char* field;
         const char* tag;

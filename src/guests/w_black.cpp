@@ -19,7 +19,6 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 namespace guests {
@@ -97,28 +96,6 @@ guest_exchange w_black::exchange() const
 }
 
 void w_black::missing_files() { forms::messages::tell(nelv1, QStringLiteral("msgbox06"), forms::notice_icon::critical, this); }
-
-namespace {
-
-// The package is a file; the forms open their tables in their own session, which on an
-// installation kept on the database server opens no file beside its schemas. Export and
-// import work there (each opens the package in a session of its own); the two views do not.
-bool refused_on_server(w_black& w, const guest_exchange& x)
-{
-    const db::store_settings ss = db::store_settings::read(w.installation()->root());
-    if (!ss.server)
-        return false;
-    forms::messages::tell(w.windowTitle(),
-                          QStringLiteral("The package of the exchange directory is a file (%1). New, Add and Import work with it, "
-                                         "but while this installation keeps its data in the database %2 on the server %3 the "
-                                         "blacklist and guest forms cannot open it. Look at the package on an installation "
-                                         "that keeps its data in files.")
-                              .arg(QDir::toNativeSeparators(x.file()), ss.database, ss.server_name()),
-                          forms::notice_icon::critical, &w, w.form_name());
-    return true;
-}
-
-}  // namespace
 
 // A directory that cannot hold a package is named in words.
 bool w_black::usable(const guest_exchange& x)
@@ -207,8 +184,8 @@ bool w_black::import_click()
     return true;
 }
 
-// A view of the package: the directory usable, holding a package, and the installation on
-// files.
+// A view of the package: the directory usable and holding a package (beside an
+// installation on the server the forms open the file in a side session of their own).
 bool w_black::viewable(const guest_exchange& x)
 {
     if (!usable(x))
@@ -217,7 +194,7 @@ bool w_black::viewable(const guest_exchange& x)
         missing_files();
         return false;
     }
-    return !refused_on_server(*this, x);
+    return true;
 }
 
 nelvform* w_black::view_blacklist()

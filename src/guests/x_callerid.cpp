@@ -170,18 +170,7 @@ void x_callerid::device_start()
         for (int i = 0; i < names.size(); ++i)
             i_device->addItem(device_number(i + 1) + u' ' + names[i], device_number(i + 1));
         // the user's stored device, else the workstation's
-        QString stored;
-        session().read_rows(QStringLiteral("SELECT field, code, control FROM c_code WHERE pool = ' ' AND form = 'x_callerid' "
-                                           "AND field IN ('deviceuser', 'devicepos')"),
-                            {}, [&](const std::vector<xbase::value>& r) {
-                                const QString field = r[0].text().trimmed(), code = r[1].text().trimmed();
-                                if (field == u"deviceuser" && code == framework::g().user.g_user.trimmed())
-                                    stored = r[2].text().left(3);
-                                else if (field == u"devicepos" && stored.isEmpty() && !code.isEmpty()
-                                         && code == framework::g().run.g_pos.trimmed())
-                                    stored = r[2].text().left(3);
-                                return true;
-                            });
+        const QString stored = stored_device(session(), framework::g().user.g_user.trimmed(), framework::g().run.g_pos.trimmed());
         i_device->setCurrentIndex(stored.isEmpty() ? -1 : i_device->findData(xbase::padl(stored.trimmed(), 3)));
     }
     i_device->setEnabled(choice_on_ && l);
@@ -215,48 +204,15 @@ bool x_callerid::store_default(bool for_user)
     const int at = i_device->currentIndex();
     if (at < 0)
         return false;
-    const QString field = for_user ? QStringLiteral("deviceuser") : QStringLiteral("devicepos");
     const QString code = for_user ? framework::g().user.g_user.trimmed() : framework::g().run.g_pos.trimmed();
     const QString device = i_device->itemData(at).toString();
-    const QString user = framework::g().user.g_user;
-    const xbase::value now(os::clock::now_value());
-    const std::vector<xbase::value> key{xbase::value(QStringLiteral("x_callerid")), xbase::value(field), xbase::value(code)};
-    bool exists = false;
-    session().read_rows(QStringLiteral("SELECT COUNT(*) FROM c_code WHERE pool = ' ' AND form = ? AND field = ? AND code = ?"), key,
-                        [&](const std::vector<xbase::value>& r) {
-                            exists = r[0].number().to_int() > 0;
-                            return false;
-                        });
-    try {
-        if (exists) {
-            session().execute(QStringLiteral("UPDATE c_code SET control = ?, cdate = ?, user = ? WHERE pool = ' ' AND form = ? AND "
-                                             "field = ? AND code = ?"),
-                              {xbase::value(device), now, xbase::value(user), key[0], key[1], key[2]});
-            return true;
-        }
-    } catch (const std::exception&) {
-        msgbox(QStringLiteral("msgbox07"));
-        return false;
+    switch (store_default_device(session(), for_user, code, device, framework::g().user.g_user)) {
+    case device_stored::stored: return true;
+    case device_stored::not_updated: msgbox(QStringLiteral("msgbox07")); return false;
+    case device_stored::not_added: msgbox(QStringLiteral("msgbox08")); return false;
+    case device_stored::descriptions_not_added: msgbox(QStringLiteral("msgbox09")); return false;
     }
-    try {
-        session().execute(QStringLiteral("INSERT INTO c_code (pool, form, field, code, control, wdate, user) VALUES (' ', ?, ?, ?, ?, ?, ?)"),
-                          {key[0], key[1], key[2], xbase::value(device), now, xbase::value(user)});
-    } catch (const std::exception&) {
-        msgbox(QStringLiteral("msgbox08"));
-        return false;
-    }
-    const QString text = for_user ? QStringLiteral("Default device for user") : QStringLiteral("Default device for POS");
-    try {
-        for (const auto& [language, cnt] : {std::pair{QStringLiteral("D "), 0}, std::pair{QStringLiteral("E "), 1}})
-            session().execute(QStringLiteral("INSERT INTO c_code_d (pool, form, field, code, language, descript, cnt, wdate, user) "
-                                             "VALUES (' ', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              {key[0], key[1], key[2], xbase::value(language), xbase::value(text), xbase::value(cnt), now,
-                               xbase::value(user)});
-    } catch (const std::exception&) {
-        msgbox(QStringLiteral("msgbox09"));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 QString x_callerid::guest_house() const
@@ -305,13 +261,7 @@ bool x_callerid::open_guest(const found_guest& g, int page, int shown)
 
 bool x_callerid::open_stay(const found_guest& g, int page, bool beside_guest_form, int shown)
 {
-    std::vector<stay_row> rows;
-    session().read_rows(QStringLiteral("SELECT orgc, firmc, ident, position, arrival FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
-                        {xbase::value(g.org), xbase::value(g.firm), xbase::value(g.guest)}, [&](const std::vector<xbase::value>& r) {
-                            rows.push_back({r[0].text() + r[1].text(), r[2].text(), int(r[3].number().to_int()),
-                                            r[4].is_date() ? r[4].as_date() : r[4].is_null() ? xbase::date() : r[4].as_datetime().to_date()});
-                            return true;
-                        });
+    const std::vector<stay_row> rows = stays_of(session(), g);
     const std::optional<stay_row> stay = choose_stay(rows, os::clock::today(), stay_houses());
     if (!stay)
         return false;

@@ -4,9 +4,8 @@
 #include <QMimeData>
 
 #include "framework/forms/article_drag.h"
-#include "framework/forms/form_object.h"
-#include "framework/forms/form_registry.h"
 #include "framework/forms/grid_view.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
@@ -95,19 +94,11 @@ QString article_key::name_in(const forms::grid_view& list, int row)
 
 void article_key::find()
 {
-    if (picker) {
-        picker->bring_to_front();
-        return;
-    }
-    const xbase::value args[] = {xbase::value(form_.corg), xbase::value(form_.cfirm), xbase::value(s("i_article")),
-                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(s("s_article"), args);
-    if (!f)
-        return;
-    picker = f;
-    f->show_form();
-    f->bring_to_front();
+    const auto args = forms::kept_picker::args_for(form_.corg, form_.cfirm, s("i_article"), form_);
+    forms::kept_picker::open(*cmdfind, form_, s("s_article"), args);
 }
+
+nelvform* article_key::picker() const { return cmdfind ? forms::kept_picker::kept(*cmdfind) : nullptr; }
 
 bool article_key::may_drop(const QString& house) const
 {

@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 
 #include "framework/forms/form_builder.h"
 
@@ -51,7 +50,7 @@ public:
     nelvtextbox* input = nullptr;     // i_article
     nelvdescript* name = nullptr;     // d_article
     QPushButton* cmdfind = nullptr;
-    QPointer<nelvform> picker;        // the open article picker
+    nelvform* picker() const;         // the open article picker (cmdfind keeps it)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

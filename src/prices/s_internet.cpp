@@ -13,6 +13,7 @@
 
 #include "desk_api/reser_pool.h"
 #include "engines/channel_connections.h"
+#include "engines/guest_file.h"
 #include "framework/f_string.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
@@ -226,14 +227,7 @@ QString s_internet::guest_house() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return QStringLiteral("      ");
-    QString house;
-    const_cast<s_internet*>(this)->session().read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
-                                                       {c.get(QStringLiteral("org")), c.get(QStringLiteral("firm"))},
-                                                       [&](const std::vector<value>& r) {
-                                                           house = r[0].text() + r[1].text();
-                                                           return false;
-                                                       });
-    return house.trimmed().isEmpty() ? c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) : xbase::padr(house, 6);
+    return engines::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
 }
 
 void s_internet::load()
@@ -297,14 +291,8 @@ QStringList s_internet::template_entries() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return out;
-    const_cast<s_internet*>(this)->session().read_rows(
-        QStringLiteral("SELECT descript FROM s_roompa WHERE org = ? AND firm = ? ORDER BY descript"),
-        {c.get(QStringLiteral("org")), c.get(QStringLiteral("firm"))}, [&](const std::vector<value>& r) {
-            const QString d = xbase::rtrim(r[0].text());
-            if (!d.startsWith(QLatin1String("#SYSTEM#")))
-                out << d;
-            return true;
-        });
+    out = engines::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
+                                         c.text(QStringLiteral("firm")));
     if (!out.isEmpty())
         out.prepend(QString());
     return out;
@@ -325,21 +313,11 @@ void s_internet::show_guest()
     if (!d_name || !d_name3)
         return;
     db::cursor& c = conn();
-    QString name, name3, city;
     const QString number = !c.eof() && !c.bof() ? c.text(QStringLiteral("guest")) : QString();
-    if (!number.trimmed().isEmpty()) {
-        const QString house = guest_house();
-        session().read_rows(QStringLiteral("SELECT name1, name2, name3, city FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                            {value(house.left(3)), value(house.mid(3, 3)), value(number)}, [&](const std::vector<value>& r) {
-                                name = xbase::alltrim(r[0].text()).isEmpty() ? xbase::alltrim(r[1].text()) : xbase::alltrim(r[0].text());
-                                name3 = xbase::alltrim(r[2].text());
-                                city = xbase::alltrim(r[3].text());
-                                return false;
-                            });
-    }
-    d_name->setText(name);
-    d_name->setToolTip(city);
-    d_name3->setText(name3);
+    const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
+    d_name->setText(g.name);
+    d_name->setToolTip(g.city);
+    d_name3->setText(g.name3);
 }
 
 void s_internet::show_colours()

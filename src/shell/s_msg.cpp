@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include "engines/user_messages.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
@@ -27,7 +28,6 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
-#include "shell/user_messages.h"
 
 namespace shell {
 

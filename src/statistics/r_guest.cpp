@@ -76,7 +76,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     const QString folder = framework::g().run.g_custom.trimmed();
     framework::g().run.g_custom.clear();  // the next form works on the installation again
     std::shared_ptr<db::installation> package;
-    if (!folder.isEmpty() && engines::param_package::editor_refusal(*installation(), folder).isEmpty())
+    if (!folder.isEmpty())
         package = engines::param_package(folder, installation()).edit_store();
     if (package) {
         package_folder = folder;

@@ -17,7 +17,6 @@
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
-#include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
@@ -240,19 +239,14 @@ private slots:
         supplier(d.h, s("5"));
         d.ready();
         QTemporaryDir folder;
-        if (!test_store::on_server())
-            engines::param_package(folder.path(), d.h.installation(), {})
-                .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
-                             d.h.session());
+        engines::param_package(folder.path(), d.h.installation(), {})
+            .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+                         d.h.session());
         framework::g().run.g_custom = folder.path();
         accounting::s_suppli f;
         f.start();
         QCOMPARE(f.form_name(), s("s_suppli_c"));
         QVERIFY(framework::g().run.g_custom.isEmpty());
-        if (test_store::on_server()) {
-            QVERIFY(!f.package_refused().isEmpty());  // a package is a file: refused beside a server
-            return;
-        }
         QVERIFY2(f.package_refused().isEmpty(), qPrintable(f.package_refused()));
         QCOMPARE(f.corg + f.cfirm, s("      "));
         db::cursor& c = *f.cursor(s("s_suppli"));

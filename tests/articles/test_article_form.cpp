@@ -15,7 +15,6 @@
 #include "articles/s_article.h"
 #include "framework/forms/form_registry.h"
 #include "fixtures/house_fixture.h"
-#include "fixtures/test_store.h"
 #include "framework/forms/article_drag.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
@@ -75,6 +74,28 @@ forms::form_control& control(QWidget& f, const char* name)
     return *c;
 }
 
+// The codes a code box offers, in its order (the blank entry left out).
+QStringList listed(const QComboBox& box)
+{
+    QStringList out;
+    for (int i = 0; i < box.count(); ++i)
+        if (!box.itemText(i).trimmed().isEmpty())
+            out << box.itemText(i).trimmed();
+    return out;
+}
+
+// The form editing the article of `key` (house and number, as the key order has them).
+bool edit_article(s_article& f, const QString& key)
+{
+    db::cursor& c = *f.cursor(s("s_article"));
+    if (!c.seek(key))
+        return false;
+    f.bar->navrefresh();
+    f.bar->cmdedit_click();
+    f.refresh_form();
+    return f.bar->editmode();
+}
+
 // A form in edit mode that takes an article into its box i_article.
 class stand_in : public nelvform {
 public:
@@ -100,6 +121,7 @@ private slots:
     void typed_days_of_the_price_grid();
     void payment_part_and_length_rule();
     void revenue_accounts_marked_for_articles();
+    void account_box_follows_the_payment_flag();
     void breakdown_at_the_calculation_date();
     void missing_component_stops_the_save();
     void deletion_takes_prices_and_aliases();
@@ -288,18 +310,11 @@ void test_article_form::revenue_accounts_marked_for_articles()
     QVERIFY(f->ac_check);
     QCOMPARE(f->ac_order, s("2"));
     db::cursor& c = *f->cursor(s("s_article"));
-    QVERIFY(c.seek(s("001001BAR     ")));
-    f->bar->navrefresh();
-    f->bar->cmdedit_click();
-    f->refresh_form();
+    QVERIFY(edit_article(*f, s("001001BAR     ")));
     // only the marked accounts, by description
     auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
     QVERIFY(box);
-    QStringList listed;
-    for (int i = 0; i < box->count(); ++i)
-        if (!box->itemText(i).trimmed().isEmpty())
-            listed << box->itemText(i).trimmed();
-    QCOMPARE(listed, (QStringList{s("8000"), s("4000")}));
+    QCOMPARE(listed(*box), (QStringList{s("8000"), s("4000")}));
     // the unmarked account stored before fails the mark rule
     f->bar->cmdadd_click();
     QVERIFY(f->bar->editmode());
@@ -320,6 +335,34 @@ void test_article_form::revenue_accounts_marked_for_articles()
     f->bar->cmdadd_click();
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
     QVERIFY(!f->nelv1.field_in_error(s("i_account_j3")));
+}
+
+// The account box offers the revenue accounts alone to a sale article and every account to
+// a payment type, as the flag is switched while editing, either way.
+void test_article_form::account_box_follows_the_payment_flag()
+{
+    answers a;
+    h->code(s("account_j"), s("8000"), s("AR"), s("Accommodation"));
+    h->code(s("account_j"), s("1410"), QString(), s("Open credit"));
+    h->article(s("BAR"), {{s("account_j"), s("8000")}});
+    auto f = open_form();
+    QVERIFY(f->ac_check);
+    QVERIFY(edit_article(*f, s("001001BAR     ")));
+    auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
+    QVERIFY(box);
+    struct step {
+        const char* payment;
+        QStringList offered;
+    };
+    const step steps[] = {{"N", {s("8000")}}, {"Y", {s("1410"), s("8000")}}, {"N", {s("8000")}}, {"Y", {s("1410"), s("8000")}}};
+    for (const step& st : steps) {
+        QVERIFY(forms::input(control(*f, "i_st_payment"), xbase::value(s(st.payment))));
+        QStringList offered = listed(*box);
+        offered.sort();
+        QCOMPARE(offered, st.offered);
+        QCOMPARE(box->currentText().trimmed(), s("8000"));  // the account shown stays
+    }
+    f->bar->cmdedit_click(true);  // undo
 }
 
 void test_article_form::breakdown_at_the_calculation_date()
@@ -485,18 +528,6 @@ void test_article_form::package_editor_on_a_package_folder()
     QVERIFY(framework::g().run.g_custom.isEmpty());
     QCOMPARE(f->form_name(), s("s_article_c"));
     QVERIFY(f->package_mode());
-    if (test_store::on_server()) {
-        // a package is a file: on a database server the editor refuses and closes
-        QVERIFY(f->package_refused());
-        const QString told = a.told.join(u'\n');
-        QVERIFY2(told.contains(QLatin1String("Nelv - Data Environment")) && told.contains(QLatin1String("is a file"))
-                     && told.contains(QDir::toNativeSeparators(folder.path())),
-                 qPrintable(told));
-        // and nothing of the package was made in the folder
-        QVERIFY(!QFile::exists(QDir(folder.path()).filePath(s("hqpar.db"))));
-        delete f;
-        return;
-    }
     QCOMPARE(f->corg + f->cfirm, s("      "));
     // its texts are those of the package editor's form key
     QVERIFY2(f->caption().contains(QLatin1String("parameter package")), qPrintable(f->caption()));

@@ -90,6 +90,23 @@ struct package_reader {
 
 // The source house 001/001 with rows of every kind, some in the window (June 2030), some
 // before it, and rows of the neighbour house 001/002 that never go into its package.
+// Another desk's article and its price, saved after the package's window opened.
+void write_late(db::session& other)
+{
+    db::cursor& a = other.open(QStringLiteral("s_article"));
+    a.append();
+    for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"artd1", "Saved elsewhere"},
+                                 {"wdate", stamp(2030, 6, 25)}}))
+        a.replace(f, v);
+    a.save();
+    db::cursor& p = other.open(QStringLiteral("s_pricelist"));
+    p.append();
+    for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"pricedate", ymd(2030, 6, 1)},
+                                 {"pricea", fixtures::dec("4.5")}, {"wdate", stamp(2030, 6, 25)}}))
+        p.replace(f, v);
+    p.save();
+}
+
 struct source_house {
     house_fixture h;
     QTemporaryDir pack;
@@ -428,15 +445,19 @@ private slots:
     {
         QTest::addColumn<bool>("cursor_held");
         QTest::addColumn<bool>("exported_before");
-        QTest::newRow("fresh session") << false << false;
-        QTest::newRow("a form's cursors open on the tables") << true << false;
-        QTest::newRow("after an earlier export") << false << true;
-        QTest::newRow("both") << true << true;
+        QTest::addColumn<bool>("other_process");
+        QTest::newRow("fresh session") << false << false << false;
+        QTest::newRow("a form's cursors open on the tables") << true << false << false;
+        QTest::newRow("after an earlier export") << false << true << false;
+        QTest::newRow("both") << true << true << false;
+        QTest::newRow("written by another process") << false << false << true;
+        QTest::newRow("another process, cursors held, exported before") << true << true << true;
     }
     void export_reads_what_another_desk_committed()
     {
         QFETCH(bool, cursor_held);
         QFETCH(bool, exported_before);
+        QFETCH(bool, other_process);
         source_house src;
         db::session& live = src.h.session();
         if (cursor_held)
@@ -448,20 +469,19 @@ private slots:
             }
         if (exported_before)
             src.export_june(true);
-        {
+        if (other_process) {
+            const QString go = src.h.root() + QStringLiteral("/go");
+            fixtures::workstations ws(go);
+            QVERIFY(ws.start({src.h.root(), QStringLiteral("write-late"), go}));
+            QVERIFY(ws.ready());
+            ws.go();
+            for (const auto& [exit_code, lines] : ws.finish()) {
+                QCOMPARE(exit_code, 0);
+                QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("ok"));
+            }
+        } else {
             db::session other(src.h.installation());
-            db::cursor& a = other.open(QStringLiteral("s_article"));
-            a.append();
-            for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"artd1", "Saved elsewhere"},
-                                         {"wdate", stamp(2030, 6, 25)}}))
-                a.replace(f, v);
-            a.save();
-            db::cursor& p = other.open(QStringLiteral("s_pricelist"));
-            p.append();
-            for (const auto& [f, v] : r({{"org", "001"}, {"firm", "001"}, {"article", "LATE"}, {"pricedate", ymd(2030, 6, 1)},
-                                         {"pricea", fixtures::dec("4.5")}, {"wdate", stamp(2030, 6, 25)}}))
-                p.replace(f, v);
-            p.save();
+            write_late(other);
         }
         const param_package::counts done = src.export_june(true);
         QCOMPARE(done.rows, (std::array<long long, 4>{3, 2, 1, 2}));
@@ -497,6 +517,24 @@ private slots:
 
 namespace {
 
+// The desk of another process that saves the late article (write_late) once let go.
+int writing_desk(const QString& root, const QString& go)
+{
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session s(inst);
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    try {
+        write_late(s);
+    } catch (const db::error& e) {
+        out << "error " << e.message() << Qt::endl;
+        return 1;
+    }
+    out << "ok" << Qt::endl;
+    return 0;
+}
+
 int importing_desk(const QString& root, const QString& folder, const QString& go)
 {
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
@@ -521,6 +559,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && QByteArray(argv[1]) == "helper") {
         QCoreApplication app(argc, argv);
+        if (QByteArray(argv[3]) == "write-late")
+            return writing_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[4]));
         return importing_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
     QCoreApplication app(argc, argv);

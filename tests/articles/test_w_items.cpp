@@ -12,7 +12,6 @@
 #include "articles/articles_forms.h"
 #include "articles/w_items.h"
 #include "fixtures/form_desk.h"
-#include "fixtures/test_store.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
@@ -210,17 +209,6 @@ private slots:
         QVERIFY(seen.isEmpty());
         f->cmdnew_click();
         std::unique_ptr<nelvform> editor(f->cmd_editor_click(param_package::suppliers));
-        if (test_store::on_server()) {
-            // the package is a file, which no editor opens beside data on the server: the
-            // button says so before any editor loads, and leaves nothing in g_custom
-            QVERIFY(!editor);
-            QVERIFY(seen.isEmpty());
-            QVERIFY(framework::g().run.g_custom.isEmpty());
-            QVERIFY2(d.told.last().contains(QLatin1String("is a file")) && d.told.last().contains(QLatin1String("New, Add and Import")),
-                     qPrintable(d.told.last()));
-            forms::form_registry::remove(QStringLiteral("s_suppli"));
-            return;
-        }
         QVERIFY(editor);
         QCOMPARE(seen, QDir::cleanPath(d.pack.path()));
         QVERIFY(framework::g().run.g_custom.isEmpty());

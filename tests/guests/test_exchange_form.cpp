@@ -11,7 +11,6 @@
 
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
-#include "fixtures/test_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -108,27 +107,20 @@ private slots:
         d.told.clear();
         d.h.raw_sql(s("hqvar"), s("DELETE FROM s_blacklist WHERE blackident LIKE 'E3%'"));
 
-        if (test_store::on_server()) {
-            // the views cannot open the package's file beside the server's schemas: said so
-            QVERIFY(!w->view_blacklist());
-            QVERIFY2(d.told.value(0).contains(s("cannot open it")), qPrintable(d.told.value(0)));
-            d.told.clear();
-        } else {
-            // the blacklist form on the package lists only what was sent
-            std::unique_ptr<nelvform> list(w->view_blacklist());
-            QVERIFY2(list, qPrintable(d.told.join(u'|')));
-            QCOMPARE(list->form_name(), s("s_black_c"));
-            db::cursor& rows = list->session().at(s("s_blacklist"));
-            QStringList idents;
-            for (bool ok = rows.go_top(); ok && !rows.eof(); ok = rows.skip(1))
-                idents << rows.text(s("blackident")).trimmed();
-            QCOMPARE(idents, QStringList{s("E1")});
-            list.reset();
-            std::unique_ptr<nelvform> guests_form(w->view_guests());
-            QVERIFY(guests_form);
-            QCOMPARE(guests_form->form_name(), s("s_guest_c"));
-            guests_form.reset();
-        }
+        // the blacklist form on the package lists only what was sent
+        std::unique_ptr<nelvform> list(w->view_blacklist());
+        QVERIFY2(list, qPrintable(d.told.join(u'|')));
+        QCOMPARE(list->form_name(), s("s_black_c"));
+        db::cursor& rows = list->session().at(s("s_blacklist"));
+        QStringList idents;
+        for (bool ok = rows.go_top(); ok && !rows.eof(); ok = rows.skip(1))
+            idents << rows.text(s("blackident")).trimmed();
+        QCOMPARE(idents, QStringList{s("E1")});
+        list.reset();
+        std::unique_ptr<nelvform> guests_form(w->view_guests());
+        QVERIFY(guests_form);
+        QCOMPARE(guests_form->form_name(), s("s_guest_c"));
+        guests_form.reset();
         QVERIFY(framework::g().run.g_custom.isEmpty());
 
         // Import asks with the counts; declined, nothing is read

@@ -17,7 +17,6 @@
 #include "engines/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "guest_test_support.h"
-#include "fixtures/test_store.h"
 #include "framework/forms/cell_column.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/guest_drag.h"
@@ -352,17 +351,6 @@ void test_guest_list::exchange_directory()
                                            {QStringLiteral("anumber"), QStringLiteral("1")}});
     QTemporaryDir dir;
     framework::g().run.g_custom = dir.path();
-    if (test_store::on_server()) {
-        // a directory's file is not opened beside a guest file on the server: the form
-        // says so, reaches neither and closes
-        auto f = open_form();
-        QVERIFY(f->exchange_mode());
-        QVERIFY(framework::g().run.g_custom.isEmpty());
-        QVERIFY(a.told.last().startsWith(QStringLiteral("Nelv - Data Environment|")));
-        QVERIFY(f->cursor(QStringLiteral("s_guest"))->eof());
-        QVERIFY(mirror->asked.isEmpty());
-        return;
-    }
     const QString live_guests = stored(*h, QStringLiteral("SELECT COUNT(*) FROM s_guest"));
     {
         auto f = open_form();

@@ -20,7 +20,6 @@
 #include "articles/s_article.h"
 #include "engines/dated_values.h"
 #include "engines/param_package.h"
-#include "fixtures/test_store.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/child_rows_grid.h"
@@ -210,11 +209,11 @@ void test_price_forms::find_opens_one_picker()
     f.start();
     f.bar->cmdadd_click();
     f.article->find();
-    QPointer<nelvform> first = f.article->picker;
+    QPointer<nelvform> first = f.article->picker();
     QVERIFY(first);
     QCOMPARE(first->form_name(), s("s_article"));
     f.article->find();
-    QCOMPARE(f.article->picker.data(), first.data());  // brought back, not opened again
+    QCOMPARE(f.article->picker(), first.data());  // brought back, not opened again
     delete first.data();
     f.bar->cmdedit_click(true);
 }
@@ -243,9 +242,8 @@ void test_price_forms::package_prices_under_the_blank_house()
     QTemporaryDir folder;
     h->insert(s("s_pricelist"), {{s("article"), s("BREAKF")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("5.00")},
                                  {s("pricec"), s("EUR ")}});
-    if (!test_store::on_server())
-        engines::param_package(folder.path(), h->installation(), {})
-            .export_rows(true, h->org(), h->firm(), {{}, ymd(2100, 1, 1)}, {true, true, false, false}, h->session());
+    engines::param_package(folder.path(), h->installation(), {})
+        .export_rows(true, h->org(), h->firm(), {{}, ymd(2100, 1, 1)}, {true, true, false, false}, h->session());
     // as the parameter package form opens it: by name, while g_custom names the folder
     framework::g().run.g_custom = folder.path();
     std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_price"), {}));
@@ -253,11 +251,6 @@ void test_price_forms::package_prices_under_the_blank_house()
     QVERIFY(f);
     QCOMPARE(f->form_name(), s("s_price_c"));
     QVERIFY(framework::g().run.g_custom.isEmpty());
-    if (test_store::on_server()) {
-        // a package is a file: on a database server the editor refuses and closes
-        QVERIFY(!f->package_refused().isEmpty());
-        return;
-    }
     QVERIFY2(f->package_refused().isEmpty(), qPrintable(f->package_refused()));
     QCOMPARE(f->corg + f->cfirm, s("      "));
     // it stands on a blank house row that lies in memory only

@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "engines/user_messages.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelveditbox.h"
 #include "framework/nelv.h"
 #include "platform/report/layout.h"
 #include "shell/m_designer.h"
 #include "shell/s_msg.h"
-#include "shell/user_messages.h"
 #include "shell_fixture.h"
 
 int main(int argc, char** argv)

@@ -4,11 +4,11 @@
 #include <QComboBox>
 #include <QtTest>
 
+#include "engines/user_messages.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelveditbox.h"
 #include "shell/s_msg.h"
-#include "shell/user_messages.h"
 #include "shell_fixture.h"
 
 using shell::s_msg;

@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "data/schema_loader.h"
+#include "engines/user_messages.h"
 #include "fixtures/workstations.h"
 #include "framework/nelv.h"
-#include "shell/user_messages.h"
 #include "shell_fixture.h"
 
 using shell::user_messages;

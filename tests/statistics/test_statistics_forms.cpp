@@ -429,8 +429,6 @@ void test_statistics_forms::r_guest_layout_output()
 void test_statistics_forms::r_guest_on_a_package()
 {
     desk d;
-    if (!engines::param_package::editor_refusal(*d.h.installation(), d.h.root()).isEmpty())
-        QSKIP("an editor opens no package file beside a server installation");
     d.definition("LIVE", "15", "12");
     QTemporaryDir pack;
     engines::param_package p(pack.path(), d.h.installation(), {});

@@ -5,8 +5,8 @@
 
 #include "desk_api/guest_operations.h"
 #include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
@@ -34,7 +34,7 @@ void wire(QPushButton& button, std::function<void()> click, std::function<void()
     });
 }
 
-nelvform* kept(const QPushButton& button) { return qobject_cast<nelvform*>(button.property("prop1").value<QObject*>()); }
+nelvform* kept(const QPushButton& button) { return forms::kept_picker::kept(button); }
 
 bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, const QString& field, forms::form_control& box,
                   QPushButton& button, nelvform& caller)
@@ -76,39 +76,11 @@ bool editing(const nelvform& f)
 
 nelvform* open(QPushButton& button, nelvform& caller, const QString& box)
 {
-    if (nelvform* f = kept(button)) {
-        f->bring_to_front();
-        return f;
-    }
-    const xbase::value args[] = {xbase::value(caller.corgc()), xbase::value(caller.cfirmc()), xbase::value(box),
-                                 xbase::value::of_object(forms::form_object::make(&caller, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(guest_form, args);
-    if (!f)
-        return nullptr;
-    button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
-    // a picker closes itself after its take-over: the button forgets it then
-    QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
-    if (caller.modal) {
-        // over a modal dialog only a window of the dialog's own takes input
-        f->setParent(&caller, f->windowFlags() | Qt::Window);
-        f->show_form(nullptr);
-    } else {
-        f->show_form();
-    }
-    f->bring_to_front();
-    return f;
+    const auto args = forms::kept_picker::args_for(caller.corgc(), caller.cfirmc(), box, caller);
+    return forms::kept_picker::open(button, caller, guest_form, args);
 }
 
-void release(QPushButton& button)
-{
-    nelvform* f = kept(button);
-    if (!f)
-        return;
-    button.setProperty("prop1", QVariant());
-    f->pastemode = false;
-    if (nelvbtns* bar = bar_of(*f))
-        bar->buttonrefresh();
-}
+void release(QPushButton& button) { forms::kept_picker::release(button, forms::kept_picker::on_release::stay_open); }
 
 nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box)
 {

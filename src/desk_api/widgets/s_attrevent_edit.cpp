@@ -11,9 +11,9 @@
 #include "engines/attract_events.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/form_builder.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/hooked.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -126,14 +126,9 @@ bool s_attrevent_edit::editable() const { return !host_editing || host_editing()
 QStringList s_attrevent_edit::offered_codes() const
 {
     QStringList codes;
-    form_.session().read_rows(QStringLiteral("SELECT attract FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
-                                             "ORDER BY attract"),
-                              {xbase::value(xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3)),
-                               xbase::value(xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3))},
-                              [&](const std::vector<xbase::value>& v) {
-                                  codes << v[0].text().trimmed();
-                                  return true;
-                              });
+    for (const attractions::offered_attraction& a :
+         attractions::offered_attractions(form_.session(), aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm))
+        codes << a.code;
     return codes;
 }
 
@@ -145,13 +140,8 @@ void s_attrevent_edit::fill_attractions()
     listed_house_ = house;
     const QString shown = i_attract->currentText();
     i_attract->clear_list();
-    form_.session().read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
-                                             "ORDER BY attract"),
-                              {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))}, [&](const std::vector<xbase::value>& v) {
-                                  const QString code = v[0].text().trimmed(), name = v[1].text().trimmed();
-                                  i_attract->addItem(code + QStringLiteral("  ") + name, QStringList{code, name});
-                                  return true;
-                              });
+    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), house.left(3), house.mid(3, 3)))
+        i_attract->addItem(a.code + QStringLiteral("  ") + a.name, QStringList{a.code, a.name});
     i_attract->set_value(xbase::value(shown));
 }
 
@@ -178,20 +168,9 @@ nelvform* s_attrevent_edit::open_picker()
 {
     if (!editable() || !i_attract->isEnabled())
         return nullptr;
-    if (picker) {
-        picker->bring_to_front();
-        return picker;
-    }
     const QString org = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3), firm = xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
-    const xbase::value args[] = {xbase::value(org), xbase::value(firm), xbase::value(i_attract->objectName()),
-                                 xbase::value::of_object(forms::form_object::make(&form_, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(QStringLiteral("s_attract"), args);
-    if (!f)
-        return nullptr;
-    picker = f;
-    f->show_form();
-    f->bring_to_front();
-    return f;
+    const auto args = forms::kept_picker::args_for(org, firm, i_attract->objectName(), form_);
+    return forms::kept_picker::open(*i_attradd, form_, QStringLiteral("s_attract"), args);
 }
 
 db::cursor& s_attrevent_edit::events() const { return form_.session().at(QStringLiteral("s_attrevent")); }
@@ -261,13 +240,9 @@ void s_attrevent_edit::refresh()
         QString pack;
         if (on && !e.text(QStringLiteral("pack")).trimmed().isEmpty()) {
             pack = e.text(QStringLiteral("pack")).trimmed();
-            form_.session().read_rows(QStringLiteral("SELECT descript FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
-                                      {xbase::value(e.text(QStringLiteral("org"))), xbase::value(e.text(QStringLiteral("firm"))),
-                                       xbase::value(e.text(QStringLiteral("pack")))},
-                                      [&](const std::vector<xbase::value>& v) {
-                                          pack += u' ' + v[0].text().trimmed();
-                                          return false;
-                                      });
+            if (const auto d = attractions::package_description(form_.session(), e.text(QStringLiteral("org")),
+                                                                e.text(QStringLiteral("firm")), e.text(QStringLiteral("pack"))))
+                pack += u' ' + *d;
         }
         d_pack->setText(pack);
     }

@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/xbase/date.h"
@@ -76,7 +75,6 @@ public:
     nelvcheckbox* i_lock = nullptr;
     QLabel *d_attract = nullptr, *d_groupsize = nullptr, *d_pack = nullptr, *d_regdate = nullptr, *imglock = nullptr, *imgunlock = nullptr;
     QPushButton *i_attradd = nullptr, *i_attrdel = nullptr, *i_attrcpy = nullptr, *i_attrnew = nullptr;
-    QPointer<nelvform> picker;
     bool eventnew = false, eventchange = false;
 
 private:

@@ -8,6 +8,7 @@
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "platform/expr/exposed_object.h"
@@ -69,7 +70,7 @@ xbase::value handle(nelvform& caller, target into)
 
 }  // namespace
 
-nelvform* kept(const QPushButton& button) { return qobject_cast<nelvform*>(button.property("prop1").value<QObject*>()); }
+nelvform* kept(const QPushButton& button) { return forms::kept_picker::kept(button); }
 
 void wire(QPushButton& button, nelvform& caller, const QString& box)
 {
@@ -99,37 +100,13 @@ nelvform* open(QPushButton& button, nelvform& caller, target into)
         return f;
     }
     const xbase::value args[] = {xbase::value(caller.corg), xbase::value(caller.cfirm), handle(caller, std::move(into))};
-    nelvform* f = forms::form_registry::make(library, args);
-    if (!f)
-        return nullptr;
+    nelvform* f = forms::kept_picker::open(button, caller, library, args);
     // a library closes itself after its paste: it goes then, and the button forgets it
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    button.setProperty("prop1", QVariant::fromValue<QObject*>(f));
-    QObject::connect(f, &QObject::destroyed, &button, [&button] { button.setProperty("prop1", QVariant()); });
-    if (caller.modal) {
-        // over a modal dialog (the quick reservation) only a window of the dialog's own takes input
-        f->setParent(&caller, f->windowFlags() | Qt::Window);
-        f->show_form(nullptr);
-    } else {
-        f->show_form();
-    }
-    f->bring_to_front();
+    if (f)
+        f->setAttribute(Qt::WA_DeleteOnClose);
     return f;
 }
 
-void release(QPushButton& button)
-{
-    nelvform* f = kept(button);
-    if (!f)
-        return;
-    button.setProperty("prop1", QVariant());
-    nelvbtns* bar = bar_of(*f);
-    if (!bar || !bar->editmode()) {
-        f->close();
-        return;
-    }
-    f->pastemode = false;
-    bar->buttonrefresh();
-}
+void release(QPushButton& button) { forms::kept_picker::release(button, forms::kept_picker::on_release::close_unless_editing); }
 
 }  // namespace desk_api::text_library

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/forms/code_paste.h"
 #include "platform/xbase/value.h"
 
 class QMdiArea;
@@ -38,6 +39,22 @@ public:
     {
         add_form(form, [](std::span<const xbase::value>) -> nelvform* {
             auto* f = new Form();
+            f->start();
+            return f;
+        });
+    }
+    // A form that is also the picker of another form's code input: made from the arguments
+    // (organisation, house, input name, calling form) as `code_paste::from_args` reads them
+    // (none: the form on the user's house) and started; a picker is gone when it closes.
+    template <class Form>
+    static void add_picker(const QString& form)
+    {
+        add_form(form, [](std::span<const xbase::value> args) -> nelvform* {
+            code_paste::opening o = code_paste::from_args(args);
+            const bool target = o.target != nullptr;
+            auto* f = new Form(std::move(o));
+            if (target)
+                f->setAttribute(Qt::WA_DeleteOnClose);
             f->start();
             return f;
         });

@@ -12,4 +12,10 @@ const xbase::value& row_image::get(const QString& field) const
     return values_[size_t(i)];
 }
 
+QString row_image::text(const char* field) const
+{
+    const xbase::value& v = get(QString::fromLatin1(field));
+    return v.is_text() ? v.text() : QString();
+}
+
 }  // namespace db

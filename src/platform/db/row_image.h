@@ -19,6 +19,9 @@ public:
     long long recno() const { return recno_; }  // 0 for a row not stored yet
     const xbase::value& get(int field) const { return values_[size_t(field)]; }
     const xbase::value& get(const QString& field) const;  // throws db::error(errc::not_found)
+    // The text of a text field as stored (padded), empty for a value of another kind; what
+    // the before-commit rules compare.
+    QString text(const char* field) const;
     const std::vector<xbase::value>& values() const { return values_; }
 
 private:

@@ -215,6 +215,7 @@ session::~session()
             d_->st->exec("ROLLBACK");
     } catch (...) {
     }
+    d_->close_sides();
     d_->cursors_changed();
     d_->cursors.clear();
     d_->cursors_changed();

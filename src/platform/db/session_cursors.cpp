@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/db/error.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/literal_memo.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/process_rules.h"
+#include "platform/db/store_settings.h"
 
 // The session's cursors: stored tables opened under an alias, found, selected and closed,
 // and the work cursors made from a template or a layout.
@@ -100,9 +105,56 @@ cursor& session::open(const QString& table, const QString& alias, buffering b) {
 
 cursor& session::open(const QString& table, const QString& alias, std::shared_ptr<const installation> from)
 {
+    if (d_->needs_side(*from)) {
+        const QString folded = (alias.isEmpty() ? table : alias).toLower();
+        if (find(folded))
+            throw error(errc::usage, folded, {}, QStringLiteral("the alias is in use"));
+        cursor& c = d_->side_for(from, opts_).open(table, folded, opts_.default_buffering);
+        d_->side_cursors.push_back(&c);
+        d_->cursors_changed();
+        d_->selected = &c;
+        return c;
+    }
     cursor& c = open_stored_as(table, alias, opts_.default_buffering, *from);
     d_->others.push_back(std::move(from));  // its schema outlives the cursor
     return c;
+}
+
+bool session::impl::needs_side(const installation& from) const
+{
+    return pg && &from != &self->inst() && !store_settings::read(from.root()).server;
+}
+
+session& session::impl::side_for(const std::shared_ptr<const installation>& from, const session_options& opts)
+{
+    for (side& sd : sides)
+        if (sd.inst == from)
+            return *sd.s;
+    side sd;
+    sd.inst = from;
+    sd.work = from->folder(QStringLiteral("hqvar")) + QStringLiteral("/work");
+    sd.had_work = QFileInfo(sd.work).isDir();
+    session_options o = opts;
+    // the file's rows are no rows of the installation: its rules read tables the file lacks
+    o.triggers = process_rules::none();
+    sd.s = std::make_unique<session>(from, o);
+    // a side begun inside this session's transaction follows it from the next level on
+    for (int k = 0; k < level; ++k)
+        sd.s->begin();
+    sides.push_back(std::move(sd));
+    return *sides.back().s;
+}
+
+void session::impl::close_sides()
+{
+    side_cursors.clear();
+    cursors_changed();
+    for (side& sd : sides) {
+        sd.s.reset();
+        if (!sd.had_work)
+            QDir().rmdir(sd.work);  // only when empty
+    }
+    sides.clear();
 }
 
 cursor& session::open_stored_as(const QString& table, const QString& alias0, buffering b, const installation& from)
@@ -124,6 +176,16 @@ cursor& session::open_stored_as(const QString& table, const QString& alias0, buf
 
 void session::close(const QString& alias)
 {
+    for (auto side = d_->side_cursors.begin(); side != d_->side_cursors.end(); ++side)
+        if ((*side)->alias().compare(alias, Qt::CaseInsensitive) == 0) {
+            cursor* c = *side;
+            if (d_->selected == c)
+                d_->selected = nullptr;
+            d_->side_cursors.erase(side);
+            d_->cursors_changed();
+            c->owner().close(alias);
+            return;
+        }
     auto it = std::find_if(d_->cursors.begin(), d_->cursors.end(),
                            [&](const std::unique_ptr<cursor>& c) { return c->alias().compare(alias, Qt::CaseInsensitive) == 0; });
     if (it == d_->cursors.end())
@@ -151,6 +213,8 @@ void session::close(const QString& alias)
 
 void session::close_all()
 {
+    while (!d_->side_cursors.empty())
+        close(d_->side_cursors.back()->alias());
     while (!d_->cursors.empty())
         close(d_->cursors.back()->alias());
 }
@@ -158,6 +222,9 @@ void session::close_all()
 bool session::is_open(const QString& alias) const
 {
     for (auto& c : d_->cursors)
+        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+            return true;
+    for (cursor* c : d_->side_cursors)
         if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -201,6 +268,9 @@ cursor* session::impl::find_alias(const QString& folded)
         for (auto& c : cursors)
             if (!by_alias.contains(c->alias()))  // the first of an alias, as a walk finds it
                 by_alias.insert(c->alias(), c.get());
+        for (cursor* c : side_cursors)
+            if (!by_alias.contains(c->alias()))
+                by_alias.insert(c->alias(), c);
         by_alias_valid = true;
     }
     return by_alias.value(folded, nullptr);
@@ -218,6 +288,7 @@ std::vector<cursor*> session::cursors()
     std::vector<cursor*> out;
     for (auto& c : d_->cursors)
         out.push_back(c.get());
+    out.insert(out.end(), d_->side_cursors.begin(), d_->side_cursors.end());
     return out;
 }
 
@@ -225,6 +296,8 @@ QStringList session::aliases() const
 {
     QStringList out;
     for (auto& c : d_->cursors)
+        out << c->alias();
+    for (cursor* c : d_->side_cursors)
         out << c->alias();
     return out;
 }

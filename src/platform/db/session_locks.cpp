@@ -11,6 +11,8 @@ void session::unlock_all()
 {
     for (auto& c : d_->cursors)
         c->unlock_all();
+    for (cursor* c : d_->side_cursors)
+        c->unlock_all();
 }
 
 bool session::lock_name(const QString& database, const QString& name)

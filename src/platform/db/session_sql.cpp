@@ -21,9 +21,13 @@ sql_translator translator_for(session& s, session::impl& d)
 {
     return sql_translator(
         [&s, &d](const QString& name) -> std::optional<sql_translator::source> {
-            // An open cursor's alias names its table (a work cursor its own rows).
-            if (cursor* c = s.find(name))
+            // An open cursor's alias names its table (a work cursor its own rows); one of a
+            // side session sends the whole statement there.
+            if (cursor* c = s.find(name)) {
+                if (&c->owner() != &s)
+                    throw session::impl::side_statement{&c->owner()};
                 return sql_translator::source{detail::access::of(*c).qualified, detail::access::of(*c).layout, c->is_work() ? c->alias() : c->table()};
+            }
             const table_def* def = s.inst().tables().find(name);
             if (!def)
                 return std::nullopt;
@@ -133,7 +137,11 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     std::shared_ptr<sql_translator::result> fresh;
     if (!kept) {
         sql_translator tr = translator_for(*this, *d_);
-        fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
+        try {
+            fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
+        } catch (const impl::side_statement& side) {
+            return side.s->read_rows(sql, params, row);
+        }
         if (fresh->k != sql_translator::result::kind::select)
             throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
         if (!key.empty()) {
@@ -207,7 +215,12 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         }
     }
     sql_translator tr = translator_for(*this, *d_);
-    sql_translator::result r = tr.translate(sql, params);
+    sql_translator::result r;
+    try {
+        r = tr.translate(sql, params);
+    } catch (const impl::side_statement& side) {
+        return side.s->kept_rows(sql, params);
+    }
     if (r.k != sql_translator::result::kind::select)
         throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
     auto read = [&](std::vector<std::vector<xbase::value>>& out) {
@@ -253,7 +266,17 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
     const QString alias = alias0.toLower();
     ++d_->names;
     sql_translator tr = translator_for(*this, *d_);
-    sql_translator::result r = tr.translate(sql, params);
+    sql_translator::result r;
+    try {
+        r = tr.translate(sql, params);
+    } catch (const impl::side_statement& side) {
+        // the result is a work cursor of the side session, listed here as its others
+        cursor& c = side.s->query(alias, sql, params, mode);
+        if (std::find(d_->side_cursors.begin(), d_->side_cursors.end(), &c) == d_->side_cursors.end())
+            d_->side_cursors.push_back(&c);
+        d_->cursors_changed();
+        return c;
+    }
     if (r.k != sql_translator::result::kind::select)
         throw error(errc::sql, alias, {}, QStringLiteral("a query is a SELECT; use execute for changes"));
     table_def def(alias, QStringLiteral("temp"));
@@ -290,7 +313,12 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
 long long session::execute(const QString& sql, const std::vector<xbase::value>& params)
 {
     sql_translator tr = translator_for(*this, *d_);
-    sql_translator::result r = tr.translate(sql, params);
+    sql_translator::result r;
+    try {
+        r = tr.translate(sql, params);
+    } catch (const impl::side_statement& side) {
+        return side.s->execute(sql, params);
+    }
     using K = sql_translator::result::kind;
     if (r.k == K::select)
         throw error(errc::sql, {}, {}, QStringLiteral("execute takes INSERT, UPDATE or DELETE; use query for a SELECT"));

@@ -18,8 +18,12 @@ std::vector<long long> session::impl::data_stamp(const std::vector<std::string>*
 {
     std::vector<long long> v{swaps, st->total_changes()};
     if (pg) {
-        // The server's own stamp: anyone's commit moves it.
+        // The server's own stamp: anyone's commit moves it; with it the files of the side
+        // sessions.
         v.push_back(static_cast<long long>(st->data_stamp()));
+        if (!of)
+            for (const side& sd : sides)
+                v.push_back(static_cast<long long>(sd.s->data_stamp()));
         return v;
     }
     for (const auto& a : dbs) {

@@ -66,6 +66,34 @@ void session::begin() { d_->begin(false); }
 
 void session::impl::begin(bool work_only, const QString& table, const std::vector<write_target>& writes)
 {
+    // the side sessions' levels first; a failure of this session's begin takes them back
+    for (size_t k = 0; k < sides.size(); ++k)
+        try {
+            sides[k].s->begin();
+        } catch (...) {
+            unwind_sides(k);
+            throw;
+        }
+    try {
+        begin_here(work_only, table, writes);
+    } catch (...) {
+        unwind_sides(sides.size());
+        throw;
+    }
+}
+
+void session::impl::unwind_sides(size_t begun)
+{
+    for (size_t k = 0; k < begun; ++k)
+        try {
+            if (sides[k].s->transaction_level() > 0)
+                sides[k].s->rollback();
+        } catch (...) {
+        }
+}
+
+void session::impl::begin_here(bool work_only, const QString& table, const std::vector<write_target>& writes)
+{
     // Writers take their locks at the start: two sessions that both read and then want to
     // write would otherwise leave one of them failing at once.
     if (level == 0 && !work_only && conn)
@@ -186,9 +214,11 @@ void session::commit()
         d_->end_write();
         d_->backups.clear();
         d_->detach_unused();
+        d_->commit_sides();
         return;
     }
     d_->st->exec("RELEASE tx" + std::to_string(d_->level));
+    d_->commit_sides();
     for (auto& b : d_->backups)
         if (b.level == d_->level)
             b.level = d_->level - 1;
@@ -219,6 +249,7 @@ void session::rollback()
     d_->level = lvl - 1;
     if (lvl == 1)
         d_->end_write();
+    d_->unwind_sides(d_->sides.size());
     ++d_->rollbacks;
     d_->restore_backups(lvl);
     std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
@@ -237,6 +268,28 @@ void session::rollback()
 }
 
 int session::transaction_level() const { return d_->level; }
+
+void session::impl::commit_sides()
+{
+    // A side that cannot commit is rolled back (its cursors keep their changes) and the
+    // failure passed on: what this session wrote stands.
+    std::exception_ptr failed;
+    for (auto& sd : sides) {
+        try {
+            sd.s->commit();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+            try {
+                if (sd.s->transaction_level() > 0)
+                    sd.s->rollback();
+            } catch (...) {
+            }
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+}
 
 void session::save(const std::vector<cursor*>& cursors, bool force)
 {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -107,6 +108,7 @@ private slots:
     void relations_follow_parent();
     void locate_and_scan();
     void swap_db_moves_tables_keeps_work();
+    void table_of_a_file_beside_the_session();
     void seed_rows();
     void sql_queries_data();
     void sql_queries();
@@ -3647,6 +3649,70 @@ void test_db::swap_db_moves_tables_keeps_work()
         }
     }
     QCOMPARE(c.count(), 0LL);
+}
+
+// A table of an installation kept in a file (a parameter package beside the installation)
+// opened in a session: on the files it is attached, on the server it gets a session of its
+// own on the file. Either way the session finds, selects and closes it as its own, and its
+// saves go with the session's transactions: rolled back with them, committed with them.
+void test_db::table_of_a_file_beside_the_session()
+{
+    fixture fx;
+    QTemporaryDir pack;
+    auto file = installation::single_file(pack.filePath(QStringLiteral("pack.db")), test_schema());
+    file->create_or_update();
+    auto s = fx.open();
+    cursor& live = s->open("t_code");
+    cursor& p = s->open("t_code", "Pk", file);
+    QCOMPARE(s->find("pk"), &p);
+    QCOMPARE(&s->at("PK"), &p);
+    QCOMPARE(s->selected(), &p);
+    QVERIFY(s->is_open("pk"));
+    QVERIFY(s->aliases().contains(QStringLiteral("pk")));
+    const std::vector<cursor*> open = s->cursors();
+    QVERIFY(std::find(open.begin(), open.end(), &p) != open.end());
+    try {
+        s->open("t_code", "pk", file);
+        QFAIL("opened an alias in use");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::usage);
+    }
+    const auto add = [](cursor& c, const char* code) {
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+        c.save();
+    };
+    // rolled back with the session, the file's rows and the installation's alike
+    s->begin();
+    add(p, "GONE");
+    add(live, "GONE");
+    s->rollback();
+    p.revert_all();
+    live.revert_all();
+    // committed with it, nested levels included
+    s->begin();
+    add(p, "KEPT");
+    s->begin();
+    add(p, "INNER");
+    s->commit();
+    s->commit();
+    // a save of its own, and one through the session
+    add(p, "ALONE");
+    p.append();
+    p.replace("code", QStringLiteral("SAVED"));
+    s->save({&p, &live});
+    s->close("PK");
+    QVERIFY(!s->is_open("pk"));
+    QVERIFY(!s->find("pk"));
+    QCOMPARE(live.count(), 0LL);
+    // another session reads what was written into the file
+    auto other = fx.open();
+    cursor& back = other->open("t_code", "back", file);
+    back.set_order("lkey");
+    QStringList codes;
+    for (bool on = back.go_top(); on; on = back.skip())
+        codes << back.get("code").text().trimmed();
+    QCOMPARE(codes, (QStringList{"ALONE", "INNER", "KEPT", "SAVED"}));
 }
 
 void test_db::seed_rows()

@@ -69,6 +69,30 @@ struct session::impl {
     cursor* find_alias(const QString& folded);
     cursor* selected = nullptr;
     std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
+    // Tables of an installation kept in a file (a parameter package) opened in a session on
+    // the server, which cannot attach a file: each such installation gets a session of its
+    // own on its file beside this one. Its cursors are listed, found, selected and closed
+    // here as this session's own, and its transactions follow this session's: begun,
+    // committed and rolled back with it (a commit writes the server first, then the files).
+    struct side {
+        std::shared_ptr<const installation> inst;
+        std::unique_ptr<session> s;
+        QString work;                // the work folder its session needs beside the file
+        bool had_work = false;       // which is taken away again when it was not there
+    };
+    std::vector<side> sides;
+    // Thrown while a statement's names are resolved when one names a cursor of a side
+    // session: the statement runs there instead (it cannot join this session's tables).
+    struct side_statement {
+        session* s;
+    };
+    std::vector<cursor*> side_cursors;
+    // The side session of `from` (made at the first call), with this session's settings.
+    session& side_for(const std::shared_ptr<const installation>& from, const session_options& opts);
+    // Whether `from` is to be opened in a side session: this session is on the server and
+    // `from` keeps its data in files.
+    bool needs_side(const installation& from) const;
+    void close_sides();
 
     int level = 0;                   // transaction nesting
     // A read transaction of a read_transaction guard is open (level stays 0). A write
@@ -229,6 +253,12 @@ struct session::impl {
     // that names the files it writes (`writes`) locks only those, in the order the files are
     // attached; without them every file is locked (BEGIN IMMEDIATE).
     void begin(bool work_only, const QString& table = {}, const std::vector<write_target>& writes = {});
+    // begin() of this session's store alone; the side sessions' levels are begun by begin().
+    void begin_here(bool work_only, const QString& table, const std::vector<write_target>& writes);
+    // One level of the first `begun` side sessions rolled back (each that has one open).
+    void unwind_sides(size_t begun);
+    // One level of every side session committed, after this session's own.
+    void commit_sides();
     // Before the first write of the file `schema` (a table of it: `qualified`) in the open
     // transaction: its write lock, when the transaction did not take it at its start.
     void will_write(const std::string& schema, const std::string& qualified, const QString& table);

@@ -1,4 +1,4 @@
-#include "shell/user_messages.h"
+#include "engines/user_messages.h"
 
 #include <algorithm>
 #include <set>

@@ -1,0 +1,157 @@
+// The desk-journal benchmarks' common frame (bench_cash_booking, bench_money_count): a journal
+// filled with another desk's heads, the bare transaction that is their floor, and the run of
+// both cases: one process against its floor in turn, then four processes let go at once, each
+// booking its share, against four processes of bare transactions (bench_processes.h).
+//
+// A benchmark gives its station (built on an installation's root: book(n), bare(n)) and what
+// one booking is called in the output ("counts", "heads"). Its program is also the child the
+// four-process case starts: "child <book|bare> <root> <count> <go-file>".
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "bench_processes.h"
+#include "bench_timing.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace bench::desk_journal {
+
+using field_values = std::vector<std::pair<const char*, xbase::value>>;
+
+// The other desk's journal: heads of four lines, stored in batches.
+inline void fill_journal(fixtures::house_fixture& h, long long lines)
+{
+    using fixtures::dec;
+    const auto s = [](const char* t) { return QString::fromLatin1(t); };
+    const long long heads = lines / 4;
+    const long long batch = 5000;
+    for (long long first = 1; first <= heads; first += batch) {
+        h.hold_rows();
+        for (long long k = first; k < first + batch && k <= heads; ++k) {
+            const QString ident = s("00207") + xbase::padl(QString::number(k), 12);
+            const QString shift = s("203006") + xbase::padl(QString::number(1 + k % 28), 2, u'0') + s("01");
+            h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("10")},
+                                    {s("jstate"), s("2")}, {s("jposno"), s("002")}, {s("jdayno"), shift},
+                                    {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(k)},
+                                    {s("jinvno"), xbase::decimal(k)}, {s("amount"), dec("12.50")}});
+            for (int l = 1; l <= 4; ++l)
+                h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), s(l == 4 ? "P" : " ")},
+                                          {s("article"), QString::number(l)}, {s("jposno"), s("002")}, {s("jdayno"), shift},
+                                          {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(k)},
+                                          {s("account_j"), s("4000")}, {s("amount"), dec("3.125")}});
+        }
+        h.release_rows();
+    }
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
+                            {s("nnumber2"), xbase::decimal(heads)}});
+}
+
+// The floor of one booking of desk 001: a transaction raising the desk's receipt and the
+// journal's posting number by UPDATE and appending a head with `head` and one line for each
+// entry of `lines` (no locks, no rows read afresh), tried again on a conflict.
+inline void bare(db::session& ss, int count, const field_values& head, const std::vector<field_values>& lines)
+{
+    using fixtures::dec;
+    const auto s = [](const char* t) { return QString::fromLatin1(t); };
+    db::cursor& h = ss.at(s("s_jhead"));
+    db::cursor& j = ss.at(s("s_journal"));
+    for (int k = 0; k < count; ++k) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                db::transaction_guard tx(ss);
+                ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
+                ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
+                long long posting = 0;
+                ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {},
+                             [&](const std::vector<xbase::value>& v) {
+                                 posting = v[0].number().to_int();
+                                 return false;
+                             });
+                const QString ident = s("00107") + xbase::padl(QString::number(posting), 12);
+                const field_values common = {{"org", s("001")},     {"firm", s("001")},    {"ident", ident},
+                                             {"jnumber", dec("1")}, {"jposno", s("001")}, {"journal", s("07")},
+                                             {"journalpno", xbase::decimal(posting)}};
+                h.append();
+                for (const auto& [f, v] : common)
+                    h.replace(s(f), v);
+                h.replace(s("jstate"), s("2"));
+                for (const auto& [f, v] : head)
+                    h.replace(s(f), v);
+                for (const field_values& line : lines) {
+                    j.append();
+                    for (const auto& [f, v] : common)
+                        j.replace(s(f), v);
+                    for (const auto& [f, v] : line)
+                        j.replace(s(f), v);
+                }
+                ss.save({&h, &j});
+                tx.commit();
+                break;
+            } catch (const db::error&) {
+                h.revert_all();
+                j.revert_all();
+                if (attempt > 5)
+                    throw;
+            }
+        }
+    }
+}
+
+// A child of the four-process case: its station built, "ready" said, then its bookings (or
+// their floor) once the go file is there.
+template <class Station>
+int child(const QString& how, const QString& root, int count, const QString& go)
+{
+    framework::g().inst.g_currency = QStringLiteral("EUR ");
+    Station st(root);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    wait_for_go(go);
+    if (how == u"book")
+        st.book(count);
+    else
+        st.bare(count);
+    return 0;
+}
+
+// The benchmark's main: `[lines]` of the other desk's journal (2,000,000 unless told),
+// `seed` adding the benchmark's own rows to the house, then both cases.
+template <class Station>
+int run(int argc, char** argv, const char* what, const std::function<void(fixtures::house_fixture&)>& seed = {})
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "child")
+        return child<Station>(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt(),
+                              QString::fromLocal8Bit(argv[5]));
+    const long long lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
+    framework::g().inst.g_currency = QStringLiteral("EUR ");
+    fixtures::house_fixture h;
+    h.house();
+    if (seed)
+        seed(h);
+    const double filled = ms([&] { fill_journal(h, lines); });
+    std::printf("journal of %lld lines filled in %.0f ms\n", lines, filled);
+    std::fflush(stdout);
+
+    Station st(h.root());
+    const QByteArray one = QByteArray("one process, 200 ") + what + " (" + QByteArray::number(lines) + " journal lines)";
+    compare(one.constData(), [&] { st.book(200); }, [&] { st.bare(200); }, 5, {"booking", "bare", 1});
+
+    const comparison four = processes_against_floor(h.root(), {}, 100);
+    std::printf("four processes, 100 %s each (%lld journal lines): booking %.1f ms, bare %.1f ms, ratio %.2f\n", what, lines,
+                four.code, four.floor, four.ratio);
+    return 0;
+}
+
+}  // namespace bench::desk_journal
