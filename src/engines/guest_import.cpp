@@ -17,6 +17,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/read_only.h"
+#include "platform/db/key_rows.h"
 #include "platform/db/session.h"
 #include "platform/db/work_folder.h"
 #include "platform/expr/expr.h"
@@ -263,23 +264,40 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     std::vector<std::pair<QString, bool>> flags;
     for (const word* u : used)
         flags.emplace_back(var_of(*u), false);
+    // a row of the key's range: false once past the range
+    const auto consider = [&](const word& w, import_row&& c, long long recno) {
+        judged j{c, std::nullopt};
+        if (!meets(w, j, p))
+            return false;
+        if (!seen.insert(recno).second)
+            return true;
+        for (size_t i = 0; i < used.size(); ++i)
+            flags[i].second = used[i] == &w || meets(*used[i], j, p);
+        if (rest.holds(c, flags))
+            out.push_back(std::move(c));
+        return true;
+    };
+    std::vector<int> numbered = fields;
+    numbered.push_back(db::record_number);
     for (const word* w : used) {
         const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
-        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
-            import_row c = row_of(*g, fields);
-            judged j{c, std::nullopt};
-            if (!meets(*w, j, p))
-                break;  // past the key's range
-            if (!seen.insert(g->recno()).second)
-                continue;
-            for (size_t i = 0; i < used.size(); ++i)
-                flags[i].second = used[i] == w || meets(*used[i], j, p);
-            if (rest.holds(c, flags))
-                out.push_back(std::move(c));
-        }
+        // the range in one statement over the tag's index; the cursor's walk where that
+        // cannot serve the key
+        const long long read = db::read_key_rows(*g, key, numbered, [&](const std::vector<xbase::value>& v) {
+            import_row c;
+            c.reserve(fields.size());
+            for (size_t i = 0; i < fields.size(); ++i)
+                c.emplace_back(g->def().field(fields[i]).name, v[i]);
+            return consider(*w, std::move(c), v.back().number().to_int());
+        });
+        if (read >= 0)
+            continue;
+        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1))
+            if (!consider(*w, row_of(*g, fields), g->recno()))
+                break;
     }
     return out;
 }
