@@ -119,20 +119,20 @@ struct probe {
 // The key a word seeks for a source guest.
 QString seek_key(const word& w, const probe& p)
 {
-    const QString n = QString::fromLatin1(w.name);
-    if (n == u"*SOUND")
+    const QLatin1String n(w.name);
+    if (n == QLatin1String("*SOUND"))
         return p.sound;
-    if (n == u"*CRMID")
+    if (n == QLatin1String("*CRMID"))
         return p.crmid;
-    if (n == u"*STREET")
+    if (n == QLatin1String("*STREET"))
         return p.house + p.street;
-    if (n == u"*EMAIL")
+    if (n == QLatin1String("*EMAIL"))
         return p.house + p.email;
-    if (n == u"*MATCH1")
+    if (n == QLatin1String("*MATCH1"))
         return p.house + xbase::upper(p.match1);
-    if (n == u"*MATCH2")
+    if (n == QLatin1String("*MATCH2"))
         return p.house + xbase::upper(p.match2);
-    if (n == u"*ZIP")
+    if (n == QLatin1String("*ZIP"))
         return p.house + p.zip;
     return p.house + xbase::upper(p.nation1);
 }
@@ -152,22 +152,22 @@ struct judged {
 bool meets(const word& w, judged& j, const probe& p)
 {
     const import_row& c = j.c;
-    const QString n = QString::fromLatin1(w.name);
-    if (n == u"*SOUND")
+    const QLatin1String n(w.name);
+    if (n == QLatin1String("*SOUND"))
         return j.lastname_sound() == p.sound;
-    if (n == u"*CRMID")
+    if (n == QLatin1String("*CRMID"))
         return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && text(c, QStringLiteral("crmid")) == p.crmid;
     if (text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) != p.house)
         return false;
-    if (n == u"*STREET")
+    if (n == QLatin1String("*STREET"))
         return xbase::upper(text(c, QStringLiteral("street"))) == p.street;
-    if (n == u"*EMAIL")
+    if (n == QLatin1String("*EMAIL"))
         return !text(c, QStringLiteral("email")).trimmed().isEmpty() && xbase::lower(text(c, QStringLiteral("email"))) == p.email;
-    if (n == u"*MATCH1")
+    if (n == QLatin1String("*MATCH1"))
         return text(c, QStringLiteral("match1")) == p.match1;
-    if (n == u"*MATCH2")
+    if (n == QLatin1String("*MATCH2"))
         return text(c, QStringLiteral("match2")) == p.match2;
-    if (n == u"*ZIP")
+    if (n == QLatin1String("*ZIP"))
         return text(c, QStringLiteral("zip")) == p.zip;
     return text(c, QStringLiteral("nation1")) == p.nation1;
 }
@@ -209,9 +209,9 @@ public:
             ctx_ = std::make_unique<expr::context>(framework::settings().values);
         for (const QString& n : names_)
             ctx_->set_variable(n, xbase::value(false));
-        for (const auto& [n, v] : row)
-            if (names_.contains(n))
-                ctx_->set_variable(n, v);
+        for (const QString& n : names_)
+            if (const xbase::value* v = find(row, n))
+                ctx_->set_variable(n, *v);
         for (const auto& [n, v] : flags)
             ctx_->set_variable(n, xbase::value(v));
         const xbase::value v = program_->run(*ctx_);
@@ -642,18 +642,21 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 for (const import_row& c : cs)
                     mc.push_back({fields_of(c), false});
                 const int accepted = import_match::apply(tests_, tests_available_, mc, fields_of(g));
-                std::vector<import_row> left;
-                for (size_t i = 0; i < cs.size(); ++i)
-                    if (!mc[i].rejected)
-                        left.push_back(cs[i]);
-                if (accepted >= 0)
+                if (accepted >= 0) {
                     link(cs[size_t(accepted)], g);
-                else if (left.empty())
-                    insert(g);
-                else if (o.silent)
-                    ++skipped_;
-                else
-                    result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
+                } else {
+                    // the candidates no test rejected (the tests read them through mc first)
+                    std::vector<import_row> left;
+                    for (size_t i = 0; i < cs.size(); ++i)
+                        if (!mc[i].rejected)
+                            left.push_back(std::move(cs[i]));
+                    if (left.empty())
+                        insert(g);
+                    else if (o.silent)
+                        ++skipped_;
+                    else
+                        result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
+                }
             } else {
                 insert(g);
             }
