@@ -589,6 +589,11 @@ private slots:
             QVERIFY(picker && picker->isVisible() && !bar_of(*picker)->editmode());
             QCOMPARE(acc.i_suppli->text().trimmed(), QString());
         }
+        // no picker is left for the tests after this one
+        if (picker)
+            picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete picker.data();
     }
 
     // The number cell of the list dragged with the mouse onto the accounting form's supplier
