@@ -8,6 +8,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_rows.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -39,23 +40,42 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
     // the lines first, their heads afterwards in one read per house and block of receipts
     std::vector<head_of_line> wanted;
     std::vector<xbase::date> benefit;
-    if (j.seek(key, db::seek_mode::prefix)) {
-        const int f_journal = j.index_of(s("journal")), f_account = j.index_of(s("account_j")), f_eopen = j.index_of(s("eopen"));
-        for (; !j.eof() && j.get_text(f_journal) + j.get_text(f_account) == key; j.skip()) {
-            if (j.get_number(f_eopen).is_zero())
-                continue;
-            row r;
-            r.line = j.recno();
-            r.journal = j.text(s("journal"));
-            r.jposno = j.text(s("jposno"));
-            r.jinvno = j.number(s("jinvno")).to_int();
-            r.jrefno = j.text(s("jrefno"));
-            r.text = (j.text(s("jbtext")).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
-            r.value = house_amount(j.number(s("eamount")), j.text(s("ecurrency")));
-            r.open = house_amount(j.get_number(f_eopen), j.text(s("ecurrency")));
-            wanted.push_back({j.text(s("org")) + j.text(s("firm")), j.text(s("ident")), j.number(s("jnumber")).to_int()});
-            benefit.push_back(j.day(s("jben_date")));
-            rows_.push_back(std::move(r));
+    enum { recno, f_journal, f_jposno, f_jinvno, f_jrefno, f_jbtext, f_eamount, f_ecurrency, f_eopen, f_org, f_firm, f_ident, f_jnumber,
+           f_jben_date, count };
+    std::vector<int> fields{db::record_number};
+    for (const char* f : {"journal", "jposno", "jinvno", "jrefno", "jbtext", "eamount", "ecurrency", "eopen", "org", "firm", "ident",
+                          "jnumber", "jben_date"})
+        fields.push_back(j.index_of(s(f)));
+    const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
+    const auto num = [](const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); };
+    const auto line = [&](const std::vector<xbase::value>& v) {
+        if (num(v[f_eopen]).is_zero())
+            return true;
+        row r;
+        r.line = num(v[recno]).to_int();
+        r.journal = text(v[f_journal]);
+        r.jposno = text(v[f_jposno]);
+        r.jinvno = num(v[f_jinvno]).to_int();
+        r.jrefno = text(v[f_jrefno]);
+        r.text = (text(v[f_jbtext]).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
+        const QString currency = text(v[f_ecurrency]);
+        r.value = house_amount(num(v[f_eamount]), currency);
+        r.open = house_amount(num(v[f_eopen]), currency);
+        wanted.push_back({text(v[f_org]) + text(v[f_firm]), text(v[f_ident]), num(v[f_jnumber]).to_int()});
+        const xbase::value& day = v[f_jben_date];
+        benefit.push_back(day.is_date() ? day.as_date() : day.is_datetime() ? day.as_datetime().to_date() : xbase::date());
+        rows_.push_back(std::move(r));
+        return true;
+    };
+    // one statement over the tag's range; the cursor's walk where that cannot serve the key
+    if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
+        const int f_account = j.index_of(s("account_j"));
+        std::vector<xbase::value> v(count);
+        for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key; j.skip()) {
+            v[recno] = xbase::value(j.recno());
+            for (int i = 1; i < count; ++i)
+                v[size_t(i)] = j.get(fields[size_t(i)]);
+            line(v);
         }
     }
     const std::map<QString, head_terms> terms = heads_of(wanted);

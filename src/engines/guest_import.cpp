@@ -16,6 +16,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/key_rows.h"
 #include "platform/db/read_only.h"
 #include "platform/db/session.h"
 #include "platform/db/work_folder.h"
@@ -118,20 +119,20 @@ struct probe {
 // The key a word seeks for a source guest.
 QString seek_key(const word& w, const probe& p)
 {
-    const QString n = QString::fromLatin1(w.name);
-    if (n == u"*SOUND")
+    const QLatin1String n(w.name);
+    if (n == QLatin1String("*SOUND"))
         return p.sound;
-    if (n == u"*CRMID")
+    if (n == QLatin1String("*CRMID"))
         return p.crmid;
-    if (n == u"*STREET")
+    if (n == QLatin1String("*STREET"))
         return p.house + p.street;
-    if (n == u"*EMAIL")
+    if (n == QLatin1String("*EMAIL"))
         return p.house + p.email;
-    if (n == u"*MATCH1")
+    if (n == QLatin1String("*MATCH1"))
         return p.house + xbase::upper(p.match1);
-    if (n == u"*MATCH2")
+    if (n == QLatin1String("*MATCH2"))
         return p.house + xbase::upper(p.match2);
-    if (n == u"*ZIP")
+    if (n == QLatin1String("*ZIP"))
         return p.house + p.zip;
     return p.house + xbase::upper(p.nation1);
 }
@@ -151,22 +152,22 @@ struct judged {
 bool meets(const word& w, judged& j, const probe& p)
 {
     const import_row& c = j.c;
-    const QString n = QString::fromLatin1(w.name);
-    if (n == u"*SOUND")
+    const QLatin1String n(w.name);
+    if (n == QLatin1String("*SOUND"))
         return j.lastname_sound() == p.sound;
-    if (n == u"*CRMID")
+    if (n == QLatin1String("*CRMID"))
         return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && text(c, QStringLiteral("crmid")) == p.crmid;
     if (text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) != p.house)
         return false;
-    if (n == u"*STREET")
+    if (n == QLatin1String("*STREET"))
         return xbase::upper(text(c, QStringLiteral("street"))) == p.street;
-    if (n == u"*EMAIL")
+    if (n == QLatin1String("*EMAIL"))
         return !text(c, QStringLiteral("email")).trimmed().isEmpty() && xbase::lower(text(c, QStringLiteral("email"))) == p.email;
-    if (n == u"*MATCH1")
+    if (n == QLatin1String("*MATCH1"))
         return text(c, QStringLiteral("match1")) == p.match1;
-    if (n == u"*MATCH2")
+    if (n == QLatin1String("*MATCH2"))
         return text(c, QStringLiteral("match2")) == p.match2;
-    if (n == u"*ZIP")
+    if (n == QLatin1String("*ZIP"))
         return text(c, QStringLiteral("zip")) == p.zip;
     return text(c, QStringLiteral("nation1")) == p.nation1;
 }
@@ -208,9 +209,9 @@ public:
             ctx_ = std::make_unique<expr::context>(framework::settings().values);
         for (const QString& n : names_)
             ctx_->set_variable(n, xbase::value(false));
-        for (const auto& [n, v] : row)
-            if (names_.contains(n))
-                ctx_->set_variable(n, v);
+        for (const QString& n : names_)
+            if (const xbase::value* v = find(row, n))
+                ctx_->set_variable(n, *v);
         for (const auto& [n, v] : flags)
             ctx_->set_variable(n, xbase::value(v));
         const xbase::value v = program_->run(*ctx_);
@@ -263,23 +264,40 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
     std::vector<std::pair<QString, bool>> flags;
     for (const word* u : used)
         flags.emplace_back(var_of(*u), false);
+    // a row of the key's range: false once past the range
+    const auto consider = [&](const word& w, import_row&& c, long long recno) {
+        judged j{c, std::nullopt};
+        if (!meets(w, j, p))
+            return false;
+        if (!seen.insert(recno).second)
+            return true;
+        for (size_t i = 0; i < used.size(); ++i)
+            flags[i].second = used[i] == &w || meets(*used[i], j, p);
+        if (rest.holds(c, flags))
+            out.push_back(std::move(c));
+        return true;
+    };
+    std::vector<int> numbered = fields;
+    numbered.push_back(db::record_number);
     for (const word* w : used) {
         const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
         g->set_order(QString::fromLatin1(w->tag));
-        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
-            import_row c = row_of(*g, fields);
-            judged j{c, std::nullopt};
-            if (!meets(*w, j, p))
-                break;  // past the key's range
-            if (!seen.insert(g->recno()).second)
-                continue;
-            for (size_t i = 0; i < used.size(); ++i)
-                flags[i].second = used[i] == w || meets(*used[i], j, p);
-            if (rest.holds(c, flags))
-                out.push_back(std::move(c));
-        }
+        // the range in one statement over the tag's index; the cursor's walk where that
+        // cannot serve the key
+        const long long read = db::read_key_rows(*g, key, numbered, [&](const std::vector<xbase::value>& v) {
+            import_row c;
+            c.reserve(fields.size());
+            for (size_t i = 0; i < fields.size(); ++i)
+                c.emplace_back(g->def().field(fields[i]).name, v[i]);
+            return consider(*w, std::move(c), v.back().number().to_int());
+        });
+        if (read >= 0)
+            continue;
+        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1))
+            if (!consider(*w, row_of(*g, fields), g->recno()))
+                break;
     }
     return out;
 }
@@ -624,18 +642,21 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                 for (const import_row& c : cs)
                     mc.push_back({fields_of(c), false});
                 const int accepted = import_match::apply(tests_, tests_available_, mc, fields_of(g));
-                std::vector<import_row> left;
-                for (size_t i = 0; i < cs.size(); ++i)
-                    if (!mc[i].rejected)
-                        left.push_back(cs[i]);
-                if (accepted >= 0)
+                if (accepted >= 0) {
                     link(cs[size_t(accepted)], g);
-                else if (left.empty())
-                    insert(g);
-                else if (o.silent)
-                    ++skipped_;
-                else
-                    result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
+                } else {
+                    // the candidates no test rejected (the tests read them through mc first)
+                    std::vector<import_row> left;
+                    for (size_t i = 0; i < cs.size(); ++i)
+                        if (!mc[i].rejected)
+                            left.push_back(std::move(cs[i]));
+                    if (left.empty())
+                        insert(g);
+                    else if (o.silent)
+                        ++skipped_;
+                    else
+                        result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
+                }
             } else {
                 insert(g);
             }

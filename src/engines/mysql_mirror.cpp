@@ -403,31 +403,36 @@ std::optional<mirror_changes> mysql_mirror::changes_since(const QString& org, co
     const QString house = xbase::padr(org, 3) + xbase::padr(firm, 3);
     const auto gcols = guest_columns(u'Y');
     const auto scols = stay_columns(u'Y');
-    const auto guests = con_->window(guest_table, gcols, from, until, house, {QStringLiteral("org"), QStringLiteral("firm")},
-                                     {mirror_org_, mirror_firm_}, problem);
-    const auto stays = con_->window(stay_table, scols, from, until, house, {QStringLiteral("org"), QStringLiteral("firm")},
-                                    {mirror_org_, mirror_firm_}, problem);
-    if (!guests || !stays)
-        return std::nullopt;
-    const auto take = [&](const mirror::mirror_connection::window_row& w, const std::vector<mirror::column>& cols, bool stay) {
+    // each row turned into the local values as it is read, the server's values kept nowhere
+    const auto take = [&](const std::vector<mirror::column>& cols, bool stay, bool deleted, const mirror::mirror_connection::window_value& v) {
         mirror_row r;
         r.stay = stay;
-        r.deleted = w.deleted;
+        r.deleted = deleted;
         r.fields.reserve(cols.size());
         for (size_t i = 0; i < cols.size(); ++i)
-            r.fields.emplace_back(cols[i].name, mirror::from_mirror(w.values[i], cols[i]));
+            r.fields.emplace_back(cols[i].name, mirror::from_mirror(v(int(i)), cols[i]));
         return r;
     };
-    for (const auto& w : *guests) {
-        mirror_row r = take(w, gcols, false);
-        const QString number = r.fields.size() > 2 ? r.fields[2].second.text() : QString();
-        if (number.trimmed().isEmpty() || number.startsWith(QChar(0)))
-            continue;  // read, but names no guest
-        out.rows.push_back(std::move(r));
-    }
-    for (const auto& w : *stays)
-        out.rows.push_back(take(w, scols, true));
-    if (!guests->empty() || !stays->empty())
+    size_t read = 0;
+    const QStringList filter{QStringLiteral("org"), QStringLiteral("firm")};
+    const mirror::mirror_values mirror_house{mirror_org_, mirror_firm_};
+    const bool guests = con_->scan_window(guest_table, gcols, from, until, house, filter, mirror_house, problem,
+                                          [&](bool deleted, const mirror::mirror_connection::window_value& v) {
+                                              ++read;
+                                              mirror_row r = take(gcols, false, deleted, v);
+                                              const QString number = r.fields.size() > 2 ? r.fields[2].second.text() : QString();
+                                              if (number.trimmed().isEmpty() || number.startsWith(QChar(0)))
+                                                  return;  // read, but names no guest
+                                              out.rows.push_back(std::move(r));
+                                          });
+    const bool stays = guests && con_->scan_window(stay_table, scols, from, until, house, filter, mirror_house, problem,
+                                                   [&](bool deleted, const mirror::mirror_connection::window_value& v) {
+                                                       ++read;
+                                                       out.rows.push_back(take(scols, true, deleted, v));
+                                                   });
+    if (!guests || !stays)
+        return std::nullopt;
+    if (read > 0)
         out.until = mirror::stamp_text(until);
     return out;
 }

@@ -51,26 +51,42 @@ QString field_text(const import_row& r, const QString& f)
 
 // One input: its box, the field it shows and its kind: a text box, a picker of the code
 // list of its name, a list the dialog fills (post code, city, match code), the birth date.
+// An input whose prompt the dialog hides stands beside the input of `beside`, in its cell.
 enum class kind { text, picker, list, birth };
 struct input {
     const char* box;
     const char* field;
     kind k;
+    const char* beside = nullptr;
 };
-const input inputs[] = {{"guest", "guest", kind::text},          {"name1", "name1", kind::text},
-                        {"name2", "lastname", kind::text},       {"firstname", "firstname", kind::text},
-                        {"name3", "name3", kind::text},          {"street", "street", kind::text},
-                        {"zip", "zip", kind::list},              {"city", "city", kind::list},
-                        {"state", "state", kind::picker},        {"nation1", "nation1", kind::picker},
-                        {"country", "country", kind::text},      {"nation2", "nation2", kind::picker},
-                        {"zip_city_c", "zip_city_c", kind::picker}, {"zip_city", "zip_city", kind::text},
-                        {"language", "language", kind::picker},  {"salut2", "salutation", kind::text},
-                        {"salut1", "salut1", kind::text},        {"match1", "match1", kind::list},
-                        {"match2", "match2", kind::text},        {"guestcode", "guestcode", kind::picker},
-                        {"phone", "phone", kind::text},          {"phone2", "phone2", kind::text},
-                        {"fax", "fax", kind::text},              {"email", "email", kind::text},
-                        {"user01", "user01", kind::picker},      {"user02", "user02", kind::picker},
-                        {"birth", "birth", kind::birth},         {"crmid", "crmid", kind::text}};
+const input inputs[] = {{"guest", "guest", kind::text},
+                        {"name1", "name1", kind::text},
+                        {"name2", "lastname", kind::text},
+                        {"firstname", "firstname", kind::text},
+                        {"name3", "name3", kind::text},
+                        {"street", "street", kind::text},
+                        {"zip", "zip", kind::list, "city"},
+                        {"city", "city", kind::list},
+                        {"state", "state", kind::picker, "city"},
+                        {"nation1", "nation1", kind::picker, "country"},
+                        {"country", "country", kind::text},
+                        {"nation2", "nation2", kind::picker, "country"},
+                        {"zip_city_c", "zip_city_c", kind::picker, "zip_city"},
+                        {"zip_city", "zip_city", kind::text},
+                        {"language", "language", kind::picker},
+                        {"salut2", "salutation", kind::text, "salutation"},
+                        {"salut1", "salut1", kind::text},
+                        {"match1", "match1", kind::list},
+                        {"match2", "match2", kind::text},
+                        {"guestcode", "guestcode", kind::picker},
+                        {"phone", "phone", kind::text},
+                        {"phone2", "phone2", kind::text, "phone"},
+                        {"fax", "fax", kind::text},
+                        {"email", "email", kind::text},
+                        {"user01", "user01", kind::picker},
+                        {"user02", "user02", kind::picker},
+                        {"birth", "birth", kind::birth},
+                        {"crmid", "crmid", kind::text}};
 using list_box = forms::hooked<forms::bound_combo>;
 
 // Fields a candidate without a value of its own shows from the source guest.
@@ -117,24 +133,36 @@ m_import::m_import(nelvform& opener, guest_import& engine, const import_row& sou
         }
         return make<forms::hooked<nelvtextbox>>(name);
     };
-    const auto add = [&](page_item prompt, page_item box) {
-        row.push_back(std::move(prompt));
-        row.push_back(std::move(box));
+    // the cells in the order of their prompts: each prompt with the inputs that stand by it,
+    // the salutation's code (which composes the salutation text) after the language
+    struct cell {
+        QString prompt;
+        std::vector<page_item> boxes;
+    };
+    std::vector<cell> cells;
+    const auto cell_of = [&cells](const QString& prompt) -> cell& {
+        for (cell& c : cells)
+            if (c.prompt == prompt)
+                return c;
+        return cells.emplace_back(cell{prompt, {}});
+    };
+    for (const input& in : inputs) {
+        cell_of(s(in.beside ? in.beside : in.box)).boxes.push_back(control(in));
+        if (QLatin1String(in.box) == QLatin1String("language"))
+            cell_of(s("salutation")).boxes.insert(cell_of(s("salutation")).boxes.begin(), widget([this](QWidget* host) -> QWidget* {
+                i_salutation = new list_box(s("i_salutation"), host, QString(), forms::bound_combo::pick::on_leaving,
+                                            forms::bound_combo::entry::picked);
+                i_salutation->setMaximumWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 24);
+                return i_salutation;
+            }));
+    }
+    for (cell& c : cells) {
+        row.push_back(label(c.prompt));
+        row.push_back(c.boxes.size() == 1 ? std::move(c.boxes.front()) : forms::row(QString(), std::move(c.boxes)));
         if (row.size() == 4) {
             rows.push_back(std::move(row));
             row.clear();
         }
-    };
-    for (const input& in : inputs) {
-        add(label(s(in.box)), control(in));
-        if (QLatin1String(in.box) == QLatin1String("language"))
-            // the salutation's code composes the salutation text
-            add(label(s("salutation")), widget([this](QWidget* host) -> QWidget* {
-                    i_salutation = new list_box(s("i_salutation"), host, QString(), forms::bound_combo::pick::on_leaving,
-                                                forms::bound_combo::entry::picked);
-                    i_salutation->setMaximumWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 24);
-                    return i_salutation;
-                }));
     }
     if (!row.empty())
         rows.push_back(std::move(row));

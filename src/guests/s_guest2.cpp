@@ -248,12 +248,7 @@ void address_page::refresh_page()
     i_streetbld->set_value(xbase::value(text("ccname").mid(0, 10).trimmed()));
     i_streetfl->set_value(xbase::value(text("ccname").mid(10, 4).trimmed()));
     i_streetdo->set_value(xbase::value(text("ccname").mid(14, 4).trimmed()));
-    for (list_box* b : {i_city, i_zip}) {
-        b->clear_list();
-        b->set_red(false);
-    }
-    city_shown_ = rtrim(text("city"));
-    zip_shown_ = rtrim(text("zip"));
+    post_codes().reset(text("zip"), text("city"));
     nation1_shown_ = text("nation1");
     nation2_shown_ = text("nation2");
     if (editing()) {
@@ -449,62 +444,30 @@ void address_page::one_line()
 
 // --- post code and city --------------------------------------------------------------------
 
-void address_page::city_entered()
+forms::post_code_steps& address_page::post_codes()
 {
-    if (i_city->count() == 0 && !i_zip->currentText().trimmed().isEmpty()) {
-        const QString shown = i_city->currentText();
-        if (Zip1.zip2city(i_nation1->value().text(), i_zip->currentText(), false, false, false, true, i_city, i_zip, i_state) == 0)
-            i_zip->set_red(true);
-        i_city->setEditText(shown);
+    if (!post_codes_) {
+        // looked up from their start; the boxes a typed lookup does not set are cleared
+        forms::post_code_steps::options o;
+        o.exact = false;
+        o.clear = true;
+        o.no_codes_clears = false;
+        o.zip_row_fills_always = true;
+        post_codes_ = std::make_unique<forms::post_code_steps>(Zip1, *i_zip, *i_city, *i_state, [this] { return i_nation1->value().text(); },
+                                                               No_Zip_City_Computation, o);
+        post_codes_->zip_from_row = keep_inward_part;
+        post_codes_->before_zip_lookup = [this] { post_code_service(); };
     }
+    return *post_codes_;
 }
 
-void address_page::zip_entered()
-{
-    zip_row_at_entry_ = i_zip->chosen_row();
-    if (i_zip->count() == 0 && !i_city->currentText().trimmed().isEmpty()) {
-        const QString shown = i_zip->currentText();
-        if (Zip1.city2zip(i_nation1->value().text(), i_city->currentText(), false, false, false, true, i_zip, i_city, i_state) == 0)
-            i_city->set_red(true);
-        i_zip->setEditText(shown);
-    }
-}
+void address_page::city_entered() { post_codes().city_entered(); }
+
+void address_page::zip_entered() { post_codes().zip_entered(); }
 
 void address_page::city_left()
 {
-    const QString now = rtrim(i_city->currentText());
-    const QStringList row = i_city->chosen_row();
-    if (now != city_shown_) {
-        i_city->set_red(false);
-        if (!No_Zip_City_Computation) {
-            No_Zip_City_Computation = true;
-            if (row.isEmpty() && !now.isEmpty()) {
-                const int n = Zip1.city2zip(i_nation1->value().text(), now, false, true, true, true, i_zip, i_city, i_state);
-                if (n == 0) {
-                    i_city->set_red(true);
-                    i_city->clear_list();
-                } else if (n == 1) {
-                    i_city->clear_list();
-                } else if (n > 1) {
-                    i_zip->setFocus();
-                    i_zip->showPopup();
-                }
-            } else if (!row.isEmpty()) {
-                // a row of the city list: city, post code, state
-                forms::set(*i_zip, xbase::value(keep_inward_part(i_nation1->value().text(), i_zip->currentText(), row.value(1))));
-                forms::confirm(*i_zip);
-                i_zip->clear_list();
-                forms::input(*i_state, xbase::value(row.value(2)));
-            }
-            No_Zip_City_Computation = false;
-        }
-        city_shown_ = rtrim(i_city->currentText());
-    } else if (!No_Zip_City_Computation && !row.isEmpty()) {
-        if (i_zip->currentText().trimmed().isEmpty())
-            forms::input(*i_zip, xbase::value(row.value(1)));
-        if (i_state->value().text().trimmed().isEmpty())
-            forms::input(*i_state, xbase::value(row.value(2)));
-    }
+    post_codes().city_left();
     put("city", i_city->currentText());
     match_rule(k_city);
     one_line();
@@ -513,40 +476,7 @@ void address_page::city_left()
 
 void address_page::zip_left()
 {
-    const QString now = rtrim(i_zip->currentText());
-    const QStringList row = i_zip->chosen_row();
-    if (now != zip_shown_ || row != zip_row_at_entry_) {
-        post_code_service();
-        i_zip->set_red(false);
-        if (!No_Zip_City_Computation) {
-            No_Zip_City_Computation = true;
-            if (row.isEmpty() && !now.isEmpty()) {
-                const int n = Zip1.zip2city(i_nation1->value().text(), now, false, true, true, true, i_city, i_zip, i_state);
-                if (n == 0) {
-                    i_zip->set_red(true);
-                    i_zip->clear_list();
-                } else if (n == 1) {
-                    i_zip->clear_list();
-                } else if (n > 1) {
-                    i_city->setFocus();
-                    i_city->showPopup();
-                }
-            } else if (!row.isEmpty()) {
-                // a row of the post-code list: post code, city, state
-                forms::input(*i_city, xbase::value(row.value(1)));
-                i_city->clear_list();
-                Zip1.zip2city(i_nation1->value().text(), row.value(0), false, false, false, true, i_city, i_zip, i_state);
-                forms::input(*i_state, xbase::value(row.value(2)));
-            }
-            No_Zip_City_Computation = false;
-        }
-        zip_shown_ = rtrim(i_zip->currentText());
-    } else if (!row.isEmpty()) {
-        if (i_city->currentText().trimmed().isEmpty())
-            forms::input(*i_city, xbase::value(row.value(1)));
-        if (i_state->value().text().trimmed().isEmpty())
-            forms::input(*i_state, xbase::value(row.value(2)));
-    }
+    post_codes().zip_left();
     put("zip", i_zip->currentText());
     one_line();
     search_soon();
@@ -585,7 +515,7 @@ bool address_page::post_code_service()
     forms::input(*i_city, xbase::value(a->field(QStringLiteral("PostTown")).trimmed().left(25)));
     forms::input(*i_state, xbase::value(a->field(QStringLiteral("County")).trimmed().left(25)));
     No_Zip_City_Computation = guard;
-    zip_shown_ = rtrim(i_zip->currentText());
+    post_codes().zip_set(i_zip->currentText());
     return true;
 }
 

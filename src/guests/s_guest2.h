@@ -6,6 +6,8 @@
 // list of possible duplicates beside the entry.
 #pragma once
 
+#include <memory>
+
 class QTimer;
 
 #include "framework/forms/bound_combo.h"
@@ -13,6 +15,7 @@ class QTimer;
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
 
 class nelvgridbase;
@@ -110,6 +113,7 @@ private:
     void city_left();
     void zip_left();
     bool post_code_service();
+    forms::post_code_steps& post_codes();
     void language_left();
     void fill_salutations();
     void salutation_left();
@@ -121,9 +125,9 @@ private:
     nelvgridbase* duplicate_list(QWidget& parent);
 
     s_guest& guests_;
-    QString city_shown_, zip_shown_, nation1_shown_, nation2_shown_;
+    QString nation1_shown_, nation2_shown_;
     QString salutation_language_;
-    QStringList zip_row_at_entry_;
+    std::unique_ptr<forms::post_code_steps> post_codes_;
     mutable bool more_ = false;
     QTimer* search_timer_ = nullptr;
 };

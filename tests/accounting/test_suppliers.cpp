@@ -3,7 +3,13 @@
 // right, the picker of the accounting form's supplier input. On the files and on the server.
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -12,22 +18,31 @@
 #include "accounting/supplier_button.h"
 #include "accounting/s_suppli.h"
 #include "accounting/accounting_forms.h"
+#include "data/schema_loader.h"
 #include "engines/param_package.h"
 #include "engines/supplier_store.h"
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
+#include "framework/forms/export_link.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/list_print.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/report/export_request.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/render_request.h"
+#include "platform/report/report_job.h"
 
 using engines::supplier_store;
 using fixtures::dec;
@@ -53,6 +68,25 @@ void supplier(house_fixture& h, const QString& number, fixtures::row more = {})
 }
 
 nelvbtns* bar_of(nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
+
+// The demo's supplier-invoice type "50" on the accounting form: its supplier input and the
+// supplier button beside it open.
+void supplier_type(house_fixture& h)
+{
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}});
+    h.code(s("atransact"), s("50"), fixtures::control_at({{3, "Y"}, {4, "Y"}, {6, "Y"}, {9, "Y"}, {21, "D"}, {41, "1600"}, {54, "Y"}}, 60),
+           s("Supplier invoice"));
+    h.code(s("account"), s("1600"), fixtures::control_at({{63, "Y"}, {64, "50 "}, {82, "Y"}}, 90), s("Suppliers"));
+}
+
+void choose_supplier_type(accounting::s_acc& acc)
+{
+    const int at = acc.i_atransact->findData(s("50"));
+    QVERIFY(at >= 0);
+    acc.i_atransact->setCurrentIndex(at);
+    emit acc.i_atransact->activated(at);
+    QVERIFY(acc.i_suppli->isEnabled() && acc.i_button_g2->isEnabled());
+}
 
 void type_into(nelvform& f, const char* name, const QString& value)
 {
@@ -396,6 +430,62 @@ private slots:
         QVERIFY2(d.told.front().contains(s("IBAN")), qPrintable(d.told.front()));
     }
 
+    // --- print --------------------------------------------------------------------------
+
+    // The shipped supplier list, printed from the bar: the layout chosen by its name, the
+    // house's suppliers with a blank first name line printed by the second, the supplier
+    // the form stands on marked, the period of page 4, and the count.
+    void print_the_supplier_list()
+    {
+        form_desk d;
+        d.h.house();
+        supplier(d.h, s("901"), {{s("street"), s("Quay 4")}, {s("zip"), s("2000")}, {s("city"), s("Antwerp")}});
+        supplier(d.h, s("902"), {{s("name1"), s("")}, {s("name2"), s("Second Line Only")}});
+        d.h.insert(s("s_suppli"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("suppli"), s("     903")}, {s("name1"), s("Elsewhere")}});
+        d.ready();
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        const QString shipped = data::schema_loader::data_dir() + s("/layouts");
+        QVERIFY(report::layout_finder::install_missing(shipped, d.h.root()) > 0);
+        QVERIFY(QFile::exists(d.h.root() + s("/reports/z_suppli.hqr")));
+        std::vector<report::export_request> seen;
+        export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+        accounting::s_suppli f;
+        f.start();
+        bar_of(f)->cmdnext_click();  // on 902
+        f.d_summary1->set_value(xbase::value(fixtures::ymd(2030, 2, 1)));
+        f.d_summary2->set_value(xbase::value(fixtures::ymd(2030, 2, 28)));
+        auto* printing = bar_of(f)->findChild<list_print*>();
+        QVERIFY(printing);
+        printing->user(s("E"));
+        export_link::set({});
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0].layouts, QStringList{d.h.root() + s("/reports/z_suppli.hqr")});
+        QCOMPARE(seen[0].callid, s("s_suppli"));
+
+        report::render_request req;
+        req.session = seen[0].session;
+        for (const auto& [name, v] : seen[0].params)
+            req.set(name, v);
+        for (auto it = seen[0].objects.begin(); it != seen[0].objects.end(); ++it)
+            req.expose(it.key(), it.value());
+        report::report_job job(req, seen[0].layouts);
+        const std::vector<report::page> pages = job.collect(report::page_range::all());
+        QCOMPARE(pages.size(), size_t(1));
+        QStringList texts;
+        for (const report::page_item& it : pages[0].items)
+            if (it.type == report::element_type::text)
+                texts << it.text.trimmed();
+        const QString all = texts.join(u'|');
+        const auto day = [](int d) { return xbase::to_text(xbase::value(fixtures::ymd(2030, 2, d)), framework::settings().values); };
+        QVERIFY2(texts.contains(s("Period: ") + day(1) + s(" - ") + day(28)), qPrintable(all));
+        QVERIFY2(all.contains(s("901|Supplier 901|Quay 4|2000 Antwerp")), qPrintable(all));
+        QVERIFY2(all.contains(s("902|Second Line Only||||*")), qPrintable(all));
+        QVERIFY2(!all.contains(s("Elsewhere")), qPrintable(all));  // another house's
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Suppliers:", "2"}));
+        // the list stands where it stood
+        QCOMPARE(f.session().find(s("s_suppli"))->text(s("suppli")).trimmed(), s("902"));
+    }
+
     // --- the picker of the accounting form -----------------------------------------------
 
     // The supplier button of the accounting form opens the picker on its supplier input;
@@ -442,6 +532,128 @@ private slots:
         QCOMPARE(acc.i_jbtext->text().trimmed(), s("Supplier 901"));
         QCOMPARE(acc.i_duedays->text().trimmed(), s("14"));
         QCOMPARE(acc.i_autopay->text().trimmed(), s("Y"));
+    }
+
+    // A new supplier added in the picker (the right click on the supplier button opens it on
+    // page 2 in add mode): with g_addins "Y" its save pastes it into the accounting form at
+    // once and the picker closes; with "N" the picker stays, in browse mode on the new one.
+    void picker_adds_and_pastes_data()
+    {
+        QTest::addColumn<QString>("addins");
+        QTest::newRow("pasted at once") << s("Y");
+        QTest::newRow("stays open") << s("N");
+    }
+    void picker_adds_and_pastes()
+    {
+        QFETCH(QString, addins);
+        form_desk d;
+        d.h.house();
+        counter(d.h, "1", "700");
+        supplier_type(d.h);
+        d.ready();
+        framework::g().inst.g_addins = addins;
+        accounting::s_acc acc;
+        acc.start();
+        choose_supplier_type(acc);
+        emit acc.i_button_g2->customContextMenuRequested(QPoint(2, 2));
+        QPointer<accounting::s_suppli> picker;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<accounting::s_suppli*>(w))
+                picker = p;
+        QVERIFY(picker);
+        QVERIFY(bar_of(*picker)->addmode());
+        type_into(*picker, "i_name1", s("Harbour Fish"));
+        bar_of(*picker)->button(s("cmdAdd"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(stored(d.h, s("SELECT TRIM(suppli), name1 FROM s_suppli")), s("700:Harbour Fish"));
+        if (addins == u"Y") {
+            QVERIFY(!picker || !picker->isVisible());
+            QCOMPARE(acc.i_suppli->text().trimmed(), s("700"));
+            QCOMPARE(acc.i_jbtext->text().trimmed(), s("Harbour Fish"));
+        } else {
+            QVERIFY(picker && picker->isVisible());
+            QVERIFY(!bar_of(*picker)->editmode());
+            QCOMPARE(picker->selected()->text(s("suppli")).trimmed(), s("700"));
+            QCOMPARE(acc.i_suppli->text().trimmed(), QString());
+            // an edited supplier's save never pastes, whatever g_addins says
+            framework::g().inst.g_addins = s("Y");
+            bar_of(*picker)->cmdedit_click(true);
+            type_into(*picker, "i_name1", s("Harbour Fish Ltd"));
+            bar_of(*picker)->button(s("cmdAdd"))->click();
+            QVERIFY(picker && picker->isVisible() && !bar_of(*picker)->editmode());
+            QCOMPARE(acc.i_suppli->text().trimmed(), QString());
+        }
+        // no picker is left for the tests after this one
+        if (picker)
+            picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete picker.data();
+    }
+
+    // The number cell of the list dragged with the mouse onto the accounting form's supplier
+    // input: taken from a list of the form's house (the input then runs its leaving step),
+    // refused while the input is closed; a supplier of another house's list is refused.
+    void mouse_drag_to_the_accounting_form()
+    {
+        form_desk d;
+        d.h.house();
+        supplier(d.h, s("901"), {{s("duedays"), dec("21")}});
+        supplier_type(d.h);
+        d.ready();
+        accounting::s_acc acc;
+        acc.start();
+        // the mouse pressed on the number cell of the first row and moved away: the drag's data
+        const auto dragged = [](accounting::s_suppli& list) -> std::unique_ptr<QMimeData> {
+            list.resize(900, 500);
+            list.show();
+            if (!QTest::qWaitForWindowExposed(&list))
+                return nullptr;
+            auto* grid = list.findChild<QAbstractItemView*>(s("NelvGrid1"));
+            if (!grid || !grid->model() || grid->model()->rowCount() == 0)
+                return nullptr;
+            QWidget* port = grid->viewport();
+            const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+            const QPoint to = at + QPoint(0, 3 * QApplication::startDragDistance());
+            QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &press);
+            QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &move);
+            QDrag* drag = grid->findChild<QDrag*>();
+            if (!drag || !drag->mimeData())
+                return nullptr;
+            auto copy = std::make_unique<QMimeData>();
+            for (const QString& f : drag->mimeData()->formats())
+                copy->setData(f, drag->mimeData()->data(f));
+            QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &release);
+            return copy;
+        };
+        // dropped on the input: whether the input took it, as its pointer shows
+        const auto drop = [&acc](QMimeData* data) {
+            QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(acc.i_suppli, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(3, 3), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(acc.i_suppli, &dropped);
+            return dropped.isAccepted();
+        };
+        accounting::s_suppli here;
+        here.start();
+        std::unique_ptr<QMimeData> ours = dragged(here);
+        QVERIFY(ours);
+        QVERIFY(!drop(ours.get()));  // no type chosen: the input is closed
+        QCOMPARE(acc.i_suppli->text().trimmed(), QString());
+        choose_supplier_type(acc);
+        QVERIFY(drop(ours.get()));
+        QCOMPARE(acc.i_suppli->text().trimmed(), s("901"));
+        QCOMPARE(acc.i_jbtext->text().trimmed(), s("Supplier 901"));
+        QCOMPARE(acc.i_duedays->text().trimmed(), s("21"));
+
+        // a supplier of another house's list
+        std::unique_ptr<QMimeData> theirs(accounting::make_supplier_drag(s("001002"), s("     902")));
+        QVERIFY(!drop(theirs.get()));  // another house's supplier
+        QCOMPARE(acc.i_suppli->text().trimmed(), s("901"));
     }
 
     // A picker whose caller is gone, or of a caller whose input is closed, pastes nothing.

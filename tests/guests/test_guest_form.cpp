@@ -12,6 +12,7 @@
 
 #include "fixtures/house_fixture.h"
 #include "guest_test_support.h"
+#include "framework/forms/bound_combo.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/messages.h"
@@ -99,6 +100,7 @@ private slots:
     void numbers_in_blocks();
     void drawn_numbers_skip_stored_ones();
     void typed_guest_is_saved_with_its_derived_fields();
+    void post_codes_on_the_address_page();
     void change_log();
     void no_counter_no_save();
     void deletion_refused_by_other_houses();
@@ -218,6 +220,96 @@ void test_guest_form::typed_guest_is_saved_with_its_derived_fields()
                                        QStringLiteral("001"), QStringLiteral("001"))
                  .number,
              no(710));
+}
+
+// The address page's post codes and cities, looked up from their start: one match sets the
+// city and state, several fill the other list, none is red; a city picked from its list
+// keeps the inward part of a Dutch post code (the supplier page keeps only a British one);
+// a country without post codes leaves the other list as it was.
+void test_guest_form::post_codes_on_the_address_page()
+{
+    answers a;
+    counter(*h, 700, QStringLiteral("10"));
+    const auto place = [&](const char* country, const char* code, const char* city, const char* state) {
+        h->insert(QStringLiteral("s_zip"), {{QStringLiteral("country"), QString::fromUtf8(country)},
+                                            {QStringLiteral("zip"), QString::fromUtf8(code)},
+                                            {QStringLiteral("city"), QString::fromUtf8(city)},
+                                            {QStringLiteral("state"), QString::fromUtf8(state)}});
+    };
+    place("DE", "80331", "München", "BY");
+    place("DE", "10115", "Berlin", "BE");
+    place("DE", "10117", "Berlin Mitte", "BE");
+    place("NL", "1012", "Amsterdam", "NH");
+    auto f = open_form();
+    f->bar->cmdadd_click();
+    guests::address_page& p = *f->page2();
+    QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Smith"))));
+    const auto nation = [&](const char* code) {
+        f->cursor(QStringLiteral("s_guest"))->replace(QStringLiteral("nation1"), xbase::value(QString::fromLatin1(code)));
+        p.i_nation1->refresh();
+    };
+    const auto red = [](forms::bound_combo* b) { return b->lineEdit()->styleSheet().contains(u"red"); };
+    nation("DE ");
+    const struct {
+        const char* typed;
+        const char* city;  // nullptr: as it was
+        const char* state;
+        int city_list;     // -1: not looked at
+        bool red;
+    } cases[] = {
+        {"803", "München", "BY", -1, false},  // from its start: the one code that begins so
+        {"101", nullptr, nullptr, 2, false},  // two codes: the city list offers both
+        {"999", nullptr, nullptr, -1, true},  // none
+    };
+    for (const auto& c : cases) {
+        forms::enter(*p.i_zip);
+        forms::set(*p.i_zip, xbase::value(QString::fromLatin1(c.typed)));
+        QVERIFY(forms::confirm(*p.i_zip));
+        if (c.city) {
+            QCOMPARE(p.i_city->currentText().trimmed(), QString::fromUtf8(c.city));
+            QCOMPARE(p.i_state->value().text().trimmed(), QString::fromLatin1(c.state));
+        }
+        if (c.city_list >= 0)
+            QCOMPARE(p.i_city->count(), c.city_list);
+        QVERIFY2(red(p.i_zip) == c.red, c.typed);
+    }
+    // a city typed by its beginning: the one city, with its code and state
+    forms::enter(*p.i_city);
+    forms::set(*p.i_city, xbase::value(QStringLiteral("Berlin M")));
+    QVERIFY(forms::confirm(*p.i_city));
+    QCOMPARE(p.i_zip->currentText().trimmed(), QStringLiteral("10117"));
+    QCOMPARE(p.i_state->value().text().trimmed(), QStringLiteral("BE"));
+
+    // Dutch: the city list of the typed code, its row picked: the inward part stays
+    nation("NL ");
+    p.i_zip->setEditText(QStringLiteral("1012 AB"));
+    forms::set(*p.i_city, xbase::value(QString()));
+    p.i_city->clear_list();
+    forms::enter(*p.i_city);
+    QCOMPARE(p.i_city->count(), 1);
+    p.i_city->setCurrentIndex(0);
+    emit p.i_city->activated(0);
+    QVERIFY(forms::confirm(*p.i_city));
+    QCOMPARE(p.i_city->currentText().trimmed(), QStringLiteral("Amsterdam"));
+    QCOMPARE(p.i_zip->currentText().trimmed(), QStringLiteral("1012 AB"));
+    QCOMPARE(p.i_state->value().text().trimmed(), QStringLiteral("NH"));
+
+    // a country without post codes: the city list the last lookup left stays
+    nation("DE ");
+    forms::enter(*p.i_zip);
+    forms::set(*p.i_zip, xbase::value(QStringLiteral("101")));
+    QVERIFY(forms::confirm(*p.i_zip));
+    QCOMPARE(p.i_city->count(), 2);
+    nation("FR ");
+    forms::enter(*p.i_zip);
+    forms::set(*p.i_zip, xbase::value(QStringLiteral("75001")));
+    QVERIFY(forms::confirm(*p.i_zip));
+    QCOMPARE(p.i_city->count(), 2);
+    QVERIFY(!red(p.i_zip));
+    f->bar->cmdadd_click();  // save
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    const QString g = no(700);
+    QCOMPARE(stored(*h, g, QStringLiteral("zip")).trimmed(), QStringLiteral("75001"));
 }
 
 void test_guest_form::change_log()

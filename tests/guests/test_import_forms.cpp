@@ -5,6 +5,8 @@
 // file to its guests and back.
 #include <QtTest>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -126,6 +128,25 @@ void test_import_forms::dialog_states_and_use()
     QVERIFY(!m.cmduse->isEnabled() && !m.addr_option2->isEnabled() && m.cmdnew->isEnabled());
     QCOMPARE(m.i_currentry->text(), s("Jo Meier, Hauptstr. 5,  Wien, , "));
     QCOMPARE(box(m, "name2"), s("Meier"));
+    // the hidden prompts: their inputs stand beside a shown prompt, in its cell
+    for (const char* hidden : {"nation1", "nation2", "zip_city_c", "zip", "salut2", "phone2", "state"}) {
+        QVERIFY2(!m.findChild<QLabel*>(s(hidden)), hidden);
+        QVERIFY2(box(m, hidden) != s("<no box>"), hidden);
+    }
+    for (const char* shown : {"city", "country", "zip_city", "salutation", "phone", "name2", "birth"})
+        QVERIFY2(m.findChild<QLabel*>(s(shown)), shown);
+    // a cell: post code, city and state side by side under the prompt of the city
+    const auto beside = [&](const char* a, const char* b) {
+        QWidget* x = m.findChild<QWidget*>(s("i_") + s(a));
+        QWidget* y = m.findChild<QWidget*>(s("i_") + s(b));
+        return x && y && std::abs(x->geometry().center().y() - y->geometry().center().y()) < 4 && x->x() < y->x();
+    };
+    m.resize(900, 700);
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    QVERIFY(beside("zip", "city") && beside("city", "state") && beside("nation1", "country") && beside("zip_city_c", "zip_city") &&
+            beside("salutation", "salut2") && beside("phone", "phone2"));
+    m.hide();
     // a candidate chosen: the source's address still, Use and option 2 open
     m.i_matches->setCurrentRow(0);
     QVERIFY(m.cmduse->isEnabled() && m.addr_option2->isEnabled());

@@ -166,6 +166,10 @@ void list_print::user(const QString& mode)
     out.callid = form.form_name().trimmed();
     out.file_name = export_file_name(form.caption());
     out.run(mode);
-    if (recno != 0 && sel && s.find(sel->alias()) == sel)
-        sel->go_record(recno);
+    // a layout's own query was selected while it ran: the list's cursor is the form's again
+    if (sel && s.find(sel->alias()) == sel) {
+        s.select(*sel);
+        if (recno != 0)
+            sel->go_record(recno);
+    }
 }

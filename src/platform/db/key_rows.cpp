@@ -57,11 +57,11 @@ long long read_key_rows(cursor& c, const QString& key, const std::vector<int>& f
         return -1;
     const table_def& def = d.def();
     for (int f : fields)
-        if (f < 0 || f >= def.field_count())
+        if (f != record_number && (f < 0 || f >= def.field_count()))
             throw error(errc::not_found, d.alias, {}, QStringLiteral("no field number %1").arg(f));
     std::string list;
     for (int f : fields)
-        list += (list.empty() ? "" : ", ") + connection::quote(def.field(f).name);
+        list += (list.empty() ? "" : ", ") + (f == record_number ? std::string("_recno") : connection::quote(def.field(f).name));
     // One statement per list of fields and count of key columns, kept by the cursor.
     const int kind = (1 << 20) + field_list_id(fields);
     prepared* p = detail::cached(d, kind, whole, [&] {
@@ -81,8 +81,12 @@ long long read_key_rows(cursor& c, const QString& key, const std::vector<int>& f
     detail::text_arena arena(64);
     long long n = 0;
     while (st.step()) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            field_codec::column_into(st.prep(), int(i), def.field(fields[i]), map, values[i], &arena);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i] == record_number)
+                values[i] = xbase::value(st.column_int(int(i)));
+            else
+                field_codec::column_into(st.prep(), int(i), def.field(fields[i]), map, values[i], &arena);
+        }
         ++n;
         if (!row(values))
             break;

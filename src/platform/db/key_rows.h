@@ -22,7 +22,9 @@ class cursor;
 // for lookups on a cursor kept for them. Returns the rows handed over; -1, reading
 // nothing, where a seek serves the key instead (it does not give whole key columns, the
 // key is not a text, there is no order, or the cursor holds pending rows, which such a
-// read would not see).
+// read would not see). `record_number` in `fields` reads the row's record number (an
+// integer), as recno() gives it on the row.
+inline constexpr int record_number = -2;
 long long read_key_rows(cursor& c, const QString& key, const std::vector<int>& fields,
                         const std::function<bool(const std::vector<xbase::value>&)>& row);
 

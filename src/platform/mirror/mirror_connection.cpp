@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,8 +18,11 @@ const QString stamp_format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // Identifiers are the system's own names; anything else is refused rather than quoted.
 QString ident(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    // a plain check of the characters: every statement of a push names every column
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (const QChar c : name)
+        plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_');
+    if (!plain)
         qFatal("mirror: column name %s is not one of the system's", qPrintable(name));
     return u'`' + name + u'`';
 }
@@ -269,6 +271,28 @@ std::optional<std::vector<mirror_connection::window_row>> mirror_connection::win
     const QString& table, const std::vector<column>& columns, const QDateTime& since, const QDateTime& until,
     const QString& orgfirm, const QStringList& filter, const mirror_values& filter_values, QString& problem)
 {
+    std::vector<window_row> rows;
+    const int n = int(columns.size());
+    const bool ok = scan_window(table, columns, since, until, orgfirm, filter, filter_values, problem,
+                                [&](bool deleted, const window_value& value) {
+                                    window_row r;
+                                    r.deleted = deleted;
+                                    r.stamp = value(-1).toString();
+                                    r.values.reserve(size_t(n));
+                                    for (int i = 0; i < n; ++i)
+                                        r.values.push_back(value(i));
+                                    rows.push_back(std::move(r));
+                                });
+    if (!ok)
+        return std::nullopt;
+    return rows;
+}
+
+bool mirror_connection::scan_window(const QString& table, const std::vector<column>& columns, const QDateTime& since,
+                                    const QDateTime& until, const QString& orgfirm, const QStringList& filter,
+                                    const mirror_values& filter_values, QString& problem,
+                                    const std::function<void(bool deleted, const window_value& value)>& row)
+{
     QStringList reads{QStringLiteral("`sy_deleted`"), QStringLiteral("DATE_FORMAT(`sy_datetime`, '%Y-%m-%d %H:%i:%s')")};
     for (const column& c : columns)
         reads << read_expr(c);
@@ -284,23 +308,16 @@ std::optional<std::vector<mirror_connection::window_row>> mirror_connection::win
     for (const QVariant& v : filter_values)
         q.addBindValue(v);
     if (!run(q, problem))
-        return std::nullopt;
-    std::vector<window_row> rows;
-    const int n = int(columns.size());
-    while (q.next()) {
-        window_row r;
-        r.deleted = q.value(0).toString() == QStringLiteral("X");
-        r.stamp = q.value(1).toString();
-        r.values.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            r.values.push_back(q.value(i + 2));
-        rows.push_back(std::move(r));
-    }
+        return false;
+    // column -1 is the row's stamp
+    const window_value value = [&q](int i) { return q.value(i + 2); };
+    while (q.next())
+        row(q.value(0).toString() == QStringLiteral("X"), value);
     if (q.lastError().isValid()) {
         problem = q.lastError().text();
-        return std::nullopt;
+        return false;
     }
-    return rows;
+    return true;
 }
 
 void mirror_connection::commit()

@@ -6,6 +6,8 @@
 // A connection serves one operation of one caller: opened, used, closed.
 #pragma once
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +68,12 @@ public:
                                                   const QDateTime& since, const QDateTime& until, const QString& orgfirm,
                                                   const QStringList& filter, const mirror_values& filter_values,
                                                   QString& problem);
+    // The same rows handed to `row` one by one as they are read (the value of column i
+    // through `value(i)`, valid for the call), kept nowhere; false when the query failed.
+    using window_value = std::function<QVariant(int)>;
+    bool scan_window(const QString& table, const std::vector<column>& columns, const QDateTime& since, const QDateTime& until,
+                     const QString& orgfirm, const QStringList& filter, const mirror_values& filter_values, QString& problem,
+                     const std::function<void(bool deleted, const window_value& value)>& row);
     // After every push: the transaction begin() opened is committed; outside one each
     // statement was committed as it ran (the session's autocommit), and nothing is sent.
     void commit();

@@ -1,5 +1,7 @@
 #include "platform/mirror/mirror_values.h"
 
+#include <vector>
+
 
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
@@ -85,11 +87,31 @@ xbase::datetime datetime_of(const QString& s)
 
 }  // namespace
 
+namespace {
+
+// The blanks of a width, made once: a pull's empty texts share them.
+const QString& blanks(int width)
+{
+    thread_local std::vector<QString> made;
+    if (width < 0)
+        width = 0;
+    if (size_t(width) >= made.size())
+        made.resize(size_t(width) + 1);
+    QString& b = made[size_t(width)];
+    if (b.size() != width)
+        b = QString(width, u' ');
+    return b;
+}
+
+}  // namespace
+
 xbase::value from_mirror(const QVariant& v, const column& c)
 {
     switch (c.kind) {
-    case column_kind::text:
-        return xbase::value(xbase::padr(v.toString(), c.width));
+    case column_kind::text: {
+        const QString text = v.toString();
+        return xbase::value(text.isEmpty() ? blanks(c.width) : xbase::padr(text, c.width));
+    }
     case column_kind::memo:
         return xbase::value::memo(v.toString());
     case column_kind::date:

@@ -391,7 +391,7 @@ void test_db::stored_key_of_a_row()
 // key columns reads its run in the order's order, deleted rows and the filter's left out,
 // within the scope; a key ending inside a column, or a cursor with pending rows, is left
 // to a seek (-1); the cursor does not move; two lists of fields on one cursor each get
-// their own columns.
+// their own columns; the record number read beside the fields is the row's own.
 void test_db::key_rows_read_one_run()
 {
     fixture f;
@@ -465,6 +465,20 @@ void test_db::key_rows_read_one_run()
              1LL);
     QCOMPARE(names, QStringList{QStringLiteral("Ann")});
     QCOMPARE(read(ann).size(), 3);
+    // The record numbers beside the fields: the rows' own, as the cursor stands on them.
+    QStringList numbered;
+    QCOMPARE(read_key_rows(c, ann, {f_guest, record_number}, [&](const std::vector<value>& r) {
+                 numbered << r[0].text().trimmed() + u'#' + QString::number(r[1].number().to_int());
+                 return true;
+             }),
+             3LL);
+    QStringList walked;
+    c.set_order("lkey");
+    for (const char* g : {"001001G1", "002001G2", "001001G4"}) {
+        QVERIFY(c.seek(QString::fromLatin1(g)));
+        walked << c.text("guest").trimmed() + u'#' + QString::number(c.recno());
+    }
+    QCOMPARE(numbered, walked);
     // Within the scope of the order.
     c.set_order("lkey");
     c.set_scope(QStringLiteral("001001G2"), QStringLiteral("001001G4"));
