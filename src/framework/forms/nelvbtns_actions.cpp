@@ -98,6 +98,10 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     if (!nworkarea_)
         return;
     db::cursor& c = *nworkarea_;
+    // The positioning, the neighbours' checks and the detail refresh read one state of the
+    // files under one lock, and the configuration is checked against its file once.
+    const db::read_transaction reading(form_.session());
+    const nelv::call lookups(form_.nelv1);
     const bool first = form_.lorgfirminit();
     if (first && form_.lorgfirm) {
         form_.position_house_row();
