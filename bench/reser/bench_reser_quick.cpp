@@ -33,7 +33,7 @@
 //                           the quick reservation cannot leave out, count as its overhead).
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
-// the per-round ratios; the syncs of each side beside.
+// the per-round ratios; the processor time and the syncs of each side beside.
 // Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>
 #include <cstdio>
 #include <memory>
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
                                {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
                                {"hqfix", h.installation()->database_file(QStringLiteral("hqfix"))}});
-    std::vector<double> tw, ratio_writes, sq, sw;
+    std::vector<double> tw, ratio_writes, sq, sw, cq, cw;
     QByteArray written;
     long long written_rows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -212,12 +212,16 @@ int main(int argc, char** argv)
         long long q_syncs = 0, w_syncs = 0;
         const auto timed_quick = [&] {
             const long long s0 = bench::sync_counter::count();
+            const double c0 = bench::cpu_ms();
             q = quick(r1, a1);
+            cq.push_back(bench::cpu_ms() - c0);
             q_syncs = bench::sync_counter::count() - s0;
         };
         const auto timed_floor = [&] {
             const long long s0 = bench::sync_counter::count();
+            const double c0 = bench::cpu_ms();
             w = bench::ms([&] { files.replay(); });
+            cw.push_back(bench::cpu_ms() - c0);
             w_syncs = bench::sync_counter::count() - s0;
         };
         if (round % 2) {
@@ -242,9 +246,10 @@ int main(int argc, char** argv)
         ratio_writes.push_back(w > 0 ? q / w : 0);
     }
     std::printf("one quick reservation writes %lld rows: %s\n", written_rows, written.constData());
-    std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (%.0f syncs), floor %.2f ms "
-                "(%.0f syncs), ratio %.2f\n",
-                bench::median(tq), bench::median(sq), bench::median(tw), bench::median(sw), bench::median(ratio_writes));
+    std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (cpu %.2f ms, %.0f syncs), "
+                "floor %.2f ms (cpu %.2f ms, %.0f syncs), ratio %.2f\n",
+                bench::median(tq), bench::median(cq), bench::median(sq), bench::median(tw), bench::median(cw), bench::median(sw),
+                bench::median(ratio_writes));
     std::fflush(stdout);
     // Against the same reservation typed into the form, as measured before.
     std::vector<double> tq2;
