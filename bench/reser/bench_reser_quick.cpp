@@ -80,8 +80,9 @@ void input(QWidget* root, const char* name, const xbase::value& v)
         qFatal("no input %s", name);
 }
 
-// The quick reservation from room `room` on `arrival`, created and saved; its time.
-double quick(const QString& room, const xbase::date& arrival)
+// The quick reservation from room `room` on `arrival`, created and saved; its time (and its
+// processor time in `cpu`).
+double quick(const QString& room, const xbase::date& arrival, double* cpu = nullptr)
 {
     const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
                                  xbase::value(room),                  xbase::value(xbase::decimal(6)),
@@ -94,7 +95,10 @@ double quick(const QString& room, const xbase::date& arrival)
     input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(7)));
     input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
     input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+    const double c0 = bench::cpu_ms();
     const double t = bench::ms([&] { q->create_reser(true); });
+    if (cpu)
+        *cpu = bench::cpu_ms() - c0;
     reservation::s_reser* f = q->last_form();
     if (!f || f->btns->editmode())
         qFatal("quick reservation not saved: %s", f ? qPrintable(f->btns->last_findings()) : "no form");
@@ -212,9 +216,9 @@ int main(int argc, char** argv)
         long long q_syncs = 0, w_syncs = 0;
         const auto timed_quick = [&] {
             const long long s0 = bench::sync_counter::count();
-            const double c0 = bench::cpu_ms();
-            q = quick(r1, a1);
-            cq.push_back(bench::cpu_ms() - c0);
+            double c = 0;
+            q = quick(r1, a1, &c);
+            cq.push_back(c);
             q_syncs = bench::sync_counter::count() - s0;
         };
         const auto timed_floor = [&] {
