@@ -33,7 +33,7 @@
 //                           the quick reservation cannot leave out, count as its overhead).
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
-// the per-round ratios; the syncs of each side beside.
+// the per-round ratios; the processor time and the syncs of each side beside.
 // Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>
 #include <cstdio>
 #include <memory>
@@ -80,8 +80,9 @@ void input(QWidget* root, const char* name, const xbase::value& v)
         qFatal("no input %s", name);
 }
 
-// The quick reservation from room `room` on `arrival`, created and saved; its time.
-double quick(const QString& room, const xbase::date& arrival)
+// The quick reservation from room `room` on `arrival`, created and saved; its time (and its
+// processor time in `cpu`).
+double quick(const QString& room, const xbase::date& arrival, double* cpu = nullptr)
 {
     const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
                                  xbase::value(room),                  xbase::value(xbase::decimal(6)),
@@ -94,7 +95,10 @@ double quick(const QString& room, const xbase::date& arrival)
     input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(7)));
     input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
     input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+    const double c0 = bench::cpu_ms();
     const double t = bench::ms([&] { q->create_reser(true); });
+    if (cpu)
+        *cpu = bench::cpu_ms() - c0;
     reservation::s_reser* f = q->last_form();
     if (!f || f->btns->editmode())
         qFatal("quick reservation not saved: %s", f ? qPrintable(f->btns->last_findings()) : "no form");
@@ -202,7 +206,7 @@ int main(int argc, char** argv)
     bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
                                {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
                                {"hqfix", h.installation()->database_file(QStringLiteral("hqfix"))}});
-    std::vector<double> tw, ratio_writes, sq, sw;
+    std::vector<double> tw, ratio_writes, sq, sw, cq, cw;
     QByteArray written;
     long long written_rows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -212,12 +216,16 @@ int main(int argc, char** argv)
         long long q_syncs = 0, w_syncs = 0;
         const auto timed_quick = [&] {
             const long long s0 = bench::sync_counter::count();
-            q = quick(r1, a1);
+            double c = 0;
+            q = quick(r1, a1, &c);
+            cq.push_back(c);
             q_syncs = bench::sync_counter::count() - s0;
         };
         const auto timed_floor = [&] {
             const long long s0 = bench::sync_counter::count();
+            const double c0 = bench::cpu_ms();
             w = bench::ms([&] { files.replay(); });
+            cw.push_back(bench::cpu_ms() - c0);
             w_syncs = bench::sync_counter::count() - s0;
         };
         if (round % 2) {
@@ -242,9 +250,10 @@ int main(int argc, char** argv)
         ratio_writes.push_back(w > 0 ? q / w : 0);
     }
     std::printf("one quick reservation writes %lld rows: %s\n", written_rows, written.constData());
-    std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (%.0f syncs), floor %.2f ms "
-                "(%.0f syncs), ratio %.2f\n",
-                bench::median(tq), bench::median(sq), bench::median(tw), bench::median(sw), bench::median(ratio_writes));
+    std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (cpu %.2f ms, %.0f syncs), "
+                "floor %.2f ms (cpu %.2f ms, %.0f syncs), ratio %.2f\n",
+                bench::median(tq), bench::median(cq), bench::median(sq), bench::median(tw), bench::median(cw), bench::median(sw),
+                bench::median(ratio_writes));
     std::fflush(stdout);
     // Against the same reservation typed into the form, as measured before.
     std::vector<double> tq2;

@@ -24,7 +24,7 @@
 //
 // Output:  stay page <case> 14 nights (<n> day rows): page <ms> ms, floor <ms> ms, ratio <r>
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
-// times (for a profiler).
+// times, HQ_BENCH_MOVES=n only moves between the two reservations n times (for a profiler).
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -478,6 +478,11 @@ int main(int argc, char** argv)
         on_other = !on_other;
     };
     const auto moved_floor = [&] { moved_reads(on_other ? other_request : stay_request); };
+    if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
+        for (int i = 0; i < moves; ++i)   // for a profiler
+            move();
+        return 0;
+    }
     std::vector<double> a, b, q;
     for (int i = 0; i < 15; ++i) {
         double x, y;

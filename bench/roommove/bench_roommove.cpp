@@ -1,5 +1,6 @@
 // bench_roommove: a room move end to end, as the room plan and the move tool run it: a hidden
-// reservation form positioned on the reservation and path, page 7 refreshed, the grid's
+// reservation form worked on hidden as the pool's are (its grids wait until it shows),
+// positioned on the reservation and path, page 7 refreshed, the grid's
 // move_room (fill, edit, release group by group, 12 guest beds and 4 fill-up beds booked in
 // the new room, writetable after each, bed numbers, save). The floor is the raw reads and
 // writes of the same move through the sqlite3 C API: the head, the path, its room bookings and
@@ -30,7 +31,8 @@
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
 // the same cells.
 //
-// Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r>
+// Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r> (the move with each side's processor time
+// and syncs beside)
 #include <cstdio>
 #include <map>
 #include <set>
@@ -41,11 +43,13 @@
 
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/room_booking_check.h"
 #include "engines/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
@@ -382,6 +386,7 @@ void bench_optimiser()
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const xbase::date arrival = xbase::date::from_ymd(2030, 6, 10);
@@ -399,6 +404,9 @@ int main(int argc, char** argv)
     const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
     std::unique_ptr<reservation::s_reser> f(
         dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+    // The move tool works on a hidden form of the reservation pool, whose grids wait until
+    // it shows: so does this one.
+    forms::set_worked_hidden(*f, true);
     db::cursor& k = f->session().at(s("s_reser1"));
     k.seek(s("001001") + house_fixture::ident(s("M1")), db::seek_mode::exact);
     const int record = int(k.recno());
@@ -492,9 +500,18 @@ int main(int argc, char** argv)
         move_reads(to);
         files.replay();
     };
-    std::vector<double> t, fl, ratio;
+    std::vector<double> t, fl, ratio, ta_cpu, tb_cpu, ta_syncs, tb_syncs;
     QByteArray written;
     long long written_rows = 0;
+    // Each side's time with its processor time and syncs beside.
+    const auto measured = [&](const std::function<void()>& work, std::vector<double>& cpu, std::vector<double>& syncs) {
+        const long long s0 = bench::sync_counter::count();
+        const double c0 = bench::cpu_ms();
+        const double ms = bench::ms(work);
+        cpu.push_back(bench::cpu_ms() - c0);
+        syncs.push_back(double(bench::sync_counter::count() - s0));
+        return ms;
+    };
     for (int round = 0; round < 15; ++round) {
         const QString to = other();
         files.snapshot();
@@ -504,14 +521,14 @@ int main(int argc, char** argv)
             files.diff();
             files.undo();
             at = room_name(1) == to ? room_name(2) : room_name(1);
-            b = bench::ms([&] { raw_floor(to); });
+            b = measured([&] { raw_floor(to); }, tb_cpu, tb_syncs);
             files.undo();
-            a = bench::ms(tool);
+            a = measured(tool, ta_cpu, ta_syncs);
         } else {
-            a = bench::ms(tool);
+            a = measured(tool, ta_cpu, ta_syncs);
             files.diff();
             files.undo();
-            b = bench::ms([&] { raw_floor(to); });
+            b = measured([&] { raw_floor(to); }, tb_cpu, tb_syncs);
         }
         at = to;
         written = files.summary();
@@ -521,8 +538,10 @@ int main(int argc, char** argv)
         ratio.push_back(b > 0 ? a / b : 0);
     }
     std::printf("a move writes %lld rows: %s\n", written_rows, written.constData());
-    std::printf("move_room 12 beds + 4 fill-up beds, saved (60 rooms, 233 reservations): tool %.2f ms, floor %.2f ms, ratio %.2f\n",
-                bench::median(t), bench::median(fl), bench::median(ratio));
+    std::printf("move_room 12 beds + 4 fill-up beds, saved (60 rooms, 233 reservations): tool %.2f ms (cpu %.2f ms, %.0f syncs), "
+                "floor %.2f ms (cpu %.2f ms, %.0f syncs), ratio %.2f\n",
+                bench::median(t), bench::median(ta_cpu), bench::median(ta_syncs), bench::median(fl), bench::median(tb_cpu),
+                bench::median(tb_syncs), bench::median(ratio));
     std::fflush(stdout);
     std::vector<double> t2, fl2, ratio2;
     for (int round = 0; round < 15; ++round) {

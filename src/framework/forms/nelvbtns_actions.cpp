@@ -1,5 +1,7 @@
 // The bar's navigation refresh and its record actions in browse: add, copy, edit, undo,
 // delete, the four moves and exit.
+#include <optional>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
@@ -98,6 +100,11 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     if (!nworkarea_)
         return;
     db::cursor& c = *nworkarea_;
+    // The positioning and the neighbours' checks read one state of the files under one lock
+    // (the form's hooks run after it: they may ask the user), and the configuration is
+    // checked against its file once for all of it and the detail refresh.
+    std::optional<db::read_transaction> reading(std::in_place, form_.session());
+    const nelv::call lookups(form_.nelv1);
     const bool first = form_.lorgfirminit();
     if (first && form_.lorgfirm) {
         form_.position_house_row();
@@ -172,6 +179,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             set_enabled(QStringLiteral("cmdEdit"), false);
     }
 
+    reading.reset();
     const int page = form_.active_page();
     if (page > 1) {
         if (!no_child_adjust && hooks.childrenadjust)

@@ -414,7 +414,9 @@ void nelvform::refresh_form()
         apply_caption_house();
     }
     // Every control shows its field again, and the fields named in the collected errors
-    // show the error colour.
+    // show the error colour; the controls and grids read one state of the files under one
+    // lock (a write on the way, a grid's work rows, ends it).
+    const db::read_transaction reading(session());
     const nelv::call lookups(nelv1);
     forms::walk_controls(this, [this](forms::form_control& c) {
         c.refresh();

@@ -208,7 +208,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     if (d_->level == 0 && text_key(sql, params, tkey)) {
         memo = &d_->kept_texts[tkey];
         if (memo->at == d_->names) {
-            std::vector<long long> stamp = d_->data_stamp(&memo->schemas);
+            std::vector<long long> stamp = d_->kept_stamp(memo->schemas, memo->work);
             impl::kept& k = d_->kept_results[memo->key];
             if (k.stamp == stamp && !k.stamp.empty())
                 return k.rows;
@@ -246,7 +246,8 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     }
     // The files the statement reads: the kept rows change only when one of them does.
     std::vector<std::string> schemas = d_->schemas_in(r.sql);
-    std::vector<long long> stamp = d_->data_stamp(&schemas);
+    const bool work = r.sql.find(d_->work_schema() + ".") != std::string::npos;
+    std::vector<long long> stamp = d_->kept_stamp(schemas, work);
     impl::kept& k = d_->kept_results[key];
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
@@ -257,6 +258,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         memo->at = d_->names;
         memo->key = key;
         memo->schemas = std::move(schemas);
+        memo->work = work;
     }
     return k.rows;
 }

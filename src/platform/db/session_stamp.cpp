@@ -35,6 +35,19 @@ std::vector<long long> session::impl::data_stamp(const std::vector<std::string>*
     return v;
 }
 
+std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>& schemas, bool work)
+{
+    std::vector<long long> v = data_stamp(&schemas);
+    if (work)
+        return v;
+    v[1] = rollbacks;   // in place of the connection's changes
+    for (const std::string& s : schemas) {
+        const auto it = writes.find(s);
+        v.push_back(it == writes.end() ? 0 : it->second);
+    }
+    return v;
+}
+
 std::vector<std::string> session::impl::schemas_in(const std::string& sql) const
 {
     // Statements name a file's tables by its schema ("d2"."s_room"); values are bound, so

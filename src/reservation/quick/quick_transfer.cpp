@@ -67,6 +67,9 @@ s_reser* m_quickres::last_form() const { return dynamic_cast<s_reser*>(form_.dat
 
 void m_quickres::create_reser(bool save)
 {
+    // The checks, the transfer and the save are one step of the desk: the configuration is
+    // checked against its file once for all of it (this desk's own writes count at once).
+    const nelv::call own_lookups(nelv1);
     if (!check_all())
         return;
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
@@ -79,6 +82,7 @@ void m_quickres::create_reser(bool save)
     }
     db::cursor& w = row();
     const int guests = int(w.number(is_hotel ? QStringLiteral("number2") : QStringLiteral("number")).to_int());
+    const nelv::call lookups(f->nelv1);
 
     f->is_expert = true;
     f->btns->cmdadd_click();

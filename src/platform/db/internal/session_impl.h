@@ -147,6 +147,7 @@ struct session::impl {
         long long at = -1;
         std::string key;
         std::vector<std::string> schemas;
+        bool work = false;  // it reads a work table too
     };
     std::map<std::string, kept_text> kept_texts;
     // read_rows' translations by text and shape of its values, made while `names` was
@@ -163,6 +164,11 @@ struct session::impl {
     std::map<QString, std::unique_ptr<lock_holder>> named_locks;  // by database
     long long swaps = 0;             // switches of databases
     std::vector<long long> data_stamp(const std::vector<std::string>* of = nullptr);
+    // The stamp of kept rows read from the files of `schemas`: their data versions and this
+    // session's writes to them and rollbacks, so that a write elsewhere (a grid's work rows,
+    // another file) leaves the rows kept; with `work` (a work table read too) every change of
+    // the connection counts, as data_stamp's.
+    std::vector<long long> kept_stamp(const std::vector<std::string>& schemas, bool work);
     // The schemas of the attached files that a translated statement names.
     std::vector<std::string> schemas_in(const std::string& sql) const;
 
