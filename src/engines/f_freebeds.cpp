@@ -191,9 +191,9 @@ void f_freebeds::calcguest(bool p_type)
 
 void f_freebeds::count(std::optional<list_mode> list, const char* method)
 {
-    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
-    // they end.
-    const db::read_transaction reading(s_);
+    // One read transaction for the call's reads; without the guest list they are all of the
+    // house file's tables. The walks leave s_reser_d in lkey, however they end.
+    const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const clock_now now = clock_now::read();

@@ -2,6 +2,7 @@
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -124,15 +125,8 @@ std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, co
     db::cursor* c = s.find(QStringLiteral("s_closed"));
     if (!c)
         return closed;
-    if (c->order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
-        c->set_order(QStringLiteral("lkey"));
     const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
-    const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
-    const int fd = c->field_index(QStringLiteral("dfrom")), ft = c->field_index(QStringLiteral("dto"));
-    for (bool on = c->seek(o + f); on && !c->eof(); on = c->skip()) {
-        if (c->get_text(fo) != o || c->get_text(ff) != f)
-            break;
-        xbase::date dfrom = c->get_date(fd), dto = c->get_date(ft);
+    auto close = [&](const xbase::date& dfrom, const xbase::date& dto) {
         int from = 0, to = nights - 1;
         if (!dfrom.empty())
             from = int(std::max<int64_t>(0, dfrom - first));
@@ -140,6 +134,25 @@ std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, co
             to = int(std::min<int64_t>(nights - 1, dto - first));
         for (int k = from; k <= to; ++k)
             closed[size_t(k)] = true;
+    };
+    if (!c->has_pending()) {
+        // The closings change seldom: as the room groups, kept by the session until a
+        // database changes.
+        const auto& rows = s.kept_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"),
+                                       {xbase::value(o), xbase::value(f)});
+        for (const auto& v : rows)
+            close(as_date(v[0]), as_date(v[1]));
+        return closed;
+    }
+    // Closings being edited in this session count as they stand in its buffer.
+    if (c->order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
+        c->set_order(QStringLiteral("lkey"));
+    const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+    const int fd = c->field_index(QStringLiteral("dfrom")), ft = c->field_index(QStringLiteral("dto"));
+    for (bool on = db::seek_range(*c, o + f); on && !c->eof(); on = c->skip()) {
+        if (c->get_text(fo) != o || c->get_text(ff) != f)
+            break;
+        close(c->get_date(fd), c->get_date(ft));
     }
     return closed;
 }

@@ -252,6 +252,29 @@ void test_freebeds::closed_night_goes_negative()
     e.fb.calculate();
     QCOMPARE(figs(e.fb.o_free_array), QStringLiteral("7,-3,7,7,-3,0"));
     QCOMPARE(num(e.fb.o_total), QStringLiteral("10"));
+
+    // A closing being edited counts as it stands in the buffer; reverted, it is gone again.
+    db::cursor& closings = e.h.session().at(QStringLiteral("s_closed"));
+    auto add_closing = [&](db::cursor& c, date day) {
+        c.append();
+        c.replace(QStringLiteral("org"), e.h.org());
+        c.replace(QStringLiteral("firm"), e.h.firm());
+        c.replace(QStringLiteral("dfrom"), day);
+        c.replace(QStringLiteral("dto"), day);
+    };
+    add_closing(closings, night1.add_days(2));
+    e.fb.calculate();
+    QCOMPARE(figs(e.fb.o_free_array), QStringLiteral("7,-3,-3,7,-3,0"));
+    closings.revert_all();
+    e.fb.calculate();
+    QCOMPARE(figs(e.fb.o_free_array), QStringLiteral("7,-3,7,7,-3,0"));
+    // Another desk's closing, saved after the count kept the house's closings, is seen.
+    db::session other(e.h.installation());
+    db::cursor& theirs = other.open(QStringLiteral("s_closed"));
+    add_closing(theirs, night1);
+    theirs.save();
+    e.fb.calculate();
+    QCOMPARE(figs(e.fb.o_free_array), QStringLiteral("-3,-3,7,7,-3,0"));
 }
 
 void test_freebeds::netting_data()

@@ -222,13 +222,22 @@ private:
 class read_transaction {
 public:
     explicit read_transaction(session& s);
+    // For a call that reads the tables of one database alone ("hqvar"): with one file there is
+    // no order to keep, so nothing is locked before the call's first read, which locks that
+    // file. A read of another database's table inside it (which could wait for a commit that
+    // waits for this call) is logged as a fault when the transaction ends. An empty name
+    // reads every file, as the one above.
+    read_transaction(session& s, const QString& database);
     ~read_transaction();
     read_transaction(const read_transaction&) = delete;
     read_transaction& operator=(const read_transaction&) = delete;
 
 private:
+    void begin(const QString* database);
     session& s_;
     bool mine_ = false;
+    std::string only_;  // the schema of the one database read, when one is named
+    QString only_name_;
 };
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #include "platform/db/session.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
@@ -20,6 +21,12 @@ namespace db {
 
 namespace {
 Q_LOGGING_CATEGORY(lc_tx, "hq.db")
+
+// An attach name without its quotes, as sqlite3_txn_state takes it.
+std::string bare_schema(const std::string& schema)
+{
+    return schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+}
 }
 
 void session::impl::push_backup(cursor& c)
@@ -165,7 +172,7 @@ void session::impl::will_write(const std::string& schema, const std::string& qua
     // now, waiting for another writer as at the start. Read already: SQLite does not wait
     // (the other writer may be waiting for this transaction's read to end), so the lock is
     // either free now or the write fails as busy and the transaction is rolled back.
-    const std::string name = schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const std::string name = bare_schema(schema);
     const int state = sqlite3_txn_state(conn->handle(), name.c_str());
     if (state == SQLITE_TXN_READ) {
         qCWarning(lc_tx).noquote() << table << "is written in a transaction that read its file without naming it"
@@ -358,13 +365,25 @@ void session::impl::end_read()
         st->exec("COMMIT");
 }
 
-read_transaction::read_transaction(session& s) : s_(s)
+read_transaction::read_transaction(session& s) : s_(s) { begin(nullptr); }
+
+read_transaction::read_transaction(session& s, const QString& database) : s_(s) { begin(database.isEmpty() ? nullptr : &database); }
+
+void read_transaction::begin(const QString* database)
 {
-    session::impl& d = detail::access::of(s);
+    session::impl& d = detail::access::of(s_);
     if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
     if (d.pg) {
         d.pg->begin_read();
+    } else if (database) {
+        const QString file = s_.inst().database_file(*database);
+        for (const auto& a : d.dbs)
+            if (a->file == file) {
+                only_ = bare_schema(a->schema);
+                only_name_ = *database;
+            }
+        d.conn->exec("BEGIN");
     } else {
         d.conn->exec("BEGIN");
         // The files' shared locks now, in the order the files are attached, which is the
@@ -395,6 +414,15 @@ read_transaction::~read_transaction()
 {
     if (!mine_)
         return;
+    if (!only_.empty()) {
+        session::impl& d = detail::access::of(s_);
+        for (const auto& a : d.dbs) {
+            const std::string name = bare_schema(a->schema);
+            if (name != only_ && d.reading && sqlite3_txn_state(d.conn->handle(), name.c_str()) != SQLITE_TXN_NONE)
+                qCWarning(lc_tx).noquote() << QFileInfo(a->file).completeBaseName() << "was read in a read transaction of"
+                                           << only_name_ << "alone";
+        }
+    }
     try {
         detail::access::of(s_).end_read();
     } catch (...) {

@@ -79,6 +79,7 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
     void a_save_locks_the_files_it_writes();
@@ -2177,6 +2178,60 @@ void test_db::read_transaction_holds_one_state()
     }
     s->commit();
     QCOMPARE(theirs.count(), 3LL);
+}
+
+// A read transaction of one database: nothing is locked before its first read, which locks
+// that file for the call (another desk's commit into it waits); the other files stay free
+// for a commit; a read of another database's table inside it is logged.
+void test_db::read_transaction_of_one_database()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    other->set_busy_timeout(50);
+    cursor& days = s->open("t_day");
+    cursor& codes = s->open("t_code");
+    cursor& their_days = other->open("t_day");
+    cursor& their_codes = other->open("t_code");
+    {
+        const read_transaction reading(*s, QStringLiteral("hqvar"));
+        their_codes.append();
+        their_codes.replace("code", QStringLiteral("A"));
+        their_codes.save();  // no file is held before the first read
+        QCOMPARE(days.count(), 0LL);
+        their_codes.append();
+        their_codes.replace("code", QStringLiteral("B"));
+        their_codes.save();  // the code file is not the call's
+        add_day(their_days, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+        if (test_store::on_server()) {
+            their_days.save();
+            QCOMPARE(days.count(), 0LL);  // the state of the call's start
+        } else {
+            try {
+                their_days.save();
+                QFAIL("committed into the file of a read transaction");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::busy);
+            }
+            QCOMPARE(days.count(), 0LL);
+        }
+    }
+    if (!test_store::on_server())
+        their_days.save();
+    QCOMPARE(days.count(), 1LL);
+    {
+        if (!test_store::on_server())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hqfix was read in a read transaction of hqvar alone")));
+        const read_transaction reading(*s, QStringLiteral("hqvar"));
+        QCOMPARE(days.count(), 1LL);
+        QCOMPARE(codes.count(), 2LL);
+    }
+    // An empty name is the read transaction of every file.
+    {
+        const read_transaction reading(*s, QString());
+        QCOMPARE(codes.count(), 2LL);
+        QCOMPARE(days.count(), 1LL);
+    }
 }
 
 // Seeks of the same keys again and again in one read transaction (callers taking turns on a
