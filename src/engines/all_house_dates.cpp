@@ -126,7 +126,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                           firmc = text_of(v[9]);
                           return false;
                       });
-        // the rows' reservations and recipients in one read transaction of that installation
+        // the rows' recipients in one read transaction of that installation
         db::read_transaction rows_read(*hs);
         for (due_dates::row& base : rows) {
             row r;
@@ -144,15 +144,14 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             r.chngtb = !h.fuser12.trimmed().isEmpty();
             if (!r.ident.trimmed().isEmpty()) {
                 r.guest_house = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
-                hs->read_rows(s("SELECT match1, match2, reg, arrival, guest_i FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                              {xbase::value(h.org), xbase::value(h.firm), xbase::value(r.ident)}, [&](const std::vector<xbase::value>& v) {
-                                  r.match1r = text_of(v[0]);
-                                  r.match2r = text_of(v[1]);
-                                  r.reg = text_of(v[2]);
-                                  r.arrival = v[3].is_datetime() ? v[3].as_datetime() : xbase::datetime();
-                                  r.guest_i = text_of(v[4]);
-                                  return false;
-                              });
+                // the reservation as the fill read it with the row
+                if (r.head.found) {
+                    r.match1r = r.head.match1;
+                    r.match2r = r.head.match2;
+                    r.reg = r.head.reg;
+                    r.arrival = r.head.arrival;
+                    r.guest_i = r.head.guest_i;
+                }
                 if (!r.guest_i.trimmed().isEmpty())
                     hs->read_rows(s("SELECT match1, name1, name2, name3, street, zip_city, country, salutation, language FROM s_guest "
                                     "WHERE org = ? AND firm = ? AND guest = ?"),

@@ -7,6 +7,7 @@
 #include "engines/attract_events.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 
 using xbase::date;
@@ -158,6 +159,8 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int nights = std::clamp(r.nights, 0, 31);
     if (nights == 0)
         return rows;
+    // the walk, the read of the days' events and the attractions' seeks in one read transaction
+    db::read_transaction reads(s);
     db::order_guard guard(events);
     const long long at = events.on_row() ? events.recno() : 0;
     events.set_order(r.order);
@@ -169,10 +172,12 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int f_type = events.index_of(QStringLiteral("type")), f_ident = events.index_of(QStringLiteral("ident"));
     const int f_pos = events.index_of(QStringLiteral("position")), f_pack = events.index_of(QStringLiteral("pack"));
     const int f_attrpos = events.index_of(QStringLiteral("attrpos"));
-    const bool found = r.parent_key.isEmpty() ? events.go_top() : events.seek(r.parent_key);
+    // the parent's rows are read as one range
+    const bool found = r.parent_key.isEmpty() ? events.go_top() : db::seek_range(events, r.parent_key);
     if (found)
         for (; events.on_row(); events.skip()) {
-            if (!r.parent_key.isEmpty() && !events.key_value().text().startsWith(r.parent_key))
+            // the key the walk orders by (the row's own for a row changed in the buffer)
+            if (!r.parent_key.isEmpty() && !events.stored_key().startsWith(r.parent_key))
                 break;
             const datetime b = events.get_datetime(f_b), e = events.get_datetime(f_e);
             if (!(e > b))

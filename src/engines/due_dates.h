@@ -56,6 +56,12 @@ public:
         QString openac;
         xbase::datetime newdate;
         bool amount_unknown = false;    // the cash program gave no balance
+        // the reservation's fields as the fill read them (found: the row has a reservation)
+        struct head_fields {
+            bool found = false;
+            QString match1, match2, reg, guest_i;
+            xbase::datetime arrival;
+        } head;
         // the stored row's record number when it was read (rows are found again by key)
         long long recno = 0;
     };
