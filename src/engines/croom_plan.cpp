@@ -1,6 +1,7 @@
 #include "engines/croom_plan.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -143,7 +144,7 @@ QString bookings_in(const QString& tag)
 
 std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
 {
-    std::vector<croom_row> rows;
+    std::deque<croom_row> rows;   // rows of 48 texts each, never moved as they grow
     const int n = std::clamp(r.nights, 0, 31);
     const int cols = std::clamp(r.cols, 1, 24);
     const date first = r.first, last = first.add_days(n);
@@ -163,6 +164,11 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     QStringList picked{QStringLiteral("croom"), QStringLiteral("descript")};
     for (const char* f : {"croomorder", "hierarchy", "hide", "dfrom", "dto"})
         picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
+    struct shown_room {
+        croom_row base;
+        date dfrom, dto;
+    };
+    std::vector<shown_room> shown_rooms;
     if (rooms)
         s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
                     {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
@@ -182,20 +188,22 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                             base.seatn = it->second;
                         room_of.emplace(base.croom, room_keys.size());
                         room_keys.emplace_back(base.croomorder, base.croom);
-                        for (int i = 0; i <= n; ++i) {
-                            croom_row row = base;
-                            row.regdate = first.add_days(i);
-                            const bool invalid = (!dto.empty() && dto < row.regdate) || dfrom > row.regdate;
-                            if (closed[size_t(i)] || invalid)
-                                for (int k = 0; k < cols; ++k)
-                                    row.bgcolor[size_t(k)] = grey;
-                            day_rows.push_back({rows.size()});
-                            rows.push_back(std::move(row));
-                        }
+                        shown_rooms.push_back({std::move(base), dfrom, dto});
                         return true;
                     });
+    // the rooms' day rows, made in place
+    for (const shown_room& room : shown_rooms)
+        for (int i = 0; i <= n; ++i) {
+            croom_row& row = rows.emplace_back(room.base);
+            row.regdate = first.add_days(i);
+            const bool invalid = (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate;
+            if (closed[size_t(i)] || invalid)
+                for (int k = 0; k < cols; ++k)
+                    row.bgcolor[size_t(k)] = grey;
+            day_rows.push_back({rows.size() - 1});
+        }
     if (rows.empty())
-        return rows;
+        return {};
     // The slot of a room on a day; nullptr when the room or the day is not shown.
     auto slot_of = [&](const QString& room, date day) -> std::vector<size_t>* {
         const auto it = room_of.find(room);
