@@ -102,6 +102,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
         {
             due_dates list(*hs, config_);
             list.ask_cash_program = false;
+            list.read_heads = true;
             due_dates::fill_result r = list.fill(c, key);
             out.read += r.read;
             out.closed += r.closed;

@@ -289,10 +289,9 @@ private:
     {
         const QString select = s("SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.closed, d.autoctrl, d.remindd, "
                                  "d.remindl, d.terminfo, r.ident, r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, "
-                                 "r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, r.pinad3, r.pinad3c, r.creditopen, r.creditc, r.match2, r.arrival, "
-                                 "r.guest_i "
+                                 "r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, r.pinad3, r.pinad3c, r.creditopen, r.creditc%2 "
                                  "FROM s_dates d INDEXED BY %1 LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident ")
-                                   .arg(house.isEmpty() ? s("termdate") : s("dueopen"));
+                                   .arg(house.isEmpty() ? s("termdate") : s("dueopen"), dd_.read_heads ? s(", r.match2, r.arrival, r.guest_i") : QString());
         std::vector<xbase::value> params;
         QString where;
         if (house.isEmpty()) {
@@ -340,9 +339,11 @@ private:
                 d.pinad3c = text(v[24]);
                 d.creditopen = number(v[25]);
                 d.creditc = text(v[26]);
-                d.match2 = text(v[27]);
-                d.arrival = v[28].is_datetime() ? v[28].as_datetime() : xbase::datetime();
-                d.guest_i = text(v[29]);
+                if (v.size() > 29) {
+                    d.match2 = text(v[27]);
+                    d.arrival = v[28].is_datetime() ? v[28].as_datetime() : xbase::datetime();
+                    d.guest_i = text(v[29]);
+                }
             }
             rows.push_back(std::move(d));
             return true;
