@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -88,6 +89,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                        houses.push_back({text_of(v[0]), text_of(v[1]), text_of(v[2])});
                        return true;
                    });
+    // one list per installation, its aliases open while its houses fill
+    std::map<db::session*, std::unique_ptr<due_dates>> lists;
     for (const house& h : houses) {
         const QString key = xbase::padr(h.org, 3) + xbase::padr(h.firm, 3);
         const QString root = h.fuser12.trimmed().isEmpty() ? own_.inst().root()
@@ -100,10 +103,13 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
         ++out.houses;
         std::vector<due_dates::row> rows;
         {
-            due_dates list(*hs, config_);
-            list.ask_cash_program = false;
-            list.read_heads = true;
-            due_dates::fill_result r = list.fill(c, key);
+            std::unique_ptr<due_dates>& list = lists[hs];
+            if (!list) {
+                list = std::make_unique<due_dates>(*hs, config_);
+                list->ask_cash_program = false;
+                list->read_heads = true;
+            }
+            due_dates::fill_result r = list->fill(c, key);
             out.read += r.read;
             out.closed += r.closed;
             rows = std::move(r.rows);
@@ -172,6 +178,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             out.rows.push_back(std::move(r));
         }
     }
+    lists.clear();
     d_->by_root.clear();   // the other installations' tables are closed after the fill
 
     // One group per type and recipient of one guest file; rows without reservation one per type.
