@@ -175,7 +175,7 @@ public:
         if (!whole_)
             return c.stored_key().startsWith(prefix_);
         for (const field& f : fields_)
-            if (!c.text_equals(f.index, QStringView(prefix_).mid(f.at, f.width)))
+            if (!c.text_equals(f.index, QStringView(prefix_).mid(f.at, f.width), true))   // both padded to the width
                 return false;
         return true;
     }
