@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -88,6 +89,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                        houses.push_back({text_of(v[0]), text_of(v[1]), text_of(v[2])});
                        return true;
                    });
+    // one list per installation, its aliases open while its houses fill
+    std::map<db::session*, std::unique_ptr<due_dates>> lists;
     for (const house& h : houses) {
         const QString key = xbase::padr(h.org, 3) + xbase::padr(h.firm, 3);
         const QString root = h.fuser12.trimmed().isEmpty() ? own_.inst().root()
@@ -100,9 +103,13 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
         ++out.houses;
         std::vector<due_dates::row> rows;
         {
-            due_dates list(*hs, config_);
-            list.ask_cash_program = false;
-            due_dates::fill_result r = list.fill(c, key);
+            std::unique_ptr<due_dates>& list = lists[hs];
+            if (!list) {
+                list = std::make_unique<due_dates>(*hs, config_);
+                list->ask_cash_program = false;
+                list->read_heads = true;
+            }
+            due_dates::fill_result r = list->fill(c, key);
             out.read += r.read;
             out.closed += r.closed;
             rows = std::move(r.rows);
@@ -126,7 +133,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                           firmc = text_of(v[9]);
                           return false;
                       });
-        // the rows' reservations and recipients in one read transaction of that installation
+        // the rows' recipients in one read transaction of that installation
         db::read_transaction rows_read(*hs);
         for (due_dates::row& base : rows) {
             row r;
@@ -144,15 +151,14 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             r.chngtb = !h.fuser12.trimmed().isEmpty();
             if (!r.ident.trimmed().isEmpty()) {
                 r.guest_house = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
-                hs->read_rows(s("SELECT match1, match2, reg, arrival, guest_i FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                              {xbase::value(h.org), xbase::value(h.firm), xbase::value(r.ident)}, [&](const std::vector<xbase::value>& v) {
-                                  r.match1r = text_of(v[0]);
-                                  r.match2r = text_of(v[1]);
-                                  r.reg = text_of(v[2]);
-                                  r.arrival = v[3].is_datetime() ? v[3].as_datetime() : xbase::datetime();
-                                  r.guest_i = text_of(v[4]);
-                                  return false;
-                              });
+                // the reservation as the fill read it with the row
+                if (r.head.found) {
+                    r.match1r = r.head.match1;
+                    r.match2r = r.head.match2;
+                    r.reg = r.head.reg;
+                    r.arrival = r.head.arrival;
+                    r.guest_i = r.head.guest_i;
+                }
                 if (!r.guest_i.trimmed().isEmpty())
                     hs->read_rows(s("SELECT match1, name1, name2, name3, street, zip_city, country, salutation, language FROM s_guest "
                                     "WHERE org = ? AND firm = ? AND guest = ?"),
@@ -172,6 +178,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             out.rows.push_back(std::move(r));
         }
     }
+    lists.clear();
     d_->by_root.clear();   // the other installations' tables are closed after the fill
 
     // One group per type and recipient of one guest file; rows without reservation one per type.

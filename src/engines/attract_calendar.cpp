@@ -7,7 +7,9 @@
 #include "engines/attract_events.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 
 using xbase::date;
 using xbase::datetime;
@@ -149,6 +151,44 @@ namespace {
 
 int minute_of(const datetime& t) { return int(std::lround(t.seconds_of_day() / 60.0)); }
 
+// Whether the current row's key in the cursor's order begins with `prefix`. Where the prefix
+// covers whole leading text fields of the key (house and type), each field's text is
+// compared where the cursor holds it, no key made; otherwise the key the walk orders by.
+class key_prefix {
+public:
+    key_prefix(const db::cursor& c, const QString& prefix) : prefix_(prefix)
+    {
+        int at = 0;
+        for (const QString& part : c.key_expression().split(u'+')) {
+            if (at == prefix.size())
+                break;
+            const int f = c.field_index(part.trimmed());
+            if (f < 0 || c.def().field(f).type != xbase::kind::text || at + c.def().field(f).width > prefix.size())
+                return;   // a part that is not a whole text field: the key is made
+            fields_.push_back({f, at, c.def().field(f).width});
+            at += c.def().field(f).width;
+        }
+        whole_ = at == prefix.size();
+    }
+    bool holds(const db::cursor& c) const
+    {
+        if (!whole_)
+            return c.stored_key().startsWith(prefix_);
+        for (const field& f : fields_)
+            if (!c.text_equals(f.index, QStringView(prefix_).mid(f.at, f.width), true))   // both padded to the width
+                return false;
+        return true;
+    }
+
+private:
+    struct field {
+        int index, at, width;
+    };
+    QString prefix_;
+    std::vector<field> fields_;
+    bool whole_ = false;
+};
+
 }  // namespace
 
 std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::cursor& attractions, const fill_request& r,
@@ -158,6 +198,8 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int nights = std::clamp(r.nights, 0, 31);
     if (nights == 0)
         return rows;
+    // the walk, the read of the days' events and the attractions' seeks in one read transaction
+    db::read_transaction reads(s);
     db::order_guard guard(events);
     const long long at = events.on_row() ? events.recno() : 0;
     events.set_order(r.order);
@@ -169,10 +211,12 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int f_type = events.index_of(QStringLiteral("type")), f_ident = events.index_of(QStringLiteral("ident"));
     const int f_pos = events.index_of(QStringLiteral("position")), f_pack = events.index_of(QStringLiteral("pack"));
     const int f_attrpos = events.index_of(QStringLiteral("attrpos"));
-    const bool found = r.parent_key.isEmpty() ? events.go_top() : events.seek(r.parent_key);
+    // the parent's rows are read as one range
+    const bool found = r.parent_key.isEmpty() ? events.go_top() : db::seek_range(events, r.parent_key);
+    const key_prefix of_parent(events, r.parent_key);
     if (found)
         for (; events.on_row(); events.skip()) {
-            if (!r.parent_key.isEmpty() && !events.key_value().text().startsWith(r.parent_key))
+            if (!r.parent_key.isEmpty() && !of_parent.holds(events))
                 break;
             const datetime b = events.get_datetime(f_b), e = events.get_datetime(f_e);
             if (!(e > b))

@@ -1,6 +1,7 @@
 #include "engines/croom_plan.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -125,11 +126,25 @@ std::map<QString, long long> seats_in(db::session& s, const croom_request& r)
     return seats;
 }
 
+// The read of a house's bookings in the order of `tag`, with the reservation's colours,
+// match code and number; the condition goes on after "AND ".
+// The 24 section flags come as one text (each flag one character, blank when free).
+QString bookings_in(const QString& tag)
+{
+    QString columns = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ");
+    for (int k = 1; k <= 24; ++k)
+        columns += QStringLiteral("%1c.own%2").arg(k > 1 ? QStringLiteral(" || ") : QString()).arg(k, 2, 10, QLatin1Char('0'));
+    columns += QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
+    return QStringLiteral("SELECT %1 FROM s_reser_cr c INDEXED BY %2 LEFT JOIN s_reser h ON h.org = c.org AND h.firm = c.firm AND h.ident = c.ident "
+                          "WHERE c.org = ? AND c.firm = ? AND ")
+        .arg(columns, tag);
+}
+
 }  // namespace
 
 std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
 {
-    std::vector<croom_row> rows;
+    std::deque<croom_row> rows;   // rows of 48 texts each, never moved as they grow
     const int n = std::clamp(r.nights, 0, 31);
     const int cols = std::clamp(r.cols, 1, 24);
     const date first = r.first, last = first.add_days(n);
@@ -149,6 +164,11 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     QStringList picked{QStringLiteral("croom"), QStringLiteral("descript")};
     for (const char* f : {"croomorder", "hierarchy", "hide", "dfrom", "dto"})
         picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
+    struct shown_room {
+        croom_row base;
+        date dfrom, dto;
+    };
+    std::vector<shown_room> shown_rooms;
     if (rooms)
         s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
                     {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
@@ -168,20 +188,22 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                             base.seatn = it->second;
                         room_of.emplace(base.croom, room_keys.size());
                         room_keys.emplace_back(base.croomorder, base.croom);
-                        for (int i = 0; i <= n; ++i) {
-                            croom_row row = base;
-                            row.regdate = first.add_days(i);
-                            const bool invalid = (!dto.empty() && dto < row.regdate) || dfrom > row.regdate;
-                            if (closed[size_t(i)] || invalid)
-                                for (int k = 0; k < cols; ++k)
-                                    row.bgcolor[size_t(k)] = grey;
-                            day_rows.push_back({rows.size()});
-                            rows.push_back(std::move(row));
-                        }
+                        shown_rooms.push_back({std::move(base), dfrom, dto});
                         return true;
                     });
+    // the rooms' day rows, made in place
+    for (const shown_room& room : shown_rooms)
+        for (int i = 0; i <= n; ++i) {
+            croom_row& row = rows.emplace_back(room.base);
+            row.regdate = first.add_days(i);
+            const bool invalid = (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate;
+            if (closed[size_t(i)] || invalid)
+                for (int k = 0; k < cols; ++k)
+                    row.bgcolor[size_t(k)] = grey;
+            day_rows.push_back({rows.size() - 1});
+        }
     if (rows.empty())
-        return rows;
+        return {};
     // The slot of a room on a day; nullptr when the room or the day is not shown.
     auto slot_of = [&](const QString& room, date day) -> std::vector<size_t>* {
         const auto it = room_of.find(room);
@@ -239,16 +261,8 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
 
     // Bookings in period order: those of the 30 days before the first day on through the
     // last by the period index, after those that began earlier and still reach into the
-    // window (found in the index, which covers the end). Each with its reservation's colours,
+    // window (found among the long bookings of tag longcr). Each with its reservation's colours,
     // match code and number, read with it.
-    // The 24 section flags come as one text (each flag one character, blank when free).
-    QString columns = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ");
-    for (int k = 1; k <= 24; ++k)
-        columns += QStringLiteral("%1c.own%2").arg(k > 1 ? QStringLiteral(" || ") : QString()).arg(k, 2, 10, QLatin1Char('0'));
-    columns += QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
-    const QString from = QStringLiteral("SELECT %1 FROM s_reser_cr c LEFT JOIN s_reser h ON h.org = c.org AND h.firm = c.firm AND h.ident = c.ident "
-                                        "WHERE c.org = ? AND c.firm = ? AND ")
-                             .arg(columns);
     const date back = first.add_days(-30);
     const std::vector<xbase::value> house_params{xbase::value(r.org), xbase::value(r.firm)};
     auto with = [&](std::initializer_list<xbase::value> more) {
@@ -271,7 +285,8 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     const QString h_text = v[10].is_null() ? QString() : xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
                     for (int j = 0; j <= span; ++j) {
                         const date day = p1.add_days(j);
-                        if (!slot_of(room, day))
+                        std::vector<size_t>* const slot = slot_of(room, day);
+                        if (!slot)
                             continue;
                         for (int i = 1; i <= cols; ++i) {
                             if ((j == 0 && i < sfirst) || (j == span && i > slast))
@@ -280,7 +295,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                             if (flag == u' ')
                                 continue;
                             const size_t k = size_t(i - 1);
-                            std::vector<size_t>& rs = *slot_of(room, day);
+                            std::vector<size_t>& rs = *slot;
                             size_t at = rs.front();
                             if (!rows[at].ident[k].trimmed().isEmpty()) {
                                 bool found = false;
@@ -307,9 +322,11 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     }
                     return true;
     };
-    s.read_rows(from + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"), with({xbase::value(back), xbase::value(first)}),
-                take);
-    s.read_rows(from + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+    // A booking that began before the look-back and reaches the first day lasts more than 30
+    // nights: those are the rows of tag longcr, read through its index.
+    s.read_rows(bookings_in(QStringLiteral("longcr")) + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+                with({xbase::value(back), xbase::value(first)}), take);
+    s.read_rows(bookings_in(QStringLiteral("period")) + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
                 with({xbase::value(back), xbase::value(last), xbase::value(first)}), take);
     // Display order: croomorder + croom + day, each day's overbooking rows after its main row.
     std::vector<size_t> order(room_keys.size());

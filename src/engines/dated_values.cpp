@@ -147,10 +147,8 @@ QString dated_values::memo::marked_day(const QString& org, const QString& firm, 
     return m ? m->type : QString();
 }
 
-std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
+const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QString& org, const QString& firm)
 {
-    if (day.empty())
-        return std::nullopt;
     const QString key = org + firm;
     auto it = marked_.find(key);
     if (it == marked_.end()) {
@@ -162,7 +160,20 @@ std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org
                      });
         it = marked_.emplace(key, std::move(rows)).first;
     }
-    const auto& rows = it->second;
+    return it->second;
+}
+
+std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
+{
+    if (day.empty())
+        return std::nullopt;
+    // a batch asks day after day of one house: its rows are kept at hand
+    if (!(last_.rows && org == last_.org && firm == last_.firm)) {
+        last_.rows = &marks_of(org, firm);
+        last_.org = org;
+        last_.firm = firm;
+    }
+    const auto& rows = *last_.rows;
     auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
     if (after == rows.begin())
         return std::nullopt;

@@ -79,9 +79,23 @@ public:
 
     private:
         using marked = mark;
+        // The house's marked days in date order, read at the first question.
+        const std::vector<marked>& marks_of(const QString& org, const QString& firm);
         db::session& s_;
         std::map<QString, std::vector<price>> prices_;    // by house + article, in date order
         std::map<QString, std::vector<marked>> marked_;   // by house, in date order
+        // The house asked last and its rows in marked_ (a copy of the memo starts without).
+        struct last_house {
+            QString org, firm;
+            const std::vector<marked>* rows = nullptr;
+            last_house() = default;
+            last_house(const last_house&) {}
+            last_house& operator=(const last_house&)
+            {
+                rows = nullptr;
+                return *this;
+            }
+        } last_;
     };
 };
 

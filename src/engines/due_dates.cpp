@@ -126,7 +126,9 @@ namespace {
 // bounds far below a configuration script's: it runs per row.
 class row_filter {
 public:
-    row_filter(nelv& config, const due_dates::context& c, db::session& session, db::cursor& dates, db::cursor& reser, db::cursor& firm)
+    // `position` puts a cursor on the row looked at before the filter first reads it.
+    row_filter(nelv& config, const due_dates::context& c, db::session& session, db::cursor& dates, db::cursor& reser, db::cursor& firm,
+               std::function<void(db::cursor*)> position)
     {
         for (const QString& who : {c.user, c.seclevel, QString()})
             if (config.code(s("user"), xbase::value(who))) {
@@ -150,7 +152,7 @@ public:
         db::cursor* const row_c = &dates;
         db::cursor* const reser_c = &reser;
         db::cursor* const firm_c = &firm;
-        eval_->add_resolver([row_c, reser_c, firm_c](const expr::name_ref& nr) -> expr::binding_ptr {
+        eval_->add_resolver([row_c, reser_c, firm_c, position](const expr::name_ref& nr) -> expr::binding_ptr {
             db::cursor* src = nullptr;
             QString field;
             if (nr.parts.size() == 1) {
@@ -168,7 +170,8 @@ public:
             if (!src || src->field_index(field) < 0)
                 return nullptr;
             // read only: the filter sees the rows, it never changes them
-            return expr::make_binding([src, field] {
+            return expr::make_binding([src, field, position] {
+                position(src);
                 return src->eof() || src->bof() ? src->def().field(src->field_index(field)).blank() : src->get(field);
             });
         });
@@ -242,23 +245,16 @@ public:
     // the walk, each under its reservation's and its own lock (a lock refused leaves it open).
     void run(const QString& house)
     {
-        row_filter filter(dd_.config_, c_, dd_.s_, dates_, reser_, firm_);
+        row_filter filter(dd_.config_, c_, dd_.s_, dates_, reser_, firm_, [this](db::cursor* c) { position(c); });
         out_.filter_broken = filter.broken();
         {
-            // the walk reads the files in one read transaction (locked and checked once, one state seen)
+            // the walk reads the files in one read transaction (locked and checked once, one state seen),
+            // the configuration's kept lookups (type names, exchange rates) checked once too
             db::read_transaction walk(dd_.s_);
-            // one house: its open rows in due order from the house's first (dueopen), else every house's
-            dates_.set_order(house.isEmpty() ? s("termdate") : s("dueopen"));
-            const bool start = house.isEmpty() ? dates_.go_top() : (dates_.seek(house), !dates_.eof());
-            for (bool on = start; on && !dates_.eof(); on = dates_.skip(1)) {
-                if (!house.isEmpty() && dates_.text(s("org")) + dates_.text(s("firm")) != house)
-                    break;
-                ++out_.read;
-                const xbase::datetime due = dates_.stamp(s("termdate"));
-                if (!due.empty() && due > c_.now)
-                    break;  // the first row due later: nothing after it is due
-                step(house, due, filter);
-            }
+            nelv::call lookups(dd_.config_);
+            const std::vector<due_row> due = read_due(house);
+            for (const due_row& d : due)
+                step(d, house, filter);
         }
         for (const row& r : to_close_) {
             if (dd_.close(r) == outcome::written)
@@ -271,41 +267,154 @@ public:
     }
 
 private:
-    // The row under the walk's cursor, listed when the user may see it and it is still open.
-    void step(const QString& house, const xbase::datetime& due, row_filter& filter)
+    // A due row as the walk reads it, with what it needs of its reservation (found when
+    // `with_head`).
+    struct due_row {
+        long long recno = 0;
+        QString org, firm, ident, datetype, remindl, terminfo;
+        xbase::datetime termdate;
+        bool closed = false, autoctrl = false, with_head = false;
+        xbase::date remindd;
+        QString match1, match2, reg, guest_r, guest_i, pinadc, pinad1c, pinad2c, pinad3c, creditc;
+        xbase::datetime arrival;
+        xbase::date departure, creditdue;
+        xbase::decimal pinad, pinad1, pinad2, pinad3, creditopen;
+    };
+
+    // The open rows due now in the order of the list (the termdate order, of one house its
+    // dueopen order: both list the open rows only), each with its reservation: one read that
+    // joins them. `read` counts
+    // them and the first open row due later, where a walk in that order stops.
+    std::vector<due_row> read_due(const QString& house)
     {
-        if (dates_.logical(s("closed")))
-            return;
-        const QString org = dates_.text(s("org")), frm = dates_.text(s("firm"));
-        const QString key = org + frm;
-        if ((!house.isEmpty() && key != house) || !admitted(key))
-            return;
-        if (filter.active())
-            house_cursor_on(key);
-        const QString ident = dates_.text(s("ident"));
-        const bool with_reservation = !ident.trimmed().isEmpty();
-        reservation_ = with_reservation && reser_.seek(key + ident, db::seek_mode::exact);
-        if (!reservation_ && !reser_.eof()) {
-            reser_.go_bottom();
-            reser_.skip(1);  // the filter sees a blank reservation
+        const QString select = s("SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.closed, d.autoctrl, d.remindd, "
+                                 "d.remindl, d.terminfo, r.ident, r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, "
+                                 "r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, r.pinad3, r.pinad3c, r.creditopen, r.creditc%2 "
+                                 "FROM s_dates d INDEXED BY %1 LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident ")
+                                   .arg(house.isEmpty() ? s("termdate") : s("dueopen"), dd_.read_heads ? s(", r.match2, r.arrival, r.guest_i") : QString());
+        std::vector<xbase::value> params;
+        QString where;
+        if (house.isEmpty()) {
+            where = s("WHERE d.termdate <= ? ");
+        } else {
+            where = s("WHERE d.org = ? AND d.firm = ? AND d.termdate <= ? ");
+            params = {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))};
         }
-        if (!filter.holds())
+        params.emplace_back(c_.now);
+        const QString order = house.isEmpty() ? s("ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident, d._recno")
+                                              : s("ORDER BY d.termdate, d._recno");
+        std::vector<due_row> rows;
+        const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
+        const auto number = [](const xbase::value& v) { return v.is_null() ? xbase::decimal(0) : v.number(); };
+        const auto day = [](const xbase::value& v) {
+            return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
+        };
+        dd_.s_.read_rows(select + where + order, params, [&](const std::vector<xbase::value>& v) {
+            due_row d;
+            d.recno = v[0].number().to_int();
+            d.org = v[1].text();
+            d.firm = v[2].text();
+            d.ident = v[3].text();
+            d.datetype = v[4].text();
+            d.termdate = v[5].as_datetime();
+            d.closed = v[6].logical();
+            d.autoctrl = v[7].logical();
+            d.remindd = day(v[8]);
+            d.remindl = v[9].text();
+            d.terminfo = v[10].text();
+            d.with_head = !d.ident.trimmed().isEmpty() && !v[11].is_null();
+            if (d.with_head) {
+                d.match1 = text(v[12]);
+                d.reg = text(v[13]);
+                d.guest_r = text(v[14]);
+                d.departure = day(v[15]);
+                d.creditdue = day(v[16]);
+                d.pinad = number(v[17]);
+                d.pinadc = text(v[18]);
+                d.pinad1 = number(v[19]);
+                d.pinad1c = text(v[20]);
+                d.pinad2 = number(v[21]);
+                d.pinad2c = text(v[22]);
+                d.pinad3 = number(v[23]);
+                d.pinad3c = text(v[24]);
+                d.creditopen = number(v[25]);
+                d.creditc = text(v[26]);
+                if (v.size() > 29) {
+                    d.match2 = text(v[27]);
+                    d.arrival = v[28].is_datetime() ? v[28].as_datetime() : xbase::datetime();
+                    d.guest_i = text(v[29]);
+                }
+            }
+            rows.push_back(std::move(d));
+            return true;
+        });
+        out_.read += static_cast<long long>(rows.size());
+        // the first open row due later (the index gives the least due time at once)
+        bool later = false;
+        dd_.s_.read_rows(s("SELECT MIN(d.termdate) FROM s_dates d INDEXED BY %1 ").arg(house.isEmpty() ? s("termdate") : s("dueopen"))
+                             + where.replace(s("termdate <= ?"), s("termdate > ?")),
+                         params,
+                         [&](const std::vector<xbase::value>& v) {
+                             later = !v[0].is_null();
+                             return false;
+                         });
+        out_.read += later ? 1 : 0;
+        return rows;
+    }
+
+    // A cursor the user's filter reads, put on the row it looks at when it first reads it:
+    // the due row, its reservation (none: past the end, a blank row) or its house.
+    void position(db::cursor* c)
+    {
+        if (!at_)
+            return;
+        if (c == &dates_ && !dates_on_) {
+            dates_on_ = true;
+            dates_.go_record(at_->recno);
+        } else if (c == &reser_ && !reser_on_) {
+            reser_on_ = true;
+            if (!(at_->with_head && reser_.seek(at_->org + at_->firm + at_->ident, db::seek_mode::exact)) && !reser_.eof()) {
+                reser_.go_bottom();
+                reser_.skip(1);
+            }
+        } else if (c == &firm_) {
+            house_cursor_on(at_->org + at_->firm);
+        }
+    }
+
+    // The row read, listed when the user may see it and it is still open.
+    void step(const due_row& d, const QString& house, row_filter& filter)
+    {
+        if (d.closed)
+            return;
+        const QString key = d.org + d.firm;
+        if ((!house.isEmpty() && key != house) || !admitted(key, d))
+            return;
+        head_ = &d;
+        reservation_ = d.with_head;
+        at_ = &d;
+        dates_on_ = reser_on_ = false;
+        const bool holds = filter.holds();
+        at_ = nullptr;
+        if (!holds)
             return;
 
         row r;
-        r.org = org;
-        r.firm = frm;
-        r.ident = ident;
-        r.datetype = dates_.text(s("datetype"));
-        r.termdate = due;
-        r.autoctrl = dates_.logical(s("autoctrl"));
-        r.remindd = dates_.day(s("remindd"));
-        r.remindl = dates_.text(s("remindl"));
-        r.terminfo = dates_.text(s("terminfo"));
-        r.recno = dates_.recno();
-        if (with_reservation)
-            r.text = reservation_ ? xbase::rtrim(reser_.text(s("match1"))) + u'/' + reser_.text(s("reg")).remove(u' ') : s("/");
-        departure_ = reservation_ ? reser_.day(s("departure")) : xbase::date();
+        r.org = d.org;
+        r.firm = d.firm;
+        r.ident = d.ident;
+        r.datetype = d.datetype;
+        r.termdate = d.termdate;
+        r.autoctrl = d.autoctrl;
+        r.remindd = d.remindd;
+        r.remindl = d.remindl;
+        r.terminfo = d.terminfo;
+        r.recno = d.recno;
+        if (d.with_head)
+            r.head = {true, d.match1, d.match2, d.reg, d.guest_i, d.arrival};
+        if (!d.ident.trimmed().isEmpty())
+            r.text = reservation_ ? xbase::rtrim(d.match1) + u'/' + QString(d.reg).remove(u' ') : s("/");
+        departure_ = reservation_ ? d.departure : xbase::date();
         if (!still_open(r, key))
             return;
         r.datetyped = r.datetype == u"95" ? r.terminfo : type_name(r.datetype);
@@ -360,10 +469,10 @@ private:
     }
 
     // The house keeps due dates, and the user may see it.
-    bool admitted(const QString& key)
+    bool admitted(const QString& key, const due_row& d)
     {
         house_ = &house_of(key);
-        return house_->listed && !(c_.automode && !dates_.logical(s("autoctrl")));
+        return house_->listed && !(c_.automode && !d.autoctrl);
     }
 
     bool still_open(row& r, const QString& key)
@@ -401,7 +510,7 @@ private:
     auto balance(bool prepayment)
     {
         return ask_balance(*program_, {c_.user, c_.seclevel, house_->nelvpos_no, house_->nelvpos_dr,
-                                       prepayment ? house_->account_p : house_->account_c, prepayment, reser_.text(s("reg")),
+                                       prepayment ? house_->account_p : house_->account_c, prepayment, head_->reg,
                                        dd_.s_.inst().root()},
                            s("a_dates"));
     }
@@ -424,18 +533,16 @@ private:
     {
         const int kind = r.datetype == u"10" ? 1 : r.datetype == u"15" ? 2 : 3;
         amounts a;
-        a.pinad = reser_.number(s("pinad"));
-        a.pinadc = reser_.text(s("pinadc"));
-        a.pinad1 = reser_.number(s("pinad1"));
-        a.pinad2 = reser_.number(s("pinad2"));
-        a.pinad3 = reser_.number(s("pinad3"));
-        a.pinad1c = reser_.text(s("pinad1c"));
-        a.pinad2c = reser_.text(s("pinad2c"));
-        a.pinad3c = reser_.text(s("pinad3c"));
+        a.pinad = head_->pinad;
+        a.pinadc = head_->pinadc;
+        a.pinad1 = head_->pinad1;
+        a.pinad2 = head_->pinad2;
+        a.pinad3 = head_->pinad3;
+        a.pinad1c = head_->pinad1c;
+        a.pinad2c = head_->pinad2c;
+        a.pinad3c = head_->pinad3c;
         r.openac = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
-        const auto exchange = [this](const xbase::decimal& v, const QString& from, const QString& to) {
-            return dd_.config_.exchange(v, from, to);
-        };
+        const auto exchange = [this](const xbase::decimal& v, const QString& from, const QString& to) { return rate(from, to).apply(v); };
         std::optional<xbase::decimal> open;
         if (linked()) {
             if (const auto b = balance(true))
@@ -444,6 +551,15 @@ private:
             open = open_prepayment(kind, a, a.pinad, a.pinadc, exchange);
         }
         return open_amount(r, open, c_.today - departure_ > 31);
+    }
+
+    // The exchange rate between two currencies, looked up once a fill.
+    const nelv::exchange_rate& rate(const QString& from, const QString& to)
+    {
+        auto it = rates_.find({from, to});
+        if (it == rates_.end())
+            it = rates_.emplace(std::pair{from, to}, dd_.config_.rate_of(from, to)).first;
+        return it->second;
     }
 
     bool credit_open(row& r)
@@ -457,10 +573,10 @@ private:
                 r.openac = s("    ");
             }
         } else {
-            open = reser_.number(s("creditopen"));
-            r.openac = reser_.text(s("creditc"));
+            open = head_->creditopen;
+            r.openac = head_->creditc;
         }
-        return open_amount(r, open, c_.today - reser_.day(s("creditdue")) > 61 && c_.today - departure_ > 61);
+        return open_amount(r, open, c_.today - head_->creditdue > 61 && c_.today - departure_ > 61);
     }
 
     // A waiting-list row: settled once the stay is over; left out while its beds are not free.
@@ -505,7 +621,7 @@ private:
         fb.i_position = 0;
         fb.i_guestlist = false;
         fb.i_quota = s("1");
-        fb.i_guest_r = reser_.text(s("guest_r"));
+        fb.i_guest_r = head_->guest_r;
         fb.calculate();
         xbase::decimal lowest;
         bool first = true;
@@ -530,11 +646,15 @@ private:
     std::vector<row> to_close_;
     std::map<QString, QString> type_names_;
     std::map<QString, house_info> houses_;
+    std::map<std::pair<QString, QString>, nelv::exchange_rate> rates_;
     const house_info* house_ = nullptr;   // the row's
     QString firm_at_;                      // the house the house cursor is on
     // the row under the walk
     bool reservation_ = false;
     xbase::date departure_;
+    const due_row* head_ = nullptr;        // the row with its reservation's fields
+    const due_row* at_ = nullptr;          // the row the user's filter looks at
+    bool dates_on_ = false, reser_on_ = false;   // the filter's cursors put on it
 };
 
 due_dates::fill_result due_dates::fill(const context& c, const QString& house)

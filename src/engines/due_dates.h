@@ -56,6 +56,13 @@ public:
         QString openac;
         xbase::datetime newdate;
         bool amount_unknown = false;    // the cash program gave no balance
+        // the reservation's fields as the fill read them (found: the row has a reservation;
+        // match2, arrival and guest_i with due_dates::read_heads)
+        struct head_fields {
+            bool found = false;
+            QString match1, match2, reg, guest_i;
+            xbase::datetime arrival;
+        } head;
         // the stored row's record number when it was read (rows are found again by key)
         long long recno = 0;
     };
@@ -112,6 +119,9 @@ public:
     // Balances from the cash program where the house asks for them; the multi-house list
     // never asks.
     bool ask_cash_program = true;
+    // Each listed row's head fields (row::head: match codes, number, arrival, guest) read
+    // with it, for the multi-house list.
+    bool read_heads = false;
 
     // The rows due now. `house` (org + firm), when given, restricts the walk to that house.
     fill_result fill(const context& c, const QString& house = {});

@@ -200,6 +200,17 @@ public:
     draw_result draw(const QString& name, const draw_request& request);
     draw_result draw(const QString& name);  // nnumber, step 1, no create
     xbase::decimal exchange(const xbase::decimal& amount, const QString& source, const QString& target);
+    // The rate exchange() converts by, for a caller that converts many amounts between the
+    // same currencies: code "exchange" source + target, else target + source the other
+    // way; none (the amount unconverted) for one currency or no usable rate.
+    struct exchange_rate {
+        bool found = false;
+        bool divide = false;
+        xbase::decimal rate;
+        int decimals = 2;
+        xbase::decimal apply(const xbase::decimal& amount) const;
+    };
+    exchange_rate rate_of(const QString& source, const QString& target);
     xbase::decimal exchangedouble(const xbase::decimal& amount, const QString& source,
                                   const QString& base, const QString& target);
 

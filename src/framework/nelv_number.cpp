@@ -144,26 +144,38 @@ std::optional<rate_row> read_rate(const QString& control)
 
 }  // namespace
 
-xbase::decimal nelv::exchange(const xbase::decimal& amount, const QString& source, const QString& target)
+xbase::decimal nelv::exchange_rate::apply(const xbase::decimal& amount) const
+{
+    if (!found)
+        return amount;
+    return (divide ? amount / rate : amount * rate).round(decimals);
+}
+
+nelv::exchange_rate nelv::rate_of(const QString& source, const QString& target)
 {
     // A currency into itself (every line of an invoice in the house currency) reads no code.
     if (source == target)
-        return amount;
+        return {};
     bool zero_rate = false;
     if (code(QStringLiteral("exchange"), xbase::value(source + target))) {
         if (const auto r = read_rate(control()))
-            return (r->divide ? amount / r->rate : amount * r->rate).round(r->decimals);
+            return {true, r->divide, r->rate, r->decimals};
         zero_rate = true;
     }
     if (code(QStringLiteral("exchange"), xbase::value(target + source))) {
         if (const auto r = read_rate(control()))
-            return (r->divide ? amount * r->rate : amount / r->rate).round(r->decimals);
+            return {true, !r->divide, r->rate, r->decimals};
         zero_rate = true;
     }
     if (zero_rate)
         qCWarning(lc_config).noquote() << "exchange" << source << "to" << target
                                        << "has a zero or blank rate; the amount is left unconverted";
-    return amount;
+    return {};
+}
+
+xbase::decimal nelv::exchange(const xbase::decimal& amount, const QString& source, const QString& target)
+{
+    return rate_of(source, target).apply(amount);
 }
 
 xbase::decimal nelv::exchangedouble(const xbase::decimal& amount, const QString& source, const QString& base,

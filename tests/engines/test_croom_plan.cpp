@@ -96,6 +96,7 @@ class test_croom_plan : public QObject {
 private slots:
     void days_and_sections();
     void overbooking_and_closings();
+    void long_bookings_after_a_change();
     void related_rooms_blocked();
 };
 
@@ -135,6 +136,24 @@ void test_croom_plan::overbooking_and_closings()
                                       "HALL 13: # # # | HALL 14: # # # | HALL 15: # # #"));
     // a booking on a closed day still shows in its colours
     QCOMPARE(show(rows, s("LOFT")).left(45), s("LOFT 10: Jones/101 - - | LOFT 11: Jones/101 #"));
+}
+
+// The bookings begun before the look-back are found among the long ones, which every writer
+// keeps: a booking made longer by a statement shows, one made shorter leaves the plan.
+void test_croom_plan::long_bookings_after_a_change()
+{
+    plan_desk d;
+    d.booking("R1", "HALL", first.add_days(-40), first.add_days(-35), "B");
+    d.booking("R2", "LOFT", first.add_days(-45), first.add_days(2), "B");
+    QCOMPARE(show(d.fill(0), s("HALL")), s("HALL 10: - - -"));
+    QCOMPARE(show(d.fill(0), s("LOFT")), s("LOFT 10: Jones/101 - -"));
+    d.h.session().execute(s("UPDATE s_reser_cr SET period2 = ? WHERE croom = ?"), {value(first.add_days(3)), value(s("HALL"))});
+    d.h.session().execute(s("UPDATE s_reser_cr SET period1 = ? WHERE croom = ?"), {value(first.add_days(-1)), value(s("LOFT"))});
+    QCOMPARE(show(d.fill(0), s("HALL")), s("HALL 10: Smith/100 - -"));
+    QCOMPARE(show(d.fill(0), s("LOFT")), s("LOFT 10: Jones/101 - -"));
+    d.h.session().execute(s("UPDATE s_reser_cr SET period1 = ?, period2 = ? WHERE croom = ?"),
+                          {value(first.add_days(-40)), value(first.add_days(-1)), value(s("LOFT"))});
+    QCOMPARE(show(d.fill(0), s("LOFT")), s("LOFT 10: - - -"));
 }
 
 // A master room with two sub-rooms: a sub-room's booking blocks its master ("S", silver) and

@@ -1,7 +1,7 @@
 // The portable SQL subset translated for each store: the same queries over the same rows
 // give the same results on the SQLite files and on the database server (conditions on
 // logical fields, the code page's upper and lower case, quotients rounded half away from
-// zero, sums, outer joins, dates).
+// zero, sums, outer joins, dates, the rows of a tag's order).
 #include <QtTest>
 
 #include <map>
@@ -160,6 +160,15 @@ private slots:
              "WHERE d.regdate >= ? ORDER BY d.regdate",
              {day("20270101")},
              {QStringLiteral("G1        |2.5|müller              "), QStringLiteral("G1        |1.0|müller              ")}},
+            // A source read in a tag's order holds the rows the tag lists (its filter kept,
+            // FOR .F. none), as a cursor in that order; the record number may be named.
+            {"a filtered tag's rows and their record numbers",
+             "SELECT g._recno, g.guest FROM t_guest g INDEXED BY regular ORDER BY g._recno DESC", {},
+             {QStringLiteral("2|G2        "), QStringLiteral("1|G1        ")}},
+            {"a filtered tag's rows on the right of an outer join",
+             "SELECT d.beds, g.guest FROM t_day d LEFT JOIN t_guest g INDEXED BY regular ON g.guest = d.guest_r ORDER BY d.beds", {},
+             {QStringLiteral("0.0|NULL"), QStringLiteral("1.0|G1        "), QStringLiteral("2.5|G1        ")}},
+            {"a tag that lists nothing", "SELECT COUNT(*) FROM t_day INDEXED BY no", {}, {QStringLiteral("0")}},
             {"dates with the empty date first",
              "SELECT MIN(regdate), MAX(regdate), COUNT(*) FROM t_day WHERE regdate BETWEEN ? AND ?",
              {day("20270101"), day("20270131")},

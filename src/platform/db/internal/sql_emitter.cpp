@@ -235,8 +235,34 @@ void emitter::add_source(const QString& name, const QString& alias, int pos)
     sources.push_back(b);
 }
 
+// The record number, which a statement may name as `_recno` besides the fields.
+std::optional<emitted> emitter::hidden_column(const node& n, const bound_source& s) const
+{
+    if (n.text.compare(u"_recno", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    emitted e;
+    e.sql = s.sqlalias + "._recno";
+    e.t = {sql_type::b::num, 0, -1};
+    return e;
+}
+
 emitted emitter::column(const node& n)
 {
+    if (n.text.startsWith(u'_')) {
+        // of the named source, else of the only source of the innermost scope
+        const size_t from = scopes.empty() ? 0 : scopes.back();
+        const bound_source* s = nullptr;
+        if (!n.qualifier.isEmpty()) {
+            for (const bound_source& b : sources)
+                if (b.alias == n.qualifier)
+                    s = &b;
+        } else if (sources.size() == from + 1) {
+            s = &sources[from];
+        }
+        if (s)
+            if (std::optional<emitted> e = hidden_column(n, *s))
+                return *e;
+    }
     const bound_source* found = nullptr;
     int fi = -1;
     // Innermost scope first: a subquery's own fields hide those of the statement around it.

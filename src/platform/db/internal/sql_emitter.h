@@ -2,6 +2,7 @@
 // expressions, their scales and widths, and the values bound in stored form.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ public:
     void add_source(const QString& name, const QString& alias, int pos);
 
     emitted column(const node& n);
+    std::optional<emitted> hidden_column(const node& n, const bound_source& s) const;
 
     emitted gen(const node& n);
 

@@ -81,6 +81,7 @@ private:
     void add_column(const QString& name0, const emitted& e, std::string& sel);
     std::string emit_from(const std::vector<from_item>& from, const node_ptr& where);
     std::string indexed_by(const bound_source& s, const QString& tag);
+    std::string listed(const bound_source& s, const QString& tag);
     std::string by_name_or_expr(const node& n);
     std::string emit_tail(const select_tail& t);
 
@@ -317,6 +318,23 @@ std::string translation::indexed_by(const bound_source& s, const QString& tag)
     throw error(errc::sql, s.src.table, {}, QStringLiteral("no tag %1 of %2").arg(tag, s.src.table));
 }
 
+// The rows a source read in a tag's order holds beside the deleted ones: those the tag's
+// filter lists (none for FOR .F.), as a cursor in that order lists them.
+std::string translation::listed(const bound_source& s, const QString& tag)
+{
+    std::string live = s.sqlalias + "._del = 0";
+    if (tag.isEmpty())
+        return live;
+    for (const key_plan& p : s.src.layout->plans())
+        if (p.tag().name.compare(tag, Qt::CaseInsensitive) == 0) {
+            if (p.never())
+                live += " AND 1 = 0";
+            else if (p.has_filter())
+                live += " AND " + s.sqlalias + "." + connection::quote(p.filter_column()) + " = 1";
+        }
+    return live;
+}
+
 std::string translation::emit_from(const std::vector<from_item>& from, const node_ptr& where)
 {
     std::string sql;
@@ -326,15 +344,15 @@ std::string translation::emit_from(const std::vector<from_item>& from, const nod
         std::string src = s.src.qualified + " AS " + s.sqlalias + indexed_by(s, from[i].tag);
         if (i == 0) {
             sql += src;
-            live = s.sqlalias + "._del = 0";
+            live = listed(s, from[i].tag);
         } else if (from[i].join == 0) {
             sql += ", " + src;
-            live += " AND " + s.sqlalias + "._del = 0";
+            live += " AND " + listed(s, from[i].tag);
         } else {
             em_.aggregates_allowed = false;
             std::string on = em_.cond(em_.gen(*from[i].on));
             em_.aggregates_allowed = true;
-            sql += (from[i].join == 2 ? " LEFT JOIN " : " JOIN ") + src + " ON (" + on + " AND " + s.sqlalias + "._del = 0)";
+            sql += (from[i].join == 2 ? " LEFT JOIN " : " JOIN ") + src + " ON (" + on + " AND " + listed(s, from[i].tag) + ")";
         }
     }
     if (where) {
