@@ -1021,6 +1021,9 @@ void test_db_forms::condition_keeps_every_read_to_its_rows()
                            }),
              qsizetype(firm2.size()));
     QCOMPARE(keyed, firm2);
+    // the estimate samples the visible rows only: too few of them here to tell a place
+    QVERIFY(g.go_top());
+    QCOMPARE(estimated_place(g, g.mark()), -1.0);
     g.set_condition({});
     QVERIFY(!g.has_condition());
 }
