@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +110,19 @@ s_inquiry::s_inquiry(QWidget* parent)
                                row(s("memo"), {memo(s("memo")).as<forms::text_drop_box>().into(i_memo).height(120).stretch(1),
                                                button("i_cmdtext", i_cmdtext)}), stamps()})));
 
+    // the user filter under the list
+    forms::form_builder filter;
+    if (QLayout* l = list_page()->layout())
+        filter.place(*l, *list_page(), row(s("user"), {widget([this](QWidget* p) -> QWidget* {
+                                                          i_user = new QLineEdit(p);
+                                                          i_user->setObjectName(s("i_user"));
+                                                          i_user->setMaxLength(10);
+                                                          return i_user;
+                                                      }).width(110),
+                                                      stretch()}));
+    if (i_user)
+        connect(i_user, &QLineEdit::editingFinished, this, [this] { apply_user_filter(); });
+
     // text modules of this house dropped on the memo while editing
     i_memo->fits = [this](const QString& house) { return bar->editmode() && house == corg + cfirm; };
     i_memo->take = [this](const QString& text, bool at_start) {
@@ -150,6 +164,13 @@ s_inquiry::s_inquiry(QWidget* parent)
             if (auto* c = qobject_cast<nelvcmdbutton*>(b))
                 c->init_texts(nelv1);
         i_catplan2->fill();
+        if (i_user) {
+            // the rule's default fills the box ("*user": the signed-on user)
+            const xbase::value d = nelv1.default_value(s("user"), xbase::value(QString()));
+            i_user->setText(d.is_text() ? xbase::rtrim(d.text().left(10)) : QString());
+            if (!blank(i_user->text()))
+                apply_user_filter();
+        }
     });
     set_designed_size(980, 560);
 }
@@ -223,6 +244,37 @@ void s_inquiry::install_hooks()
         if (i_cmdtext)
             i_cmdtext->setEnabled(bar->editmode() && forms::form_registry::has(s("s_text")));
     };
+}
+
+void s_inquiry::apply_user_filter()
+{
+    if (!i_user || !bar || bar->editmode())
+        return;
+    db::cursor& q = session().at(alias);
+    // a house that showed no inquiries stands in the empty order: the list's order first
+    if (q.order().compare(s("no"), Qt::CaseInsensitive) == 0)
+        q.set_order(bar->orgoldorder());
+    set_user_filter(q, i_user->text(), framework::g().user.g_user);
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    if (q.order().compare(s("lkey"), Qt::CaseInsensitive) == 0) {
+        // in number order the newest inquiry
+        q.seek(house + QStringLiteral(" ") + xbase::chr(255));
+        q.skip(-1);
+    } else {
+        q.seek(house);
+    }
+    bar->navrefresh();
+    refresh_form();
+}
+
+void s_inquiry::set_user_filter(db::cursor& q, const QString& box, const QString& signed_on)
+{
+    if (blank(box)) {
+        q.clear_condition();
+        return;
+    }
+    const xbase::value user(xbase::padr(box, 10));
+    q.set_condition({{s("staff"), user}, {s("user"), user}, {s("user"), xbase::value(signed_on)}});
 }
 
 QString s_inquiry::list_text(int row, const char* field) const

@@ -20,6 +20,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class nelvcombobox;
+namespace db {
+class cursor;
+}
 namespace forms {
 class text_drop_box;
 }
@@ -45,7 +48,14 @@ public:
     void show_guest();
     // A picked plan: its description into the plan.
     void pick_plan(const QString& code);
+    // The list's user filter: the box's text as the filter user (empty: every inquiry), then
+    // the list's first row, in number order its last (the newest inquiry).
+    void apply_user_filter();
+    // The filter on the inquiries: staff or last writer the filter user (padded to 10), or
+    // last writer the signed-on user; none for an empty box.
+    static void set_user_filter(db::cursor& q, const QString& box, const QString& signed_on);
 
+    QLineEdit* i_user = nullptr;         // the list's user filter
     QPushButton* f_button_g = nullptr;   // the guest button
     QPushButton* i_cmdtext = nullptr;    // the text-library button
     nelvcombobox* i_catplan2 = nullptr;  // the plan's pick list

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 
@@ -128,6 +129,9 @@ private slots:
     void status_over_the_guest_file();
     void status_from_another_installation();
     void list_names_category_and_guest();
+    void list_user_filter_data();
+    void list_user_filter();
+    void list_user_filter_restores_the_order();
     void save_queue_and_history();
     void no_number_no_inquiry();
     void two_desks_add_at_once();
@@ -259,6 +263,92 @@ void test_inquiries::list_names_category_and_guest()
     for (int r = 0; r < m->rowCount(); ++r)
         shown << m->index(r, 0).data().toString() + u'|' + m->index(r, 9).data().toString();
     QCOMPARE(shown, (QStringList{s("K2 Group request|Yui Nakamura"), s("Q9|")}));
+}
+
+// The list's user filter: with a filter user the inquiries whose staff or last writer is
+// that user, or whose last writer is the signed-on user (ANNA); an empty box lists all. In
+// number order the list then stands on the newest inquiry shown.
+void test_inquiries::list_user_filter_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("empty") << QString() << QStringList{"40", "41", "42", "43", "44"};
+    QTest::newRow("staff, or written by the user or by ANNA") << s("BEN") << QStringList{"40", "41", "42"};
+    QTest::newRow("written by the user") << s("CARL") << QStringList{"40", "42", "43"};
+    QTest::newRow("nobody's: ANNA's own") << s("NOBODY") << QStringList{"42"};
+}
+
+void test_inquiries::list_user_filter()
+{
+    QFETCH(QString, box);
+    QFETCH(QStringList, shown);
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    // number, staff, last writer
+    const char* const rows[][3] = {{"40", "BEN", "CARL"}, {"41", "DORA", "BEN"}, {"42", "", "ANNA"}, {"43", "", "CARL"}, {"44", "BENNY", "DORA"}};
+    for (const auto& r : rows)
+        d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), xbase::padl(s(r[0]), 10)},
+                                    {s("staff"), s(r[1])}, {s("user"), s(r[2])}});
+    d.ready();
+    fixtures::sign_on();
+    auto f = open_form();
+    db::cursor& q = f->session().at(s("s_inquiry"));
+    QLineEdit* filter = f->findChild<QLineEdit*>(s("i_user"));
+    QVERIFY(filter);
+    const auto listed = [&] {
+        QAbstractItemModel* m = f->grid->model();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 2).data().toString().trimmed();
+        return out;
+    };
+    // first another filter, so that each case also shows the change
+    filter->setText(s("DORA"));
+    emit filter->editingFinished();
+    QCOMPARE(listed(), (QStringList{"41", "42", "44"}));
+    filter->setText(box);
+    emit filter->editingFinished();
+    QCOMPARE(listed(), shown);
+    QCOMPARE(q.order(), s("lkey"));
+    QCOMPARE(q.text(s("reg")).trimmed(), shown.last());
+    // in another order the first row
+    q.set_order(s("guest"));
+    emit filter->editingFinished();
+    QVERIFY(q.on_row());
+    QVERIFY(shown.contains(q.text(s("reg")).trimmed()));
+}
+
+// A filter that hides every inquiry of the house leaves the list empty; the next filter
+// restores the list's order and stands on the newest inquiry it shows. The rule's default
+// fills the box at opening and filters at once.
+void test_inquiries::list_user_filter_restores_the_order()
+{
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    d.h.insert(s("c_check"), {{s("form"), s("s_inquiry")}, {s("field"), s("user")}, {s("adefault"), s("BEN")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        40")}, {s("staff"), s("BEN")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        41")}, {s("staff"), s("DORA")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        39")}, {s("user"), s("BEN")}});
+    d.ready();
+    fixtures::sign_on();
+    auto f = open_form();
+    db::cursor& q = f->session().at(s("s_inquiry"));
+    QLineEdit* filter = f->findChild<QLineEdit*>(s("i_user"));
+    QVERIFY(filter);
+    QCOMPARE(filter->text(), s("BEN"));
+    QCOMPARE(q.text(s("reg")).trimmed(), s("40"));
+    QCOMPARE(f->grid->model()->rowCount(), 2);
+    filter->setText(s("NOBODY"));
+    emit filter->editingFinished();
+    QCOMPARE(f->grid->model()->rowCount(), 0);
+    QCOMPARE(q.order(), s("no"));
+    filter->setText(s("DORA"));
+    emit filter->editingFinished();
+    QCOMPARE(q.order(), s("lkey"));
+    QCOMPARE(q.text(s("reg")).trimmed(), s("41"));
+    QCOMPARE(f->grid->model()->rowCount(), 1);
 }
 
 // A new inquiry: its number from the counter, the category's staff, the letter in its two

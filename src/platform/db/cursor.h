@@ -175,6 +175,20 @@ public:
     // false at eof).
     bool in_scope() const;
 
+    // --- row condition --------------------------------------------------------------
+    // A condition set at run time, beside the tag's filter and the scope: only the rows in
+    // which at least one of the fields equals its value (as stored: texts padded to the
+    // field) are visible, in every order, to moves, seeks, counts, ranks, page reads and the
+    // pending rows (judged by their buffer). An empty list drops it. Fires order_changed; the
+    // record pointer stays where it is, and go_record still reaches any row.
+    struct field_equals {
+        QString field;
+        xbase::value value;
+    };
+    void set_condition(const std::vector<field_equals>& any_of);
+    void clear_condition();
+    bool has_condition() const;
+
     // --- moving ---------------------------------------------------------------------
     // Each returns true when the cursor stands on a record afterwards. Moving off a row
     // under row buffering saves it first (db::error propagates; the pointer stays).

@@ -69,6 +69,7 @@ double estimated_place(cursor& c, const bookmark& at)
     st.bind(idx++, stride);
     st.bind(idx++, stride);
     st.bind(idx++, hi);
+    bind_condition(d, st, idx);
     bind_scope(d, st, idx, true, true);
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j < i; ++j)

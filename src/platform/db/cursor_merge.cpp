@@ -66,6 +66,10 @@ void ensure_sorted(impl& d)
             ensure_key(d, *p);
             vis = key_in_scope(d, p->key);
         }
+        if (vis && !d.cond.fields.empty()) {
+            whole(d, *p);
+            vis = row_meets_condition(d, p->cur);
+        }
         p->visible = vis;
         if (!vis)
             continue;
@@ -95,7 +99,8 @@ void listed_at(impl& d, const pending_row* p, std::ptrdiff_t i)
 void place_pending(impl& d, pending_row* p, int field)
 {
     // A partial row stays partial through changes outside the key of the order it was read in.
-    if (p->partial && (p->window_order != d.plan || field < 0 || (d.plan >= 0 && d.layout->orders(d.plan, field))))
+    if (p->partial
+        && (p->window_order != d.plan || field < 0 || (d.plan >= 0 && d.layout->orders(d.plan, field)) || condition_reads(d, field)))
         complete(d, *p);
     if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
         ++d.gen;  // sorted in full at the next move anyway
@@ -107,8 +112,8 @@ void place_pending(impl& d, pending_row* p, int field)
     if (listed && (!p->deleted || d.show_deleted)) {
         // A change outside the key (most of them: a new row's fields one after the other)
         // leaves the row where it is listed.
-        bool same = true;
-        if (d.plan >= 0 && (field < 0 || d.layout->orders(d.plan, field))) {
+        bool same = (field >= 0 && !condition_reads(d, field)) || row_meets_condition(d, p->cur);
+        if (same && d.plan >= 0 && (field < 0 || d.layout->orders(d.plan, field))) {
             static thread_local std::vector<sql_value> key;
             d.layout->key_values(d.plan, p->cur, key);
             same = key.size() == p->key.size()
@@ -138,7 +143,8 @@ void place_pending(impl& d, pending_row* p, int field)
         p->key.clear();
     p->key_gen = d.gen;
     p->key_order = d.plan;
-    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur)) && key_in_scope(d, p->key);
+    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur)) && key_in_scope(d, p->key)
+                 && row_meets_condition(d, p->cur);
     d.hint_ok = false;
     if (p->visible)
         listed_at(d, p, v.insert(std::lower_bound(v.begin(), v.end(), p, before), p) - v.begin());

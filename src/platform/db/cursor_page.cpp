@@ -283,7 +283,7 @@ namespace {
 // index that leads with the deleted mark.
 bool whole_count_serves(const impl& d)
 {
-    if (d.show_deleted || d.on_server() || d.nullable || scope_of(d))
+    if (d.show_deleted || d.on_server() || d.nullable || scope_of(d) || !d.cond.fields.empty())
         return false;
     if (d.plan >= 0 && (d.layout->plans()[size_t(d.plan)].never() || d.layout->sql(d.plan).where_live != "_del = 0"))
         return false;
@@ -314,6 +314,8 @@ long long cursor::visible_count()
     } else if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
         statement st(d.st(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
                      d.alias);
+        int idx = 1;
+        bind_condition(d, st, idx);
         n = st.step() ? st.column_int(0) : 0;
     }
     if (d.pending.empty())
@@ -325,7 +327,7 @@ long long cursor::visible_count()
     // still visible, and wrongly when the store's row was hidden from the order.
     for (auto& [k, p] : d.pending)
         if (!p->added && (!p->old_deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->old))
-            && row_in_scope(d, p->old))
+            && row_in_scope(d, p->old) && row_meets_condition(d, p->old))
             --n;
     return n;
 }
@@ -354,7 +356,8 @@ long long cursor::rank(const bookmark& at)
     }
     std::vector<sql_value> stored_key;
     for (auto& [k, p] : d.pending) {
-        if (p->added || (p->old_deleted && !d.show_deleted) || (d.plan >= 0 && !d.layout->passes(d.plan, p->old)))
+        if (p->added || (p->old_deleted && !d.show_deleted) || (d.plan >= 0 && !d.layout->passes(d.plan, p->old))
+            || !row_meets_condition(d, p->old))
             continue;
         if (d.plan >= 0)
             d.layout->key_values(d.plan, p->old, stored_key);

@@ -270,10 +270,13 @@ long long count_below(impl& d, const key_plan::bound& b)
                      return sum;
                  }),
                  d.alias);
-    if (!all) {
-        int idx = 1;
+    int idx = 1;
+    if (all) {
+        bind_condition(d, st, idx);
+    } else {
         const size_t parts = b.strict ? n + 1 : n;
         for (size_t i = 0; i < parts; ++i) {
+            bind_condition(d, st, idx);
             for (size_t j = 0; j < std::min(i, n); ++j)
                 st.bind(idx++, b.values[j]);
             if (i < n)

@@ -20,9 +20,9 @@ using xbase::value;
 std::string where_clause(const impl& d)
 {
     if (d.plan < 0)
-        return d.show_deleted ? std::string("TRUE") : std::string("_del = 0");
+        return (d.show_deleted ? std::string("TRUE") : std::string("_del = 0")) + d.cond.sql;
     const auto& s = d.layout->sql(d.plan);
-    return d.show_deleted ? s.where_all : s.where_live;
+    return (d.show_deleted ? s.where_all : s.where_live) + d.cond.sql;
 }
 
 std::string from_clause(const impl& d)
@@ -426,6 +426,7 @@ void fetch_end_rows(impl& d, bool bottom, int limit, bool settle)
                  }),
                  d.alias);
     int idx = 1;
+    bind_condition(d, st, idx);
     bind_scope(d, st, idx, true, true);
     st.bind(idx, limit);
     fill(d, st, bottom, limit, !d.show_deleted);
@@ -562,6 +563,7 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                          }),
                          d.alias);
             int idx = 1;
+            bind_condition(d, st, idx);
             bind_scope(d, st, idx, before && !kept, !before && !kept);
             bind_values(d, st, idx, key, n);
             st.bind(idx++, ord);
@@ -593,6 +595,7 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                              }),
                              d.alias);
                 int idx = 1;
+                bind_condition(d, st, idx);
                 bind_scope(d, st, idx, before && !kept, !before && !kept);
                 if (end == scope_end::rest)
                     bind_scope_rest(d, st, idx, m, before);
@@ -634,6 +637,7 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                  }),
                  d.alias);
     int idx = 1;
+    bind_condition(d, st, idx);
     bind_scope(d, st, idx, before, !before);
     bind_values(d, st, idx, key, key.size());
     st.bind(idx++, ord);
@@ -670,6 +674,7 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
                  }),
                  d.alias);
     int idx = 1;
+    bind_condition(d, st, idx);
     bind_scope(d, st, idx, false, true);
     bind_values(d, st, idx, b.values, n);
     st.bind(idx, limit);
@@ -995,6 +1000,7 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
                  }),
                  d.alias);
     int idx = 1;
+    bind_condition(d, st, idx);
     bind_scope(d, st, idx, true, true);
     bind_values(d, st, idx, b.values, n);
     st.bind(idx, limit);
@@ -1029,6 +1035,7 @@ long long count_before(impl& d, const std::vector<sql_value>& key, long long ord
                  d.alias);
     int idx = 1;
     for (size_t i = 0; i <= n; ++i) {
+        bind_condition(d, st, idx);
         bind_values(d, st, idx, key, i);
         if (i < n)
             st.bind(idx++, key[i]);

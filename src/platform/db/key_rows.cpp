@@ -74,6 +74,7 @@ long long read_key_rows(cursor& c, const QString& key, const std::vector<int>& f
     });
     statement st(d.st(), p, d.alias);
     int idx = 1;
+    detail::bind_condition(d, st, idx);
     detail::bind_scope(d, st, idx, true, true);
     for (size_t i = 0; i < whole; ++i)
         st.bind(idx++, b.values[i]);

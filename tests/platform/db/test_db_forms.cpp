@@ -15,6 +15,8 @@
 #include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/key_range.h"
+#include "platform/db/key_rows.h"
 
 using namespace db_test;
 
@@ -99,6 +101,7 @@ private slots:
     void rank_counts_in_the_index();
     void scope_keeps_every_read_to_its_range();
     void scope_sees_another_desks_rows();
+    void condition_keeps_every_read_to_its_rows();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void data_stamp_of_the_files_of_cursors();
@@ -842,6 +845,187 @@ void test_db_forms::scope_sees_another_desks_rows()
     for (g.go_top(); !g.eof(); g.skip())
         seen << g.text("firm") + g.text("guest").trimmed();
     QCOMPARE(seen, (QStringList{"001G001", "001G010", "001G030", "001G050", "001G070", "001G090", "001G110"}));
+}
+
+namespace {
+
+// Every read of a cursor under a row condition (with its order's filter and scope as they
+// stand) against the rows a walk without the condition keeps by `meets`.
+void check_condition(cursor& c, const std::vector<cursor::field_equals>& any_of,
+                     const std::function<bool(cursor&)>& meets, const QString& what)
+{
+    c.clear_condition();
+    std::vector<long long> expected;
+    std::vector<long long> hidden;
+    for (c.go_top(); !c.eof(); c.skip())
+        (meets(c) ? expected : hidden).push_back(c.recno());
+    c.set_condition(any_of);
+    QVERIFY(c.has_condition());
+    std::vector<long long> walked;
+    std::vector<bookmark> marks;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        walked.push_back(c.recno());
+        marks.push_back(c.mark());
+    }
+    QVERIFY2(walked == expected, qPrintable(what + QStringLiteral(": walk")));
+    std::vector<long long> back;
+    for (c.go_bottom(); !c.bof() && !c.eof(); c.skip(-1))
+        back.insert(back.begin(), c.recno());
+    QVERIFY2(back == expected, qPrintable(what + QStringLiteral(": walk backward")));
+    // the ends: the first and the last row, and nothing beyond them
+    QVERIFY2(expected.empty() ? !c.go_top() : (c.go_top() && c.recno() == expected.front()), qPrintable(what + QStringLiteral(": top")));
+    QVERIFY2(expected.empty() ? !c.go_bottom() : (c.go_bottom() && c.recno() == expected.back()),
+             qPrintable(what + QStringLiteral(": bottom")));
+    if (!expected.empty()) {
+        c.skip();
+        QVERIFY2(c.eof(), qPrintable(what + QStringLiteral(": past the bottom")));
+        c.go_top();
+        c.skip(-1);
+        QVERIFY2(c.bof(), qPrintable(what + QStringLiteral(": before the top")));
+    }
+    QVERIFY2(c.visible_count() == qsizetype(expected.size()), qPrintable(what + QStringLiteral(": count")));
+    QVERIFY2(c.count() == qsizetype(expected.size()), qPrintable(what + QStringLiteral(": count by scan")));
+    for (size_t i = 0; i < marks.size(); ++i)
+        QVERIFY2(c.rank(marks[i]) == qsizetype(i), qPrintable(what + QStringLiteral(": rank of row %1").arg(i)));
+    QVERIFY2(c.rank(bookmark{}) == qsizetype(expected.size()), qPrintable(what + QStringLiteral(": rank of the end")));
+    for (bool backward : {false, true}) {
+        std::vector<long long> paged;
+        for (const row_view& v : c.read_page(bookmark{}, 1000, backward))
+            paged.push_back(v.mark.recno);
+        QVERIFY2(paged == expected, qPrintable(what + QStringLiteral(": page, backward %1").arg(backward)));
+        paged.clear();
+        for (const row_view& v : read_page_of(c, {}, 1000, backward, true, {c.field_index("name")}))
+            paged.push_back(v.mark.recno);
+        QVERIFY2(paged == expected, qPrintable(what + QStringLiteral(": page of a field, backward %1").arg(backward)));
+    }
+    // Seeks: a row's own key finds it; a hidden row's key is not found.
+    if (!c.order().isEmpty()) {
+        std::vector<QString> keys;
+        for (long long r : walked) {
+            QVERIFY(c.go_record(r));
+            keys.push_back(c.key_value().text());
+        }
+        for (size_t i = 0; i < keys.size(); ++i)
+            QVERIFY2(c.seek(keys[i], seek_mode::exact), qPrintable(what + QStringLiteral(": seek ") + keys[i]));
+        for (long long r : hidden) {
+            c.clear_condition();
+            QVERIFY(c.go_record(r));
+            const QString k = c.key_value().text();
+            c.set_condition(any_of);
+            if (std::find(keys.begin(), keys.end(), k) == keys.end())
+                QVERIFY2(!c.seek(k, seek_mode::exact), qPrintable(what + QStringLiteral(": seek of a hidden row ") + k));
+        }
+    }
+    // a hidden row is still reached by number
+    if (!hidden.empty())
+        QVERIFY2(c.go_record(hidden.front()), qPrintable(what + QStringLiteral(": hidden row by number")));
+    c.clear_condition();
+    QVERIFY(!c.has_condition());
+}
+
+}  // namespace
+
+void test_db_forms::condition_keeps_every_read_to_its_rows()
+{
+    // A condition of two fields or-ed (three terms), alone and beside a tag's filter, a
+    // scope and record-number order; without and with pending rows changed into and out
+    // of it, appended on both sides and deleted inside: every read is the walk's.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < 60; ++i)
+        add_guest(g, QStringLiteral("00%1").arg(1 + i % 3), QStringLiteral("G%1").arg((i * 17) % 60, 3, 10, QChar(u'0')),
+                  QStringLiteral("N%1").arg(i % 7), i % 5);
+    g.save();
+    const std::vector<cursor::field_equals> any_of = {
+        {QStringLiteral("name"), value(QStringLiteral("N1"))},
+        {QStringLiteral("name"), value(QStringLiteral("N3"))},
+        {QStringLiteral("guest"), value(QStringLiteral("G007"))},
+    };
+    const auto meets = [](cursor& c) {
+        const QString n = c.text("name").trimmed();
+        return n == u"N1" || n == u"N3" || c.text("guest").trimmed() == u"G007";
+    };
+    struct order_case { const char* order; const char* scope; };
+    const order_case orders[] = {{"lkey", ""}, {"regular", ""}, {"lkey", "001002"}, {"regular", "001003"}, {"name", ""}, {"", ""}};
+    for (bool pending : {false, true}) {
+        if (pending) {
+            g.set_order(QStringLiteral("lkey"));
+            QVERIFY(g.seek(QStringLiteral("001002G005")));
+            g.replace("name", QStringLiteral("N3"));  // into the condition (or kept in it)
+            QVERIFY(g.seek(QStringLiteral("001001G024")));
+            g.replace("name", QStringLiteral("N6"));  // out of it (or kept out)
+            QVERIFY(g.seek(QStringLiteral("001003G007")));
+            g.replace("name", QStringLiteral("N0"));  // still in by its guest
+            for (const char* firm : {"001", "002", "003"}) {
+                add_guest(g, QString::fromLatin1(firm), QStringLiteral("G000"), QStringLiteral("N1"), 3);
+                add_guest(g, QString::fromLatin1(firm), QStringLiteral("G999"), QStringLiteral("N2"), 4);
+            }
+            g.go_top();
+            for (; !g.eof() && !meets(g); g.skip())
+                ;
+            QVERIFY(!g.eof());
+            g.mark_deleted();
+        }
+        for (const order_case& o : orders) {
+            g.clear_scopes();
+            g.set_order(QString::fromLatin1(o.order));
+            if (*o.scope)
+                g.set_scope(QString::fromLatin1(o.scope));
+            check_condition(g, any_of, meets,
+                            QStringLiteral("%1 [%2]%3").arg(QString::fromLatin1(o.order), QString::fromLatin1(o.scope),
+                                                           pending ? QStringLiteral(" pending") : QString()));
+        }
+        g.clear_scopes();
+    }
+
+    // A pending row changed while the condition stands leaves the list or joins it; saved,
+    // the store keeps to the same rows; a changed value never reuses the former statements.
+    g.set_order(QStringLiteral("lkey"));
+    g.save();
+    g.set_condition(any_of);
+    const long long before = g.visible_count();
+    QVERIFY(g.go_top());
+    const long long first = g.recno();
+    g.replace("name", QStringLiteral("N5"));
+    g.replace("guest", QStringLiteral("G998"));
+    QCOMPARE(g.visible_count(), before - 1);
+    g.save();
+    QCOMPARE(g.visible_count(), before - 1);
+    QVERIFY(g.go_top());
+    QVERIFY(g.recno() != first);
+    g.set_condition({{QStringLiteral("name"), value(QStringLiteral("N5"))}});
+    long long fives = 0;
+    for (g.go_top(); !g.eof(); g.skip()) {
+        QCOMPARE(g.text("name").trimmed(), QStringLiteral("N5"));
+        ++fives;
+    }
+    QCOMPARE(g.visible_count(), fives);
+    QVERIFY(fives > 0);
+    // A prefix seek's walk and a key's rows read without moving keep to it too.
+    g.set_condition(any_of);
+    QStringList firm2;
+    for (g.go_top(); !g.eof(); g.skip())
+        if (g.text("firm") == u"002")
+            firm2 << g.text("guest");
+    QVERIFY(!firm2.isEmpty());
+    QStringList ranged;
+    for (bool at = seek_range(g, QStringLiteral("001002")); at && !g.eof() && g.text("firm") == u"002"; at = g.skip())
+        ranged << g.text("guest");
+    QCOMPARE(ranged, firm2);
+    QStringList keyed;
+    QCOMPARE(read_key_rows(g, QStringLiteral("001002"), {g.field_index("guest")},
+                           [&](const std::vector<value>& r) {
+                               keyed << r[0].text();
+                               return true;
+                           }),
+             qsizetype(firm2.size()));
+    QCOMPARE(keyed, firm2);
+    // the estimate samples the visible rows only: too few of them here to tell a place
+    QVERIFY(g.go_top());
+    QCOMPARE(estimated_place(g, g.mark()), -1.0);
+    g.set_condition({});
+    QVERIFY(!g.has_condition());
 }
 
 void test_db_forms::query_refilled_in_place()

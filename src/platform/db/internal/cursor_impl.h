@@ -288,6 +288,15 @@ struct cursor::impl {
     };
     mutable std::vector<key_scope> scopes;
 
+    // The run-time row condition (cursor_condition.cpp): only rows where one of the terms
+    // holds (a field equal to a value) are visible, in every order. Empty: none.
+    struct row_condition {
+        std::vector<int> fields;
+        std::vector<sql_value> values;  // the stored forms, bound in the statements
+        std::string sql;                // " AND (f1 = ? OR f2 = ? ...)"
+    };
+    row_condition cond;
+
     // locate
     cursor::predicate locate_cond;
 
@@ -639,6 +648,14 @@ long long count_before(impl& d, const std::vector<sql_value>& key, long long ord
 
 std::string where_clause(const impl& d);
 std::string from_clause(const impl& d);
+
+// --- row condition (cursor_condition.cpp) ---
+// Binds the condition's values where where_clause(d) wrote its terms.
+void bind_condition(const impl& d, statement& st, int& idx);
+// A row image (every field) that meets the condition (true without one).
+bool row_meets_condition(const impl& d, const std::vector<xbase::value>& row);
+// Whether the condition reads the field.
+bool condition_reads(const impl& d, int field);
 
 // --- key-range scope (cursor_scope.cpp) ---
 // The scope's bounds in the current order; nullptr without a scope or without an order.
