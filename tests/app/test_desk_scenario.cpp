@@ -562,9 +562,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, send(QStringLiteral("tab List")));
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("BRANDT"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("BRANDT")));
         DO(*desk1, send(QStringLiteral("tab Billing")));
         DO(*desk1, click(QStringLiteral("cmdEdit")));
         SEES_EXACTLY(*desk1, "rows i_grid1", QString::number(2 * nights));
@@ -787,9 +785,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R G")));
         SEES(*desk1, "form", "Guests");
         DO(*desk1, send(QStringLiteral("tab List")));
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI")));
         // the demo's earlier stay and every stored stay and booking of ROSSI's (the second
         // desk books ROSSI too)
         const QString rossi = xbase::padl(QStringLiteral("4"), 10);
@@ -820,13 +816,9 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R G")));
         SEES(*desk1, "form", "Guests");
         DO(*desk1, send(QStringLiteral("tab List")));
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI")));
         DO(*desk1, send(QStringLiteral("tab Notes and stays")));
-        const drive_answer booking = desk1->row_showing(QStringLiteral("grid3a"), QStringLiteral("Number"), QStringLiteral("4"));
-        QVERIFY2(booking && booking.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("grid3a"), booking.text.toInt(), QStringLiteral("Number")));
+        DO(*desk1, click_row_showing(QStringLiteral("grid3a"), QStringLiteral("Number"), QStringLiteral("4")));
         SEES(*desk1, "form", "Reservations");
         DO(*desk1, send(QStringLiteral("tab Stay")));
         SEES_EXACTLY(*desk1, "text i_reg", "4");
@@ -847,9 +839,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R G")));
         SEES(*desk1, "form", "Guests");
         DO(*desk1, send(QStringLiteral("tab List")));
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI")));
         DO(*desk1, send(QStringLiteral("tab Special prices")));
         SEES(*desk1, "state cmdNewDate", "disabled");
         DO(*desk1, click(QStringLiteral("cmdEdit")));
@@ -1858,9 +1848,7 @@ private slots:
                                    .join(u'|');
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER")));
         DO(*desk1, click(QStringLiteral("cmdEdit")));
         SEES(*desk1, "text cmdAdd", "Save");
         DO(*desk1, send(QStringLiteral("tab Stay")));
@@ -2839,9 +2827,7 @@ private slots:
         const xbase::value miller(QStringLiteral("00100200000001001"));
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER")));
         DO(*desk1, click(QStringLiteral("cmdCopy")));
         SEES(*desk1, "form", "Key cards @Harbour Hostel");
         SEES_EXACTLY(*desk1, "text cards_o", "2");
@@ -3011,9 +2997,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, send(QStringLiteral("tab List")));
-        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST"));
-        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST")));
         DO(*desk1, send(QStringLiteral("tab Conference rooms")));
         DO(*desk1, click(QStringLiteral("cmdEdit")));
         SEES(*desk1, "text cmdAdd", "Save");
