@@ -2983,6 +2983,36 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // A second desk, the supervisor's, on the inquiry list: the user box narrows the list to
+    // the inquiries whose staff or last writer is the typed user, or whose last writer is the
+    // one signed on; OKAFOR's inquiry, written by the clerk at the first desk, goes for a user
+    // that is none of them and comes back for the clerk's code.
+    void inquiry_list_filtered_on_a_second_desk()
+    {
+        NEEDS("inquiry_recorded_and_answered_by_letter");
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+R")));
+        DO(*desk3, choose(QStringLiteral("Inquiries")));
+        SEES(*desk3, "form", "Inquiries");
+        DO(*desk3, send(QStringLiteral("tab List")));
+        const auto okafor_listed = [&] {
+            const drive_answer a = desk3->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Name"), QStringLiteral("Chidi Okafor"));
+            return a && a.text.toInt() >= 0;
+        };
+        QVERIFY2(okafor_listed(), qPrintable(desk3->report()));
+        DO(*desk3, click(QStringLiteral("i_user")));
+        DO(*desk3, type_over(QStringLiteral("NOBODY")));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        QVERIFY2(!okafor_listed(), qPrintable(desk3->report()));
+        DO(*desk3, click(QStringLiteral("i_user")));
+        DO(*desk3, type_over(QLatin1String(demo_installation::user)));
+        DO(*desk3, key(QStringLiteral("Tab")));
+        QVERIFY2(okafor_listed(), qPrintable(desk3->report()));
+        QVERIFY2(desk3->exit_through_menu(), qPrintable(desk3->report()));
+        done();
+    }
     // --- end inquiries
     // --- reservation extras
     // LINDQVIST's reservation on the conference-room page in edit mode: a drag over the first
