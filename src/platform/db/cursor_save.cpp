@@ -293,7 +293,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     // rule runs after the sums are written, so it leaves the sums in place.
     night_sums* sums = nullptr;
     const long long added = std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; });
-    if (!(triggers && triggers->hooked(d.table)) && added >= night_sums::least_rows)
+    const int least = d.st().dialect() == store_dialect::sqlite ? night_sums::least_rows : night_sums::least_rows_on_server;
+    if (!(triggers && triggers->hooked(d.table)) && added >= least)
         sums = night_sums_of(d);
     // The columns the inserts name. Many new rows name only the fields the cursor gave a value
     // in a new row, and those whose default in the table is not their blank: the others

@@ -72,6 +72,13 @@ std::shared_ptr<night_sums> night_sums::of(store& st, const std::string& schema,
         }
     s->upsert_sql_ = "INSERT INTO " + nights + " AS n (" + cols + ") VALUES (" + marks
                      + ") ON CONFLICT (org, firm, regdate) DO UPDATE SET " + set;
+    // On the server a house's nights go in one statement, each column's values an array:
+    // a round trip per night would cost more than the triggers it spares.
+    std::string arrays = "?::bigint[]";
+    for (int i = 0; i < 4 + 2 * types; ++i)
+        arrays += ", ?::bigint[]";
+    s->upsert_many_sql_ = "INSERT INTO " + nights + " AS n (" + cols + ") SELECT ?, ?, * FROM unnest(" + arrays
+                          + ") ON CONFLICT (org, firm, regdate) DO UPDATE SET " + set;
     s->holders_read_sql_ = "SELECT regdate, guest_r FROM " + holders + " WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ?";
     std::string hset = "bg = bg + ?";
     for (int t = 1; t <= types; ++t)
@@ -186,6 +193,10 @@ void night_sums::flush(store& st)
     for (const house& h : houses_) {
         if (h.nights.empty())
             continue;
+        if (!conn_) {
+            write_nights_at_once(st, h);
+            continue;
+        }
         // In night order, as the totals' index runs.
         statement up(st, upsert_sql_, nights_table);
         auto write = [&](long long night, const sums& n) {
@@ -213,6 +224,33 @@ void night_sums::flush(store& st)
     bookings_.clear();
     last_house_ = 0;
     stand_aside(st, false);
+}
+
+void night_sums::write_nights_at_once(store& st, const house& h)
+{
+    // Column by column: the nights in order, then each sum, as array texts ("{1,2,3}").
+    std::vector<std::pair<long long, const sums*>> nights;
+    for (size_t i = 0; i < h.nights.size(); ++i)
+        if (h.used[i])
+            nights.emplace_back(h.first + static_cast<long long>(i), &h.nights[i]);
+    for (const auto& [night, n] : h.far)
+        nights.emplace_back(night, &n);
+    std::sort(nights.begin(), nights.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> columns(1 + std::tuple_size_v<sums>, std::string(1, '{'));
+    for (const auto& [night, n] : nights) {
+        const bool first = columns[0].size() == 1;
+        columns[0] += (first ? "" : ",") + std::to_string(night);
+        for (size_t i = 0; i < n->size(); ++i)
+            columns[i + 1] += (first ? "" : ",") + std::to_string((*n)[i]);
+    }
+    statement up(st, upsert_many_sql_, nights_table);
+    up.bind(1, sql_value::text(h.org));
+    up.bind(2, sql_value::text(h.firm));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i] += '}';
+        up.bind(int(i) + 3, sql_value::text(QByteArray::fromStdString(columns[i])));
+    }
+    up.run();
 }
 
 void night_sums::write_holders(store& st)

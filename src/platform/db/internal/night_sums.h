@@ -34,6 +34,9 @@ public:
     // Fewer new rows are left to the triggers: on the files, switching them off and on makes
     // the connection prepare its statements again, which costs more than a few rows' triggers.
     static constexpr int least_rows = 32;
+    // On the server the triggers cost each row two statements of their own, the sums a few
+    // round trips a save (the setting on and off, the holders' read, one write of the nights).
+    static constexpr int least_rows_on_server = 4;
 
     // For the day rows' table of a store whose triggers can stand aside; nullptr otherwise
     // (another table, an installation not yet updated).
@@ -88,6 +91,8 @@ private:
     };
     std::vector<booking> bookings_;
     void write_holders(store& st);
+    void write_nights_at_once(store& st, const house& h);
+    std::string upsert_many_sql_;
     std::string upsert_sql_, holders_read_sql_, holder_update_sql_;
 };
 
