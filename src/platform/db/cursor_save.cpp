@@ -494,6 +494,18 @@ void forget_numbers(impl& d, const std::vector<pending_row*>& rows)
                     p->cur[size_t(i)] = value::integer(0);
 }
 
+// The rows written in an enclosing transaction: the buffer takes them now, and a rollback
+// of that transaction puts the buffer back.
+void keep_for_rollback(cursor& self, impl& d, session::impl& si, const std::vector<pending_row*>& rows,
+                       const std::vector<saved>& done)
+{
+    std::vector<std::unique_ptr<pending_row>> was;
+    const bool pos_pending = d.where == impl::at::pend;
+    const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
+    finalize(d, rows, done, &was);
+    si.push_backup(self, std::move(was), pos_key, pos_pending);
+}
+
 void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, bool force)
 {
     if (rows.empty())
@@ -521,6 +533,21 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         finalize(d, rows, done);
         return;
     }
+    if (si.level == si.save_level) {
+        // In the level a session's save began for its cursors: a failure here rolls that
+        // whole level back, so this cursor's rows need no savepoint of their own. A save that
+        // a hook makes meanwhile takes its savepoint as usual (the hook may go on after it).
+        si.save_level = 0;
+        std::vector<saved> done;
+        try {
+            done = write_rows(d, rows, force);
+        } catch (...) {
+            forget_numbers(d, rows);
+            throw;
+        }
+        keep_for_rollback(self, d, si, rows, done);
+        return;
+    }
     // A level of its own (a savepoint), so that a failure here undoes only this cursor's
     // rows: the rollback of that level below takes them back.
     si.begin(d.work, d.alias);
@@ -532,12 +559,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
             forget_numbers(d, rows);
             throw;
         }
-        // A rollback of the enclosing transaction puts the buffer back.
-        std::vector<std::unique_ptr<pending_row>> was;
-        const bool pos_pending = d.where == impl::at::pend;
-        const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
-        finalize(d, rows, done, &was);
-        si.push_backup(self, std::move(was), pos_key, pos_pending);
+        keep_for_rollback(self, d, si, rows, done);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)

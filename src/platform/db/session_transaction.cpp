@@ -308,12 +308,21 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
     const QString saving = tables.join(QStringLiteral(", "));
     const int was = d_->level;
     d_->begin(false, saving, was == 0 ? impl::targets_of(cursors) : std::vector<impl::write_target>{});
+    struct save_level_guard {
+        impl& d;
+        int kept;
+        ~save_level_guard() { d.save_level = kept; }
+    } guard{*d_, d_->save_level};
     try {
         for (cursor* c : cursors)
-            if (c)
+            if (c) {
+                d_->save_level = d_->level;   // taken by this cursor's save alone
                 c->save(force);
+            }
+        d_->save_level = guard.kept;
         commit();
     } catch (...) {
+        d_->save_level = guard.kept;
         if (d_->level > was) {
             try {
                 rollback();

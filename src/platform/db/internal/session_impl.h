@@ -95,6 +95,9 @@ struct session::impl {
     void close_sides();
 
     int level = 0;                   // transaction nesting
+    // The level a session::save began for its cursors alone: their saves write in it without a
+    // savepoint each, since a failure of any of them rolls the whole level back.
+    int save_level = 0;
     // A read transaction of a read_transaction guard is open (level stays 0). A write
     // transaction or an ATTACH ends it first: SQLite takes neither inside it.
     bool reading = false;
