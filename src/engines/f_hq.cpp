@@ -9,6 +9,7 @@
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
 #include "engines/f_hq_run.h"
+#include "engines/f_hq_invoice.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
@@ -61,16 +62,35 @@ private:
 
 }  // namespace
 
-f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config()) { register_methods(); }
+f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
+{
+    make_jobs();
+    register_methods();
+}
 
 f_hq::f_hq(db::session& s, nelv* nelv1)
     : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"))), ctx_(own_ctx_.get()),
       s_(s), nelv1_(nelv1)
 {
+    make_jobs();
     register_methods();
 }
 
 f_hq::~f_hq() = default;
+
+void f_hq::make_jobs()
+{
+    invoice_ = std::make_unique<f_hq_invoice>(*this);
+}
+
+// --- the jobs' methods, as hosts and configuration call them on the engine ------------------
+
+decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
+decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }
+QString f_hq::getartd(const QString& lang, const QString& alias) { return invoice_->getartd(lang, alias); }
+void f_hq::invoiceptype() { invoice_->invoiceptype(); }
+decimal f_hq::invoicepinad(const QString& mode, const QString& line) { return invoice_->invoicepinad(mode, line); }
+void f_hq::invoicebalance() { invoice_->invoicebalance(); }
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {

@@ -50,6 +50,7 @@ class program;
 }  // namespace expr
 
 struct f_hq_wanted;
+class f_hq_invoice;
 
 class f_hq {
 public:
@@ -66,6 +67,8 @@ public:
     f_hq& operator=(const f_hq&) = delete;
 
     engines::reservation_context& context() { return *ctx_; }
+    // The jobs, for a caller that needs only one of them.
+    f_hq_invoice& invoice_lines() { return *invoice_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -328,8 +331,9 @@ public:
     QString gc2block(const QString& guestcode);
 
 private:
+    friend class f_hq_invoice;
+
     struct invoice_run;
-    class invoice_totals;
     struct gp_row;
     // Walks from `start` through variants and split articles; `step` runs for every article
     // reached, with s_article on it.
@@ -381,12 +385,6 @@ private:
     // The dated price of the current s_article record on a yyyymmdd day.
     std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
     std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
-    // The VAT codes read through the configuration access, kept while the configuration
-    // data stay as they were (the session's data stamp) and the lookup's form, house and
-    // pool stay the same; current_vats() checks that once and answers from it or afresh.
-    struct vat_memo;
-    std::shared_ptr<vat_memo> vat_memo_;
-    vat_memo& current_vats();
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
@@ -421,6 +419,9 @@ private:
     engines::reservation_context* ctx_;
     db::session& s_;
     nelv* nelv1_;
+    // the jobs, made once the context is known
+    void make_jobs();
+    std::unique_ptr<f_hq_invoice> invoice_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
