@@ -51,6 +51,7 @@ class program;
 
 struct f_hq_wanted;
 class f_hq_invoice;
+class f_hq_split;
 
 class f_hq {
 public:
@@ -69,6 +70,7 @@ public:
     engines::reservation_context& context() { return *ctx_; }
     // The jobs, for a caller that needs only one of them.
     f_hq_invoice& invoice_lines() { return *invoice_; }
+    f_hq_split& package_split() { return *split_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -332,6 +334,7 @@ public:
 
 private:
     friend class f_hq_invoice;
+    friend class f_hq_split;
 
     struct invoice_run;
     struct gp_row;
@@ -362,29 +365,12 @@ private:
     void total_invoice(const QString& head_prefix);
     // The price of a price-record position in a head's currency.
     xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
-    void split_lines();
-    // The lines of the current head (s_journal) in key order, by record number.
-    std::vector<long long> head_lines();
-    // Discount and surcharge lines priced from the lines they depend on.
-    void discount_lines();
-    // Tourist-tax lines priced from the lines their condition selects; throws a
-    // derivation_error when the condition or the calculation fails.
-    void tourist_tax_lines();
-    // The VAT breakdown of the running invoicesplittax: key text and amount, at most five.
-    std::vector<std::pair<QString, xbase::decimal>> taxsplit_;
-    void add_taxsplit(const QString& vat, const xbase::decimal& rate, const xbase::decimal& amount);
     void notice(const QString& what, const QString& text);
     const std::vector<f_hq_price_record>& price_records();
     // Control text of a code (nullopt when missing); read once per run of the invoice.
     std::optional<QString> control_of(const QString& list, const QString& code);
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
-    struct split_row;
-    std::vector<split_row> w_split_;  // the rows of the running split
-    struct split_batch;
-    // The dated price of the current s_article record on a yyyymmdd day.
-    std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
-    std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
@@ -422,6 +408,7 @@ private:
     // the jobs, made once the context is known
     void make_jobs();
     std::unique_ptr<f_hq_invoice> invoice_;
+    std::unique_ptr<f_hq_split> split_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
