@@ -11,6 +11,7 @@
 #include "engines/f_hq_run.h"
 #include "engines/f_hq_invoice.h"
 #include "engines/f_hq_split.h"
+#include "engines/f_hq_days.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
@@ -83,9 +84,14 @@ void f_hq::make_jobs()
 {
     invoice_ = std::make_unique<f_hq_invoice>(*this);
     split_ = std::make_unique<f_hq_split>(*this);
+    days_ = std::make_unique<f_hq_days>(*this);
 }
 
 // --- the jobs' methods, as hosts and configuration call them on the engine ------------------
+
+void f_hq::resdcreate() { days_->resdcreate(); }
+void f_hq::roomstatus() { days_->roomstatus(); }
+decimal f_hq::bedsarerooms() { return days_->bedsarerooms(); }
 
 decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
 decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }
@@ -303,14 +309,14 @@ bool f_hq::run_pass(const std::function<void()>& each)
             remembered = path_key(paths);
         // resdcreate leaves the guests of every row it keeps here: the rows of the head's
         // paths, which after the pass are all its daily rows. A pass without it leaves none.
-        std::map<xbase::date, day_guests> per_day;
-        pass_days_ = &per_day;
+        f_hq_days::pass_days per_day;
+        days_->keep_pass_days(&per_day);
         struct reset {
-            std::map<xbase::date, day_guests>*& p;
+            f_hq_days& days;
             bool& in_pass;
             bool was;
-            ~reset() { p = nullptr; in_pass = was; }
-        } reset_pass{pass_days_, in_pass_, in_pass_};
+            ~reset() { days.keep_pass_days(nullptr); in_pass = was; }
+        } reset_pass{*days_, in_pass_, in_pass_};
         in_pass_ = true;
         // configuration does not change within a pass: each code is looked up once
         pass_codes_.emplace();
@@ -329,22 +335,8 @@ bool f_hq::run_pass(const std::function<void()>& each)
         if (!remembered.isEmpty())
             paths.seek(remembered);
         if (head.number(QStringLiteral("count")) != decimal(1))
-            busiest_day(per_day);
+            days_->busiest_day(per_day);
     });
-}
-
-void f_hq::busiest_day(const std::map<xbase::date, day_guests>& per_day)
-{
-    db::cursor& head = ctx_->s_reser();
-    const day_guests* best = nullptr;
-    for (const auto& [d, g] : per_day)
-        if (!best || g.n[0] > best->n[0])
-            best = &g;  // the earliest of equal totals
-    if (!best || best->n[0].is_zero())
-        return;
-    row_fields::put(head, QStringLiteral("number"), best->n[0]);
-    for (int i = 0; i < 6; ++i)
-        row_fields::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
 }
 
 void f_hq::arrdep()
@@ -374,7 +366,7 @@ void f_hq::arrdep()
         pathonlysplit = false;
     const decimal nights = p.number(QStringLiteral("nights"));
     pathnights += nights;
-    const decimal head_nights = stay_into_head(first, last);
+    const decimal head_nights = days_->stay_into_head(first, last);
     arrivals += guests;
     if (last) {
         if (first)
@@ -386,46 +378,6 @@ void f_hq::arrdep()
     }
     overnights += guests * nights;
     maxnumberunused = maxnumber;
-}
-
-decimal f_hq::stay_into_head(bool first, bool last)
-{
-    db::cursor& head = ctx_->s_reser();
-    db::cursor& p = ctx_->s_reser_p();
-    if (first) {
-        row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
-        row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
-    }
-    const xbase::datetime arr = p.stamp(QStringLiteral("arrival"));
-    const xbase::datetime dep = p.stamp(QStringLiteral("departure"));
-    const xbase::datetime harr = head.stamp(QStringLiteral("arrival"));
-    if ((!arr.empty() && arr < harr) || harr.empty())
-        row_fields::put(head, QStringLiteral("arrival"), arr);
-    // an empty head departure is earlier than any date-time
-    if (!dep.empty() && dep > head.stamp(QStringLiteral("departure")))
-        row_fields::put(head, QStringLiteral("departure"), dep);
-    if (!last)
-        return decimal();
-    const xbase::date a = head.day(QStringLiteral("arrival"));
-    const xbase::date d = head.day(QStringLiteral("departure"));
-    const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
-    row_fields::put(head, QStringLiteral("nights"), nights);
-    return nights;
-}
-
-decimal f_hq::bedsarerooms()
-{
-    db::cursor& p = ctx_->s_reser_p();
-    const int types = framework::room_type_count();
-    decimal rooms;
-    for (int n = 1; n <= types; ++n) {
-        decimal want = p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n));
-        if (want < decimal(0))
-            want = 0;
-        const decimal booked = p.number(QStringLiteral("rtb%1").arg(n));
-        rooms += booked > want ? booked : want;
-    }
-    return rooms;
 }
 
 QString f_hq::gc2block(const QString& guestcode)

@@ -52,6 +52,7 @@ class program;
 struct f_hq_wanted;
 class f_hq_invoice;
 class f_hq_split;
+class f_hq_days;
 
 class f_hq {
 public:
@@ -71,6 +72,7 @@ public:
     // The jobs, for a caller that needs only one of them.
     f_hq_invoice& invoice_lines() { return *invoice_; }
     f_hq_split& package_split() { return *split_; }
+    f_hq_days& daily_rows() { return *days_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -335,6 +337,7 @@ public:
 private:
     friend class f_hq_invoice;
     friend class f_hq_split;
+    friend class f_hq_days;
 
     struct invoice_run;
     struct gp_row;
@@ -372,11 +375,6 @@ private:
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
-    // Guests per night of the daily rows that resdcreate kept during an allpath pass
-    // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
-    struct day_guests {
-        xbase::decimal n[7];
-    };
     using method = std::function<xbase::value(const std::vector<xbase::value>&)>;
     // Runs `body` with the buffers guarded: on a failure they are put back, the error is
     // logged and false returned.
@@ -385,11 +383,6 @@ private:
     bool run_pass(const std::function<void()>& each);
     void register_methods();
     xbase::value call_text(const QString& text);
-    void busiest_day(const std::map<xbase::date, day_guests>& per_day);
-    // The current path's stay widens the head's; the first path starts it afresh, the last
-    // sets the head's nights (returned, 0 for other paths).
-    xbase::decimal stay_into_head(bool first, bool last);
-    bool rtype_in_beds(int type);
     void boardcreate_run(const QString& mode);
     // The main rows of the current path take a package's board per night (`boards`: two
     // characters a night, night 1 first), the nights counted from the path's own arrival.
@@ -409,12 +402,11 @@ private:
     void make_jobs();
     std::unique_ptr<f_hq_invoice> invoice_;
     std::unique_ptr<f_hq_split> split_;
+    std::unique_ptr<f_hq_days> days_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
     std::map<QString, std::unique_ptr<expr::program>> programs_;
-    std::map<QString, bool> in_beds_;
-    std::map<xbase::date, day_guests>* pass_days_ = nullptr;
     bool in_pass_ = false;            // inside an allpath pass
     bool in_firmtax_ = false;         // inside the tourist-tax positions (never per path)
     std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice

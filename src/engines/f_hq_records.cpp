@@ -1,5 +1,6 @@
 // f_hq: path checks, change log, colour, stay history, check-in state and spare beds.
 #include "engines/f_hq.h"
+#include "engines/f_hq_days.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
@@ -337,7 +338,7 @@ void f_hq::sparebeds()
                     const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
                     bool ok = false;
                     const int n = rt.toInt(&ok, 16);
-                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && rtype_in_beds(n))
+                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
                         per_type[n] += over;
                 }
             }
@@ -347,16 +348,4 @@ void f_hq::sparebeds()
     row_fields::put(p, QStringLiteral("sparebeds"), spare);
     for (int n = 1; n <= 15; ++n)
         row_fields::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);
-}
-
-bool f_hq::rtype_in_beds(int type)
-{
-    const QString code = QString::number(type, 16).toUpper();
-    auto it = in_beds_.find(code);
-    if (it != in_beds_.end())
-        return it->second;
-    fb_config cfg(nelv1_);
-    const bool beds = cfg.rtype_in_beds(code);
-    in_beds_[code] = beds;
-    return beds;
 }
