@@ -12,11 +12,13 @@
 #include "engines/f_hq_invoice.h"
 #include "engines/f_hq_split.h"
 #include "engines/f_hq_days.h"
+#include "engines/f_hq_board.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/os/clock.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -85,6 +87,7 @@ void f_hq::make_jobs()
     invoice_ = std::make_unique<f_hq_invoice>(*this);
     split_ = std::make_unique<f_hq_split>(*this);
     days_ = std::make_unique<f_hq_days>(*this);
+    board_ = std::make_unique<f_hq_board>(*this);
 }
 
 // --- the jobs' methods, as hosts and configuration call them on the engine ------------------
@@ -92,6 +95,10 @@ void f_hq::make_jobs()
 void f_hq::resdcreate() { days_->resdcreate(); }
 void f_hq::roomstatus() { days_->roomstatus(); }
 decimal f_hq::bedsarerooms() { return days_->bedsarerooms(); }
+
+void f_hq::boardrecords() { board_->boardrecords(); }
+void f_hq::boardtype(const QString& code, const decimal& quantity) { board_->boardtype(code, quantity); }
+bool f_hq::boardcreate(const QString& mode) { return board_->boardcreate(mode); }
 
 decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
 decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }
@@ -172,7 +179,7 @@ void f_hq::register_methods()
     methods_[QStringLiteral("boardrecords")] = none([this] { boardrecords(); });
     // a missing mode, or one that is not text, is "X"
     methods_[QStringLiteral("boardcreate")] = [this](const std::vector<xbase::value>& a) {
-        boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
+        board_->boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
         return xbase::value(true);
     };
     methods_[QStringLiteral("dates")] = [this, text_arg](const std::vector<xbase::value>& a) {
@@ -231,6 +238,19 @@ xbase::value f_hq::call_text(const QString& text)
     return prog->run(*eval_);
 }
 
+std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
+{
+    if (pass_codes_)
+        if (auto it = pass_codes_->find({list, code}); it != pass_codes_->end())
+            return it->second;
+    std::optional<QString> control;
+    if (nelv1_ && nelv1_->code(list, xbase::value(code)))
+        control = nelv1_->control();
+    if (pass_codes_)
+        pass_codes_->emplace(std::pair{list, code}, control);
+    return control;
+}
+
 xbase::value f_hq::evaluate(const QString& text)
 {
     if (!config_eval_) {
@@ -257,7 +277,7 @@ xbase::value f_hq::evaluate(const QString& text)
 
 f_hq::path_step f_hq::path_step::boardcreate(QString mode)
 {
-    return path_step([mode = std::move(mode)](f_hq& e) { e.boardcreate_run(mode); });
+    return path_step([mode = std::move(mode)](f_hq& e) { e.board_->boardcreate_run(mode); });
 }
 
 f_hq::path_step f_hq::path_step::inclnights()

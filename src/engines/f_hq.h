@@ -53,6 +53,7 @@ struct f_hq_wanted;
 class f_hq_invoice;
 class f_hq_split;
 class f_hq_days;
+class f_hq_board;
 
 class f_hq {
 public:
@@ -73,6 +74,7 @@ public:
     f_hq_invoice& invoice_lines() { return *invoice_; }
     f_hq_split& package_split() { return *split_; }
     f_hq_days& daily_rows() { return *days_; }
+    f_hq_board& board_rows() { return *board_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -132,21 +134,11 @@ public:
     void roomstatus();
 
     // --- board rows and meal plan (s_reser_bo, order lkey) ----------------------------
-    // Meal layout of a board type for `quantity` persons with board, as boardtype() leaves
-    // it: per meal slot 1..6 (index 0..5) its kind, and per row kind (0 main row, 1..4
-    // special meals 1..4) the meal type (6 characters) and count.
-    struct board_layout {
-        std::array<QChar, 6> w_a{};
-        std::array<std::array<QString, 6>, 5> w_t;
-        std::array<std::array<xbase::decimal, 6>, 5> w_q;
-        int departext = 0;
-    };
-    board_layout board;
     // The path's rows match its stay: a main row per day from arrival through departure,
     // special rows while board1..board4 are above 0, hand rows only inside the stay; none
     // without boardstore "Y" or without both dates. Contents stay as they are (guarded).
     void boardrecords();
-    // Fills `board` for board type `code` (the current head and path give store,
+    // Fills board_rows().board for board type `code` (the current head and path give store,
     // boardinfo and the special-meal counts).
     void boardtype(const QString& code, const xbase::decimal& quantity);
     // Fills the contents of the path's rows from each day's board type; `mode` "A", "B",
@@ -338,6 +330,7 @@ private:
     friend class f_hq_invoice;
     friend class f_hq_split;
     friend class f_hq_days;
+    friend class f_hq_board;
 
     struct invoice_run;
     struct gp_row;
@@ -383,10 +376,6 @@ private:
     bool run_pass(const std::function<void()>& each);
     void register_methods();
     xbase::value call_text(const QString& text);
-    void boardcreate_run(const QString& mode);
-    // The main rows of the current path take a package's board per night (`boards`: two
-    // characters a night, night 1 first), the nights counted from the path's own arrival.
-    void package_board(const QString& boards);
     // The reservation type is new in this edit or differs from the one read.
     bool regcode_changed() const;
     // Configuration expressions (special-meal counts, payment terms): the current path's
@@ -403,6 +392,7 @@ private:
     std::unique_ptr<f_hq_invoice> invoice_;
     std::unique_ptr<f_hq_split> split_;
     std::unique_ptr<f_hq_days> days_;
+    std::unique_ptr<f_hq_board> board_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
