@@ -13,6 +13,7 @@
 #include "engines/f_hq_split.h"
 #include "engines/f_hq_days.h"
 #include "engines/f_hq_board.h"
+#include "engines/f_hq_prepay.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
@@ -88,6 +89,7 @@ void f_hq::make_jobs()
     split_ = std::make_unique<f_hq_split>(*this);
     days_ = std::make_unique<f_hq_days>(*this);
     board_ = std::make_unique<f_hq_board>(*this);
+    prepay_ = std::make_unique<f_hq_prepay>(*this);
 }
 
 // --- the jobs' methods, as hosts and configuration call them on the engine ------------------
@@ -99,6 +101,8 @@ decimal f_hq::bedsarerooms() { return days_->bedsarerooms(); }
 void f_hq::boardrecords() { board_->boardrecords(); }
 void f_hq::boardtype(const QString& code, const decimal& quantity) { board_->boardtype(code, quantity); }
 bool f_hq::boardcreate(const QString& mode) { return board_->boardcreate(mode); }
+
+void f_hq::pinad() { prepay_->pinad(); }
 
 decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
 decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }

@@ -54,6 +54,7 @@ class f_hq_invoice;
 class f_hq_split;
 class f_hq_days;
 class f_hq_board;
+class f_hq_prepay;
 
 class f_hq {
 public:
@@ -75,6 +76,7 @@ public:
     f_hq_split& package_split() { return *split_; }
     f_hq_days& daily_rows() { return *days_; }
     f_hq_board& board_rows() { return *board_; }
+    f_hq_prepay& prepayments() { return *prepay_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -331,6 +333,7 @@ private:
     friend class f_hq_split;
     friend class f_hq_days;
     friend class f_hq_board;
+    friend class f_hq_prepay;
 
     struct invoice_run;
     struct gp_row;
@@ -393,6 +396,7 @@ private:
     std::unique_ptr<f_hq_split> split_;
     std::unique_ptr<f_hq_days> days_;
     std::unique_ptr<f_hq_board> board_;
+    std::unique_ptr<f_hq_prepay> prepay_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
@@ -406,16 +410,4 @@ private:
     std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
     std::unique_ptr<expr::context> config_eval_;
     std::map<QString, std::unique_ptr<expr::program>> config_programs_;
-    // prepayment state carried from the first path of a pinad pass to the last
-    class pinad_run;
-    struct pinad_pass {
-        bool guest_terms = false;
-        std::array<xbase::decimal, 3> guest_days, guest_pct;
-        std::array<xbase::decimal, 3> amount;  // summed over the paths, written by the last
-        std::array<QString, 3> currency;
-        xbase::datetime arrival;               // the earliest arrival of the paths so far
-        bool read = false;
-        QString s3;                            // control position 46 of the type
-        std::optional<QString> guarantee;      // control text of the guarantee code
-    } pinad_;
 };
