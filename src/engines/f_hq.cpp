@@ -14,6 +14,7 @@
 #include "engines/f_hq_days.h"
 #include "engines/f_hq_board.h"
 #include "engines/f_hq_prepay.h"
+#include "engines/f_hq_history.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
@@ -40,13 +41,6 @@ namespace {
 const QString map_alias = QStringLiteral("w_gctoblock");
 
 QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
-
-// The key of a path in order lkey: org + firm + ident + position (3 digits).
-QString path_key(const db::cursor& p)
-{
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
-}
 
 QString head_key(const db::cursor& r)
 {
@@ -90,6 +84,7 @@ void f_hq::make_jobs()
     days_ = std::make_unique<f_hq_days>(*this);
     board_ = std::make_unique<f_hq_board>(*this);
     prepay_ = std::make_unique<f_hq_prepay>(*this);
+    history_ = std::make_unique<f_hq_history>(*this);
 }
 
 // --- the jobs' methods, as hosts and configuration call them on the engine ------------------
@@ -103,6 +98,14 @@ void f_hq::boardtype(const QString& code, const decimal& quantity) { board_->boa
 bool f_hq::boardcreate(const QString& mode) { return board_->boardcreate(mode); }
 
 void f_hq::pinad() { prepay_->pinad(); }
+
+void f_hq::history() { history_->history(); }
+void f_hq::write_guest_st() { history_->write_guest_st(); }
+void f_hq::write_guest_st2(const QString& sw, const QString& guest, const QString& staytype, const QString& type)
+{
+    history_->write_guest_st2(sw, guest, staytype, type);
+}
+void f_hq::delete_guest_st() { history_->delete_guest_st(); }
 
 decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
 decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }

@@ -55,6 +55,7 @@ class f_hq_split;
 class f_hq_days;
 class f_hq_board;
 class f_hq_prepay;
+class f_hq_history;
 
 class f_hq {
 public:
@@ -77,6 +78,7 @@ public:
     f_hq_days& daily_rows() { return *days_; }
     f_hq_board& board_rows() { return *board_; }
     f_hq_prepay& prepayments() { return *prepay_; }
+    f_hq_history& stay_history() { return *history_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -397,6 +399,7 @@ private:
     std::unique_ptr<f_hq_days> days_;
     std::unique_ptr<f_hq_board> board_;
     std::unique_ptr<f_hq_prepay> prepay_;
+    std::unique_ptr<f_hq_history> history_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
