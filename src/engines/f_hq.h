@@ -4,16 +4,21 @@
 // method, the current s_firm row the house, the current s_jhead row the invoice head) and
 // writes only into their buffers; the host saves them in one transaction.
 //
-// Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
-// allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
-// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_board.cpp
-// (board rows and their meal plan), f_hq_terms.cpp (term dates and reminder rows),
-// f_hq_prepay.cpp (prepayments), f_hq_pricelist.cpp (cancellation fee and default price
+// The entry point of the engine: configuration and allpath call its methods by name, and
+// it makes one of each job and forwards to it. Jobs with state of their own are classes
+// of their own over the engine's context (f_hq_job.h): f_hq_invoice (VAT, invoice totals,
+// payments), f_hq_split (package split, component, discount and tourist-tax lines),
+// f_hq_days (daily rows, allocation states), f_hq_board (board rows and their meal plan),
+// f_hq_prepay (prepayments) and f_hq_history (change log, stay history); a host that needs
+// only one of them may call it directly (invoice_lines(), package_split(), ...).
+// Sources of the class itself: f_hq.cpp (object, path driver, block check, the jobs'
+// forwards), f_hq_records.cpp (path checks, colour, check-in, spare beds), f_hq_terms.cpp
+// (term dates and reminder rows), f_hq_pricelist.cpp (cancellation fee and default price
 // records), f_hq_attract.cpp (time slots, meal-bound attraction events), f_hq_package.cpp
 // (fitting a stay to a package), f_hq_price.cpp (price lookup), f_hq_auto.cpp (automatic
 // invoice and its stay positions), f_hq_variants.cpp (article chain and variants),
 // f_hq_positions.cpp and f_hq_stay.cpp (the generators), f_hq_flex.cpp (flexible prices),
-// f_hq_split.cpp (package split and component lines).
+// f_hq_meetings.cpp (conference rooms, activities, attraction events).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
