@@ -128,32 +128,16 @@ public:
     bool allpath(const QString& call1, const QString& call2 = {}, const QString& call3 = {});
     // Head dates and nights, arrivals, guest nights and the split flags (per path; guarded).
     void arrdep();
-    // Rooms the current path occupies by room type: per type MAX(MAX(rtr - rtex, 0), rtb),
-    // types 9..15 only with 15 room types. Hotels store it as the path's beds.
+    // --- daily rows and allocation state: f_hq_days (f_hq_days.h) ----------------------
+    // A single-path resdcreate leaves the head counting that path again; the next full pass
+    // through allpath makes the totals right. Hotels store bedsarerooms as the path's beds.
     xbase::decimal bedsarerooms();
-
-    // --- daily rows and allocation state ---------------------------------------------
-    // Rebuilds the current path's daily rows (s_reser_d, order lkey), its booked guests and
-    // allocation states, and adds the path into the head's totals (first path resets them,
-    // last path sets the nights). A single-path call leaves the head counting that path
-    // again; the next full pass through allpath makes the totals right.
     void resdcreate();
-    // Allocation states st_hqbed, st_hqrtype of the current path: " " nothing, "1" partly,
-    // "2" fully booked, "U" while the head's rooms are not yet assigned.
     void roomstatus();
 
-    // --- board rows and meal plan (s_reser_bo, order lkey) ----------------------------
-    // The path's rows match its stay: a main row per day from arrival through departure,
-    // special rows while board1..board4 are above 0, hand rows only inside the stay; none
-    // without boardstore "Y" or without both dates. Contents stay as they are (guarded).
+    // --- board rows and meal plan: f_hq_board (f_hq_board.h) ---------------------------
     void boardrecords();
-    // Fills board_rows().board for board type `code` (the current head and path give store,
-    // boardinfo and the special-meal counts).
-    void boardtype(const QString& code, const xbase::decimal& quantity);
-    // Fills the contents of the path's rows from each day's board type; `mode` "A", "B",
-    // "G", "9" or "X" says which held values are replaced. Creates and removes no row.
-    // False when a special-meal expression of code list "children" failed: the buffers
-    // are then as before the call.
+    void boardtype(const QString& code, const xbase::decimal& quantity);  // fills board_rows().board
     bool boardcreate(const QString& mode = QStringLiteral("X"));
 
     // --- term dates and reminder rows (s_dates, order lkey) ------------------------------
@@ -170,7 +154,7 @@ public:
     void term_dates();
     void bdate();
 
-    // --- prepayments (per path, through allpath in count order) ------------------------------
+    // --- prepayments (per path, through allpath in count order): f_hq_prepay -------------
     void pinad();
 
     // --- price records (s_reser_pr) ---------------------------------------------------------
@@ -201,10 +185,10 @@ public:
 
     // --- path checks, change log, colour --------------------------------------------------
     void checkpath();                          // per path; field rules under form_name()
-    void history();                            // per path; prepends a line to s_reser.history
+    void history();                            // per path; f_hq_history
     void color(const QString& guestcode);      // head colours from guest code or state
 
-    // --- guest stay history -----------------------------------------------------------
+    // --- guest stay history: f_hq_history ---------------------------------------------
     void write_guest_st();                     // per path
     void write_guest_st2(const QString& sw, const QString& guest, const QString& staytype, const QString& type);
     void delete_guest_st();                    // the path's rows of the three roles
@@ -213,24 +197,13 @@ public:
     void checkin();                            // per path; only with check-in per room
     void sparebeds();                          // per path
 
-    // --- VAT, invoice totals, article texts -----------------------------------------------
-    // Rate in percent of VAT code `vat` on `day` (the latest dated row not after it, else
-    // the base row; 0 when the code is missing); leaves the net-tax definition in nettax.
-    xbase::decimal getjtax(const xbase::date& day, const QString& vat);
-    // Recomputes the current s_jhead head from "w_journal" (the billing grid's rows) or
-    // "s_journal" (all lines): net-tax lines, line amounts, head totals, and on the table
-    // the four rate slots with their correction. On "w_journal" returns the total of the
-    // selected quantities. A head with more than four rates is refused (nothing written).
+    // --- VAT, invoice totals, article texts, payments: f_hq_invoice (f_hq_invoice.h) ----
+    xbase::decimal getjtax(const xbase::date& day, const QString& vat);  // leaves nettax
     xbase::decimal invoicetotal(const QString& alias, bool force = false);
-    // Text of the current article record of `alias` in `lang` (artd2..4 by lang2..4, else artd1).
     QString getartd(const QString& lang, const QString& alias);
-
-    // --- payments ------------------------------------------------------------------------
-    void invoiceptype();                       // payment presets of a new head
-    // Prepayments booked on the reservation's heads that reduce payment line `line` (1..3)
-    // of the current head, negative, in its currency.
+    void invoiceptype();
     xbase::decimal invoicepinad(const QString& mode, const QString& line);
-    void invoicebalance();                     // balancing positions into w_invoice
+    void invoicebalance();
 
     // --- price lookup --------------------------------------------------------------------
     // Unit price (and, in one guest-price mode, discount) of the current line of
@@ -294,23 +267,15 @@ public:
                                       const xbase::decimal& rooms, const QString& article);
     void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
 
-    // --- package split and component lines ----------------------------------------------
-    // Splits a package line (s_article on the package, s_journal on the visible line) into
-    // the reversing row, the component rows and the rest row of the run's w_split rows.
+    // --- package split and component lines: f_hq_split (f_hq_split.h) -------------------
     void invoicesplit(int level, const xbase::decimal& quantity, const xbase::decimal& epricea, const xbase::decimal& eamount,
                       const xbase::decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
                       const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
                       const xbase::decimal& jtax, const xbase::date& cutoff, const xbase::decimal& mainrow,
                       const QString& room, const xbase::decimal& position);
-    // Dated price of the current s_article record on a yyyymmdd day, in the house and in the
-    // head's currency.
     xbase::decimal invoicespliteprice(const QString& pricedate);
     xbase::decimal invoicesplitprice(const QString& pricedate);
-    // Rebuilds the component lines of the current open head from its package lines, then
-    // its discount and surcharge lines and its tourist tax. False (buffers as before, the
-    // error in last_error()) when a tourist-tax expression fails.
     bool splitrecords();
-    // The printed VAT breakdown (taxsplit1..taxsplit5) of each package line of w_journal.
     void invoicesplittax();
     void invoicesplittaxr(int level, const xbase::decimal& quantity, const QString& pricedate, const xbase::date& benefit,
                           const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
