@@ -9,11 +9,18 @@
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
 #include "engines/f_hq_run.h"
+#include "engines/f_hq_invoice.h"
+#include "engines/f_hq_split.h"
+#include "engines/f_hq_days.h"
+#include "engines/f_hq_board.h"
+#include "engines/f_hq_prepay.h"
+#include "engines/f_hq_history.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/os/clock.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -35,13 +42,6 @@ const QString map_alias = QStringLiteral("w_gctoblock");
 
 QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 
-// The key of a path in order lkey: org + firm + ident + position (3 digits).
-QString path_key(const db::cursor& p)
-{
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
-}
-
 QString head_key(const db::cursor& r)
 {
     return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
@@ -61,16 +61,76 @@ private:
 
 }  // namespace
 
-f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config()) { register_methods(); }
+f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
+{
+    make_jobs();
+    register_methods();
+}
 
 f_hq::f_hq(db::session& s, nelv* nelv1)
     : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"))), ctx_(own_ctx_.get()),
       s_(s), nelv1_(nelv1)
 {
+    make_jobs();
     register_methods();
 }
 
 f_hq::~f_hq() = default;
+
+void f_hq::make_jobs()
+{
+    invoice_ = std::make_unique<f_hq_invoice>(*this);
+    split_ = std::make_unique<f_hq_split>(*this);
+    days_ = std::make_unique<f_hq_days>(*this);
+    board_ = std::make_unique<f_hq_board>(*this);
+    prepay_ = std::make_unique<f_hq_prepay>(*this);
+    history_ = std::make_unique<f_hq_history>(*this);
+}
+
+// --- the jobs' methods, as hosts and configuration call them on the engine ------------------
+
+void f_hq::resdcreate() { days_->resdcreate(); }
+void f_hq::roomstatus() { days_->roomstatus(); }
+decimal f_hq::bedsarerooms() { return days_->bedsarerooms(); }
+
+void f_hq::boardrecords() { board_->boardrecords(); }
+void f_hq::boardtype(const QString& code, const decimal& quantity) { board_->boardtype(code, quantity); }
+bool f_hq::boardcreate(const QString& mode) { return board_->boardcreate(mode); }
+
+void f_hq::pinad() { prepay_->pinad(); }
+
+void f_hq::history() { history_->history(); }
+void f_hq::write_guest_st() { history_->write_guest_st(); }
+void f_hq::write_guest_st2(const QString& sw, const QString& guest, const QString& staytype, const QString& type)
+{
+    history_->write_guest_st2(sw, guest, staytype, type);
+}
+void f_hq::delete_guest_st() { history_->delete_guest_st(); }
+
+decimal f_hq::getjtax(const xbase::date& day, const QString& vat) { return invoice_->getjtax(day, vat); }
+decimal f_hq::invoicetotal(const QString& alias, bool force) { return invoice_->invoicetotal(alias, force); }
+QString f_hq::getartd(const QString& lang, const QString& alias) { return invoice_->getartd(lang, alias); }
+void f_hq::invoiceptype() { invoice_->invoiceptype(); }
+decimal f_hq::invoicepinad(const QString& mode, const QString& line) { return invoice_->invoicepinad(mode, line); }
+void f_hq::invoicebalance() { invoice_->invoicebalance(); }
+
+void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount,
+                        const decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
+                        const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax,
+                        const xbase::date& cutoff, const decimal& mainrow, const QString& room, const decimal& position)
+{
+    split_->invoicesplit(level, quantity, epricea, eamount, etaxa, text, pricedate, benefit, discount, pricea, amount, jtax,
+                         cutoff, mainrow, room, position);
+}
+decimal f_hq::invoicespliteprice(const QString& pricedate) { return split_->invoicespliteprice(pricedate); }
+decimal f_hq::invoicesplitprice(const QString& pricedate) { return split_->invoicesplitprice(pricedate); }
+bool f_hq::splitrecords() { return split_->splitrecords(); }
+void f_hq::invoicesplittax() { split_->invoicesplittax(); }
+void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& pricedate, const xbase::date& benefit,
+                            const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax)
+{
+    split_->invoicesplittaxr(level, quantity, pricedate, benefit, discount, pricea, amount, jtax);
+}
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {
@@ -126,7 +186,7 @@ void f_hq::register_methods()
     methods_[QStringLiteral("boardrecords")] = none([this] { boardrecords(); });
     // a missing mode, or one that is not text, is "X"
     methods_[QStringLiteral("boardcreate")] = [this](const std::vector<xbase::value>& a) {
-        boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
+        board_->boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
         return xbase::value(true);
     };
     methods_[QStringLiteral("dates")] = [this, text_arg](const std::vector<xbase::value>& a) {
@@ -185,6 +245,19 @@ xbase::value f_hq::call_text(const QString& text)
     return prog->run(*eval_);
 }
 
+std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
+{
+    if (pass_codes_)
+        if (auto it = pass_codes_->find({list, code}); it != pass_codes_->end())
+            return it->second;
+    std::optional<QString> control;
+    if (nelv1_ && nelv1_->code(list, xbase::value(code)))
+        control = nelv1_->control();
+    if (pass_codes_)
+        pass_codes_->emplace(std::pair{list, code}, control);
+    return control;
+}
+
 xbase::value f_hq::evaluate(const QString& text)
 {
     if (!config_eval_) {
@@ -211,7 +284,7 @@ xbase::value f_hq::evaluate(const QString& text)
 
 f_hq::path_step f_hq::path_step::boardcreate(QString mode)
 {
-    return path_step([mode = std::move(mode)](f_hq& e) { e.boardcreate_run(mode); });
+    return path_step([mode = std::move(mode)](f_hq& e) { e.board_->boardcreate_run(mode); });
 }
 
 f_hq::path_step f_hq::path_step::inclnights()
@@ -263,14 +336,14 @@ bool f_hq::run_pass(const std::function<void()>& each)
             remembered = path_key(paths);
         // resdcreate leaves the guests of every row it keeps here: the rows of the head's
         // paths, which after the pass are all its daily rows. A pass without it leaves none.
-        std::map<xbase::date, day_guests> per_day;
-        pass_days_ = &per_day;
+        f_hq_days::pass_days per_day;
+        days_->keep_pass_days(&per_day);
         struct reset {
-            std::map<xbase::date, day_guests>*& p;
+            f_hq_days& days;
             bool& in_pass;
             bool was;
-            ~reset() { p = nullptr; in_pass = was; }
-        } reset_pass{pass_days_, in_pass_, in_pass_};
+            ~reset() { days.keep_pass_days(nullptr); in_pass = was; }
+        } reset_pass{*days_, in_pass_, in_pass_};
         in_pass_ = true;
         // configuration does not change within a pass: each code is looked up once
         pass_codes_.emplace();
@@ -289,22 +362,8 @@ bool f_hq::run_pass(const std::function<void()>& each)
         if (!remembered.isEmpty())
             paths.seek(remembered);
         if (head.number(QStringLiteral("count")) != decimal(1))
-            busiest_day(per_day);
+            days_->busiest_day(per_day);
     });
-}
-
-void f_hq::busiest_day(const std::map<xbase::date, day_guests>& per_day)
-{
-    db::cursor& head = ctx_->s_reser();
-    const day_guests* best = nullptr;
-    for (const auto& [d, g] : per_day)
-        if (!best || g.n[0] > best->n[0])
-            best = &g;  // the earliest of equal totals
-    if (!best || best->n[0].is_zero())
-        return;
-    row_fields::put(head, QStringLiteral("number"), best->n[0]);
-    for (int i = 0; i < 6; ++i)
-        row_fields::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
 }
 
 void f_hq::arrdep()
@@ -334,7 +393,7 @@ void f_hq::arrdep()
         pathonlysplit = false;
     const decimal nights = p.number(QStringLiteral("nights"));
     pathnights += nights;
-    const decimal head_nights = stay_into_head(first, last);
+    const decimal head_nights = days_->stay_into_head(first, last);
     arrivals += guests;
     if (last) {
         if (first)
@@ -346,46 +405,6 @@ void f_hq::arrdep()
     }
     overnights += guests * nights;
     maxnumberunused = maxnumber;
-}
-
-decimal f_hq::stay_into_head(bool first, bool last)
-{
-    db::cursor& head = ctx_->s_reser();
-    db::cursor& p = ctx_->s_reser_p();
-    if (first) {
-        row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
-        row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
-    }
-    const xbase::datetime arr = p.stamp(QStringLiteral("arrival"));
-    const xbase::datetime dep = p.stamp(QStringLiteral("departure"));
-    const xbase::datetime harr = head.stamp(QStringLiteral("arrival"));
-    if ((!arr.empty() && arr < harr) || harr.empty())
-        row_fields::put(head, QStringLiteral("arrival"), arr);
-    // an empty head departure is earlier than any date-time
-    if (!dep.empty() && dep > head.stamp(QStringLiteral("departure")))
-        row_fields::put(head, QStringLiteral("departure"), dep);
-    if (!last)
-        return decimal();
-    const xbase::date a = head.day(QStringLiteral("arrival"));
-    const xbase::date d = head.day(QStringLiteral("departure"));
-    const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
-    row_fields::put(head, QStringLiteral("nights"), nights);
-    return nights;
-}
-
-decimal f_hq::bedsarerooms()
-{
-    db::cursor& p = ctx_->s_reser_p();
-    const int types = framework::room_type_count();
-    decimal rooms;
-    for (int n = 1; n <= types; ++n) {
-        decimal want = p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n));
-        if (want < decimal(0))
-            want = 0;
-        const decimal booked = p.number(QStringLiteral("rtb%1").arg(n));
-        rooms += booked > want ? booked : want;
-    }
-    return rooms;
 }
 
 QString f_hq::gc2block(const QString& guestcode)

@@ -4,16 +4,21 @@
 // method, the current s_firm row the house, the current s_jhead row the invoice head) and
 // writes only into their buffers; the host saves them in one transaction.
 //
-// Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
-// allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
-// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_board.cpp
-// (board rows and their meal plan), f_hq_terms.cpp (term dates and reminder rows),
-// f_hq_prepay.cpp (prepayments), f_hq_pricelist.cpp (cancellation fee and default price
+// The entry point of the engine: configuration and allpath call its methods by name, and
+// it makes one of each job and forwards to it. Jobs with state of their own are classes
+// of their own over the engine's context (f_hq_job.h): f_hq_invoice (VAT, invoice totals,
+// payments), f_hq_split (package split, component, discount and tourist-tax lines),
+// f_hq_days (daily rows, allocation states), f_hq_board (board rows and their meal plan),
+// f_hq_prepay (prepayments) and f_hq_history (change log, stay history); a host that needs
+// only one of them may call it directly (invoice_lines(), package_split(), ...).
+// Sources of the class itself: f_hq.cpp (object, path driver, block check, the jobs'
+// forwards), f_hq_records.cpp (path checks, colour, check-in, spare beds), f_hq_terms.cpp
+// (term dates and reminder rows), f_hq_pricelist.cpp (cancellation fee and default price
 // records), f_hq_attract.cpp (time slots, meal-bound attraction events), f_hq_package.cpp
 // (fitting a stay to a package), f_hq_price.cpp (price lookup), f_hq_auto.cpp (automatic
 // invoice and its stay positions), f_hq_variants.cpp (article chain and variants),
 // f_hq_positions.cpp and f_hq_stay.cpp (the generators), f_hq_flex.cpp (flexible prices),
-// f_hq_split.cpp (package split and component lines).
+// f_hq_meetings.cpp (conference rooms, activities, attraction events).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
@@ -50,6 +55,12 @@ class program;
 }  // namespace expr
 
 struct f_hq_wanted;
+class f_hq_invoice;
+class f_hq_split;
+class f_hq_days;
+class f_hq_board;
+class f_hq_prepay;
+class f_hq_history;
 
 class f_hq {
 public:
@@ -66,6 +77,13 @@ public:
     f_hq& operator=(const f_hq&) = delete;
 
     engines::reservation_context& context() { return *ctx_; }
+    // The jobs, for a caller that needs only one of them.
+    f_hq_invoice& invoice_lines() { return *invoice_; }
+    f_hq_split& package_split() { return *split_; }
+    f_hq_days& daily_rows() { return *days_; }
+    f_hq_board& board_rows() { return *board_; }
+    f_hq_prepay& prepayments() { return *prepay_; }
+    f_hq_history& stay_history() { return *history_; }
     // Message of the last derivation that failed (empty when the last one succeeded).
     const QString& last_error() const { return last_error_; }
 
@@ -110,42 +128,16 @@ public:
     bool allpath(const QString& call1, const QString& call2 = {}, const QString& call3 = {});
     // Head dates and nights, arrivals, guest nights and the split flags (per path; guarded).
     void arrdep();
-    // Rooms the current path occupies by room type: per type MAX(MAX(rtr - rtex, 0), rtb),
-    // types 9..15 only with 15 room types. Hotels store it as the path's beds.
+    // --- daily rows and allocation state: f_hq_days (f_hq_days.h) ----------------------
+    // A single-path resdcreate leaves the head counting that path again; the next full pass
+    // through allpath makes the totals right. Hotels store bedsarerooms as the path's beds.
     xbase::decimal bedsarerooms();
-
-    // --- daily rows and allocation state ---------------------------------------------
-    // Rebuilds the current path's daily rows (s_reser_d, order lkey), its booked guests and
-    // allocation states, and adds the path into the head's totals (first path resets them,
-    // last path sets the nights). A single-path call leaves the head counting that path
-    // again; the next full pass through allpath makes the totals right.
     void resdcreate();
-    // Allocation states st_hqbed, st_hqrtype of the current path: " " nothing, "1" partly,
-    // "2" fully booked, "U" while the head's rooms are not yet assigned.
     void roomstatus();
 
-    // --- board rows and meal plan (s_reser_bo, order lkey) ----------------------------
-    // Meal layout of a board type for `quantity` persons with board, as boardtype() leaves
-    // it: per meal slot 1..6 (index 0..5) its kind, and per row kind (0 main row, 1..4
-    // special meals 1..4) the meal type (6 characters) and count.
-    struct board_layout {
-        std::array<QChar, 6> w_a{};
-        std::array<std::array<QString, 6>, 5> w_t;
-        std::array<std::array<xbase::decimal, 6>, 5> w_q;
-        int departext = 0;
-    };
-    board_layout board;
-    // The path's rows match its stay: a main row per day from arrival through departure,
-    // special rows while board1..board4 are above 0, hand rows only inside the stay; none
-    // without boardstore "Y" or without both dates. Contents stay as they are (guarded).
+    // --- board rows and meal plan: f_hq_board (f_hq_board.h) ---------------------------
     void boardrecords();
-    // Fills `board` for board type `code` (the current head and path give store,
-    // boardinfo and the special-meal counts).
-    void boardtype(const QString& code, const xbase::decimal& quantity);
-    // Fills the contents of the path's rows from each day's board type; `mode` "A", "B",
-    // "G", "9" or "X" says which held values are replaced. Creates and removes no row.
-    // False when a special-meal expression of code list "children" failed: the buffers
-    // are then as before the call.
+    void boardtype(const QString& code, const xbase::decimal& quantity);  // fills board_rows().board
     bool boardcreate(const QString& mode = QStringLiteral("X"));
 
     // --- term dates and reminder rows (s_dates, order lkey) ------------------------------
@@ -162,7 +154,7 @@ public:
     void term_dates();
     void bdate();
 
-    // --- prepayments (per path, through allpath in count order) ------------------------------
+    // --- prepayments (per path, through allpath in count order): f_hq_prepay -------------
     void pinad();
 
     // --- price records (s_reser_pr) ---------------------------------------------------------
@@ -193,10 +185,10 @@ public:
 
     // --- path checks, change log, colour --------------------------------------------------
     void checkpath();                          // per path; field rules under form_name()
-    void history();                            // per path; prepends a line to s_reser.history
+    void history();                            // per path; f_hq_history
     void color(const QString& guestcode);      // head colours from guest code or state
 
-    // --- guest stay history -----------------------------------------------------------
+    // --- guest stay history: f_hq_history ---------------------------------------------
     void write_guest_st();                     // per path
     void write_guest_st2(const QString& sw, const QString& guest, const QString& staytype, const QString& type);
     void delete_guest_st();                    // the path's rows of the three roles
@@ -205,24 +197,13 @@ public:
     void checkin();                            // per path; only with check-in per room
     void sparebeds();                          // per path
 
-    // --- VAT, invoice totals, article texts -----------------------------------------------
-    // Rate in percent of VAT code `vat` on `day` (the latest dated row not after it, else
-    // the base row; 0 when the code is missing); leaves the net-tax definition in nettax.
-    xbase::decimal getjtax(const xbase::date& day, const QString& vat);
-    // Recomputes the current s_jhead head from "w_journal" (the billing grid's rows) or
-    // "s_journal" (all lines): net-tax lines, line amounts, head totals, and on the table
-    // the four rate slots with their correction. On "w_journal" returns the total of the
-    // selected quantities. A head with more than four rates is refused (nothing written).
+    // --- VAT, invoice totals, article texts, payments: f_hq_invoice (f_hq_invoice.h) ----
+    xbase::decimal getjtax(const xbase::date& day, const QString& vat);  // leaves nettax
     xbase::decimal invoicetotal(const QString& alias, bool force = false);
-    // Text of the current article record of `alias` in `lang` (artd2..4 by lang2..4, else artd1).
     QString getartd(const QString& lang, const QString& alias);
-
-    // --- payments ------------------------------------------------------------------------
-    void invoiceptype();                       // payment presets of a new head
-    // Prepayments booked on the reservation's heads that reduce payment line `line` (1..3)
-    // of the current head, negative, in its currency.
+    void invoiceptype();
     xbase::decimal invoicepinad(const QString& mode, const QString& line);
-    void invoicebalance();                     // balancing positions into w_invoice
+    void invoicebalance();
 
     // --- price lookup --------------------------------------------------------------------
     // Unit price (and, in one guest-price mode, discount) of the current line of
@@ -286,23 +267,15 @@ public:
                                       const xbase::decimal& rooms, const QString& article);
     void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
 
-    // --- package split and component lines ----------------------------------------------
-    // Splits a package line (s_article on the package, s_journal on the visible line) into
-    // the reversing row, the component rows and the rest row of the run's w_split rows.
+    // --- package split and component lines: f_hq_split (f_hq_split.h) -------------------
     void invoicesplit(int level, const xbase::decimal& quantity, const xbase::decimal& epricea, const xbase::decimal& eamount,
                       const xbase::decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
                       const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
                       const xbase::decimal& jtax, const xbase::date& cutoff, const xbase::decimal& mainrow,
                       const QString& room, const xbase::decimal& position);
-    // Dated price of the current s_article record on a yyyymmdd day, in the house and in the
-    // head's currency.
     xbase::decimal invoicespliteprice(const QString& pricedate);
     xbase::decimal invoicesplitprice(const QString& pricedate);
-    // Rebuilds the component lines of the current open head from its package lines, then
-    // its discount and surcharge lines and its tourist tax. False (buffers as before, the
-    // error in last_error()) when a tourist-tax expression fails.
     bool splitrecords();
-    // The printed VAT breakdown (taxsplit1..taxsplit5) of each package line of w_journal.
     void invoicesplittax();
     void invoicesplittaxr(int level, const xbase::decimal& quantity, const QString& pricedate, const xbase::date& benefit,
                           const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
@@ -328,8 +301,13 @@ public:
     QString gc2block(const QString& guestcode);
 
 private:
+    friend class f_hq_invoice;
+    friend class f_hq_split;
+    friend class f_hq_days;
+    friend class f_hq_board;
+    friend class f_hq_prepay;
+
     struct invoice_run;
-    class invoice_totals;
     struct gp_row;
     // Walks from `start` through variants and split articles; `step` runs for every article
     // reached, with s_article on it.
@@ -358,41 +336,13 @@ private:
     void total_invoice(const QString& head_prefix);
     // The price of a price-record position in a head's currency.
     xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
-    void split_lines();
-    // The lines of the current head (s_journal) in key order, by record number.
-    std::vector<long long> head_lines();
-    // Discount and surcharge lines priced from the lines they depend on.
-    void discount_lines();
-    // Tourist-tax lines priced from the lines their condition selects; throws a
-    // derivation_error when the condition or the calculation fails.
-    void tourist_tax_lines();
-    // The VAT breakdown of the running invoicesplittax: key text and amount, at most five.
-    std::vector<std::pair<QString, xbase::decimal>> taxsplit_;
-    void add_taxsplit(const QString& vat, const xbase::decimal& rate, const xbase::decimal& amount);
     void notice(const QString& what, const QString& text);
     const std::vector<f_hq_price_record>& price_records();
     // Control text of a code (nullopt when missing); read once per run of the invoice.
     std::optional<QString> control_of(const QString& list, const QString& code);
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
-    struct split_row;
-    std::vector<split_row> w_split_;  // the rows of the running split
-    struct split_batch;
-    // The dated price of the current s_article record on a yyyymmdd day.
-    std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
-    std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
-    // The VAT codes read through the configuration access, kept while the configuration
-    // data stay as they were (the session's data stamp) and the lookup's form, house and
-    // pool stay the same; current_vats() checks that once and answers from it or afresh.
-    struct vat_memo;
-    std::shared_ptr<vat_memo> vat_memo_;
-    vat_memo& current_vats();
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
-    // Guests per night of the daily rows that resdcreate kept during an allpath pass
-    // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
-    struct day_guests {
-        xbase::decimal n[7];
-    };
     using method = std::function<xbase::value(const std::vector<xbase::value>&)>;
     // Runs `body` with the buffers guarded: on a failure they are put back, the error is
     // logged and false returned.
@@ -401,15 +351,6 @@ private:
     bool run_pass(const std::function<void()>& each);
     void register_methods();
     xbase::value call_text(const QString& text);
-    void busiest_day(const std::map<xbase::date, day_guests>& per_day);
-    // The current path's stay widens the head's; the first path starts it afresh, the last
-    // sets the head's nights (returned, 0 for other paths).
-    xbase::decimal stay_into_head(bool first, bool last);
-    bool rtype_in_beds(int type);
-    void boardcreate_run(const QString& mode);
-    // The main rows of the current path take a package's board per night (`boards`: two
-    // characters a night, night 1 first), the nights counted from the path's own arrival.
-    void package_board(const QString& boards);
     // The reservation type is new in this edit or differs from the one read.
     bool regcode_changed() const;
     // Configuration expressions (special-meal counts, payment terms): the current path's
@@ -421,12 +362,18 @@ private:
     engines::reservation_context* ctx_;
     db::session& s_;
     nelv* nelv1_;
+    // the jobs, made once the context is known
+    void make_jobs();
+    std::unique_ptr<f_hq_invoice> invoice_;
+    std::unique_ptr<f_hq_split> split_;
+    std::unique_ptr<f_hq_days> days_;
+    std::unique_ptr<f_hq_board> board_;
+    std::unique_ptr<f_hq_prepay> prepay_;
+    std::unique_ptr<f_hq_history> history_;
     QString last_error_;
     std::map<QString, method> methods_;
     std::unique_ptr<expr::context> eval_;
     std::map<QString, std::unique_ptr<expr::program>> programs_;
-    std::map<QString, bool> in_beds_;
-    std::map<xbase::date, day_guests>* pass_days_ = nullptr;
     bool in_pass_ = false;            // inside an allpath pass
     bool in_firmtax_ = false;         // inside the tourist-tax positions (never per path)
     std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice
@@ -436,16 +383,4 @@ private:
     std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
     std::unique_ptr<expr::context> config_eval_;
     std::map<QString, std::unique_ptr<expr::program>> config_programs_;
-    // prepayment state carried from the first path of a pinad pass to the last
-    class pinad_run;
-    struct pinad_pass {
-        bool guest_terms = false;
-        std::array<xbase::decimal, 3> guest_days, guest_pct;
-        std::array<xbase::decimal, 3> amount;  // summed over the paths, written by the last
-        std::array<QString, 3> currency;
-        xbase::datetime arrival;               // the earliest arrival of the paths so far
-        bool read = false;
-        QString s3;                            // control position 46 of the type
-        std::optional<QString> guarantee;      // control text of the guarantee code
-    } pinad_;
 };

@@ -1,9 +1,9 @@
-// f_hq: board rows of a path (s_reser_bo) and their meal plan.
+// f_hq_board: board rows of a path (s_reser_bo) and their meal plan.
 #include <map>
 #include <vector>
 
 #include "engines/board_slots.h"
-#include "engines/f_hq.h"
+#include "engines/f_hq_board.h"
 #include "engines/code_control.h"
 #include "engines/derivation_error.h"
 #include "engines/row_fields.h"
@@ -64,9 +64,11 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
 }  // namespace
 
+f_hq_board::f_hq_board(f_hq& hq) : f_hq_job(hq) {}
+
 // --- the set of rows ---------------------------------------------------------------------
 
-void f_hq::boardrecords()
+void f_hq_board::boardrecords()
 {
     if (!ctx_->may_derive())
         return;
@@ -137,25 +139,12 @@ void f_hq::boardrecords()
 
 // --- the layout of a board type ------------------------------------------------------------
 
-std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
-{
-    if (pass_codes_)
-        if (auto it = pass_codes_->find({list, code}); it != pass_codes_->end())
-            return it->second;
-    std::optional<QString> control;
-    if (nelv1_ && nelv1_->code(list, xbase::value(code)))
-        control = nelv1_->control();
-    if (pass_codes_)
-        pass_codes_->emplace(std::pair{list, code}, control);
-    return control;
-}
-
-void f_hq::boardtype(const QString& code, const decimal& quantity)
+void f_hq_board::boardtype(const QString& code, const decimal& quantity)
 {
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     board = board_layout{};
-    const std::optional<QString> control = blank(code) ? std::nullopt : code_control(QStringLiteral("boardtype"), code);
+    const std::optional<QString> control = blank(code) ? std::nullopt : hq_.code_control(QStringLiteral("boardtype"), code);
     if (!control) {
         // a missing board type: a neutral layout, every slot a meal of nobody
         board.w_a.fill(u'1');
@@ -193,12 +182,12 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
 
 // --- the meal plan -----------------------------------------------------------------------------
 
-bool f_hq::boardcreate(const QString& mode)
+bool f_hq_board::boardcreate(const QString& mode)
 {
-    return guarded(QStringLiteral("boardcreate"), [&] { boardcreate_run(mode); });
+    return hq_.guarded(QStringLiteral("boardcreate"), [&] { boardcreate_run(mode); });
 }
 
-void f_hq::boardcreate_run(const QString& mode_text)
+void f_hq_board::boardcreate_run(const QString& mode_text)
 {
     if (!ctx_->may_derive())
         return;
@@ -208,10 +197,10 @@ void f_hq::boardcreate_run(const QString& mode_text)
 
     // Special-meal counts tied to other path values (children counts) by configuration.
     for (int k = 1; k <= 4; ++k) {
-        const std::optional<QString> control = code_control(QStringLiteral("children"), QStringLiteral("board%1").arg(k));
+        const std::optional<QString> control = hq_.code_control(QStringLiteral("children"), QStringLiteral("board%1").arg(k));
         if (!control || blank(*control))
             continue;
-        const xbase::value v = evaluate(xbase::rtrim(*control));
+        const xbase::value v = hq_.evaluate(xbase::rtrim(*control));
         if (!v.is_numeric())
             throw engines::derivation_error(QStringLiteral("boardcreate"),
                                     QStringLiteral("the special-meal count board%1 of code list children (%2) gives no number")
@@ -230,7 +219,7 @@ void f_hq::boardcreate_run(const QString& mode_text)
     // First meal S of the stay.
     const decimal nights = p.number(QStringLiteral("nights"));
     int first_meal = nights.is_zero() ? 2 : 6;
-    if (const auto control = code_control(QStringLiteral("boardstart"), p.text(QStringLiteral("boardstart")))) {
+    if (const auto control = hq_.code_control(QStringLiteral("boardstart"), p.text(QStringLiteral("boardstart")))) {
         const QChar c = code_control::mid(*control, 1, 1).at(0);
         first_meal = c.isDigit() ? c.digitValue() : 0;
     }
@@ -324,7 +313,7 @@ void f_hq::boardcreate_run(const QString& mode_text)
 
 // --- a package's board per night ---------------------------------------------------------------
 
-void f_hq::package_board(const QString& boards)
+void f_hq_board::package_board(const QString& boards)
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));

@@ -1,12 +1,15 @@
-// f_hq: daily rows of a path and allocation states.
+// f_hq_days: daily rows of a path, allocation states, the path in the head's totals.
 #include <array>
 #include <vector>
 
-#include "engines/f_hq.h"
+#include "engines/f_hq_days.h"
+#include "engines/fb_config.h"
 #include "engines/row_fields.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
+using engines::fb_config;
 using engines::row_fields;
 using xbase::decimal;
 
@@ -54,7 +57,9 @@ struct day_fields {
 
 }  // namespace
 
-void f_hq::roomstatus()
+f_hq_days::f_hq_days(f_hq& hq) : f_hq_job(hq) {}
+
+void f_hq_days::roomstatus()
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& head = ctx_->s_reser();
@@ -93,7 +98,7 @@ void f_hq::roomstatus()
     row_fields::put(p, QStringLiteral("st_hqrtype"), rtype);
 }
 
-void f_hq::resdcreate()
+void f_hq_days::resdcreate()
 {
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
@@ -253,4 +258,70 @@ void f_hq::resdcreate()
     }
     if (reorder)
         days.set_order(order);
+}
+
+void f_hq_days::busiest_day(const pass_days& per_day)
+{
+    db::cursor& head = ctx_->s_reser();
+    const day_guests* best = nullptr;
+    for (const auto& [d, g] : per_day)
+        if (!best || g.n[0] > best->n[0])
+            best = &g;  // the earliest of equal totals
+    if (!best || best->n[0].is_zero())
+        return;
+    row_fields::put(head, QStringLiteral("number"), best->n[0]);
+    for (int i = 0; i < 6; ++i)
+        row_fields::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
+}
+
+decimal f_hq_days::stay_into_head(bool first, bool last)
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    if (first) {
+        row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
+        row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
+    }
+    const xbase::datetime arr = p.stamp(QStringLiteral("arrival"));
+    const xbase::datetime dep = p.stamp(QStringLiteral("departure"));
+    const xbase::datetime harr = head.stamp(QStringLiteral("arrival"));
+    if ((!arr.empty() && arr < harr) || harr.empty())
+        row_fields::put(head, QStringLiteral("arrival"), arr);
+    // an empty head departure is earlier than any date-time
+    if (!dep.empty() && dep > head.stamp(QStringLiteral("departure")))
+        row_fields::put(head, QStringLiteral("departure"), dep);
+    if (!last)
+        return decimal();
+    const xbase::date a = head.day(QStringLiteral("arrival"));
+    const xbase::date d = head.day(QStringLiteral("departure"));
+    const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
+    row_fields::put(head, QStringLiteral("nights"), nights);
+    return nights;
+}
+
+decimal f_hq_days::bedsarerooms()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    const int types = framework::room_type_count();
+    decimal rooms;
+    for (int n = 1; n <= types; ++n) {
+        decimal want = p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n));
+        if (want < decimal(0))
+            want = 0;
+        const decimal booked = p.number(QStringLiteral("rtb%1").arg(n));
+        rooms += booked > want ? booked : want;
+    }
+    return rooms;
+}
+
+bool f_hq_days::rtype_in_beds(int type)
+{
+    const QString code = QString::number(type, 16).toUpper();
+    auto it = in_beds_.find(code);
+    if (it != in_beds_.end())
+        return it->second;
+    fb_config cfg(nelv1_);
+    const bool beds = cfg.rtype_in_beds(code);
+    in_beds_[code] = beds;
+    return beds;
 }

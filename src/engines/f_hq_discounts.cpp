@@ -1,4 +1,4 @@
-// f_hq: the lines of an open invoice whose price follows its other lines: discount and
+// f_hq_split: the lines of an open invoice whose price follows its other lines: discount and
 // surcharge lines (article code ending in "%" or "#") and the tourist tax.
 #include <map>
 #include <optional>
@@ -6,7 +6,8 @@
 
 #include "engines/code_control.h"
 #include "engines/derivation_error.h"
-#include "engines/f_hq.h"
+#include "engines/f_hq_split.h"
+#include "engines/f_hq_invoice.h"
 #include "engines/f_hq_run.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
@@ -54,7 +55,7 @@ bool price_line(db::cursor& j, const decimal& price, const decimal& amount, cons
 
 }  // namespace
 
-void f_hq::discount_lines()
+void f_hq_split::discount_lines()
 {
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
@@ -159,12 +160,12 @@ void f_hq::discount_lines()
     }
 }
 
-void f_hq::tourist_tax_lines()
+void f_hq_split::tourist_tax_lines()
 {
-    const auto rule = control_of(QStringLiteral("tax"), QStringLiteral("1"));
+    const auto rule = hq_.control_of(QStringLiteral("tax"), QStringLiteral("1"));
     if (!rule)
         return;
-    const auto formula = control_of(QStringLiteral("tax"), QStringLiteral("2"));
+    const auto formula = hq_.control_of(QStringLiteral("tax"), QStringLiteral("2"));
     const QString tax_article = engines::code_control::mid(*rule, 1, 8);
     if (blank(tax_article))
         return;
@@ -337,8 +338,8 @@ void f_hq::tourist_tax_lines()
         }
     }
     if (changed) {
-        invoicetotal(QStringLiteral("s_journal"));
-        if (!last_error_.isEmpty())
-            throw engines::derivation_error(QStringLiteral("invoicetotal"), last_error_);
+        hq_.invoice_lines().invoicetotal(QStringLiteral("s_journal"));
+        if (!hq_.last_error_.isEmpty())
+            throw engines::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
     }
 }

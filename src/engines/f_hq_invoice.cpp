@@ -1,4 +1,4 @@
-// f_hq: VAT rates by date, invoice totals with net-tax lines and rate slots, article
+// f_hq_invoice: VAT rates by date, invoice totals with net-tax lines and rate slots, article
 // texts, payment presets, prepayment deduction and balancing positions.
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engines/article_price.h"
-#include "engines/f_hq.h"
+#include "engines/f_hq_invoice.h"
 #include "engines/fb_config.h"
 #include "engines/derivation_error.h"
 #include "engines/code_control.h"
@@ -199,7 +199,7 @@ struct vat_slot {
 
 }  // namespace
 
-struct f_hq::vat_memo {
+struct f_hq_invoice::vat_memo {
     const nelv* of = nullptr;
     unsigned long long state = 0;  // the configuration's, as its access tells it (0: keep nothing)
     std::map<QString, vat_rows> codes;
@@ -226,14 +226,18 @@ struct f_hq::vat_memo {
     }
 };
 
+f_hq_invoice::f_hq_invoice(f_hq& hq) : f_hq_job(hq) {}
+
+f_hq_invoice::~f_hq_invoice() = default;
+
 // The codes are read through the configuration access, which tells when what its lookups
 // find may have changed (anyone's commit, this session's writes, the form's house and pool);
 // while a configuration cursor holds changes in its buffer the codes are read as they stand
 // and not kept.
-f_hq::vat_memo& f_hq::current_vats()
+f_hq_invoice::vat_memo& f_hq_invoice::current_vats()
 {
     if (!vat_memo_)
-        vat_memo_ = std::make_shared<vat_memo>();
+        vat_memo_ = std::make_unique<vat_memo>();
     vat_memo& m = *vat_memo_;
     m.n = nelv1_;
     const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
@@ -247,17 +251,17 @@ f_hq::vat_memo& f_hq::current_vats()
 
 // --- VAT rate by date -------------------------------------------------------------------------
 
-decimal f_hq::getjtax(const xbase::date& day, const QString& vat)
+decimal f_hq_invoice::getjtax(const xbase::date& day, const QString& vat)
 {
-    nettax.clear();
+    hq_.nettax.clear();
     const vat_rows::row* r = current_vats().on(day, vat);
     if (!r)
         return decimal();
-    nettax = r->nettax;
+    hq_.nettax = r->nettax;
     return r->rate;
 }
 
-QString f_hq::getartd(const QString& lang, const QString& alias)
+QString f_hq_invoice::getartd(const QString& lang, const QString& alias)
 {
     return engines::article_price::name_in(ctx_->at(alias), lang);
 }
@@ -341,9 +345,9 @@ private:
 // those of the head from its first row on counting in the totals; or the head's journal
 // lines), and the steps that bring the net-tax lines, the line values, the rate slots and
 // the head's totals up to date.
-class f_hq::invoice_totals {
+class f_hq_invoice::invoice_totals {
 public:
-    invoice_totals(f_hq& hq, const QString& alias, bool force);
+    invoice_totals(f_hq_invoice& job, const QString& alias, bool force);
     decimal run();
 
 private:
@@ -384,6 +388,7 @@ private:
     xbase::date today();
     xbase::datetime now();
 
+    f_hq_invoice& job_;
     f_hq& hq_;
     engines::reservation_context& ctx_;
     const bool work_;
@@ -425,11 +430,12 @@ private:
     bool discount_ = false;
 };
 
-f_hq::invoice_totals::invoice_totals(f_hq& hq, const QString& alias, bool force)
-    : hq_(hq),
-      ctx_(*hq.ctx_),
+f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& alias, bool force)
+    : job_(job),
+      hq_(job.hq_),
+      ctx_(*job.ctx_),
       work_(alias == u"w_journal"),
-      reading_(hq.s_),
+      reading_(job.s_),
       head_(ctx_.at(QStringLiteral("s_jhead"))),
       journal_(ctx_.at(QStringLiteral("s_journal"))),
       lines_(ctx_.at(alias)),
@@ -443,7 +449,7 @@ f_hq::invoice_totals::invoice_totals(f_hq& hq, const QString& alias, bool force)
       open_(head_.text(QStringLiteral("jstate")).trimmed().isEmpty()),
       force_(force),
       edit_(ctx_.may_derive()),
-      house_currency_(!hq.nelv1_ || same_rtrimmed(head_currency_, g_currency_)),
+      house_currency_(!job.nelv1_ || same_rtrimmed(head_currency_, g_currency_)),
       line_sum_(roundd_),
       start_recno_(lines_.on_row() ? lines_.recno() : 0),
       start_eof_(lines_.eof()),
@@ -457,13 +463,13 @@ f_hq::invoice_totals::invoice_totals(f_hq& hq, const QString& alias, bool force)
     in_.reserve(lines_before);
 }
 
-decimal f_hq::invoicetotal(const QString& alias_in, bool force)
+decimal f_hq_invoice::invoicetotal(const QString& alias_in, bool force)
 {
     invoice_totals totals(*this, alias_in.trimmed().toLower(), force);
     return totals.run();
 }
 
-decimal f_hq::invoice_totals::run()
+decimal f_hq_invoice::invoice_totals::run()
 {
     collect();
     if (!edit_) {
@@ -473,7 +479,7 @@ decimal f_hq::invoice_totals::run()
     if (refuse_too_many_rates())
         return selected_total();
     hq_.last_error_.clear();
-    vats_ = &hq_.current_vats();
+    vats_ = &job_.current_vats();
     if (net_tax_due() && write_net_tax_lines(sum_net_taxes()))
         collect();
     const decimal result = selected_total();
@@ -487,7 +493,7 @@ decimal f_hq::invoice_totals::run()
 
 // A row of the head (as `row_` read it): its key begins with the head's (the number as
 // STR(jnumber, 4) writes it, which for the field's four digits is the number itself).
-bool f_hq::invoice_totals::head_row() const
+bool f_hq_invoice::invoice_totals::head_row() const
 {
     const decimal n = row_.number(r_jnumber);
     return (n.scale() == 0 ? n.mantissa() == head_jnumber_ : n.round(0).to_int() == head_jnumber_)
@@ -496,7 +502,7 @@ bool f_hq::invoice_totals::head_row() const
 }
 
 template <class Body>
-void f_hq::invoice_totals::walk(Body&& body)
+void f_hq_invoice::invoice_totals::walk(Body&& body)
 {
     if (work_) {
         for (bool ok = lines_.go_top(); ok && lines_.on_row(); ok = lines_.skip()) {
@@ -514,7 +520,7 @@ void f_hq::invoice_totals::walk(Body&& body)
     }
 }
 
-void f_hq::invoice_totals::collect()
+void f_hq_invoice::invoice_totals::collect()
 {
     in_.clear();
     bool heads = true;
@@ -523,7 +529,7 @@ void f_hq::invoice_totals::collect()
     lines_before = in_.size();
 }
 
-line_in f_hq::invoice_totals::read_line(db::cursor& c, int& last_vat, bool& heads)
+line_in f_hq_invoice::invoice_totals::read_line(db::cursor& c, int& last_vat, bool& heads)
 {
     line_in l;
     l.kind = row_.text_equals(r_jtype, u" ")   ? line_kind::blank
@@ -560,7 +566,7 @@ line_in f_hq::invoice_totals::read_line(db::cursor& c, int& last_vat, bool& head
 }
 
 // The row's VAT code among the call's codes (added when new); the last line's is tried first.
-int f_hq::invoice_totals::vat_code_of_row(int last_vat)
+int f_hq_invoice::invoice_totals::vat_code_of_row(int last_vat)
 {
     if (last_vat >= 0 && row_.text_equals(r_vat, vat_codes_[size_t(last_vat)]))
         return last_vat;
@@ -571,14 +577,14 @@ int f_hq::invoice_totals::vat_code_of_row(int last_vat)
     return int(vat_codes_.size()) - 1;
 }
 
-const decimal& f_hq::invoice_totals::chosen_sum(line_in& l)
+const decimal& f_hq_invoice::invoice_totals::chosen_sum(line_in& l)
 {
     if (!l.chosen)
         l.chosen = line_sum_(l.squantity, l.pricea, l.jdiscount);
     return *l.chosen;
 }
 
-decimal f_hq::invoice_totals::selected_total()
+decimal f_hq_invoice::invoice_totals::selected_total()
 {
     decimal result;
     if (work_)
@@ -587,7 +593,7 @@ decimal f_hq::invoice_totals::selected_total()
     return result;
 }
 
-void f_hq::invoice_totals::put_back()
+void f_hq_invoice::invoice_totals::put_back()
 {
     if (start_recno_ != 0 && lines_.go_record(start_recno_))
         return;
@@ -598,7 +604,7 @@ void f_hq::invoice_totals::put_back()
 
 // More VAT rates than slots: refused before anything is written. Payment lines carry no
 // VAT of their own and do not count.
-bool f_hq::invoice_totals::refuse_too_many_rates()
+bool f_hq_invoice::invoice_totals::refuse_too_many_rates()
 {
     std::vector<decimal> rates;
     for (const line_in& l : in_)
@@ -612,31 +618,31 @@ bool f_hq::invoice_totals::refuse_too_many_rates()
                                      "Move the lines of one rate to another invoice.")
                           .arg(head_.number(QStringLiteral("jnumber")).to_int())
                           .arg(rates.size());
-    derivation_error::log(hq_.s_.inst(), ctx_.unattended, QStringLiteral("invoicetotal"), hq_.last_error_);
+    derivation_error::log(job_.s_.inst(), ctx_.unattended, QStringLiteral("invoicetotal"), hq_.last_error_);
     return true;
 }
 
-decimal f_hq::invoice_totals::to_house(const decimal& amount) const
+decimal f_hq_invoice::invoice_totals::to_house(const decimal& amount) const
 {
     if (house_currency_)
         return amount;
-    return hq_.nelv1_->exchange(amount, head_currency_, g_currency_);
+    return job_.nelv1_->exchange(amount, head_currency_, g_currency_);
 }
 
-decimal f_hq::invoice_totals::rate_of(const xbase::date& day, const QString& vat)
+decimal f_hq_invoice::invoice_totals::rate_of(const xbase::date& day, const QString& vat)
 {
     const vat_rows::row* r = vats_->on(day, vat);
     return r ? r->rate : decimal();
 }
 
-xbase::date f_hq::invoice_totals::today()
+xbase::date f_hq_invoice::invoice_totals::today()
 {
     if (!today_at_)
         today_at_ = os::clock::today();
     return *today_at_;
 }
 
-xbase::datetime f_hq::invoice_totals::now()
+xbase::datetime f_hq_invoice::invoice_totals::now()
 {
     if (!now_at_)
         now_at_ = os::clock::now_value();
@@ -647,7 +653,7 @@ xbase::datetime f_hq::invoice_totals::now()
 
 // The net-tax lines are kept for an open head of the reservation at hand, and at the end
 // of day for any journal head.
-bool f_hq::invoice_totals::net_tax_due()
+bool f_hq_invoice::invoice_totals::net_tax_due()
 {
     reser_ = ctx_.find(QStringLiteral("s_reser"));
     const bool head_reservation = !reser_ || !reser_->on_row()
@@ -657,7 +663,7 @@ bool f_hq::invoice_totals::net_tax_due()
     return head_reservation && (open_ || (!work_ && ctx_.form_is("s_eod")));
 }
 
-net_tax_sums f_hq::invoice_totals::sum_net_taxes()
+net_tax_sums f_hq_invoice::invoice_totals::sum_net_taxes()
 {
     net_tax_sums sums;
     for (line_in& l : in_) {
@@ -674,7 +680,7 @@ net_tax_sums f_hq::invoice_totals::sum_net_taxes()
 
 // The net taxes the line's VAT code defines on its day (up to three articles, each a rate
 // in thousandths of a per cent and a sign), dated by the line when the code says so.
-void f_hq::invoice_totals::add_net_taxes_of(line_in& l, net_tax_sums& sums)
+void f_hq_invoice::invoice_totals::add_net_taxes_of(line_in& l, net_tax_sums& sums)
 {
     static const decimal hundredth = decimal::parse(std::string_view("0.01")).value();
     xbase::date rate_day = work_ ? l.jben_date : l.jreal_date;
@@ -703,7 +709,7 @@ void f_hq::invoice_totals::add_net_taxes_of(line_in& l, net_tax_sums& sums)
 }
 
 // Whether any line changed.
-bool f_hq::invoice_totals::write_net_tax_lines(const net_tax_sums& sums)
+bool f_hq_invoice::invoice_totals::write_net_tax_lines(const net_tax_sums& sums)
 {
     const decimal jnumber = head_.number(QStringLiteral("jnumber"));
     bool lines_changed = false;
@@ -714,7 +720,7 @@ bool f_hq::invoice_totals::write_net_tax_lines(const net_tax_sums& sums)
 
 // The journal line of one net tax: its amount, its text and VAT from the article, its
 // mirror on the grid; a line of no amount goes.
-bool f_hq::invoice_totals::write_net_tax_line(const net_tax_sum& a, const decimal& jnumber)
+bool f_hq_invoice::invoice_totals::write_net_tax_line(const net_tax_sum& a, const decimal& jnumber)
 {
     const decimal amount = a.sum.round(2);
     bool changed = false;
@@ -736,7 +742,7 @@ bool f_hq::invoice_totals::write_net_tax_line(const net_tax_sum& a, const decima
 
 // The journal on the line of the net tax, its amount put; a missing line is added where
 // there is an amount on a numbered head. False: there is no line to write.
-bool f_hq::invoice_totals::put_net_tax_amount(const net_tax_sum& a, const decimal& amount, const decimal& jnumber,
+bool f_hq_invoice::invoice_totals::put_net_tax_amount(const net_tax_sum& a, const decimal& amount, const decimal& jnumber,
                                               bool& changed)
 {
     const QString key = prefix_ + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
@@ -771,7 +777,7 @@ bool f_hq::invoice_totals::put_net_tax_amount(const net_tax_sum& a, const decima
 
 // The line's text, VAT rate and code, accounts and subtype from its article. False: the
 // article is not known.
-bool f_hq::invoice_totals::describe_net_tax_line(const net_tax_sum& a, bool& changed)
+bool f_hq_invoice::invoice_totals::describe_net_tax_line(const net_tax_sum& a, bool& changed)
 {
     if (!article_ || !article_->seek(head_.text(QStringLiteral("org")) + head_.text(QStringLiteral("firm"))
                                          + a.article,
@@ -779,7 +785,7 @@ bool f_hq::invoice_totals::describe_net_tax_line(const net_tax_sum& a, bool& cha
         return false;
     db::cursor& art = *article_;
     if (!(art.text(QStringLiteral("inp_de")) == u"Y" && !journal_.text(QStringLiteral("artd1")).trimmed().isEmpty()))
-        changed |= row_fields::put(journal_, QStringLiteral("artd1"), hq_.getartd(hq_.language, article_->alias()));
+        changed |= row_fields::put(journal_, QStringLiteral("artd1"), job_.getartd(hq_.language, article_->alias()));
     xbase::date d = journal_.get_date(jf_.jreal_date);
     if (d.empty())
         d = journal_.get_date(jf_.jben_date);
@@ -800,7 +806,7 @@ bool f_hq::invoice_totals::describe_net_tax_line(const net_tax_sum& a, bool& cha
 
 // The grid's mirror of the journal line: found by its key, added or marked deleted as the
 // line's amount asks, and given the line's values.
-void f_hq::invoice_totals::mirror_on_grid(const net_tax_sum& a, const decimal& line_amount)
+void f_hq_invoice::invoice_totals::mirror_on_grid(const net_tax_sum& a, const decimal& line_amount)
 {
     const long long jrec = journal_.recno();
     const QString want = journal_.get_text(jf_.org) + journal_.get_text(jf_.firm) + journal_.get_text(jf_.ident)
@@ -836,7 +842,7 @@ void f_hq::invoice_totals::mirror_on_grid(const net_tax_sum& a, const decimal& l
 
 // --- the totals and rate slots
 
-void f_hq::invoice_totals::write_totals()
+void f_hq_invoice::invoice_totals::write_totals()
 {
     total_lines();
     std::stable_sort(rate_slots_.begin(), rate_slots_.end(), [](const vat_slot& a, const vat_slot& b) {
@@ -853,7 +859,7 @@ void f_hq::invoice_totals::write_totals()
 }
 
 // The values of the head's lines, their sums and the gross and VAT of each rate.
-void f_hq::invoice_totals::total_lines()
+void f_hq_invoice::invoice_totals::total_lines()
 {
     for (line_in& l : in_) {
         if (!l.of_head)
@@ -889,7 +895,7 @@ void f_hq::invoice_totals::total_lines()
 }
 
 // What the converted lines miss of the converted head goes on the first line and its rate.
-void f_hq::invoice_totals::round_on_first_line(const decimal& head_eamount)
+void f_hq_invoice::invoice_totals::round_on_first_line(const decimal& head_eamount)
 {
     if (out_.empty() || in_.front().kind == line_kind::s)
         return;
@@ -903,7 +909,7 @@ void f_hq::invoice_totals::round_on_first_line(const decimal& head_eamount)
 }
 
 // A rate's VAT as its gross gives it, less the lines' sum, goes on the first line of the rate.
-void f_hq::invoice_totals::correct_slot_vat()
+void f_hq_invoice::invoice_totals::correct_slot_vat()
 {
     for (vat_slot& s : rate_slots_)
         if (s.used)
@@ -923,7 +929,7 @@ void f_hq::invoice_totals::correct_slot_vat()
     }
 }
 
-bool f_hq::invoice_totals::differs(const line_in& l, const line_out& o) const
+bool f_hq_invoice::invoice_totals::differs(const line_in& l, const line_out& o) const
 {
     if (l.kind != line_kind::s
         && (!same_amount(l.amount, o.amount) || !same_amount(l.epricea, o.epricea)
@@ -932,7 +938,7 @@ bool f_hq::invoice_totals::differs(const line_in& l, const line_out& o) const
     return !same_amount(l.etaxa, o.etaxa) || !same_amount(l.eround, o.eround);
 }
 
-void f_hq::invoice_totals::write_line(db::cursor& c, const line_fields& lf, const line_in& l, const line_out& o) const
+void f_hq_invoice::invoice_totals::write_line(db::cursor& c, const line_fields& lf, const line_in& l, const line_out& o) const
 {
     if (l.kind != line_kind::s) {
         row_fields::put(c, lf.amount, o.amount);
@@ -947,7 +953,7 @@ void f_hq::invoice_totals::write_line(db::cursor& c, const line_fields& lf, cons
 
 // The lines whose values changed, in one more walk when there are any; on the grid the
 // journal row behind a line written as well.
-void f_hq::invoice_totals::write_changed_lines()
+void f_hq_invoice::invoice_totals::write_changed_lines()
 {
     size_t changed = 0;
     for (size_t k = 0; k < out_.size(); ++k)
@@ -985,7 +991,7 @@ void f_hq::invoice_totals::write_changed_lines()
 }
 
 // The head's totals; its rate slots when the journal's lines were totalled.
-void f_hq::invoice_totals::write_head(const decimal& old_amount, const decimal& head_eamount)
+void f_hq_invoice::invoice_totals::write_head(const decimal& old_amount, const decimal& head_eamount)
 {
     row_fields::put(head_, QStringLiteral("jpamount1"), head_.number(QStringLiteral("jpamount1")) + (total_ - old_amount));
     row_fields::put(head_, QStringLiteral("amount"), total_);
@@ -1016,7 +1022,7 @@ bool prepayment_type(db::cursor& ptype, const QString& house, const QString& art
 
 }  // namespace
 
-void f_hq::invoiceptype()
+void f_hq_invoice::invoiceptype()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& reser = ctx_->s_reser();
@@ -1053,7 +1059,7 @@ void f_hq::invoiceptype()
     }
 }
 
-decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
+decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& reser = ctx_->s_reser();
@@ -1094,10 +1100,10 @@ decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
     return result;
 }
 
-void f_hq::invoicebalance()
+void f_hq_invoice::invoicebalance()
 {
     db::cursor& wanted = ctx_->at(QStringLiteral("w_invoice"));
-    for (const balance_position& b : balance_positions()) {
+    for (const f_hq::balance_position& b : hq_.balance_positions()) {
         wanted.append();
         wanted.replace(QStringLiteral("article"), b.article);
         wanted.replace(QStringLiteral("jquantity"), b.jquantity);

@@ -1,6 +1,7 @@
 // f_hq: fitting a stay to a package (the current row of s_incl): its nights, arrival
 // weekday and board. What changes the user did not type is told as warning lines.
 #include "engines/f_hq.h"
+#include "engines/f_hq_board.h"
 #include "engines/row_fields.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -119,5 +120,5 @@ void f_hq::inclboard(QString& warnings, const QString& alias)
     row_fields::put(target, QStringLiteral("boardstart"), start);
     row_fields::put(target, QStringLiteral("boardtype"), boards.left(2));
     if (alias.isEmpty() && boards.trimmed().size() > 2)
-        package_board(boards);
+        board_->package_board(boards);
 }

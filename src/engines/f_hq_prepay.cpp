@@ -1,10 +1,10 @@
-// f_hq: the three prepayments of a reservation (due dates, amounts, currencies), run per
+// f_hq_prepay: the three prepayments of a reservation (due dates, amounts, currencies), run per
 // path through allpath in count order: the first path starts the amounts, every path adds
 // its share, the last one sets the due dates and writes what was summed.
 #include <optional>
 
 #include "engines/board_slots.h"
-#include "engines/f_hq.h"
+#include "engines/f_hq_prepay.h"
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
 #include "engines/house_rules.h"
@@ -36,12 +36,14 @@ int range_days(const QString& s) { return s.size() == 1 && s.at(0) >= u'1' && s.
 
 }  // namespace
 
+f_hq_prepay::f_hq_prepay(f_hq& hq) : f_hq_job(hq) {}
+
 // One path's pass of the three prepayments. The type's and the guarantee's control texts
 // are read on the first path of a pass and serve its other paths; the amounts are summed
 // over the paths and written, with the due dates, on the last.
-class f_hq::pinad_run {
+class f_hq_prepay::pinad_run {
 public:
-    explicit pinad_run(f_hq& hq);
+    explicit pinad_run(f_hq_prepay& job);
     void read_switches();
     void clear_unused_dates();
     bool any_to_run();
@@ -95,19 +97,19 @@ private:
     int roundp_ = 0;
 };
 
-f_hq::pinad_run::pinad_run(f_hq& hq)
-    : hq_(hq),
-      pass_(hq.pinad_),
-      head_(hq.ctx_->s_reser()),
-      p_(hq.ctx_->s_reser_p()),
-      firm_(hq.ctx_->s_firm()),
+f_hq_prepay::pinad_run::pinad_run(f_hq_prepay& job)
+    : hq_(job.hq_),
+      pass_(job.pinad_),
+      head_(job.ctx_->s_reser()),
+      p_(job.ctx_->s_reser_p()),
+      firm_(job.ctx_->s_firm()),
       first_(p_.number(QStringLiteral("count")) == decimal(1)),
       last_(p_.number(QStringLiteral("count")) == head_.number(QStringLiteral("count")))
 {
 }
 
 // Switches, guarantee, clearing.
-void f_hq::pinad_run::read_switches()
+void f_hq_prepay::pinad_run::read_switches()
 {
     if (first_ || !pass_.read) {
         pass_.read = true;
@@ -132,13 +134,13 @@ void f_hq::pinad_run::read_switches()
 }
 
 // reminder rows follow a due date that changed, and every date on the last path
-void f_hq::pinad_run::keep_reminder(int k, bool changed)
+void f_hq_prepay::pinad_run::keep_reminder(int k, bool changed)
 {
     if (changed || last_)
         hq_.dates(reminder[k]);
 }
 
-void f_hq::pinad_run::clear_unused_dates()
+void f_hq_prepay::pinad_run::clear_unused_dates()
 {
     for (int k = 0; k < 3; ++k)
         if (sw_[k].trimmed().isEmpty())
@@ -146,7 +148,7 @@ void f_hq::pinad_run::clear_unused_dates()
 }
 
 // False: no prepayment is switched on, or those that are are locked.
-bool f_hq::pinad_run::any_to_run()
+bool f_hq_prepay::pinad_run::any_to_run()
 {
     for (int k = 0; k < 3; ++k)
         active_[k] = switch_on(sw_[k]);
@@ -160,7 +162,7 @@ bool f_hq::pinad_run::any_to_run()
 }
 
 // The reservation's arrival: the earliest of its paths'.
-void f_hq::pinad_run::take_arrival()
+void f_hq_prepay::pinad_run::take_arrival()
 {
     path_arrival_ = p_.stamp(QStringLiteral("arrival"));
     if (first_)
@@ -175,7 +177,7 @@ void f_hq::pinad_run::take_arrival()
 
 // The house's, the guest's and the guarantee's terms; on the first path the guest's are
 // read and the amounts start.
-void f_hq::pinad_run::read_terms()
+void f_hq_prepay::pinad_run::read_terms()
 {
     // the stage fields' names, made once: read on every path ("tpinad1d" ends after its number)
     static const QString days_field[] = {QStringLiteral("tpinad1d"), QStringLiteral("tpinad2d"), QStringLiteral("tpinad3d")};
@@ -216,7 +218,7 @@ void f_hq::pinad_run::read_terms()
 
 // The first bill of the reservation (total, currency); the current head stays current.
 // Read once per path: the prepayments write the reservation's head, not its bills.
-std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
+std::optional<std::pair<decimal, QString>> f_hq_prepay::pinad_run::first_bill()
 {
     if (bill_)
         return *bill_;
@@ -236,7 +238,7 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
 
 // The price of `article` valid on `day`: the one lookup of dated prices, on the context's
 // cursor (a withdrawn row still prices).
-std::optional<std::pair<decimal, QString>> f_hq::pinad_run::price_of(const QString& article, const date& day)
+std::optional<std::pair<decimal, QString>> f_hq_prepay::pinad_run::price_of(const QString& article, const date& day)
 {
     db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
     if (!prices || article.trimmed().isEmpty())
@@ -248,7 +250,7 @@ std::optional<std::pair<decimal, QString>> f_hq::pinad_run::price_of(const QStri
 }
 
 // Range rule: a due date too close to the arrival or to a later due date goes.
-bool f_hq::pinad_run::out_of_range(int k, const date& due) const
+bool f_hq_prepay::pinad_run::out_of_range(int k, const date& due) const
 {
     const int n = range_days(sw_[k]);
     if (n == 0 || due.empty())
@@ -264,7 +266,7 @@ bool f_hq::pinad_run::out_of_range(int k, const date& due) const
 }
 
 // The due date as it stands; set from the terms on the last path of a prepayment that runs.
-date f_hq::pinad_run::due_date(int k, bool runs) const
+date f_hq_prepay::pinad_run::due_date(int k, bool runs) const
 {
     const size_t s = size_t(k);
     date due = head_.day(due_field[k]);
@@ -282,7 +284,7 @@ date f_hq::pinad_run::due_date(int k, bool runs) const
 
 // The price-list road: the inclusive price, or the board type's article price, for the
 // path's persons and nights; rounded on the last path.
-void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
+void f_hq_prepay::pinad_run::sum_on_price_road(int k, bool fixed)
 {
     const size_t s = size_t(k);
     decimal& sum = pass_.amount[s];
@@ -324,7 +326,7 @@ void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
 
 // The invoice road: a share of the first bill, less the prepayments ahead where the house
 // asks it, the rest of the bill once the shares reach all of it.
-void f_hq::pinad_run::sum_on_invoice_road(int k)
+void f_hq_prepay::pinad_run::sum_on_invoice_road(int k)
 {
     const auto bill = first_bill();
     if (!bill)
@@ -348,7 +350,7 @@ void f_hq::pinad_run::sum_on_invoice_road(int k)
         sum = sum.round(roundp_);
 }
 
-void f_hq::pinad_run::prepayment(int k)
+void f_hq_prepay::pinad_run::prepayment(int k)
 {
     const size_t s = size_t(k);
     if (!active_[k])
@@ -377,7 +379,7 @@ void f_hq::pinad_run::prepayment(int k)
     keep_reminder(k, moved);
 }
 
-void f_hq::pinad()
+void f_hq_prepay::pinad()
 {
     pinad_run run(*this);
     run.read_switches();

@@ -1,5 +1,6 @@
-// f_hq: path checks, change log, colour, stay history, check-in state and spare beds.
+// f_hq: path checks, colour, check-in state and spare beds.
 #include "engines/f_hq.h"
+#include "engines/f_hq_days.h"
 #include "engines/fb_config.h"
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
@@ -25,12 +26,6 @@ long long colour(const QString& nine)
 {
     auto part = [&](int i) { return nine.mid(i, 3).trimmed().toLongLong(); };
     return part(0) + 256 * part(3) + 65536 * part(6);
-}
-
-QString guest_key(const db::cursor& p)
-{
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 
 }  // namespace
@@ -78,42 +73,6 @@ void f_hq::checkpath()
     }
 }
 
-// --- change log ---------------------------------------------------------------------------------
-
-void f_hq::history()
-{
-    db::cursor& p = ctx_->s_reser_p();
-    db::cursor& head = ctx_->s_reser();
-    auto changed = [](const db::cursor& c, const char* f) { return c.field_changed(c.index_of(QString::fromLatin1(f))); };
-    const int f_checkio = p.index_of(QStringLiteral("checkio"));
-    bool write = p.is_added();
-    for (const char* f : {"arrival", "departure", "number", "beds", "boardtype"})
-        write = write || changed(p, f);
-    write = write || !(p.get(f_checkio) == p.stored_value(f_checkio));
-    write = write || changed(head, "st_conf") || changed(head, "regcode");
-    if (!write)
-        return;
-
-    const QString boardtype = p.text(QStringLiteral("boardtype"));
-    QString board;
-    if (nelv1_) {
-        board = xbase::rtrim(nelv1_->code_descript(QStringLiteral("boardtype"), boardtype));
-    }
-    auto right = [](const decimal& n, int w) { return row_fields::str(n, w); };
-    const QString line = framework::datetime_text(os::clock::now_value()) + u' '
-                         + xbase::padr(head.text(QStringLiteral("regcode")), 2)
-                         + xbase::padr(head.text(QStringLiteral("st_conf")), 1)
-                         + right(p.number(QStringLiteral("position")), 3) + u' '
-                         + framework::date_text(p.day(QStringLiteral("arrival"))) + QStringLiteral(" - ")
-                         + framework::date_text(p.day(QStringLiteral("departure"))) + QStringLiteral(" =")
-                         + right(p.number(QStringLiteral("nights")), 3) + QStringLiteral("   ")
-                         + right(p.number(QStringLiteral("number")), 3) + QStringLiteral("  ")
-                         + right(p.number(QStringLiteral("beds")), 3) + u' '
-                         + xbase::rtrim(framework::g().user.g_user) + u' ' + xbase::padr(boardtype, 2) + u' '
-                         + board + u' ' + xbase::padr(p.get_text(f_checkio), 1);
-    const QString old = head.text(QStringLiteral("history"));
-    head.replace(QStringLiteral("history"), xbase::value::memo(line + QStringLiteral("\r\n") + old));
-}
 
 // --- colour ----------------------------------------------------------------------------------------
 
@@ -162,113 +121,6 @@ void f_hq::color(const QString& guestcode)
     }
 }
 
-// --- stay history ------------------------------------------------------------------------------------
-
-void f_hq::write_guest_st()
-{
-    db::cursor& head = ctx_->s_reser();
-    QString sw = QStringLiteral(" ");
-    if (nelv1_) {
-        fb_config cfg(nelv1_);
-        if (auto control = cfg.control(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
-            sw = mid(*control, 41, 41);
-    }
-    if (!head.text(QStringLiteral("st_reorg")).trimmed().isEmpty())
-        return;
-    if (sw.trimmed().isEmpty() || sw == u"N") {
-        delete_guest_st();
-        return;
-    }
-    const QString r = head.text(QStringLiteral("guest_r"));
-    const QString g = head.text(QStringLiteral("guest_g"));
-    const QString i = head.text(QStringLiteral("guest_i"));
-    auto remove = [&](const char* type) {
-        db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-        if (st.seek(guest_key(ctx_->s_reser_p()) + QLatin1String(type), db::seek_mode::exact))
-            row_fields::remove(st);
-    };
-    if (r == g && g == i) {
-        write_guest_st2(sw, r, QStringLiteral("YYY"), QStringLiteral("1"));
-        remove("2"), remove("3");
-    } else if (r == g) {
-        write_guest_st2(sw, r, QStringLiteral("YY "), QStringLiteral("1"));
-        write_guest_st2(sw, i, QStringLiteral("  Y"), QStringLiteral("3"));
-        remove("2");
-    } else if (r == i) {
-        write_guest_st2(sw, r, QStringLiteral("Y Y"), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" Y "), QStringLiteral("2"));
-        remove("3");
-    } else if (g == i) {
-        write_guest_st2(sw, r, QStringLiteral("Y  "), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" YY"), QStringLiteral("2"));
-        remove("3");
-    } else {
-        write_guest_st2(sw, r, QStringLiteral("Y  "), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" Y "), QStringLiteral("2"));
-        write_guest_st2(sw, i, QStringLiteral("  Y"), QStringLiteral("3"));
-    }
-}
-
-void f_hq::write_guest_st2(const QString& /*sw*/, const QString& guest, const QString& staytype, const QString& type)
-{
-    db::cursor& head = ctx_->s_reser();
-    db::cursor& p = ctx_->s_reser_p();
-    db::cursor& house = ctx_->s_firm();
-    db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString orgc = house.text(QStringLiteral("orgc"));
-    const QString firmc = house.text(QStringLiteral("firmc"));
-    if (db::cursor* g1 = ctx_->find(QStringLiteral("s_guest1"))) {
-        if (g1->seek(orgc + firmc + guest, db::seek_mode::exact)
-            && xbase::rtrim(g1->text(QStringLiteral("user10"))) == u"*nohistory")
-            return;
-    }
-    const xbase::datetime now = os::clock::now_value();
-    if (!st.seek(guest_key(p) + type, db::seek_mode::exact)) {
-        st.append();
-        st.replace(QStringLiteral("ident"), head.text(QStringLiteral("ident")));
-        st.replace(QStringLiteral("orgc"), head.text(QStringLiteral("org")));
-        st.replace(QStringLiteral("firmc"), head.text(QStringLiteral("firm")));
-        st.replace(QStringLiteral("position"), p.number(QStringLiteral("position")));
-        st.replace(QStringLiteral("type"), type);
-        st.replace(QStringLiteral("wdate"), now);
-    }
-    const xbase::date arrival = p.day(QStringLiteral("arrival"));
-    const QDate a = arrival.to_qdate();
-    const decimal number = p.number(QStringLiteral("number"));
-    bool wrote = false;
-    auto put = [&](const char* f, const xbase::value& v) { wrote |= row_fields::put(st, QString::fromLatin1(f), v); };
-    put("org", orgc);
-    put("firm", firmc);
-    put("guest", guest);
-    put("stayyear", a.isValid() ? QString::number(a.year()) : QString());
-    put("staymonth", a.isValid() ? QStringLiteral("%1").arg(a.month(), 2, 10, QChar(u'0')) : QString());
-    put("reg", head.text(QStringLiteral("reg")));
-    put("arrival", arrival);
-    put("departure", p.day(QStringLiteral("departure")));
-    put("total", number * p.number(QStringLiteral("nights")));
-    put("number", number);
-    put("regcode", head.text(QStringLiteral("regcode")));
-    put("boardtype", p.text(QStringLiteral("boardtype")));
-    put("staytype", staytype);
-    put("ruser05h", head.text(QStringLiteral("ruser05")));
-    put("bdate", head.day(QStringLiteral("bdate")));
-    put("bvalue", head.number(QStringLiteral("bvalue")));
-    put("cancelled", head.day(QStringLiteral("cancelled")));
-    // The stamps follow a real change only, so that a save without changes writes nothing.
-    if (wrote || st.is_added()) {
-        st.replace(QStringLiteral("cdate"), now);
-        st.replace(QStringLiteral("user"), framework::g().user.g_user);
-    }
-}
-
-void f_hq::delete_guest_st()
-{
-    db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString key = guest_key(ctx_->s_reser_p());
-    for (const char* type : {"1", "2", "3"})
-        if (st.seek(key + QLatin1String(type), db::seek_mode::exact))
-            row_fields::remove(st);
-}
 
 // --- check-in state and spare beds ----------------------------------------------------------------
 
@@ -281,7 +133,7 @@ void f_hq::checkin()
     const int f_checkio = p.index_of(QStringLiteral("checkio"));
     const QString state = xbase::padr(p.get_text(f_checkio), 1);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
-    const QString key = guest_key(p);
+    const QString key = engines::path_key(p);
     const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
     auto room_key = [&](const db::cursor& r) {
         return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
@@ -319,7 +171,7 @@ void f_hq::sparebeds()
     db::cursor& room = ctx_->at(QStringLiteral("s_room"));
     decimal spare;
     decimal per_type[16];
-    const QString key = guest_key(p);
+    const QString key = engines::path_key(p);
     const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
     auto room_key = [&](const db::cursor& r) {
         return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
@@ -337,7 +189,7 @@ void f_hq::sparebeds()
                     const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
                     bool ok = false;
                     const int n = rt.toInt(&ok, 16);
-                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && rtype_in_beds(n))
+                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
                         per_type[n] += over;
                 }
             }
@@ -347,16 +199,4 @@ void f_hq::sparebeds()
     row_fields::put(p, QStringLiteral("sparebeds"), spare);
     for (int n = 1; n <= 15; ++n)
         row_fields::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);
-}
-
-bool f_hq::rtype_in_beds(int type)
-{
-    const QString code = QString::number(type, 16).toUpper();
-    auto it = in_beds_.find(code);
-    if (it != in_beds_.end())
-        return it->second;
-    fb_config cfg(nelv1_);
-    const bool beds = cfg.rtype_in_beds(code);
-    in_beds_[code] = beds;
-    return beds;
 }

@@ -53,45 +53,6 @@ struct f_hq::gp_row {
     engines::guest_prices::price_row row;
 };
 
-// One row of the package split (w_split).
-struct f_hq::split_row {
-    int recursion = 1;
-    QString arorg, article, vat, account_j, artd1, jsubtype, jrefno, room;
-    int no = 0;
-    xbase::decimal jquantity, epricea, eamount, etaxa, pricea, amount, jtax, jdiscount, overnights, mainrow, position;
-    xbase::date jben_date, jreal_date;
-    bool jswitchcd = false;
-};
-
-// What one rebuild of component lines reads once: dated prices and VAT rates by day.
-struct f_hq::split_batch {
-    explicit split_batch(db::session& s) : dated(s) {}
-    engines::dated_values::memo dated;
-    std::map<std::pair<QString, int64_t>, xbase::decimal> rates;  // by VAT code and day number
-    struct component {
-        bool exists = false;
-        xbase::decimal overnights;
-        QString vat, account_j, argr2, st_incl, ar01, text;
-        // its dated prices in the house, read once when a line first prices it
-        const std::vector<engines::dated_values::price>* prices = nullptr;
-    };
-    std::map<QString, component> components;  // by house + article
-    // A package row's own fields and its ten component slots, read once per rebuild: a
-    // head's lines come in runs of one package, each line split by the same row.
-    struct package {
-        QString st_incl, pricec, article, account_j, vat;
-        xbase::decimal overnights;
-        struct part {
-            QString article, days;
-            xbase::decimal q, price;
-            QString code;                      // the article padded as the key holds it
-            component* info = nullptr;         // its row in `components`, once found
-        };
-        std::vector<part> parts;
-    };
-    std::map<long long, package> packages;  // by the package's record number
-};
-
 struct f_hq::invoice_run {
     // A position's key as the run looks it up for every position and every line: the day
     // number (-1 when empty), the article in 8, the room in 10 and the number in 3
@@ -242,6 +203,13 @@ inline const field_series& children_fields()
 }
 // A text of blanks only.
 inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
+// The key of a path (or of a row keyed as one) in order lkey: org + firm + ident + position
+// in 3 digits.
+inline QString path_key(const db::cursor& p)
+{
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
+           + row_fields::str(p.number(QStringLiteral("position")), 3);
+}
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first
 // without billing rule and with a price; else the same among the records without billdate.

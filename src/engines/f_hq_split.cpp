@@ -1,9 +1,10 @@
-// f_hq: the package split of a package line into its component rows, and the component
+// f_hq_split: the package split of a package line into its component rows, and the component
 // lines of an open invoice built from them by the house's period rule.
 #include <algorithm>
 #include <tuple>
 
-#include "engines/f_hq.h"
+#include "engines/f_hq_split.h"
+#include "engines/f_hq_invoice.h"
 #include "engines/article_price.h"
 #include "engines/f_hq_run.h"
 #include "engines/derivation_error.h"
@@ -44,7 +45,50 @@ std::pair<date, date> cut(const date& d, const date& cutoff)
 
 }  // namespace
 
-std::optional<engines::dated_values::price> f_hq::article_price_on(const QString& pricedate, const QString& code)
+// One row of the package split (w_split).
+struct f_hq_split::split_row {
+    int recursion = 1;
+    QString arorg, article, vat, account_j, artd1, jsubtype, jrefno, room;
+    int no = 0;
+    xbase::decimal jquantity, epricea, eamount, etaxa, pricea, amount, jtax, jdiscount, overnights, mainrow, position;
+    xbase::date jben_date, jreal_date;
+    bool jswitchcd = false;
+};
+
+// What one rebuild of component lines reads once: dated prices and VAT rates by day.
+struct f_hq_split::split_batch {
+    explicit split_batch(db::session& s) : dated(s) {}
+    engines::dated_values::memo dated;
+    std::map<std::pair<QString, int64_t>, xbase::decimal> rates;  // by VAT code and day number
+    struct component {
+        bool exists = false;
+        xbase::decimal overnights;
+        QString vat, account_j, argr2, st_incl, ar01, text;
+        // its dated prices in the house, read once when a line first prices it
+        const std::vector<engines::dated_values::price>* prices = nullptr;
+    };
+    std::map<QString, component> components;  // by house + article
+    // A package row's own fields and its ten component slots, read once per rebuild: a
+    // head's lines come in runs of one package, each line split by the same row.
+    struct package {
+        QString st_incl, pricec, article, account_j, vat;
+        xbase::decimal overnights;
+        struct part {
+            QString article, days;
+            xbase::decimal q, price;
+            QString code;                      // the article padded as the key holds it
+            component* info = nullptr;         // its row in `components`, once found
+        };
+        std::vector<part> parts;
+    };
+    std::map<long long, package> packages;  // by the package's record number
+};
+
+f_hq_split::f_hq_split(f_hq& hq) : f_hq_job(hq) {}
+
+f_hq_split::~f_hq_split() = default;
+
+std::optional<engines::dated_values::price> f_hq_split::article_price_on(const QString& pricedate, const QString& code)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const QString org = articles.text(QStringLiteral("org")), firm = articles.text(QStringLiteral("firm"));
@@ -52,12 +96,12 @@ std::optional<engines::dated_values::price> f_hq::article_price_on(const QString
     const date day = from_yyyymmdd(pricedate);
     if (split_batch_)
         return split_batch_->dated.price_on(org, firm, article, day);
-    if (run_ && run_->dated)
-        return run_->dated->price_on(org, firm, article, day);
+    if (hq_.run_ && hq_.run_->dated)
+        return hq_.run_->dated->price_on(org, firm, article, day);
     return engines::dated_values::price_on(s_, org, firm, article, day);
 }
 
-decimal f_hq::invoicespliteprice(const QString& pricedate)
+decimal f_hq_split::invoicespliteprice(const QString& pricedate)
 {
     const auto p = article_price_on(pricedate);
     if (!p)
@@ -65,7 +109,7 @@ decimal f_hq::invoicespliteprice(const QString& pricedate)
     return nelv1_ ? nelv1_->exchange(p->pricea, p->pricec, framework::g().inst.g_currency) : p->pricea;
 }
 
-decimal f_hq::invoicesplitprice(const QString& pricedate)
+decimal f_hq_split::invoicesplitprice(const QString& pricedate)
 {
     const auto p = article_price_on(pricedate);
     if (!p)
@@ -212,7 +256,7 @@ void put_group_fields(Put& put, const Row& r, const db::cursor& reser, const db:
 
 }  // namespace
 
-void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount_in,
+void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount_in,
                         const decimal& etaxa_in, const QString& text, const QString& pricedate, const date& benefit,
                         const decimal& discount_in, const decimal& pricea, const decimal& amount_in, const decimal& jtax,
                         const date& cutoff, const decimal& mainrow, const QString& room, const decimal& position)
@@ -274,7 +318,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         tax_day = os::clock::today();
     std::vector<std::pair<QString, decimal>> line_rates;
     auto rate_of = [&](const QString& code) {
-        return rate_on(split_batch_.get(), line_rates, code, tax_day, [&] { return getjtax(tax_day, code); });
+        return rate_on(split_batch_.get(), line_rates, code, tax_day, [&] { return hq_.invoice_lines().getjtax(tax_day, code); });
     };
     // what is the same for every component of the line
     const decimal keep = decimal(1) - discount_in / hundred;
@@ -301,7 +345,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             const QString& code = sl.code;
             split_batch::component fresh;
             split_batch::component* info = component_info(split_batch_.get(), sl, house_key, fresh, articles,
-                                                          [&] { return getartd(language, QStringLiteral("s_article")); });
+                                                          [&] { return hq_.invoice_lines().getartd(hq_.language, QStringLiteral("s_article")); });
             if (!info->exists)
                 continue;
             decimal overnights = info->overnights;
@@ -404,19 +448,19 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     }
 }
 
-bool f_hq::splitrecords()
+bool f_hq_split::splitrecords()
 {
-    if (run_) {  // inside the automatic invoice, under its guard
+    if (hq_.run_) {  // inside the automatic invoice, under its guard
         split_lines();
         return true;
     }
-    return guarded(QStringLiteral("splitrecords"), [&] {
+    return hq_.guarded(QStringLiteral("splitrecords"), [&] {
         const db::read_transaction reading(s_);
         split_lines();
     });
 }
 
-std::vector<long long> f_hq::head_lines()
+std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
@@ -433,7 +477,7 @@ std::vector<long long> f_hq::head_lines()
     return lines;
 }
 
-void f_hq::split_lines()
+void f_hq_split::split_lines()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
@@ -443,9 +487,9 @@ void f_hq::split_lines()
     if (!head.on_row() || !blank(head.text(QStringLiteral("jstate"))))
         return;
     auto totals = [&] {
-        invoicetotal(QStringLiteral("s_journal"));
-        if (!last_error_.isEmpty())
-            throw engines::derivation_error(QStringLiteral("invoicetotal"), last_error_);
+        hq_.invoice_lines().invoicetotal(QStringLiteral("s_journal"));
+        if (!hq_.last_error_.isEmpty())
+            throw engines::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
     };
     totals();
     split_batch_ = std::make_unique<split_batch>(s_);
@@ -625,16 +669,16 @@ void f_hq::split_lines()
     }
     w_split_.clear();
     split_batch_.reset();
-    if (control_of(QStringLiteral("tax"), QStringLiteral("3")))
+    if (hq_.control_of(QStringLiteral("tax"), QStringLiteral("3")))
         discount_lines();
-    if (control_of(QStringLiteral("tax"), QStringLiteral("1")))
+    if (hq_.control_of(QStringLiteral("tax"), QStringLiteral("1")))
         tourist_tax_lines();
     totals();
 }
 
 // --- printed VAT breakdown of package lines ---------------------------------------------------
 
-void f_hq::add_taxsplit(const QString& vat, const decimal& rate, const decimal& amount)
+void f_hq_split::add_taxsplit(const QString& vat, const decimal& rate, const decimal& amount)
 {
     QString r = xbase::str(rate, 5, 2);
     r.replace(u'.', s_.settings().point);
@@ -648,7 +692,7 @@ void f_hq::add_taxsplit(const QString& vat, const decimal& rate, const decimal& 
         taxsplit_.emplace_back(key, amount);
 }
 
-void f_hq::invoicesplittax()
+void f_hq_split::invoicesplittax()
 {
     db::cursor* lines = ctx_->find(QStringLiteral("w_journal"));
     if (!lines)
@@ -695,7 +739,7 @@ void f_hq::invoicesplittax()
     w.go_top();
 }
 
-void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& pricedate, const date& benefit,
+void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QString& pricedate, const date& benefit,
                             const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax)
 {
     if (level > 7)
@@ -741,7 +785,7 @@ void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& p
         else
             price = invoicesplitprice(pricedate);
         const QString component_vat = articles.text(QStringLiteral("vat"));
-        const decimal rate = getjtax(tax_day, component_vat);
+        const decimal rate = hq_.invoice_lines().getjtax(tax_day, component_vat);
         const decimal part = (sl.q * quantity * price * keep).round(roundd);
         add_taxsplit(component_vat, rate, part);
         rest -= part;
