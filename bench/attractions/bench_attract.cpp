@@ -177,6 +177,8 @@ int main(int argc, char** argv)
                    [&] { write(made); });
     std::printf("    elements %zu\n", elements);
 
+    // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
+    const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
         attractions::croom_request q;
         q.org = s("001");
@@ -194,7 +196,8 @@ int main(int argc, char** argv)
                                              ++k;
                                              return true;
                                          });
-                       });
+                       },
+                       plan_rounds);
         std::printf("    rows %zu\n", n);
     }
     return 0;

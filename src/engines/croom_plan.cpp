@@ -140,6 +140,18 @@ QString bookings_in(const QString& tag)
         .arg(columns, tag);
 }
 
+// One character of a text (a code or flag) compared without a text of its own.
+bool is_char(const QString& t, char16_t c) { return t.size() == 1 && t.front() == c; }
+
+// A text of blanks only (or empty), without a trimmed copy.
+bool blank(const QString& t)
+{
+    for (const QChar c : t)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
@@ -213,15 +225,15 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         return &day_rows[it->second * days + size_t(offset)];
     };
 
-    auto addnew = [&](size_t like) {
-        croom_row row;
-        const croom_row& m = rows[like];
+    // An overbooking row after the rows of a room's day (`rs`, the main row first).
+    auto addnew = [&](std::vector<size_t>& rs) {
+        croom_row& row = rows.emplace_back();
+        const croom_row& m = rows[rs.front()];
         row.croom = m.croom, row.croomorder = m.croomorder, row.regdate = m.regdate, row.hierarchy = m.hierarchy;
         row.descript = m.descript, row.seatn = m.seatn;
         row.overbooked = QStringLiteral("*");
         row.bgcolor.fill(grey);
-        slot_of(row.croom, row.regdate)->push_back(rows.size());
-        rows.push_back(std::move(row));
+        rs.push_back(rows.size() - 1);
         return rows.size() - 1;
     };
 
@@ -243,16 +255,16 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                 continue;
             size_t at = rs->front();
             const QString& held = rows[at].ident[size_t(k)];
-            if (!(held.trimmed().isEmpty() || held == u"S")) {
+            if (!(blank(held) || is_char(held, u'S'))) {
                 bool found = false;
                 for (size_t next : *rs)
-                    if (const QString& h = rows[next].ident[size_t(k)]; h.trimmed().isEmpty() || h == u"S") {
+                    if (const QString& h = rows[next].ident[size_t(k)]; blank(h) || is_char(h, u'S')) {
                         at = next;
                         found = true;
                         break;
                     }
                 if (!found)
-                    at = addnew(rs->front());
+                    at = addnew(*rs);
             }
             rows[at].ident[size_t(k)] = QStringLiteral("S");
             rows[at].bgcolor[size_t(k)] = silver;
@@ -271,56 +283,67 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         return p;
     };
     const auto take = [&](const std::vector<xbase::value>& v) {
-                    if (v[6].text() == u"Y")
-                        return true;
-                    const QString ident = v[0].text(), room = v[3].text();
-                    const date p1 = v[1].as_date(), p2 = v[2].as_date();
-                    const int span = int(p2 - p1);
-                    auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
-                    const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
-                    const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
-                    const QString flags = v[7].is_text() ? v[7].text() : QString();
-                    const long long h_bg = v[8].is_null() ? white : v[8].number().to_int();
-                    const long long h_fg = v[9].is_null() ? 0 : v[9].number().to_int();
-                    const QString h_text = v[10].is_null() ? QString() : xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
-                    for (int j = 0; j <= span; ++j) {
-                        const date day = p1.add_days(j);
-                        std::vector<size_t>* const slot = slot_of(room, day);
-                        if (!slot)
-                            continue;
-                        for (int i = 1; i <= cols; ++i) {
-                            if ((j == 0 && i < sfirst) || (j == span && i > slast))
-                                continue;
-                            const QChar flag = i - 1 < flags.size() ? flags.at(i - 1) : u' ';
-                            if (flag == u' ')
-                                continue;
-                            const size_t k = size_t(i - 1);
-                            std::vector<size_t>& rs = *slot;
-                            size_t at = rs.front();
-                            if (!rows[at].ident[k].trimmed().isEmpty()) {
-                                bool found = false;
-                                for (size_t next : rs)
-                                    if (rows[next].ident[k].trimmed().isEmpty()) {
-                                        at = next;
-                                        found = true;
-                                        break;
-                                    }
-                                if (!found)
-                                    at = addnew(rs.front());
-                            }
-                            croom_row& row = rows[at];
-                            row.ident[k] = ident;
-                            row.bgcolor[k] = h_bg;
-                            row.fgcolor[k] = h_fg;
-                            row.section[k] = flag == u'+' ? QStringLiteral("++") : flag == u'-' ? QStringLiteral("--") : h_text;
-                            const QString hierarchy = row.hierarchy;
-                            if (hierarchy == u"1")
-                                block(subs_of, room, day, int(k));
-                            else if (hierarchy == u"2")
-                                block(masters_of, room, day, int(k));
+        if (is_char(v[6].text(), u'Y'))
+            return true;
+        const auto room = room_of.find(v[3].text());
+        if (room == room_of.end())
+            return true;
+        const QString& ident = v[0].text();
+        const date p1 = v[1].as_date(), p2 = v[2].as_date();
+        const int span = int(p2 - p1);
+        auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
+        const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
+        const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
+        // the flags of the shown sections, one character each
+        static const QString no_flags;
+        const QString& flags = v[7].is_text() ? v[7].text() : no_flags;
+        bool flagged = false;
+        for (int i = 0; i < cols && i < flags.size() && !flagged; ++i)
+            flagged = flags.at(i) != u' ';
+        if (!flagged)
+            return true;
+        const size_t h = 8;
+        const long long h_bg = v[h].is_null() ? white : v[h].number().to_int();
+        const long long h_fg = v[h + 1].is_null() ? 0 : v[h + 1].number().to_int();
+        const QString h_text = v[h + 2].is_null() ? QString() : xbase::rtrim(v[h + 2].text()) + u'/' + v[h + 3].text().trimmed().remove(u' ');
+        for (int j = 0; j <= span; ++j) {
+            const long long offset = p1.add_days(j) - first;
+            if (offset < 0 || offset > n)
+                continue;
+            const date day = first.add_days(int(offset));
+            std::vector<size_t>& rs = day_rows[room->second * days + size_t(offset)];
+            for (int i = 1; i <= cols; ++i) {
+                if ((j == 0 && i < sfirst) || (j == span && i > slast))
+                    continue;
+                const size_t k = size_t(i - 1);
+                const QChar flag = i - 1 < flags.size() ? flags.at(i - 1) : QChar(u' ');
+                if (flag == u' ')
+                    continue;
+                size_t at = rs.front();
+                if (!blank(rows[at].ident[k])) {
+                    bool found = false;
+                    for (size_t next : rs)
+                        if (blank(rows[next].ident[k])) {
+                            at = next;
+                            found = true;
+                            break;
                         }
-                    }
-                    return true;
+                    if (!found)
+                        at = addnew(rs);
+                }
+                croom_row& row = rows[at];
+                row.ident[k] = ident;
+                row.bgcolor[k] = h_bg;
+                row.fgcolor[k] = h_fg;
+                row.section[k] = flag == u'+' ? QStringLiteral("++") : flag == u'-' ? QStringLiteral("--") : h_text;
+                const QString& hierarchy = row.hierarchy;
+                if (is_char(hierarchy, u'1'))
+                    block(subs_of, v[3].text(), day, int(k));
+                else if (is_char(hierarchy, u'2'))
+                    block(masters_of, v[3].text(), day, int(k));
+            }
+        }
+        return true;
     };
     // A booking that began before the look-back and reaches the first day lasts more than 30
     // nights: those are the rows of tag longcr, read through its index.
