@@ -1,7 +1,6 @@
 #include "engines/croom_plan.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -152,11 +151,64 @@ bool blank(const QString& t)
     return true;
 }
 
+// A section of the plan while it fills: the booking that holds it (its number in the fill's
+// bookings, -1 for none) with the booking's flag, and whether a block "S" holds it since.
+struct section_cell {
+    int booking = -1;
+    char16_t flag = u' ';
+    bool block = false;
+};
+// A row of the plan while it fills: its room and day, and whether it is an overbooking row.
+struct plan_row {
+    size_t room = 0;
+    int day = 0;
+    bool overbooking = false;
+    std::array<section_cell, 24> cells;
+};
+// What the plan shows of a booking.
+struct booking_seen {
+    QString ident, text;
+    long long bg = white, fg = 0;
+    bool blank_ident = false, s_ident = false;
+};
+struct shown_room {
+    croom_row base;
+    date dfrom, dto;
+};
+
+// The row of texts of `p`, added to `out`.
+void made_row(std::vector<croom_row>& out, const plan_row& p, const shown_room& room, const std::vector<booking_seen>& bookings, date first,
+              const std::vector<bool>& closed, int cols)
+{
+    croom_row& row = out.emplace_back(room.base);
+    row.regdate = first.add_days(p.day);
+    if (p.overbooking) {
+        row.overbooked = QStringLiteral("*");
+        row.bgcolor.fill(grey);
+    } else if (closed[size_t(p.day)] || (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate) {
+        for (int k = 0; k < cols; ++k)
+            row.bgcolor[size_t(k)] = grey;
+    }
+    for (size_t k = 0; k < 24; ++k) {
+        const section_cell& c = p.cells[k];
+        if (c.booking >= 0) {
+            const booking_seen& b = bookings[size_t(c.booking)];
+            row.ident[k] = b.ident;
+            row.bgcolor[k] = b.bg;
+            row.fgcolor[k] = b.fg;
+            row.section[k] = c.flag == u'+' ? QStringLiteral("++") : c.flag == u'-' ? QStringLiteral("--") : b.text;
+        }
+        if (c.block) {
+            row.ident[k] = QStringLiteral("S");
+            row.bgcolor[k] = silver;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
 {
-    std::deque<croom_row> rows;   // rows of 48 texts each, never moved as they grow
     const int n = std::clamp(r.nights, 0, 31);
     const int cols = std::clamp(r.cols, 1, 24);
     const date first = r.first, last = first.add_days(n);
@@ -176,10 +228,6 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     QStringList picked{QStringLiteral("croom"), QStringLiteral("descript")};
     for (const char* f : {"croomorder", "hierarchy", "hide", "dfrom", "dto"})
         picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
-    struct shown_room {
-        croom_row base;
-        date dfrom, dto;
-    };
     std::vector<shown_room> shown_rooms;
     if (rooms)
         s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
@@ -203,39 +251,33 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         shown_rooms.push_back({std::move(base), dfrom, dto});
                         return true;
                     });
-    // the rooms' day rows, made in place
-    for (const shown_room& room : shown_rooms)
-        for (int i = 0; i <= n; ++i) {
-            croom_row& row = rows.emplace_back(room.base);
-            row.regdate = first.add_days(i);
-            const bool invalid = (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate;
-            if (closed[size_t(i)] || invalid)
-                for (int k = 0; k < cols; ++k)
-                    row.bgcolor[size_t(k)] = grey;
-            day_rows.push_back({rows.size() - 1});
-        }
-    if (rows.empty())
+    if (shown_rooms.empty())
         return {};
-    // The slot of a room on a day; nullptr when the room or the day is not shown.
-    auto slot_of = [&](const QString& room, date day) -> std::vector<size_t>* {
+    // The plan is made as sections first (which booking or block holds each), its rows of
+    // texts once at the end, in display order.
+    std::vector<plan_row> rows;
+    for (size_t room = 0; room < shown_rooms.size(); ++room)
+        for (int i = 0; i <= n; ++i) {
+            day_rows.push_back({rows.size()});
+            rows.push_back({room, i, false, {}});
+        }
+    std::vector<booking_seen> bookings;
+    // The rows of a room on a day; nullptr when the room or the day is not shown.
+    auto slot_of = [&](const QString& room, long long offset) -> std::vector<size_t>* {
         const auto it = room_of.find(room);
-        const long long offset = day - first;
         if (it == room_of.end() || offset < 0 || offset > n)
             return nullptr;
         return &day_rows[it->second * days + size_t(offset)];
     };
-
     // An overbooking row after the rows of a room's day (`rs`, the main row first).
     auto addnew = [&](std::vector<size_t>& rs) {
-        croom_row& row = rows.emplace_back();
-        const croom_row& m = rows[rs.front()];
-        row.croom = m.croom, row.croomorder = m.croomorder, row.regdate = m.regdate, row.hierarchy = m.hierarchy;
-        row.descript = m.descript, row.seatn = m.seatn;
-        row.overbooked = QStringLiteral("*");
-        row.bgcolor.fill(grey);
+        const plan_row& m = rows[rs.front()];
+        rows.push_back({m.room, m.day, true, {}});
         rs.push_back(rows.size() - 1);
         return rows.size() - 1;
     };
+    // The section's text: blank (free or a booking without number), or held.
+    auto free_section = [&](const section_cell& c) { return !c.block && (c.booking < 0 || bookings[size_t(c.booking)].blank_ident); };
 
     // Room links: a master's sub-rooms and a sub-room's masters.
     std::multimap<QString, QString> subs_of, masters_of;
@@ -246,19 +288,23 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         masters_of.emplace(v[1].text(), v[0].text());
                         return true;
                     });
-    // A block does not spread: an "S" runs no further blocks.
-    auto block = [&](const std::multimap<QString, QString>& links, const QString& room, date day, int k) {
+    // A block does not spread: an "S" runs no further blocks. It takes a section that is
+    // blank or blocked already.
+    auto block = [&](const std::multimap<QString, QString>& links, const QString& room, long long offset, size_t k) {
         const auto [from, to] = links.equal_range(room);
         for (auto it = from; it != to; ++it) {
-            std::vector<size_t>* rs = slot_of(it->second, day);
+            std::vector<size_t>* rs = slot_of(it->second, offset);
             if (!rs)
                 continue;
+            auto open = [&](size_t at) {
+                const section_cell& c = rows[at].cells[k];
+                return free_section(c) || c.block || bookings[size_t(c.booking)].s_ident;
+            };
             size_t at = rs->front();
-            const QString& held = rows[at].ident[size_t(k)];
-            if (!(blank(held) || is_char(held, u'S'))) {
+            if (!open(at)) {
                 bool found = false;
                 for (size_t next : *rs)
-                    if (const QString& h = rows[next].ident[size_t(k)]; blank(h) || is_char(h, u'S')) {
+                    if (open(next)) {
                         at = next;
                         found = true;
                         break;
@@ -266,8 +312,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                 if (!found)
                     at = addnew(*rs);
             }
-            rows[at].ident[size_t(k)] = QStringLiteral("S");
-            rows[at].bgcolor[size_t(k)] = silver;
+            rows[at].cells[k].block = true;
         }
     };
 
@@ -288,7 +333,6 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         const auto room = room_of.find(v[3].text());
         if (room == room_of.end())
             return true;
-        const QString& ident = v[0].text();
         const date p1 = v[1].as_date(), p2 = v[2].as_date();
         const int span = int(p2 - p1);
         auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
@@ -302,15 +346,21 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
             flagged = flags.at(i) != u' ';
         if (!flagged)
             return true;
-        const size_t h = 8;
-        const long long h_bg = v[h].is_null() ? white : v[h].number().to_int();
-        const long long h_fg = v[h + 1].is_null() ? 0 : v[h + 1].number().to_int();
-        const QString h_text = v[h + 2].is_null() ? QString() : xbase::rtrim(v[h + 2].text()) + u'/' + v[h + 3].text().trimmed().remove(u' ');
+        booking_seen b;
+        b.ident = v[0].text();
+        b.blank_ident = blank(b.ident);
+        b.s_ident = is_char(b.ident, u'S');
+        b.bg = v[8].is_null() ? white : v[8].number().to_int();
+        b.fg = v[9].is_null() ? 0 : v[9].number().to_int();
+        if (!v[10].is_null())
+            b.text = xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
+        const int number = int(bookings.size());
+        bookings.push_back(std::move(b));
+        const QString& hierarchy = shown_rooms[room->second].base.hierarchy;
         for (int j = 0; j <= span; ++j) {
             const long long offset = p1.add_days(j) - first;
             if (offset < 0 || offset > n)
                 continue;
-            const date day = first.add_days(int(offset));
             std::vector<size_t>& rs = day_rows[room->second * days + size_t(offset)];
             for (int i = 1; i <= cols; ++i) {
                 if ((j == 0 && i < sfirst) || (j == span && i > slast))
@@ -320,10 +370,10 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                 if (flag == u' ')
                     continue;
                 size_t at = rs.front();
-                if (!blank(rows[at].ident[k])) {
+                if (!free_section(rows[at].cells[k])) {
                     bool found = false;
                     for (size_t next : rs)
-                        if (blank(rows[next].ident[k])) {
+                        if (free_section(rows[next].cells[k])) {
                             at = next;
                             found = true;
                             break;
@@ -331,16 +381,11 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                     if (!found)
                         at = addnew(rs);
                 }
-                croom_row& row = rows[at];
-                row.ident[k] = ident;
-                row.bgcolor[k] = h_bg;
-                row.fgcolor[k] = h_fg;
-                row.section[k] = flag == u'+' ? QStringLiteral("++") : flag == u'-' ? QStringLiteral("--") : h_text;
-                const QString& hierarchy = row.hierarchy;
+                rows[at].cells[k] = {number, flag.unicode(), false};
                 if (is_char(hierarchy, u'1'))
-                    block(subs_of, v[3].text(), day, int(k));
+                    block(subs_of, v[3].text(), offset, k);
                 else if (is_char(hierarchy, u'2'))
-                    block(masters_of, v[3].text(), day, int(k));
+                    block(masters_of, v[3].text(), offset, k);
             }
         }
         return true;
@@ -361,7 +406,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     for (size_t room : order)
         for (size_t d = 0; d < days; ++d)
             for (size_t at : day_rows[room * days + d])
-                shown.push_back(std::move(rows[at]));
+                made_row(shown, rows[at], shown_rooms[room], bookings, first, closed, cols);
     return shown;
 }
 
