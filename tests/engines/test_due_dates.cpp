@@ -190,7 +190,10 @@ void test_due_dates::fill_table()
         d.reservation(w, "3002", -20, {{s("st_wait"), value(s("Y"))}, {s("guest_r"), value(house_fixture::guest_no(9))}});
         d.due(w, "30", at(-8));
     }
+    // the test takes each reservation's first path, stored before or after its second one
+    d.h.path(ident("W3"), 2, today.add_days(12), 2, 9);
     d.h.path(ident("W2"), 1, today.add_days(10), 2, 3);
+    d.h.path(ident("W2"), 2, today.add_days(12), 2, 1);
     d.h.path(ident("W3"), 1, today.add_days(10), 2, 1);
     d.h.path(ident("W4"), 1, today.add_days(10), 15, 9);
     house_fixture::stay b;
