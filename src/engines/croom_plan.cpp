@@ -205,22 +205,11 @@ void made_row(std::vector<croom_row>& out, const plan_row& p, const shown_room& 
     }
 }
 
-}  // namespace
-
-std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
+// The rooms of the house in croom order that are not hidden and valid on a day of first ..
+// last, each with its number in `room_of` and its display key in `room_keys`.
+std::vector<shown_room> shown_rooms_of(db::session& s, const croom_request& r, date first, date last, std::map<QString, size_t>& room_of,
+                                       std::vector<std::pair<QString, QString>>& room_keys)
 {
-    const int n = std::clamp(r.nights, 0, 31);
-    const int cols = std::clamp(r.cols, 1, 24);
-    const date first = r.first, last = first.add_days(n);
-
-    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
-
-    // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
-    // holds the rows of a room on a day, the main row first.
-    const size_t days = size_t(n + 1);
-    std::vector<std::vector<size_t>> day_rows;
-    std::map<QString, size_t> room_of;  // room code -> its number
-    std::vector<std::pair<QString, QString>> room_keys;  // croomorder, croom: the display order
     db::cursor* rooms = optional_table(s, QStringLiteral("s_croom"), QStringLiteral("cp_croom"));
     db::cursor* seats = optional_table(s, QStringLiteral("s_croom_p"), QStringLiteral("cp_croom_p"));
     const std::map<QString, long long> seats_of = seats ? seats_in(s, r) : std::map<QString, long long>();
@@ -251,6 +240,26 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         shown_rooms.push_back({std::move(base), dfrom, dto});
                         return true;
                     });
+    return shown_rooms;
+}
+
+}  // namespace
+
+std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
+{
+    const int n = std::clamp(r.nights, 0, 31);
+    const int cols = std::clamp(r.cols, 1, 24);
+    const date first = r.first, last = first.add_days(n);
+
+    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
+
+    // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
+    // holds the rows of a room on a day, the main row first.
+    const size_t days = size_t(n + 1);
+    std::vector<std::vector<size_t>> day_rows;
+    std::map<QString, size_t> room_of;  // room code -> its number
+    std::vector<std::pair<QString, QString>> room_keys;  // croomorder, croom: the display order
+    const std::vector<shown_room> shown_rooms = shown_rooms_of(s, r, first, last, room_of, room_keys);
     if (shown_rooms.empty())
         return {};
     // The plan is made as sections first (which booking or block holds each), its rows of
