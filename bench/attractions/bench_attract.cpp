@@ -10,7 +10,9 @@
 // - (c) print: the printed calendar's elements written into a layout; floor: writing the same
 //   elements, made before, into a layout.
 // - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
-//   house's bookings from the first day - 30 to the last.
+//   house's bookings from the first day - 30 to the last; of 32 days also against a floor
+//   that reads the fields the plan shows (all 24 flags, the cancel mark, the slot times, the
+//   reservation's colours, match code and number) of the bookings reaching the first day.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
@@ -177,6 +179,8 @@ int main(int argc, char** argv)
                    [&] { write(made); });
     std::printf("    elements %zu\n", elements);
 
+    // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
+    const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
         attractions::croom_request q;
         q.org = s("001");
@@ -194,8 +198,31 @@ int main(int argc, char** argv)
                                              ++k;
                                              return true;
                                          });
-                       });
+                       },
+                       plan_rounds);
         std::printf("    rows %zu\n", n);
+        if (!nights)
+            continue;
+        // The same against a floor that reads what the plan shows of each booking: the 24
+        // section flags, the cancel mark, the slot times and the reservation's colours, match
+        // code and number (a join), of the bookings that reach the first day.
+        QString flags;
+        for (int k = 1; k <= 24; ++k)
+            flags += QStringLiteral("%1c.own%2").arg(k > 1 ? s(" || ") : QString()).arg(k, 2, 10, QChar(u'0'));
+        const QString shown = s("SELECT c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ") + flags +
+                              s(", h.bgcolor, h.fgcolor, h.match1, h.reg FROM s_reser_cr c LEFT JOIN s_reser h ON h.org = c.org AND "
+                                "h.firm = c.firm AND h.ident = c.ident WHERE c.org = ? AND c.firm = ? AND c.period1 >= ? AND c.period1 <= ? "
+                                "AND c.period2 >= ?");
+        bench::compare("(d) meeting plan 32 days, floor reading the shown fields", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+                       [&] {
+                           long long k = 0;
+                           ses.read_rows(shown, {value(s("001")), value(s("001")), value(first.add_days(-30)), value(first.add_days(nights)), value(first)},
+                                         [&](const std::vector<value>&) {
+                                             ++k;
+                                             return true;
+                                         });
+                       },
+                       plan_rounds);
     }
     return 0;
 }

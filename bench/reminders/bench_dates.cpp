@@ -11,7 +11,8 @@
 // - (c) all houses: engines::all_house_dates::fill over the same rows spread over three
 //   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
 //   rows with their joins, one connection per installation opened in the round.
-// - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo; floor: one
+// - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo (mark_at, the
+//   memo's own row); floor: one
 //   read of each house's s_days rows.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
@@ -172,15 +173,19 @@ int main(int argc, char** argv)
         bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
         std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
         long long marked = 0;
+        // HQ_DATES_MARK_ROUNDS: more rounds of the marks (for a profile)
+        const int mark_rounds = qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") : 9;
         bench::comparison d = bench::interleave(
-            9,
+            mark_rounds,
             [&] {
                 engines::dated_values::memo memo(h.session());
                 marked = 0;
+                const QString org = s("001");
+                const xbase::date jan1 = ymd(2030, 1, 1);
                 for (int k = 1; k <= 20; ++k) {
                     const QString firm = QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
                     for (int day = 0; day < 366; ++day)
-                        marked += memo.mark_of(s("001"), firm, ymd(2030, 1, 1).add_days(day)).has_value();
+                        marked += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
                 }
             },
             [&] {

@@ -135,6 +135,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                       });
         // the rows' recipients in one read transaction of that installation
         db::read_transaction rows_read(*hs);
+        const QString rempath = shown_folder(h.fuser12);
+        const bool elsewhere = !h.fuser12.trimmed().isEmpty();
         for (due_dates::row& base : rows) {
             row r;
             static_cast<due_dates::row&>(r) = std::move(base);
@@ -147,8 +149,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             r.bank = bank;
             r.bankcode = bankcode;
             r.account = account;
-            r.rempath = shown_folder(h.fuser12);
-            r.chngtb = !h.fuser12.trimmed().isEmpty();
+            r.rempath = rempath;
+            r.chngtb = elsewhere;
             if (!r.ident.trimmed().isEmpty()) {
                 r.guest_house = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
                 // the reservation as the fill read it with the row

@@ -210,7 +210,7 @@ void allotment_store::fit_grid()
         if (shown.count(n.jdn()))
             continue;
         g.append();
-        if (const auto m = marks.mark_of(org, firm, n))
+        if (const auto* m = marks.mark_at(org, firm, n))
             g.replace(s("daytype"), m->type.left(1));
         g.replace(s("org"), org);
         g.replace(s("firm"), firm);

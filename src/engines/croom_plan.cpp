@@ -1,7 +1,6 @@
 #include "engines/croom_plan.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -140,23 +139,77 @@ QString bookings_in(const QString& tag)
         .arg(columns, tag);
 }
 
-}  // namespace
+// One character of a text (a code or flag) compared without a text of its own.
+bool is_char(const QString& t, char16_t c) { return t.size() == 1 && t.front() == c; }
 
-std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
+// A text of blanks only (or empty), without a trimmed copy.
+bool blank(const QString& t)
 {
-    std::deque<croom_row> rows;   // rows of 48 texts each, never moved as they grow
-    const int n = std::clamp(r.nights, 0, 31);
-    const int cols = std::clamp(r.cols, 1, 24);
-    const date first = r.first, last = first.add_days(n);
+    for (const QChar c : t)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
 
-    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
+// A section of the plan while it fills: the booking that holds it (its number in the fill's
+// bookings, -1 for none) with the booking's flag, and whether a block "S" holds it since.
+struct section_cell {
+    int booking = -1;
+    char16_t flag = u' ';
+    bool block = false;
+};
+// A row of the plan while it fills: its room and day, and whether it is an overbooking row.
+struct plan_row {
+    size_t room = 0;
+    int day = 0;
+    bool overbooking = false;
+    std::array<section_cell, 24> cells;
+};
+// What the plan shows of a booking.
+struct booking_seen {
+    QString ident, text;
+    long long bg = white, fg = 0;
+    bool blank_ident = false, s_ident = false;
+};
+struct shown_room {
+    croom_row base;
+    date dfrom, dto;
+};
 
-    // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
-    // holds the rows of a room on a day, the main row first.
-    const size_t days = size_t(n + 1);
-    std::vector<std::vector<size_t>> day_rows;
-    std::map<QString, size_t> room_of;  // room code -> its number
-    std::vector<std::pair<QString, QString>> room_keys;  // croomorder, croom: the display order
+// The row of texts of `p`, added to `out`.
+void made_row(std::vector<croom_row>& out, const plan_row& p, const shown_room& room, const std::vector<booking_seen>& bookings, date first,
+              const std::vector<bool>& closed, int cols)
+{
+    croom_row& row = out.emplace_back(room.base);
+    row.regdate = first.add_days(p.day);
+    if (p.overbooking) {
+        row.overbooked = QStringLiteral("*");
+        row.bgcolor.fill(grey);
+    } else if (closed[size_t(p.day)] || (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate) {
+        for (int k = 0; k < cols; ++k)
+            row.bgcolor[size_t(k)] = grey;
+    }
+    for (size_t k = 0; k < 24; ++k) {
+        const section_cell& c = p.cells[k];
+        if (c.booking >= 0) {
+            const booking_seen& b = bookings[size_t(c.booking)];
+            row.ident[k] = b.ident;
+            row.bgcolor[k] = b.bg;
+            row.fgcolor[k] = b.fg;
+            row.section[k] = c.flag == u'+' ? QStringLiteral("++") : c.flag == u'-' ? QStringLiteral("--") : b.text;
+        }
+        if (c.block) {
+            row.ident[k] = QStringLiteral("S");
+            row.bgcolor[k] = silver;
+        }
+    }
+}
+
+// The rooms of the house in croom order that are not hidden and valid on a day of first ..
+// last, each with its number in `room_of` and its display key in `room_keys`.
+std::vector<shown_room> shown_rooms_of(db::session& s, const croom_request& r, date first, date last, std::map<QString, size_t>& room_of,
+                                       std::vector<std::pair<QString, QString>>& room_keys)
+{
     db::cursor* rooms = optional_table(s, QStringLiteral("s_croom"), QStringLiteral("cp_croom"));
     db::cursor* seats = optional_table(s, QStringLiteral("s_croom_p"), QStringLiteral("cp_croom_p"));
     const std::map<QString, long long> seats_of = seats ? seats_in(s, r) : std::map<QString, long long>();
@@ -164,10 +217,6 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     QStringList picked{QStringLiteral("croom"), QStringLiteral("descript")};
     for (const char* f : {"croomorder", "hierarchy", "hide", "dfrom", "dto"})
         picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
-    struct shown_room {
-        croom_row base;
-        date dfrom, dto;
-    };
     std::vector<shown_room> shown_rooms;
     if (rooms)
         s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
@@ -191,39 +240,53 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         shown_rooms.push_back({std::move(base), dfrom, dto});
                         return true;
                     });
-    // the rooms' day rows, made in place
-    for (const shown_room& room : shown_rooms)
-        for (int i = 0; i <= n; ++i) {
-            croom_row& row = rows.emplace_back(room.base);
-            row.regdate = first.add_days(i);
-            const bool invalid = (!room.dto.empty() && room.dto < row.regdate) || room.dfrom > row.regdate;
-            if (closed[size_t(i)] || invalid)
-                for (int k = 0; k < cols; ++k)
-                    row.bgcolor[size_t(k)] = grey;
-            day_rows.push_back({rows.size() - 1});
-        }
-    if (rows.empty())
+    return shown_rooms;
+}
+
+}  // namespace
+
+std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
+{
+    const int n = std::clamp(r.nights, 0, 31);
+    const int cols = std::clamp(r.cols, 1, 24);
+    const date first = r.first, last = first.add_days(n);
+
+    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
+
+    // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
+    // holds the rows of a room on a day, the main row first.
+    const size_t days = size_t(n + 1);
+    std::vector<std::vector<size_t>> day_rows;
+    std::map<QString, size_t> room_of;  // room code -> its number
+    std::vector<std::pair<QString, QString>> room_keys;  // croomorder, croom: the display order
+    const std::vector<shown_room> shown_rooms = shown_rooms_of(s, r, first, last, room_of, room_keys);
+    if (shown_rooms.empty())
         return {};
-    // The slot of a room on a day; nullptr when the room or the day is not shown.
-    auto slot_of = [&](const QString& room, date day) -> std::vector<size_t>* {
+    // The plan is made as sections first (which booking or block holds each), its rows of
+    // texts once at the end, in display order.
+    std::vector<plan_row> rows;
+    for (size_t room = 0; room < shown_rooms.size(); ++room)
+        for (int i = 0; i <= n; ++i) {
+            day_rows.push_back({rows.size()});
+            rows.push_back({room, i, false, {}});
+        }
+    std::vector<booking_seen> bookings;
+    // The rows of a room on a day; nullptr when the room or the day is not shown.
+    auto slot_of = [&](const QString& room, long long offset) -> std::vector<size_t>* {
         const auto it = room_of.find(room);
-        const long long offset = day - first;
         if (it == room_of.end() || offset < 0 || offset > n)
             return nullptr;
         return &day_rows[it->second * days + size_t(offset)];
     };
-
-    auto addnew = [&](size_t like) {
-        croom_row row;
-        const croom_row& m = rows[like];
-        row.croom = m.croom, row.croomorder = m.croomorder, row.regdate = m.regdate, row.hierarchy = m.hierarchy;
-        row.descript = m.descript, row.seatn = m.seatn;
-        row.overbooked = QStringLiteral("*");
-        row.bgcolor.fill(grey);
-        slot_of(row.croom, row.regdate)->push_back(rows.size());
-        rows.push_back(std::move(row));
+    // An overbooking row after the rows of a room's day (`rs`, the main row first).
+    auto addnew = [&](std::vector<size_t>& rs) {
+        const plan_row& m = rows[rs.front()];
+        rows.push_back({m.room, m.day, true, {}});
+        rs.push_back(rows.size() - 1);
         return rows.size() - 1;
     };
+    // The section's text: blank (free or a booking without number), or held.
+    auto free_section = [&](const section_cell& c) { return !c.block && (c.booking < 0 || bookings[size_t(c.booking)].blank_ident); };
 
     // Room links: a master's sub-rooms and a sub-room's masters.
     std::multimap<QString, QString> subs_of, masters_of;
@@ -234,28 +297,31 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                         masters_of.emplace(v[1].text(), v[0].text());
                         return true;
                     });
-    // A block does not spread: an "S" runs no further blocks.
-    auto block = [&](const std::multimap<QString, QString>& links, const QString& room, date day, int k) {
+    // A block does not spread: an "S" runs no further blocks. It takes a section that is
+    // blank or blocked already.
+    auto block = [&](const std::multimap<QString, QString>& links, const QString& room, long long offset, size_t k) {
         const auto [from, to] = links.equal_range(room);
         for (auto it = from; it != to; ++it) {
-            std::vector<size_t>* rs = slot_of(it->second, day);
+            std::vector<size_t>* rs = slot_of(it->second, offset);
             if (!rs)
                 continue;
+            auto open = [&](size_t at) {
+                const section_cell& c = rows[at].cells[k];
+                return free_section(c) || c.block || bookings[size_t(c.booking)].s_ident;
+            };
             size_t at = rs->front();
-            const QString& held = rows[at].ident[size_t(k)];
-            if (!(held.trimmed().isEmpty() || held == u"S")) {
+            if (!open(at)) {
                 bool found = false;
                 for (size_t next : *rs)
-                    if (const QString& h = rows[next].ident[size_t(k)]; h.trimmed().isEmpty() || h == u"S") {
+                    if (open(next)) {
                         at = next;
                         found = true;
                         break;
                     }
                 if (!found)
-                    at = addnew(rs->front());
+                    at = addnew(*rs);
             }
-            rows[at].ident[size_t(k)] = QStringLiteral("S");
-            rows[at].bgcolor[size_t(k)] = silver;
+            rows[at].cells[k].block = true;
         }
     };
 
@@ -271,56 +337,67 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         return p;
     };
     const auto take = [&](const std::vector<xbase::value>& v) {
-                    if (v[6].text() == u"Y")
-                        return true;
-                    const QString ident = v[0].text(), room = v[3].text();
-                    const date p1 = v[1].as_date(), p2 = v[2].as_date();
-                    const int span = int(p2 - p1);
-                    auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
-                    const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
-                    const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
-                    const QString flags = v[7].is_text() ? v[7].text() : QString();
-                    const long long h_bg = v[8].is_null() ? white : v[8].number().to_int();
-                    const long long h_fg = v[9].is_null() ? 0 : v[9].number().to_int();
-                    const QString h_text = v[10].is_null() ? QString() : xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
-                    for (int j = 0; j <= span; ++j) {
-                        const date day = p1.add_days(j);
-                        std::vector<size_t>* const slot = slot_of(room, day);
-                        if (!slot)
-                            continue;
-                        for (int i = 1; i <= cols; ++i) {
-                            if ((j == 0 && i < sfirst) || (j == span && i > slast))
-                                continue;
-                            const QChar flag = i - 1 < flags.size() ? flags.at(i - 1) : u' ';
-                            if (flag == u' ')
-                                continue;
-                            const size_t k = size_t(i - 1);
-                            std::vector<size_t>& rs = *slot;
-                            size_t at = rs.front();
-                            if (!rows[at].ident[k].trimmed().isEmpty()) {
-                                bool found = false;
-                                for (size_t next : rs)
-                                    if (rows[next].ident[k].trimmed().isEmpty()) {
-                                        at = next;
-                                        found = true;
-                                        break;
-                                    }
-                                if (!found)
-                                    at = addnew(rs.front());
-                            }
-                            croom_row& row = rows[at];
-                            row.ident[k] = ident;
-                            row.bgcolor[k] = h_bg;
-                            row.fgcolor[k] = h_fg;
-                            row.section[k] = flag == u'+' ? QStringLiteral("++") : flag == u'-' ? QStringLiteral("--") : h_text;
-                            const QString hierarchy = row.hierarchy;
-                            if (hierarchy == u"1")
-                                block(subs_of, room, day, int(k));
-                            else if (hierarchy == u"2")
-                                block(masters_of, room, day, int(k));
+        if (is_char(v[6].text(), u'Y'))
+            return true;
+        const auto room = room_of.find(v[3].text());
+        if (room == room_of.end())
+            return true;
+        const date p1 = v[1].as_date(), p2 = v[2].as_date();
+        const int span = int(p2 - p1);
+        auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
+        const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
+        const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
+        // the flags of the shown sections, one character each
+        static const QString no_flags;
+        const QString& flags = v[7].is_text() ? v[7].text() : no_flags;
+        bool flagged = false;
+        for (int i = 0; i < cols && i < flags.size() && !flagged; ++i)
+            flagged = flags.at(i) != u' ';
+        if (!flagged)
+            return true;
+        booking_seen b;
+        b.ident = v[0].text();
+        b.blank_ident = blank(b.ident);
+        b.s_ident = is_char(b.ident, u'S');
+        b.bg = v[8].is_null() ? white : v[8].number().to_int();
+        b.fg = v[9].is_null() ? 0 : v[9].number().to_int();
+        if (!v[10].is_null())
+            b.text = xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
+        const int number = int(bookings.size());
+        bookings.push_back(std::move(b));
+        const QString& hierarchy = shown_rooms[room->second].base.hierarchy;
+        for (int j = 0; j <= span; ++j) {
+            const long long offset = p1.add_days(j) - first;
+            if (offset < 0 || offset > n)
+                continue;
+            std::vector<size_t>& rs = day_rows[room->second * days + size_t(offset)];
+            for (int i = 1; i <= cols; ++i) {
+                if ((j == 0 && i < sfirst) || (j == span && i > slast))
+                    continue;
+                const size_t k = size_t(i - 1);
+                const QChar flag = i - 1 < flags.size() ? flags.at(i - 1) : QChar(u' ');
+                if (flag == u' ')
+                    continue;
+                size_t at = rs.front();
+                if (!free_section(rows[at].cells[k])) {
+                    bool found = false;
+                    for (size_t next : rs)
+                        if (free_section(rows[next].cells[k])) {
+                            at = next;
+                            found = true;
+                            break;
                         }
-                    }
-                    return true;
+                    if (!found)
+                        at = addnew(rs);
+                }
+                rows[at].cells[k] = {number, flag.unicode(), false};
+                if (is_char(hierarchy, u'1'))
+                    block(subs_of, v[3].text(), offset, k);
+                else if (is_char(hierarchy, u'2'))
+                    block(masters_of, v[3].text(), offset, k);
+            }
+        }
+        return true;
     };
     // A booking that began before the look-back and reaches the first day lasts more than 30
     // nights: those are the rows of tag longcr, read through its index.
@@ -338,7 +415,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     for (size_t room : order)
         for (size_t d = 0; d < days; ++d)
             for (size_t at : day_rows[room * days + d])
-                shown.push_back(std::move(rows[at]));
+                made_row(shown, rows[at], shown_rooms[room], bookings, first, closed, cols);
     return shown;
 }
 

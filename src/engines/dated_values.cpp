@@ -143,7 +143,7 @@ std::optional<dated_values::price> dated_values::memo::in_force(const std::vecto
 
 QString dated_values::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
 {
-    const auto m = mark_of(org, firm, day);
+    const mark* m = mark_at(org, firm, day);
     return m ? m->type : QString();
 }
 
@@ -153,9 +153,15 @@ const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QStrin
     auto it = marked_.find(key);
     if (it == marked_.end()) {
         std::vector<marked> rows;
+        QString letter;
         s_.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? ORDER BY dday"),
                      {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()});
+                         // the day types are a few letters: rows of one letter share its text
+                         const QString stored = text_of(r[2]);
+                         const QStringView type = QStringView(stored).left(1).trimmed();
+                         if (type != letter)
+                             letter = type.toString();
+                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), letter, text_of(r[3]).trimmed()});
                          return true;
                      });
         it = marked_.emplace(key, std::move(rows)).first;
@@ -165,25 +171,36 @@ const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QStrin
 
 std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
 {
+    const mark* m = mark_at(org, firm, day);
+    return m ? std::optional<mark>(*m) : std::nullopt;
+}
+
+const dated_values::mark* dated_values::memo::mark_at(const QString& org, const QString& firm, const xbase::date& day)
+{
     if (day.empty())
-        return std::nullopt;
+        return nullptr;
     // a batch asks day after day of one house: its rows are kept at hand
     if (!(last_.rows && org == last_.org && firm == last_.firm)) {
         last_.rows = &marks_of(org, firm);
         last_.org = org;
         last_.firm = firm;
+        last_.after = 0;
     }
     const auto& rows = *last_.rows;
-    auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
+    // the first row starting after the day: of the day after the last answer, mostly the same
+    auto after = rows.begin() + std::ptrdiff_t(std::min(last_.after, rows.size()));
+    if (!((after == rows.begin() || (after - 1)->from <= day) && (after == rows.end() || day < after->from)))
+        after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
+    last_.after = size_t(after - rows.begin());
     if (after == rows.begin())
-        return std::nullopt;
+        return nullptr;
     // of several marked days that start on the same day, the first in key order
     auto pick = after - 1;
     while (pick != rows.begin() && (pick - 1)->from == pick->from)
         --pick;
     if (pick->from == day || pick->to >= day)
-        return *pick;
-    return std::nullopt;
+        return &*pick;
+    return nullptr;
 }
 
 int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }

@@ -76,6 +76,9 @@ public:
         static std::optional<price> in_force(const std::vector<price>& rows, const xbase::date& day);
         QString marked_day(const QString& org, const QString& firm, const xbase::date& day);
         std::optional<mark> mark_of(const QString& org, const QString& firm, const xbase::date& day);
+        // The same mark where the memo holds it, without a copy: nullptr when the day is no
+        // marked day. Valid as long as the memo.
+        const mark* mark_at(const QString& org, const QString& firm, const xbase::date& day);
 
     private:
         using marked = mark;
@@ -88,6 +91,7 @@ public:
         struct last_house {
             QString org, firm;
             const std::vector<marked>* rows = nullptr;
+            size_t after = 0;   // the row after the last answer's start (rows->size(): none)
             last_house() = default;
             last_house(const last_house&) {}
             last_house& operator=(const last_house&)

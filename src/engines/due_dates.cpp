@@ -6,6 +6,7 @@
 #include "engines/cash_balance.h"
 #include "engines/cash_program.h"
 #include "engines/f_freebeds.h"
+#include "engines/keyed_reads.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -37,7 +38,6 @@ const QString dates_alias = QStringLiteral("dd_dates");
 const QString write_alias = QStringLiteral("dd_dates1");
 const QString firm_alias = QStringLiteral("dd_firm");
 const QString reser_alias = QStringLiteral("dd_reser");
-const QString path_alias = QStringLiteral("dd_reser_p");
 
 // A filter's run is bounded far below what a configuration script may take: it runs per row.
 constexpr int64_t filter_steps = 20000;
@@ -87,7 +87,6 @@ struct due_dates::state {
     db::cursor* dates = nullptr;
     db::cursor* firm = nullptr;
     db::cursor* reser = nullptr;
-    db::cursor* paths = nullptr;
     std::unique_ptr<f_freebeds> freebeds;
 };
 
@@ -101,14 +100,13 @@ due_dates::due_dates(db::session& ss, nelv& config) : s_(ss), config_(config), d
     d_->dates = &open(s("s_dates"), dates_alias, s("termdate"));
     d_->firm = &open(s("s_firm"), firm_alias, s("lkey"));
     d_->reser = &open(s("s_reser"), reser_alias, s("lkey"));
-    d_->paths = &open(s("s_reser_p"), path_alias, s("lkey"));
     if (!s_.is_open(write_alias))
         s_.open(s("s_dates"), write_alias, db::buffering::row).set_order(s("lkey"));
 }
 
 due_dates::~due_dates()
 {
-    for (const QString& a : {dates_alias, write_alias, firm_alias, reser_alias, path_alias})
+    for (const QString& a : {dates_alias, write_alias, firm_alias, reser_alias})
         if (s_.is_open(a))
             s_.close(a);
 }
@@ -253,6 +251,7 @@ public:
             db::read_transaction walk(dd_.s_);
             nelv::call lookups(dd_.config_);
             const std::vector<due_row> due = read_due(house);
+            read_first_paths(due);
             for (const due_row& d : due)
                 step(d, house, filter);
         }
@@ -360,6 +359,40 @@ private:
                          });
         out_.read += later ? 1 : 0;
         return rows;
+    }
+
+    // The first path (in the path key's order) of each waiting-list row's reservation, for
+    // the room test: one read of the houses' paths for all of them.
+    struct first_path {
+        QString position;   // as the key orders it
+        xbase::date arrival;
+        long long nights = 0;
+        xbase::decimal beds;
+    };
+    void read_first_paths(const std::vector<due_row>& due)
+    {
+        std::map<QString, std::vector<QString>> by_house;
+        for (const due_row& d : due)
+            if (!d.closed && d.with_head && d.datetype == u"30")
+                by_house[d.org + d.firm].push_back(d.ident);
+        for (const auto& [key, idents] : by_house) {
+            const QString org = key.left(3), firm = key.mid(3, 3);
+            read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
+                         {xbase::value(org), xbase::value(firm)}, idents, 64, [&](const std::vector<xbase::value>& v) {
+                             first_path p;
+                             p.position = xbase::str(v[3].number(), 3, 0);
+                             p.arrival = v[4].is_datetime() ? v[4].as_datetime().to_date() : v[4].is_date() ? v[4].as_date() : xbase::date();
+                             p.nights = v[5].is_null() ? 0 : v[5].number().to_int();
+                             p.beds = v[6].is_null() ? xbase::decimal(0) : v[6].number();
+                             const QString path_key = v[0].text() + v[1].text() + v[2].text();
+                             auto it = first_paths_.find(path_key);
+                             if (it == first_paths_.end())
+                                 first_paths_.emplace(path_key, std::move(p));
+                             else if (p.position < it->second.position)
+                                 it->second = std::move(p);
+                             return true;
+                         });
+        }
     }
 
     // A cursor the user's filter reads, put on the row it looks at when it first reads it:
@@ -586,20 +619,20 @@ private:
             settle(r, true);
             return false;
         }
-        db::cursor& paths = *d_.paths;
-        if (!paths.seek(key + r.ident) || paths.text(s("org")) + paths.text(s("firm")) + paths.text(s("ident")) != key + r.ident)
+        const auto path = first_paths_.find(key + r.ident);
+        if (path == first_paths_.end())
             return true;
-        const long long nights = paths.number(s("nights")).to_int();
+        const long long nights = path->second.nights;
         if (nights > house_->showf_b)
             return true;
         if (!dd_.waiting_test) {
             ++out_.waiting_untested;
             return true;
         }
-        return paths.number(s("beds")) <= lowest_free(r, paths, nights);
+        return path->second.beds <= lowest_free(r, path->second.arrival, nights);
     }
 
-    xbase::decimal lowest_free(const row& r, db::cursor& paths, long long nights)
+    xbase::decimal lowest_free(const row& r, const xbase::date& arrival, long long nights)
     {
         db::session& ss = dd_.s_;
         if (!d_.freebeds) {
@@ -614,7 +647,7 @@ private:
         f_freebeds& fb = *d_.freebeds;
         fb.i_org = r.org;
         fb.i_firm = r.firm;
-        fb.i_arrival = paths.day(s("arrival"));
+        fb.i_arrival = arrival;
         fb.i_nights = int(nights);
         fb.i_beds = xbase::decimal(0);
         fb.i_ident = QString(17, u' ');
@@ -646,6 +679,7 @@ private:
     std::vector<row> to_close_;
     std::map<QString, QString> type_names_;
     std::map<QString, house_info> houses_;
+    std::map<QString, first_path> first_paths_;   // by house + reservation
     std::map<std::pair<QString, QString>, nelv::exchange_rate> rates_;
     const house_info* house_ = nullptr;   // the row's
     QString firm_at_;                      // the house the house cursor is on

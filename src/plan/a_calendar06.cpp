@@ -762,7 +762,7 @@ void a_calendar06::day_headers()
         }
         const xbase::date d = first.add_days(n);
         QString mark;
-        if (const auto m = marks.mark_of(host_.corg, host_.cfirm, d))
+        if (const auto* m = marks.mark_at(host_.corg, host_.cfirm, d))
             mark = u' ' + xbase::padr(m->type, 1) + u' ' + m->text;
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
         if (header_prices)

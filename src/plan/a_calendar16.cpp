@@ -192,7 +192,7 @@ void a_calendar16::read_marked_days(int days)
     // the one rule of marked days, the house's periods read once
     engines::dated_values::memo marks(host_.session());
     for (int i = 0; i < days; ++i) {
-        const auto m = marks.mark_of(host_.corg, host_.cfirm, host_.first_day().add_days(i));
+        const auto* m = marks.mark_at(host_.corg, host_.cfirm, host_.first_day().add_days(i));
         if (!m)
             continue;
         // a period of several days shows its letter alone

@@ -190,7 +190,10 @@ void test_due_dates::fill_table()
         d.reservation(w, "3002", -20, {{s("st_wait"), value(s("Y"))}, {s("guest_r"), value(house_fixture::guest_no(9))}});
         d.due(w, "30", at(-8));
     }
+    // the test takes each reservation's first path, stored before or after its second one
+    d.h.path(ident("W3"), 2, today.add_days(12), 2, 9);
     d.h.path(ident("W2"), 1, today.add_days(10), 2, 3);
+    d.h.path(ident("W2"), 2, today.add_days(12), 2, 1);
     d.h.path(ident("W3"), 1, today.add_days(10), 2, 1);
     d.h.path(ident("W4"), 1, today.add_days(10), 15, 9);
     house_fixture::stay b;
@@ -423,6 +426,17 @@ void test_due_dates::marked_days()
         QCOMPARE(m ? m->text : QString(), s(c.text));
     }
     QCOMPARE(engines::dated_values::marked_day(d.h.session(), s("001"), s("004"), ymd(2031, 1, 15)), s("X"));
+    // the memo's own rows asked backwards and out of turn, another house between: the same marks
+    engines::dated_values::memo held(d.h.session());
+    for (const std::vector<size_t>& turn : {std::vector<size_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, std::vector<size_t>{5, 0, 8, 3, 3, 9, 1, 6, 2, 7, 4}}) {
+        for (size_t i : turn) {
+            const day_case& c = cases[i];
+            const auto* m = held.mark_at(d.h.org(), d.h.firm(), c.day);
+            QCOMPARE((m ? m->type + u'/' + m->text : QString(u'/')) + u'@' + xbase::dtos(c.day), s(c.type) + u'/' + s(c.text) + u'@' + xbase::dtos(c.day));
+            const auto* other = held.mark_at(s("001"), s("004"), ymd(2031, 1, 15));
+            QVERIFY(other && other->type == s("X"));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(test_due_dates)
