@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include "framework/held_counter.h"
 #include "framework/nelv.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -65,13 +66,17 @@ QString identity::after(const QString& last, const QString& candidate)
     return text(next);
 }
 
-QString identity::draw(nelv& n)
+QString identity::draw(nelv& n) { return draw_through(n, nullptr); }
+
+QString identity::draw(nelv& n, held_counters& hold) { return draw_through(n, &hold); }
+
+QString identity::draw_through(nelv& n, held_counters* hold)
 {
     const QString candidate = at(os::clock::now(), int(QRandomGenerator::global()->bounded(100)));
     nelv::draw_request r;
     r.create_with = xbase::decimal(0);
     r.next_text = [&candidate](const QString& stored) { return after(xbase::rtrim(stored), candidate); };
-    const nelv::draw_result drawn = n.draw(counter, r);
+    const nelv::draw_result drawn = hold ? hold->draw(n, counter, r) : n.draw(counter, r);
     if (drawn && drawn.text.size() == width)
         return drawn.text;
     qCWarning(lc_identity).noquote() << "the identity counter could not be drawn:"

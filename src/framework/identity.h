@@ -13,6 +13,8 @@ class nelv;
 
 namespace framework {
 
+class held_counters;
+
 class identity {
 public:
     static constexpr int width = 17;
@@ -22,6 +24,8 @@ public:
     // drawn (held locked past the lock time, a store error) the clock's identity is given,
     // as before the counter existed, and the failure logged.
     static QString draw(nelv& n);
+    // The same, the counter's raise held in `hold` for a save that writes it with its rows.
+    static QString draw(nelv& n, held_counters& hold);
 
     // The clock's identity at `now` with the two digits `digits` (0..99).
     static QString at(const QDateTime& now, int digits);
@@ -29,6 +33,9 @@ public:
     // candidate when it lies after `last` (or `last` is no identity), else the identity
     // right after `last` (its two digits counted on, into the milliseconds and the day).
     static QString after(const QString& last, const QString& candidate);
+
+private:
+    static QString draw_through(nelv& n, held_counters* hold);
 };
 
 }  // namespace framework

@@ -1,6 +1,9 @@
 // nelv: counters and currency exchange.
+#include <algorithm>
+
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/held_counter.h"
 #include "framework/nelv_impl.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
@@ -55,64 +58,88 @@ nelv::draw_result failed(const db::error& e)
 }
 }  // namespace
 
+namespace {
+
+// Stands c_number on counter `name`'s row, created where the request says so (committed at
+// once, under a lock of its own); the failure when there is none.
+std::optional<nelv::draw_result> place_counter(nelv& n, const QString& name, const nelv::draw_request& request)
+{
+    using F = nelv::draw_result::failure;
+    db::cursor& c = n.c_number();
+    if (n.number(name))
+        return std::nullopt;
+    if (!request.create_with)
+        return failed(F::missing);
+    // Two workstations may find the row missing at once: creation is serialised by a
+    // lock of its own, and the row is sought again under it.
+    db::session& s = n.session();
+    const QString hqvar = QStringLiteral("hqvar"), creation = QStringLiteral("c_number.create");
+    if (!s.lock_name(hqvar, creation))
+        return failed(F::locked);
+    struct release {
+        db::session& s;
+        const QString &db, &name;
+        ~release() { s.unlock_name(db, name); }
+    } held{s, hqvar, creation};
+    try {
+        if (!n.number(name)) {
+            c.append();
+            c.replace(QStringLiteral("field"), xbase::value(name10(name)));
+            c.replace(request.column, xbase::value(*request.create_with));
+            c.replace(QStringLiteral("anumber"), xbase::value(request.create_anumber));
+            c.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+            c.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+            c.save_row();
+        }
+    } catch (const db::error& e) {
+        c.revert_row();
+        qCWarning(lc_config).noquote() << "counter" << name << "could not be created:" << e.message();
+        return failed(e);
+    }
+    if (!n.number(name))
+        return failed(F::missing);
+    return std::nullopt;
+}
+
+// The raise of the current counter row in the buffer, under the caller's lock: the value
+// before it, or missing for a row marked deleted.
+nelv::draw_result raise(db::cursor& c, const nelv::draw_request& request)
+{
+    using F = nelv::draw_result::failure;
+    if (marked(c))
+        return failed(F::missing);
+    if (request.next_text) {
+        const QString next = request.next_text(text(c, "anumber"));
+        c.replace(QStringLiteral("anumber"), xbase::value(next));
+        return nelv::draw_result{c.number(request.column), next, F::none, {}};
+    }
+    const xbase::decimal current = c.number(request.column);
+    xbase::decimal step = request.step;
+    if (request.step_chars > 0) {
+        step = xbase::val(text(c, "anumber").left(request.step_chars)).truncate(0);
+        if (step.is_zero())
+            step = 1;
+    }
+    c.replace(request.column, xbase::value(current + step));
+    return nelv::draw_result{current, {}, F::none, {}};
+}
+
+}  // namespace
+
 nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
 {
     using F = draw_result::failure;
     db::cursor& c = c_number();
-    if (!number(name)) {
-        if (!request.create_with)
-            return failed(F::missing);
-        // Two workstations may find the row missing at once: creation is serialised by a
-        // lock of its own, and the row is sought again under it.
-        const QString hqvar = QStringLiteral("hqvar"), creation = QStringLiteral("c_number.create");
-        if (!s_.lock_name(hqvar, creation))
-            return failed(F::locked);
-        struct release {
-            db::session& s;
-            const QString &db, &name;
-            ~release() { s.unlock_name(db, name); }
-        } held{s_, hqvar, creation};
-        try {
-            if (!number(name)) {
-                c.append();
-                c.replace(QStringLiteral("field"), xbase::value(name10(name)));
-                c.replace(request.column, xbase::value(*request.create_with));
-                c.replace(QStringLiteral("anumber"), xbase::value(request.create_anumber));
-                c.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
-                c.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-                c.save_row();
-            }
-        } catch (const db::error& e) {
-            c.revert_row();
-            qCWarning(lc_config).noquote() << "counter" << name << "could not be created:" << e.message();
-            return failed(e);
-        }
-        if (!number(name))
-            return failed(F::missing);
-    }
-
+    if (auto missing = place_counter(*this, name, request))
+        return *missing;
     if (!c.lock())
         return failed(F::locked);
     draw_result drawn = failed(F::missing);  // a row marked deleted under the lock
     try {
         c.refresh_row();  // the value another workstation stored before our lock
-        if (!marked(c) && request.next_text) {
-            const QString next = request.next_text(text(c, "anumber"));
-            c.replace(QStringLiteral("anumber"), xbase::value(next));
+        drawn = raise(c, request);
+        if (drawn)
             c.save_row();
-            drawn = draw_result{c.number(request.column), next, F::none, {}};
-        } else if (!marked(c)) {
-            const xbase::decimal current = c.number(request.column);
-            xbase::decimal step = request.step;
-            if (request.step_chars > 0) {
-                step = xbase::val(text(c, "anumber").left(request.step_chars)).truncate(0);
-                if (step.is_zero())
-                    step = 1;
-            }
-            c.replace(request.column, xbase::value(current + step));
-            c.save_row();
-            drawn = draw_result{current, {}, F::none, {}};
-        }
     } catch (const db::error& e) {
         c.revert_row();
         qCWarning(lc_config).noquote() << "counter" << name << "could not be raised:" << e.message();
@@ -121,6 +148,106 @@ nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
     c.unlock();
     return drawn;
 }
+
+namespace framework {
+
+held_counters::~held_counters()
+{
+    try {
+        end();
+    } catch (...) {
+        // end() logs what it could not store
+    }
+}
+
+nelv::draw_result held_counters::draw(nelv& n, const QString& name, const nelv::draw_request& request)
+{
+    db::cursor& c = n.c_number();
+    if (c.buffer_mode() != db::buffering::table || (c_ && c_ != &c))
+        return n.draw(name, request);
+    if (auto missing = place_counter(n, name, request))
+        return *missing;
+    const long long row = c.recno();
+    const bool held = std::find(rows_.begin(), rows_.end(), row) != rows_.end();
+    if (!held && !c.lock())
+        return failed(nelv::draw_result::failure::locked);
+    nelv::draw_result drawn = failed(nelv::draw_result::failure::missing);
+    try {
+        if (!held)
+            c.refresh_row();  // the value another workstation stored before our lock
+        drawn = raise(c, request);
+    } catch (const db::error& e) {
+        if (!held)
+            c.revert_row();
+        qCWarning(lc_config).noquote() << "counter" << name << "could not be raised:" << e.message();
+        drawn = failed(e);
+    }
+    if (held)
+        return drawn;
+    if (!drawn) {
+        c.unlock(row);
+        return drawn;
+    }
+    rows_.push_back(row);
+    if (!c_) {
+        c_ = &c;
+        listener_ = c.listen([this](const db::cursor_event& e) {
+            if (e.kind == db::event_kind::closed)
+                forget();  // the closing cursor drops its changes and its locks
+            else if (e.kind == db::event_kind::reread && armed_ && c_ && c_->owner().transaction_level() == 0)
+                (void)end();  // the save's transaction rolled back with the raises in it
+        });
+    }
+    return drawn;
+}
+
+void held_counters::arm() { armed_ = c_ != nullptr; }
+
+void held_counters::forget()
+{
+    if (c_ && listener_ >= 0)
+        c_->unlisten(listener_);
+    c_ = nullptr;
+    rows_.clear();
+    listener_ = -1;
+    armed_ = false;
+}
+
+std::vector<long long> held_counters::end()
+{
+    std::vector<long long> stored;
+    if (!c_)
+        return stored;
+    db::cursor& c = *c_;
+    const std::vector<long long> rows = rows_;
+    forget();
+    const std::vector<long long> pending = c.pending_rows();
+    for (long long r : rows) {
+        if (std::find(pending.begin(), pending.end(), r) != pending.end()) {
+            try {
+                if (c.go_record(r)) {
+                    c.save_row();
+                    stored.push_back(r);
+                }
+            } catch (const db::error& e) {
+                qCWarning(lc_config).noquote() << "a counter drawn for a save could not be stored:" << e.message();
+                c.revert_row();
+            }
+        }
+        c.unlock(r);
+    }
+    return stored;
+}
+
+void held_counters::drop_copies(db::cursor& c, const std::vector<long long>& stored)
+{
+    const std::vector<long long> pending = c.pending_rows();
+    for (long long r : stored)
+        if (std::find(pending.begin(), pending.end(), r) != pending.end() && c.go_record(r))
+            c.revert_row();
+}
+
+}  // namespace framework
 
 namespace {
 

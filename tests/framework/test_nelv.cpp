@@ -7,6 +7,8 @@
 
 #include "config_fixture.h"
 #include "framework/globals.h"
+#include "framework/held_counter.h"
+#include "framework/identity.h"
 #include "framework/nelv.h"
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
@@ -128,6 +130,7 @@ private slots:
     void counter_rows();
     void counter_draws();
     void counters_drawn_by_two_processes();
+    void counters_held_for_a_save();
     void exchange_data();
     void exchange();
     void exchange_through_base();
@@ -920,6 +923,74 @@ void test_nelv::counter_draws()
     QCOMPARE(in_use.why, nelv::draw_result::failure::locked);
     m.c_number().unlock();
     QCOMPARE(n.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(4));
+}
+
+// Counters held for a save: raised in the buffer under the row's lock, stored by the save's
+// own commit; another desk waits for the lock meanwhile and draws on from what was stored;
+// what the save did not store is stored alone when the hold ends, and a rollback of the
+// save's write ends an armed hold at once. A number handed out is never handed out again.
+void test_nelv::counters_held_for_a_save()
+{
+    installation fx;
+    fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("reg")}, {"nnumber", value(xbase::decimal(1))}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    db::session other(fx.inst);
+    other.set_lock_timeout(50);
+    nelv m(other, form(QStringLiteral("s_reser"), false));
+    const auto stored = [&m] {
+        if (!m.number(QStringLiteral("reg")))
+            return -1LL;
+        m.c_number().refresh_row();
+        return m.c_number().number(QStringLiteral("nnumber")).to_int();
+    };
+    db::cursor& c = n.c_number();
+
+    // held: nothing stored, the row locked; a second draw raises the held row again
+    {
+        framework::held_counters hold;
+        QCOMPARE(hold.draw(n, QStringLiteral("reg")).value, std::optional<xbase::decimal>(1));
+        QCOMPARE(hold.draw(n, QStringLiteral("reg")).value, std::optional<xbase::decimal>(2));
+        QVERIFY(hold.held());
+        QCOMPARE(stored(), 1LL);
+        QCOMPARE(m.draw(QStringLiteral("reg")).why, nelv::draw_result::failure::locked);
+        // the save's commit stores the raise with its rows; the end only unlocks
+        fx.s->save({&c});
+        QCOMPARE(stored(), 3LL);
+        QVERIFY(hold.end().empty());
+        QVERIFY(!hold.held());
+    }
+    QCOMPARE(m.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(3));
+
+    // a save that never wrote: stored alone at the end (also by the destructor)
+    {
+        framework::held_counters hold;
+        QCOMPARE(hold.draw(n, QStringLiteral("reg")).value, std::optional<xbase::decimal>(4));
+        QCOMPARE(stored(), 4LL);
+    }
+    QCOMPARE(stored(), 5LL);
+    QVERIFY(!c.has_pending());
+
+    // the save's write rolled back: an armed hold stores the raise alone at once
+    framework::held_counters hold;
+    QCOMPARE(hold.draw(n, QStringLiteral("reg")).value, std::optional<xbase::decimal>(5));
+    hold.arm();
+    fx.s->begin();
+    c.save();
+    fx.s->rollback();
+    QVERIFY(!hold.held());
+    QCOMPARE(stored(), 6LL);
+    QCOMPARE(m.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(6));
+
+    // a text counter created on its first draw (committed at once), then held
+    framework::held_counters ident;
+    const QString first = framework::identity::draw(n, ident);
+    QCOMPARE(first.size(), framework::identity::width);
+    const QString second = framework::identity::draw(n, ident);
+    QVERIFY(second > first);
+    QVERIFY(!ident.end().empty());
+    QVERIFY(m.number(framework::identity::counter));
+    m.c_number().refresh_row();
+    QCOMPARE(xbase::rtrim(m.c_number().text(QStringLiteral("anumber"))), second);
 }
 
 // Two processes draw from the same counter at the same time: every number once, none lost.

@@ -672,6 +672,48 @@ private slots:
 
     // Two desks book the last beds of one room from the plan at once: the second save meets
     // the first one's beds and the room is never booked twice.
+    // The number and the identity drawn for the quick reservation go with its save's one
+    // commit: both stored with it, neither left locked for the next desk.
+    void saved_with_its_counters()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 3);
+        input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+        input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+        input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+        input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+        q->create_reser(true);
+        s_reser* f = q->last_form();
+        QVERIFY(f);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        const QString ident = ident_of(f);
+        QString reg;
+        d.h.session().read_rows(QStringLiteral("SELECT reg FROM s_reser WHERE ident = ?"), {xbase::value(ident)},
+                                [&](const std::vector<xbase::value>& r) {
+                                    reg = xbase::alltrim(xbase::to_text(r[0]));
+                                    return false;
+                                });
+        QVERIFY(!reg.isEmpty());
+
+        db::session other(d.h.installation());
+        other.set_lock_timeout(50);
+        db::cursor& c = other.open(QStringLiteral("c_number"), QStringLiteral("counters"));
+        QStringList seen;
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip()) {
+            const QString field = c.text(QStringLiteral("field")).trimmed();
+            QVERIFY2(c.lock(), qPrintable(field));
+            c.unlock();
+            if (field == u"reg")
+                seen << field + u' ' + QString::number(c.number(QStringLiteral("nnumber")).to_int());
+            else if (field == u"ident")
+                seen << field + u' ' + xbase::rtrim(c.text(QStringLiteral("anumber")));
+        }
+        QVERIFY2(seen.contains(QStringLiteral("ident ") + ident), qPrintable(seen.join(u'|')));
+        QVERIFY2(seen.contains(QStringLiteral("reg ") + QString::number(reg.toInt() + 1)), qPrintable(seen.join(u'|')));
+        QVERIFY(!f->session().at(QStringLiteral("c_number")).has_pending());
+    }
+
     void two_desks_at_once()
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));

@@ -1,5 +1,6 @@
 #include "reservation/form/reser_save.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QSet>
@@ -171,7 +172,9 @@ void reser_save::childrenadjust()
 
 // --- the derivation ------------------------------------------------------------------
 
-bool reser_save::draw_number()
+bool reser_save::draw_number() { return draw_number(false); }
+
+bool reser_save::draw_number(bool held)
 {
     db::cursor& head = tables_.head();
     if (!blank(head.text(QStringLiteral("reg"))))
@@ -179,15 +182,18 @@ bool reser_save::draw_number()
     nelv* n = ctx_.config();
     if (!n)
         return false;
-    // Stored at once under the counter's lock, outside the save's transaction: a save that
-    // fails afterwards leaves a gap, never a number drawn twice.
+    // Stored at once under the counter's lock, or held under it for the save's commit when
+    // the save writes the counter's cursor: a save that fails afterwards leaves a gap, never
+    // a number drawn twice.
+    const std::vector<db::cursor*> saved = tables_.in_order();
+    held = held && std::find(saved.begin(), saved.end(), &n->c_number()) != saved.end();
     // A counter set back by hand, or one that never knew of rows brought in from elsewhere,
     // gives numbers the house has: those are passed over (the counter moves past them), so
     // no two reservations of a house share a number.
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
                   ident = head.text(QStringLiteral("ident"));
     for (int attempt = 0; attempt < max_number_draws; ++attempt) {
-        const nelv::draw_result r = n->draw(QStringLiteral("reg"));
+        const nelv::draw_result r = held ? counters_.draw(*n, QStringLiteral("reg")) : n->draw(QStringLiteral("reg"));
         if (!r)
             return false;
         const QString reg = xbase::padl(whole(*r.value), 10);
@@ -265,18 +271,32 @@ bool reser_save::children()
         ok = derive();
     } catch (...) {
         lines_.reset();
-        before.restore();
+        undo_derivation(before);
         throw;
     }
     lines_.reset();
     if (!ok) {
         // The number drawn stays with the reservation: it is used.
         const QString reg = head.text(QStringLiteral("reg"));
-        before.restore();
+        undo_derivation(before);
         if (reg != reg_before)
             head.replace(QStringLiteral("reg"), reg);
+    } else {
+        // a rollback of the write gives the counters back to a commit of their own
+        counters_.arm();
     }
     return ok;
+}
+
+void reser_save::undo_derivation(engines::buffer_guard& before)
+{
+    // The counters drawn are used: stored alone, as a plain draw stores them, before the
+    // buffers go back (which would take their raises with them, or bring back as pending
+    // a raise held since the add).
+    const std::vector<long long> stored = counters_.end();
+    before.restore();
+    if (nelv* n = ctx_.config(); n && !stored.empty())
+        framework::held_counters::drop_copies(n->c_number(), stored);
 }
 
 bool take_house_times(const db::cursor& house, db::cursor& path)
@@ -340,8 +360,8 @@ bool reser_save::derive()
     if (!st.keep_stamps)
         head.replace(QStringLiteral("cdate"), os::clock::now_value());
     // the reservation number (a missing or locked counter: saved without a number, drawn
-    // at a later save)
-    draw_number();
+    // at a later save), written with the save's rows
+    draw_number(true);
     // the head's colours from the customer's guest code
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
@@ -751,6 +771,17 @@ void reser_save::write()
 
 bool reser_save::save()
 {
+    struct ending {
+        reser_save& s;
+        ~ending()
+        {
+            try {
+                s.end_counters();
+            } catch (...) {
+                // what could not be stored is logged; the save's own outcome stands
+            }
+        }
+    } end{*this};
     if (!children())
         return false;
     write();

@@ -33,6 +33,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "engines/reser_pickup.h"
+#include "framework/held_counter.h"
 #include "engines/reser_tables.h"
 
 class f_hq;
@@ -43,6 +44,7 @@ class cursor;
 class session;
 }  // namespace db
 namespace engines {
+class buffer_guard;
 class reservation_context;
 }  // namespace engines
 
@@ -139,6 +141,17 @@ public:
     // (missing counter or locked: saved without a number, drawn at a later save). A number
     // another reservation of the house has is never taken: the next one is drawn.
     bool draw_number();
+    // The counters drawn for this save (the number, and the identity of a new reservation
+    // drawn at the add when the form's caller saves at once): written with the save's rows
+    // in its one commit, each row locked until the hold ends. The hold ends after the save
+    // (end_counters()), on a derivation that fails (the numbers stored alone, as a plain
+    // draw stores them) and on a rollback of the save's write.
+    framework::held_counters& counters() { return counters_; }
+    void end_counters() { (void)counters_.end(); }
+    // Set by a caller that saves a new reservation in the same step as its add, with nothing
+    // between that waits for the user (the quick reservation): the identity drawn at the add
+    // is held for the save too. The caller ends the hold (end_counters()) once the save ran.
+    bool hold_identity = false;
     // The billing state over the reservation's invoice lines; with `tidy` open lines without
     // content are removed first. Returns " ", "O", "X" or "V".
     QString billing_state(bool tidy);
@@ -173,8 +186,15 @@ private:
     // Draws in one save before it gives up on passing over numbers the house has.
     static constexpr int max_number_draws = 1000;
 
+    // The number drawn at once, or held for the save when the counter cursor is one of its
+    // tables.
+    bool draw_number(bool held);
+    // A derivation undone: the held counters stored alone and the buffers put back.
+    void undo_derivation(engines::buffer_guard& before);
+
     engines::reservation_context& ctx_;
     f_hq& hq_;
+    framework::held_counters counters_;
     host host_;
     reser_tables tables_;
     std::vector<pickup_group> pickup_;

@@ -182,6 +182,8 @@ void s_reser::install_hooks()
         *save_, reser_propagate::host{[this] { return btns->addmode(); },
                                       [this] { return isHidden() || forms::messages::unattended(); }, this});
     h.afterupdaterows = [this](const QString& mode) {
+        // the counters drawn for the save went with its commit: their locks go
+        save_->end_counters();
         propagate_->afterupdaterows(mode);
         // the plans and pages that show it refresh themselves
         if (mode == u"U")
@@ -305,7 +307,7 @@ QString s_reser::new_ident()
     const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     QString ident;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        ident = framework::identity::draw(nelv1);
+        ident = save_->hold_identity ? framework::identity::draw(nelv1, save_->counters()) : framework::identity::draw(nelv1);
         if (!stored || !(stored->seek(house + ident, db::seek_mode::exact) && stored->found()))
             break;
     }

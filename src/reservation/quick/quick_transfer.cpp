@@ -12,6 +12,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/customer_page.h"
@@ -84,9 +85,25 @@ void m_quickres::create_reser(bool save)
     const int guests = int(w.number(is_hotel ? QStringLiteral("number2") : QStringLiteral("number")).to_int());
     const nelv::call lookups(f->nelv1);
 
+    // Saved in this step: the identity drawn at the add goes with the save's commit, as the
+    // number does; whatever way the step ends, the hold ends with it.
+    struct counters_held {
+        reser_save& s;
+        explicit counters_held(reser_save& save, bool hold) : s(save) { s.hold_identity = hold; }
+        ~counters_held()
+        {
+            s.hold_identity = false;
+            try {
+                s.end_counters();
+            } catch (...) {
+                // what could not be stored is logged
+            }
+        }
+    } held(f->save(), save);
     f->is_expert = true;
     f->btns->cmdadd_click();
     f->is_expert = false;
+    f->save().hold_identity = false;
     if (!f->btns->editmode()) {
         // The form refused the new reservation and said why over itself.
         desk_api::reser_pool::show(f);
