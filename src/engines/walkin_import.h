@@ -29,6 +29,9 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
+namespace framework {
+struct globals;
+}
 
 namespace engines {
 
@@ -47,8 +50,9 @@ struct walkin_outcome {
 
 class walkin_import {
 public:
-    // `s` carries the programs' session rules (engines::session_rules).
-    walkin_import(db::session& s, cash_program& program);
+    // `s` carries the programs' session rules (engines::session_rules); `state` the
+    // installation and the user the import runs under (the rows it writes carry that user).
+    walkin_import(db::session& s, cash_program& program, const framework::globals& state);
     ~walkin_import();
     walkin_import(const walkin_import&) = delete;
     walkin_import& operator=(const walkin_import&) = delete;
