@@ -12,6 +12,9 @@
 #include "engines/desk_booking.h"
 #include "platform/xbase/decimal.h"
 
+namespace framework {
+struct globals;
+}
 class nelv;
 namespace db {
 class session;
@@ -41,7 +44,7 @@ public:
         xbase::decimal amount;
         bool diff = false;
     };
-    static total sum(nelv& n, const std::vector<currency_amount>& amounts);
+    static total sum(nelv& n, const framework::globals& state, const std::vector<currency_amount>& amounts);
 
     // The heads a read-back looks at, newest first.
     static constexpr int read_back_depth = 1000;
