@@ -18,6 +18,9 @@
 
 #include "engines/calendar_days.h"
 
+namespace framework {
+struct globals;
+}
 class nelv;
 namespace db {
 class session;
@@ -29,7 +32,7 @@ namespace engines {
 
 class price_plan {
 public:
-    price_plan(db::session& s, nelv* n) : s_(s), n_(n) {}
+    price_plan(db::session& s, nelv* n, const framework::globals& state) : s_(s), n_(n), state_(state) {}
 
     // The rows of the house after its free-bed rows, for the window of `days`; `heading` is
     // the price heading's text (none when empty), `today` the workstation's date.
@@ -66,6 +69,7 @@ private:
 
     db::session& s_;
     nelv* n_;
+    const framework::globals& state_;
 };
 
 }  // namespace engines
