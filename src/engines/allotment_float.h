@@ -21,6 +21,9 @@
 
 #include "platform/xbase/date.h"
 
+namespace framework {
+struct globals;
+}
 class nelv;
 namespace db { class session; }
 
@@ -28,7 +31,8 @@ namespace engines {
 
 class allotment_float {
 public:
-    allotment_float(db::session& s, nelv* nelv1, QString org, QString firm);
+    // `state`: the installation the run counts for (its room types).
+    allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state);
 
     struct result {
         bool ok = true;
@@ -45,6 +49,7 @@ public:
 private:
     db::session& s_;
     nelv* nelv_;
+    const framework::globals& state_;
     QString org_, firm_;
     long long free_requests_ = 0;
 };

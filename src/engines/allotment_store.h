@@ -27,6 +27,9 @@
 
 #include "platform/xbase/date.h"
 
+namespace framework {
+struct globals;
+}
 namespace db {
 class cursor;
 class session;
@@ -72,7 +75,7 @@ public:
     static const std::vector<QString>& count_fields();
     static const std::vector<QString>& float_fields();
 
-    explicit allotment_store(db::session& s);
+    allotment_store(db::session& s, const framework::globals& state);
 
     // Opens the aliases that are not open yet (the tables in order lkey).
     void open();
@@ -152,6 +155,7 @@ private:
     void revert_children();
 
     db::session& s_;
+    const framework::globals& state_;
     std::vector<long long> grid_outside_;  // grid rows to drop once saved
 };
 
