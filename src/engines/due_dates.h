@@ -34,6 +34,9 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
+namespace framework {
+struct globals;
+}
 class nelv;
 namespace db {
 class cursor;
@@ -76,8 +79,9 @@ public:
         bool cash_link = false;     // the installation names a cash program folder
         xbase::datetime now;
         xbase::date today;
-        // From the globals and the clock.
-        static context signed_on(bool automode, const xbase::decimal& euroround);
+        // From the state the caller runs under (the signed-on user, the default house) and
+        // the clock.
+        static context signed_on(const framework::globals& state, bool automode, const xbase::decimal& euroround);
     };
 
     struct fill_result {
