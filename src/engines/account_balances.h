@@ -20,11 +20,9 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 
 namespace engines::account_balances {

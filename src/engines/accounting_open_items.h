@@ -14,12 +14,10 @@
 #include <QString>
 
 #include "engines/accounting_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -23,10 +23,8 @@
 #include <QStringList>
 
 #include "engines/due_dates.h"
+#include "framework/globals.h"
 
-namespace framework {
-struct globals;
-}
 namespace db {
 class installation;
 }

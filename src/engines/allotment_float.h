@@ -19,11 +19,9 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db { class session; }
 

@@ -25,11 +25,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 
-namespace framework {
-struct globals;
-}
 namespace db {
 class cursor;
 class session;

@@ -16,9 +16,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace framework {
-struct globals;
-}
+#include "framework/globals.h"
+
 namespace db {
 class session;
 }

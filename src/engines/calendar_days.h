@@ -15,12 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 class f_freebeds;
 namespace db {

@@ -16,12 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/devices/lock_system.h"
 #include "platform/xbase/date.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

@@ -24,11 +24,9 @@
 
 #include "engines/desk_booking.h"
 #include "framework/card_log.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -13,13 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

@@ -19,12 +19,10 @@
 #include <QString>
 
 #include "engines/calendar_days.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -27,10 +27,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
+
 class nelv;
-namespace framework {
-struct globals;
-}
 namespace db {
 class cursor;
 class session;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -18,11 +18,9 @@
 #include <QStringList>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -31,12 +31,10 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

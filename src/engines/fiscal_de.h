@@ -24,11 +24,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

@@ -25,11 +25,9 @@
 #include <QString>
 
 #include "engines/import_match.h"
+#include "framework/globals.h"
 #include "platform/xbase/value.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

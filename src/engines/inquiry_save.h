@@ -20,12 +20,10 @@
 #include <QChar>
 #include <QString>
 
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/xbase/date.h"
 
-namespace framework {
-struct globals;
-}
 namespace db {
 class cursor;
 class session;

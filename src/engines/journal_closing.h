@@ -16,11 +16,9 @@
 #include <QDate>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

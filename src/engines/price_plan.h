@@ -17,10 +17,8 @@
 #include <QString>
 
 #include "engines/calendar_days.h"
+#include "framework/globals.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -39,14 +39,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
+
 class nelv;
 namespace db {
 class cursor;
 class session;
 }  // namespace db
-namespace framework {
-struct globals;
-}
 
 namespace engines {
 

@@ -17,9 +17,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace framework {
-struct globals;
-}
+#include "framework/globals.h"
+
 class nelv;
 namespace db {
 class session;

@@ -22,11 +22,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/value.h"
 
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class session;

@@ -24,14 +24,12 @@
 #include <QStringList>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
 class f_hq;
-namespace framework {
-struct globals;
-}
 class nelv;
 namespace db {
 class cursor;

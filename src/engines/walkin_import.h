@@ -25,13 +25,12 @@
 
 #include <QString>
 
+#include "framework/globals.h"
+
 namespace db {
 class cursor;
 class session;
 }  // namespace db
-namespace framework {
-struct globals;
-}
 
 namespace engines {
 
