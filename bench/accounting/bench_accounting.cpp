@@ -141,7 +141,7 @@ struct station {
     engines::accounting_booking engine;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n), engine(ss, n, desk)
+          n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n, framework::g()), engine(ss, n, desk)
     {
     }
 
@@ -266,7 +266,7 @@ void booking_cases(station& st, const QString& root)
 void settlement_case(station& st)
 {
     // 50 open items a round, new ones each round, for the booking and for the floor
-    engines::accounting_open_items items(st.ss, st.n);
+    engines::accounting_open_items items(st.ss, st.n, framework::g());
     items.fill(s("07"), s("1600"), u'C');
     const auto& rows = items.rows();
     size_t next = 0;
@@ -338,10 +338,10 @@ int main(int argc, char** argv)
         checksum += bench::raw_db::read_all(sum, found);
     };
     const bench::comparison cold = bench::compare(
-        "(a) balance read, 100000 lines", [&] { shown = engines::account_balances::balance_of(st.n, s("07"), 3, s("A000")); },
+        "(a) balance read, 100000 lines", [&] { shown = engines::account_balances::balance_of(st.n, framework::g(), s("07"), 3, s("A000")); },
         floor_a, 9);
     // the typing path: the displays refreshed at each keystroke while no database changed
-    engines::account_balances::balance_cache displays(st.n);
+    engines::account_balances::balance_cache displays(st.n, framework::g());
     displays.of(s("07"), 3, s("A000"));
     const bench::comparison a = bench::compare(
         "(a) balance display refresh, 100000 lines", [&] { shown = displays.of(s("07"), 3, s("A000")); }, floor_a, 15,
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
                 qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, cold.code);
 
     // (c) the open items and the receivables
-    engines::accounting_open_items items(st.ss, st.n);
+    engines::accounting_open_items items(st.ss, st.n, framework::g());
     // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
     sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
                                      "AND account_j = '1600           ' ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");

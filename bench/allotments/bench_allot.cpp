@@ -183,7 +183,7 @@ void save_case(house_fixture& h, const QString& file)
     const auto prepare = [&] {
         ident = xbase::padr(QStringLiteral("QB%1").arg(++round), 17);
         ss = std::make_unique<db::session>(h.installation());
-        st = std::make_unique<engines::allotment_store>(*ss);
+        st = std::make_unique<engines::allotment_store>(*ss, framework::g());
         st->open();
         db::cursor& hd = st->head();
         hd.append();
@@ -330,7 +330,7 @@ void float_case(house_fixture& h, const QString& file)
         for (const char* t : {"s_room", "s_closed"})
             ss.open(s(t)).set_order(s("lkey"));
         before = ss.counts();
-        engines::allotment_float run(ss, &h.config(), h.org(), h.firm());
+        engines::allotment_float run(ss, &h.config(), h.org(), h.firm(), framework::g());
         const auto r = run.run();
         if (!r.ok)
             qFatal("float run: %s", qPrintable(r.message));
@@ -349,7 +349,7 @@ void float_case(house_fixture& h, const QString& file)
 void scroll_case(house_fixture& h)
 {
     db::session& ss = h.session();
-    engines::allotment_store st(ss);
+    engines::allotment_store st(ss, framework::g());
     st.open();
     db::cursor& hd = st.head();
     hd.set_order(s("lkey"));
@@ -357,7 +357,7 @@ void scroll_case(house_fixture& h)
         qFatal("no allotment 0");
     st.load_grid();
     db::cursor& g = st.grid();
-    engines::allotment_free free(ss, &h.config());
+    engines::allotment_free free(ss, &h.config(), framework::g());
     f_freebeds fb(ss, &h.config());
     decimal sum_code, sum_floor;
     const auto code = [&] {

@@ -138,7 +138,7 @@ void nothing_new(int rounds)
     figures f;
     for (int r = 0; r < rounds + 1; ++r) {
         const auto code = [&] {
-            engines::walkin_import imp(ss, lib);
+            engines::walkin_import imp(ss, lib, framework::g());
             imp.run();
         };
         const auto floor = [&] {
@@ -207,7 +207,7 @@ void thousand_new(int rounds)
         const auto code = [&] {
             db::session ss(a.installation(), with_rules());
             engines::cash_library lib(a.root());
-            engines::walkin_import imp(ss, lib);
+            engines::walkin_import imp(ss, lib, framework::g());
             c = bench::ms([&] { imp.run(); });
         };
         const auto floor = [&] {
@@ -284,7 +284,7 @@ void article_master(int rounds)
         const auto code = [&] {
             db::session ss(a.installation());
             engines::cash_library lib(a.root());
-            return bench::ms([&] { engines::article_import(ss, lib).run(s("001"), s("001"), true, true); });
+            return bench::ms([&] { engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
         };
         const auto floor = [&] {
             db::session ss(b.installation());

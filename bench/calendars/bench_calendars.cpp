@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     const auto grid_fill = [&](int count) {
         for (int f = 0; f < count; ++f) {
             engines::calendar_days d(s, &n, window_first, 31, QString());
-            engines::day_prices p(s, &n);
+            engines::day_prices p(s, &n, framework::g());
             for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House")))
                 sink += r.day[30].size();
         }
@@ -356,7 +356,7 @@ int main(int argc, char** argv)
     h.code(t("priceprod"), t("1"), t("*BR") + QString(12, u' ') + t("AND type2 = 'VEG'"), t("Vegetarian dinners"));
     const auto plan_fill = [&] {
         engines::calendar_days d(s, &n, window_first, 31, QString());
-        engines::price_plan plan(s, &n);
+        engines::price_plan plan(s, &n, framework::g());
         for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first))
             sink += r.day[3].size();
     };
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
 
     // --- a price edit ----------------------------------------------------------------------
     framework::g().user.g_user = t("BENCH     ");
-    engines::day_prices edit(s, &n);
+    engines::day_prices edit(s, &n, framework::g());
     int round = 0;
     const auto code_edit = [&] {
         const date d = window_first.add_days(2 * (round % 120));

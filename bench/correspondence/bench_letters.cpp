@@ -66,7 +66,7 @@ void inquiry_case(house_fixture& h)
     db::cursor& q = ss.open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);
     db::cursor& spool = ss.at(s("s_spool"));
     db::cursor& history = ss.open(s("s_guest_st"), s("s_guest_st"), db::buffering::table);
-    correspondence::inquiry_save save(ss, config);
+    correspondence::inquiry_save save(ss, config, framework::g());
     const QString guest = house_fixture::guest_no(1000077);
     const auto layer = [&] {
         q.append();
@@ -221,7 +221,7 @@ int main(int argc, char** argv)
         }
     };
     for (const char* letter : {"D01", "S01"}) {
-        engines::f_spool f(ss, config, s("001"), s("001"));
+        engines::f_spool f(ss, config, s("001"), s("001"), framework::g());
         f.target = s("w_spool");
         bench::comparison a = bench::interleave(9, [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); }, floor_a);
         std::printf("(a) newspool %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", letter[0] == 'D' ? "detail" : "summed", a.code,

@@ -20,6 +20,7 @@
 #include "engines/card_issue.h"
 #include "engines/id_counter.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
         st.port = QString::number(sim.port());
         st.encoder_address = s("01");
         quiet_host host;
-        engines::card_issue issue(h.config(), host);
+        engines::card_issue issue(h.config(), host, framework::g());
         issue.set_key(h.org(), h.firm(), ident(), {});
         auto lock = devices::make_lock_system(st);
         if (auto* a = dynamic_cast<devices::assaabloy_lock*>(lock.get()))

@@ -15,6 +15,7 @@
 #include "bench_timing.h"
 #include "data/schema_loader.h"
 #include "engines/guest_import.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -140,7 +141,7 @@ int main(int argc, char* argv[])
     bench::compare(
         "(c) import",
         [&] {
-            guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {});
+            guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
             const auto list = imp.sources();
             if (!list.empty())
                 imp.guest_pass(list[0], silent, {});

@@ -16,6 +16,7 @@
 #include "data/schema_loader.h"
 #include "engines/sheet_import.h"
 #include "framework/general_procedures.h"
+#include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[])
                         .arg(1 + r % 28, 2, 10, QChar(u'0'))
                         .toUtf8());
     }
-    guests::sheet_import imp(s);
+    guests::sheet_import imp(s, framework::g());
     if (!imp.load(file, 1))
         return 1;
     auto mapping = imp.targets(guests::sheet_import::kind::individuals);

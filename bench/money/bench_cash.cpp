@@ -1,8 +1,9 @@
 // bench_cash: the cash desk's sale form over a filled journal.
 //
-// The journal is filled first with issued sales of another desk (four lines each) to the size
-// asked for: `bench_cash [lines]`, 2,000,000 lines unless told (`bench_cash 20000` for a
-// quicker figure).
+// The journal is filled first with issued sales of another desk (four lines each, the desk
+// journals' common fill of desk_journal_bench.h: shift days and line accounts with them) to
+// the size asked for: `bench_cash [lines]`, 2,000,000 lines unless told (`bench_cash 20000`
+// for a quicker figure).
 // Cases:
 //   sale issue   a sale of 10 article lines paid by the pay button: the issue through the
 //                billing page and the desk booking step, from the click to the booking's
@@ -21,6 +22,7 @@
 #include <QPixmap>
 
 #include "bench_timing.h"
+#include "desk_journal_bench.h"
 #include "engines/code_slots.h"
 #include "engines/desk_booking.h"
 #include "fixtures/house_fixture.h"
@@ -38,32 +40,10 @@
 
 using fixtures::dec;
 using fixtures::house_fixture;
-using xbase::decimal;
 
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-
-void fill_journal(house_fixture& h, long long lines)
-{
-    const long long heads = lines / 4;
-    const long long batch = 5000;
-    for (long long first = 1; first <= heads; first += batch) {
-        h.hold_rows();
-        for (long long k = first; k < first + batch && k <= heads; ++k) {
-            const QString ident = s("00207") + xbase::padl(QString::number(k), 12);
-            h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("10")}, {s("jstate"), s("2")},
-                                    {s("jposno"), s("002")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
-                                    {s("journalpno"), decimal(k)}, {s("jinvno"), decimal(k)}, {s("amount"), dec("12.50")}});
-            for (int l = 1; l <= 4; ++l)
-                h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), s(l == 4 ? "P" : " ")},
-                                          {s("article"), QString::number(l)}, {s("jposno"), s("002")}, {s("journal"), s("07")},
-                                          {s("journalno"), dec("3")}, {s("journalpno"), decimal(k)}, {s("amount"), dec("3.125")}});
-        }
-        h.release_rows();
-    }
-    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), decimal(heads)}});
-}
 
 void make_desk(house_fixture& h)
 {
@@ -78,35 +58,14 @@ void make_desk(house_fixture& h)
     h.code(s("cmdcash"), s("02"), pay.str(), s("Cash"));
 }
 
-// The sale's rows in one bare transaction.
+// The sale's rows in one bare transaction: the head, its 10 lines and the payment line.
 void bare_sale(db::session& ss)
 {
-    db::cursor& h = ss.at(s("s_jhead"));
-    db::cursor& j = ss.at(s("s_journal"));
-    db::transaction_guard tx(ss);
-    ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
-    ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
-    long long posting = 0;
-    ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {}, [&](const std::vector<xbase::value>& v) {
-        posting = v[0].number().to_int();
-        return false;
-    });
-    const QString ident = s("00107") + xbase::padl(QString::number(posting), 12);
-    h.append();
-    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, xbase::value>>{
-             {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"transact", s("10")},
-             {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")}, {"journalpno", decimal(posting)}, {"amount", dec("25")}})
-        h.replace(s(f), v);
-    for (int l = 0; l <= 10; ++l) {
-        j.append();
-        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, xbase::value>>{
-                 {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"jtype", s(l == 10 ? "P" : " ")},
-                 {"article", s(l == 10 ? "CASH" : "COLA")}, {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")},
-                 {"journalpno", decimal(posting)}, {"amount", dec("2.5")}})
-            j.replace(s(f), v);
-    }
-    ss.save({&h, &j});
-    tx.commit();
+    std::vector<bench::desk_journal::field_values> lines;
+    for (int l = 0; l <= 10; ++l)
+        lines.push_back({{"jtype", s(l == 10 ? "P" : " ")}, {"article", s(l == 10 ? "CASH" : "COLA")}, {"jstate", s("2")},
+                         {"amount", dec("2.5")}});
+    bench::desk_journal::bare(ss, 1, {{"transact", s("10")}, {"amount", dec("25")}}, lines);
 }
 
 }  // namespace
@@ -129,7 +88,7 @@ int main(int argc, char** argv)
 
     house_fixture h;
     make_desk(h);
-    const double filled = bench::ms([&] { fill_journal(h, lines); });
+    const double filled = bench::ms([&] { bench::desk_journal::fill_journal(h, lines); });
     std::printf("journal of %lld lines filled in %.0f ms\n", lines, filled);
     std::fflush(stdout);
     nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));

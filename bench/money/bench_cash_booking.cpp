@@ -21,6 +21,7 @@
 #include "engines/desk_booking.h"
 #include "engines/shift_events.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -37,7 +38,7 @@ struct station {
     engines::shift_events events;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")}), booking(ss, n), events(ss, n, booking)
+          n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")}), booking(ss, n, framework::g()), events(ss, n, booking)
     {
         ss.open(s("s_jhead"));
         ss.open(s("s_journal"));

@@ -305,7 +305,7 @@ int main(int argc, char** argv)
         if (!ss.find(s(t)))
             ss.open(s(t));
     ss.at(s("s_firm")).set_order(s("lkey"));
-    engines::desk_booking booking(ss, n);
+    engines::desk_booking booking(ss, n, framework::g());
     engines::journal_void voids(ss, n, booking);
     std::vector<double> voided;
     for (int r = 0; r < 5; ++r) {

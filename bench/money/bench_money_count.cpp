@@ -22,6 +22,7 @@
 #include "engines/desk_booking.h"
 #include "engines/money_count.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -43,7 +44,7 @@ struct station {
     engines::money_count count;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n), count(ss, n)
+          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n)
     {
         ss.open(s("s_jhead"));
         ss.open(s("s_journal"));

@@ -96,14 +96,14 @@ int main(int argc, char** argv)
         earlier.open(s("s_firm")).set_order(s("lkey"));
         earlier.at(s("s_firm")).seek(s("001001"));
         nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
-        engines::shift_balance balance(earlier, n);
+        engines::shift_balance balance(earlier, n, framework::g());
         balance.figures(s("07"), s("001"), shift, dec("100"), balance.cash_condition()).calc();
     }
     db::session& ss = h.session();
     ss.open(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));
     nelv& n = h.config(s("s_eod"));
-    engines::shift_balance balance(ss, n);
+    engines::shift_balance balance(ss, n, framework::g());
     const QString condition = balance.cash_condition();
     decimal seen;
     const auto refresh = [&] { seen = balance.figures(s("07"), s("001"), shift, dec("100"), condition).calc(); };

@@ -31,6 +31,7 @@
 #include "engines/dated_values.h"
 #include "engines/due_dates.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
         for (int k = 9; k <= 20; ++k)
             own.house_of(s("001"), QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')), {{s("fuser12"), value(k < 15 ? second.root() : third.root())}});
         std::printf("three installations built in %.1f s\n", bench::ms_since(t0) / 1000);
-        engines::all_house_dates list(own.session(), own.config(s("a_dates_m")));
+        engines::all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());
         long long listed = 0, read = 0;
         double opened = 0;
         bench::comparison cc = bench::interleave(

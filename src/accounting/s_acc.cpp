@@ -250,12 +250,12 @@ s_acc::~s_acc() = default;
 void s_acc::house_chosen(const QString& firm)
 {
     forms::house_pickers::choose(*this, firm, *d_firm);
-    desk_ = std::make_unique<engines::desk_booking>(session(), nelv1);
+    desk_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
     engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
-    open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1);
+    open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1, framework::g());
     header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
     patterns_ = std::make_unique<engines::accounting_patterns>(session());
-    balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1);
+    balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1, framework::g());
     receivables_ = std::make_unique<engines::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked

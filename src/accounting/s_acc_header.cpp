@@ -124,7 +124,7 @@ void s_acc::fill_desks()
 {
     // the workstation's desk and its safe: both offered when the house books on the desk
     // itself, else the safe alone (or the desk when it has none)
-    const QString desk = engines::desk_movement::workstation_desk(nelv1);
+    const QString desk = engines::desk_movement::workstation_desk(nelv1, framework::g());
     const xbase::value posacc = nelv1.default_value(s("posacc"), xbase::value(QString()));
     const bool on_desk = posacc.is_text() && posacc.text().trimmed() == u"Y";
     const QString safe = engines::desk_movement::safe_of(nelv1, desk);

@@ -2,6 +2,7 @@
 
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvprogressbar.h"
+#include "framework/globals.h"
 #include "framework/run_log.h"
 
 namespace allotments {
@@ -13,7 +14,7 @@ m_float::m_float(const QString& org, const QString& firm, QWidget* parent)
 
 void m_float::work()
 {
-    engines::allotment_float run(session(), &nelv1, corg, cfirm);
+    engines::allotment_float run(session(), &nelv1, corg, cfirm, framework::g());
     result_ = run.run([this](int percent) { bar->update(percent); });
     bar->update(100);
     if (!result_.ok) {

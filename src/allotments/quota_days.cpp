@@ -54,7 +54,7 @@ public:
 }  // namespace
 
 quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget* parent)
-    : QWidget(parent), form_(form), store_(store), free_(form.session(), &form.nelv1)
+    : QWidget(parent), form_(form), store_(store), free_(form.session(), &form.nelv1, framework::g())
 {
     setObjectName(s("quota_days"));
     auto* lay = new QVBoxLayout(this);
@@ -283,7 +283,7 @@ bool quota_days::show_free(int row)
     if (!figure) {
         cell->setText(QString());
     } else {
-        const auto link = engines::allotment_free::link_of(store_.head(), k);
+        const auto link = engines::allotment_free::link_of(store_.head(), k, framework::g().inst.g_rtex);
         const xbase::decimal shown = link.linked() ? *figure - count : *figure;
         cell->setText(shown.round(1).normalized().to_qstring());
         cell->setForeground((*figure - count).sign() < 0 ? QColor(255, 0, 0) : QColor(0, 0, 0));

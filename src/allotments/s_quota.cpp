@@ -93,7 +93,7 @@ private:
 }  // namespace
 
 s_quota::s_quota(QWidget* parent)
-    : nelvform(s("s_quota"), parent), build(*this, *(pages = new nelvpageframe(this)), k_head), store(session())
+    : nelvform(s("s_quota"), parent), build(*this, *(pages = new nelvpageframe(this)), k_head), store(session(), framework::g())
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_head, k_head, s("reg"));

@@ -135,7 +135,7 @@ bool w_article::import()
     if (!messages::ask(q, this))
         return false;
     engines::cash_program& p = engines::cash_program_for(session().inst().root());
-    const engines::article_import_result r = engines::article_import(session(), p).run(org, firm, articles, prices);
+    const engines::article_import_result r = engines::article_import(session(), p, framework::g()).run(org, firm, articles, prices);
     for (const QString& m : r.messages)
         messages::tell(QStringLiteral("Fehler"), m, notice_icon::warning, this, form_name());
     if (r.failed) {

@@ -2,6 +2,7 @@
 
 #include "desk_api/page_host.h"
 #include "engines/price_plan.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -44,7 +45,7 @@ void a_calendar18::fillfirm(engines::calendar_days& days, const QString& org, co
         const xbase::value h = n.c_label().get(QStringLiteral("header"));
         heading = h.is_text() ? xbase::rtrim(h.text()) : QString();
     }
-    engines::price_plan plan(host_.session(), &n);
+    engines::price_plan plan(host_.session(), &n, framework::g());
     for (engines::calendar_row& r : plan.rows(days, org, firm, heading, os::clock::today()))
         rows.push_back(std::move(r));
 }

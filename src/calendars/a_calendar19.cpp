@@ -54,7 +54,7 @@ public:
 a_calendar19::a_calendar19(desk_api::page_host& host, QWidget* page) : day_column_page(host, page, prices_design())
 {
     // Decided once for the life of the grid; a house switch does not change it.
-    allowpricemodification = engines::day_prices(host_.session(), &host_.nelv1).allowed(framework::g().user.g_user);
+    allowpricemodification = engines::day_prices(host_.session(), &host_.nelv1, framework::g()).allowed(framework::g().user.g_user);
     grid->setItemDelegate(new price_delegate(grid));
     if (allowpricemodification)
         grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -65,7 +65,7 @@ a_calendar19::a_calendar19(desk_api::page_host& host, QWidget* page) : day_colum
 void a_calendar19::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
                             std::vector<engines::calendar_row>& rows)
 {
-    engines::day_prices prices(host_.session(), &host_.nelv1);
+    engines::day_prices prices(host_.session(), &host_.nelv1, framework::g());
     for (engines::calendar_row& r : prices.rows(days, org, firm, descript))
         rows.push_back(std::move(r));
 }
@@ -83,7 +83,7 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
         return;
     engines::calendar_row& r = rows_[size_t(row)];
     const int k = column - 1;
-    engines::day_prices prices(host_.session(), &host_.nelv1);
+    engines::day_prices prices(host_.session(), &host_.nelv1, framework::g());
     engines::day_prices::edit e;
     e.org = r.org;
     e.firm = r.firm;

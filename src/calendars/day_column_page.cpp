@@ -10,6 +10,7 @@
 #include "desk_api/page_report.h"
 #include "engines/dated_values.h"
 #include "framework/forms/form_builder.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -270,7 +271,7 @@ void day_column_page::fillgrid()
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));
         const QString mode = m.is_text() && !m.text().trimmed().isEmpty() ? m.text().trimmed() : s("N");
-        const QStringList houses = engines::calendar_days::houses(host_.session(), mode, house.left(3), house.mid(3));
+        const QStringList houses = engines::calendar_days::houses(host_.session(), framework::g(), mode, house.left(3), house.mid(3));
         const QString org0 = host_.corg, firm0 = host_.cfirm;
         try {
             for (const QString& h : houses) {

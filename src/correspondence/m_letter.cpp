@@ -135,7 +135,7 @@ void m_letter::open_letter()
     house.seek(corg + cfirm, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool reservation = !blank(w_ident) && reser.seek(corg + cfirm + w_ident, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm);
+    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
     // the addressee, then a contact person's own language, fax and e-mail over them
     const QString guests = house.on_row() && house.found() ? house.text(s("orgc")) + house.text(s("firmc")) : corg + cfirm;
     db::cursor& guest = ss.at(s("s_guest"));

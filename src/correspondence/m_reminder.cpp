@@ -141,7 +141,7 @@ void m_reminder::open_reminder()
     house.seek(corg + cfirm, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool found = reser.seek(corg + cfirm + row_.ident, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm);
+    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
     dates_ = std::make_unique<engines::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
     d_reg->setText(found ? reser.text(s("reg")).trimmed() : QString());

@@ -89,7 +89,7 @@ QString m_tripadv::info_address() { return s("https://www.tripadvisor.com/Review
 void m_tripadv::init()
 {
     nelvform::init();
-    rows_ = std::make_unique<review_activation>(session(), nelv1, corg, cfirm);
+    rows_ = std::make_unique<review_activation>(session(), nelv1, corg, cfirm, framework::g());
     const bool de = german();
     const QString tel = framework::general_settings::text(session(), s("supporttel")).trimmed();
     const QString mail = framework::general_settings::text(session(), s("supportmail")).trimmed();

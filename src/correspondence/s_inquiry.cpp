@@ -55,7 +55,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     bar->childalias[0] = s("s_spool");
     bar->childalias[1] = s("s_guest_st");
     lstartatend = true;
-    save_ = std::make_unique<inquiry_save>(session(), nelv1);
+    save_ = std::make_unique<inquiry_save>(session(), nelv1, framework::g());
 
     using namespace forms;
     grid->model_().also_read({s("catcode"), s("guest")});

@@ -268,7 +268,7 @@ void s_spool::preview()
 void s_spool::print_click()
 {
     if (grouped()) {
-        engines::f_spool rules(session(), nelv1, corg, cfirm);
+        engines::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
         for (size_t i = 0; i < entries_.size(); ++i)
             if (recarray[i] && rules.rule_of(entries_[i].letter).filed) {
                 forms::messages::tell(nelv1, s("msgbox60"), forms::notice_icon::information, this);
@@ -282,7 +282,7 @@ void s_spool::print_click()
 void s_spool::output(const QString& printer, const QString& exported, bool filed)
 {
     const QString mode = exported == u"Y" ? (printer == u"N" ? s("E") : s("A")) : (printer == u"N" ? s("N") : s("Y"));
-    engines::f_spool rules(session(), nelv1, corg, cfirm);
+    engines::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!recarray[i])
             continue;

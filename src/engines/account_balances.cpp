@@ -40,7 +40,8 @@ std::vector<account_entry> accounts(nelv& n)
     return out;
 }
 
-std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno, const std::vector<account_entry>& list)
+std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QString& journal, long long journalno,
+                              const std::vector<account_entry>& list)
 {
     // The number's lines summed once, by account, currency and line type; the currency of an
     // account's balance is that of its first line (lowest posting number).
@@ -63,7 +64,7 @@ std::vector<balance_row> rows(nelv& n, const QString& journal, long long journal
     f_account reader(n);
     const auto balance = [&](const QString& account, QString& currency) -> xbase::decimal {
         const auto it = sums.find(account);
-        currency = framework::g().inst.g_currency;
+        currency = state.inst.g_currency;
         if (it == sums.end())
             return xbase::decimal();
         const std::vector<part>& parts = it->second;
@@ -101,9 +102,10 @@ std::vector<balance_row> rows(nelv& n, const QString& journal, long long journal
     return out;
 }
 
-account_sum balance_of(nelv& n, const QString& journal, long long journalno, const QString& account)
+account_sum balance_of(nelv& n, const framework::globals& state, const QString& journal, long long journalno,
+                       const QString& account)
 {
-    account_sum out{xbase::decimal(), framework::g().inst.g_currency};
+    account_sum out{xbase::decimal(), state.inst.g_currency};
     long long first = -1;
     bool mixed = false;
     n.session().read_rows(
@@ -141,14 +143,14 @@ account_sum balance_cache::of(const QString& journal, long long journalno, const
     const QString key = xbase::padr(journal, 2) + QString::number(journalno) + u'|' + xbase::padr(account, 8);
     if (const auto it = kept_.find(key); it != kept_.end())
         return it->second;
-    const account_sum sum = balance_of(n_, journal, journalno, account);
+    const account_sum sum = balance_of(n_, state_, journal, journalno, account);
     kept_.emplace(key, sum);
     return sum;
 }
 
-std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno)
+std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QString& journal, long long journalno)
 {
-    return rows(n, journal, journalno, accounts(n));
+    return rows(n, state, journal, journalno, accounts(n));
 }
 
 journal_number current_journal(nelv& n)

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -70,7 +71,8 @@ struct account_sum {
     xbase::decimal balance;
     QString currency;
 };
-account_sum balance_of(nelv& n, const QString& journal, long long journalno, const QString& account);
+account_sum balance_of(nelv& n, const framework::globals& state, const QString& journal, long long journalno,
+                       const QString& account);
 
 // The balances of the accounting form's displays, read again only when a database of the
 // session may have changed since they were read (session::data_stamp: a commit of any
@@ -78,17 +80,19 @@ account_sum balance_of(nelv& n, const QString& journal, long long journalno, con
 // without summing the account's lines again.
 class balance_cache {
 public:
-    explicit balance_cache(nelv& n) : n_(n) {}
+    balance_cache(nelv& n, const framework::globals& state) : n_(n), state_(state) {}
     account_sum of(const QString& journal, long long journalno, const QString& account);
 
 private:
     nelv& n_;
+    const framework::globals& state_;
     unsigned long long stamp_ = 0;
     std::map<QString, account_sum> kept_;
 };
 
 // The rows of `journal` / `journalno` for the given accounts, or for the whole list.
-std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno, const std::vector<account_entry>& list);
-std::vector<balance_row> rows(nelv& n, const QString& journal, long long journalno);
+std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QString& journal, long long journalno,
+                              const std::vector<account_entry>& list);
+std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QString& journal, long long journalno);
 
 }  // namespace engines::account_balances

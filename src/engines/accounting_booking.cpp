@@ -232,7 +232,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     const bool split = is_split(e.account1);
 
     n_.clear_errors();
-    if (f.sigcreate == u"6" && !fiscal_de(n_).excluded(e.desk))
+    if (f.sigcreate == u"6" && !fiscal_de(n_, booking_.state()).excluded(e.desk))
         n_.errorm = s("Kasse mit TSE kann nicht für Buchhaltung verwendet werden!\r\n");
 
     const auto verdict = [&](const char* key, bool ok) { n_.check(s(key), value(yn(ok))); };
@@ -361,7 +361,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         decimal sum;
         for (const auto& r : e.settle)
             sum += r.amount;
-        const decimal house = n_.exchange(e.amount, xbase::padr(e.currency, 4), framework::g().inst.g_currency);
+        const decimal house = n_.exchange(e.amount, xbase::padr(e.currency, 4), booking_.state().inst.g_currency);
         verdict("total2", sum == house);                                                       // 30
     }
 
@@ -477,7 +477,7 @@ class accounting_booking::posting {
 public:
     posting(accounting_booking& b, const accounting_entry& e, const found& f, const std::vector<settling>& settle)
         : b_(b), e_(e), f_(f), settle_(settle), direction_(f.type.direction()), currency_(xbase::padr(e.currency, 4)),
-          house_currency_(framework::g().inst.g_currency), h_(b.table("s_jhead", "ident")), j_(b.table("s_journal", "account")),
+          house_currency_(b.booking_.state().inst.g_currency), h_(b.table("s_jhead", "ident")), j_(b.table("s_journal", "account")),
           reser_(b.table("s_reser", "reg")), dta_(b.table("s_dta", "jinvno")), sup_(b.table("s_suppli", "lkey")),
           art_(b.table("s_article", "ptype"))
     {
@@ -487,7 +487,7 @@ public:
     {
         now_ = os::clock::now_value();
         today_ = os::clock::today();
-        user_ = framework::g().user.g_user;
+        user_ = b_.booking_.state().user.g_user;
         lines.clear();
         order_made = false;
         ident_ = nb.ident();
@@ -762,7 +762,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     ev.transact = journal::transact::accounting.toString();
     ev.receipt_counter = f.type.receipt_counter();
     ev.own_number = f.own_numbering;
-    ev.on_closed = framework::g().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
+    ev.on_closed = booking_.state().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
     ev.needs_journal = true;
     ev.reservation = f.reser_recno ? &reser : nullptr;
     ev.reservation_recno = f.reser_recno;

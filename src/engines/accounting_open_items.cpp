@@ -22,14 +22,17 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 }  // namespace
 
-accounting_open_items::accounting_open_items(db::session& s, nelv& n) : s_(s), n_(n) {}
+accounting_open_items::accounting_open_items(db::session& s, nelv& n, const framework::globals& state)
+    : s_(s), n_(n), state_(state)
+{
+}
 
 void accounting_open_items::fill(const QString& journal, const QString& account, QChar direction)
 {
     rows_.clear();
     splitpay_ = decimal();
     db::cursor& j = accounting_area(s_, "s_journal", "eopen");
-    const QString house = framework::g().inst.g_currency;
+    const QString house = state_.inst.g_currency;
     const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
     const auto house_amount = [&](const decimal& v, const QString& currency) {
         const decimal c = xbase::padr(currency, 4) == xbase::padr(house, 4) || currency.trimmed().isEmpty()

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "engines/accounting_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -37,7 +38,7 @@ public:
         xbase::decimal pay;          // marked to pay
     };
 
-    accounting_open_items(db::session& s, nelv& n);
+    accounting_open_items(db::session& s, nelv& n, const framework::globals& state);
 
     // The open lines of `account` in `journal`, for a booking of `direction`.
     void fill(const QString& journal, const QString& account, QChar direction);
@@ -79,6 +80,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
     std::vector<row> rows_;
     xbase::decimal splitpay_;
 };

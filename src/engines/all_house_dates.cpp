@@ -39,7 +39,10 @@ struct all_house_dates::sessions {
     std::map<QString, std::unique_ptr<db::session>> by_root;
 };
 
-all_house_dates::all_house_dates(db::session& own, nelv& config) : own_(own), config_(config), d_(std::make_unique<sessions>()) {}
+all_house_dates::all_house_dates(db::session& own, nelv& config, const framework::globals& state)
+    : own_(own), config_(config), state_(state), d_(std::make_unique<sessions>())
+{
+}
 
 all_house_dates::~all_house_dates() = default;
 
@@ -69,7 +72,7 @@ db::session* all_house_dates::session_for(const QString& root)
     auto it = d_->by_root.find(root);
     if (it == d_->by_root.end()) {
         // the guest file stays the own one where the installations share it
-        const QString shared = framework::g().run.g_shared ? own_.inst().shared_folder() : QString();
+        const QString shared = state_.run.g_shared ? own_.inst().shared_folder() : QString();
         auto inst = std::make_shared<db::installation>(root, own_.inst().schema_ptr(), shared);
         auto ss = std::make_unique<db::session>(inst, own_.options());
         it = d_->by_root.emplace(root, std::move(ss)).first;

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include "engines/due_dates.h"
+#include "framework/globals.h"
 
 namespace db {
 class installation;
@@ -55,7 +56,7 @@ public:
     enum class order { termdate, guest_i, match1g, termdateo, totalcust };
 
     // `own`: a session of the own installation; `config`: the form's configuration access.
-    all_house_dates(db::session& own, nelv& config);
+    all_house_dates(db::session& own, nelv& config, const framework::globals& state);
     ~all_house_dates();
 
     fill_result fill(const due_dates::context& c);
@@ -86,6 +87,7 @@ private:
     db::session* session_for(const QString& root);
     db::session& own_;
     nelv& config_;
+    const framework::globals& state_;
     struct sessions;
     std::unique_ptr<sessions> d_;
 };

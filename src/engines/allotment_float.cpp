@@ -64,8 +64,8 @@ decimal hundred() { return decimal(100); }
 
 }  // namespace
 
-allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QString firm)
-    : s_(s), nelv_(nelv1), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state)
+    : s_(s), nelv_(nelv1), state_(state), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
 {
 }
 
@@ -90,10 +90,11 @@ db::cursor& table_cursor(db::session& ss, const QString& table)
 // step see what an earlier one held.
 class float_pass {
 public:
-    float_pass(db::session& session, nelv* n, const QString& org, const QString& firm, long long& free_requests)
-        : s_(session), org_(org), firm_(firm), rtex_(framework::g().inst.g_rtex), used_(framework::g().inst.g_rtexweb ? 18 : 12),
+    float_pass(db::session& session, nelv* n, const framework::globals& state, const QString& org, const QString& firm,
+               long long& free_requests)
+        : s_(session), org_(org), firm_(firm), rtex_(state.inst.g_rtex), used_(state.inst.g_rtexweb ? 18 : 12),
           types_(framework::room_type_count(rtex_)), beds_(size_t(types_)), heads_(table_cursor(session, s("s_quota"))),
-          days_(table_cursor(session, s("s_quota_d"))), holds_(table_cursor(session, s("s_reser_d"))), conv_(session),
+          days_(table_cursor(session, s("s_quota_d"))), holds_(table_cursor(session, s("s_reser_d"))), conv_(session, state),
           fb_(session, n),
           free_requests_(free_requests), count_fields_(allotment_store::count_fields())
     {
@@ -601,7 +602,7 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
         firm.seek(org_ + firm_, db::seek_mode::exact);
     if (!s_.find(s("s_closed")))
         table_cursor(s_, s("s_closed"));
-    float_pass pass(s_, nelv_, org_, firm_, free_requests_);
+    float_pass pass(s_, nelv_, state_, org_, firm_, free_requests_);
     const std::vector<pick> picks = pass.picks();
     size_t at = 0;
     while (at < picks.size()) {

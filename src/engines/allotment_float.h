@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -28,7 +29,8 @@ namespace engines {
 
 class allotment_float {
 public:
-    allotment_float(db::session& s, nelv* nelv1, QString org, QString firm);
+    // `state`: the installation the run counts for (its room types).
+    allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state);
 
     struct result {
         bool ok = true;
@@ -45,6 +47,7 @@ public:
 private:
     db::session& s_;
     nelv* nelv_;
+    const framework::globals& state_;
     QString org_, firm_;
     long long free_requests_ = 0;
 };

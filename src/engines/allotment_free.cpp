@@ -34,11 +34,11 @@ QChar op_of(const QString& text)
 }
 
 // The room type of a hexadecimal digit, 1..8 (1..15 with the extra types); 0 for none.
-int type_of(const QString& text)
+int type_of(const QString& text, bool extra_types)
 {
     bool ok = false;
     const int t = text.trimmed().toInt(&ok, 16);
-    const int most = framework::g().inst.g_rtex ? 15 : 8;
+    const int most = extra_types ? 15 : 8;
     return ok && t >= 1 && t <= most ? t : 0;
 }
 
@@ -57,11 +57,11 @@ std::optional<decimal> converted(const decimal& count, QChar op, const decimal& 
 
 }  // namespace
 
-allotment_free::link allotment_free::link_of(const db::cursor& head, int slot)
+allotment_free::link allotment_free::link_of(const db::cursor& head, int slot, bool extra_types)
 {
     link l;
     const decimal qrt = slot_number(head, "qrt", slot);
-    const int type = type_of(slot_text(head, "qrtype", slot));
+    const int type = type_of(slot_text(head, "qrtype", slot), extra_types);
     if (!qrt.is_zero() && type != 0)
         return {type, op_of(slot_text(head, "qrto", slot)), qrt};
     const decimal qnb = slot_number(head, "qnb", slot);
@@ -70,13 +70,16 @@ allotment_free::link allotment_free::link_of(const db::cursor& head, int slot)
     return l;
 }
 
-allotment_free::allotment_free(db::session& session, nelv* config) : s_(session), config_(config) {}
+allotment_free::allotment_free(db::session& session, nelv* config, const framework::globals& state)
+    : s_(session), config_(config), state_(state)
+{
+}
 
 std::optional<decimal> allotment_free::figure(const db::cursor& head, const db::cursor& grid, int slot)
 {
     if (head.eof() || head.bof() || grid.eof() || grid.bof() || !head.logical(s("freebeds")))
         return std::nullopt;
-    const link l = link_of(head, slot);
+    const link l = link_of(head, slot, state_.inst.g_rtex);
     if (l.type < 0)
         return std::nullopt;
     const xbase::date night = grid.day(s("regdate"));
@@ -88,7 +91,7 @@ std::optional<decimal> allotment_free::figure(const db::cursor& head, const db::
     const bool held = head.get(s("store")).text().trimmed() == u"Y" && l.linked();
     // the night's other sub-quotas of the same unit, as the placeholder row counts them
     decimal back;
-    const int in_use = framework::g().inst.g_rtexweb ? allotment_store::slot_count : 12;
+    const int in_use = state_.inst.g_rtexweb ? allotment_store::slot_count : 12;
     for (int k = 0; held && k < in_use; ++k) {
         if (k == slot || slot_text(head, "qnam_", k).trimmed().isEmpty())
             continue;
@@ -96,7 +99,7 @@ std::optional<decimal> allotment_free::figure(const db::cursor& head, const db::
         std::optional<decimal> add;
         if (l.type == 0)
             add = converted(count, op_of(slot_text(head, "qnbo", k)), slot_number(head, "qnb", k));
-        else if (type_of(slot_text(head, "qrtype", k)) == l.type)
+        else if (type_of(slot_text(head, "qrtype", k), state_.inst.g_rtex) == l.type)
             add = converted(count, op_of(slot_text(head, "qrto", k)), slot_number(head, "qrt", k));
         if (add)
             back += *add;
@@ -123,7 +126,7 @@ std::optional<decimal> allotment_free::figure(const db::cursor& head, const db::
         std::fill(fb.i_rt.begin(), fb.i_rt.end(), decimal());
         if (size_t(l.type) <= fb.i_rt.size())
             fb.i_rt[size_t(l.type - 1)] = back;
-        if (framework::g().inst.g_rtex)
+        if (state_.inst.g_rtex)
             fb.calcrtypeex();
         else
             fb.calcrtype();

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -39,11 +40,13 @@ public:
         xbase::decimal factor;
         bool linked() const { return op == u'*' || op == u'/'; }
     };
-    static link link_of(const db::cursor& head, int slot);
+    // `extra_types`: the 15 room types in use (g_rtex), else 8.
+    static link link_of(const db::cursor& head, int slot, bool extra_types);
 
     // `session`: the form's, with s_firm on the house and s_room, s_closed and s_reser_d
-    // open; `config` its configuration access (the room-type counts need it).
-    allotment_free(db::session& session, nelv* config);
+    // open; `config` its configuration access (the room-type counts need it); `state` the
+    // installation the figures are made for (its room types).
+    allotment_free(db::session& session, nelv* config, const framework::globals& state);
 
     // The free figure of the grid's current row for `slot` of `head`; nullopt without one.
     std::optional<xbase::decimal> figure(const db::cursor& head, const db::cursor& grid, int slot);
@@ -53,6 +56,7 @@ public:
 private:
     db::session& s_;
     nelv* config_;
+    const framework::globals& state_;
     std::map<int64_t, xbase::decimal> cache_;  // by night
     int calls_ = 0;
 };

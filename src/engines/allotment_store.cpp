@@ -125,7 +125,7 @@ const std::vector<QString>& allotment_store::float_fields()
     return f;
 }
 
-allotment_store::allotment_store(db::session& s) : s_(s) {}
+allotment_store::allotment_store(db::session& s, const framework::globals& state) : s_(s), state_(state) {}
 
 void allotment_store::open()
 {
@@ -509,8 +509,8 @@ void allotment_store::write_holds(const QString& user)
     for (const day& x : own_days())
         day_rows[x.night.jdn()] = x.recno;
     const auto d_counts = indexes(d, count_fields());
-    f_quota conv(s_);
-    const bool rtex = framework::g().inst.g_rtex;
+    f_quota conv(s_, state_);
+    const bool rtex = state_.inst.g_rtex;
     const int types = framework::room_type_count(rtex);
     std::vector<int> r_rt;
     for (int t = 1; t <= types; ++t)

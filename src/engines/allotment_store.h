@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -72,7 +73,7 @@ public:
     static const std::vector<QString>& count_fields();
     static const std::vector<QString>& float_fields();
 
-    explicit allotment_store(db::session& s);
+    allotment_store(db::session& s, const framework::globals& state);
 
     // Opens the aliases that are not open yet (the tables in order lkey).
     void open();
@@ -152,6 +153,7 @@ private:
     void revert_children();
 
     db::session& s_;
+    const framework::globals& state_;
     std::vector<long long> grid_outside_;  // grid rows to drop once saved
 };
 

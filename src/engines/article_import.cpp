@@ -53,7 +53,8 @@ sequence_end sequence(cash_program& p, const QString& lib, const QString& params
 // section's table, in `lkey` order; lock and cursor are given back at the end.
 class import_section {
 public:
-    explicit import_section(db::session& s) : s_(s) {}
+    // `folder`: the cash program's folder setting (g_nelvpos_pa); without one nothing is read.
+    import_section(db::session& s, QString folder) : s_(s), folder_(std::move(folder)) {}
     import_section(const import_section&) = delete;
     import_section& operator=(const import_section&) = delete;
     ~import_section()
@@ -67,7 +68,7 @@ public:
     bool open(cash_program& program, const QString& lib, const QString& missing, const QString& lock, const QString& busy,
               const QString& table, const QString& alias, QStringList& messages)
     {
-        if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !program.available(lib)) {
+        if (folder_.trimmed().isEmpty() || !program.available(lib)) {
             const QString why = program.refusal(lib);
             messages << missing + (why.isEmpty() ? QString() : q("\n") + why);
             return false;
@@ -86,6 +87,7 @@ public:
 
 private:
     db::session& s_;
+    QString folder_;
     QString lock_, alias_;
     db::cursor* cursor_ = nullptr;
 };
@@ -137,7 +139,10 @@ std::unordered_map<QString, long long> stored_rows(db::cursor& c, const QString&
 
 }  // namespace
 
-article_import::article_import(db::session& s, cash_program& program) : s_(s), program_(program) {}
+article_import::article_import(db::session& s, cash_program& program, const framework::globals& state)
+    : s_(s), state_(state), program_(program)
+{
+}
 
 article_import_result article_import::run(const QString& org, const QString& firm, bool articles, bool prices)
 {
@@ -158,7 +163,7 @@ article_import_result article_import::run(const QString& org, const QString& fir
         r.messages << QStringLiteral("Das Haus muß in den Stammdaten angelegt sein!");
         return r;
     }
-    const auto& u = framework::g().user;
+    const auto& u = state_.user;
     params_ = cash_params(u.g_user, nelvpos_no, u.g_seclevel, nelvpos_dr);
     if (articles && !read_articles(r))
         r.failed = true;
@@ -170,14 +175,14 @@ article_import_result article_import::run(const QString& org, const QString& fir
 bool article_import::read_articles(article_import_result& r)
 {
     const QString lib = q("qp_article");
-    import_section section(s_);
+    import_section section(s_, state_.inst.g_nelvpos_pa);
     if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + org_ + firm_,
                       QStringLiteral("Artikelstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_article"),
                       q("w_import_article"), r.messages))
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows = stored_rows(c, org_ + firm_, [](const db::cursor& x) { return x.text(q("article")); });
-    const QString user = framework::g().user.g_user;
+    const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
     // the table's index of each field a record gives (always the same fields, in the same
@@ -230,7 +235,7 @@ bool article_import::read_articles(article_import_result& r)
 bool article_import::read_prices(article_import_result& r)
 {
     const QString lib = q("qp_pricelist");
-    import_section section(s_);
+    import_section section(s_, state_.inst.g_nelvpos_pa);
     if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + org_ + firm_,
                       QStringLiteral("Preisstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_pricelist"),
                       q("w_import_price"), r.messages))
@@ -239,7 +244,7 @@ bool article_import::read_prices(article_import_result& r)
     const auto key = [](const QString& article, const xbase::date& d) { return article + xbase::dtos(d); };
     std::unordered_map<QString, long long> rows =
         stored_rows(c, org_ + firm_, [&](const db::cursor& x) { return key(x.text(q("article")), x.day(q("pricedate"))); });
-    const QString user = framework::g().user.g_user;
+    const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
     const int f_article = c.field_index(q("article")), f_date = c.field_index(q("pricedate")), f_price = c.field_index(q("pricea")),

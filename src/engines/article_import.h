@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
+
 namespace db {
 class session;
 }
@@ -36,7 +38,7 @@ struct article_import_result {
 
 class article_import {
 public:
-    article_import(db::session& s, cash_program& program);
+    article_import(db::session& s, cash_program& program, const framework::globals& state);
 
     // The import into the house org/firm (its row in s_firm gives the cash number and the
     // drive letter of the calls).
@@ -47,6 +49,7 @@ private:
     bool read_prices(article_import_result& r);
 
     db::session& s_;
+    const framework::globals& state_;
     cash_program& program_;
     QString org_, firm_, params_;
 };

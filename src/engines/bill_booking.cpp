@@ -22,13 +22,15 @@ namespace {
 
 using xbase::s;
 
-void stamp(db::cursor& c)
+void stamp(db::cursor& c, const QString& user)
 {
-    c.replace(s("user"), framework::g().user.g_user);
+    c.replace(s("user"), user);
     c.replace(s("cdate"), os::clock::now_value());
 }
 
 }  // namespace
+
+const QString& bill_booking::user() const { return hq_.context().state().user.g_user; }
 
 void bill_booking::stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state)
 {
@@ -40,7 +42,7 @@ void bill_booking::stamp_receipt(db::cursor& c, const engines::desk_numbers& r, 
     c.replace(s("journal"), r.journal);
     c.replace(s("journalno"), decimal(r.journalno));
     c.replace(s("journalpno"), decimal(r.posting));
-    stamp(c);
+    stamp(c, user());
 }
 
 bill_booking::bill_booking(db::session& session, nelv& n, f_hq& hq) : s_(session), n_(n), hq_(hq) {}
@@ -147,19 +149,20 @@ void bill_booking::book(const engines::desk_numbers& r, const QString& transact,
         j.replace(s("pricea"), amount);
         j.replace(s("amount"), amount);
         j.replace(s("currency"), currency);
-        const decimal eamount = xbase::rtrim(currency) == xbase::rtrim(framework::g().inst.g_currency)
+        const QString& house_currency = hq_.context().state().inst.g_currency;
+        const decimal eamount = xbase::rtrim(currency) == xbase::rtrim(house_currency)
                                     ? amount
-                                    : n_.exchange(amount, currency, framework::g().inst.g_currency);
+                                    : n_.exchange(amount, currency, house_currency);
         j.replace(s("epricea"), eamount);
         j.replace(s("eamount"), eamount);
-        j.replace(s("ecurrency"), framework::g().inst.g_currency);
+        j.replace(s("ecurrency"), house_currency);
         j.replace(s("jben_date"), payday);
         if (article && article->seek(house + xbase::padr(type, 8), db::seek_mode::exact)) {
             j.replace(s("artd1"), article->text(s("artd1")));
             j.replace(s("account_j"), article->text(s("account_j")));
         }
         j.replace(s("wdate"), os::clock::now_value());
-        stamp(j);
+        stamp(j, user());
     }
     h.go_record(head_rec);
 
@@ -220,7 +223,7 @@ void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xba
     for (long long rec : voided)
         if (j.go_record(rec)) {
             j.replace(s("jstate"), s("9"));
-            stamp(j);
+            stamp(j, user());
         }
     for (const auto& v : rows) {
         storno_rows::paste(j, v);
@@ -230,7 +233,7 @@ void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xba
 
     const storno_rows::values head = storno_rows::copy(h);
     h.replace(s("jstate"), s("9"));
-    stamp(h);
+    stamp(h, user());
     storno_rows::paste(h, head);
     storno_rows::negate_head(h);
     h.replace(s("jmatch"), QStringLiteral("*%1").arg(jnumber));

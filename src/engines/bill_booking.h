@@ -68,8 +68,10 @@ public:
 
 private:
     QString head_key() const;
+    // The user the rows are written under: the one of the engine's context.
+    const QString& user() const;
     // A head or line stamped with the receipt, desk, shift, posting and state.
-    static void stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state);
+    void stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state);
 
     db::session& s_;
     nelv& n_;

@@ -441,11 +441,12 @@ std::vector<calendar_row> calendar_days::categories(const QString& org, const QS
     return groups;
 }
 
-QStringList calendar_days::houses(db::session& s, const QString& mode, const QString& org, const QString& firm)
+QStringList calendar_days::houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
+                                  const QString& firm)
 {
     const QString here = xbase::padr(org, 3) + xbase::padr(firm, 3);
-    const auto& u = framework::g().user;
-    const auto& inst = framework::g().inst;
+    const auto& u = state.user;
+    const auto& inst = state.inst;
     const QString m = mode.trimmed().toUpper();
     if (!(m == u"A" || (m == u"U" && !u.g_r_firm)))
         return {here};

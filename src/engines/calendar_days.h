@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -100,7 +101,8 @@ public:
     // The houses a house-loop page fills, in order: one house unless the mode is "A" (or
     // "U" for a user who may switch houses); then the user's own house (or the installation's
     // default house) first, then the others of the organisation in key order, never "***".
-    static QStringList houses(db::session& s, const QString& mode, const QString& org, const QString& firm);
+    static QStringList houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
+                              const QString& firm);
 
     // The cell colours (RGB integers, red + 256 green + 65536 blue). `recno` is the row's
     // place (1 = weekday row, 2 = the fixed second row), `k` the day.

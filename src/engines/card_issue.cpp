@@ -28,7 +28,10 @@ QDateTime qt(const xbase::datetime& t)
 
 }  // namespace
 
-card_issue::card_issue(nelv& config, card_issue_host& host) : n_(config), host_(host) {}
+card_issue::card_issue(nelv& config, card_issue_host& host, const framework::globals& state)
+    : n_(config), state_(state), host_(host)
+{
+}
 
 card_issue::~card_issue() = default;
 
@@ -59,7 +62,7 @@ void card_issue::set_key(const QString& org, const QString& firm, const QString&
     ident_ = xbase::padr(ident, 17);
     context_ = {};
     context_.zone_names = zone_names;
-    context_.user = framework::g().user.g_user;
+    context_.user = state_.user.g_user;
     db::session& s = n_.session();
     QString guest;
     s.read_rows(QStringLiteral("SELECT match1, arrival, guest_g FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
@@ -152,7 +155,7 @@ answer card_issue::wait(const std::function<answer()>& poll)
 
 QString card_issue::card_error_text(const QString& code) const
 {
-    return n_.code_descript(QStringLiteral("card_error"), xbase::value(code), framework::g().inst.g_language).trimmed();
+    return n_.code_descript(QStringLiteral("card_error"), xbase::value(code), state_.inst.g_language).trimmed();
 }
 
 QString card_issue::fc_text(const QString& row, QString* caption) const
@@ -294,7 +297,7 @@ int card_issue::issue_card(const card_row& c)
     if (!open)
         return -1;
     // a card for a stay that begins after the hotel day
-    if (!c.arrival.empty() && c.arrival.to_date() > os::clock::hotel_day(framework::g().inst.g_hotelday) &&
+    if (!c.arrival.empty() && c.arrival.to_date() > os::clock::hotel_day(state_.inst.g_hotelday) &&
         !card_error_text(QStringLiteral("0")).isEmpty()) {
         generate_error(answer::error(0), 0, c.room, {}, {}, true);
         return -1;
@@ -327,7 +330,7 @@ int card_issue::issue_card(const card_row& c)
         try {
             s.execute(QStringLiteral("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
                                      "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
-                      {xbase::value(false), now, xbase::value(framework::g().user.g_user), now, xbase::value(org_),
+                      {xbase::value(false), now, xbase::value(state_.user.g_user), now, xbase::value(org_),
                        xbase::value(firm_), xbase::value(ident_), xbase::value(c.counter)});
         } catch (const db::error& e) {
             // the encoder wrote the card: say so, the row could not take it
@@ -402,7 +405,7 @@ int card_issue::read_card()
     });
     host_.close_insert();
     if (a.code == 0 && !a.is_message()) {
-        const bool german = framework::g().inst.g_language.trimmed() == u"D";
+        const bool german = state_.inst.g_language.trimmed() == u"D";
         host_.show_error(german ? QStringLiteral("Karteninformation") : QStringLiteral("Card Information"),
                          card_information(system_->cardcontent, german));
         return 0;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/devices/lock_system.h"
 #include "platform/xbase/date.h"
 
@@ -53,7 +54,7 @@ struct card_row {
 
 class card_issue {
 public:
-    card_issue(nelv& config, card_issue_host& host);
+    card_issue(nelv& config, card_issue_host& host, const framework::globals& state);
     ~card_issue();
 
     // The lock-system settings of the workstation (f_card).
@@ -106,6 +107,7 @@ private:
     int room_beds(const QString& room_number) const;
 
     nelv& n_;
+    const framework::globals& state_;
     card_issue_host& host_;
     std::unique_ptr<devices::lock_system> system_;
     devices::locks::settings s_;

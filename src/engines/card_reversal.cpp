@@ -32,7 +32,10 @@ QString without_line_ends(QString text)
 
 }  // namespace
 
-card_reversal::card_reversal(db::session& s, nelv& n, driver_choice drivers) : s_(s), n_(n), drivers_(drivers) {}
+card_reversal::card_reversal(db::session& s, nelv& n, driver_choice drivers, const framework::globals& state)
+    : s_(s), n_(n), state_(state), drivers_(drivers)
+{
+}
 
 card_reversal::~card_reversal() = default;
 
@@ -94,7 +97,7 @@ framework::card_log_entry card_reversal::entry(const QString& journal, const dec
     e.ccvcx = card_->ccvcx.isEmpty() ? s(" ") : card_->ccvcx;
     e.amount = -card_->amount;
     e.currency = head_.currency;
-    e.user = framework::g().user.g_user;
+    e.user = state_.user.g_user;
     return e;
 }
 

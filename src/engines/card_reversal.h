@@ -24,6 +24,7 @@
 
 #include "engines/desk_booking.h"
 #include "framework/card_log.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -50,7 +51,7 @@ public:
         QString currency;
     };
 
-    card_reversal(db::session& s, nelv& n, driver_choice drivers);
+    card_reversal(db::session& s, nelv& n, driver_choice drivers, const framework::globals& state);
     ~card_reversal();
     card_reversal(const card_reversal&) = delete;
     card_reversal& operator=(const card_reversal&) = delete;
@@ -84,6 +85,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
     driver_choice drivers_;
     voided_head head_;
     QString desk_;

@@ -158,8 +158,9 @@ void cash_guest(cash_record_input& in, const std::function<QString(const QString
     in.nation2 = field(QStringLiteral("nation2"));
 }
 
-std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db::cursor& firm, const QString& ident,
-                                               QChar mode, cash_program& p, bool& missing, QString* refused)
+std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const framework::globals& state, const db::cursor& firm,
+                                               const QString& ident, QChar mode, cash_program& p, bool& missing,
+                                               QString* refused)
 {
     missing = false;
     const QString st = firm.text(QStringLiteral("nelvpos_st"));
@@ -180,7 +181,7 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db
     const QChar prep = in.type_found ? at(in.type, 35) : QChar(u' ');
     if (mode == u'D' && flag == u' ')
         return std::nullopt;
-    if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
+    if (state.inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
         missing = true;
         return std::nullopt;
     }
@@ -214,16 +215,17 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db
                     return false;
                 });
     in.hqinfo = firm.text(QStringLiteral("hqinfo")) == u"Y";
-    const auto& u = framework::g().user;
+    const auto& u = state.user;
     return cash_call{cash_params(u.g_user, firm.text(QStringLiteral("nelvpos_no")), u.g_seclevel, firm.text(QStringLiteral("nelvpos_dr"))),
                      cash_record_text(in)};
 }
 
-QStringList send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p)
+QStringList send_cash_records(db::session& s, nelv& n, const framework::globals& state, const db::cursor& guest,
+                              const db::cursor& firm, cash_program& p)
 {
     QStringList refused;
     const QString org = guest.text(QStringLiteral("org")), house = guest.text(QStringLiteral("firm"));
-    const auto& u = framework::g().user;
+    const auto& u = state.user;
     for (const cash_reservation& r : cash_reservations(s, org, house, QStringLiteral("guest_i"), guest.text(QStringLiteral("guest")))) {
         if (!cash_sendable(r.reg))
             continue;  // made by the cash program, or not numbered yet

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -148,12 +149,15 @@ struct cash_call {
     QString params, record;
 };
 // `refused` (when given) is set to the notice when the number does not fit five digits.
-std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db::cursor& firm, const QString& ident,
-                                               QChar mode, cash_program& p, bool& missing, QString* refused = nullptr);
+// `state`: the installation and the user the records are sent under.
+std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const framework::globals& state, const db::cursor& firm,
+                                               const QString& ident, QChar mode, cash_program& p, bool& missing,
+                                               QString* refused = nullptr);
 
 // Sends the records of every reservation of the guest as invoice recipient (the cursor
 // `guest` on the guest, `firm` on the house); the notices of the reservations refused for
 // their numbers.
-QStringList send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p);
+QStringList send_cash_records(db::session& s, nelv& n, const framework::globals& state, const db::cursor& guest,
+                              const db::cursor& firm, cash_program& p);
 
 }  // namespace engines

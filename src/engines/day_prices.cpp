@@ -59,10 +59,9 @@ bool day_prices::allowed(const QString& user)
     return may_change(n_->control(), user);
 }
 
-QString day_prices::price_text(const xbase::decimal& price)
+QString day_prices::price_text(const xbase::decimal& price, const QString& point)
 {
     QString t = xbase::alltrim(xbase::str(price, 20, 2));
-    const QString point = framework::g().inst.g_point;
     if (!point.isEmpty() && point != u".")
         t.replace(u'.', point.at(0));
     return t;
@@ -95,7 +94,7 @@ QString day_prices::getprice(const QString& org, const QString& firm, const xbas
 {
     const std::optional<dated_values::price> p =
         dated_values::price_on(s_, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), day);
-    return p && !p->pricea.is_zero() ? price_text(p->pricea) : QString();
+    return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
 }
 
 std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QString& org, const QString& firm,
@@ -163,13 +162,13 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
             if (k < nights) {
                 const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
                 if (p && !p->pricea.is_zero()) {
-                    r.day[size_t(k)] = price_text(p->pricea);
+                    r.day[size_t(k)] = price_text(p->pricea, state_.inst.g_point);
                     total += p->pricea;
                 }
             } else if (k == nights && !total.is_zero()) {
-                r.day[size_t(k)] = u'=' + price_text(total);
+                r.day[size_t(k)] = u'=' + price_text(total, state_.inst.g_point);
             } else if (k == nights + 1 && !total.is_zero() && nights != 0) {
-                r.day[size_t(k)] = u'=' + price_text((total / xbase::decimal(nights)).round(2));
+                r.day[size_t(k)] = u'=' + price_text((total / xbase::decimal(nights)).round(2), state_.inst.g_point);
             }
         }
         out.push_back(std::move(r));
@@ -199,7 +198,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     const xbase::decimal old = before ? before->pricea : xbase::decimal();
     if (old != read_price(e.shown))
         return outcome::changed_meanwhile;
-    const QString currency = framework::g().inst.g_currency;
+    const QString currency = state_.inst.g_currency;
 
     const QString alias = s("w_dayprice_edit");
     if (s_.is_open(alias))

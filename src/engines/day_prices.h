@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "engines/calendar_days.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -31,7 +32,9 @@ namespace engines {
 
 class day_prices {
 public:
-    day_prices(db::session& s, nelv* n) : s_(s), n_(n) {}
+    // `state`: the installation the prices are shown and written for (its decimal point and
+    // currency).
+    day_prices(db::session& s, nelv* n, const framework::globals& state) : s_(s), n_(n), state_(state) {}
 
     // Whether `user` may change prices by the access rule of the first row of the code list
     // "prseclevel": "deny:" + list (all but the listed), "allow:" + list (only the listed);
@@ -46,8 +49,8 @@ public:
 
     // The cell text of the price of the article valid on `day`; empty when none or 0.
     QString getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article);
-    // A price as a cell shows it: two decimals with the installation's decimal point.
-    static QString price_text(const xbase::decimal& price);
+    // A price as a cell shows it: two decimals with the installation's decimal point (g_point).
+    static QString price_text(const xbase::decimal& price, const QString& point);
     // A typed cell text as a price: "," or "." as decimal sign, reading stops at the first
     // character that cannot continue the number, empty = 0.
     static xbase::decimal read_price(const QString& text);
@@ -75,6 +78,7 @@ public:
 private:
     db::session& s_;
     nelv* n_;
+    const framework::globals& state_;
     QString failure_;
 };
 

@@ -71,7 +71,10 @@ QString desk_numbers::other_desk::ident(const QString& journal_code) const
     return journal::desk_ident(desk, journal_code, posting);
 }
 
-desk_booking::desk_booking(db::session& session, nelv& n) : s_(session), n_(n) {}
+desk_booking::desk_booking(db::session& session, nelv& n, const framework::globals& state)
+    : s_(session), n_(n), state_(state)
+{
+}
 
 void desk_booking::set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
 
@@ -113,7 +116,7 @@ bool desk_booking::ensure_desk_row(const QString& desk)
     if (!desk_shift::is_desk(desk))
         return false;
     return ensure(desk_shift::desk_row(desk), desk_shift::first_shift(os::clock::today()), 0,
-                  framework::g().user.g_user);
+                  state_.user.g_user);
 }
 
 bool desk_booking::ensure_z_row(const QString& desk)
@@ -203,7 +206,7 @@ db::cursor* desk_booking::z_numbers(const desk_event& e, db::cursor& c, long lon
             eod->replace(s("jposno"), desk);
             eod->replace(s("jdayno"), nb.jdayno);
             eod->replace(s("znum"), decimal(nb.shift_z));
-            eod->replace(s("user"), framework::g().user.g_user);
+            eod->replace(s("user"), state_.user.g_user);
             eod->replace(s("wdate"), os::clock::now_value());
         }
         nb.shift_record = eod->recno();
@@ -281,7 +284,7 @@ desk_outcome desk_booking::book(const desk_event& e)
     }
     step("locked");
 
-    const long long late = late_minutes_ >= 0 ? late_minutes_ : framework::g().inst.g_jdayno;
+    const long long late = late_minutes_ >= 0 ? late_minutes_ : state_.inst.g_jdayno;
     db::cursor* head = s_.find(s("s_jhead"));
     const desk_signing signing{desk, e.process_type, e.process_data};
     const desk_signing signing2{desk2, e.second_process_type, e.second_process_data};

@@ -27,6 +27,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
+
 class nelv;
 namespace db {
 class cursor;
@@ -169,8 +171,12 @@ struct desk_outcome {
 class desk_booking {
 public:
     // Over the caller's session: its configuration access (whose c_number cursor holds the
-    // counter rows) and its s_jhead; s_eod is opened when a shift record is kept.
-    desk_booking(db::session& s, nelv& n);
+    // counter rows) and its s_jhead; s_eod is opened when a shift record is kept. `state` is
+    // the installation and the user the bookings are made under (the rows carry that user);
+    // the engines booking through this step read it here (state()).
+    desk_booking(db::session& s, nelv& n, const framework::globals& state);
+
+    const framework::globals& state() const { return state_; }
 
     void set_signer(desk_signer* signer) { signer_ = signer; }
     desk_signer* signer() const { return signer_; }
@@ -196,6 +202,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
     desk_signer* signer_ = nullptr;
     long long late_minutes_ = -1;  // -1: the installation's g_jdayno
 };

@@ -25,7 +25,7 @@ using xbase::s;
 
 }  // namespace
 
-desk_count::total desk_count::sum(nelv& n, const std::vector<currency_amount>& amounts)
+desk_count::total desk_count::sum(nelv& n, const framework::globals& state, const std::vector<currency_amount>& amounts)
 {
     // In the order the currencies are met: the same sum whatever the order, but one
     // conversion per currency, as the sheet is summed.
@@ -41,7 +41,7 @@ desk_count::total desk_count::sum(nelv& n, const std::vector<currency_amount>& a
         else
             it->second = it->second + a.amount;
     }
-    const QString house = xbase::rtrim(framework::g().inst.g_currency);
+    const QString house = xbase::rtrim(state.inst.g_currency);
     for (const auto& [cur, amount] : per_currency)
         t.amount = t.amount + (cur == house || cur.isEmpty() ? amount : n.exchange(amount, cur, house));
     return t;
@@ -105,8 +105,8 @@ desk_outcome desk_count::book(const request& r)
     e.write = [&](const desk_numbers& nb) {
         const value now = value(xbase::datetime::from_qdatetime(nb.at));
         const value day = value(xbase::date::from_qdate(nb.at.date()));
-        const QString currency = framework::g().inst.g_currency;
-        const QString user = framework::g().user.g_user;
+        const QString currency = booking_.state().inst.g_currency;
+        const QString user = booking_.state().user.g_user;
         h.append();
         h.replace(s("org"), n_.owner().corg);
         h.replace(s("firm"), n_.owner().cfirm);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -41,7 +42,7 @@ public:
         xbase::decimal amount;
         bool diff = false;
     };
-    static total sum(nelv& n, const std::vector<currency_amount>& amounts);
+    static total sum(nelv& n, const framework::globals& state, const std::vector<currency_amount>& amounts);
 
     // The heads a read-back looks at, newest first.
     static constexpr int read_back_depth = 1000;

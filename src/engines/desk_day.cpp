@@ -129,7 +129,7 @@ closing_outcome day_closing::close(const QString& desk_code, bool reopen)
             closed_shift = desk_shift::jdayno(anumber);
             next = desk_shift::closed(anumber);
             if (reopen)
-                next = desk_shift::advance(next, nb.at, framework::g().inst.g_jdayno);
+                next = desk_shift::advance(next, nb.at, booking_.state().inst.g_jdayno);
             c.replace(s("anumber"), next);
             const long long now_rec = head_for_z(*heads, journal, desk, closed_shift);
             if (now_rec != head_rec)

@@ -61,9 +61,8 @@ QString desk_movement::shown_receipt(const QString& desk, long long receipt)
     return desk.trimmed() + u'/' + QStringLiteral("%1").arg(receipt, 8, 10, QLatin1Char('0'));
 }
 
-QString desk_movement::workstation_desk(nelv& n)
+QString desk_movement::workstation_desk(nelv& n, const framework::globals& g)
 {
-    const framework::globals& g = framework::g();
     const QString pos = g.run.g_pos, user = g.user.g_userpos;
     for (const QString& code : {pos + u' ' + user, pos, QStringLiteral("    ") + user})
         if (n.code(s("pos"), xbase::value(code)))
@@ -127,7 +126,7 @@ desk_movement::booked desk_movement::book(const request& r)
 
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
-    const framework::globals& g = framework::g();
+    const framework::globals& g = booking_.state();
     const QString house_currency = g.inst.g_currency;
     const QString currency = money ? r.currency : house_currency;
     const decimal amount = money ? r.amount : decimal();

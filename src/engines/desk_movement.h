@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -60,7 +61,7 @@ public:
 
     // The workstation's desk: the "pos" entry of g_pos + " " + g_userpos, else of g_pos,
     // else of four blanks + g_userpos; positions 1-3 of its control. Empty when none fits.
-    static QString workstation_desk(nelv& n);
+    static QString workstation_desk(nelv& n, const framework::globals& state);
     // The safe of a desk: positions 1-3 of its "posd" entry, the desk itself when they are
     // empty or name it; empty when the desk has no entry.
     static QString safe_of(nelv& n, const QString& desk);

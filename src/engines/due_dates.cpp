@@ -49,9 +49,9 @@ xbase::decimal larger_of_zero(const xbase::decimal& d) { return d < xbase::decim
 
 }  // namespace
 
-due_dates::context due_dates::context::signed_on(bool automode, const xbase::decimal& euroround)
+due_dates::context due_dates::context::signed_on(const framework::globals& g, bool automode,
+                                                 const xbase::decimal& euroround)
 {
-    const auto& g = framework::g();
     context c;
     c.automode = automode;
     c.euroround = euroround;

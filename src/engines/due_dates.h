@@ -31,6 +31,7 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -76,8 +77,9 @@ public:
         bool cash_link = false;     // the installation names a cash program folder
         xbase::datetime now;
         xbase::date today;
-        // From the globals and the clock.
-        static context signed_on(bool automode, const xbase::decimal& euroround);
+        // From the state the caller runs under (the signed-on user, the default house) and
+        // the clock.
+        static context signed_on(const framework::globals& state, bool automode, const xbase::decimal& euroround);
     };
 
     struct fill_result {

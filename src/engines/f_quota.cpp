@@ -33,8 +33,8 @@ bool is_link(QChar op) { return op == u'*' || op == u'/'; }
 
 }  // namespace
 
-f_quota::f_quota(db::session& s)
-    : s_(s), rtex_(framework::g().inst.g_rtex), rtexweb_(framework::g().inst.g_rtexweb)
+f_quota::f_quota(db::session& s, const framework::globals& state)
+    : s_(s), rtex_(state.inst.g_rtex), rtexweb_(state.inst.g_rtexweb)
 {
     in_quota.resize(rtexweb_ ? 18 : 12);
     out_reser.resize(rtex_ ? 16 : 9);

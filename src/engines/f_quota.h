@@ -10,11 +10,13 @@
 #include "platform/xbase/decimal.h"
 
 namespace db { class session; }
+namespace framework { struct globals; }
 
 class f_quota {
 public:
     // Sized by the installation: 15 room types (g_rtex), 18 slots instead of 12 (g_rtexweb).
-    explicit f_quota(db::session& s);
+    // `state`: the installation counted for (its room types, g_rtex and g_rtexweb).
+    f_quota(db::session& s, const framework::globals& state);
 
     // Element i: the day's count of slot i (12 or 18 elements).
     std::vector<xbase::decimal> in_quota;

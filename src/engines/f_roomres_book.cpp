@@ -58,7 +58,7 @@ int f_roomres::type_number(const QString& code) const
     const QChar c = code[0];
     if (c >= u'1' && c <= u'8')
         return c.unicode() - u'0';
-    if (!framework::g().inst.g_rtex)
+    if (!ctx_.state().inst.g_rtex)
         return 0;
     if (c == u'9')
         return 9;
@@ -509,7 +509,7 @@ void f_roomres::row_write::write_fields()
     put(bookings_, "rtypeused", w_.text(QStringLiteral("rtypeused")));
     if (rules_.name_and_vip)
         put(bookings_, "match1r", xbase::padr(w_.text(QStringLiteral("match1r")), 57) + xbase::padr(w_.text(QStringLiteral("vip")), 3));
-    put(bookings_, "user", framework::g().user.g_user);
+    put(bookings_, "user", e_.ctx_.state().user.g_user);
 }
 
 // The stored booking kept with the row's values.

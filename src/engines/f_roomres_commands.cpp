@@ -86,7 +86,7 @@ void f_roomres::cmd_del(bool also_numbers, bool pairs_if_split)
     }
     if (whole_room_house())
         put(QStringLiteral("beds"), hq_.bedsarerooms());
-    put(QStringLiteral("user"), framework::g().user.g_user);
+    put(QStringLiteral("user"), ctx_.state().user.g_user);
     put(QStringLiteral("cdate"), os::clock::now_value());
 
     db::cursor& hq = room_bookings();

@@ -103,8 +103,8 @@ struct f_spool::columns {
     bool in_st_disc = false;
 };
 
-f_spool::f_spool(db::session& ss, nelv& config, QString org, QString firm)
-    : corg(std::move(org)), cfirm(std::move(firm)), s_(ss), config_(config)
+f_spool::f_spool(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
+    : corg(std::move(org)), cfirm(std::move(firm)), s_(ss), state_(state), config_(config)
 {
 }
 
@@ -409,7 +409,7 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
     set(s("newdate"), value(newdate));
     set(s("remindl"), value(xbase::padr(remindl, 1)));
     set(s("remindd"), value(remindd));
-    set(s("user"), value(framework::g().user.g_user));
+    set(s("user"), value(state_.user.g_user));
     set(s("wdate"), value(now));
     const int copy_field = out.index_of(s("copy")), count_field = out.index_of(s("count"));
     for (int copy = 1; copy <= rule.copies; ++copy) {
@@ -421,11 +421,11 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
     return rule.copies;
 }
 
-void f_spool::queue(db::session& ss, nelv& config, const QString& letter, const QString& language, const QString& ident,
-                    const QString& reg, const QString& guest)
+void f_spool::queue(db::session& ss, nelv& config, const framework::globals& state, const QString& letter,
+                    const QString& language, const QString& ident, const QString& reg, const QString& guest)
 {
     const db::cursor& head = ss.at(s("s_reser"));
-    f_spool spool(ss, config, head.text(s("org")), head.text(s("firm")));
+    f_spool spool(ss, config, head.text(s("org")), head.text(s("firm")), state);
     spool.newspool(letter, language, ident, reg, guest);
 }
 
@@ -482,7 +482,7 @@ int f_spool::newinquiry()
         out.replace(s("openac"), s("    "));
         out.replace(s("remindl"), s(" "));
         out.replace(s("in_cur"), s("    "));
-        out.replace(s("user"), framework::g().user.g_user);
+        out.replace(s("user"), state_.user.g_user);
         out.replace(s("wdate"), now);
     }
     return rule.copies;
@@ -497,14 +497,13 @@ struct cash_answer {
     std::optional<balance_answer> balance;
 };
 
-cash_answer ask_cash(db::session& ss, bool prepayment)
+cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayment)
 {
     cash_answer a;
     db::cursor* house = ss.find(QStringLiteral("s_firm"));
     if (!house || !house->on_row() || house->text(QStringLiteral("nelvpos_st")) != u"1")
         return a;
     a.linked = true;
-    const auto& g = framework::g();
     if (g.inst.g_nelvpos_pa.trimmed().isEmpty())
         return a;
     cash_program& program = cash_program_for(ss.inst().root());
@@ -522,7 +521,7 @@ cash_answer ask_cash(db::session& ss, bool prepayment)
 void f_spool::pinad()
 {
     const db::cursor& head = s_.at(s("s_reser"));
-    const cash_answer cash = ask_cash(s_, true);
+    const cash_answer cash = ask_cash(s_, state_, true);
     if (cash.linked) {
         if (cash.balance) {
             openamount = cash.balance->amount;
@@ -553,7 +552,7 @@ void f_spool::pinad()
 void f_spool::credit()
 {
     const db::cursor& head = s_.at(s("s_reser"));
-    const cash_answer cash = ask_cash(s_, false);
+    const cash_answer cash = ask_cash(s_, state_, false);
     if (cash.linked) {
         openamount = cash.balance ? cash.balance->amount : decimal();
         openac = cash.balance ? cash.balance->currency : s("    ");

@@ -23,6 +23,7 @@
 
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -39,7 +40,7 @@ class f_spool {
 public:
     // `config`: the owner's configuration access (code lists letter, weekday, boardtype,
     // boardstart, catcode, exchange); `org`/`firm` the owner's current house.
-    f_spool(db::session& s, nelv& config, QString org, QString firm);
+    f_spool(db::session& s, nelv& config, QString org, QString firm, const framework::globals& state);
 
     QString corg, cfirm;
     // The cursor the rows go into.
@@ -70,8 +71,8 @@ public:
                  const QString& guest);
     // The reservation save's queueing: newspool in the house of the current s_reser row, into
     // the session's buffered s_spool, which the save writes in its transaction.
-    static void queue(db::session& s, nelv& config, const QString& letter, const QString& language, const QString& ident,
-                      const QString& reg, const QString& guest);
+    static void queue(db::session& s, nelv& config, const framework::globals& state, const QString& letter,
+                      const QString& language, const QString& ident, const QString& reg, const QString& guest);
     // Removes every row of the house with that letter and reservation (every language and
     // copy; `language` is not used).
     int delspool(const QString& letter, const QString& language, const QString& ident);
@@ -106,6 +107,7 @@ private:
     db::cursor* find(const char* alias) const;
 
     db::session& s_;
+    const framework::globals& state_;
     nelv& config_;
 };
 

@@ -40,9 +40,8 @@ QStringList names_in(const QString& list)
     return out;
 }
 
-bool signing_allowed_here(QString& why)
+bool signing_allowed_here(const framework::installation_variables& g, QString& why)
 {
-    const auto& g = framework::g().inst;
     const QStringList hosts = names_in(g.g_tsehosts), paths = names_in(g.g_tsepaths);
     const QString host = QSysInfo::machineHostName();
     for (const QString& h : hosts)
@@ -71,7 +70,7 @@ fiscal_de::form_state fiscal_de::form_state::of(nelv& n)
     return f;
 }
 
-fiscal_de::fiscal_de(nelv& n) : n_(n) {}
+fiscal_de::fiscal_de(nelv& n, const framework::globals& state) : n_(n), state_(state) {}
 
 QString fiscal_de::config_of(const QString& desk)
 {
@@ -128,12 +127,12 @@ bool fiscal_de::sign(const QString& type, const QString& data, const QString& co
     signature.clear();
     if (excluded(desk))
         return true;
-    const auto& g = framework::g().inst;
+    const auto& g = state_.inst;
     if (!g.g_tseausfall.isEmpty()) {
         signature = g.g_tseausfall;
         return true;
     }
-    if (!signing_allowed_here(signature))
+    if (!signing_allowed_here(state_.inst, signature))
         return false;
     if (g.g_aopenpos == u"Y") {
         signature = s("Automatisches Öffnen der Kasse (aopenpos) ist mit TSE nicht erlaubt!");
@@ -172,7 +171,7 @@ bool fiscal_de::sign(const QString& type, const QString& data, const QString& co
 bool fiscal_de::set_time(const QString& config, QString& signature, const QString& desk)
 {
     signature.clear();
-    const auto& g = framework::g().inst;
+    const auto& g = state_.inst;
     if (!g.g_tseausfall.isEmpty()) {
         signature = g.g_tseausfall;
         return true;
@@ -233,7 +232,7 @@ bool fiscal_de::store_info(const QString& config, QString& message, db::cursor& 
     tse.replace(QStringLiteral("sigcount"), xbase::value(xbase::decimal(info.signature_counter)));
     tse.replace(QStringLiteral("capacity"), xbase::value(xbase::decimal(info.capacity)));
     tse.replace(QStringLiteral("used"), xbase::value(xbase::decimal(info.used)));
-    text("user", framework::g().user.g_user);
+    text("user", state_.user.g_user);
     tse.replace(QStringLiteral("wdate"), os::clock::now_value());
     return true;
 }
@@ -241,7 +240,7 @@ bool fiscal_de::store_info(const QString& config, QString& message, db::cursor& 
 bool fiscal_de::export_day(QString& message, const form_state& form, const QString& desk)
 {
     message.clear();
-    if (excluded(desk) || !framework::g().inst.g_tseausfall.isEmpty())
+    if (excluded(desk) || !state_.inst.g_tseausfall.isEmpty())
         return true;
     const QString config = config_of(desk);
     if (config.isEmpty()) {

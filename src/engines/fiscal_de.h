@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -46,7 +47,7 @@ public:
 
     static constexpr long long form_numbered = 50000000;   // receipt numbers of own numbering and above
 
-    explicit fiscal_de(nelv& n);
+    explicit fiscal_de(nelv& n, const framework::globals& state);
 
     // The trimmed control text of the desk's "germany1" entry, empty without one.
     QString config_of(const QString& desk);
@@ -72,6 +73,7 @@ private:
     bool device_failed(const QString& desk, const QString& what, const QString& text, QString& out);
     QString secret_for(const QString& config_device, const QString& client);
     nelv& n_;
+    const framework::globals& state_;
 };
 
 }  // namespace engines

@@ -9,7 +9,7 @@
 
 namespace engines {
 
-fiscal_de_signer::fiscal_de_signer(nelv& n) : n_(n), device_(n) {}
+fiscal_de_signer::fiscal_de_signer(nelv& n, const framework::globals& state) : n_(n), device_(n, state) {}
 
 desk_signer::result fiscal_de_signer::sign(const desk_signing& what)
 {
@@ -103,7 +103,7 @@ xbase::decimal receipt_vat_threshold(nelv& n)
 device_signing::device_signing(desk_booking& booking, nelv& n, bool signs) : booking_(booking), before_(booking.signer())
 {
     if (signs && !before_) {
-        device_ = std::make_unique<fiscal_de_signer>(n);
+        device_ = std::make_unique<fiscal_de_signer>(n, booking.state());
         booking_.set_signer(device_.get());
     }
 }

@@ -16,7 +16,7 @@ namespace engines {
 
 class fiscal_de_signer : public desk_signer {
 public:
-    explicit fiscal_de_signer(nelv& n);
+    fiscal_de_signer(nelv& n, const framework::globals& state);
     result sign(const desk_signing& what) override;
     void unbooked(const desk_signing& what, const QString& signature, const QString& why) override;
 

@@ -318,8 +318,9 @@ std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>
 
 }  // namespace
 
-guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString&)> allowed)
-    : s_(own), n_(n), corg_(xbase::padr(corg, 3)), cfirm_(xbase::padr(cfirm, 3)), allowed_(std::move(allowed))
+guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString&)> allowed,
+                           const framework::globals& state)
+    : s_(own), n_(n), state_(state), corg_(xbase::padr(corg, 3)), cfirm_(xbase::padr(cfirm, 3)), allowed_(std::move(allowed))
 {
 }
 
@@ -421,7 +422,7 @@ void guest_import::append_link(const QString& org, const QString& firm, const QS
     const long long n = stays && stays->is_numeric() ? stays->number().to_int() : 0;
     a->replace(QStringLiteral("substays"), xbase::value(n < 900 || !cut_stays ? n : 0LL));
     a->replace(QStringLiteral("fix_gma"), xbase::value(!text(src, QStringLiteral("guestma")).trimmed().isEmpty()));
-    a->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    a->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
     a->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
 }
 
@@ -496,7 +497,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
             g->replace(f, xbase::value(text(src, f)));
     }
     if (edited) {
-        g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        g->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
         g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
     }
     append_link(org, firm, guest, src, !edited);
@@ -558,7 +559,7 @@ QString guest_import::insert_row(const import_row& src, const import_row& link_s
     g->replace(QStringLiteral("org"), xbase::value(corg_));
     g->replace(QStringLiteral("firm"), xbase::value(cfirm_));
     g->replace(QStringLiteral("guest"), xbase::value(number.number));
-    g->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    g->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
     g->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
     append_link(corg_, cfirm_, number.number, link_source, cut_stays);
     if (!store(*g))
@@ -901,7 +902,7 @@ void guest_import::write_guest_st(const import_row& head, const std::vector<impo
         st->replace(QStringLiteral("position"), xbase::value(position));
         st->replace(QStringLiteral("type"), xbase::value(type));
         st->replace(QStringLiteral("staytype"), xbase::value(staytype));
-        st->replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        st->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
         st->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
         try {
             st->save_row(true);

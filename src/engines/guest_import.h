@@ -25,6 +25,7 @@
 #include <QString>
 
 #include "engines/import_match.h"
+#include "framework/globals.h"
 #include "platform/xbase/value.h"
 
 class nelv;
@@ -56,7 +57,9 @@ public:
     // for a skip, nothing to cancel the run.
     using ask_fn = std::function<std::optional<QString>(const import_row& source, const std::vector<import_row>& candidates)>;
 
-    guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString& folder)> allowed);
+    // `state`: the installation and the user the import runs under (the rows carry that user).
+    guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString& folder)> allowed,
+                 const framework::globals& state);
 
     std::vector<import_source> sources();
     bool checkpath(const QString& folder) const;
@@ -121,6 +124,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
     QString corg_, cfirm_;
     std::function<bool(const QString&)> allowed_;
     std::vector<import_match::test> tests_;

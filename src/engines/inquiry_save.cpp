@@ -37,7 +37,10 @@ bool closed_status(const QString& catstat)
 
 }  // namespace
 
-inquiry_save::inquiry_save(db::session& ss, nelv& config) : s_(ss), config_(config) {}
+inquiry_save::inquiry_save(db::session& ss, nelv& config, const framework::globals& state)
+    : s_(ss), state_(state), config_(config)
+{
+}
 
 db::cursor& inquiry_save::inquiry() { return s_.at(s("s_inquiry")); }
 
@@ -96,7 +99,7 @@ bool inquiry_save::has_reservation(const QString& org, const QString& firm, cons
             return nullptr;
         auto it = others.find(root);
         if (it == others.end()) {
-            const QString shared = framework::g().run.g_shared ? s_.inst().shared_folder() : QString();
+            const QString shared = state_.run.g_shared ? s_.inst().shared_folder() : QString();
             auto inst = db::read_only(std::make_shared<db::installation>(root, s_.inst().schema_ptr(), shared), db::work_folder::path(s_.inst()));
             it = others.emplace(root, std::make_unique<db::session>(inst, s_.options())).first;
         }
@@ -147,7 +150,7 @@ inquiry_save::face inquiry_save::refresh_status(bool editing, bool adding)
         shown = face::unhappy;
     const QString status = q.text(s("catstat")).trimmed();
     if (writing && (status.isEmpty() || status == u"0")) {
-        const QString st = stamp(framework::g().user.g_user, xbase::dtoc(os::clock::today(), s_.settings()));
+        const QString st = stamp(state_.user.g_user, xbase::dtoc(os::clock::today(), s_.settings()));
         const QString memo = q.text(s("memo"));
         const QString next = stamped(memo, st, adding);
         if (next != memo)
@@ -229,7 +232,7 @@ void inquiry_save::history_row()
     h.replace(s("regcode"), value(q.text(s("catcode"))));
     h.replace(s("infoh"), value(history_text(q.text(s("staff")), q.text(s("catstat")), q.text(s("catplan")), q.text(s("memo")))));
     h.replace(s("ruser05h"), value(q.text(s("catclass"))));
-    h.replace(s("user"), value(framework::g().user.g_user));
+    h.replace(s("user"), value(state_.user.g_user));
     h.replace(s("cdate"), value(now));
 }
 
@@ -241,7 +244,7 @@ void inquiry_save::children(bool letters, bool followup_order)
     if (letters) {
         buffered("s_spool", "reg");
         guest_row(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
-        engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")));
+        engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
         spool.newinquiry();
     }
     if (followup_order && closed_status(q.text(s("catstat"))))
@@ -255,7 +258,7 @@ int inquiry_save::remove_letters()
     if (!q.on_row() || blank(q.text(s("reg"))))
         return 0;
     buffered("s_spool", "reg");
-    engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")));
+    engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
     return spool.delinquiry();
 }
 

@@ -20,6 +20,7 @@
 #include <QChar>
 #include <QString>
 
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/xbase/date.h"
 
@@ -34,7 +35,7 @@ class inquiry_save {
 public:
     // `config`: the inquiry form's configuration access (form s_inquiry): its rules
     // catstat2, catreview, guest1, guest2, reg and the code lists catcode and letter.
-    inquiry_save(db::session& s, nelv& config);
+    inquiry_save(db::session& s, nelv& config, const framework::globals& state);
 
     // --- the memo stamp --------------------------------------------------------------
     // The user's code without trailing blanks, a blank, the day as the session writes dates
@@ -92,6 +93,7 @@ private:
     void history_row();
 
     db::session& s_;
+    const framework::globals& state_;
     nelv& config_;
 };
 

@@ -42,7 +42,10 @@ bool has_line(db::session& ss, const QString& journal, long long journalno)
 
 }  // namespace
 
-journal_closing::journal_closing(db::session& s, nelv& n) : s_(s), n_(n) {}
+journal_closing::journal_closing(db::session& s, nelv& n, const framework::globals& state)
+    : s_(s), n_(n), state_(state)
+{
+}
 
 QString journal_closing::period_code(const QString& journal, long long journalno)
 {
@@ -163,7 +166,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
         return out;
     }
 
-    const QString desk = desk_movement::workstation_desk(n_);
+    const QString desk = desk_movement::workstation_desk(n_, state_);
     QString safe;
     if (!desk.isEmpty() && n_.code(s("posd"), value(desk)))
         safe = posd_control(n_.control()).safe_desk();
@@ -176,7 +179,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     db::cursor* house = s_.find(s("s_firm"));
     const bool own = house && house->on_row() && house->text(s("invno_st")).trimmed() == u"Y";
 
-    desk_booking booking(s_, n_);
+    desk_booking booking(s_, n_, state_);
     booking.set_late_minutes(0);  // re-opened on the calendar date
     desk_event e;
     e.desk = safe;
@@ -188,14 +191,14 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
         // Compared again under the journal row's lock: a number closed meanwhile is refused.
         if (nb.journal != xbase::padr(journal, 2) || nb.journalno != journalno)
             return s("msgbox17");
-        const std::vector<account_balances::balance_row> rows = account_balances::rows(n_, journal, journalno, list);
+        const std::vector<account_balances::balance_row> rows = account_balances::rows(n_, state_, journal, journalno, list);
         c.go_record(journal_rec);
         c.replace(s("nnumber"), decimal(journalno + 1));
         if (named)
             out.period = name_period(journal, journalno, today);
 
-        const QString currency = framework::g().inst.g_currency;
-        const QString user = framework::g().user.g_user;
+        const QString currency = state_.inst.g_currency;
+        const QString user = state_.user.g_user;
         const value now = value(xbase::datetime::from_qdatetime(nb.at));
         const value day = value(xbase::date::from_qdate(nb.at.date()));
         h.append();

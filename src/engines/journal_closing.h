@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QString>
 
+#include "framework/globals.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -42,7 +43,7 @@ struct closing_outcome {
 
 class journal_closing {
 public:
-    journal_closing(db::session& s, nelv& n);
+    journal_closing(db::session& s, nelv& n, const framework::globals& state);
 
     // Closes `journalno` of `journal` when it is still the current number and has a line;
     // `caption` goes into the head's jaddress2 and the lines' jbtext.
@@ -65,6 +66,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
 };
 
 }  // namespace engines

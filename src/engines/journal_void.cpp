@@ -115,13 +115,13 @@ QChar accounting_direction(nelv& n, const db::cursor& h, bool typed_accounting)
 
 // The message row refusing a locked, current head's void, or nullptr when the head may be
 // voided.
-const char* head_refusal(const db::cursor& h, const QString& transact, bool accounting)
+const char* head_refusal(const db::cursor& h, const QString& transact, bool accounting, const QString& house_currency)
 {
     if (h.text(s("jstate")) != journal::state::booked)
         return "msgbox41";
     if (!journal::voidable(transact))
         return "msgbox39";
-    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(framework::g().inst.g_currency, 4))
+    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(house_currency, 4))
         return "msgbox38";
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
     if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
@@ -521,7 +521,7 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
     h.replace(s("jvposno"), voided_jposno);
     h.replace(s("jvinvno"), jinvno);
     h.replace(s("jvinv_date"), voided_time);
-    h.replace(s("user"), framework::g().user.g_user);
+    h.replace(s("user"), booking_.state().user.g_user);
     h.replace(s("cdate"), xbase::value(xbase::datetime()));
     h.replace(s("wdate"), stamp_now);
     // The guest-ledger cut-off: a bill's storno lines are dated after it.
@@ -560,7 +560,7 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
         j.replace(s("jinv_date"), today);
         const decimal before = j.number(s("amount"));
         storno_rows::negate_line(j);
-        j.replace(s("user"), framework::g().user.g_user);
+        j.replace(s("user"), booking_.state().user.g_user);
         j.replace(s("cdate"), xbase::value(xbase::datetime()));
         j.replace(s("wdate"), fields_now);
         xbase::date b = j.day(s("jben_date"));
@@ -682,7 +682,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     h.go_record(head_recno);
     h.refresh_row();
     const bool accounting = transact == journal::transact::accounting;
-    if (const char* refused = head_refusal(h, transact, accounting))
+    if (const char* refused = head_refusal(h, transact, accounting, booking_.state().inst.g_currency))
         return refuse(refused);
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
     const QString ident = h.text(s("ident"));
@@ -705,7 +705,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     }
 
     // --- the German signature device of the desk
-    fiscal_de device(n_);
+    fiscal_de device(n_, booking_.state());
     const bool excluded = german && device.excluded(desk);
     const QString device_config = german ? device.config_of(desk) : QString();
     const bool signs = german && !excluded;
@@ -716,7 +716,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // --- the card payment: the terminal of the desk, or a reversal kept from an earlier try
     const QString journal_code = h.text(s("journal"));
-    card_reversal card(s_, n_, card_reversal::driver_choice::first);
+    card_reversal card(s_, n_, card_reversal::driver_choice::first, booking_.state());
     card.host = card_host;
     card.pause = pause;
     if (const QString refused = card.find(
@@ -737,7 +737,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     std::unique_ptr<fiscal_de_signer> own_signer;
     desk_signer* const caller_signer = booking_.signer();
     if (signs && process_data && !caller_signer) {
-        own_signer = std::make_unique<fiscal_de_signer>(n_);
+        own_signer = std::make_unique<fiscal_de_signer>(n_, booking_.state());
         booking_.set_signer(own_signer.get());
     }
     struct signer_back {
@@ -757,7 +757,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const decimal head_before_payment = h.number(s("jpamount1"));
     const bool typed_accounting = accounting && !h.text(s("atransact")).trimmed().isEmpty();
     const QChar direction = accounting_direction(n_, h, typed_accounting);
-    const QString installation_currency = framework::g().inst.g_currency;
+    const QString installation_currency = booking_.state().inst.g_currency;
 
     if (accounting && !jtext.isEmpty() && !lock_settled_heads(h, j, jtext, locks)) {
         out.detail = s("a settled head is locked by another workstation");
@@ -769,7 +769,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     e.transact = transact;
     e.own_number = own;
     e.receipt_counter = counter;
-    e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
+    e.on_closed = booking_.state().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
     e.needs_journal = true;
     e.journal_wait_ms = 30000;
     e.reservation = reser_recno ? &reser : nullptr;

@@ -9,8 +9,8 @@
 
 namespace engines {
 
-std::shared_ptr<framework::user_replication> install_mirrors(const db::installation& inst, bool unattended,
-                                                             std::function<void(const QString& text)> tell)
+std::shared_ptr<framework::user_replication> install_mirrors(const db::installation& inst, const framework::globals& state,
+                                                             bool unattended, std::function<void(const QString& text)> tell)
 {
     guests::mirror_site site;
     site.root = inst.root();
@@ -18,10 +18,10 @@ std::shared_ptr<framework::user_replication> install_mirrors(const db::installat
     site.unattended = unattended;
     site.tell = unattended ? std::function<void(const QString&)>() : std::move(tell);
     site.stamp = [] { return framework::datetime_text(os::clock::now_value()); };
-    auto guests = std::make_shared<guests::mysql_mirror>(site, inst.tables(), [] { return framework::g().inst.g_mysql; });
+    auto guests = std::make_shared<guests::mysql_mirror>(site, inst.tables(), [&state] { return state.inst.g_mysql; });
     guests::set_guest_mirror(guests);
     set_stay_mirror(guests);
-    return std::make_shared<mysql_user_mirror>(site, inst.tables(), [] { return framework::g().inst.g_myuser; });
+    return std::make_shared<mysql_user_mirror>(site, inst.tables(), [&state] { return state.inst.g_myuser; });
 }
 
 }  // namespace engines

@@ -13,14 +13,17 @@ namespace db {
 class installation;
 }
 namespace framework {
+struct globals;
 class user_replication;
 }
 
 namespace engines {
 
 // `tell` shows the mirror's "Error" messages (the interactive program's message box); the
-// unattended program passes none and only logs. Returns the user mirror.
-std::shared_ptr<framework::user_replication> install_mirrors(const db::installation& inst, bool unattended,
-                                                             std::function<void(const QString& text)> tell);
+// unattended program passes none and only logs. The mirrors read their servers' settings
+// (g_mysql, g_myuser) from `state` at each connection, so `state` outlives them (the
+// program's). Returns the user mirror.
+std::shared_ptr<framework::user_replication> install_mirrors(const db::installation& inst, const framework::globals& state,
+                                                             bool unattended, std::function<void(const QString& text)> tell);
 
 }  // namespace engines

@@ -131,7 +131,7 @@ void price_plan::verify(const db::commit_event& ev)
 
 QString price_plan::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
 {
-    return day_prices(s_, n_).getprice(org, firm, day, article);
+    return day_prices(s_, n_, state_).getprice(org, firm, day, article);
 }
 
 bool price_plan::has_article(const QString& org, const QString& firm, const QString& article, QString* name)
@@ -180,7 +180,7 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
     }
     QString mode = text(row[14]).left(1);
     if (mode.trimmed().isEmpty())
-        mode = framework::g().inst.g_guestpr.left(1);
+        mode = state_.inst.g_guestpr.left(1);
     const xbase::decimal p = day_prices::read_price(standard);
     xbase::decimal result;
     if (mode == u"P")
@@ -188,8 +188,8 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
     else if (mode == u"V")
         result = p - value;
     else
-        result = (p * (xbase::decimal(1) - value / xbase::decimal(100))).round(int(framework::g().inst.g_roundd.to_int()));
-    return result.is_zero() ? QString() : day_prices::price_text(result.round(2));
+        result = (p * (xbase::decimal(1) - value / xbase::decimal(100))).round(int(state_.inst.g_roundd.to_int()));
+    return result.is_zero() ? QString() : day_prices::price_text(result.round(2), state_.inst.g_point);
 }
 
 std::vector<QString> price_plan::board_sums(const QString& org, const QString& firm, const calendar_days& days,
@@ -441,9 +441,9 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
         }
         if (!special && offavg != u"Y" && !total.is_zero()) {
             if (nights < calendar_row::days)
-                r.day[size_t(nights)] = u'=' + day_prices::price_text(total);
+                r.day[size_t(nights)] = u'=' + day_prices::price_text(total, state_.inst.g_point);
             if (nights + 1 < calendar_row::days && nights != 0)
-                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(nights)).round(2));
+                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(nights)).round(2), state_.inst.g_point);
         }
         out.push_back(std::move(r));
     }
@@ -477,7 +477,7 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
         s_.read_rows(s("SELECT label FROM c_label WHERE section = 'LA' AND pool = ? AND form = ? AND field = ? AND language = ? "
                        "AND delete <> 'Y'"),
                      {xbase::value(QString()), xbase::value(s("c_code_b93")), xbase::value(field),
-                      xbase::value(framework::g().inst.g_language)},
+                      xbase::value(state_.inst.g_language)},
                      [&](const std::vector<xbase::value>& v) {
                          label = xbase::rtrim(text(v[0]));
                          return false;
@@ -575,9 +575,9 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
             if (!kept)
                 continue;
             if (nights < calendar_row::days && !total.is_zero())
-                r.day[size_t(nights)] = u'=' + day_prices::price_text(total);
+                r.day[size_t(nights)] = u'=' + day_prices::price_text(total, state_.inst.g_point);
             if (nights + 1 < calendar_row::days && !total.is_zero() && count != 0)
-                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(count)).round(2));
+                r.day[size_t(nights + 1)] = u'=' + day_prices::price_text((total / xbase::decimal(count)).round(2), state_.inst.g_point);
             out.push_back(std::move(r));
         }
     }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "engines/calendar_days.h"
+#include "framework/globals.h"
 
 class nelv;
 namespace db {
@@ -29,7 +30,7 @@ namespace engines {
 
 class price_plan {
 public:
-    price_plan(db::session& s, nelv* n) : s_(s), n_(n) {}
+    price_plan(db::session& s, nelv* n, const framework::globals& state) : s_(s), n_(n), state_(state) {}
 
     // The rows of the house after its free-bed rows, for the window of `days`; `heading` is
     // the price heading's text (none when empty), `today` the workstation's date.
@@ -66,6 +67,7 @@ private:
 
     db::session& s_;
     nelv* n_;
+    const framework::globals& state_;
 };
 
 }  // namespace engines

@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
 namespace engines {
 
+reservation_context::reservation_context(db::session& s, nelv* nelv1, QString form_name,
+                                         const framework::globals& state)
+    : s_(s), nelv1_(nelv1), state_(state), form_name_(std::move(form_name)), form_trimmed_(form_name_.trimmed())
+{
+}
+
 reservation_context::reservation_context(db::session& s, nelv* nelv1, QString form_name)
-    : s_(s), nelv1_(nelv1), form_name_(std::move(form_name)), form_trimmed_(form_name_.trimmed())
+    : reservation_context(s, nelv1, std::move(form_name), framework::g())
 {
 }
 

@@ -18,8 +18,11 @@
 //   s_attract                                                               board
 //   s_incl (the article table in its package order)                         st_incl
 //
-// Globals the engines over a context read (framework::g()); the programs' start-up sets
-// them, a host outside it (an importer, a test) sets them before the first call:
+// The program's state (the installation, user and runtime variables) comes with the
+// context: the host passes the one it runs under (a form the program's, framework::g();
+// an importer the state its caller handed it; a test its own), and the engines over the
+// context read it through state(). What they read of it; the programs' start-up sets it, a
+// host outside it sets it before the first call:
 //   inst.g_rtex        15 room types in place of 8 (f_hq, f_roomres, f_freebeds, f_quota)
 //   inst.g_rtexweb     the extra types offered to the web too (f_quota)
 //   inst.g_roundd      decimals of a line's amount (f_hq invoices)
@@ -36,6 +39,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
+
 class nelv;
 namespace db {
 class cursor;
@@ -46,10 +51,14 @@ namespace engines {
 
 class reservation_context {
 public:
+    reservation_context(db::session& s, nelv* nelv1, QString form_name, const framework::globals& state);
+    // A form's context: the program's state (framework::g()).
     reservation_context(db::session& s, nelv* nelv1, QString form_name);
 
     db::session& session() const { return s_; }
     nelv* config() const { return nelv1_; }
+    // The installation, user and runtime variables the host runs under.
+    const framework::globals& state() const { return state_; }
 
     // The form's name as rule lookups and host tests see it ("s_reser", "s_cash" ...). The
     // reservation form passes "s_reser_p" or "s_reserp" + type for its path checks.
@@ -84,6 +93,7 @@ public:
 private:
     db::session& s_;
     nelv* nelv1_;
+    const framework::globals& state_;
     QString form_name_;
     QString form_trimmed_;  // form_name_ without its blanks, as form_is compares it
     std::function<bool()> edit_mode_;

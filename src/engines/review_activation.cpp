@@ -33,12 +33,12 @@ QStringList distinct(db::session& ss, const QString& sql)
     return out;
 }
 
-bool expert() { return framework::g().user.g_seclevel >= QLatin1String("30"); }
+bool expert(const framework::session_variables& u) { return u.g_seclevel >= QLatin1String("30"); }
 
 }  // namespace
 
-review_activation::review_activation(db::session& ss, nelv& config, QString org, QString firm)
-    : s_(ss), config_(config), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+review_activation::review_activation(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
+    : s_(ss), state_(state), config_(config), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
 {
 }
 
@@ -81,7 +81,7 @@ QString review_activation::refusal(const request& r) const
 
 void review_activation::audit(const QString& what)
 {
-    framework::run_log::write(s("m_tripadv"), what + s(" by ") + framework::g().user.g_user.trimmed() + s(" for house ") + org_ + u'/' + firm_);
+    framework::run_log::write(s("m_tripadv"), what + s(" by ") + state_.user.g_user.trimmed() + s(" for house ") + org_ + u'/' + firm_);
 }
 
 bool review_activation::save_code(const QString& field, const QString& code, const QString& control, const QString& description)
@@ -89,7 +89,7 @@ bool review_activation::save_code(const QString& field, const QString& code, con
     if (code_exists(field, code))
         return false;
     const xbase::datetime now = os::clock::now_value();
-    const QString user = framework::g().user.g_user;
+    const QString user = state_.user.g_user;
     const QString codes = s("w_trip_code"), texts = s("w_trip_code_d");
     db::cursor& c = s_.open(s("c_code"), codes, db::buffering::none);
     c.append();
@@ -116,7 +116,7 @@ void review_activation::save_label(const QString& section, const QString& field,
                                    const QString& german_label, const QString& german_errorm)
 {
     const xbase::datetime now = os::clock::now_value();
-    const QString user = framework::g().user.g_user;
+    const QString user = state_.user.g_user;
     const QString alias = s("w_trip_label");
     db::cursor& c = s_.open(s("c_label"), alias, db::buffering::none);
     c.set_order(s("lkey"));
@@ -126,7 +126,7 @@ void review_activation::save_label(const QString& section, const QString& field,
         const QString key = xbase::padr(section, 2) + QString(6, u' ') + QString(10, u' ') + xbase::padr(field, 10) + xbase::padr(language, 2);
         if (c.seek(key, db::seek_mode::exact)) {
             // a text the installation keeps is changed only by an expert
-            if (!expert())
+            if (!expert(state_.user))
                 continue;
             c.replace(s("label"), value(l));
             c.replace(s("errorm"), value(e));

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
+
 class nelv;
 namespace db {
 class session;
@@ -28,7 +30,7 @@ class review_activation {
 public:
     static QString secret_mark() { return QStringLiteral("*hqdevices"); }
 
-    review_activation(db::session& s, nelv& config, QString org, QString firm);
+    review_activation(db::session& s, nelv& config, QString org, QString firm, const framework::globals& state);
 
     // The dialog is offered: the house has no code of list tripadv.
     bool offered();
@@ -63,6 +65,7 @@ private:
     void audit(const QString& what);
 
     db::session& s_;
+    const framework::globals& state_;
     nelv& config_;
     QString org_, firm_;
     QStringList code_languages_;

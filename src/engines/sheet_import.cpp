@@ -85,7 +85,7 @@ struct sheet_import::compiled {
     bool broken = false;
 };
 
-sheet_import::sheet_import(db::session& s) : s_(s) {}
+sheet_import::sheet_import(db::session& s, const framework::globals& state) : s_(s), state_(state) {}
 sheet_import::~sheet_import() = default;
 
 QString sheet_import::name_part(const QString& file)
@@ -156,7 +156,7 @@ void sheet_import::save_mapping(const QString& file, const std::vector<target>& 
             continue;
         }
         std::vector<xbase::value> set{xbase::value(xbase::padr(rows[i].fieldname, 15) + u'=' + e),
-                                      xbase::value(framework::g().user.g_user), xbase::value(os::clock::now_value())};
+                                      xbase::value(state_.user.g_user), xbase::value(os::clock::now_value())};
         set.insert(set.end(), key.begin(), key.end());
         if (s_.execute(QStringLiteral("UPDATE c_code SET control = ?, user = ?, wdate = ? WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
                        set) == 0)
@@ -328,7 +328,7 @@ QString sheet_import::zip_city(const QString& format, const QString& nation, con
                  });
     if (!listed)
         return {};
-    return one_line_address(format.trimmed(), nation, framework::g().inst.g_home, zip, city, state).value_or(QString());
+    return one_line_address(format.trimmed(), nation, state_.inst.g_home, zip, city, state).value_or(QString());
 }
 
 namespace {
@@ -350,7 +350,7 @@ std::optional<long long> counter_value(nelv& n)
     return c.get(QStringLiteral("nnumber")).number().to_int();
 }
 
-bool mirror_on() { return !framework::g().inst.g_mysql.trimmed().isEmpty() && mirror(); }
+bool mirror_on(const framework::installation_variables& inst) { return !inst.g_mysql.trimmed().isEmpty() && mirror(); }
 
 }  // namespace
 
@@ -447,7 +447,7 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
         out.messages << QStringLiteral("Row %1: %2").arg(row + 1).arg(e.message());
         return false;
     }
-    if (mirror_on())
+    if (mirror_on(state_.inst))
         mirror_push(s_, *mirror()).push(g, alias(s_, "gim_stays", "s_guest_st"), u'U', false);
     return true;
 }
@@ -502,7 +502,7 @@ bool sheet_import::undo(bool* counter_back)
         g.save(true);
         t.commit();
     }
-    if (mirror_on()) {
+    if (mirror_on(state_.inst)) {
         db::cursor& look = alias(s_, "gim_gone", "s_guest");
         look.set_order(QStringLiteral("lkey"));
         look.set_show_deleted(true);

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/value.h"
 
 class nelv;
@@ -42,7 +43,7 @@ public:
         QString expr;
     };
 
-    explicit sheet_import(db::session& s);
+    sheet_import(db::session& s, const framework::globals& state);
     ~sheet_import();
 
     // The file's name part: no folder or extension, blanks as "_", 12 characters.
@@ -98,6 +99,7 @@ private:
                      nelv& n, outcome& out);
 
     db::session& s_;
+    const framework::globals& state_;
     std::vector<QStringList> rows_;
     int columns_ = 0;
     bool loaded_ = false;

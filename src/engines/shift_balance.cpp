@@ -55,7 +55,10 @@ decimal shift_figures::minus() const
     return d < decimal() ? d : decimal();
 }
 
-shift_balance::shift_balance(db::session& session, nelv& n) : s_(session), n_(n) {}
+shift_balance::shift_balance(db::session& session, nelv& n, const framework::globals& state)
+    : s_(session), n_(n), state_(state)
+{
+}
 
 decimal shift_balance::opening_balance(const QString& journal, const QString& desk, const QString& jdayno)
 {
@@ -81,7 +84,7 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
             break;
         shift = here;
         if (h.text(s("transact")) == tc::money_count) {
-            out = n_.exchange(h.number(s("eamount")), h.text(s("ecurrency")), framework::g().inst.g_currency);
+            out = n_.exchange(h.number(s("eamount")), h.text(s("ecurrency")), state_.inst.g_currency);
             break;
         }
     }
@@ -330,7 +333,7 @@ desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
             j.replace(s("jbuilder"), journal::origin::generated.toString());
             j.replace(s("account_j"), account);
             j.replace(s("artd1"), xbase::rtrim(n_.code_descript(s("account"), xbase::value(account))).trimmed());
-            j.replace(s("user"), framework::g().user.g_user);
+            j.replace(s("user"), state_.user.g_user);
             j.replace(s("wdate"), os::clock::now_value());
         };
         line(journal::line_type::article.toString(), diff_account);
@@ -340,7 +343,7 @@ desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
             if (!vat.trimmed().isEmpty() && c.rates) {
                 const decimal rate = c.rates->getjtax(benefit, vat);
                 const decimal gross =
-                    n_.exchange(h.number(s("amount")), h.text(s("currency")), framework::g().inst.g_currency);
+                    n_.exchange(h.number(s("amount")), h.text(s("currency")), state_.inst.g_currency);
                 j.replace(s("etaxa"), contained_tax(gross, rate));
                 j.replace(s("jtax"), rate);
                 j.replace(s("vat"), vat);

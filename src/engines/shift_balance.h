@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -54,7 +55,7 @@ class shift_balance {
 public:
     // The session's own cursors are opened under aliases of their own, so the form's
     // buffered s_jhead and s_journal keep their place and their pending rows.
-    shift_balance(db::session& s, nelv& n);
+    shift_balance(db::session& s, nelv& n, const framework::globals& state);
 
     // The desk's current shift in `journal` (2 characters, blank without journal row).
     xbase::decimal opening_balance(const QString& journal, const QString& desk, const QString& jdayno);
@@ -105,6 +106,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
 };
 
 }  // namespace engines

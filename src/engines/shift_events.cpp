@@ -77,7 +77,7 @@ void shift_events::opening_data(db::cursor& eod, const desk_numbers& nb)
         eod.replace(s(field), value);
     }
     eod.replace(s("jinvnos"), decimal(nb.receipt));
-    eod.replace(s("pos_version"), framework::g().inst.g_version);
+    eod.replace(s("pos_version"), booking_.state().inst.g_version);
 }
 
 long long shift_events::first_receipt(const desk_numbers& nb)
@@ -134,9 +134,9 @@ desk_outcome shift_events::book(const request& r)
         h.replace(s("jstate"), journal::state::booked.toString());
         h.replace(s("jinv_date"), xbase::date::from_qdate(nb.at.date()));
         h.replace(s("wdate"), now);
-        h.replace(s("currency"), framework::g().inst.g_currency);
-        h.replace(s("ecurrency"), framework::g().inst.g_currency);
-        h.replace(s("user"), framework::g().user.g_user);
+        h.replace(s("currency"), booking_.state().inst.g_currency);
+        h.replace(s("ecurrency"), booking_.state().inst.g_currency);
+        h.replace(s("user"), booking_.state().user.g_user);
         if (r.empty_line)
             empty_line();
         // The shift record takes its opening or closing data when it is this shift's.
@@ -181,7 +181,7 @@ void shift_events::empty_line()
     j.replace(s("jtype"), journal::line_type::article.toString());
     j.replace(s("jben_date"), h.day(s("jinv_date")));
     j.replace(s("jbuilder"), journal::origin::generated.toString());
-    j.replace(s("user"), framework::g().user.g_user);
+    j.replace(s("user"), booking_.state().user.g_user);
     j.replace(s("wdate"), os::clock::now_value());
     h.go_record(head);
 }

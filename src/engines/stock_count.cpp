@@ -66,7 +66,7 @@ int stock_count::articles()
 std::vector<goods_row> stock_count::goods_sheet(const xbase::date& day)
 {
     const QString org = n_.owner().corg, firm = n_.owner().cfirm;
-    const QString house_currency = framework::g().inst.g_currency;
+    const QString house_currency = booking_.state().inst.g_currency;
     std::vector<goods_row> rows;
     s_.read_rows(s("SELECT article, artd1, overnights, account_j, vat FROM s_article WHERE org = ? AND firm = ? "
                    "AND stock = '1' AND st_payment <> 'Y' AND ar01 = '' AND disable <> 'Y' ORDER BY article"),
@@ -266,7 +266,7 @@ desk_outcome stock_count::book_goods_count(const QString& desk, const std::vecto
         if (!g.amount.is_zero())
             r.lines.push_back({g.article, g.artd1, g.currency, g.jquantity, g.pricea, g.amount});
     }
-    r.total = desk_count::sum(n_, amounts).amount;
+    r.total = desk_count::sum(n_, booking_.state(), amounts).amount;
     desk_count count(s_, n_, booking_);
     return count.book(r);
 }
@@ -297,13 +297,13 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     db::cursor& j = s_.at(s("s_journal"));
     db::cursor* house = s_.find(s("s_firm"));
     const auto house_field = [&](const char* f) { return house && house->on_row() ? house->text(s(f)) : QString(); };
-    const QString currency = framework::g().inst.g_currency;
-    const QString user = framework::g().user.g_user;
+    const QString currency = booking_.state().inst.g_currency;
+    const QString user = booking_.state().user.g_user;
 
     std::vector<desk_count::currency_amount> amounts;
     for (const stock_row& r : rows)
         amounts.push_back({r.currency, r.amount});
-    const decimal total = desk_count::sum(n_, amounts).amount;
+    const decimal total = desk_count::sum(n_, booking_.state(), amounts).amount;
     // The payment article of stock sales: the description of code "*STOCK" of the payment
     // types' list.
     const QString payment = xbase::padr(n_.code_descript(s("jptype1"), value(s("*STOCK"))).trimmed(), 8).left(8);
@@ -328,7 +328,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     if (house_field("sigcreate").trimmed() == u"6") {
         desk_signer* inner = booking_.signer();
         if (!inner) {
-            device = std::make_unique<fiscal_de_signer>(n_);
+            device = std::make_unique<fiscal_de_signer>(n_, booking_.state());
             inner = device.get();
         }
         e.process_type = s("Kassenbeleg-V1");

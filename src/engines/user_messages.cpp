@@ -114,9 +114,9 @@ QStringList user_messages::entries(const QString& recipients)
     return out;
 }
 
-std::vector<user_messages::recipient> user_messages::recipients(db::session& s, const xbase::datetime& now)
+std::vector<user_messages::recipient> user_messages::recipients(db::session& s, const framework::globals& g,
+                                                                const xbase::datetime& now)
 {
-    const framework::globals& g = framework::g();
     const QString house = xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3);
     const QString own = xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3);
     struct box {
@@ -172,19 +172,19 @@ QString user_messages::recipient::tooltip() const
     return entry + u' ' + (lastread.empty() ? QString() : QLocale::c().toString(lastread.to_qdatetime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
-QString user_messages::header(nelv& n, const QStringList& to)
+QString user_messages::header(nelv& n, const framework::globals& state, const QStringList& to)
 {
     auto label = [&n](const char* code) {
         return xbase::padr(n.code_descript(QStringLiteral("msgheader"), QString::fromLatin1(code)), 16);
     };
     const QDateTime now = os::clock::now();
     return label("1") + QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")) + k_crlf + label("2")
-           + xbase::rtrim(framework::g().user.g_user) + k_crlf + label("3") + to.join(QStringLiteral(", ")) + k_crlf
+           + xbase::rtrim(state.user.g_user) + k_crlf + label("3") + to.join(QStringLiteral(", ")) + k_crlf
            + k_crlf;
 }
 
-bool user_messages::sendmessage(nelv& n, db::session& s, const QString& recipients, bool urgent, bool active_only,
-                                const QString& body)
+bool user_messages::sendmessage(nelv& n, const framework::globals& state, db::session& s, const QString& recipients,
+                                bool urgent, bool active_only, const QString& body)
 {
     borrowed box(s, "s_msg");
     borrowed users(s, "c_user");
@@ -224,7 +224,7 @@ bool user_messages::sendmessage(nelv& n, db::session& s, const QString& recipien
         }
         pick(code);
     }
-    const QString text = header(n, to) + xbase::rtrim(body) + k_crlf + k_crlf;
+    const QString text = header(n, state, to) + xbase::rtrim(body) + k_crlf + k_crlf;
     const xbase::datetime now = os::clock::now_value();
     for (const QString& code : chosen) {
         if (!box->seek(code, db::seek_mode::exact))

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/globals.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -41,14 +42,15 @@ public:
     static bool present(const xbase::datetime& lastcheck, const xbase::datetime& now);
     static bool unread(const xbase::datetime& lastmsg, const xbase::datetime& lastread);
 
-    // The header of a message to `to` (the entries), labelled by code list "msgheader".
-    static QString header(nelv& n, const QStringList& to);
+    // The header of a message to `to` (the entries), labelled by code list "msgheader", from
+    // the user of `state`.
+    static QString header(nelv& n, const framework::globals& state, const QStringList& to);
 
     // Puts the message into every selected mailbox; true when each was written. Rows written
     // before a refused lock or save stay written. Works in `s` (its s_msg and c_user when
-    // open, left as they were found).
-    static bool sendmessage(nelv& n, db::session& s, const QString& recipients, bool urgent, bool active_only,
-                            const QString& body);
+    // open, left as they were found), from the user of `state`.
+    static bool sendmessage(nelv& n, const framework::globals& state, db::session& s, const QString& recipients,
+                            bool urgent, bool active_only, const QString& body);
 
     // A row of the messages form's recipients list: a user (with the state of his mailbox)
     // or a security level ("*20").
@@ -63,7 +65,8 @@ public:
     };
     // Users of level "29" or lower whose house list allows the installation's or the user's
     // own house, by code; then one row per such level. One read of c_user and one of s_msg.
-    static std::vector<recipient> recipients(db::session& s, const xbase::datetime& now);
+    static std::vector<recipient> recipients(db::session& s, const framework::globals& state,
+                                             const xbase::datetime& now);
 
     // The entries of a recipients text, blank lines left out.
     static QStringList entries(const QString& recipients);

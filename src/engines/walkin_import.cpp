@@ -59,7 +59,12 @@ struct walkin_import::impl {
     std::unique_ptr<reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
 
-    impl(db::session& s_, cash_program& p, walkin_import& o) : s(s_), program(p), owner(o) {}
+    const framework::globals& state;
+
+    impl(db::session& s_, cash_program& p, const framework::globals& st, walkin_import& o)
+        : s(s_), program(p), owner(o), state(st)
+    {
+    }
 
     db::cursor& c(const char* alias) { return s.at(QString::fromLatin1(alias)); }
 
@@ -118,7 +123,7 @@ struct walkin_import::impl {
             return out;
         const QString lib = q("vx74");
         // without the folder setting nothing is read; a missing or refused library answers no call
-        if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty())
+        if (state.inst.g_nelvpos_pa.trimmed().isEmpty())
             return out;
         orgc = h->second.orgc;
         firmc = h->second.firmc;
@@ -128,7 +133,7 @@ struct walkin_import::impl {
         }
         ready = false;  // the configuration of the house, made with the first document
 
-        const auto& u = framework::g().user;
+        const auto& u = state.user;
         const QString params = cash_params(u.g_user, posno, u.g_seclevel, h->second.drive);
         std::vector<QString> buffers;
         // the start call; true when it delivered a document
@@ -207,7 +212,7 @@ struct walkin_import::impl {
         reser_config->init();
         guest_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_guest"), true, orgc, firmc});
         guest_config->init();
-        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"));
+        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"), state);
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);
         genders = q("33");
@@ -298,7 +303,7 @@ struct walkin_import::impl {
         if (head.seek(org + firm + ident, db::seek_mode::exact))
             return {};  // taken over before (the document number was set back)
         search_blacklist(w);
-        const QString now_user = framework::g().user.g_user;
+        const QString now_user = state.user.g_user;
         const xbase::datetime now = xbase::datetime::from_qdatetime(os::clock::now());
         const QString code = match_code(w.name);
 
@@ -458,7 +463,7 @@ struct walkin_import::impl {
         hqrow.replace(q("b2"), value(b2));
         hqrow.replace(q("rtypeused"), value(q("*")));
         hqrow.replace(q("info"), value(list));
-        hqrow.replace(q("user"), value(framework::g().user.g_user));
+        hqrow.replace(q("user"), value(state.user.g_user));
         hqrow.replace(q("wdate"), value(xbase::datetime::from_qdatetime(os::clock::now())));
         hqrow.replace(q("cdate"), value(xbase::datetime()));
         const auto of_gender = [&](QChar g) {
@@ -551,7 +556,7 @@ struct walkin_import::impl {
         g.replace(q("language"), value(en ? q("E ") : q("D ")));
         const QString zipcity = xbase::alltrim(w.zip) + u' ' + rtrim(w.city);
         g.replace(q("zip_city"), value(nation.trimmed().isEmpty() || nation.trimmed() == u"D" ? zipcity : rtrim(nation) + u'-' + zipcity));
-        g.replace(q("user"), value(framework::g().user.g_user));
+        g.replace(q("user"), value(state.user.g_user));
         g.replace(q("wdate"), value(now));
         g.replace(q("cdate"), value(xbase::datetime()));
         if (drawn)
@@ -725,7 +730,10 @@ struct walkin_import::impl {
     }
 };
 
-walkin_import::walkin_import(db::session& s, cash_program& program) : d_(std::make_unique<impl>(s, program, *this)) {}
+walkin_import::walkin_import(db::session& s, cash_program& program, const framework::globals& state)
+    : d_(std::make_unique<impl>(s, program, state, *this))
+{
+}
 
 walkin_import::~walkin_import() = default;
 

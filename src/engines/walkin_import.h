@@ -25,6 +25,8 @@
 
 #include <QString>
 
+#include "framework/globals.h"
+
 namespace db {
 class cursor;
 class session;
@@ -47,8 +49,9 @@ struct walkin_outcome {
 
 class walkin_import {
 public:
-    // `s` carries the programs' session rules (engines::session_rules).
-    walkin_import(db::session& s, cash_program& program);
+    // `s` carries the programs' session rules (engines::session_rules); `state` the
+    // installation and the user the import runs under (the rows it writes carry that user).
+    walkin_import(db::session& s, cash_program& program, const framework::globals& state);
     ~walkin_import();
     walkin_import(const walkin_import&) = delete;
     walkin_import& operator=(const walkin_import&) = delete;

@@ -578,7 +578,7 @@ void s_guest::cash_record()
             forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
-    const QStringList refused = engines::send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
+    const QStringList refused = engines::send_cash_records(session(), nelv1, framework::g(), *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
     if (!refused.isEmpty()) {
         if (isHidden() || forms::messages::unattended())
             framework::run_log::write(QStringLiteral("s_guest"), refused.join(u'\n'));

@@ -147,7 +147,7 @@ w_gimport::~w_gimport() = default;
 void w_gimport::init()
 {
     nelvform::init();
-    engine_ = std::make_unique<sheet_import>(session());
+    engine_ = std::make_unique<sheet_import>(session(), framework::g());
     for (auto [b, row] : {std::pair{option1, "option1"}, std::pair{option2, "option2"}, std::pair{option3, "option3"}})
         if (nelv1.readlabel(s("FC"), s(row)))
             b->setText(nelv1.label());

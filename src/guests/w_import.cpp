@@ -128,7 +128,8 @@ int w_import::start_click()
         w->setEnabled(false);
     const QString limitpath = user_limitpath(session());
     guest_import engine(session(), nelv1, corg, cfirm,
-                        [limitpath](const QString& folder) { return framework::house_access::folder_allowed(limitpath, folder); });
+                        [limitpath](const QString& folder) { return framework::house_access::folder_allowed(limitpath, folder); },
+                        framework::g());
     engine.progress = [this](const QString& source, const QString& table, const QString& done) {
         i_source->setText(source);
         i_table->setText(table);

@@ -194,7 +194,7 @@ void s_card::init()
     opening_ = true;
     nelvform::init();
     counter_ = std::make_unique<engines::id_counter>(session());
-    issue_ = std::make_unique<engines::card_issue>(nelv1, static_cast<engines::card_issue_host&>(*this));
+    issue_ = std::make_unique<engines::card_issue>(nelv1, static_cast<engines::card_issue_host&>(*this), framework::g());
     if (bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
     if (QPushButton* b = bar->button(s("cmd2"))) {

@@ -6,6 +6,7 @@
 
 #include "engines/desk_shift.h"
 #include "engines/journal_closing.h"
+#include "framework/globals.h"
 #include "money/desk_state_list.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
@@ -101,7 +102,7 @@ void a_journal_closing::fill_desks()
 bool a_journal_closing::close_number()
 {
     fill_desks();
-    engines::journal_closing closing(session(), nelv1);
+    engines::journal_closing closing(session(), nelv1, framework::g());
     const QString refused = closing.refusal(journal, journalno);
     if (!refused.isEmpty()) {
         forms::messages::tell(nelv1, refused, forms::notice_icon::information, this);

@@ -184,7 +184,7 @@ void a_jpos::closing_button()
         shown = !nelv1.label_rule_applies(s("invisible"));
         enabled = !nelv1.label_rule_applies(s("disabled"));
     }
-    if (german() && !engines::fiscal_de(nelv1).excluded(formpos))
+    if (german() && !engines::fiscal_de(nelv1, framework::g()).excluded(formpos))
         shown = enabled = false;
     cmdjpos->setVisible(shown);
     cmdjpos->setEnabled(shown && enabled);
@@ -272,7 +272,7 @@ void a_jpos::close_day()
         return;
     if (!terminal_end_of_day())
         return;
-    engines::desk_booking booking(session(), nelv1);
+    engines::desk_booking booking(session(), nelv1, framework::g());
     engines::desk_day::day_closing closing(session(), nelv1, booking);
     const engines::desk_day::closing_outcome o = closing.close(formpos, german());
     if (!o) {

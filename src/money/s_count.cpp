@@ -47,7 +47,7 @@ protected:
 
 }  // namespace
 
-s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(session(), nelv1)
+s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(session(), nelv1, framework::g())
 {
     open_table(s("s_jhead"), s("s_jhead"), s("lkey"));
     open_table(s("s_journal"), s("s_journal"), s("ident"));

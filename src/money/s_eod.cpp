@@ -78,7 +78,7 @@ s_eod::s_eod(QWidget* parent)
     session().at(s("s_eod")).set_order(s("lkey"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1);
+    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
     hq_ = std::make_unique<f_hq>(session(), &nelv1);
     make_controls();
     set_designed_size(760, 520);
@@ -208,7 +208,7 @@ void s_eod::init()
     db::cursor* house = session().find(s("s_firm"));
     const bool german = house && house->on_row() && house->text(s("sigcreate")).trimmed() == u"6";
     if (german && !signer_)
-        signer_ = std::make_unique<engines::fiscal_de_signer>(nelv1);
+        signer_ = std::make_unique<engines::fiscal_de_signer>(nelv1, framework::g());
     booking_->set_signer(german ? signer_.get() : nullptr);
     // Start: the stock articles, the desk of the workstation and its safe, the journal and
     // the desk's state.
@@ -310,7 +310,7 @@ void s_eod::getnumber()
 
 bool s_eod::tseconfig()
 {
-    engines::fiscal_de de(nelv1);
+    engines::fiscal_de de(nelv1, framework::g());
     de_exclude_ = de.excluded(formpos_.trimmed());
     de_tseconfig_ = de.config_of(formpos_.trimmed());
     return !de_tseconfig_.isEmpty() || de_exclude_;
@@ -411,7 +411,7 @@ void s_eod::daily_export()
     const QDateTime now = os::clock::now();
     if (now.time().msecsSinceStartOfDay() / 1000 <= 10800)
         return;
-    engines::fiscal_de de(nelv1);
+    engines::fiscal_de de(nelv1, framework::g());
     engines::fiscal_de::form_state state = engines::fiscal_de::form_state::of(nelv1);
     state.busy = [this](bool shown) {
         tse->setVisible(shown);
@@ -487,7 +487,7 @@ bool s_eod::open_shift()
         }
         if (!de_exclude_) {
             QString message;
-            engines::fiscal_de de(nelv1);
+            engines::fiscal_de de(nelv1, framework::g());
             if (!de.store_info(de_tseconfig_, message, session().at(s("s_tse")))) {
                 session().at(s("s_tse")).revert_all();
                 error_window(message);
@@ -616,7 +616,7 @@ void s_eod::count_booked(const QString& name)
 
 void s_eod::refresh_balance()
 {
-    engines::shift_balance b(session(), nelv1);
+    engines::shift_balance b(session(), nelv1, framework::g());
     const decimal counted = counts_[0] ? counts_[0]->total() : decimal();
     figures_ = b.figures(journal_, formpos_, shift::jdayno(anumber_), counted, b.cash_condition());
     show_balance();
@@ -659,7 +659,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
     QStringList prompts;
     for (const char* f : balance_fields)
         prompts << prompt_text(s(f));
-    engines::shift_balance b(session(), nelv1);
+    engines::shift_balance b(session(), nelv1, framework::g());
     engines::shift_balance::closing c;
     c.desk = formpos_.trimmed();
     c.end_of_shift = end;

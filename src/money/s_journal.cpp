@@ -114,7 +114,7 @@ s_journal::s_journal(QWidget* parent)
     open_table(QStringLiteral("s_dta"), QStringLiteral("s_dta"), QStringLiteral("jinvno"));
     session().select(heads);
     browse_ = std::make_unique<engines::journal_browse>(session(), h);
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1);
+    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
     void_ = std::make_unique<engines::journal_void>(session(), nelv1, *booking_);
     void_->ask = [this](const QString& row) { return isVisible() ? forms::messages::ask(nelv1, row, this) : true; };
 

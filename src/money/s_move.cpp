@@ -78,7 +78,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     db::cursor& w = session().create_work(k_row, db::table_def::parse(QString::fromLatin1(k_layout), s("temp")));
     w.append();
     session().select(k_row);
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1);
+    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
 
     using namespace forms;
     const auto combo = [](const char* name, QComboBox*& out) {
@@ -233,7 +233,7 @@ void s_move::house_setup(bool refresh)
     }
 
     // the workstation's desk gives; a safe desk and a user with safe rights see the extended list
-    const QString desk = has_house ? desk_movement::workstation_desk(nelv1) : QString();
+    const QString desk = has_house ? desk_movement::workstation_desk(nelv1, framework::g()) : QString();
     pos = desk;
     safe.clear();
     trans2 = g.user.g_possafe == u"Y";

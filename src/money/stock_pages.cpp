@@ -153,7 +153,7 @@ int stock_page_base::seconds_now() { return os::clock::now().time().msecsSinceSt
 
 void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_amount>& amounts)
 {
-    const engines::desk_count::total t = engines::desk_count::sum(host_.host_form().nelv1, amounts);
+    const engines::desk_count::total t = engines::desk_count::sum(host_.host_form().nelv1, framework::g(), amounts);
     if (t.amount != total_)
         timelastchanged = seconds_now();
     total_ = t.amount;

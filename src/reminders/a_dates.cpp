@@ -173,7 +173,7 @@ void a_dates::fillgrid()
         engine_ = std::make_unique<engines::due_dates>(session(), nelv1);
     const QString keep_org = corg, keep_firm = cfirm;
     setUpdatesEnabled(false);
-    engines::due_dates::fill_result r = engine_->fill(engines::due_dates::context::signed_on(automode, euroround));
+    engines::due_dates::fill_result r = engine_->fill(engines::due_dates::context::signed_on(framework::g(), automode, euroround));
     rows_ = std::move(r.rows);
     corg = keep_org;
     cfirm = keep_firm;

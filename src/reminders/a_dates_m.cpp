@@ -199,11 +199,11 @@ a_dates_m::~a_dates_m() = default;
 void a_dates_m::fillgrid()
 {
     if (!list_)
-        list_ = std::make_unique<all_house_dates>(session(), nelv1);
+        list_ = std::make_unique<all_house_dates>(session(), nelv1, framework::g());
     setUpdatesEnabled(false);
     // the configuration lookups of the fill are made as in the installation's default house
     const QString keep_org = corg, keep_firm = cfirm;
-    all_house_dates::fill_result r = list_->fill(due_dates::context::signed_on(automode, euroround));
+    all_house_dates::fill_result r = list_->fill(due_dates::context::signed_on(framework::g(), automode, euroround));
     corg = keep_org;
     cfirm = keep_firm;
     rows_ = std::move(r.rows);

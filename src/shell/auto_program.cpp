@@ -63,7 +63,7 @@ bool auto_program::start()
         framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();
-        engines::install_mirrors(*inst_, true, {});  // never a dialog: the log only
+        engines::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
         // --- synchronisation run
         // the unattended program works as its own user
         framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");
@@ -126,7 +126,7 @@ void auto_program::update_floats(const QStringList& houses)
         // Each house in a session of its own, as the desk's window has.
         db::session s(inst_, db::session_options::unattended());
         nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
-        engines::allotment_float run(s, &config, house.left(3), house.mid(3, 3));
+        engines::allotment_float run(s, &config, house.left(3), house.mid(3, 3), framework::g());
         const engines::allotment_float::result r = run.run();
         if (r.ok)
             continue;

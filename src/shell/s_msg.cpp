@@ -210,7 +210,7 @@ void s_msg::refill()
         const QSignalBlocker quiet(i_recip);
         i_recip->clear();
         const QStringList chosen = user_messages::entries(keep);
-        for (const user_messages::recipient& r : user_messages::recipients(session(), os::clock::now_value())) {
+        for (const user_messages::recipient& r : user_messages::recipients(session(), framework::g(), os::clock::now_value())) {
             auto* it = new QListWidgetItem(r.entry, i_recip);
             it->setData(Qt::UserRole, r.picture);
             it->setData(Qt::UserRole + 1, r.tooltip());
@@ -268,7 +268,7 @@ void s_msg::cmdsend_click()
     }
     if (!forms::messages::ask(nelv1, QStringLiteral("msgbox65"), this))
         return;
-    if (!user_messages::sendmessage(nelv1, session(), recipients_, i_msgurgent->isChecked(), i_msgactive->isChecked(), body))
+    if (!user_messages::sendmessage(nelv1, framework::g(), session(), recipients_, i_msgurgent->isChecked(), i_msgactive->isChecked(), body))
         forms::messages::tell(nelv1, QStringLiteral("msgbox67"), forms::notice_icon::warning, this);
     refill();
 }

@@ -45,7 +45,7 @@ engines::article_import_result import(house_fixture& h, bool articles = true, bo
 {
     db::session ss(h.installation());
     engines::cash_library lib(h.root());
-    return engines::article_import(ss, lib).run(s("001"), s("001"), articles, prices);
+    return engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), articles, prices);
 }
 
 // Articles as "number|artd1|disable|vat", prices as "number date price currency".
@@ -226,7 +226,7 @@ int importing_desk(const QString& root, const QString& go)
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    const engines::article_import_result r = engines::article_import(ss, lib).run(QStringLiteral("001"), QStringLiteral("001"), true, true);
+    const engines::article_import_result r = engines::article_import(ss, lib, framework::g()).run(QStringLiteral("001"), QStringLiteral("001"), true, true);
     out << (r.failed ? r.messages.join(u'|') : QStringLiteral("ok")) << Qt::endl;
     return 0;
 }

@@ -338,7 +338,7 @@ private slots:
         QVERIFY(firm.seek(s("001001"), db::seek_mode::exact));
         bool missing = false;
         QString refused;
-        const auto call = engines::reservation_cash_call(h.session(), h.config(s("s_reser")), firm, house_fixture::ident(s("R1")), u'U',
+        const auto call = engines::reservation_cash_call(h.session(), h.config(s("s_reser")), framework::g(), firm, house_fixture::ident(s("R1")), u'U',
                                                          lib, missing, &refused);
         QVERIFY(!missing);
         if (sent.isEmpty()) {

@@ -60,7 +60,7 @@ std::vector<engines::walkin_outcome> run(house_fixture& h, QStringList* told = n
     o.lock_timeout_ms = lock_ms;
     db::session s(h.installation(), o);
     engines::cash_library lib(h.root());
-    engines::walkin_import imp(s, lib);
+    engines::walkin_import imp(s, lib, framework::g());
     imp.tell = [told](const QString& caption, const QString& text) {
         if (told)
             *told << caption + u'|' + text;
@@ -520,7 +520,7 @@ private slots:
         {
             db::session ses(h.installation(), o);
             engines::cash_library lib(h.root());
-            engines::walkin_import imp(ses, lib);
+            engines::walkin_import imp(ses, lib, framework::g());
             imp.blacklist_alert = [&](const QString& text) { shown << text; };
             const auto out = imp.run();
             QCOMPARE(out.size(), size_t(1));
@@ -536,7 +536,7 @@ private slots:
         {
             db::session ses(h.installation(), o);
             engines::cash_library lib(h.root());
-            engines::walkin_import imp(ses, lib);
+            engines::walkin_import imp(ses, lib, framework::g());
             QCOMPARE(imp.run().at(0).taken, 1);
         }
         QVERIFY2(std::any_of(logged_.begin(), logged_.end(),
@@ -603,7 +603,7 @@ int importing_desk(const QString& root, const QString& go)
     o.triggers = engines::session_rules();
     db::session s(std::make_shared<db::installation>(root, house_fixture::schema()), o);
     engines::cash_library lib(root);
-    engines::walkin_import imp(s, lib);
+    engines::walkin_import imp(s, lib, framework::g());
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);

@@ -241,12 +241,12 @@ private slots:
             h.house_of(s("001"), s(f));
         framework::g().user.g_userorg = s("001");
         framework::g().user.g_userfirm = s("003");
-        QCOMPARE(calendar_days::houses(h.session(), s("A"), s("001"), s("001")).join(u' '), s("001003 001001 001002"));
-        QCOMPARE(calendar_days::houses(h.session(), s("N"), s("001"), s("002")).join(u' '), s("001002"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("A"), s("001"), s("001")).join(u' '), s("001003 001001 001002"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("N"), s("001"), s("002")).join(u' '), s("001002"));
         framework::g().user.g_r_firm = true;
-        QCOMPARE(calendar_days::houses(h.session(), s("U"), s("001"), s("001")).join(u' '), s("001001"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), s("001"), s("001")).join(u' '), s("001001"));
         framework::g().user.g_r_firm = false;
-        QCOMPARE(calendar_days::houses(h.session(), s("U"), s("001"), s("001")).size(), 3);
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), s("001"), s("001")).size(), 3);
     }
 
     // The free-bed page shows the engine's figures for the same days: the house row is
@@ -954,7 +954,7 @@ private slots:
         h.house();
         h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), today}, {s("pricea"), dec("45")},
                                     {s("pfunction"), xbase::value::memo(s("*f 45"))}});
-        day_prices p(h.session(), &h.config());
+        day_prices p(h.session(), &h.config(), framework::g());
         const day_prices::edit e{h.org(), h.firm(), s("BED"), today, s("45.00"), s("60"), s("BOB")};
         int asked = 0;
         QCOMPARE(p.set_price(e, [&] { return ++asked, true; }), day_prices::outcome::formula_kept);
@@ -985,7 +985,7 @@ private slots:
         h.house();
         h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")}});
         db::session desk2(h.installation());
-        day_prices one(h.session(), nullptr), two(desk2, nullptr);
+        day_prices one(h.session(), nullptr, framework::g()), two(desk2, nullptr, framework::g());
         const day_prices::edit first{h.org(), h.firm(), s("BED"), today, s("45.00"), s("50"), s("BOB")};
         const day_prices::edit second{h.org(), h.firm(), s("BED"), today, s("45.00"), s("55"), s("EVE")};
         QCOMPARE(one.set_price(first), day_prices::outcome::written);

@@ -188,7 +188,7 @@ void test_inquiries::status_over_the_guest_file()
     h.insert(s("s_reser"), {{s("org"), s("002")}, {s("firm"), s("001")}, {s("ident"), s("R2")}, {s("guest_g"), g2}});
     h.insert(s("s_reser"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("ident"), s("R3")}, {s("guest_r"), g3}});
     nelv& n = h.config(s("s_inquiry"));
-    inquiry_save save(h.session(), n);
+    inquiry_save save(h.session(), n, framework::g());
     QVERIFY(save.has_reservation(s("001"), s("001"), g1));   // invoice recipient in a house of the file
     QVERIFY(!save.has_reservation(s("001"), s("001"), g2));  // a house with its own guest file
     QVERIFY(save.has_reservation(s("001"), s("001"), g3));   // reservation guest in the file's own house
@@ -237,7 +237,7 @@ void test_inquiries::status_from_another_installation()
     far.insert(s("s_reser"), {{s("org"), s("003")}, {s("firm"), s("001")}, {s("ident"), s("R4")}, {s("guest_r"), g4}});
     // the own installation's rows of that house do not count: its data lie over there
     h.insert(s("s_reser"), {{s("org"), s("003")}, {s("firm"), s("001")}, {s("ident"), s("R5")}, {s("guest_g"), g5}});
-    inquiry_save save(h.session(), h.config(s("s_inquiry")));
+    inquiry_save save(h.session(), h.config(s("s_inquiry")), framework::g());
     QVERIFY(save.has_reservation(s("001"), s("001"), g4));
     QVERIFY(!save.has_reservation(s("001"), s("001"), g5));
     // the other installation was only read

@@ -105,7 +105,7 @@ struct acc_desk {
         : ss(fx.session()),
           n((fx.house({{s("account_ca"), s("1000")}, {s("account_c"), s("1200")}, {s("account_p"), s("1300")}}),
              fx.config(s("s_acc")))),
-          desk(ss, n),
+          desk(ss, n, framework::g()),
           engine(ss, n, desk)
     {
         configure(fx);
@@ -176,7 +176,7 @@ struct acc_desk {
     engines::void_outcome void_head(long long head_recno)
     {
         nelv& vn = fx.config(s("s_journal"));
-        desk_booking b(ss, vn);
+        desk_booking b(ss, vn, framework::g());
         journal_void v(ss, vn, b);
         for (const char* t : {"s_jhead", "s_journal", "s_reser", "s_dta"})
             if (!ss.find(s(t)))
@@ -520,7 +520,7 @@ private slots:
             inv.jben_date = ymd(2030, 6, day);
             QVERIFY(d.engine.book(inv));
         }
-        engines::accounting_open_items items(d.ss, d.n);
+        engines::accounting_open_items items(d.ss, d.n, framework::g());
         items.fill(s("07"), s("1600"), u'C');
         QCOMPARE(items.rows().size(), size_t(2));
         QCOMPARE(items.rows()[0].open, dec("60"));
@@ -540,7 +540,7 @@ private slots:
         items.enter(1, dec("-5"));
         QCOMPARE(items.rows()[1].pay, dec("0"));
         // direction "D" lists them negated
-        engines::accounting_open_items debit(d.ss, d.n);
+        engines::accounting_open_items debit(d.ss, d.n, framework::g());
         debit.fill(s("07"), s("1600"), u'D');
         QCOMPARE(debit.rows()[0].open, dec("-60"));
 
@@ -775,7 +775,7 @@ int booking_workstation(const QString& root, int count, const QString& go)
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
     nelv n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")});
-    desk_booking desk(ss, n);
+    desk_booking desk(ss, n, framework::g());
     accounting_booking engine(ss, n, desk);
     accounting_entry e;
     e.desk = s("001");

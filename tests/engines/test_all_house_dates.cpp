@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "engines/all_house_dates.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
@@ -116,7 +117,7 @@ void test_all_house_dates::every_house_of_every_installation()
     c.firm = s("001");
     c.now = xbase::datetime::from_qdatetime(now);
     c.today = xbase::date::from_qdate(now.date());
-    all_house_dates list(own.session(), own.config(s("a_dates_m")));
+    all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());
     all_house_dates::fill_result r = list.fill(c);
     QCOMPARE(r.houses, 3);
     QCOMPARE(r.left_out, QStringList{s("003001")});

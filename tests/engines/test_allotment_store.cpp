@@ -40,7 +40,7 @@ QString num(const decimal& d) { return d.normalized().to_qstring(); }
 // A house of two rooms of 4 beds (type 1); slot 0 "Beds" counts beds, a quarter room each.
 struct desk {
     house_fixture h;
-    allotment_store store{h.session()};
+    allotment_store store{h.session(), framework::g()};
     explicit desk(bool rooms = true)
     {
         h.house();
@@ -391,7 +391,7 @@ void test_allotment_store::two_desks_one_allotment()
     db::session other(d.h.installation());
     other.open(s("s_firm")).set_order(s("lkey"));
     other.at(s("s_firm")).seek(d.h.org() + d.h.firm());
-    allotment_store second(other);
+    allotment_store second(other, framework::g());
     second.open();
     QVERIFY(second.head().seek(d.h.org() + d.h.firm() + house_fixture::ident(s("Q1"))));
     second.load_grid();

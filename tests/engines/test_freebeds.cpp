@@ -957,7 +957,7 @@ void test_freebeds::quota2reser()
     h.allotment(QStringLiteral("Q1"), QStringLiteral("A"), guest(QStringLiteral("H")), head);
     h.open_cursors();
     h.session().at(QStringLiteral("s_quota")).go_top();
-    f_quota q(h.session());
+    f_quota q(h.session(), framework::g());
     QCOMPARE(int(q.in_quota.size()), rtexweb ? 18 : 12);
     for (const auto& [n, c] : counts) {
         // A caller may hand in 18 slots while 18 slots are off: those past 12 stay unread.

@@ -9,6 +9,7 @@
 #include "engines/guest_import.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/db/error.h"
@@ -70,7 +71,7 @@ struct setup {
     }
     guest_import import(std::function<bool(const QString&)> allowed = {})
     {
-        return guest_import(own.session(), own.config(), QStringLiteral("001"), QStringLiteral("001"), std::move(allowed));
+        return guest_import(own.session(), own.config(), QStringLiteral("001"), QStringLiteral("001"), std::move(allowed), framework::g());
     }
     QString linked_to(int source_guest)
     {
@@ -339,7 +340,7 @@ void test_guest_import::two_desks_import_one_guest()
     quick.lock_timeout_ms = 300;
     db::session desk2(t.own.installation(), quick);
     nelv n2(desk2, nelv::owner_info{QStringLiteral("w_import"), true, QStringLiteral("001"), QStringLiteral("001")});
-    guest_import second(desk2, n2, QStringLiteral("001"), QStringLiteral("001"), {});
+    guest_import second(desk2, n2, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
     // while the first desk holds the source guest, the second stores nothing
     QVERIFY(t.own.session().lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a 002001") + no(9)));
     QCOMPARE(second.insert(source), QString());

@@ -306,7 +306,7 @@ void test_key_cards::issuing_on_the_simulator()
     id_counter counter(d.h.session());
     card_generation(d.h.session(), counter).generate(cards, d.request());
     host h;
-    card_issue issue(d.h.config(), h);
+    card_issue issue(d.h.config(), h, framework::g());
     issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
     devices::locks::settings st;
     st.system = s("nelv");
@@ -344,7 +344,7 @@ void test_key_cards::issuing_batch_failures_and_escape()
     st.encoder_address = s("01");
     st.user_timeout_s = 1;
     host h;
-    card_issue issue(d.h.config(), h);
+    card_issue issue(d.h.config(), h, framework::g());
     issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
     QVERIFY(issue.start(st));
     // the second of three fails: the first is written, the rest stay open and marked
@@ -368,7 +368,7 @@ void test_key_cards::error_texts()
     desk d;
     // the installation's texts (the seed's), their marks filled
     host h;
-    card_issue issue(d.h.config(), h);
+    card_issue issue(d.h.config(), h, framework::g());
     using devices::locks::answer;
     QCOMPARE(issue.error_text(answer::error(3), 0, s(" 101 "), {}, {}, true).text,
              s("CARD ENCODING FAILED The encoder does not know room 101 (#3)"));
@@ -421,7 +421,7 @@ void test_key_cards::reading_a_card()
     st.port = QString::number(sim.port());
     st.encoder_address = s("01");
     host h;
-    card_issue issue(d.h.config(), h);
+    card_issue issue(d.h.config(), h, framework::g());
     issue.set_key(d.h.org(), d.h.firm(), ident("R1"), QStringList{s("Pool")});
     auto lock = std::make_unique<devices::assaabloy_lock>(st);
     lock->pause_ms = 20;

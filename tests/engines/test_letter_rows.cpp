@@ -68,7 +68,7 @@ struct desk {
         os::clock::reset();
         framework::g() = {};
     }
-    f_spool spool() { return f_spool(h.session(), h.config(s("m_letter")), h.org(), h.firm()); }
+    f_spool spool() { return f_spool(h.session(), h.config(s("m_letter")), h.org(), h.firm(), framework::g()); }
     // Fields of the reservation head, stored.
     void head(std::initializer_list<std::pair<const char*, value>> fields)
     {

@@ -10,6 +10,7 @@
 
 #include "engines/sheet_import.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "platform/db/session.h"
 #include "platform/report/sheet_writer.h"
 
@@ -64,7 +65,7 @@ void test_sheet_import::mapping_saved_by_name_part()
     h.house();
     QCOMPARE(sheet_import::name_part(QStringLiteral("/x/guest list.xls")), QStringLiteral("guest_list  "));
     QCOMPARE(sheet_import::name_part(QStringLiteral("guests_of_the_year.xlsx")), QStringLiteral("guests_of_th"));
-    sheet_import imp(h.session());
+    sheet_import imp(h.session(), framework::g());
     auto m = imp.targets(sheet_import::kind::organisations);
     QCOMPARE(m[0].fieldname, QStringLiteral("masterkey"));
     QCOMPARE(m[1].fieldname, QStringLiteral("org_main"));
@@ -112,7 +113,7 @@ void test_sheet_import::kinds_names_and_master_keys()
                                             return true;
                                         },
                                         &why));
-    sheet_import imp(h.session());
+    sheet_import imp(h.session(), framework::g());
     QVERIFY(imp.load(book, 2));
     QCOMPARE(int(imp.rows().size()), 3);
     auto m = imp.targets(sheet_import::kind::mixed);
@@ -150,7 +151,7 @@ void test_sheet_import::kinds_names_and_master_keys()
     QCOMPARE(field(0, "user"), imp.stamp());
     QCOMPARE(imp.stamp().size(), 10);
     // the individuals' kind: an empty first name leaves a blank before the last name
-    sheet_import ind(h.session());
+    sheet_import ind(h.session(), framework::g());
     QVERIFY(ind.load(write_csv(dir, QStringLiteral("people.csv"), QStringLiteral(";Berg\n")), 1));
     auto mi = ind.targets(sheet_import::kind::individuals);
     set(mi, QStringLiteral("ind_first"), QStringLiteral("(1)"));
@@ -172,7 +173,7 @@ void test_sheet_import::cells_are_values_not_text()
     // cells that would be code if they were pasted into the expression
     const QString file = write_csv(dir, QStringLiteral("odd.csv"),
                                    QStringLiteral("\"x\"\" + CHR(65) + \"\"y\",') + FILE('/etc/passwd\",aust*,a%b,1985-04-02,12abc\n"));
-    sheet_import imp(h.session());
+    sheet_import imp(h.session(), framework::g());
     QVERIFY(imp.load(file, 1));
     QCOMPARE(imp.example(QStringLiteral("(1)"), 0), QStringLiteral("x\" + CHR(65) + \"y"));
     QCOMPARE(imp.example(QStringLiteral("(2)"), 0), QStringLiteral("') + FILE('/etc/passwd\""));
@@ -207,7 +208,7 @@ void test_sheet_import::counter_refusal_and_undo()
         set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
         return m;
     };
-    sheet_import imp(h.session());
+    sheet_import imp(h.session(), framework::g());
     QVERIFY(imp.load(file, 1));
     // two imports, then undo: only the second's guests go and the counter goes back to
     // its value before the second

@@ -149,7 +149,7 @@ private slots:
         line(h, {5, s("BANK"), s("P"), dec("10.00"), dec("0.04"), dec("1.00")});
         line(h, {4, s("BANK"), s("P"), dec("999.00"), dec("0"), dec("0")});  // another number
         nelv& n = h.config(s("a_accstock"));
-        const std::vector<bal::balance_row> rows = bal::rows(n, s("01"), 5);
+        const std::vector<bal::balance_row> rows = bal::rows(n, framework::g(), s("01"), 5);
         QStringList got;
         for (const bal::balance_row& r : rows)
             got << QStringList{r.account.trimmed(), r.descript, r.currency.trimmed(), money(r.amount1), money(r.amount2),
@@ -171,7 +171,7 @@ private slots:
         line(h, {5, s("CASH"), s("P"), dec("10.00"), dec("0"), dec("0")});
         line(h, {5, s("CASHF"), s("P"), dec("30.00"), dec("0"), dec("0"), s("CHF ")});
         nelv& n = h.config(s("a_accstock"));
-        const std::vector<bal::balance_row> rows = bal::rows(n, s("01"), 5);
+        const std::vector<bal::balance_row> rows = bal::rows(n, framework::g(), s("01"), 5);
         QCOMPARE(rows.size(), size_t(1));
         const bal::balance_row& r = rows.front();
         QCOMPARE(r.forward_currency.trimmed(), s("CHF"));
@@ -182,7 +182,7 @@ private slots:
 
         // a line of the account itself in another currency: converted into its first line's
         line(h, {5, s("CASH"), s("S"), dec("4.00"), dec("0"), dec("0"), s("CHF ")});
-        const bal::balance_row mixed = bal::rows(n, s("01"), 5).front();
+        const bal::balance_row mixed = bal::rows(n, framework::g(), s("01"), 5).front();
         QCOMPARE(mixed.currency.trimmed(), s("EUR"));
         QCOMPARE(money(mixed.amount2), s("8"));
         QCOMPARE(money(mixed.amount1), s("23"));
@@ -203,7 +203,7 @@ private slots:
         db::session& ss = h.session();
         ss.open(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
-        engines::journal_closing closing(ss, n);
+        engines::journal_closing closing(ss, n, framework::g());
         QRandomGenerator rng(20300610);
         std::vector<line_spec> booked;
         long long number = 5;
@@ -211,7 +211,7 @@ private slots:
         for (int step = 0; step < 120; ++step) {
             const int what = int(rng.bounded(20));
             if (what == 0 && !booked.empty()) {
-                const std::vector<bal::balance_row> before = bal::rows(n, s("01"), number);
+                const std::vector<bal::balance_row> before = bal::rows(n, framework::g(), s("01"), number);
                 const engines::closing_outcome o = closing.close(s("01"), number, s("Closing"));
                 QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
                 QVERIFY(o.forwarded);
@@ -237,7 +237,7 @@ private slots:
                 line(h, l);
                 booked.push_back(l);
             }
-            for (const bal::balance_row& r : bal::rows(n, s("01"), number)) {
+            for (const bal::balance_row& r : bal::rows(n, framework::g(), s("01"), number)) {
                 QCOMPARE(money(r.amount2), money(stored_balance(ss, number, r.account)));
                 QCOMPARE(money(r.amount3), money(stored_balance(ss, number, r.carry)));
                 QCOMPARE(money(r.amount1), money(r.amount2 + r.amount3));

@@ -43,7 +43,7 @@ struct desk_station {
     nelv& n;
     desk_booking booking;
     shift_events events;
-    desk_station(db::session& session, nelv& config) : s(session), n(config), booking(session, config), events(session, config, booking)
+    desk_station(db::session& session, nelv& config) : s(session), n(config), booking(session, config, framework::g()), events(session, config, booking)
     {
         for (const char* t : {"s_jhead", "s_journal"})
             if (!s.find(s_(t)))

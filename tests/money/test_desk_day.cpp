@@ -67,7 +67,7 @@ struct station {
     nelv& n;
     desk_booking booking;
     day::day_closing closing;
-    station(db::session& ss, nelv& config) : n(config), booking(ss, config), closing(ss, config, booking) {}
+    station(db::session& ss, nelv& config) : n(config), booking(ss, config, framework::g()), closing(ss, config, booking) {}
 };
 
 const char* rows_sql = "SELECT field, anumber, nnumber, nnumber2 FROM c_number ORDER BY field";

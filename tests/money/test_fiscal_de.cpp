@@ -72,7 +72,7 @@ private slots:
     void signature_record()
     {
         house h;
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         const QString data = QStringLiteral("Beleg^19.00_7.00_0.00_0.00_-3.50^26.00:Bar_-3.50:Unbar");
         QString sig;
         QVERIFY2(de.sign(QStringLiteral("Kassenbeleg-V1"), data, {}, sig, {}, desk), qPrintable(sig));
@@ -140,7 +140,7 @@ private slots:
             form.own_numbering = true;
         else if (case_ == u"head")
             form.head_jinvno = xbase::decimal(50000007);
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         QString sig = QStringLiteral("left from before");
         QCOMPARE(de.sign(QStringLiteral("Kassenbeleg-V1"), QStringLiteral("Beleg^0.00_0.00_0.00_0.00_0.00"), {}, sig, form, desk), ok);
         if (text.isEmpty())
@@ -194,7 +194,7 @@ private slots:
             h.device.fail({QStringLiteral("start"), {}, 0, true});
         else
             h.device.stop();
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         QString sig;
         QVERIFY(!de.sign(QStringLiteral("Kassenbeleg-V1"), QStringLiteral("Beleg^1.00"), {}, sig, {}, desk));
         QVERIFY2(sig.contains(text), qPrintable(sig));
@@ -229,7 +229,7 @@ private slots:
     void time()
     {
         house h;
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         QString sig;
         QVERIFY2(de.set_time(h.config(), sig), qPrintable(sig));
         QCOMPARE(h.device.operations(), (QStringList{QStringLiteral("login"), QStringLiteral("settime"), QStringLiteral("logout")}));
@@ -257,7 +257,7 @@ private slots:
         house h;
         db::session& s = h.fx.session();
         db::cursor& tse = s.open(QStringLiteral("s_tse"), QStringLiteral("s_tse"), db::buffering::table);
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         QString message;
         QVERIFY2(de.store_info(h.config(), message, tse), qPrintable(message));
         QVERIFY(de.store_info(h.config(), message, tse));
@@ -283,7 +283,7 @@ private slots:
     {
         house h;
         db::session& s = h.fx.session();
-        fiscal_de de(h.n());
+        fiscal_de de(h.n(), framework::g());
         QString message;
         QVERIFY(!de.export_day(message, {}, QStringLiteral("002")));
         QCOMPARE(message, fiscal_de::not_configured());
@@ -333,7 +333,7 @@ private slots:
         QTemporaryDir out;
         QVERIFY(framework::general_settings::write(h.fx.session(), QStringLiteral("tseexport"), out.path()));
         QString message;
-        fiscal_de first(h.n());
+        fiscal_de first(h.n(), framework::g());
         h.device.fail({QStringLiteral("export"), QStringLiteral("ERROR_EXPORT")});
         QVERIFY(!first.export_day(message, {}, desk));   // the row is made
 
@@ -341,7 +341,7 @@ private slots:
         other.set_lock_timeout(200);
         nelv n2(other, {QStringLiteral("s_eod"), true, h.fx.org(), h.fx.firm()});
         n2.init();
-        fiscal_de second(n2);
+        fiscal_de second(n2, framework::g());
         nelv& n1 = h.n();
         QVERIFY(n1.number(QStringLiteral("tse-001")));
         QVERIFY(n1.c_number().lock());   // the first workstation's export is running

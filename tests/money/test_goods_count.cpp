@@ -58,7 +58,7 @@ struct station {
     f_hq hq;
     desk_booking booking;
     stock_count stock;
-    station(db::session& session, nelv& config) : ss(session), n(config), hq(session, &config), booking(session, config), stock(session, config, hq, booking)
+    station(db::session& session, nelv& config) : ss(session), n(config), hq(session, &config), booking(session, config, framework::g()), stock(session, config, hq, booking)
     {
         for (const char* t : {"s_jhead", "s_journal", "s_article"})
             if (!ss.find(s(t)))
@@ -328,7 +328,7 @@ private slots:
         station st(h.session(), h.config(s("s_eod")));
         const std::vector<stock_row> sheet = st.sheet(st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
         QCOMPARE(figures(sheet), s("A:10:5:2:8:5:3:2:5 B:4:0:0:4:0:3:-3:-12 C:0:0:0:2:-2:0:-2:0 D:0:0:0:3:-3:0:-3:-27"));
-        const auto total = engines::desk_count::sum(st.n, {{sheet[0].currency, sheet[0].amount}, {sheet[1].currency, sheet[1].amount},
+        const auto total = engines::desk_count::sum(st.n, framework::g(), {{sheet[0].currency, sheet[0].amount}, {sheet[1].currency, sheet[1].amount},
                                                            {sheet[2].currency, sheet[2].amount}, {sheet[3].currency, sheet[3].amount}});
         QCOMPARE(total.amount, dec("-34"));
         QVERIFY(total.diff);
@@ -483,7 +483,7 @@ private slots:
         std::vector<engines::desk_count::currency_amount> amounts;
         for (const stock_row& r : after)
             amounts.push_back({r.currency, r.amount});
-        QVERIFY(!engines::desk_count::sum(st.n, amounts).diff);
+        QVERIFY(!engines::desk_count::sum(st.n, framework::g(), amounts).diff);
     }
 
     // The lines' benefit date: the booking day, unless bookings are dated by shift (the

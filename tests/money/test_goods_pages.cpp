@@ -14,6 +14,7 @@
 
 #include "data/schema_loader.h"
 #include "engines/desk_booking.h"
+#include "framework/globals.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvform.h"
@@ -48,7 +49,7 @@ long long count(fixtures::house_fixture& h, const QString& sql)
 // The shift form as far as its goods pages see it.
 struct shift_host : money::count_host {
     nelvform form{s("s_eod")};
-    engines::desk_booking desk_booking{form.session(), form.nelv1};
+    engines::desk_booking desk_booking{form.session(), form.nelv1, framework::g()};
     QString opening = s(" ");
     nelvform& host_form() override { return form; }
     QString formpos() const override { return s("001"); }

@@ -81,7 +81,7 @@ struct station {
     db::session& ss;
     nelv& n;
     journal_closing closing;
-    station(db::session& session, nelv& config) : ss(session), n(config), closing(session, config)
+    station(db::session& session, nelv& config) : ss(session), n(config), closing(session, config, framework::g())
     {
         ss.open(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT code, control, user FROM c_code WHERE field = 'journal' ORDER BY code")),
                  s("01       4:052301: 01       5:053001:*SYS"));
         QStringList view;
-        for (const bal::balance_row& r : bal::rows(st.n, s("01"), 6))
+        for (const bal::balance_row& r : bal::rows(st.n, framework::g(), s("01"), 6))
             view << r.account.trimmed() + u':' + r.amount1.normalized().to_qstring() + u':' + r.amount2.normalized().to_qstring() +
                         u':' + r.amount3.normalized().to_qstring();
         QCOMPARE(view, (QStringList{s("A:100:0:100"), s("B:-40:0:-40")}));

@@ -63,7 +63,7 @@ struct void_desk {
     journal_void engine;
 
     explicit void_desk(const fixtures::row& house = {})
-        : ss(fx.session()), n((fx.house(house), fx.config(s("s_journal")))), booking(ss, n), engine(ss, n, booking)
+        : ss(fx.session()), n((fx.house(house), fx.config(s("s_journal")))), booking(ss, n, framework::g()), engine(ss, n, booking)
     {
         fx.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
                                   {s("nnumber2"), dec("100")}});
@@ -180,7 +180,7 @@ int voiding_workstation(const QString& root, int first, int count, const QString
     for (const char* t : {"s_jhead", "s_journal", "s_reser", "s_dta"})
         ss.open(s(t));
     ss.open(s("s_firm")).set_order(s("lkey"));
-    desk_booking booking(ss, n);
+    desk_booking booking(ss, n, framework::g());
     journal_void engine(ss, n, booking);
     db::cursor& h = ss.at(s("s_jhead"));
     h.set_order(s("ident"));
@@ -669,7 +669,7 @@ private slots:
         nelv n2(other, nelv::owner_info{s("s_journal"), true, s("001"), s("001")});
         for (const char* t : {"s_jhead", "s_journal", "s_reser", "s_dta", "s_firm"})
             other.open(s(t));
-        desk_booking b2(other, n2);
+        desk_booking b2(other, n2, framework::g());
         journal_void v2(other, n2, b2);
 
         n2.number(s("pos-001"));

@@ -45,7 +45,7 @@ struct move_station {
     nelv& n;
     desk_booking booking;
     desk_movement movement;
-    move_station(db::session& session, nelv& config) : s(session), n(config), booking(session, config), movement(session, config, booking)
+    move_station(db::session& session, nelv& config) : s(session), n(config), booking(session, config, framework::g()), movement(session, config, booking)
     {
         for (const char* t : {"s_jhead", "s_journal", "s_firm"})
             if (!s.find(s_(t)))
@@ -466,7 +466,7 @@ private slots:
         h.code(s("pos"), s("    U1 "), s("012"));
         framework::g().run.g_pos = pos;
         framework::g().user.g_userpos = userpos;
-        QCOMPARE(desk_movement::workstation_desk(h.config(s("s_move"))), desk);
+        QCOMPARE(desk_movement::workstation_desk(h.config(s("s_move")), framework::g()), desk);
     }
 
     // The counted stock article: stock flag "1", no payment type, no package component, not

@@ -137,9 +137,9 @@ int closing_workstation(const QString& root, const QString& at)
         ss.open(s(t));
     ss.at(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));
-    engines::desk_booking booking(ss, n);
+    engines::desk_booking booking(ss, n, framework::g());
     fixtures::end_at_step(at);
-    shift_balance b(ss, n);
+    shift_balance b(ss, n, framework::g());
     shift_balance::closing c;
     c.desk = s("001");
     c.end_of_shift = true;
@@ -229,7 +229,7 @@ private slots:
     void opening_balance()
     {
         desk_house d;
-        shift_balance b(d.h.session(), d.n());
+        shift_balance b(d.h.session(), d.n(), framework::g());
         QCOMPARE(b.opening_balance(s("07"), s("001"), shift), decimal());
         // the shift before the previous one is never searched; a previous shift without
         // count gives 0
@@ -278,7 +278,7 @@ private slots:
                 d.head(rng.bounded(5) == 0 ? previous : shift, codes[rng.bounded(10)], lines,
                        rng.bounded(6) == 0 ? "002" : "001");
             }
-            shift_balance b(d.h.session(), d.n());
+            shift_balance b(d.h.session(), d.n(), framework::g());
             const decimal counted = decimal(qint64(rng.bounded(100000))) / decimal(100);
             const decimal cashbeg = b.opening_balance(s("07"), s("001"), shift);
             const shift_figures want = sums_of(d.h.session(), shift, counted, cashbeg);
@@ -328,8 +328,8 @@ private slots:
         d.head(previous, "20", {{"C", "", dec("100")}});
         db::session& ss = d.h.session();
         f_hq hq(ss, &d.n());
-        engines::desk_booking booking(ss, d.n());
-        shift_balance b(ss, d.n());
+        engines::desk_booking booking(ss, d.n(), framework::g());
+        shift_balance b(ss, d.n(), framework::g());
         const QStringList prompts{s("beg"), s("diff"), s("in"), s("out"), s("sales"), s("calc"), s("count"), s("plus"), s("minus")};
 
         shift_balance::closing open;
@@ -395,8 +395,8 @@ private slots:
         nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
         for (const char* t : {"s_jhead", "s_journal", "s_firm"})
             other.open(s(t));
-        engines::desk_booking booking(other, n2);
-        shift_balance b(other, n2);
+        engines::desk_booking booking(other, n2, framework::g());
+        shift_balance b(other, n2, framework::g());
         shift_balance::closing end;
         end.desk = s("001");
         end.end_of_shift = true;

@@ -202,7 +202,7 @@ private slots:
             db::session other(inst);
             other.set_lock_timeout(200);
             nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
-            engines::desk_booking b(other, n2);
+            engines::desk_booking b(other, n2, framework::g());
             engines::desk_event e;
             e.desk = s("001");
             e.transact = s("40");

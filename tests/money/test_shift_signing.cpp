@@ -54,7 +54,7 @@ struct german_desk {
         ss.at(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
         nelv& n = fx.config(s("s_eod"));
-        booking = std::make_unique<engines::desk_booking>(ss, n);
+        booking = std::make_unique<engines::desk_booking>(ss, n, framework::g());
         events = std::make_unique<engines::shift_events>(ss, n, *booking);
     }
     engines::desk_outcome book(const char* transact, const char* difference = "0")
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(d.book("30"));
         db::session& ss = d.fx.session();
         const QString taken = stored(ss, s("SELECT ident FROM s_jhead"));
-        engines::fiscal_de_signer device(d.fx.config(s("s_eod")));
+        engines::fiscal_de_signer device(d.fx.config(s("s_eod")), framework::g());
         d.booking->set_signer(&device);
         engines::desk_event e;
         e.desk = s("001");

@@ -8,6 +8,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelveditbox.h"
+#include "framework/globals.h"
 #include "shell/s_msg.h"
 #include "shell_fixture.h"
 
@@ -57,7 +58,7 @@ private slots:
         user("CHEF", "30");  // above level 29: not offered
         nelv n(*inst->s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
         framework::g().user.g_user = xbase::padr(QStringLiteral("BERT"), 10);
-        QVERIFY(user_messages::sendmessage(n, *inst->s, QStringLiteral("ANNA"), false, false, QStringLiteral("Lunch?")));
+        QVERIFY(user_messages::sendmessage(n, framework::g(), *inst->s, QStringLiteral("ANNA"), false, false, QStringLiteral("Lunch?")));
         framework::g().user.g_user = xbase::padr(QStringLiteral("ANNA"), 10);
         s_msg f;
         f.start();

@@ -7,6 +7,7 @@
 #include "data/schema_loader.h"
 #include "engines/user_messages.h"
 #include "fixtures/workstations.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "shell_fixture.h"
 
@@ -28,7 +29,7 @@ int sending_workstation(const QString& root, const QString& tag, const QString& 
     fixtures::workstations::start_signal(go);
     int failed = 0;
     for (int k = 1; k <= 10; ++k)
-        if (!user_messages::sendmessage(n, s, QStringLiteral("ANNA"), false, false, QStringLiteral("%1 %2").arg(tag).arg(k)))
+        if (!user_messages::sendmessage(n, framework::g(), s, QStringLiteral("ANNA"), false, false, QStringLiteral("%1 %2").arg(tag).arg(k)))
             ++failed;
     out << "failed " << failed << Qt::endl;
     return 0;
@@ -97,7 +98,7 @@ private slots:
             user_messages::set_mailbox_text(m, QString(4990, u'o') + QStringLiteral("OLDEST"));
             m.save();
         }
-        QVERIFY(user_messages::sendmessage(*n, *inst->s, QStringLiteral("ANNA"), true, false, QString(200, u'n')));
+        QVERIFY(user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("ANNA"), true, false, QString(200, u'n')));
         const QString text = text_of("ANNA");
         QVERIFY2(text.startsWith(QStringLiteral("Date:           2030-05-10 12:00:00\r\nFrom:           BOSS\r\n"
                                                 "To:             ANNA\r\n\r\nnnn")),
@@ -115,19 +116,19 @@ private slots:
         user("CARL", "20", false);   // never had a mailbox
         user("DORA", "10", true, now);
         // a level reaches those of the level with a mailbox; a named user and his level once
-        QVERIFY(user_messages::sendmessage(*n, *inst->s, QStringLiteral("*20\r\nANNA\r\n"), false, false, QStringLiteral("Hello")));
+        QVERIFY(user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("*20\r\nANNA\r\n"), false, false, QStringLiteral("Hello")));
         QCOMPARE(text_of("ANNA").count(QStringLiteral("Hello")), 1);
         QCOMPARE(text_of("BERT").count(QStringLiteral("Hello")), 1);
         QCOMPARE(text_of("CARL"), QStringLiteral("<none>"));
         QCOMPARE(text_of("DORA"), QString());
         QVERIFY(text_of("ANNA").contains(QStringLiteral("To:             *20, ANNA\r\n")));
         // only the users signed on: 419 seconds ago counts, 421 does not
-        QVERIFY(user_messages::sendmessage(*n, *inst->s, QStringLiteral("*20"), true, true, QStringLiteral("Now")));
+        QVERIFY(user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("*20"), true, true, QStringLiteral("Now")));
         QVERIFY(text_of("ANNA").startsWith(QStringLiteral("Date:")));
         QVERIFY(text_of("ANNA").contains(QStringLiteral("Now")));
         QVERIFY(!text_of("BERT").contains(QStringLiteral("Now")));
         // a named user without a mailbox gets one with the message
-        QVERIFY(user_messages::sendmessage(*n, *inst->s, QStringLiteral("CARL"), false, false, QStringLiteral("Welcome")));
+        QVERIFY(user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("CARL"), false, false, QStringLiteral("Welcome")));
         QVERIFY(text_of("CARL").contains(QStringLiteral("Welcome")));
         QVERIFY(user_messages::present(now.add_seconds(-419), now));
         QVERIFY(!user_messages::present(now.add_seconds(-420), now));
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(m.seek(xbase::padr(QStringLiteral("BERT"), 10)));
         QVERIFY(m.lock());
         inst->s->set_lock_timeout(200);
-        QVERIFY(!user_messages::sendmessage(*n, *inst->s, QStringLiteral("ANNA\r\nBERT"), false, false, QStringLiteral("Hi")));
+        QVERIFY(!user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("ANNA\r\nBERT"), false, false, QStringLiteral("Hi")));
         QVERIFY(text_of("ANNA").contains(QStringLiteral("Hi")));  // written before the refusal
         QVERIFY(!text_of("BERT").contains(QStringLiteral("Hi")));
     }

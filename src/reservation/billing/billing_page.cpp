@@ -1348,7 +1348,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
     db::cursor& holder = c(s("s_reser"));
-    engines::desk_booking booking(ss, form_.nelv1);
+    engines::desk_booking booking(ss, form_.nelv1, framework::g());
     engines::desk_event e;
     e.desk = desk();
     e.transact = h.text(s("transact"));
@@ -1379,7 +1379,7 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     engines::function_signer watched;
     bool device_refused = false;
     if (receipt_data) {
-        device = std::make_unique<engines::fiscal_de_signer>(form_.nelv1);
+        device = std::make_unique<engines::fiscal_de_signer>(form_.nelv1, framework::g());
         receipt = std::make_unique<engines::receipt_signer>(*device, receipt_data);
         watched.on_sign = [&](const engines::desk_signing& w) {
             engines::desk_signer::result got = receipt->sign(w);
@@ -1648,7 +1648,7 @@ bool billing_page::void_bill(bool quiet)
         return give_up(s("msgbox1101"));
     // A card-paid head is reversed at the terminal of the driver that took it, as the
     // journal's void does: the last step before the commit, logged under the storno.
-    engines::card_reversal card(form_.session(), form_.nelv1, engines::card_reversal::driver_choice::of_row);
+    engines::card_reversal card(form_.session(), form_.nelv1, engines::card_reversal::driver_choice::of_row, framework::g());
     forms::form_card_host card_host(form_);
     card.host = &card_host;
     card.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };

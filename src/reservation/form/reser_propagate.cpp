@@ -79,7 +79,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
 
     // 3. the cash program's record
     if (nelv* n = save_.context().config())
-        o.cash = engines::reservation_cash_call(s, *n, save_.context().s_firm(), o.ident, mode,
+        o.cash = engines::reservation_cash_call(s, *n, save_.context().state(), save_.context().s_firm(), o.ident, mode,
                                                 engines::cash_program_for(s.inst().root()), o.cash_missing,
                                                 &o.cash_refused);
     return o;
