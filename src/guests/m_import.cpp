@@ -22,7 +22,7 @@
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "guests/guest_services.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "guests/salutation_list.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"

@@ -33,7 +33,7 @@
 #include "engines/mirror_pull.h"
 #include "engines/mysql_mirror.h"
 #include "guests/guest_target.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "guests/s_guest7.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

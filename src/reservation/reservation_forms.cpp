@@ -22,7 +22,7 @@
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/c_code_b6.h"
 #include "reservation/rooms/m_addroom.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "reservation/rooms/w_rmove.h"
 

@@ -1,4 +1,4 @@
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
