@@ -13,12 +13,13 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[room_model::columns] = {"building", "floor", "corridor", "rtype", "room", "free", "q_own",
                                                "q_other", "sex", "booked", "supply", "sanitary", "descript"};
 QColor colour_of(long long n) { return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff)); }

@@ -18,12 +18,13 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[10] = {"boardl1", "boardl2", "type", "quantity1o", "quantity2o", "quantity3o",
                               "quantity4o", "quantity5o", "quantity6o", "infoo"};
 

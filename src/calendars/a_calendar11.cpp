@@ -12,11 +12,12 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[9] = {"argr1", "artd1", "pricea", "actdate", "aavail", "abooked", "actmin", "actmax", "internal"};
 QString figure(long long n) { return n == 0 ? QString() : QString::number(n); }
 }  // namespace

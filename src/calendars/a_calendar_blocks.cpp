@@ -15,11 +15,12 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 }  // namespace
 
 a_calendar_blocks::a_calendar_blocks(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host)

@@ -26,12 +26,13 @@
 #include "guests/salutation_list.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace guests {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const xbase::value* field_value(const import_row& r, const QString& f)
 {

@@ -841,7 +841,7 @@ void s_guest::release_page4_forms()
 std::vector<std::pair<QString, xbase::value>> s_guest::print_variables()
 {
     db::cursor& c = *cursor(guests_alias);
-    const bool on_guest = !c.eof() && !c.bof();
+    const bool on_guest = c.on_row();
     QString guest = on_guest ? c.text(QStringLiteral("guest")) : QString();
     QString name;
     if (on_guest) {

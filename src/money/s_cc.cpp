@@ -94,7 +94,7 @@ s_cc::s_cc(QWidget* parent)
 const framework::card_record& s_cc::shown()
 {
     db::cursor* c = session().find(alias);
-    const long long recno = c && !c->eof() && !c->bof() ? c->recno() : 0;
+    const long long recno = c && c->on_row() ? c->recno() : 0;
     if (recno != shown_.recno) {
         shown_ = recno ? framework::card_log::read(*c, keys_) : framework::card_record{};
         shown_.recno = recno;

@@ -477,7 +477,7 @@ void s_reser::fit_page_count()
 {
     // With a house of the outside cash program the billing page goes.
     db::cursor* f = session().find(QStringLiteral("s_firm"));
-    if (f && !f->eof() && !f->bof() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0")
+    if (f && f->on_row() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0")
         && !f->text(QStringLiteral("nelvpos_st")).trimmed().isEmpty() && pages_->pagenelv == 11)
         pages_->keep_pages(10);
 }

@@ -616,7 +616,7 @@ void s_reser::scope_list()
         return;
     db::cursor* h = session().find(QStringLiteral("s_firm"));
     const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
-    const QString code = h && !h->eof() && !h->bof() ? h->text(QStringLiteral("select")).trimmed() : QString();
+    const QString code = h && h->on_row() ? h->text(QStringLiteral("select")).trimmed() : QString();
     const QString scope = house + code;
     if (scope + u'|' + house == list_scope_)
         return;

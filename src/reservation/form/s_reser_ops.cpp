@@ -86,7 +86,7 @@ void s_reser::install_hooks()
     // later; an expert house or caller is not asked.
     h.added = [this] {
         db::cursor* house = session().find(QStringLiteral("s_firm"));
-        if (is_expert || !isVisible() || forms::messages::unattended() || (house && !house->eof() && !house->bof() && house->logical(QStringLiteral("st_expert"))))
+        if (is_expert || !isVisible() || forms::messages::unattended() || (house && house->on_row() && house->logical(QStringLiteral("st_expert"))))
             return;
         std::unique_ptr<nelvform> question(forms::form_registry::make(QStringLiteral("m_guest"), {}));
         stay_page* stay = forms::find_page<stay_page>(*this);
