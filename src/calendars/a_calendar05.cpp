@@ -179,9 +179,7 @@ std::unique_ptr<desk_api::page_report> a_calendar05::output()
     db::session& ses = host_.session();
     // the room list's own print cursor, apart from the allocation engine's w_roomres
     const QString alias = s("w_roomlist");
-    if (ses.is_open(alias))
-        ses.close(alias);
-    db::cursor& c = ses.create_work(alias, s("w_room"));
+    db::cursor& c = ses.remake_work(alias, s("w_room"));
     for (int i = 0; i < int(rows_.size()); ++i) {
         const auto& r = rows_[size_t(i)];
         c.append();

@@ -357,8 +357,6 @@ std::unique_ptr<desk_api::page_report> day_column_page::output()
 {
     db::session& ses = host_.session();
     const QString alias = design_.cursor;
-    if (ses.is_open(alias))
-        ses.close(alias);
     std::vector<db::field_def> extra;
     const auto field = [](const char* name, int width) {
         db::field_def f;
@@ -371,7 +369,7 @@ std::unique_ptr<desk_api::page_report> day_column_page::output()
     extra.push_back(field("org", 3));
     extra.push_back(field("firm", 3));
     extra.push_back(field("article", 8));
-    db::cursor& c = ses.create_work(alias, s("w_calen"), extra);
+    db::cursor& c = ses.remake_work(alias, s("w_calen"), extra);
     for (const engines::calendar_row& r : rows_) {
         c.append();
         c.replace(s("text"), r.text);
