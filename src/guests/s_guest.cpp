@@ -316,7 +316,7 @@ void s_guest::position_on_target()
     const QString number = value.rightJustified(10, u' ').right(10);
     if (c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + number, db::seek_mode::exact)) {
         bar->navrefresh();
-        show_page(2);
+        show_page<address_page>();
     } else {
         c.go_top();
         c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
@@ -774,7 +774,7 @@ void s_guest::add_guest()
 {
     if (bar->editmode())
         return;
-    show_page(2);
+    show_page<address_page>();
     bar->cmdadd_click();
 }
 
@@ -782,7 +782,7 @@ bool s_guest::add_contact(const QString& master)
 {
     if (bar->editmode() || master.trimmed().isEmpty())
         return false;
-    show_page(2);
+    show_page<address_page>();
     bar->cmdcopy_click();
     if (!bar->editmode())
         return false;
@@ -793,9 +793,9 @@ bool s_guest::add_contact(const QString& master)
             forms::confirm(*c);
         }
     };
-    show_page(4);
+    show_page<card_page>();
     put(QStringLiteral("i_guestma"), xbase::value(master));
-    show_page(2);
+    show_page<address_page>();
     for (const char* name : {"i_firstname", "i_name1", "i_name2", "i_name3", "i_email", "i_phone", "i_phone2", "i_salut1", "i_salutation"})
         put(QString::fromLatin1(name), xbase::value(QString()));
     put(QStringLiteral("i_birth"), xbase::value(xbase::date()));
@@ -934,7 +934,7 @@ void s_guest::cardprocess()
             add->setFocus();
         bar->cmdadd_click();
     }
-    if (!bar->editmode() || active_page() != 2 || !page2_)
+    if (!bar->editmode() || active_page() != forms::page_number<address_page>() || !page2_)
         return;
     address_page& p = *page2_;
     const auto put = [](forms::form_control& box, const QString& v) {

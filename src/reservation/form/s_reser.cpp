@@ -170,7 +170,7 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
         return {};
     if (!btns->editmode())
         reposition(request.record, request.position);
-    pages_->set_active_page(7);
+    show_page<desk_api::reser_pages::rooms>();
     noroomcheck_ = true;
     refresh_form();
     noroomcheck_ = false;

@@ -592,7 +592,7 @@ void m_room::cmdback_click()
 {
     if (!pasteform_)
         return;
-    if (pasteform_->active_page() != 7) {
+    if (pasteform_->active_page() != forms::page_number<rooms_page>()) {
         pasteform_->show();
     } else if (pasteobject_) {
         pasteform_->activateWindow();
