@@ -3180,9 +3180,9 @@ void test_db::work_cursor_remade()
     QVERIFY(heard > 0);
     QCOMPARE(kept.count(), 0LL);
 
-    heard = 0;
     const table_def second = table_def::parse(QStringLiteral("table w_out\nfield code C 2\n"), QStringLiteral("temp"));
     cursor& c = s->remake_work("w_out", second);
+    heard = 0;  // the earlier cursor may hear its own close
     QCOMPARE(c.count(), 0LL);
     QVERIFY(c.field_index("room") < 0);
     QVERIFY(c.field_index("code") >= 0);
