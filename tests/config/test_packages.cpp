@@ -172,7 +172,9 @@ private slots:
     void build_and_import()
     {
         source a;
-        const QString folder = a.inst->folder(QStringLiteral("hqfix"));
+        // A server installation has no data folder of its own: the package goes beside it.
+        const QString folder = test_store::on_server() ? a.dir.path() + QStringLiteral("/package") : a.inst->folder(QStringLiteral("hqfix"));
+        QVERIFY(QDir().mkpath(folder));
         const long long live_labels = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label"));
         {
             shown_messages m;
