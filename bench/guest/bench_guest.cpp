@@ -44,7 +44,7 @@
 #include "framework/forms/nelvgrid.h"
 #include "framework/globals.h"
 #include "guests/s_guest.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"

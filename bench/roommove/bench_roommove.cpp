@@ -62,7 +62,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"

@@ -32,6 +32,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace accounting {
 
@@ -42,7 +43,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const QString record = QStringLiteral("s_acc");
 const QString split_account = QStringLiteral("*SPLIT");
 

@@ -30,6 +30,7 @@
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace accounting {
 
@@ -37,7 +38,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QLabel* display(QWidget* p, const char* name, int width = 0)
 {

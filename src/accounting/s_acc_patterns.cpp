@@ -22,6 +22,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace accounting {
 
@@ -30,7 +31,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // Enter in the pattern list loads the pattern and goes no further (not to the form's default
 // button).

@@ -17,6 +17,7 @@
 #include "framework/nelv.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace accounting {
 
@@ -25,7 +26,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString shown_money(const decimal& v) { return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed(); }
 QString shown_day(const xbase::date& d) { return d.empty() ? QString() : d.to_qdate().toString(s("dd.MM.yyyy")); }

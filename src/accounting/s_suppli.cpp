@@ -10,6 +10,7 @@
 #include "framework/error_handler.h"
 #include "framework/forms/column_drag.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/messages.h"
@@ -164,7 +165,7 @@ void s_suppli::install_hooks()
             c.replace(s("nation1"), xbase::value(xbase::padr(framework::g().inst.g_home, 3)));
     };
     bar->hooks.added = [this] {
-        pages->set_active_page(2);
+        pages->set_active_page(forms::record_page);
         if (i_name1)
             i_name1->setFocus();
     };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_drag.h"
 #include "framework/forms/kept_picker.h"
@@ -68,7 +69,7 @@ nelvform* supplier_button::open_new()
     if (!f || kept)
         return f;
     if (nelvbtns* bar = bar_of(*f); bar && !bar->editmode()) {
-        f->set_active_page(2);
+        f->set_active_page(forms::record_page);
         bar->cmdadd_click();
     }
     return f;

@@ -43,7 +43,6 @@ using xbase::s;
 
 const QString k_head = s("s_quota");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 constexpr int most_nights = 1500;
 
@@ -299,7 +298,7 @@ void s_quota::reset_bulk()
 void s_quota::bulk_period(int changed)
 {
     const db::cursor& h = *cursor(k_head);
-    if (!on_row(h))
+    if (!h.on_row())
         return;
     const auto& set = session().settings();
     const xbase::date first = h.day(s("arrival")), end = h.day(s("departure"));
@@ -383,7 +382,7 @@ void s_quota::show_head()
     if (!d_name2)
         return;
     const db::cursor& h = *cursor(k_head);
-    const bool on = on_row(h);
+    const bool on = h.on_row();
     const auto names = on ? store.holder_names() : std::pair<QString, QString>{};
     d_name2->setText(names.first);
     d_name3->setText(names.second);
@@ -412,7 +411,7 @@ void s_quota::colour_code_chosen()
 {
     db::cursor& h = *cursor(k_head);
     auto* box = findChild<nelvcombobox*>(s("i_color"));
-    if (!on_row(h) || !box || !bar->editmode())
+    if (!h.on_row() || !box || !bar->editmode())
         return;
     bool ok = false;
     const long long n = box->currentText().trimmed().toLongLong(&ok);
@@ -437,7 +436,7 @@ void s_quota::apply_colour_code()
 void s_quota::pick_colour(const QString& field)
 {
     db::cursor& h = *cursor(k_head);
-    if (!on_row(h) || !bar->editmode() || !colour_dialog())
+    if (!h.on_row() || !bar->editmode() || !colour_dialog())
         return;
     const QColor c = colour_dialog()(rgb(h.number(field).to_int()), this);
     if (!c.isValid())
@@ -464,7 +463,7 @@ bool s_quota::eventFilter(QObject* watched, QEvent* event)
             activateWindow();
             raise();
         };
-        const bool on = on_row(*cursor(k_head));
+        const bool on = cursor(k_head)->on_row();
         if (forms::handle_guest_drop(event, bar && bar->editmode() && on, on ? store.guest_house() : QString(), take))
             return true;
     }
@@ -476,7 +475,7 @@ void s_quota::show_rooms()
     if (!rooms)
         return;
     db::cursor& h = *cursor(k_head);
-    rooms->fill(on_row(h) ? h.get(s("qrooms0")).text() : QString());
+    rooms->fill(h.on_row() ? h.get(s("qrooms0")).text() : QString());
 }
 
 void s_quota::show_days()
@@ -484,7 +483,7 @@ void s_quota::show_days()
     if (!days)
         return;
     db::cursor& h = *cursor(k_head);
-    if (on_row(h))
+    if (h.on_row())
         store.load_grid();
     else
         store.grid().revert_all();
@@ -549,7 +548,7 @@ void s_quota::type_chosen()
 bool s_quota::house_flag(const char* field) const
 {
     const db::cursor* f = cursor(s("s_firm"));
-    return f && on_row(*f) && f->field_index(s(field)) >= 0 && f->get(s(field)).text().trimmed() == u"Y";
+    return f && f->on_row() && f->field_index(s(field)) >= 0 && f->get(s(field)).text().trimmed() == u"Y";
 }
 
 // Colour code 98 (the holder's guest code) or 99 (the reservation type) with its colours,

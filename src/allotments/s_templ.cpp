@@ -31,7 +31,6 @@ const QString k_table = s("s_roompa");
 const QString k_named = s("nosys");  // the list without the automatic rows
 const QString k_all = s("lkey");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -150,7 +149,7 @@ void s_templ::init()
         c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + engines::roompa_store::key_name(name), db::seek_mode::exact);
     }
     nelvform::init();
-    if (pastemode && !name.trimmed().isEmpty() && on_row(*cursor(k_table)))
+    if (pastemode && !name.trimmed().isEmpty() && cursor(k_table)->on_row())
         bar->navrefresh();
     enable_groups();
 }
@@ -239,7 +238,7 @@ bool s_templ::paste_possible() const
     return caller_bar && caller_bar->editmode();
 }
 
-bool s_templ::paste_enabled() const { return paste_possible() && !bar->editmode() && on_row(*cursor(k_table)); }
+bool s_templ::paste_enabled() const { return paste_possible() && !bar->editmode() && cursor(k_table)->on_row(); }
 
 bool s_templ::paste()
 {

@@ -26,7 +26,6 @@ using xbase::s;
 
 const QString k_unit = s("s_unit");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 constexpr int rooms_page = 2, days_page = 3;  // 0-based
 
@@ -111,7 +110,7 @@ void s_unit::refresh_form()
 void s_unit::children()
 {
     db::cursor& u = *cursor(k_unit);
-    if (rooms && on_row(u) && bar->editmode()) {
+    if (rooms && u.on_row() && bar->editmode()) {
         const QString chosen = rooms->chosen();
         if (u.get(s("rooms")).text() != chosen)
             u.replace(s("rooms"), xbase::value::memo(chosen));
@@ -122,7 +121,7 @@ void s_unit::show_rooms()
 {
     db::cursor& u = *cursor(k_unit);
     if (rooms)
-        rooms->fill(on_row(u) ? u.get(s("rooms")).text() : QString());
+        rooms->fill(u.on_row() ? u.get(s("rooms")).text() : QString());
 }
 
 // Leaving the rooms in edit mode writes them, so the days count with the rooms chosen.

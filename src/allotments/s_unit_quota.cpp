@@ -59,7 +59,7 @@ void s_unit_quota::refresh_days()
     const QString was_day = was >= 0 && i_grid->item(was, c_date) ? i_grid->item(was, c_date)->text() : QString();
     filling_ = true;
     i_grid->setRowCount(0);
-    if (!unit.eof() && !unit.bof()) {
+    if (unit.on_row()) {
         f_freebeds fb(form_.session(), &form_.nelv1);
         fb.calcunit(form_.corg, form_.cfirm, unit.get(s("unitid")).text());
         db::cursor& w = form_.session().at(s("w_unit_quota"));

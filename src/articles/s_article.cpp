@@ -19,6 +19,7 @@
 #include "framework/forms/column_drag.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -425,7 +426,7 @@ void s_article::install_hooks()
         engines::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), a.text(s("org")), a.text(s("firm")),
                                               a.text(s("article")));
     };
-    bar->hooks.added = [this] { pages->set_active_page(2); };
+    bar->hooks.added = [this] { pages->set_active_page(forms::record_page); };
     bar->hooks.buttonrefresh = [this] {
         const bool on = paste_enabled();
         if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd1")))) {

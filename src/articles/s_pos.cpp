@@ -93,7 +93,7 @@ nelvform* s_pos::guest_button()
 {
     if (desk_api::guest_picker::kept(*f_button_g))
         return desk_api::guest_picker::open(*f_button_g, *this, QStringLiteral("i_guest"));
-    if (db::cursor* c = session().find(alias); c && !c->eof() && !c->bof()) {
+    if (db::cursor* c = session().find(alias); c && c->on_row()) {
         corg = c->text(QStringLiteral("org"));
         cfirm = c->text(QStringLiteral("firm"));
     }
@@ -119,7 +119,7 @@ void s_pos::show_guest()
     if (!d_name || !d_name3)
         return;
     db::cursor* c = session().find(alias);
-    const QString number = c && !c->eof() && !c->bof() ? c->text(QStringLiteral("guest")) : QString();
+    const QString number = c && c->on_row() ? c->text(QStringLiteral("guest")) : QString();
     const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
     d_name->setText(g.name);
     d_name->setToolTip(g.city);

@@ -147,15 +147,13 @@ db::cursor& a_calendar07::print_rows()
     // The rows as shown, as w_croomres, for the layout (remade for every output).
     db::session& s = host_.session();
     const QString alias = QStringLiteral("w_croomres");
-    if (s.is_open(alias))
-        s.close(alias);
     QString def = QStringLiteral("table w_croomres\nfield croom C 20\nfield croomorder C 10\nfield regdate D\nfield seatn N 5 0\n"
                                  "field hierarchy C 1\nfield descript C 60\nfield overbooked C 1\n");
     for (int i = 1; i <= 24; ++i)
         def += QStringLiteral("field section%1 C 40\nfield ident%2 C 17\nfield bgcolor%2 N 8 0\nfield fgcolor%2 N 8 0\n")
                    .arg(i, 2, 10, QLatin1Char('0'))
                    .arg(i);
-    db::cursor& c = s.create_work(alias, db::table_def::parse(def, QStringLiteral("temp")));
+    db::cursor& c = s.remake_work(alias, db::table_def::parse(def, QStringLiteral("temp")));
     for (const croom_row& r : model.rows) {
         c.append();
         c.replace(QStringLiteral("croom"), r.croom);

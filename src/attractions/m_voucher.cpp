@@ -6,6 +6,7 @@
 
 #include "desk_api/widgets/openinres.h"
 #include "engines/attract_calendar.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
@@ -71,16 +72,16 @@ QString m_voucher::readlabel_text(const QString& row)
 void m_voucher::keyPressEvent(QKeyEvent* e)
 {
     // Enter looks the code up and leaves the focus in the box; Escape closes
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && s_voucher->hasFocus()) {
-        lookup();
-        s_voucher->setFocus();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    nelvform::keyPressEvent(e);
+    const forms::dialog_keys keys{.enter =
+                                      [this] {
+                                          lookup();
+                                          s_voucher->setFocus();
+                                      },
+                                  .enter_if = [this] { return s_voucher->hasFocus(); },
+                                  .buttons = false,
+                                  .plain_enter = false};
+    if (!forms::take_dialog_key(*this, e, keys))
+        nelvform::keyPressEvent(e);
 }
 
 void m_voucher::lookup()

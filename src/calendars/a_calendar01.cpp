@@ -12,12 +12,13 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QColor colour_of(long long n) { return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff)); }
 
 }  // namespace
@@ -103,12 +104,10 @@ std::unique_ptr<desk_api::page_report> a_calendar01::output()
     // The layout prints the year: a row per day of the month, a column per month.
     db::session& ses = host_.session();
     const QString alias = s("w_yearview");
-    if (ses.is_open(alias))
-        ses.close(alias);
     QString layout = s("table w_yearview\nfield day N 2 0\n");
     for (int m = 1; m <= 12; ++m)
         layout += QStringLiteral("field month%1 C 12\nfield free%1 N 6 0\nfield colour%1 N 10 0\n").arg(m, 2, 10, QChar(u'0'));
-    db::cursor& c = ses.create_work(alias, db::table_def::parse(layout, s("temp")));
+    db::cursor& c = ses.remake_work(alias, db::table_def::parse(layout, s("temp")));
     for (int day = 1; day <= 31; ++day) {
         c.append();
         c.replace(s("day"), xbase::value(day));

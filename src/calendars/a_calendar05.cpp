@@ -13,12 +13,13 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[room_model::columns] = {"building", "floor", "corridor", "rtype", "room", "free", "q_own",
                                                "q_other", "sex", "booked", "supply", "sanitary", "descript"};
 QColor colour_of(long long n) { return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff)); }
@@ -178,9 +179,7 @@ std::unique_ptr<desk_api::page_report> a_calendar05::output()
     db::session& ses = host_.session();
     // the room list's own print cursor, apart from the allocation engine's w_roomres
     const QString alias = s("w_roomlist");
-    if (ses.is_open(alias))
-        ses.close(alias);
-    db::cursor& c = ses.create_work(alias, s("w_room"));
+    db::cursor& c = ses.remake_work(alias, s("w_room"));
     for (int i = 0; i < int(rows_.size()); ++i) {
         const auto& r = rows_[size_t(i)];
         c.append();

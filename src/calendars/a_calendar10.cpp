@@ -18,12 +18,13 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[10] = {"boardl1", "boardl2", "type", "quantity1o", "quantity2o", "quantity3o",
                               "quantity4o", "quantity5o", "quantity6o", "infoo"};
 
@@ -229,13 +230,11 @@ std::unique_ptr<desk_api::page_report> a_calendar10::output()
 {
     db::session& ses = host_.session();
     const QString alias = s("w_boardres");
-    if (ses.is_open(alias))
-        ses.close(alias);
     QString layout = s("table w_boardres\nfield group1 C 1\nfield regdate D\nfield group2 C 1\nfield detail C 1\nfield ident C 17\n"
                        "field type C 6\nfield text1 C 40\nfield text2 C 60\nfield info C 240\n");
     for (int k = 1; k <= 6; ++k)
         layout += QStringLiteral("field quantity%1 N 7 0\n").arg(k);
-    db::cursor& c = ses.create_work(alias, db::table_def::parse(layout, s("temp")));
+    db::cursor& c = ses.remake_work(alias, db::table_def::parse(layout, s("temp")));
     for (const auto& r : shown_) {
         c.append();
         c.replace(s("group1"), r.group1);

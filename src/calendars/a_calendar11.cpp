@@ -12,11 +12,12 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const char* const keys[9] = {"argr1", "artd1", "pricea", "actdate", "aavail", "abooked", "actmin", "actmax", "internal"};
 QString figure(long long n) { return n == 0 ? QString() : QString::number(n); }
 }  // namespace
@@ -167,9 +168,7 @@ std::unique_ptr<desk_api::page_report> a_calendar11::output()
 {
     db::session& ses = host_.session();
     const QString alias = s("w_activres");
-    if (ses.is_open(alias))
-        ses.close(alias);
-    db::cursor& c = ses.create_work(
+    db::cursor& c = ses.remake_work(
         alias, db::table_def::parse(s("table w_activres\nfield article C 8\nfield regdate D\nfield info C 60\nfield argr1 C 10\n"
                                       "field artd1 C 40\nfield pricea N 12 2\nfield actmin N 3 0\nfield actmax N 3 0\n"
                                       "field internal C 60\nfield abooked N 6 0\nfield aavail N 6 0\nfield number N 1 0\n"),

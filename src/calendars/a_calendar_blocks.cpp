@@ -15,11 +15,12 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 }  // namespace
 
 a_calendar_blocks::a_calendar_blocks(desk_api::page_host& host, QWidget* page) : QWidget(page), host_(host)
@@ -106,9 +107,7 @@ std::unique_ptr<desk_api::page_report> a_calendar_blocks::output()
 {
     db::session& ses = host_.session();
     const QString alias = s("w_blockchart");
-    if (ses.is_open(alias))
-        ses.close(alias);
-    db::cursor& c = ses.create_work(
+    db::cursor& c = ses.remake_work(
         alias, db::table_def::parse(s("table w_blockchart\nfield name C 12\nfield avail N 8 0\nfield book N 8 0\nfield opt N 8 0\n"), s("temp")));
     for (const bar& b : bars) {
         c.append();

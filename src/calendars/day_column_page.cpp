@@ -17,12 +17,13 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace calendars {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QColor colour_of(long long n) { return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff)); }
 
@@ -357,8 +358,6 @@ std::unique_ptr<desk_api::page_report> day_column_page::output()
 {
     db::session& ses = host_.session();
     const QString alias = design_.cursor;
-    if (ses.is_open(alias))
-        ses.close(alias);
     std::vector<db::field_def> extra;
     const auto field = [](const char* name, int width) {
         db::field_def f;
@@ -371,7 +370,7 @@ std::unique_ptr<desk_api::page_report> day_column_page::output()
     extra.push_back(field("org", 3));
     extra.push_back(field("firm", 3));
     extra.push_back(field("article", 8));
-    db::cursor& c = ses.create_work(alias, s("w_calen"), extra);
+    db::cursor& c = ses.remake_work(alias, s("w_calen"), extra);
     for (const engines::calendar_row& r : rows_) {
         c.append();
         c.replace(s("text"), r.text);

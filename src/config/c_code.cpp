@@ -71,7 +71,7 @@ c_code::c_code(QWidget* parent)
     // decide whether desks write door keys and to which encoder.
     const auto key_card_list = [this] {
         db::cursor* c = cursor(edited_alias());
-        const QString field = c && !c->eof() && !c->bof() ? c->text(QStringLiteral("field")).trimmed() : QString();
+        const QString field = c && c->on_row() ? c->text(QStringLiteral("field")).trimmed() : QString();
         return field == u"card_conf" || field == u"card_enabl";
     };
     const auto below_30 = [] { return xbase::padr(framework::g().user.g_seclevel, 2).left(2) < QLatin1String("30"); };
@@ -89,7 +89,7 @@ c_code::c_code(QWidget* parent)
 bool c_code::scanweb_row() const
 {
     db::cursor* c = const_cast<c_code*>(this)->cursor(edited_alias());
-    return c && !c->eof() && !c->bof() && c->text(QStringLiteral("field")).trimmed() == u"scanweb";
+    return c && c->on_row() && c->text(QStringLiteral("field")).trimmed() == u"scanweb";
 }
 
 void c_code::seal_scanweb_password()

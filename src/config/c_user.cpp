@@ -208,7 +208,7 @@ void c_user::skip_unlisted()
     bool found = false;
     for (int dir : {step, -step}) {
         c.go_record(from);
-        while (c.skip(dir) && !c.eof() && !c.bof())
+        while (c.skip(dir) && c.on_row())
             if (visible()) {
                 found = true;
                 break;

@@ -329,7 +329,7 @@ QString s_firm::text(const QString& field) const
 void s_firm::set_text(const QString& field, const QString& value)
 {
     db::cursor& c = row();
-    if (!c.eof() && !c.bof())
+    if (c.on_row())
         c.replace(field, xbase::value(value));
 }
 
@@ -486,7 +486,7 @@ void s_firm::article_left(const QString& field, const QString& value)
 void s_firm::refresh_names()
 {
     db::cursor& c = row();
-    const bool on_row = !c.eof() && !c.bof();
+    const bool on_row = c.on_row();
     // The form's house is the row shown, so the article lists and names are the house's.
     if (on_row) {
         corg = text(QStringLiteral("org"));

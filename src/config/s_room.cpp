@@ -149,7 +149,7 @@ s_room::s_room(QWidget* parent)
     bar->hooks.checkall = [this] {
         db::cursor& c = row();
         // a hotel house books whole rooms: its room types have a rule of their own
-        if (db::cursor* h = cursor(QStringLiteral("s_firm")); h && !h->eof() && !h->bof() &&
+        if (db::cursor* h = cursor(QStringLiteral("s_firm")); h && h->on_row() &&
                                                                xbase::padr(h->text(QStringLiteral("housetype2")), 15)[3] == u'Z')
             nelv1.check(QStringLiteral("rtypez"), c.get(c.field_index(QStringLiteral("rtype"))));
         if (bar->addmode())

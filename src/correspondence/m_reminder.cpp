@@ -21,12 +21,13 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString work = QStringLiteral("w_spool");
 

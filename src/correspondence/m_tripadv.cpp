@@ -13,12 +13,13 @@
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/os/document_opener.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QLabel* text_label(const QString& name, QWidget* parent)
 {

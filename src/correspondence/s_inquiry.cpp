@@ -30,12 +30,13 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString alias = QStringLiteral("s_inquiry");
 

@@ -25,12 +25,13 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const QString list_alias = QStringLiteral("w_list");
 const QString rows_alias = QStringLiteral("w_spool");
 

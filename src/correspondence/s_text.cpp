@@ -11,12 +11,13 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/exposed_object.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 xbase::value member(const xbase::value& handle, const char* name)
 {

@@ -57,11 +57,21 @@ struct move_request {
     bool over_others = true;
 };
 
+// What a plan types into the stay page of a new reservation: the holder (none keeps the
+// form's default guest), the arrival and the departure.
+struct stay_entry {
+    std::optional<QString> holder;
+    xbase::date arrival, departure;
+};
+
 // The reservation form's pages that other forms show, named by their class as configuration
 // knows it: show_page<reser_pages::billing>().
 namespace reser_pages {
 struct stay {
     static constexpr const char* page_class = "s_reser2";
+};
+struct rooms {
+    static constexpr const char* page_class = "s_reser7";
 };
 struct billing {
     static constexpr const char* page_class = "s_reser11";
@@ -119,6 +129,14 @@ public:
     virtual bool extend_stay(int nights)
     {
         (void)nights;
+        return false;
+    }
+    // Types `entry` into the stay page of the reservation being edited, box by box as the
+    // clerk types them (each box's checks and follow-ups with it); false when the form does
+    // not edit or has no stay page.
+    virtual bool enter_stay(const stay_entry& entry)
+    {
+        (void)entry;
         return false;
     }
     // The room grid of the rooms page moves to `room` of the current path; true when found.

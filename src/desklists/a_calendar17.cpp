@@ -461,9 +461,7 @@ std::unique_ptr<desk_api::page_report> a_calendar17::output()
     // The layout prints the rows as shown (order and show filter applied), as w_rstat.
     db::session& s = host_.session();
     const QString alias = QStringLiteral("w_rstat");
-    if (s.is_open(alias))
-        s.close(alias);
-    db::cursor& c = s.create_work(
+    db::cursor& c = s.remake_work(
         alias, db::table_def::parse(QStringLiteral("table w_rstat\nfield building C 3\nfield floor C 3\nfield corridor C 3\n"
                                                    "field room C 9\nfield sel L\nfield beds N 3 0\nfield departs N 3 0\n"
                                                    "field departsstr C 20\nfield stays N 3 0\nfield arrivals N 3 0\n"

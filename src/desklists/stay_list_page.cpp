@@ -423,9 +423,7 @@ void stay_list_page::fill_print_rows()
 {
     db::session& s = host_.session();
     const QString alias = print_alias();
-    if (s.is_open(alias))
-        s.close(alias);
-    db::cursor& c = s.create_work(
+    db::cursor& c = s.remake_work(
         alias, db::table_def::parse(QStringLiteral("table %1\n"
                                                    "field ident C 17\nfield position N 3 0\nfield match1 C 60\nfield reg C 10\n"
                                                    "field path C 10\nfield room C 40\nfield rooms C 254\nfield checkio C 10\n"

@@ -20,6 +20,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -28,8 +29,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromUtf8(t); }
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+using xbase::s;
 QString yn(bool v) { return v ? s("Y") : s("N"); }
 QString key8(const QString& account) { return account_control::key(account); }
 const QString split_code = s("*SPLIT");
@@ -535,7 +535,7 @@ private:
         ident_ = reser.text(s("ident"));
         const QString a1 = key8(e_.account1), a2 = key8(e_.account2);
         if (art_.seek(f_.org + f_.firm, db::seek_mode::prefix))
-            for (; on_row(art_) && art_.text(s("org")) + art_.text(s("firm")) == f_.org + f_.firm; art_.skip()) {
+            for (; art_.on_row() && art_.text(s("org")) + art_.text(s("firm")) == f_.org + f_.firm; art_.skip()) {
                 const QString acc = key8(art_.text(s("account_j")));
                 const QString code = art_.text(s("article"));
                 if (acc == a2) {

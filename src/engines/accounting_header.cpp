@@ -7,6 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -14,7 +15,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 

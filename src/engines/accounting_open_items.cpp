@@ -11,6 +11,7 @@
 #include "platform/db/key_rows.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -18,7 +19,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/os/clock.h"
 #include "framework/globals.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -14,7 +15,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QString n(const char* t, int k) { return s(t).arg(k); }
 
 db::cursor& patterns(db::session& ss) { return accounting_area(ss, "s_accpa", "lkey"); }

@@ -8,6 +8,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -15,7 +16,7 @@ using xbase::decimal;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString ymd(const xbase::date& d) { return d.empty() ? QString(8, u' ') : d.to_qdate().toString(s("yyyyMMdd")); }
 

@@ -8,12 +8,13 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 long long whole(const xbase::value& v) { return v.is_numeric() ? v.number().round(0).to_int() : 0; }
 xbase::date day_of(const xbase::value& v) { return v.is_date() ? v.as_date() : xbase::date(); }

@@ -11,7 +11,7 @@ namespace {
 long long mark_rows(db::cursor& c, const QString& key)
 {
     long long marked = 0;
-    const long long here = !c.eof() && !c.bof() ? c.recno() : 0;
+    const long long here = c.on_row() ? c.recno() : 0;
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
     c.seek(key);

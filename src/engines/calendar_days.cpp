@@ -13,12 +13,13 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString whole(const xbase::decimal& d) { return QString::number(d.round(0).to_int()); }
 

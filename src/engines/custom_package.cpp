@@ -11,7 +11,6 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 namespace config {
@@ -79,21 +78,6 @@ struct cursor_closer {
     }
 };
 
-// A package is a SQLite file opened in the live session beside the live tables; a session on
-// a database server opens no file beside its schemas, so the package is refused before its
-// file is made, in words a user can act on.
-void refuse_on_server(const db::installation& live)
-{
-    const db::store_settings ss = db::store_settings::read(live.root());
-    if (!ss.server)
-        return;
-    throw db::error(db::errc::usage, {}, {},
-                    QStringLiteral("Customisation packages are files (%1) and cannot be built or imported while this "
-                                   "installation keeps its data in the database %2 on the server %3. Build or import "
-                                   "the package on an installation that keeps its data in files.")
-                        .arg(package_file_name(), ss.database, ss.server_name()));
-}
-
 }  // namespace
 
 custom_package::custom_package(const QString& folder, std::shared_ptr<const db::installation> live)
@@ -134,7 +118,7 @@ bool custom_package::group_known(int group) const
 
 db::cursor& custom_package::open_package(db::session& s, const QString& table) const
 {
-    refuse_on_server(*live_);
+    // On a server installation the file's tables open in a side session of `s` on the file.
     db::cursor& c = s.open(table, QStringLiteral("pk_") + table, store_);
     c.set_order(QStringLiteral("lkey"));
     return c;
@@ -158,7 +142,6 @@ bool custom_package::group_present(int group) const
 
 void custom_package::make_empty()
 {
-    refuse_on_server(*live_);
     if (complete())
         return;
     // Only the package's own file goes; the folder's other files (a data folder's

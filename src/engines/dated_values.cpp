@@ -50,7 +50,7 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
             prices.skip(-1);
     }
     const auto of_the_article = [&] {
-        return !prices.eof() && !prices.bof() &&
+        return prices.on_row() &&
                prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) ==
                    house_article &&
                prices.day(QStringLiteral("pricedate")) <= day;

@@ -11,12 +11,13 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 

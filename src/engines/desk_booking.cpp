@@ -355,7 +355,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                 signed_now = true;
                 if (e.place_signature)
                     e.place_signature(0, signature);
-                else if (head && !head->eof() && !head->bof())
+                else if (head && head->on_row())
                     head->replace(s("signature"), signature);
             }
             if (signs2) {

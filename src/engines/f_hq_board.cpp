@@ -55,7 +55,7 @@ struct path_rows {
     bool first() { return db::seek_range(bo, prefix) || on(); }
     bool on() const
     {
-        return !bo.eof() && !bo.bof() && bo.get_number(f.pos) == pos && bo.get_text(f.ident) == ident
+        return bo.on_row() && bo.get_number(f.pos) == pos && bo.get_text(f.ident) == ident
                && bo.get_text(f.firm) == firm && bo.get_text(f.org) == org;
     }
 };

@@ -45,7 +45,7 @@ f_quota::definitions f_quota::read_definitions() const
     const int slot_counts = rtexweb_ ? 18 : 12;
     definitions def(static_cast<size_t>(slot_counts));
     db::cursor* q = s_.find(QStringLiteral("s_quota"));
-    if (q && !q->eof() && !q->bof()) {
+    if (q && q->on_row()) {
         for (int n = 0; n < slot_counts; ++n) {
             slot& d = def[size_t(n)];
             d.used = !xbase::alltrim(text_field(*q, QStringLiteral("qnam_%1").arg(n))).isEmpty();

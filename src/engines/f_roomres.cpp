@@ -323,7 +323,7 @@ void f_roomres::keep_position_key(const db::cursor& w)
 {
     if (key.startsWith(QLatin1String("X#X"))) {
         key = QStringLiteral("N");
-    } else if (!w.eof() && !w.bof()) {
+    } else if (w.on_row()) {
         const QString o = order;
         auto f = [&](const char* n) { return w.text(QString::fromLatin1(n)); };
         if (o == u"room")

@@ -19,6 +19,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -27,7 +28,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString crlf = QStringLiteral("\r\n");
 

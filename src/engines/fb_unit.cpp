@@ -60,7 +60,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     const QString unitid = xbase::padr(unitid_in, unit.def().field(f_unitid).width);
 
     auto on_unit = [&] {
-        return !unit.eof() && !unit.bof() && unit.text(QStringLiteral("org")) == org &&
+        return unit.on_row() && unit.text(QStringLiteral("org")) == org &&
                unit.text(QStringLiteral("firm")) == firm && unit.get_text(f_unitid) == unitid;
     };
     if (!on_unit()) {

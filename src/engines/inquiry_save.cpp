@@ -17,6 +17,7 @@
 #include "platform/db/work_folder.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
@@ -24,7 +25,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString crlf = QStringLiteral("\r\n");
 

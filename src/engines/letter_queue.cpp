@@ -8,12 +8,13 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -10,7 +11,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const char* const bank_fields[] = {"bankcode", "account", "iban", "bic"};
 

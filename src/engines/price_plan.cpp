@@ -22,12 +22,13 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 QString text_of_value(const xbase::value& v) { return text(v); }
 xbase::date day_of(const xbase::value& v)

@@ -8,6 +8,7 @@
 #include "framework/device_secrets.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -15,7 +16,7 @@ namespace registration_web {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QByteArray quoted(const QString& text)
 {

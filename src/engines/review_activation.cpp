@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "platform/xbase/text_literal.h"
 
 namespace correspondence {
 
@@ -20,7 +21,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QStringList distinct(db::session& ss, const QString& sql)
 {

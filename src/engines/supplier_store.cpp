@@ -6,12 +6,13 @@
 #include "engines/payment_orders.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const numbered_table suppliers_table{QStringLiteral("suppli"), QStringLiteral("suppli"), supplier_store::number_width};
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engines/scan_fill.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines {
 
@@ -11,7 +12,7 @@ namespace traveller_import {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 enum class as { text, first, date, code };
 

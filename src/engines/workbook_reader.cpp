@@ -1,4 +1,5 @@
 #include "engines/workbook_reader.h"
+#include "platform/xbase/text_literal.h"
 
 #include <freexl.h>
 #include <zip.h>
@@ -15,7 +16,7 @@ namespace engines {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString number_text(double v)
 {

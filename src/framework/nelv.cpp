@@ -429,7 +429,7 @@ db::cursor& nelv::impl::placed(nelv& self, nelv_table t)
 {
     db::cursor& c = cursor(self, t);
     nelv_kept& k = kept[size_t(t)];
-    if (!k.row || (!c.eof() && !c.bof() && c.recno() == k.row->recno))
+    if (!k.row || (c.on_row() && c.recno() == k.row->recno))
         return c;
     const std::shared_ptr<const nelv_row> row = k.row;
     struct placing {

@@ -587,10 +587,8 @@ void card_page::master(bool right)
         return;
     s_guest* picker = s_guest::open_picker(guests_, *box, guests_.corg, guests_.cfirm);
     guests_.keep_page4_form(0, picker);
-    if (!right && field("guestma").trimmed().isEmpty() && !picker->bar->editmode()) {
-        picker->show_page(2);
-        picker->bar->cmdadd_click();
-    }
+    if (!right && field("guestma").trimmed().isEmpty())
+        picker->add_guest();
 }
 
 void card_page::contact(bool right)
@@ -609,8 +607,7 @@ void card_page::contact(bool right)
         return;
     if (other->bar->editmode())
         return;
-    other->show_page(2);
-    other->bar->cmdadd_click();
+    other->add_guest();
     other->guestma(field("guest"), field("guestcode"), field("nation1"), field("nation2"));
     other->copyguestnumber();
     other->refresh_form();

@@ -22,16 +22,17 @@
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "guests/guest_services.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "guests/salutation_list.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace guests {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const xbase::value* field_value(const import_row& r, const QString& f)
 {

@@ -33,7 +33,7 @@
 #include "engines/mirror_pull.h"
 #include "engines/mysql_mirror.h"
 #include "guests/guest_target.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "guests/s_guest7.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -316,7 +316,7 @@ void s_guest::position_on_target()
     const QString number = value.rightJustified(10, u' ').right(10);
     if (c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + number, db::seek_mode::exact)) {
         bar->navrefresh();
-        show_page(2);
+        show_page<address_page>();
     } else {
         c.go_top();
         c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
@@ -774,7 +774,7 @@ void s_guest::add_guest()
 {
     if (bar->editmode())
         return;
-    show_page(2);
+    show_page<address_page>();
     bar->cmdadd_click();
 }
 
@@ -782,7 +782,7 @@ bool s_guest::add_contact(const QString& master)
 {
     if (bar->editmode() || master.trimmed().isEmpty())
         return false;
-    show_page(2);
+    show_page<address_page>();
     bar->cmdcopy_click();
     if (!bar->editmode())
         return false;
@@ -793,9 +793,9 @@ bool s_guest::add_contact(const QString& master)
             forms::confirm(*c);
         }
     };
-    show_page(4);
+    show_page<card_page>();
     put(QStringLiteral("i_guestma"), xbase::value(master));
-    show_page(2);
+    show_page<address_page>();
     for (const char* name : {"i_firstname", "i_name1", "i_name2", "i_name3", "i_email", "i_phone", "i_phone2", "i_salut1", "i_salutation"})
         put(QString::fromLatin1(name), xbase::value(QString()));
     put(QStringLiteral("i_birth"), xbase::value(xbase::date()));
@@ -841,7 +841,7 @@ void s_guest::release_page4_forms()
 std::vector<std::pair<QString, xbase::value>> s_guest::print_variables()
 {
     db::cursor& c = *cursor(guests_alias);
-    const bool on_guest = !c.eof() && !c.bof();
+    const bool on_guest = c.on_row();
     QString guest = on_guest ? c.text(QStringLiteral("guest")) : QString();
     QString name;
     if (on_guest) {
@@ -934,7 +934,7 @@ void s_guest::cardprocess()
             add->setFocus();
         bar->cmdadd_click();
     }
-    if (!bar->editmode() || active_page() != 2 || !page2_)
+    if (!bar->editmode() || active_page() != forms::page_number<address_page>() || !page2_)
         return;
     address_page& p = *page2_;
     const auto put = [](forms::form_control& box, const QString& v) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "desk_api/guest_operations.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 
@@ -61,6 +62,12 @@ public:
     address_page* page2() const { return page2_; }
     // Shows page n and returns with it made.
     void show_page(int n);
+    // Shows the page of class P (address_page, card_page ...).
+    template <class P>
+    void show_page()
+    {
+        show_page(forms::page_number<P>());
+    }
     // Pages 3 to 8 that were made follow the record (after page 2).
     void refresh_later_pages();
 

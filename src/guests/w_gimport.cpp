@@ -20,12 +20,13 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace guests {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QTableWidget* table(QWidget* host, const char* name, bool editable)
 {

@@ -17,12 +17,13 @@
 #include "guests/m_import.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/xbase/text_literal.h"
 
 namespace guests {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The signed-on user's folder list (c_user.limitpath).
 QString user_limitpath(db::session& ses)

@@ -33,12 +33,9 @@ void a_server2::getrooms(const xbase::date& p_arrival, int p_days)
     if (!service_)
         return;
     db::cursor* w = session().find(QStringLiteral("w_roombedres"));
-    if (firstcall || !w) {
-        if (w)
-            session().close(QStringLiteral("w_roombedres"));
-        w = &session().create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
+    if (firstcall || !w)
+        w = &session().remake_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
                                    {{QStringLiteral("room"), QStringLiteral("room+bedkey")}});
-    }
     w->set_order(QStringLiteral("room"));
     room_matrix& m = service_->matrix();
     const auto& i = framework::g().inst;

@@ -38,7 +38,6 @@ using xbase::s;
 
 const QString k_card = s("s_card");
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 }  // namespace
 
@@ -155,7 +154,7 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     bar->hooks.allowed = [this](const QString& action) { return action == u"C" ? allow_edit : allow_edit && current_open(); };
     bar->hooks.checkall = [this] {
         db::cursor& c = cards();
-        if (on_row(c) && c.text(s("counter")).trimmed().isEmpty())
+        if (c.on_row() && c.text(s("counter")).trimmed().isEmpty())
             nelv1.add_finding(s("counter"), nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label() : s("No card number could be drawn."));
     };
     bar->hooks.navrefreshadd = [this] { refresh_counts(); };
@@ -205,7 +204,7 @@ void s_card::init()
         QObject::disconnect(b, &QPushButton::clicked, bar, nullptr);
         connect(b, &QPushButton::clicked, this, [this] {
             db::cursor& r = *cursor(s("s_reser"));
-            if (bar->editmode() || !reservation_found || !on_row(r))
+            if (bar->editmode() || !reservation_found || !r.on_row())
                 return;
             const QString form = scannerpresent.startsWith(u"ZEB") ? s("m_part") : s("m_scandoc");
             const std::vector<xbase::value> args{xbase::value(corg), xbase::value(cfirm), xbase::value(ident),
@@ -300,7 +299,7 @@ bool s_card::lock_key_cards()
     std::vector<long long> recnos;
     const QString key = org_ + firm_ + ident;
     if (walk.seek(key)) {
-        while (on_row(walk) && walk.text(s("org")) + walk.text(s("firm")) + walk.text(s("ident")) == key) {
+        while (walk.on_row() && walk.text(s("org")) + walk.text(s("firm")) + walk.text(s("ident")) == key) {
             recnos.push_back(walk.recno());
             if (!walk.get(s("issued")).empty())
                 w_card_.push_back({xbase::rtrim(walk.text(s("room"))), walk.stamp(s("departure"))});
@@ -447,7 +446,7 @@ void s_card::show_error(const QString& caption, const QString& text)
 bool s_card::current_open() const
 {
     const db::cursor& c = cards();
-    return on_row(c) && c.get(s("issued")).empty();
+    return c.on_row() && c.get(s("issued")).empty();
 }
 
 void s_card::buttonrefresh()
@@ -541,7 +540,7 @@ void s_card::offer_rooms()
     if (!m)
         return;
     xbase::date arrival, departure;
-    if (db::cursor& r = *cursor(s("s_reser")); reservation_found && on_row(r)) {
+    if (db::cursor& r = *cursor(s("s_reser")); reservation_found && r.on_row()) {
         arrival = r.stamp(s("arrival")).to_date();
         departure = r.stamp(s("departure")).to_date();
     }
@@ -564,7 +563,7 @@ void s_card::bed_of_room()
         return;
     const int bed = nelv1.control().mid(10, 2).trimmed().toInt();
     db::cursor& c = cards();
-    if (bed == 0 || !on_row(c))
+    if (bed == 0 || !c.on_row())
         return;
     if (c.number(s("bed")).to_int() != bed)
         c.replace(s("bed"), xbase::value(xbase::decimal(bed)));

@@ -117,7 +117,7 @@ void a_jpos::fix(const QString& org, const QString& firm, const QString& desk)
 bool a_jpos::german() const
 {
     const db::cursor* f = cursor(s("s_firm"));
-    return f && !f->eof() && !f->bof() && f->text(s("sigcreate")).trimmed() == u"6";
+    return f && f->on_row() && f->text(s("sigcreate")).trimmed() == u"6";
 }
 
 void a_jpos::house_step()

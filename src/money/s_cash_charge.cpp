@@ -153,7 +153,7 @@ bool s_cash::charge_to_room(bool dialog)
     probe.holder = holder;
     probe.jnumber = jnumber;
     QString account_p;
-    if (db::cursor* house = cursor(s("s_firm")); house && !house->eof() && !house->bof())
+    if (db::cursor* house = cursor(s("s_firm")); house && house->on_row())
         account_p = house->text(s("account_p"));
     nelv1.clear_errors();
     nelv1.check(s("currency"), head.get(s("currency")));

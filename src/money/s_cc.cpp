@@ -4,7 +4,6 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/general_procedures.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -33,21 +32,15 @@ QString s_cc::amount_text(const xbase::decimal& amount, bool blank_zero)
     return xbase::transform(xbase::value(amount), QStringLiteral("9999,999,999.99")).trimmed();
 }
 
-s_cc::s_cc(QWidget* parent)
-    : nelvform(QStringLiteral("s_cc"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, QStringLiteral("lkey"))
+s_cc::s_cc(QWidget* parent) : forms::config_editor(QStringLiteral("s_cc"), {.table = alias, .alias = alias, .house = true}, parent)
 {
     cmdexpert = false;
-    open_table(QStringLiteral("s_cc"), alias, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     session().select(alias);
     QString problem;
     keys_ = framework::card_keys::read(session().inst().root(), false, problem);
 
     using namespace forms;
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias, list);
-               })}));
-    build.set_grid(grid);
     for (const char* f : list_fields) {
         nelvingrid& c = build.add_column(QString::fromLatin1(f));
         if (QLatin1String(f) == QLatin1String("amount"))
@@ -82,19 +75,16 @@ s_cc::s_cc(QWidget* parent)
                                shown("ccaccount"), shown("ccbank"),
                                forms::memo(QStringLiteral("ccdetail2")).unbound().height(140).refreshed([this] { put(QStringLiteral("ccdetail2")); }),
                                forms::text(QStringLiteral("user")).width(110), forms::text(QStringLiteral("wdate")).width(170)})));
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
     bar->browse_only = true;
     // the log opens on the house's newest row (after the bar's own start)
     on_start([this] { bar->cmdend_click(); });
-    build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(780, 460);
 }
 
 const framework::card_record& s_cc::shown()
 {
     db::cursor* c = session().find(alias);
-    const long long recno = c && !c->eof() && !c->bof() ? c->recno() : 0;
+    const long long recno = c && c->on_row() ? c->recno() : 0;
     if (recno != shown_.recno) {
         shown_ = recno ? framework::card_log::read(*c, keys_) : framework::card_record{};
         shown_.recno = recno;

@@ -9,24 +9,15 @@
 #include <optional>
 
 #include "framework/card_log.h"
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
+#include "framework/forms/config_editor.h"
 
 namespace money {
 
-class s_cc : public nelvform {
+class s_cc : public forms::config_editor {
     Q_OBJECT
 
 public:
     explicit s_cc(QWidget* parent = nullptr);
-
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1
-    nelvbtns* bar = nullptr;    // Nelvbtns1
 
     // The current row as page 2 shows it, read once per row.
     const framework::card_record& shown();
@@ -36,8 +27,6 @@ public:
 
     // The amount as the log shows it: mask 9999,999,999.99, blank when 0 (page 2).
     static QString amount_text(const xbase::decimal& amount, bool blank_zero);
-
-    forms::form_builder build;
 
 private:
     void put(const QString& field);

@@ -1,9 +1,6 @@
 #include "money/s_countca.h"
 
-#include "framework/forms/nelvbtns.h"
-#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/session.h"
 
@@ -22,19 +19,11 @@ bool s_countca::may_set_flags()
 }
 
 s_countca::s_countca(QWidget* parent)
-    : nelvform(QStringLiteral("s_countca"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, QStringLiteral("lkey"))
+    : forms::config_editor(QStringLiteral("s_countca"), {.table = alias, .alias = alias, .keycheck = QStringLiteral("s_countca1")},
+                           parent)
 {
-    lorgfirm = false;  // the installation's rows: no house in the caption, no switch of house
-    open_table(QStringLiteral("s_countca"), alias, QStringLiteral("lkey"));
-    open_table(QStringLiteral("s_countca"), QStringLiteral("s_countca1"), QStringLiteral("lkey"));
-    KeyCheck = QStringLiteral("s_countca1");
-    session().select(alias);
-
+    // The installation's rows: no house in the caption, no switch of house.
     using namespace forms;
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias, list);
-               })}));
-    build.set_grid(grid);
     build.add_column(QStringLiteral("article"), QStringLiteral("lkey"));
     build.add_column(QStringLiteral("pos"));
     build.add_column(QStringLiteral("dfrom"));
@@ -50,9 +39,6 @@ s_countca::s_countca(QWidget* parent)
                                forms::text(QStringLiteral("pricea")).width(130), picker(QStringLiteral("currency")),
                                forms::text(QStringLiteral("amount")).width(130)}),
                        column({flag("inp_qu"), flag("inp_de"), flag("inp_pr"), flag("inp_cu"), flag("inp_am"), stamps()})));
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
-    build.place(*this, stack({fill(pages), widget(bar)}));
     set_designed_size(720, 420);
 }
 

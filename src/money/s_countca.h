@@ -6,29 +6,18 @@
 // check. The five input flags are open to users of level "30" and above only.
 #pragma once
 
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
+#include "framework/forms/config_editor.h"
 
 namespace money {
 
-class s_countca : public nelvform {
+class s_countca : public forms::config_editor {
     Q_OBJECT
 
 public:
     explicit s_countca(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1
-    nelvbtns* bar = nullptr;    // Nelvbtns1
-
     // The signed-on user may set the input flags.
     static bool may_set_flags();
-
-    forms::form_builder build;
 };
 
 }  // namespace money

@@ -501,9 +501,7 @@ forms::report_output s_journal::receipt_output()
         return out;  // no layout: nothing is printed
     db::session& ss = session();
     // made afresh at every void: the voided head's lines as they were
-    if (ss.is_open(s("w_journal")))
-        ss.close(s("w_journal"));
-    db::cursor& w = ss.create_work(s("w_journal"), s("s_journal"));
+    db::cursor& w = ss.remake_work(s("w_journal"), s("s_journal"));
     // The receipt's items: the payments are no items; the storno head names them.
     const int jtype = w.field_index(s("jtype"));
     for (const engines::storno_rows::values& v : void_->voided_lines())

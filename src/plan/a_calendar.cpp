@@ -18,6 +18,7 @@
 #include "framework/forms/m_warning.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -689,12 +690,11 @@ bool a_calendar::new_reservation()
     if (!bar || !pages)
         return false;
     desk_api::reser_pool::show(f);
-    if (pages->active_page() > 2)
-        pages->set_active_page(2);
+    if (pages->active_page() > forms::page_number<desk_api::reser_pages::stay>())
+        o->show_page<desk_api::reser_pages::stay>();
     bar->cmdadd_click();
     if (!o->reser_editmode())
         return false;
-    QWidget* stay = pages->QTabWidget::widget(1);
     // The holder chosen on the plan books for itself; the house's own holder leaves the
     // form's default guest.
     QString quota_no;
@@ -703,14 +703,12 @@ bool a_calendar::new_reservation()
                             quota_no = r[0].is_text() ? r[0].text() : QString();
                             return false;
                         });
-    const auto put = [&](const char* name, const xbase::value& v) {
-        if (forms::form_control* c = forms::find_control(stay, QString::fromLatin1(name)))
-            forms::input(*c, v);
-    };
+    desk_api::stay_entry entry;
     if (xbase::rtrim(guest_r_) != xbase::rtrim(quota_no))
-        put("i_guest_r", xbase::value(guest_r_));
-    put("i_arrival", xbase::value(xbase::datetime::from_parts(first_)));
-    put("i_departure", xbase::value(xbase::datetime::from_parts(last_)));
+        entry.holder = guest_r_;
+    entry.arrival = first_;
+    entry.departure = last_;
+    o->enter_stay(entry);
     return true;
 }
 

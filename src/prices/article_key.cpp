@@ -61,7 +61,7 @@ void article_key::show_name()
     if (!name)
         return;
     db::cursor* edited = form_.cursor(edited_);
-    const QString article = edited && !edited->eof() && !edited->bof() ? edited->text(s("article")) : QString();
+    const QString article = edited && edited->on_row() ? edited->text(s("article")) : QString();
     name->set_value(xbase::value(name_of(article)));
 }
 

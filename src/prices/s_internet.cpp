@@ -313,7 +313,7 @@ void s_internet::show_guest()
     if (!d_name || !d_name3)
         return;
     db::cursor& c = conn();
-    const QString number = !c.eof() && !c.bof() ? c.text(QStringLiteral("guest")) : QString();
+    const QString number = c.on_row() ? c.text(QStringLiteral("guest")) : QString();
     const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
     d_name->setText(g.name);
     d_name->setToolTip(g.city);

@@ -79,7 +79,7 @@ QString text_of(db::cursor* c, const char* field)
 
 bool found_row(db::cursor* c)
 {
-    return c && !c->eof() && !c->bof() && c->found();
+    return c && c->on_row() && c->found();
 }
 
 }  // namespace

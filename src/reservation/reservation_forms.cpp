@@ -22,7 +22,7 @@
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/c_code_b6.h"
 #include "reservation/rooms/m_addroom.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "reservation/rooms/w_rmove.h"
 
@@ -61,7 +61,7 @@ void register_forms()
     });
     s_reser::set_article_entry([](s_reser& form, const QString& article, const xbase::decimal& times) {
         if (!forms::find_page<articles_page>(form))
-            form.show_page(QString::fromLatin1(articles_page::page_class));
+            form.show_page<articles_page>();
         articles_page* page = forms::find_page<articles_page>(form);
         return page && page->add_article(article, times);
     });

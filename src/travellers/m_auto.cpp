@@ -29,12 +29,13 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace travellers {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString w_doc = QStringLiteral("w_doc");
 

@@ -34,12 +34,13 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "travellers/m_scandoc.h"
+#include "platform/xbase/text_literal.h"
 
 namespace travellers {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 using engines::traveller;
 namespace rules = engines::traveller_rules;

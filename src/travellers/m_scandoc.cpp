@@ -27,12 +27,13 @@
 #include "platform/devices/document_scanner.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace travellers {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString program_folder()
 {

@@ -22,7 +22,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"

@@ -41,7 +41,7 @@
 #include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"

@@ -1,7 +1,8 @@
 // Customisation packages: a package built from one installation and imported into another
-// installation's folder, the package editors, and the refusals: the user's level checked by
-// the actions themselves, the live tables untouched by building (also in their own folder),
-// and a cash desk's running numbers and fiscal chain kept by an import.
+// installation's folder (on either store: the package is a file), the package editors, and
+// the refusals: the user's level checked by the actions themselves, the live tables untouched
+// by building (also in their own folder), and a cash desk's running numbers and fiscal chain
+// kept by an import.
 #include <QtTest>
 
 #include <QTableWidget>
@@ -135,29 +136,34 @@ private slots:
         framework::g().run.g_autostart = true;
         framework::g().user.g_user = QStringLiteral("ADMIN     ");
         framework::g().user.g_seclevel = QStringLiteral("30");
-        if (test_store::on_server() && QLatin1String(QTest::currentTestFunction()) != QLatin1String("refused_on_the_server"))
-            QSKIP("a package is a SQLite file opened in the live session: built and imported on installations in files");
     }
 
-    // On an installation whose data lie on a database server the package is refused in
-    // words that say why, and no package file is left behind.
-    void refused_on_the_server()
+    // A package is its file on every installation, one on a database server too: made in
+    // the folder, filled from the live tables and read back through a session of the file
+    // alone, the live tables left as they were.
+    void package_is_a_file_on_every_store()
     {
-        if (!test_store::on_server())
-            QSKIP("on the server only");
         source a;
         const QString folder = a.dir.path() + QStringLiteral("/package");
         QVERIFY(QDir().mkpath(folder));
         config::custom_package p(folder, a.inst);
-        try {
-            p.make_empty();
-            QFAIL("made a package on a server installation");
-        } catch (const db::error& e) {
-            QCOMPARE(e.code(), db::errc::usage);
-            QVERIFY2(e.message().contains(QStringLiteral("on the server")) && e.message().contains(QStringLiteral("hqpar.db")),
-                     qPrintable(e.message()));
-        }
-        QVERIFY(!QFileInfo::exists(p.file()));
+        p.make_empty();
+        QVERIFY(p.complete());
+        QVERIFY(p.group_present(2) && p.group_present(5));
+        const long long live_labels = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label"));
+        config::custom_package::ticks t{};
+        t[1] = t[4] = true;  // texts, counters
+        config::custom_package::selection all;
+        all.to = xbase::date::from_ymd(2999, 12, 31);
+        const config::custom_package::result r = p.fill(false, all, t, *a.s);
+        QCOMPARE(r.what, config::custom_package::outcome::done);
+        QVERIFY(r.written > 0);
+        QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label")), live_labels);
+        QVERIFY(a.s->aliases().filter(QStringLiteral("pk_")).isEmpty());  // the package's cursors closed
+        db::session file(p.store());
+        QCOMPARE(count(file, QStringLiteral("SELECT COUNT(*) FROM c_label")), live_labels);
+        QCOMPARE(text(file, QStringLiteral("SELECT nnumber FROM c_number WHERE field = ?"), {xbase::value(QStringLiteral("reg"))}),
+                 QStringLiteral("1000"));
     }
 
     // Built in the source installation's own data folder (the live tables stay whole) and
@@ -166,7 +172,9 @@ private slots:
     void build_and_import()
     {
         source a;
-        const QString folder = a.inst->folder(QStringLiteral("hqfix"));
+        // A server installation has no data folder of its own: the package goes beside it.
+        const QString folder = test_store::on_server() ? a.dir.path() + QStringLiteral("/package") : a.inst->folder(QStringLiteral("hqfix"));
+        QVERIFY(QDir().mkpath(folder));
         const long long live_labels = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label"));
         {
             shown_messages m;

@@ -15,6 +15,7 @@
 #include "framework/run_log.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 using correspondence::review_activation;
 using fixtures::house_fixture;
@@ -22,7 +23,7 @@ using xbase::value;
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QStringList rows(db::session& ss, const QString& sql)
 {

@@ -14,7 +14,7 @@
 #include "guests/m_guest.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 

@@ -28,7 +28,7 @@
 #include "guests/guest_target.h"
 #include "guests/m_guest.h"
 #include "guests/s_guest.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

@@ -30,7 +30,7 @@
 #include "framework/general_procedures.h"
 #include "guests/guests_forms.h"
 #include "guests/s_guest.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "guests/s_guest7.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"

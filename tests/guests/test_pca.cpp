@@ -17,7 +17,7 @@
 #include "guests/m_pca.h"
 #include "guests/pca_client.h"
 #include "guests/s_guest.h"
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 

@@ -39,7 +39,7 @@
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"

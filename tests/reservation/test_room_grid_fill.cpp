@@ -33,7 +33,7 @@
 #include "reser_desk.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using fixtures::dec;

@@ -32,7 +32,7 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/m_addroom.h"
 #include "reservation/rooms/m_room.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 
 using engines::roompa_store;
 using fixtures::dec;

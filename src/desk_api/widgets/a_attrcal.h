@@ -86,7 +86,6 @@ public:
     void zoom(double m);
     void pan(double m);
     bool selset(const QString& key, int mode);  // 0 off, 1 on, 2 toggle
-    bool seladd(const QString& key) { return selset(key, 1); }
     bool seltoggle(const QString& key) { return selset(key, 2); }
     bool selexclusive(const QString& key);
     void selclear();

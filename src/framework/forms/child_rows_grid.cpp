@@ -128,7 +128,7 @@ int child_rows_grid::rows_without(const QString& field) const
     const int i = d.field_index(field);
     if (i < 0)
         return 0;
-    const long long here = !d.eof() && !d.bof() ? d.recno() : 0;
+    const long long here = d.on_row() ? d.recno() : 0;
     int n = 0;
     for (long long rec : recnos_)
         if (d.go_record(rec) && d.get(i).empty())
@@ -181,7 +181,7 @@ void child_rows_grid::refill()
     const QString key = current_key ? current_key() : QString();
     db::cursor& d = rows_cursor();
     if (!key.trimmed().isEmpty()) {
-        const long long here = !d.eof() && !d.bof() ? d.recno() : 0;
+        const long long here = d.on_row() ? d.recno() : 0;
         for (bool on = d.seek(key); on && !d.eof(); on = d.skip()) {
             QString k;
             for (const QString& f : shape_.key)

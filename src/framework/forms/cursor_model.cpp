@@ -336,7 +336,7 @@ bool cursor_model::apply_saved(const db::cursor_event& e)
 
 void cursor_model::on_event(const db::cursor_event& e)
 {
-    const bool on_row = cursor_ && !cursor_->eof() && !cursor_->bof() && cursor_->recno() == e.recno;
+    const bool on_row = cursor_ && cursor_->on_row() && cursor_->recno() == e.recno;
     switch (e.kind) {
     case db::event_kind::moved:
         set_highlight(e.recno);

@@ -17,7 +17,6 @@ public:
     void answer(int code);
     // The button that Esc presses.
     void set_cancel_button(QAbstractButton* b) { cancel_ = b; }
-    QAbstractButton* cancel_button() const { return cancel_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -55,6 +55,29 @@ P* make_page(Form& form, QWidget* host, A&&... rest)
     return page;
 }
 
+// The first pages of a maintenance form's page frame: the list, then the record's first
+// page of inputs (where Add and Edit go).
+inline constexpr int list_page = 1;
+inline constexpr int record_page = 2;
+
+// The number of page class P on its form's page frame: the number its class name ends in
+// ("s_reser11" is page 11), as configuration numbers the pages by their classes.
+template <class P>
+constexpr int page_number()
+{
+    constexpr const char* name = P::page_class;
+    int end = 0;
+    while (name[end] != 0)
+        ++end;
+    int start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+        --start;
+    int n = 0;
+    for (int i = start; i < end; ++i)
+        n = n * 10 + (name[i] - '0');
+    return n;
+}
+
 // The made page of class P on `form`, nullptr before it is made.
 template <class P>
 P* find_page(const QObject& form)

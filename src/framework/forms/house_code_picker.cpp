@@ -84,7 +84,7 @@ void house_code_picker::org_changed()
         return;
     set_value(xbase::value(QString()));
     if (isEnabled())
-        if (db::cursor* c = table(); c && !c->eof() && !c->bof() && !c->is_read_only())
+        if (db::cursor* c = table(); c && c->on_row() && !c->is_read_only())
             c->replace(field(), xbase::value(QString()));
     rebuild();
     show_description();

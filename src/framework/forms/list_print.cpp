@@ -149,7 +149,7 @@ void list_print::user(const QString& mode)
 
     db::session& s = form.session();
     db::cursor* sel = s.selected();
-    const long long recno = sel && !sel->eof() && !sel->bof() ? sel->recno() : 0;
+    const long long recno = sel && sel->on_row() ? sel->recno() : 0;
 
     forms::report_output out;
     out.form = &form;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -150,7 +151,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             c.go_top();
     }
 
-    if (form_.active_page() == 1 || form_.active_page() == 0)
+    if (form_.active_page() == forms::list_page || form_.active_page() == 0)
         for (form_grid* g : form_.grids())
             g->refresh_grid();
 
@@ -181,7 +182,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 
     reading.reset();
     const int page = form_.active_page();
-    if (page > 1) {
+    if (page > forms::list_page) {
         if (!no_child_adjust && hooks.childrenadjust)
             guarded(QStringLiteral("childrenadjust"), hooks.childrenadjust);
         if (!no_detail_refresh)
@@ -337,8 +338,8 @@ void nelvbtns::add_new(bool copy)
 {
     db::cursor& c = *nworkarea_;
     form_.session().select(c);
-    if (form_.active_page() != 2)
-        form_.set_active_page(2);
+    if (form_.active_page() != forms::record_page)
+        form_.set_active_page(forms::record_page);
     oldalias_ = c.alias();
     oldrec_ = c.recno();
     std::vector<xbase::value> source;
@@ -419,8 +420,8 @@ void nelvbtns::edit()
         form_.setUpdatesEnabled(true);
         return;
     }
-    if (form_.active_page() == 1)
-        form_.set_active_page(2);
+    if (form_.active_page() == forms::list_page)
+        form_.set_active_page(forms::record_page);
     oldalias_ = c.alias();
     oldrec_ = c.recno();
     const bool ok = guarded(QStringLiteral("cmdedit"), [&] {

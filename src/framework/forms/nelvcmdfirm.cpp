@@ -67,7 +67,7 @@ void nelvcmdfirm::set_house_caption()
     QString descript;
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm"))) {
         const auto of_house = [&] {
-            return !f->eof() && !f->bof() && f->text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
+            return f->on_row() && f->text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
                    f->text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
         };
         if (!of_house())
@@ -168,7 +168,7 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
     form_.setUpdatesEnabled(updates);
 
     // One customer organisation keeps its default house on the house it works in.
-    if (db::cursor* f = form_.session().find(QStringLiteral("s_firm")); f && !f->eof() && !f->bof() &&
+    if (db::cursor* f = form_.session().find(QStringLiteral("s_firm")); f && f->on_row() &&
                                                                          f->text(QStringLiteral("org")) == QLatin1String("OXB")) {
         auto& g = framework::g();
         g.inst.g_org = f->text(QStringLiteral("org"));

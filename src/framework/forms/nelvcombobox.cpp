@@ -211,7 +211,7 @@ bool nelvcombobox::valid()
         empty_dependent();
     if (xbase::rtrim(shown) != xbase::rtrim(stored)) {
         newvalue = true;
-        if (db::cursor* c = table(); c && !c->eof() && !c->bof()) {
+        if (db::cursor* c = table(); c && c->on_row()) {
             try {
                 c->replace(field(), xbase::value(shown));
             } catch (const db::error& e) {

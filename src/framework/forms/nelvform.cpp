@@ -285,7 +285,7 @@ void nelvform::load()
 bool nelvform::house_table_open() const
 {
     db::cursor* f = s_->find(QStringLiteral("s_firm"));
-    return f && !f->eof() && !f->bof();
+    return f && f->on_row();
 }
 
 bool nelvform::house_caption_applies() const

@@ -24,7 +24,6 @@ public:
     xbase::value value() const override;
     void set_value(const xbase::value& v) override;
 
-    int button_count() const { return int(buttons_.size()); }
     QRadioButton* button(int n) const;   // 1-based
 
     void read_texts();

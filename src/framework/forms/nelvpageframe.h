@@ -44,7 +44,6 @@ public:
     // was already made is not made again.
     using page_maker = std::function<void(QWidget* page)>;
     void set_page_maker(int page, page_maker maker);
-    bool has_maker(int page) const { return makers_.count(page) != 0; }
     // Makes page `page` now when it has a maker and is not made yet; true when it is made (or
     // has no maker, so that there is nothing to make).
     bool make_page(int page);

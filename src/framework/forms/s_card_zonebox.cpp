@@ -19,7 +19,7 @@ bool s_card_zonebox::valid()
 {
     nelvform* f = form();
     db::cursor* card = f ? f->cursor(QStringLiteral("s_card")) : nullptr;
-    const bool open_card = card && !card->eof() && !card->bof() && card->get(QStringLiteral("issued")).empty();
+    const bool open_card = card && card->on_row() && card->get(QStringLiteral("issued")).empty();
     if (open_card && f->property("allow_edit").toBool()) {
         write_source();   // Valid may run before the value reached the row (a grid's cell)
         try {

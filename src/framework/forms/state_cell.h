@@ -32,7 +32,6 @@ public:
 
     bool editable() const { return editable_; }
     QLabel* picture() const { return picture_; }
-    QString picture_file() const { return file_; }
     // The picture shown: the file when the program's folder has it, else the stand-in.
     static QPixmap picture_for(const QString& file);
     // The stand-in picture named like the file ("checkin", "checkweb_d"), 16 by 16.

@@ -111,6 +111,14 @@ public:
                         const std::vector<tag_def>& extra_tags = {});
     // From a layout given in code (the name of `layout` is not used; the alias is).
     cursor& create_work(const QString& alias, const table_def& layout);
+    // A work cursor made afresh (the rows of each output of a list): the alias's earlier
+    // cursor, when open, is closed first with its listeners, relations and order, so that
+    // nothing of the last output follows the new rows; then made as create_work makes it.
+    // (create_work on an open work alias refills that cursor in place instead.)
+    cursor& remake_work(const QString& alias, const QString& template_table,
+                        const std::vector<field_def>& extra_fields = {},
+                        const std::vector<tag_def>& extra_tags = {});
+    cursor& remake_work(const QString& alias, const table_def& layout);
 
     // SQL in the portable subset (docs/architecture.md): parameters are `?`, bound in
     // order; identifiers are tables and fields of the schema (or open work cursors);

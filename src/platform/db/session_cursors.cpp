@@ -332,6 +332,21 @@ cursor& session::create_work(const QString& alias, const table_def& layout)
     return c;
 }
 
+cursor& session::remake_work(const QString& alias, const QString& template_table,
+                             const std::vector<field_def>& extra_fields, const std::vector<tag_def>& extra_tags)
+{
+    if (is_open(alias))
+        close(alias);
+    return create_work(alias, template_table, extra_fields, extra_tags);
+}
+
+cursor& session::remake_work(const QString& alias, const table_def& layout)
+{
+    if (is_open(alias))
+        close(alias);
+    return create_work(alias, layout);
+}
+
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
 {
     ++names;

@@ -230,7 +230,7 @@ public:
     f_hq& bill_engine() override { return f_.hq(); }
     nelvbtns& bill_bar() override { return *f_.btns; }
     bool bill_editing() const override { return f_.reser_editmode(); }
-    bool bill_page_shown() const override { return f_.active_page() == 11; }
+    bool bill_page_shown() const override { return f_.active_page() == forms::page_number<billing_page>(); }
     QString bill_transact() const override { return f_.transact.isEmpty() ? QStringLiteral("05") : f_.transact; }
     void bill_head_moved(long long recno) override { f_.rec_jhead = recno; }
     bool bill_derive() override { return f_.save().children(); }

@@ -81,7 +81,7 @@ void reser_copy::refresh()
 bool reser_copy::usable() const
 {
     db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
-    return !form_.btns->editmode() && !head.eof() && !head.bof() &&
+    return !form_.btns->editmode() && head.on_row() &&
            head.text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
            head.text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
 }

@@ -170,7 +170,7 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
         return {};
     if (!btns->editmode())
         reposition(request.record, request.position);
-    pages_->set_active_page(7);
+    show_page<desk_api::reser_pages::rooms>();
     noroomcheck_ = true;
     refresh_form();
     noroomcheck_ = false;
@@ -477,7 +477,7 @@ void s_reser::fit_page_count()
 {
     // With a house of the outside cash program the billing page goes.
     db::cursor* f = session().find(QStringLiteral("s_firm"));
-    if (f && !f->eof() && !f->bof() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0")
+    if (f && f->on_row() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0")
         && !f->text(QStringLiteral("nelvpos_st")).trimmed().isEmpty() && pages_->pagenelv == 11)
         pages_->keep_pages(10);
 }

@@ -80,7 +80,7 @@ void s_reser_children::refresh_names()
     for (QWidget* w = parentWidget(); w && !form; w = w->parentWidget())
         form = dynamic_cast<nelvform*>(w);
     db::cursor* firm = form ? form->session().find(QStringLiteral("s_firm")) : nullptr;
-    const bool on_house = firm && !firm->eof() && !firm->bof();
+    const bool on_house = firm && firm->on_row();
     for (int k = 1; k <= 7; ++k) {
         const QString name = on_house ? firm->text(QStringLiteral("childc%1").arg(k)).trimmed() : QString();
         names_[size_t(k - 1)]->setText(name);

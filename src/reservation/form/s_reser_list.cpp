@@ -550,7 +550,7 @@ void s_reser::pos_sort_enabled()
     db::cursor& r = session().at(QStringLiteral("s_reser"));
     const int col = grid ? grid->current_column() : -1;
     const bool cell_has_search =
-        pages_ && pages_->active_page() == 1 && grid && grid->hasFocus() && col >= 0 && col < int(std::size(list_columns)) && list_columns[col].tag;
+        pages_ && pages_->active_page() == forms::list_page && grid && grid->hasFocus() && col >= 0 && col < int(std::size(list_columns)) && list_columns[col].tag;
     const bool off = cell_has_search || options_value() != 1 || r.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
     f_pos_sort->setEnabled(!off && !reser_editmode());
 }
@@ -616,7 +616,7 @@ void s_reser::scope_list()
         return;
     db::cursor* h = session().find(QStringLiteral("s_firm"));
     const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
-    const QString code = h && !h->eof() && !h->bof() ? h->text(QStringLiteral("select")).trimmed() : QString();
+    const QString code = h && h->on_row() ? h->text(QStringLiteral("select")).trimmed() : QString();
     const QString scope = house + code;
     if (scope + u'|' + house == list_scope_)
         return;

@@ -86,7 +86,7 @@ void s_reser::install_hooks()
     // later; an expert house or caller is not asked.
     h.added = [this] {
         db::cursor* house = session().find(QStringLiteral("s_firm"));
-        if (is_expert || !isVisible() || forms::messages::unattended() || (house && !house->eof() && !house->bof() && house->logical(QStringLiteral("st_expert"))))
+        if (is_expert || !isVisible() || forms::messages::unattended() || (house && house->on_row() && house->logical(QStringLiteral("st_expert"))))
             return;
         std::unique_ptr<nelvform> question(forms::form_registry::make(QStringLiteral("m_guest"), {}));
         stay_page* stay = forms::find_page<stay_page>(*this);
@@ -442,7 +442,7 @@ void s_reser::setmode(int m)
         const QString match = c(QStringLiteral("s_reser")).eof() ? QString() : c(QStringLiteral("s_reser")).text(QStringLiteral("match1")).trimmed();
         hcaption = active + QStringLiteral(" - ") + match + QStringLiteral(" - ") + house_description();
         setWindowTitle(hcaption);
-        if (pages_->active_page() != 1) {
+        if (pages_->active_page() != forms::list_page) {
             for (QWidget* w : search)
                 w->hide();
             btns->hide();
@@ -565,7 +565,7 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
 // The path's nights on the stay page, prepared, changed and confirmed as a user types them.
 bool s_reser::nights_by(int change)
 {
-    pages_->set_active_page(2);
+    show_page<stay_page>();
     stay_page* stay = forms::find_page<stay_page>(*this);
     if (!stay)
         return false;
@@ -590,7 +590,7 @@ void s_reser::split(int record, int position, int nights)
     }
     session().select(QStringLiteral("s_reser"));
     if (done) {
-        pages_->set_active_page(7);
+        show_page<desk_api::reser_pages::rooms>();
         btns->cmdadd_click();
     } else {
         btns->cmdedit_click(true);  // half a split is none
@@ -612,7 +612,7 @@ void s_reser::merge(int record, int position, int other, int nights)
     }
     session().select(QStringLiteral("s_reser"));
     if (done) {
-        pages_->set_active_page(7);
+        show_page<desk_api::reser_pages::rooms>();
         btns->cmdadd_click();
     } else {
         btns->cmdedit_click(true);
@@ -634,17 +634,35 @@ bool s_reser::extend_stay(int nights)
 {
     if (!btns->editmode())
         return false;
-    forms::form_control* box = forms::find_control(pages_->QTabWidget::widget(1), QStringLiteral("i_nights"));
+    stay_page* stay = forms::find_page<stay_page>(*this);
+    forms::form_control* box = stay ? forms::find_control(stay, QStringLiteral("i_nights")) : nullptr;
     if (!box || !forms::enter(*box))
         return false;
     box->set_value(xbase::value(box->value().number() + xbase::decimal(nights)));
     return forms::confirm(*box);
 }
 
+bool s_reser::enter_stay(const desk_api::stay_entry& entry)
+{
+    stay_page* stay = btns->editmode() ? forms::find_page<stay_page>(*this) : nullptr;
+    if (!stay)
+        return false;
+    const auto put = [stay](const char* name, const xbase::value& v) {
+        if (forms::form_control* c = forms::find_control(stay, QString::fromLatin1(name)))
+            forms::input(*c, v);
+    };
+    if (entry.holder)
+        put("i_guest_r", xbase::value(*entry.holder));
+    put("i_arrival", xbase::value(xbase::datetime::from_parts(entry.arrival)));
+    put("i_departure", xbase::value(xbase::datetime::from_parts(entry.departure)));
+    return true;
+}
+
 void s_reser::billing_page()
 {
-    if (pages_->count() >= 11 && !pages_->page_made(11)) {
-        pages_->set_active_page(11);
+    constexpr int page = forms::page_number<desk_api::reser_pages::billing>();
+    if (pages_->count() >= page && !pages_->page_made(page)) {
+        pages_->set_active_page(page);
         pages_->page_activated(false);
         refresh_form();
     }
@@ -756,10 +774,11 @@ std::vector<int> s_reser::open_bills()
 
 void s_reser::barprocess()
 {
-    if (!btns->editmode() || pages_->active_page() != 11)
+    constexpr int page = forms::page_number<desk_api::reser_pages::billing>();
+    if (!btns->editmode() || pages_->active_page() != page)
         return;
     const QString code = barstring.mid(1).left(13);
-    QWidget* billing = pages_->QTabWidget::widget(10)->findChild<QWidget*>(QStringLiteral("page"));
+    QWidget* billing = pages_->QTabWidget::widget(page - 1)->findChild<QWidget*>(QStringLiteral("page"));
     const auto button = [billing](const char* name) {
         return billing ? billing->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
     };

@@ -260,7 +260,7 @@ bool terms_page::noroomcheck() const
     return host_ ? host_->noroomcheck() : form_.property("noroomcheck").toBool();
 }
 
-bool terms_page::page_shown() const { return form_.active_page() == 5; }
+bool terms_page::page_shown() const { return form_.active_page() == forms::page_number<terms_page>(); }
 
 bool terms_page::modified(const QString& field) const
 {
@@ -1001,7 +1001,7 @@ void terms_page::after_posting(const QStringList& types)
 {
     for (const QString& t : types)
         dates(t);
-    form_.set_active_page(11);
+    form_.set_active_page(forms::page_number<desk_api::reser_pages::billing>());
 }
 
 void terms_page::post_deposit(int deposit)
@@ -1009,7 +1009,7 @@ void terms_page::post_deposit(int deposit)
     if (!editing())
         return;
     const QString n = QString::number(deposit);
-    form_.set_active_page(11);
+    form_.set_active_page(forms::page_number<desk_api::reser_pages::billing>());
     form_.setUpdatesEnabled(false);
     terms_billing* bill = billing();
     if (bill)
@@ -1037,7 +1037,7 @@ void terms_page::post_all_deposits()
     db::cursor* j = cursor("s_jhead");
     if (!editing() || !e || !j)
         return;
-    form_.set_active_page(11);
+    form_.set_active_page(forms::page_number<desk_api::reser_pages::billing>());
     form_.setUpdatesEnabled(false);
     db::cursor& h = head();
     e->invoice();

@@ -43,6 +43,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "desk_api/guest_operations.h"
 #include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/widgets/guest_picker.h"
 #include "desk_api/widgets/text_library.h"
@@ -931,7 +932,7 @@ void m_quickres::guest_button(bool right_click)
     if (!f || desk_api::guest_picker::editing(*f))
         return;
     if (right_click) {
-        f->set_active_page(1);
+        f->set_active_page(forms::list_page);
         f->refresh_form();
         return;
     }
@@ -940,10 +941,8 @@ void m_quickres::guest_button(bool right_click)
     const bool locked = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact) &&
                         g.logical(QStringLiteral("editlock"));
     if (number.isEmpty() || locked)
-        if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
-            f->set_active_page(2);
-            bar->cmdadd_click();
-        }
+        if (auto* guests = dynamic_cast<desk_api::guest_operations*>(f))
+            guests->add_guest();
 }
 
 void m_quickres::releaseforms()

@@ -12,13 +12,14 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/billing/billing_page.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/customer_page.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "desk_api/reser_pool.h"
 
@@ -116,7 +117,7 @@ void m_quickres::create_reser(bool save)
     fill_customer(*f);
     fill_rooms(*f, guests);
     if (!fill_billing(*f))
-        f->reser_pages()->set_active_page(2);
+        f->show_page<stay_page>();
 
     if (save) {
         f->btns->cmdadd_click();
@@ -130,7 +131,7 @@ void m_quickres::create_reser(bool save)
 
 void m_quickres::fill_stay(s_reser& f, int guests)
 {
-    f.reser_pages()->set_active_page(2);
+    f.show_page<stay_page>();
     QWidget* page = forms::find_page<stay_page>(f);
     db::cursor& w = row();
     set_confirm(control(page, "i_regcode"), w.get(QStringLiteral("regcode")));
@@ -179,7 +180,7 @@ void m_quickres::fill_stay(s_reser& f, int guests)
 
 void m_quickres::fill_customer(s_reser& f)
 {
-    f.reser_pages()->set_active_page(3);
+    f.show_page<customer_page>();
     QWidget* page = forms::find_page<customer_page>(f);
     db::cursor& w = row();
     set_confirm(control(page, "i_match1"), w.get(QStringLiteral("match1")));
@@ -199,11 +200,10 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
 {
     // The page is made first and its flags set as a click sets them (the path's flags follow
     // at once); its activation then fills the room grid for the path as it stands, once.
-    nelvpageframe* pages = f.reser_pages();
-    pages->make_page(7);
+    f.reser_pages()->make_page(forms::page_number<rooms_page>());
     rooms_page* page = forms::find_page<rooms_page>(f);
     if (!page) {
-        pages->set_active_page(7);
+        f.show_page<rooms_page>();
         return;
     }
     db::cursor& w = row();
@@ -218,7 +218,7 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
     const bool beds_by_type = p_hostel_bed_category && !(is_hotel && !is_hotelshare);
     if (beds_by_type)
         grid.engine().specialbed = true;
-    pages->set_active_page(7);
+    f.show_page<rooms_page>();
     const QString rtype = w.text(QStringLiteral("rtype"));
     if (is_hotel && !is_hotelshare) {
         grid.jump_to_bed_and_set(p_room, {}, rtype, guests, 0, is_hotel, fill, p_hostel_bed_category, is_hotelshare);
@@ -237,8 +237,8 @@ bool m_quickres::fill_billing(s_reser& f)
 {
     if (!has_invoice)
         return false;
-    f.reser_pages()->set_active_page(11);
-    QWidget* page = f.reser_pages()->QTabWidget::widget(10);
+    f.show_page<billing_page>();
+    QWidget* page = forms::find_page<billing_page>(f);
     forms::form_control* guestcode = control(page, "i_guestcode");
     forms::form_control* nation2 = control(page, "i_nation2");
     // A billing page without its content keeps the form on the stay page.

@@ -24,7 +24,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using engines::roompa_store;
@@ -592,7 +592,7 @@ void m_room::cmdback_click()
 {
     if (!pasteform_)
         return;
-    if (pasteform_->active_page() != 7) {
+    if (pasteform_->active_page() != forms::page_number<rooms_page>()) {
         pasteform_->show();
     } else if (pasteobject_) {
         pasteform_->activateWindow();

@@ -50,7 +50,7 @@ db::cursor* work_row(s_reser_room& grid)
 {
     nelvform* f = grid.form();
     db::cursor* w = f ? f->session().find(QStringLiteral("w_roomres")) : nullptr;
-    return w && !w->eof() && !w->bof() ? w : nullptr;
+    return w && w->on_row() ? w : nullptr;
 }
 
 // An editor over one cell: Enter or leaving it takes the value (once), Escape drops it.

@@ -268,7 +268,7 @@ void s_reser_room::hide_columns()
     // the Beds column books.
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     const QString type1 = housetype1();
-    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    const bool split = p && p->on_row() && p->logical(QStringLiteral("split"));
     for (const auto& [field, place] : k_house_hides) {
         const int c = column_of(field);
         if (c < 0 || c >= int(columns().size()))
@@ -287,7 +287,7 @@ bool s_reser_room::fillgrid()
     engine_->noroomcheck = noroomcheck_ && noroomcheck_();
     db::cursor* h = s.find(QStringLiteral("s_reser"));
     db::cursor* p = s.find(QStringLiteral("s_reser_p"));
-    const bool on_path = h && p && !h->eof() && !h->bof() && !p->eof() && !p->bof();
+    const bool on_path = h && p && h->on_row() && p->on_row();
     if (on_path) {
         engine_->book_init();
         apply_filter();
@@ -408,7 +408,7 @@ void s_reser_room::set_group(int g)
     // The gender groups count only on a split path; elsewhere every other choice than the
     // fill-up beds is the whole path.
     const db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    const bool split = p && p->on_row() && p->logical(QStringLiteral("split"));
     if (!split && g != 10)
         g = 0;
     engine_->group = g;
@@ -421,7 +421,7 @@ void s_reser_room::setorder(const QString& order)
     db::cursor* w = form_.session().find(k_work);
     if (!w)
         return;
-    const QString room = (!w->eof() && !w->bof()) ? w->text(QStringLiteral("room")) : QString();
+    const QString room = w->on_row() ? w->text(QStringLiteral("room")) : QString();
     if (order.trimmed().isEmpty())
         return;
     const bool was_own = engine_->order == u"own";
@@ -474,7 +474,7 @@ bool s_reser_room::beds_free_for(db::cursor& w, const decimal& more)
 {
     const decimal room_for = w.number(QStringLiteral("free")) + w.number(QStringLiteral("sparebed"));
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const bool overbook = h && !h->eof() && !h->bof() && !h->text(QStringLiteral("overbook")).trimmed().isEmpty();
+    const bool overbook = h && h->on_row() && !h->text(QStringLiteral("overbook")).trimmed().isEmpty();
     if (!(more > 0) || !(more > room_for) || overbook)
         return true;
     forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgbox0701"));
@@ -489,7 +489,7 @@ void s_reser_room::cmdplus()
 {
     // a fill-up bed of the row turns into a person bed: no bed more of the room
     if (db::cursor* w = form_.session().find(k_work);
-        w && editing() && !w->eof() && !w->bof() && (engine_->group == 10 || !(w->number(QStringLiteral("bfill")) > 0)) &&
+        w && editing() && w->on_row() && (engine_->group == 10 || !(w->number(QStringLiteral("bfill")) > 0)) &&
         !beds_free_for(*w, decimal(1)))
         return;
     bookbed();
@@ -544,13 +544,13 @@ void s_reser_room::ownorder()
 decimal s_reser_room::returnbeds() const
 {
     const db::cursor* w = form_.session().find(k_work);
-    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("beds")) : decimal(0);
+    return w && w->on_row() ? w->number(QStringLiteral("beds")) : decimal(0);
 }
 
 decimal s_reser_room::returnfree() const
 {
     const db::cursor* w = form_.session().find(k_work);
-    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("free")) : decimal(0);
+    return w && w->on_row() ? w->number(QStringLiteral("free")) : decimal(0);
 }
 
 void s_reser_room::skip1()
@@ -576,7 +576,7 @@ bool s_reser_room::when()
 QString s_reser_room::housetype1() const
 {
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-    return firm && !firm->eof() && !firm->bof() ? firm->text(QStringLiteral("housetype1")) : QString();
+    return firm && firm->on_row() ? firm->text(QStringLiteral("housetype1")) : QString();
 }
 
 bool s_reser_room::bed_columns_shown() const { return housetype1().mid(1, 1) != u"Y"; }
@@ -587,7 +587,7 @@ void s_reser_room::refresh_grid()
     // A path not split books for all its guests again, unless its fill-up beds are chosen
     // while their column is shown.
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    const bool split = p && p->on_row() && p->logical(QStringLiteral("split"));
     if (!split && !(engine_->group == 10 && bed_columns_shown()))
         engine_->group = 0;
     fillgrid();

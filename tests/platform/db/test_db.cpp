@@ -100,6 +100,7 @@ private slots:
     void killed_commits_stay_atomic();
     void work_cursors_private_to_session();
     void work_cursor_refill();
+    void work_cursor_remade();
     void schema_update_keeps_rows();
     void many_new_rows_after_schema_update();
     void schema_update_text_to_number();
@@ -3158,6 +3159,49 @@ void test_db::work_cursors_private_to_session()
 
 // A work cursor filled in one piece: the rows before go for good, the buffer with them;
 // the tags order the new rows; a fill that breaks a unique tag leaves the rows before.
+// A work cursor made afresh for an output: the earlier one of the alias goes whole (rows,
+// layout, order, listeners), where create_work on an open alias refills that cursor in place.
+void test_db::work_cursor_remade()
+{
+    fixture fx;
+    auto s = fx.open();
+    const table_def first = table_def::parse(QStringLiteral("table w_out\nfield room C 4\nfield beds N 3 0\ntag room = room\n"),
+                                             QStringLiteral("temp"));
+    cursor& w = s->remake_work("w_out", first);  // nothing open under the alias yet
+    w.append();
+    w.replace("room", QStringLiteral("old"));
+    w.save();
+    w.set_order("room");
+    int heard = 0;
+    w.listen([&](const cursor_event&) { ++heard; });
+
+    cursor& kept = s->create_work("w_out", first);  // in place: the listener stays
+    QCOMPARE(&kept, &w);
+    QVERIFY(heard > 0);
+    QCOMPARE(kept.count(), 0LL);
+
+    const table_def second = table_def::parse(QStringLiteral("table w_out\nfield code C 2\n"), QStringLiteral("temp"));
+    cursor& c = s->remake_work("w_out", second);
+    heard = 0;  // the earlier cursor may hear its own close
+    QCOMPARE(c.count(), 0LL);
+    QVERIFY(c.field_index("room") < 0);
+    QVERIFY(c.field_index("code") >= 0);
+    QVERIFY(c.order().isEmpty());
+    c.append();
+    c.replace("code", QStringLiteral("AB"));
+    c.save();
+    QCOMPARE(heard, 0);  // the earlier cursor's listener went with it
+    long long n = 0;
+    s->read_rows("SELECT code FROM w_out", {}, [&](const std::vector<value>& r) { return n += r[0].text() == u"AB", true; });
+    QCOMPARE(n, 1LL);
+    QCOMPARE(s->aliases().count(QStringLiteral("w_out")), 1);
+
+    // From a template table, with fields of its own.
+    cursor& t = s->remake_work("w_out", "w_list", {field_def::text("extra", 4)});
+    QVERIFY(t.field_index("extra") >= 0 && t.field_index("room") >= 0);
+    QCOMPARE(t.count(), 0LL);
+}
+
 void test_db::work_cursor_refill()
 {
     fixture fx;

@@ -1,4 +1,4 @@
-#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/rooms_page.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -737,7 +737,7 @@ void rooms_page::reenter_after_save()
         return;
     const QString text = after_save_findings_;
     after_save_findings_.clear();
-    form_.set_active_page(7);
+    form_.set_active_page(forms::page_number<rooms_page>());
     bar->cmdedit_click(true);
     m_errormsg::show_messages(text, true, form_.form_name(), &form_);
 }

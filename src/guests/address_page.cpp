@@ -1,4 +1,4 @@
-#include "guests/s_guest2.h"
+#include "guests/address_page.h"
 
 #include <algorithm>
 
