@@ -11,9 +11,9 @@ namespace engines {
 namespace {
 
 // A flag of the house row: "Y" in a text field, or a logical field.
-bool flag(const db::cursor& c, const char* name, QChar on = u'Y', int position = 1)
+bool flag(const db::cursor& c, const QString& name, QChar on = u'Y', int position = 1)
 {
-    int i = c.field_index(QString::fromLatin1(name));
+    int i = c.field_index(name);
     if (i < 0)
         return false;
     xbase::value v = c.get(i);
@@ -25,9 +25,9 @@ bool flag(const db::cursor& c, const char* name, QChar on = u'Y', int position =
     return t.size() >= position && t.at(position - 1) == on;
 }
 
-QString text(const db::cursor& c, const char* name)
+QString text(const db::cursor& c, const QString& name)
 {
-    int i = c.field_index(QString::fromLatin1(name));
+    int i = c.field_index(name);
     if (i < 0)
         return {};
     xbase::value v = c.get(i);
@@ -56,13 +56,13 @@ fb_house fb_house::read_flags(db::session& s)
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     if (!firm || firm->eof() || firm->bof())
         return h;
-    h.org_ = text(*firm, "org");
-    h.firm_ = text(*firm, "firm");
-    h.quota_st_ = flag(*firm, "quota_st");
-    h.books_rooms_ = flag(*firm, "housetype2", u'Z', 4);
-    h.quota_no_ = text(*firm, "quota_no");
-    h.orgc_ = text(*firm, "orgc");
-    h.firmc_ = text(*firm, "firmc");
+    h.org_ = text(*firm, QStringLiteral("org"));
+    h.firm_ = text(*firm, QStringLiteral("firm"));
+    h.quota_st_ = flag(*firm, QStringLiteral("quota_st"));
+    h.books_rooms_ = flag(*firm, QStringLiteral("housetype2"), u'Z', 4);
+    h.quota_no_ = text(*firm, QStringLiteral("quota_no"));
+    h.orgc_ = text(*firm, QStringLiteral("orgc"));
+    h.firmc_ = text(*firm, QStringLiteral("firmc"));
     return h;
 }
 
