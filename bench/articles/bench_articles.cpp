@@ -12,7 +12,8 @@
 //                      engines::article_price::getprice, after an earlier session's upkeep
 //                      gave the planner its statistics. Floor: one prepared, indexed seek per
 //                      lookup (the latest pricedate not after the day), all of them inside
-//                      one read transaction.
+//                      one read transaction. Printed after it: the same lookups by a
+//                      caller that holds one read transaction over them (a grid fill).
 //   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
 //                      and with 1,000 new walk-ins, and the article and price import
 //                      (cash_link_cases.cpp, which names their floors and goals).
@@ -129,6 +130,13 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
         qFatal("getprice and its floor disagree: %s against %.2f", sum_engine.to_string().c_str(), floor_sum);
     bench::compare("(a) getprice x 100,000 on 10,000 articles, 100,000 prices", engine, floor, k_rounds,
                    {"engine", "floor", 1});
+    // A caller that prices many rows in a row (a grid fill, a price plan, a goods sheet)
+    // holds one read transaction over its lookups, as the floor holds one over its seeks.
+    auto caller = [&] {
+        const db::read_transaction reading(s);
+        engine();
+    };
+    bench::compare("(a) getprice x 100,000 in the caller's read transaction", caller, floor, k_rounds, {"engine", "floor", 1});
 }
 
 }  // namespace

@@ -30,7 +30,8 @@
 //                          and reminder rows.
 // After each case: the rows an unchanged second run leaves pending (0).
 //
-// BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile.
+// BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile; BENCH_HQ_ONLY=<name's
+// start> runs the other cases one round.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
@@ -77,8 +78,11 @@ void compare(const char* name, const std::function<void()>& engine, const std::f
              const std::function<void()>& floor)
 {
     engine(), between(), floor();  // warm
+    // BENCH_HQ_ONLY=<case name's start>: the other cases once, this one for the rounds
+    const QString only = qEnvironmentVariable("BENCH_HQ_ONLY");
+    const bool skip = !only.isEmpty() && !QString::fromUtf8(name).startsWith(only);
     std::vector<double> e, f, r;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < (skip ? 1 : rounds); ++i) {
         const double te = ms(engine);
         between();
         const double tf = ms(floor);

@@ -8,7 +8,8 @@
 //
 // Case:
 //   (a) lookup   1,000,000 lookups of a house, an article and a day drawn from a fixed
-//                sequence over the three years and a month before them.
+//                sequence over the three years and a month before them; then the same
+//                lookups by a caller that holds one read transaction over them.
 //
 // Output:  (a) ...: lookup <ms> ms, raw <ms> ms, ratio <r>, <us> us a lookup
 #include <sqlite3.h>
@@ -164,5 +165,13 @@ int main(int argc, char** argv)
     const QByteArray name = QStringLiteral("(a) price on a day x %1, 20 houses x 2,000 articles x 37 prices").arg(k_lookups).toUtf8();
     const bench::comparison r = bench::compare(name.constData(), code, floor, k_rounds, {"lookup", "raw", 1});
     std::printf("(a) %.2f us a lookup\n", r.code * 1000.0 / k_lookups);
+    // A caller that prices many rows in a row holds one read transaction over its lookups.
+    auto caller = [&] {
+        const db::read_transaction reading(s);
+        code();
+    };
+    const QByteArray held = QStringLiteral("(a) the same %1 lookups in the caller's read transaction").arg(k_lookups).toUtf8();
+    const bench::comparison c = bench::compare(held.constData(), caller, floor, k_rounds, {"lookup", "raw", 1});
+    std::printf("(a) %.2f us a lookup in the caller's read transaction\n", c.code * 1000.0 / k_lookups);
     return 0;
 }

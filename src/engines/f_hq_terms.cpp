@@ -105,7 +105,8 @@ void f_hq::wait() { dates(QStringLiteral("30")); }
 
 void f_hq::term_dates()
 {
-    const db::read_transaction reading(s_);
+    // the house, the head's reminder rows (hqvar) and the guest's terms (hqshared) alone
+    const db::read_transaction reading(s_, QStringLiteral("hqvar,hqshared"));
     creditdue();
     expire();
     cancel();

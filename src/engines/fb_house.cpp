@@ -11,9 +11,25 @@ namespace engines {
 namespace {
 
 // A flag of the house row: "Y" in a text field, or a logical field.
-bool flag(const db::cursor& c, const char* name, QChar on = u'Y', int position = 1)
+// The house row's fields the counts read: the position found last, checked by its name
+// (names are lower case), else sought by name.
+enum house_field { f_org, f_firm, f_quota_st, f_housetype2, f_quota_no, f_orgc, f_firmc, house_fields };
+
+int field_of(const db::cursor& c, house_field f)
 {
-    int i = c.field_index(QString::fromLatin1(name));
+    static const QString names[house_fields] = {QStringLiteral("org"),      QStringLiteral("firm"), QStringLiteral("quota_st"),
+                                                QStringLiteral("housetype2"), QStringLiteral("quota_no"), QStringLiteral("orgc"),
+                                                QStringLiteral("firmc")};
+    thread_local int at[house_fields] = {-1, -1, -1, -1, -1, -1, -1};
+    const int i = at[f];
+    if (i >= 0 && i < c.field_count() && c.def().field(i).name == names[f])
+        return i;
+    return at[f] = c.field_index(names[f]);
+}
+
+bool flag(const db::cursor& c, house_field name, QChar on = u'Y', int position = 1)
+{
+    int i = field_of(c, name);
     if (i < 0)
         return false;
     xbase::value v = c.get(i);
@@ -25,9 +41,9 @@ bool flag(const db::cursor& c, const char* name, QChar on = u'Y', int position =
     return t.size() >= position && t.at(position - 1) == on;
 }
 
-QString text(const db::cursor& c, const char* name)
+QString text(const db::cursor& c, house_field name)
 {
-    int i = c.field_index(QString::fromLatin1(name));
+    int i = field_of(c, name);
     if (i < 0)
         return {};
     xbase::value v = c.get(i);
@@ -56,13 +72,13 @@ fb_house fb_house::read_flags(db::session& s)
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     if (!firm || firm->eof() || firm->bof())
         return h;
-    h.org_ = text(*firm, "org");
-    h.firm_ = text(*firm, "firm");
-    h.quota_st_ = flag(*firm, "quota_st");
-    h.books_rooms_ = flag(*firm, "housetype2", u'Z', 4);
-    h.quota_no_ = text(*firm, "quota_no");
-    h.orgc_ = text(*firm, "orgc");
-    h.firmc_ = text(*firm, "firmc");
+    h.org_ = text(*firm, f_org);
+    h.firm_ = text(*firm, f_firm);
+    h.quota_st_ = flag(*firm, f_quota_st);
+    h.books_rooms_ = flag(*firm, f_housetype2, u'Z', 4);
+    h.quota_no_ = text(*firm, f_quota_no);
+    h.orgc_ = text(*firm, f_orgc);
+    h.firmc_ = text(*firm, f_firmc);
     return h;
 }
 

@@ -332,6 +332,8 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
     std::vector<calendar_row> out;
     if (!n_)
         return out;
+    // the rows' price lookups, a day and an article at a time, see the files once
+    const db::read_transaction reading(s_);
     const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
     const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
     const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;

@@ -68,6 +68,8 @@ std::vector<goods_row> stock_count::goods_sheet(const xbase::date& day)
     const QString org = n_.owner().corg, firm = n_.owner().cfirm;
     const QString house_currency = booking_.state().inst.g_currency;
     std::vector<goods_row> rows;
+    // the articles and a price lookup for each see the files once
+    const db::read_transaction reading(s_);
     s_.read_rows(s("SELECT article, artd1, overnights, account_j, vat FROM s_article WHERE org = ? AND firm = ? "
                    "AND stock = '1' AND st_payment <> 'Y' AND ar01 = '' AND disable <> 'Y' ORDER BY article"),
                  {value(org), value(firm)}, [&](const std::vector<value>& r) {

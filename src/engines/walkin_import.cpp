@@ -83,6 +83,8 @@ struct walkin_import::impl {
         want("s_room", "s_room", "lkey");
         want("s_reser", "w_pos_reg", "reg");
         want("s_guest", "s_guest1", "lkey");
+        // the counters: the guest counter's row held through it until the walk-in commits
+        want("c_number", "w_number", "lkey");
     }
 
     void discard()
@@ -226,6 +228,14 @@ struct walkin_import::impl {
         prepare();
         discard();
         bool taken = false;
+        // The guest counter's raise and the walk-in's rows go in one transaction, one commit
+        // (a walk-in not taken leaves the counter as it was). The counter's row stays locked
+        // until then, so that another desk's draw waits for the stored value.
+        struct held_counter {
+            db::cursor& c;
+            ~held_counter() { c.unlock_all(); }
+        } counter{c("w_number")};
+        db::transaction_guard tx(s, q("s_guest, s_reser"));
         if (type == u'N' || type == u'R' || type == u'S') {
             const walkin_read r = read_walkin(type, text);
             if (!r.record)
@@ -247,6 +257,7 @@ struct walkin_import::impl {
             cursors.push_back(&c(t));
         try {
             s.save(cursors);
+            tx.commit();
         } catch (const db::error& e) {
             discard();
             const QString reg = text.left(10);
@@ -501,7 +512,14 @@ struct walkin_import::impl {
         std::optional<QString> drawn;
         bool counter = true;
         QString why;
+        db::cursor& held = c("w_number");
         for (int tries = 0; tries < std::max(1, owner.counter_tries) && !drawn; ++tries) {
+            // the row locked through w_number too, so that the draw's unlock leaves it held
+            // until the walk-in's commit (document)
+            if (n.number(q("guest")) && !held.lock(n.c_number().recno())) {
+                why = QStringLiteral("the guest counter stays locked");
+                continue;
+            }
             const nelv::draw_result d = n.draw(q("guest"), req);
             if (d) {
                 const QString candidate = xbase::padl(QString::number(d->truncate(0).to_int()), 10);

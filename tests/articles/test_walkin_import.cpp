@@ -365,6 +365,8 @@ private slots:
         setup(h);
         cash_sim::installed sim(h.root());
         sim.script({line("N", walk(1, "Ann Lee")), line("N", walk(2, "Bo Berg"))});
+        const QString counter = s("SELECT nnumber FROM c_number WHERE field = 'guest'");
+        const long long first = count(h, counter);
         QStringList told;
         const auto out = run(h, &told);
         QCOMPARE(out[0].taken, 1);
@@ -376,6 +378,8 @@ private slots:
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1 WHERE ident = ?").arg(s(t)), {value(ident(2))}), 0LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);
+        // the guest number's raise is stored with its walk-in: the refused one drew none
+        QCOMPARE(count(h, counter), first + 1);
     }
 
     // The guest counter held by another desk: the draw is retried, then the walk-in waits for

@@ -1,7 +1,9 @@
 #include "platform/db/night_totals.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -38,6 +40,28 @@ void bind_window(statement& st, session& s, const QString& org, const QString& f
     st.bind(4, static_cast<long long>(last.jdn()));
 }
 
+// The text of a read, made once for its file's schema, the types it reads and the store: a
+// count asks it at every call.
+template <class Make>
+const std::string& sql_of(int read, const std::string& schema, int types_read, bool pg, Make&& make)
+{
+    struct made {
+        int read;
+        std::string schema;
+        int types;
+        bool pg;
+        std::string sql;
+    };
+    thread_local std::vector<made> texts;
+    for (const made& m : texts)
+        if (m.read == read && m.types == types_read && m.pg == pg && m.schema == schema)
+            return m.sql;
+    if (texts.size() >= 64)
+        texts.clear();
+    texts.push_back({read, schema, types_read, pg, make()});
+    return texts.back().sql;
+}
+
 }  // namespace
 
 bool night_totals::read(session& s, const QString& org, const QString& firm, const xbase::date& first,
@@ -48,14 +72,15 @@ bool night_totals::read(session& s, const QString& org, const QString& firm, con
     if (!present(d, a))
         return false;
     const int nt = std::clamp(types_read, 0, types);
-    std::string cols = "regdate, bg, be, pg, pe";
-    for (int t = 1; t <= nt; ++t)
-        cols += ", g" + std::to_string(t);
-    for (int t = 1; t <= nt; ++t)
-        cols += ", e" + std::to_string(t);
-    statement st(*d.st,
-                 "SELECT " + cols + " FROM " + a.schema + "._hq_nights WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? ORDER BY regdate",
-                 QStringLiteral("_hq_nights"));
+    const std::string& sql = sql_of(0, a.schema, nt, d.pg != nullptr, [&] {
+        std::string cols = "regdate, bg, be, pg, pe";
+        for (int t = 1; t <= nt; ++t)
+            cols += ", g" + std::to_string(t);
+        for (int t = 1; t <= nt; ++t)
+            cols += ", e" + std::to_string(t);
+        return "SELECT " + cols + " FROM " + a.schema + "._hq_nights WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? ORDER BY regdate";
+    });
+    statement st(*d.st, sql, QStringLiteral("_hq_nights"));
     bind_window(st, s, org, firm, first, last);
     night n;
     prepared& p = st.prep();
@@ -81,26 +106,30 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
     const int nt = std::clamp(types_read, 0, types);
-    std::string allot = "SUM(beds)", booked = "bg";
-    for (int c = 1; c <= nt; ++c) {
-        allot += ", SUM(rt" + std::to_string(c) + ")";
-        booked += ", g" + std::to_string(c);
-    }
     // Two range reads in the same order, merged here: the allotment rows through their
     // partial index, each holder's bookings of the night from their sums kept with the
     // totals. (A join would descend the holders' table once per holder night.)
-    statement q(*d.st,
-                "SELECT regdate, guest_r, " + allot + " FROM " + a.schema + ".s_reser_d" + (d.pg ? "" : " INDEXED BY s_reser_d__allot")
-                    + " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
-                    " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
-                    " GROUP BY regdate, guest_r ORDER BY regdate, guest_r",
+    statement q(*d.st, sql_of(1, a.schema, nt, d.pg != nullptr, [&] {
+                    std::string allot = "SUM(beds)";
+                    for (int c = 1; c <= nt; ++c)
+                        allot += ", SUM(rt" + std::to_string(c) + ")";
+                    return "SELECT regdate, guest_r, " + allot + " FROM " + a.schema + ".s_reser_d"
+                           + (d.pg ? "" : " INDEXED BY s_reser_d__allot")
+                           + " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
+                             " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
+                             " GROUP BY regdate, guest_r ORDER BY regdate, guest_r";
+                }),
                 QStringLiteral("s_reser_d"));
     bind_window(q, s, org, firm, first, last);
     q.bind(5, static_cast<long long>(today.jdn()));
     q.bind(6, static_cast<long long>(hour));
-    statement g(*d.st,
-                "SELECT regdate, guest_r, " + booked + " FROM " + a.schema + "._hq_night_holders"
-                    " WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY regdate, guest_r",
+    statement g(*d.st, sql_of(2, a.schema, nt, d.pg != nullptr, [&] {
+                    std::string booked = "bg";
+                    for (int c = 1; c <= nt; ++c)
+                        booked += ", g" + std::to_string(c);
+                    return "SELECT regdate, guest_r, " + booked + " FROM " + a.schema + "._hq_night_holders"
+                           " WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY regdate, guest_r";
+                }),
                 QStringLiteral("_hq_night_holders"));
     bind_window(g, s, org, firm, first, last);
     prepared& p = q.prep();

@@ -277,7 +277,7 @@ session::impl::attached& session::impl::database(const installation& inst, const
     if (&inst != &self->inst())
         same_store(inst);
     if (!pg)
-        return attach(inst.database_file(dbname));
+        return attach(file_of(inst, dbname));
     const QString key = QStringLiteral("server:") + dbname;
     for (auto& a : dbs)
         if (a->file == key)
@@ -288,6 +288,17 @@ session::impl::attached& session::impl::database(const installation& inst, const
     a->locks = std::make_unique<store_locks>(*st, dbname);
     dbs.push_back(std::move(a));
     return *dbs.back();
+}
+
+const QString& session::impl::file_of(const installation& inst, const QString& dbname)
+{
+    for (const file_name& f : file_names)
+        if (f.inst == &inst && f.dbname == dbname && f.root == inst.root())
+            return f.file;
+    if (file_names.size() >= 32)
+        file_names.clear();
+    file_names.push_back({&inst, inst.root(), dbname, inst.database_file(dbname)});
+    return file_names.back().file;
 }
 
 std::string session::impl::work_schema() const
@@ -479,7 +490,7 @@ void session::impl::detach_unused()
         return;
     std::erase_if(dbs, [&](const std::unique_ptr<attached>& a) {
         for (const QString& dbname : schema::databases())
-            if (self->inst().database_file(dbname) == a->file)
+            if (file_of(self->inst(), dbname) == a->file)
                 return false;
         for (auto& c : cursors)
             if (detail::access::of(*c).schema == a->schema)

@@ -230,11 +230,11 @@ private:
 class read_transaction {
 public:
     explicit read_transaction(session& s);
-    // For a call that reads the tables of one database alone ("hqvar"): with one file there is
-    // no order to keep, so nothing is locked before the call's first read, which locks that
-    // file. A read of another database's table inside it (which could wait for a commit that
-    // waits for this call) is logged as a fault when the transaction ends. An empty name
-    // reads every file, as the one above.
+    // For a call that reads the tables of some databases alone ("hqvar", "hqvar,hqshared"):
+    // their files are locked in that order but the last, which the first read of it locks
+    // (one file: nothing before the first read). A read of another database's table inside
+    // it (which could wait for a commit that waits for this call) is logged as a fault when
+    // the transaction ends. An empty name reads every file, as the one above.
     read_transaction(session& s, const QString& database);
     ~read_transaction();
     read_transaction(const read_transaction&) = delete;

@@ -26,11 +26,25 @@ std::vector<long long> session::impl::data_stamp(const std::vector<std::string>*
                 v.push_back(static_cast<long long>(sd.s->data_stamp()));
         return v;
     }
+    // Inside a read transaction a file's version, once asked, stays: it holds the file.
+    const bool held = reading && level == 0;
+    if (held && versions_read != reads) {
+        versions_read = reads;
+        versions.clear();
+    }
     for (const auto& a : dbs) {
         if (of && std::find(of->begin(), of->end(), a->schema) == of->end())
             continue;
+        const auto known = held ? std::find_if(versions.begin(), versions.end(), [&](const auto& k) { return k.first == a->schema; })
+                                : versions.end();
+        if (known != versions.end()) {
+            v.push_back(known->second);
+            continue;
+        }
         statement st(*conn, "PRAGMA " + a->schema + ".data_version");
         v.push_back(st.step() ? st.column_int(0) : -1);
+        if (held)
+            versions.emplace_back(a->schema, v.back());
     }
     return v;
 }

@@ -385,25 +385,45 @@ void read_transaction::begin(const QString* database)
         return;
     if (d.pg) {
         d.pg->begin_read();
-    } else if (database) {
-        const QString file = s_.inst().database_file(*database);
-        for (const auto& a : d.dbs)
-            if (a->file == file) {
-                only_ = bare_schema(a->schema);
-                only_name_ = *database;
-            }
-        d.conn->exec("BEGIN");
     } else {
+        // The files read: every attached one, or those named (a comma list).
+        std::vector<const session::impl::attached*> files;
+        if (database) {
+            only_name_ = *database;
+            const QStringList names = database->contains(u',') ? database->split(u',', Qt::SkipEmptyParts) : QStringList{*database};
+            for (const QString& name : names) {
+                const QString& file = d.file_of(s_.inst(), name.trimmed());
+                for (const auto& a : d.dbs)
+                    if (a->file == file && std::find(files.begin(), files.end(), a.get()) == files.end())
+                        files.push_back(a.get());
+            }
+            // in the order the files are attached
+            std::sort(files.begin(), files.end(), [&](const auto* x, const auto* y) {
+                const auto at = [&](const auto* a) {
+                    return std::find_if(d.dbs.begin(), d.dbs.end(), [&](const auto& b) { return b.get() == a; }) - d.dbs.begin();
+                };
+                return at(x) < at(y);
+            });
+            // a file not attached yet is not checked
+            if (files.size() == size_t(names.size())) {
+                only_ = ",";
+                for (const auto* a : files)
+                    only_ += bare_schema(a->schema) + ',';
+            }
+        } else {
+            for (const auto& a : d.dbs)
+                files.push_back(a.get());
+        }
         d.conn->exec("BEGIN");
         // The files' shared locks now, in the order the files are attached, which is the
         // order in which a commit takes their exclusive locks: a call that took them as its
         // reads came to them could hold one file while waiting for another that a commit
         // has taken while waiting for the call's file, and the two would wait for each other
         // until one gave up as busy. The last file may wait for the reads: while it is held,
-        // no other is waited for.
+        // no other is waited for. A call of one file locks nothing before its first read.
         try {
-            for (size_t i = 0; i + 1 < d.dbs.size(); ++i) {
-                statement st(*d.conn, "PRAGMA " + d.dbs[i]->schema + ".data_version");
+            for (size_t i = 0; i + 1 < files.size(); ++i) {
+                statement st(*d.conn, "PRAGMA " + files[i]->schema + ".data_version");
                 st.step();
             }
         } catch (...) {
@@ -427,7 +447,7 @@ read_transaction::~read_transaction()
         session::impl& d = detail::access::of(s_);
         for (const auto& a : d.dbs) {
             const std::string name = bare_schema(a->schema);
-            if (name != only_ && d.reading && sqlite3_txn_state(d.conn->handle(), name.c_str()) != SQLITE_TXN_NONE)
+            if (only_.find(',' + name + ',') == std::string::npos && d.reading && sqlite3_txn_state(d.conn->handle(), name.c_str()) != SQLITE_TXN_NONE)
                 qCWarning(lc_tx).noquote() << QFileInfo(a->file).completeBaseName() << "was read in a read transaction of"
                                            << only_name_ << "alone";
         }

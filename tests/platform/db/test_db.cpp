@@ -2233,6 +2233,43 @@ void test_db::read_transaction_of_one_database()
         QCOMPARE(codes.count(), 2LL);
         QCOMPARE(days.count(), 1LL);
     }
+    // Two databases named: the earlier file in the order of attachment is held from the
+    // start, the later one from its first read; a third one read is a fault.
+    cursor& guests = s->open("t_guest");
+    cursor& their_guests = other->open("t_guest");
+    {
+        const read_transaction reading(*s, QStringLiteral("hqshared,hqvar"));
+        their_codes.append();
+        their_codes.replace("code", QStringLiteral("C"));
+        their_codes.save();  // hqfix is not the call's
+        their_guests.append();
+        their_guests.replace("name", QStringLiteral("Lee"));
+        their_guests.save();  // the last file is not held before its first read
+        add_day(their_days, "001", "001", ymd(2024, 5, 2), "G", "1", "A", 1);
+        if (test_store::on_server()) {
+            their_days.save();  // before the call's first read, which takes the state
+        } else {
+            try {
+                their_days.save();
+                QFAIL("committed into a file the read transaction holds from its start");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::busy);
+            }
+        }
+        QCOMPARE(guests.count(), 1LL);
+        QCOMPARE(days.count(), test_store::on_server() ? 2LL : 1LL);
+    }
+    if (!test_store::on_server())
+        their_days.save();
+    {
+        if (!test_store::on_server())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("hqfix was read in a read transaction of hqvar,hqshared alone")));
+        const read_transaction reading(*s, QStringLiteral("hqvar,hqshared"));
+        QCOMPARE(days.count(), 2LL);
+        QCOMPARE(guests.count(), 1LL);
+        QCOMPARE(codes.count(), 3LL);
+    }
 }
 
 // Seeks of the same keys again and again in one read transaction (callers taking turns on a

@@ -56,12 +56,19 @@ std::string code_page_map::case_translation(const std::string& sql, bool upper) 
 
 const code_page_map& code_page_map::get(const QString& code_page)
 {
+    // Asked at every bound text: the thread's last answer first (the maps stay for the run).
+    thread_local QString last_name;
+    thread_local const code_page_map* last = nullptr;
+    if (last && code_page == last_name)
+        return *last;
     static std::mutex m;
     static std::map<QString, std::unique_ptr<code_page_map>> maps;
     std::lock_guard<std::mutex> g(m);
     auto& slot = maps[code_page.toLower()];
     if (!slot)
         slot.reset(new code_page_map(code_page));
+    last_name = code_page;
+    last = slot.get();
     return *slot;
 }
 

@@ -185,6 +185,18 @@ struct session::impl {
     // The database `dbname` of `inst` in this session: its file attached, or on the server
     // its schema (another installation only when it is on the same server database).
     attached& database(const installation& inst, const QString& dbname);
+    // installation::database_file, kept: the engines name their database at every
+    // statement and a commit checks each attached file (an installation never moves).
+    const QString& file_of(const installation& inst, const QString& dbname);
+    struct file_name {
+        const installation* inst;
+        QString root, dbname, file;
+    };
+    std::vector<file_name> file_names;
+    // The data versions the open read transaction has asked (the files cannot change
+    // while it holds them): its number, and the versions by schema.
+    unsigned long long versions_read = 0;
+    std::vector<std::pair<std::string, long long>> versions;
     // Throws errc::usage unless `inst` keeps its data where this session runs.
     void same_store(const installation& inst) const;
     // This session runs on a server and `inst` keeps its data in another server database.
