@@ -69,6 +69,36 @@ void supplier(house_fixture& h, const QString& number, fixtures::row more = {})
 
 nelvbtns* bar_of(nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
+// The texts of the first page of the list printed from the form's bar as an export, with the
+// layouts the list chose.
+QStringList printed_list(accounting::s_suppli& f, QStringList& layouts)
+{
+    std::vector<report::export_request> seen;
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+    auto* printing = bar_of(f)->findChild<list_print*>();
+    if (!printing)
+        return {};
+    printing->user(s("E"));
+    export_link::set({});
+    if (seen.size() != 1)
+        return {};
+    layouts = seen[0].layouts;
+    report::render_request req;
+    req.session = seen[0].session;
+    for (const auto& [name, v] : seen[0].params)
+        req.set(name, v);
+    for (auto it = seen[0].objects.begin(); it != seen[0].objects.end(); ++it)
+        req.expose(it.key(), it.value());
+    report::report_job job(req, seen[0].layouts);
+    const std::vector<report::page> pages = job.collect(report::page_range::all());
+    QStringList texts;
+    if (!pages.empty())
+        for (const report::page_item& it : pages[0].items)
+            if (it.type == report::element_type::text)
+                texts << it.text.trimmed();
+    return texts;
+}
+
 // The demo's supplier-invoice type "50" on the accounting form: its supplier input and the
 // supplier button beside it open.
 void supplier_type(house_fixture& h)
@@ -484,6 +514,38 @@ private slots:
         QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Suppliers:", "2"}));
         // the list stands where it stood
         QCOMPARE(f.session().find(s("s_suppli"))->text(s("suppli")).trimmed(), s("902"));
+    }
+
+    // The list printed from the package's supplier editor lists the package's suppliers
+    // (the blank house), not the installation's, and the editor stands on its row after it.
+    void print_the_package_supplier_list()
+    {
+        form_desk d;
+        d.h.house();
+        supplier(d.h, s("5"), {{s("city"), s("Ghent")}});
+        d.ready();
+        QTemporaryDir folder;
+        engines::param_package(folder.path(), d.h.installation(), {})
+            .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+                         d.h.session());
+        // a row of the installation under the blank house, which the package's list must not show
+        d.h.insert(s("s_suppli"), {{s("org"), s("   ")}, {s("firm"), s("   ")}, {s("suppli"), s("     777")}, {s("name1"), s("Live only")}});
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        QVERIFY(report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root()) > 0);
+        framework::g().run.g_custom = folder.path();
+        accounting::s_suppli f;
+        f.start();
+        QCOMPARE(f.form_name(), s("s_suppli_c"));
+        QVERIFY2(f.package_refused().isEmpty(), qPrintable(f.package_refused()));
+        QStringList layouts;
+        const QStringList texts = printed_list(f, layouts);
+        const QString all = texts.join(u'|');
+        QCOMPARE(layouts, QStringList{d.h.root() + s("/reports/z_suppli.hqr")});
+        QVERIFY2(all.contains(s("5|Supplier 5|")), qPrintable(all));
+        QVERIFY2(!all.contains(s("Live only")), qPrintable(all));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Suppliers:", "1"}));
+        db::cursor& c = *f.cursor(s("s_suppli"));
+        QCOMPARE(c.text(s("org")) + c.text(s("firm")) + c.text(s("suppli")), s("             5"));
     }
 
     // --- the picker of the accounting form -----------------------------------------------
