@@ -327,24 +327,28 @@ private:
     mutable std::unique_ptr<expr::context> ctx_;
 };
 
-// The candidates of a source guest as read: the values of the fields read, by position.
+// The candidates of a source guest as read: the values of the fields read, by position, one
+// row after another.
 struct candidates {
     std::shared_ptr<const candidate_fields> fields;
-    std::vector<std::vector<xbase::value>> rows;
+    std::vector<xbase::value> values;
 
+    size_t size() const { return values.size() / fields->fields.size(); }
+    const xbase::value& at(size_t i, size_t k) const { return values[i * fields->fields.size() + k]; }
+    void add(const std::vector<xbase::value>& v) { values.insert(values.end(), v.begin(), v.begin() + qsizetype(fields->fields.size())); }
     // A candidate as named values (its link, the dialog's rows).
     import_row row(size_t i) const
     {
         import_row r;
         r.reserve(fields->names.size());
         for (size_t k = 0; k < fields->names.size(); ++k)
-            r.emplace_back(fields->names[k], rows[i][k]);
+            r.emplace_back(fields->names[k], at(i, k));
         return r;
     }
     std::vector<import_row> all() const
     {
         std::vector<import_row> out;
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = 0; i < size(); ++i)
             out.push_back(row(i));
         return out;
     }
@@ -352,7 +356,8 @@ struct candidates {
     {
         match_row m;
         for (int f = 0; f < match_row::field_count; ++f)
-            m.set(match_row::field(f), text_at(rows[i], fields->match_at[size_t(f)]));
+            if (const int k = fields->match_at[size_t(f)]; k >= 0 && at(i, size_t(k)).is_text())
+                m.set(match_row::field(f), at(i, size_t(k)).text());
         return m;
     }
 };
@@ -385,7 +390,7 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
         for (size_t i = 0; i < used.size(); ++i)
             flags[i].second = used[i] == &w || meets(*used[i], j, p);
         if (rest.holds_at(v, flags))
-            out.rows.emplace_back(v.begin(), v.begin() + qsizetype(fields.size()));
+            out.add(v);
         return true;
     };
     std::vector<int> numbered = fields;
@@ -758,12 +763,12 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                     ++skipped_;
                 else
                     result = ask ? ask(g, full_rows(s_, cs.all())) : std::optional<QString>(QString());
-            } else if (!cs.rows.empty()) {
+            } else if (cs.size() != 0) {
                 // the source guest's forms made once for all its candidates
                 const match_row source(fields_of(g));
                 std::vector<import_match::candidate> mc;
-                mc.reserve(cs.rows.size());
-                for (size_t i = 0; i < cs.rows.size(); ++i)
+                mc.reserve(cs.size());
+                for (size_t i = 0; i < cs.size(); ++i)
                     mc.push_back({cs.matched(i), false});
                 const int accepted = import_match::apply(tests_, tests_available_, mc, source);
                 if (accepted >= 0) {
@@ -777,7 +782,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                         ++skipped_;
                     } else {
                         std::vector<import_row> left;
-                        for (size_t i = 0; i < cs.rows.size(); ++i)
+                        for (size_t i = 0; i < cs.size(); ++i)
                             if (!mc[i].rejected)
                                 left.push_back(cs.row(i));
                         result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());

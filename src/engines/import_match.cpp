@@ -1,6 +1,7 @@
 #include "engines/import_match.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QStringList>
 
@@ -50,7 +51,7 @@ bool sound_alike(const match_row& c, const match_row& s) { return names(c, s, co
 bool sound_extras(const match_row& c, const match_row& s)
 {
     for (const field f : {match_row::name3, match_row::firstname}) {
-        if (!c.get(f, match_row::trimmed).isEmpty() && !s.get(f, match_row::trimmed).isEmpty() &&
+        if (!c.view(f).isEmpty() && !s.view(f).isEmpty() &&
             c.get(f, match_row::trimmed_sound) != s.get(f, match_row::trimmed_sound))
             return false;
     }
@@ -81,7 +82,7 @@ condition position(int pos, QChar sel)
     if (pos == 11)
         return sel == u'Y' ? condition([](const match_row& c, const match_row& s) {
             return same(c.get(match_row::email, match_row::stripped), s.get(match_row::email, match_row::stripped)) &&
-                   c.get(match_row::email, match_row::trimmed).size() > 7;
+                   c.view(match_row::email).size() > 7;
         })
                            : condition();
     compare cmp;
@@ -104,7 +105,7 @@ condition position(int pos, QChar sel)
         // the others only that both are filled
         const bool longer = sel == u'Y' || sel == u'Z' || digit;
         return [cmp, longer](const match_row& c, const match_row& s) {
-            const QString a = c.get(match_row::street, match_row::trimmed), b = s.get(match_row::street, match_row::trimmed);
+            const QStringView a = c.view(match_row::street), b = s.view(match_row::street);
             if (longer ? (a.size() <= 3 || b.size() <= 3) : (a.isEmpty() || b.isEmpty()))
                 return false;
             return cmp(c, match_row::street, s, match_row::street, match_row::street_form, match_row::street_sound);
@@ -138,12 +139,12 @@ match_row::match_row(const guest_fields& fields)
         raw_[size_t(f)] = fields(name_of(field(f)));
 }
 
-QString match_row::get(field f, form k) const
+const QString& match_row::get(field f, form k) const
 {
     const int key = f * form_count + k;
-    for (const made& m : made_)
-        if (m.key == key)
-            return m.text;
+    for (int i = 0; i < count_; ++i)
+        if (keys_[size_t(i)] == key)
+            return i < kept ? made_[size_t(i)] : *std::next(more_.begin(), i - kept);
     const QString& r = raw_[size_t(f)];
     QString out;
     switch (k) {
@@ -159,11 +160,16 @@ QString match_row::get(field f, form k) const
     case upper: out = get(f, trimmed).toUpper(); break;
     case form_count: break;
     }
-    // the forms above may have grown the list: append afterwards
-    if (made_.empty())
-        made_.reserve(8);
-    made_.push_back({key, out});
-    return out;
+    // the forms above may have added theirs: the place is taken afterwards; a form once
+    // made stays where it is (the first ones in the row, the rest in a list)
+    const int at = count_++;
+    keys_[size_t(at)] = static_cast<unsigned char>(key);
+    if (at < kept) {
+        made_[size_t(at)] = std::move(out);
+        return made_[size_t(at)];
+    }
+    more_.push_back(std::move(out));
+    return more_.back();
 }
 
 namespace {
@@ -250,14 +256,14 @@ std::vector<import_match::test> import_match::read_tests(const std::vector<std::
                     u'W'});
     // 2. the same phone and names that sound alike
     list.push_back({[](const match_row& c, const match_row& s) {
-                        return c.get(match_row::phone, match_row::trimmed).size() > 3 && s.get(match_row::phone, match_row::trimmed).size() > 3 &&
+                        return c.view(match_row::phone).size() > 3 && s.view(match_row::phone).size() > 3 &&
                                c.get(match_row::phone, match_row::phone_form) == s.get(match_row::phone, match_row::phone_form) &&
                                sound_alike(c, s) && sound_extras(c, s);
                     },
                     u'U'});
     // 3. the source's e-mail leads the candidate's, and names that sound alike
     list.push_back({[](const match_row& c, const match_row& s) {
-                        const QString a = c.get(match_row::email, match_row::trimmed), b = s.get(match_row::email, match_row::trimmed);
+                        const QStringView a = c.view(match_row::email), b = s.view(match_row::email);
                         return a.size() > 7 && b.size() > 7 && a.startsWith(b) && sound_alike(c, s) && sound_extras(c, s);
                     },
                     u'U'});
@@ -285,14 +291,14 @@ std::vector<import_match::test> import_match::read_tests(const std::vector<std::
     // nothing to reach one of them by rejects
     list.push_back({[](const match_row& c, const match_row& s) {
                         const auto both = [&](field f) {
-                            return !c.get(f, match_row::trimmed).isEmpty() && !s.get(f, match_row::trimmed).isEmpty();
+                            return !c.view(f).isEmpty() && !s.view(f).isEmpty();
                         };
                         return (both(match_row::phone) || both(match_row::email)) && sound_alike(c, s);
                     },
                     u'S'});
     list.push_back({[](const match_row& c, const match_row& s) {
                         const auto none = [](const match_row& g) {
-                            return g.get(match_row::phone, match_row::trimmed).isEmpty() && g.get(match_row::email, match_row::trimmed).isEmpty();
+                            return g.view(match_row::phone).isEmpty() && g.view(match_row::email).isEmpty();
                         };
                         return none(c) || none(s);
                     },

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <array>
+#include <list>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 namespace guests {
 
@@ -39,15 +41,19 @@ public:
     match_row(const guest_fields& fields);  // NOLINT(google-explicit-constructor): a row from its fields
     void set(field f, const QString& text) { raw_[size_t(f)] = text; }
     const QString& raw(field f) const { return raw_[size_t(f)]; }
-    QString get(field f, form k) const;  // made at the first call, kept afterwards
+    // The field without the blanks around it, made for each call (nothing kept).
+    QStringView view(field f) const { return QStringView(raw_[size_t(f)]).trimmed(); }
+    // Made at the first call and kept with the row; the reference stays valid while the
+    // row does.
+    const QString& get(field f, form k) const;
 
 private:
+    static constexpr int kept = 8;  // forms held in the row itself
     std::array<QString, field_count> raw_;
-    struct made {
-        int key;
-        QString text;
-    };
-    mutable std::vector<made> made_;
+    mutable std::array<QString, kept> made_;
+    mutable std::array<unsigned char, field_count * form_count> keys_;  // of the forms made, in order
+    mutable int count_ = 0;
+    mutable std::list<QString> more_;  // the forms beyond those held in the row
 };
 
 class import_match {
