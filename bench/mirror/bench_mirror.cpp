@@ -148,14 +148,15 @@ int main(int argc, char* argv[])
     int k = 0;
     QSqlQuery u(raw);
     u.prepare(QStringLiteral("UPDATE s_guest SET name1 = ? WHERE org = ? AND firm = ? AND guest = ?"));
+    // 200 saves of the guest, each pushed
+    const auto pushes = [&] {
+        for (int i = 0; i < 200; ++i) {
+            g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
+            m.push_guest(g, u'U');
+        }
+    };
     bench::compare(
-        "(b) push",
-        [&] {
-            for (int i = 0; i < 200; ++i) {
-                g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
-                m.push_guest(g, u'U');
-            }
-        },
+        "(b) push", pushes,
         [&] {
             for (int i = 0; i < 200; ++i) {
                 u.addBindValue(QStringLiteral("Seven %1").arg(++k));
@@ -177,13 +178,7 @@ int main(int argc, char* argv[])
                                  "`firm` = ? AND `guest` = ?")
                       .arg(sets.join(u',')));
     bench::compare(
-        "(b) push against the whole row's UPDATE",
-        [&] {
-            for (int i = 0; i < 200; ++i) {
-                g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
-                m.push_guest(g, u'U');
-            }
-        },
+        "(b) push against the whole row's UPDATE", pushes,
         [&] {
             for (int i = 0; i < 200; ++i) {
                 g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));

@@ -141,7 +141,7 @@ match_row::match_row(const guest_fields& fields)
 
 const QString& match_row::get(field f, form k) const
 {
-    const int key = f * form_count + k;
+    const int key = int(f) * int(form_count) + int(k);
     for (int i = 0; i < count_; ++i)
         if (keys_[size_t(i)] == key)
             return i < kept ? made_[size_t(i)] : *std::next(more_.begin(), i - kept);

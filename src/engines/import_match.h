@@ -51,7 +51,7 @@ private:
     static constexpr int kept = 8;  // forms held in the row itself
     std::array<QString, field_count> raw_;
     mutable std::array<QString, kept> made_;
-    mutable std::array<unsigned char, field_count * form_count> keys_;  // of the forms made, in order
+    mutable std::array<unsigned char, size_t(field_count) * size_t(form_count)> keys_;  // of the forms made, in order
     mutable int count_ = 0;
     mutable std::list<QString> more_;  // the forms beyond those held in the row
 };
