@@ -4,7 +4,8 @@
 //                 the local values (`bench_mirror N` for N guests, three stays each), against
 //                 the same SELECTs read with QSqlQuery, each value taken once
 //   (b) push      one guest save ("U": the update of every mirror column, COMMIT) against one
-//                 bound UPDATE of one column in a round trip
+//                 bound UPDATE of one column in a round trip; then against the same UPDATE
+//                 of every mirror column bound by hand (the server's own work for the row)
 // Both sides run in turn in every round; each line gives the medians and the median of the
 // per-round ratios. The local upserts of the pull belong to the guest form's save and are not
 // in (a).
@@ -21,6 +22,7 @@
 #include "bench_timing.h"
 #include "data/schema_loader.h"
 #include "engines/mysql_mirror.h"
+#include "platform/mirror/mirror_values.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -146,14 +148,15 @@ int main(int argc, char* argv[])
     int k = 0;
     QSqlQuery u(raw);
     u.prepare(QStringLiteral("UPDATE s_guest SET name1 = ? WHERE org = ? AND firm = ? AND guest = ?"));
+    // 200 saves of the guest, each pushed
+    const auto pushes = [&] {
+        for (int i = 0; i < 200; ++i) {
+            g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
+            m.push_guest(g, u'U');
+        }
+    };
     bench::compare(
-        "(b) push",
-        [&] {
-            for (int i = 0; i < 200; ++i) {
-                g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
-                m.push_guest(g, u'U');
-            }
-        },
+        "(b) push", pushes,
         [&] {
             for (int i = 0; i < 200; ++i) {
                 u.addBindValue(QStringLiteral("Seven %1").arg(++k));
@@ -164,6 +167,32 @@ int main(int argc, char* argv[])
             }
         },
         9, {"mirror", "update"});
+    // (b) beside the same UPDATE of every mirror column written by hand: what the push costs
+    // over the server's own work for the row it sends
+    QStringList sets;
+    const auto fcols = m.guest_columns(u'N');
+    for (const auto& c : fcols)
+        sets << u'`' + c.name + QStringLiteral("` = ?");
+    QSqlQuery whole(raw);
+    whole.prepare(QStringLiteral("UPDATE s_guest SET %1, `sy_deleted` = ?, `sy_datetime` = NOW(), `sy_orgfirm` = ? WHERE `org` = ? AND "
+                                 "`firm` = ? AND `guest` = ?")
+                      .arg(sets.join(u',')));
+    bench::compare(
+        "(b) push against the whole row's UPDATE", pushes,
+        [&] {
+            for (int i = 0; i < 200; ++i) {
+                g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
+                for (const auto& c : fcols)
+                    whole.addBindValue(mirror::to_mirror(g.field_index(c.name) >= 0 ? g.get(c.name) : xbase::value(), c.kind));
+                whole.addBindValue(QStringLiteral(" "));
+                whole.addBindValue(QStringLiteral("001001"));
+                whole.addBindValue(QStringLiteral("M01"));
+                whole.addBindValue(QStringLiteral("001"));
+                whole.addBindValue(QStringLiteral("         7"));
+                whole.exec();
+            }
+        },
+        9, {"mirror", "whole row"});
     m.close();
     return 0;
 }

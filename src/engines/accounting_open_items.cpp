@@ -41,15 +41,13 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
                               : n_.exchange(v, xbase::padr(currency, 4), house);
         return direction == u'D' ? -c : c;
     };
-    // the lines first, their heads afterwards in one read per house and block of receipts
-    std::vector<head_of_line> wanted;
+    std::vector<head_of_line> wanted;  // the lines' heads, where the terms come afterwards
     std::vector<xbase::date> benefit;
+    std::vector<std::optional<head_terms>> joined;  // the terms read with the lines
     enum { recno, f_journal, f_jposno, f_jinvno, f_jrefno, f_jbtext, f_eamount, f_ecurrency, f_eopen, f_org, f_firm, f_ident, f_jnumber,
-           f_jben_date, count };
-    std::vector<int> fields{db::record_number};
-    for (const char* f : {"journal", "jposno", "jinvno", "jrefno", "jbtext", "eamount", "ecurrency", "eopen", "org", "firm", "ident",
-                          "jnumber", "jben_date"})
-        fields.push_back(j.index_of(s(f)));
+           f_jben_date, count, f_duedays = count, f_suppli };
+    static const char* const names[] = {"journal", "jposno", "jinvno", "jrefno", "jbtext", "eamount", "ecurrency", "eopen", "org", "firm", "ident",
+                                        "jnumber", "jben_date"};
     const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
     const auto num = [](const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); };
     const auto line = [&](const std::vector<xbase::value>& v) {
@@ -68,41 +66,82 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
         wanted.push_back({text(v[f_org]) + text(v[f_firm]), text(v[f_ident]), num(v[f_jnumber]).to_int()});
         const xbase::value& day = v[f_jben_date];
         benefit.push_back(day.is_date() ? day.as_date() : day.is_datetime() ? day.as_datetime().to_date() : xbase::date());
+        if (v.size() > size_t(f_suppli)) {
+            // a line without its head reads NULL there, as a line whose head is not found
+            joined.push_back(v[f_duedays].is_null() ? std::nullopt
+                                                    : std::optional<head_terms>(head_terms{num(v[f_duedays]).to_int(),
+                                                                                           xbase::padr(text(v[f_suppli]), 8).left(8)}));
+        }
         rows_.push_back(std::move(r));
         return true;
     };
-    // one statement over the tag's range; the cursor's walk where that cannot serve the key
-    if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
-        const int f_account = j.index_of(s("account_j"));
-        std::vector<xbase::value> v(count);
-        for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key; j.skip()) {
-            v[recno] = xbase::value(j.recno());
-            for (int i = 1; i < count; ++i)
-                v[size_t(i)] = j.get(fields[size_t(i)]);
-            line(v);
+    // The lines with their heads' terms in one statement over the tag's partial index; a
+    // cursor that holds pending lines, a scope or a condition is read by itself (the
+    // statement would not see what it sees), the heads afterwards.
+    if (!j.has_pending() && !j.has_scope() && !j.has_condition()) {
+        QString columns = s("j._recno");
+        for (const char* f : names)
+            columns += s(", j.") + s(f);
+        s_.read_rows(s("SELECT %1, h.duedays, h.suppli FROM s_journal j INDEXED BY eopen LEFT JOIN s_jhead h ON h.org = j.org AND "
+                       "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
+                       "ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
+                         .arg(columns),
+                     {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(account, 15))}, line);
+    } else {
+        std::vector<int> fields{db::record_number};
+        for (const char* f : names)
+            fields.push_back(j.index_of(s(f)));
+        // one statement over the tag's range; the cursor's walk where that cannot serve the key
+        if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
+            const int f_account = j.index_of(s("account_j"));
+            std::vector<xbase::value> v(count);
+            for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key; j.skip()) {
+                v[recno] = xbase::value(j.recno());
+                for (int i = 1; i < count; ++i)
+                    v[size_t(i)] = j.get(fields[size_t(i)]);
+                line(v);
+            }
         }
     }
-    const std::map<QString, head_terms> terms = heads_of(wanted);
-    std::map<QString, QString> names;  // supplier of a house -> name1
+    // the lines' heads in one read per house and block of receipts, unless read with them
+    std::map<QString, head_terms> terms;
+    if (joined.size() != rows_.size())
+        terms = heads_of(wanted);
+    std::map<QString, QString> names_of;  // supplier of a house -> name1
     db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
     for (size_t i = 0; i < rows_.size(); ++i) {
         row& r = rows_[i];
+        std::optional<head_terms> head;
+        if (joined.size() == rows_.size()) {
+            head = joined[i];
+        } else if (const auto t = terms.find(wanted[i].house + wanted[i].ident + u'|' + QString::number(wanted[i].jnumber)); t != terms.end()) {
+            head = t->second;
+        }
         long long duedays = 0;
-        const auto t = terms.find(wanted[i].house + wanted[i].ident + u'|' + QString::number(wanted[i].jnumber));
-        if (t != terms.end()) {
-            duedays = t->second.duedays;
-            r.suppli = t->second.suppli;
+        if (head) {
+            duedays = head->duedays;
+            r.suppli = head->suppli;
             if (!r.suppli.trimmed().isEmpty()) {
                 const QString k = wanted[i].house + r.suppli;
-                auto n = names.find(k);
-                if (n == names.end())
-                    n = names.emplace(k, sup.seek(k, db::seek_mode::exact) ? sup.text(s("name1")).trimmed() : QString()).first;
+                auto n = names_of.find(k);
+                if (n == names_of.end())
+                    n = names_of.emplace(k, sup.seek(k, db::seek_mode::exact) ? sup.text(s("name1")).trimmed() : QString()).first;
                 r.name1 = n->second;
             }
         }
         r.due = benefit[i].empty() ? benefit[i] : benefit[i].add_days(duedays);
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) { return a.due < b.due; });
+    // in the order they fall due, equal days as read: the days sorted, each row moved once
+    std::vector<std::pair<xbase::date, size_t>> order;
+    order.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        order.emplace_back(rows_[i].due, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<row> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& o : order)
+        sorted.push_back(std::move(rows_[o.second]));
+    rows_ = std::move(sorted);
 }
 
 std::map<QString, accounting_open_items::head_terms>

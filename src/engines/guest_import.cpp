@@ -1,8 +1,9 @@
 #include "engines/guest_import.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
-#include <unordered_set>
 
 #include <QDateTime>
 #include <QDir>
@@ -137,39 +138,86 @@ QString seek_key(const word& w, const probe& p)
     return p.house + xbase::upper(p.nation1);
 }
 
+// The fields a candidate is read by, by position: its key, those the words and the matching
+// tests compare and those the rest of the condition names. A candidate the dialog is to show
+// is read whole (full_rows).
+struct candidate_fields {
+    enum slot { org, firm, guest, lastname, crmid, street, email, match1, match2, zip, nation1, slot_count };
+    std::vector<int> fields;               // field numbers of s_guest, in the order read
+    std::vector<QString> names;            // their names
+    std::array<int, slot_count> at{};      // position of each slot's field, -1 when not read
+    std::array<int, match_row::field_count> match_at{};
+
+    candidate_fields(const db::cursor& g, const std::vector<const word*>& used, const std::vector<match_row::field>& matched,
+                     const QStringList& named)
+    {
+        static const char* const slot_names[] = {"org", "firm", "guest", "lastname", "crmid", "street", "email", "match1", "match2", "zip", "nation1"};
+        QStringList wanted{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest")};
+        for (const word* w : used) {
+            const QLatin1String n(w->name);
+            wanted << (n == QLatin1String("*SOUND") ? QStringLiteral("lastname") : QString::fromLatin1(w->name + 1).toLower());
+        }
+        for (const match_row::field f : matched)
+            wanted << match_row::name_of(f);
+        wanted << named;
+        for (const QString& f : wanted)
+            if (const int i = g.field_index(f); i >= 0 && std::find(fields.begin(), fields.end(), i) == fields.end()) {
+                fields.push_back(i);
+                names.push_back(g.def().field(i).name);
+            }
+        const auto position = [&](const QString& name) {
+            for (size_t k = 0; k < names.size(); ++k)
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    return int(k);
+            return -1;
+        };
+        for (int k = 0; k < slot_count; ++k)
+            at[size_t(k)] = position(QString::fromLatin1(slot_names[k]));
+        for (int f = 0; f < match_row::field_count; ++f)
+            match_at[size_t(f)] = position(match_row::name_of(match_row::field(f)));
+    }
+};
+
+QString text_at(const std::vector<xbase::value>& v, int at)
+{
+    return at >= 0 && v[size_t(at)].is_text() ? v[size_t(at)].text() : QString();
+}
+
 // One candidate as the words judge it: its sound made at most once.
 struct judged {
-    const import_row& c;
+    const std::vector<xbase::value>& v;
+    const candidate_fields& f;
     std::optional<QString> sound;
+    QString get(candidate_fields::slot s) const { return text_at(v, f.at[s]); }
     const QString& lastname_sound()
     {
         if (!sound)
-            sound = xbase::soundex(text(c, QStringLiteral("lastname")));
+            sound = xbase::soundex(get(candidate_fields::lastname));
         return *sound;
     }
 };
 
 bool meets(const word& w, judged& j, const probe& p)
 {
-    const import_row& c = j.c;
+    using F = candidate_fields;
     const QLatin1String n(w.name);
     if (n == QLatin1String("*SOUND"))
         return j.lastname_sound() == p.sound;
     if (n == QLatin1String("*CRMID"))
-        return !text(c, QStringLiteral("crmid")).trimmed().isEmpty() && text(c, QStringLiteral("crmid")) == p.crmid;
-    if (text(c, QStringLiteral("org")) + text(c, QStringLiteral("firm")) != p.house)
+        return !j.get(F::crmid).trimmed().isEmpty() && j.get(F::crmid) == p.crmid;
+    if (j.get(F::org) + j.get(F::firm) != p.house)
         return false;
     if (n == QLatin1String("*STREET"))
-        return xbase::upper(text(c, QStringLiteral("street"))) == p.street;
+        return xbase::upper(j.get(F::street)) == p.street;
     if (n == QLatin1String("*EMAIL"))
-        return !text(c, QStringLiteral("email")).trimmed().isEmpty() && xbase::lower(text(c, QStringLiteral("email"))) == p.email;
+        return !j.get(F::email).trimmed().isEmpty() && xbase::lower(j.get(F::email)) == p.email;
     if (n == QLatin1String("*MATCH1"))
-        return text(c, QStringLiteral("match1")) == p.match1;
+        return j.get(F::match1) == p.match1;
     if (n == QLatin1String("*MATCH2"))
-        return text(c, QStringLiteral("match2")) == p.match2;
+        return j.get(F::match2) == p.match2;
     if (n == QLatin1String("*ZIP"))
-        return text(c, QStringLiteral("zip")) == p.zip;
-    return text(c, QStringLiteral("nation1")) == p.nation1;
+        return j.get(F::zip) == p.zip;
+    return j.get(F::nation1) == p.nation1;
 }
 
 // The condition with every word replaced by its variable (without regard to case).
@@ -204,81 +252,150 @@ public:
     {
         if (text_.isEmpty())
             return true;
-        // one context for the pass: the names it binds are set afresh for every row
-        if (!ctx_)
-            ctx_ = std::make_unique<expr::context>(framework::settings().values);
         for (const QString& n : names_)
-            ctx_->set_variable(n, xbase::value(false));
+            context().set_variable(n, xbase::value(false));
         for (const QString& n : names_)
             if (const xbase::value* v = find(row, n))
-                ctx_->set_variable(n, *v);
-        for (const auto& [n, v] : flags)
-            ctx_->set_variable(n, xbase::value(v));
-        const xbase::value v = program_->run(*ctx_);
-        return v.is_logical() && v.logical();
+                context().set_variable(n, *v);
+        return run(flags);
     }
     const QStringList& names() const { return names_; }
 
+    // The rows of a list of fields (`fields` their names), run by position. A condition
+    // that names nothing but the flags (and the logical operators) is decided by them alone:
+    // each set of flags is run once.
+    void bind(const std::vector<QString>& fields, const std::vector<const word*>& flags)
+    {
+        at_.clear();
+        for (const QString& n : names_) {
+            int k = -1;
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i] == n)
+                    k = int(i);
+            at_.push_back(k);
+        }
+        static const QStringList operators{QStringLiteral("or"), QStringLiteral("and"), QStringLiteral("not"), QStringLiteral("t"),
+                                           QStringLiteral("f")};
+        by_flags_ = flags.size() < 16;
+        for (int i = 0; i < names_.size(); ++i)
+            if (at_[size_t(i)] >= 0 || (!operators.contains(names_[i]) &&
+                                        std::none_of(flags.begin(), flags.end(), [&](const word* f) { return var_of(*f) == names_[i]; })))
+                by_flags_ = false;
+        decided_.clear();
+    }
+    bool holds_at(const std::vector<xbase::value>& values, const std::vector<std::pair<QString, bool>>& flags) const
+    {
+        if (text_.isEmpty())
+            return true;
+        unsigned key = 0;
+        if (by_flags_) {
+            for (size_t i = 0; i < flags.size(); ++i)
+                key |= flags[i].second ? 1u << i : 0u;
+            if (const auto it = decided_.find(key); it != decided_.end())
+                return it->second;
+        }
+        for (int i = 0; i < names_.size(); ++i)
+            context().set_variable(names_[i], at_[size_t(i)] >= 0 ? values[size_t(at_[size_t(i)])] : xbase::value(false));
+        const bool v = run(flags);
+        if (by_flags_)
+            decided_.emplace(key, v);
+        return v;
+    }
+
 private:
+    expr::context& context() const
+    {
+        // one context for the pass: the names it binds are set afresh for every row
+        if (!ctx_)
+            ctx_ = std::make_unique<expr::context>(framework::settings().values);
+        return *ctx_;
+    }
+    bool run(const std::vector<std::pair<QString, bool>>& flags) const
+    {
+        for (const auto& [n, v] : flags)
+            context().set_variable(n, xbase::value(v));
+        const xbase::value v = program_->run(*ctx_);
+        return v.is_logical() && v.logical();
+    }
+
     QString text_;
     std::optional<expr::program> program_;
     QStringList names_;
+    std::vector<int> at_;
+    bool by_flags_ = false;
+    mutable std::map<unsigned, bool> decided_;
     mutable std::unique_ptr<expr::context> ctx_;
 };
 
-// The fields a candidate is judged by: its key, the words' and the matching tests' fields and
-// those the rest of the condition names. A candidate the dialog is to show is read whole
-// (full_rows).
-std::vector<int> judged_fields(const db::cursor& g, const row_condition& rest)
-{
-    static const QStringList base = QStringLiteral("org firm guest lastname name1 firstname name3 match1 match2 street zip country city "
-                                                   "email crmid phone nation1")
-                                        .split(u' ');
-    std::vector<int> out;
-    for (const QString& f : base + rest.names())
-        if (const int i = g.field_index(f); i >= 0 && std::find(out.begin(), out.end(), i) == out.end())
-            out.push_back(i);
-    return out;
-}
+// The candidates of a source guest as read: the values of the fields read, by position, one
+// row after another.
+struct candidates {
+    std::shared_ptr<const candidate_fields> fields;
+    std::vector<xbase::value> values;
 
-import_row row_of(const db::cursor& c, const std::vector<int>& fields)
-{
-    import_row r;
-    r.reserve(fields.size());
-    for (int i : fields)
-        r.emplace_back(c.def().field(i).name, c.get(i));
-    return r;
-}
+    size_t size() const { return values.size() / fields->fields.size(); }
+    const xbase::value& at(size_t i, size_t k) const { return values[i * fields->fields.size() + k]; }
+    void add(const std::vector<xbase::value>& v) { values.insert(values.end(), v.begin(), v.begin() + qsizetype(fields->fields.size())); }
+    // A candidate as named values (its link, the dialog's rows).
+    import_row row(size_t i) const
+    {
+        import_row r;
+        r.reserve(fields->names.size());
+        for (size_t k = 0; k < fields->names.size(); ++k)
+            r.emplace_back(fields->names[k], at(i, k));
+        return r;
+    }
+    std::vector<import_row> all() const
+    {
+        std::vector<import_row> out;
+        for (size_t i = 0; i < size(); ++i)
+            out.push_back(row(i));
+        return out;
+    }
+    match_row matched(size_t i) const
+    {
+        match_row m;
+        for (int f = 0; f < match_row::field_count; ++f)
+            if (const int k = fields->match_at[size_t(f)]; k >= 0 && at(i, size_t(k)).is_text())
+                m.set(match_row::field(f), at(i, size_t(k)).text());
+        return m;
+    }
+};
 
 // The candidates of a source guest: the index ranges of the words, narrowed by the rest.
-std::vector<import_row> find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
-                                        const std::vector<const word*>& used)
+candidates find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
+                           const std::vector<const word*>& used, const std::shared_ptr<const candidate_fields>& cf)
 {
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    const std::vector<int> fields = judged_fields(*g, rest);
+    const std::vector<int>& fields = cf->fields;
     const probe p(src, house);
-    std::vector<import_row> out;
-    std::unordered_set<long long> seen;
+    candidates out{cf, {}};
+    // the rows the earlier words drew (in order of number), and those of the word read now: a
+    // word's range holds each row once
+    std::vector<long long> earlier, drawn_now;
     std::vector<std::pair<QString, bool>> flags;
     for (const word* u : used)
         flags.emplace_back(var_of(*u), false);
-    // a row of the key's range: false once past the range
-    const auto consider = [&](const word& w, import_row&& c, long long recno) {
-        judged j{c, std::nullopt};
-        if (!meets(w, j, p))
+    // a row of the key's range: false once past the range (`drawn`: read from the range
+    // itself, which only holds rows that meet the word)
+    const auto consider = [&](const word& w, const std::vector<xbase::value>& v, long long recno, bool drawn) {
+        judged j{v, *cf, std::nullopt};
+        if (!drawn && !meets(w, j, p))
             return false;
-        if (!seen.insert(recno).second)
+        if (std::binary_search(earlier.begin(), earlier.end(), recno))
             return true;
+        drawn_now.push_back(recno);
         for (size_t i = 0; i < used.size(); ++i)
             flags[i].second = used[i] == &w || meets(*used[i], j, p);
-        if (rest.holds(c, flags))
-            out.push_back(std::move(c));
+        if (rest.holds_at(v, flags))
+            out.add(v);
         return true;
     };
     std::vector<int> numbered = fields;
     numbered.push_back(db::record_number);
+    std::vector<xbase::value> walked(fields.size());
     for (const word* w : used) {
         const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
@@ -287,17 +404,20 @@ std::vector<import_row> find_candidates(db::session& s_, const QString& house, c
         // the range in one statement over the tag's index; the cursor's walk where that
         // cannot serve the key
         const long long read = db::read_key_rows(*g, key, numbered, [&](const std::vector<xbase::value>& v) {
-            import_row c;
-            c.reserve(fields.size());
-            for (size_t i = 0; i < fields.size(); ++i)
-                c.emplace_back(g->def().field(fields[i]).name, v[i]);
-            return consider(*w, std::move(c), v.back().number().to_int());
+            return consider(*w, v, v.back().number().to_int(), true);
         });
-        if (read >= 0)
-            continue;
-        for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1))
-            if (!consider(*w, row_of(*g, fields), g->recno()))
-                break;
+        if (read < 0)
+            for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
+                for (size_t i = 0; i < fields.size(); ++i)
+                    walked[i] = g->get(fields[i]);
+                if (!consider(*w, walked, g->recno(), false))
+                    break;
+            }
+        if (w != used.back()) {
+            earlier.insert(earlier.end(), drawn_now.begin(), drawn_now.end());
+            std::sort(earlier.begin(), earlier.end());
+        }
+        drawn_now.clear();
     }
     return out;
 }
@@ -623,7 +743,13 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                          return true;
                      });
         tests_ = import_match::read_tests(codes, tests_available_);
+        matched_ = import_match::fields_read(codes);
     }
+    db::cursor* guests = s_.find(QStringLiteral("imp_guest"));
+    if (!guests)
+        guests = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    const auto read = std::make_shared<const candidate_fields>(*guests, used, matched_, rest->names());
+    rest->bind(read->names, used);
     int count = 0;
     bool aborted = false;
     const int total = int(source_guests.size());
@@ -631,32 +757,37 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         if (progress)
             progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
         if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
-            std::vector<import_row> cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used);
+            const candidates cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used, read);
             std::optional<QString> result = QString();
             if (o.show_every) {
                 if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, full_rows(s_, cs)) : std::optional<QString>(QString());
-            } else if (!cs.empty()) {
+                    result = ask ? ask(g, full_rows(s_, cs.all())) : std::optional<QString>(QString());
+            } else if (cs.size() != 0) {
+                // the source guest's forms made once for all its candidates
+                const match_row source(fields_of(g));
                 std::vector<import_match::candidate> mc;
-                for (const import_row& c : cs)
-                    mc.push_back({fields_of(c), false});
-                const int accepted = import_match::apply(tests_, tests_available_, mc, fields_of(g));
+                mc.reserve(cs.size());
+                for (size_t i = 0; i < cs.size(); ++i)
+                    mc.push_back({cs.matched(i), false});
+                const int accepted = import_match::apply(tests_, tests_available_, mc, source);
                 if (accepted >= 0) {
-                    link(cs[size_t(accepted)], g);
+                    link(cs.row(size_t(accepted)), g);
                 } else {
-                    // the candidates no test rejected (the tests read them through mc first)
-                    std::vector<import_row> left;
-                    for (size_t i = 0; i < cs.size(); ++i)
-                        if (!mc[i].rejected)
-                            left.push_back(std::move(cs[i]));
-                    if (left.empty())
+                    // the candidates no test rejected
+                    const bool any_left = std::any_of(mc.begin(), mc.end(), [](const import_match::candidate& c) { return !c.rejected; });
+                    if (!any_left) {
                         insert(g);
-                    else if (o.silent)
+                    } else if (o.silent) {
                         ++skipped_;
-                    else
+                    } else {
+                        std::vector<import_row> left;
+                        for (size_t i = 0; i < cs.size(); ++i)
+                            if (!mc[i].rejected)
+                                left.push_back(cs.row(i));
                         result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
+                    }
                 }
             } else {
                 insert(g);

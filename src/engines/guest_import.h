@@ -128,6 +128,7 @@ private:
     QString corg_, cfirm_;
     std::function<bool(const QString&)> allowed_;
     std::vector<import_match::test> tests_;
+    std::vector<match_row::field> matched_;  // the fields the tests read
     bool tests_available_ = false;
     int skipped_ = 0;
     QString problem_;

@@ -12,26 +12,58 @@
 // nothing. Character 1 of its control text is the mode letter.
 #pragma once
 
+#include <array>
+#include <list>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 namespace guests {
 
 // A guest's field by name (trailing blanks may stay).
 using guest_fields = std::function<QString(const QString& field)>;
 
+// The fields the matching tests read of one guest, each read once; every derived form of a
+// field (trimmed, normal forms, Soundex codes, street and phone forms) is made at its first
+// use and kept with the row, so that a source guest's forms serve all its candidates.
+class match_row {
+public:
+    enum field : int { lastname, name1, firstname, name3, match2, street, zip, country, city, email, crmid, phone, field_count };
+    enum form : int { trimmed, stripped, named, named_sound, trimmed_sound, stripped_sound, street_form, street_sound, phone_form, upper, form_count };
+    static const QString& name_of(field f);
+
+    match_row() = default;
+    // Each field read once through `fields`.
+    match_row(const guest_fields& fields);  // NOLINT(google-explicit-constructor): a row from its fields
+    void set(field f, const QString& text) { raw_[size_t(f)] = text; }
+    const QString& raw(field f) const { return raw_[size_t(f)]; }
+    // The field without the blanks around it, made for each call (nothing kept).
+    QStringView view(field f) const { return QStringView(raw_[size_t(f)]).trimmed(); }
+    // Made at the first call and kept with the row; the reference stays valid while the
+    // row does.
+    const QString& get(field f, form k) const;
+
+private:
+    static constexpr int kept = 8;  // forms held in the row itself
+    std::array<QString, field_count> raw_;
+    mutable std::array<QString, kept> made_;
+    mutable std::array<unsigned char, size_t(field_count) * size_t(form_count)> keys_;  // of the forms made, in order
+    mutable int count_ = 0;
+    mutable std::list<QString> more_;  // the forms beyond those held in the row
+};
+
 class import_match {
 public:
     struct test {
-        std::function<bool(const guest_fields& candidate, const guest_fields& source)> holds;  // empty: never holds
+        std::function<bool(const match_row& candidate, const match_row& source)> holds;  // empty: never holds
         QChar mode;
     };
     struct candidate {
-        guest_fields fields;
+        match_row fields;
         bool rejected = false;
     };
 
@@ -45,9 +77,11 @@ public:
     // The list from the codes of "matchtest" (code, control text) in code order, deleted
     // ones left out by the caller; `available` false when there is none.
     static std::vector<test> read_tests(const std::vector<std::pair<QString, QString>>& codes, bool& available);
+    // The fields the list reads (the built-in tests' and those of the configured codes).
+    static std::vector<match_row::field> fields_read(const std::vector<std::pair<QString, QString>>& codes);
     // Runs the list over the candidates in their order, marking the rejected ones; the
     // index of the accepted candidate, or -1.
-    static int apply(const std::vector<test>& tests, bool available, std::vector<candidate>& candidates, const guest_fields& source);
+    static int apply(const std::vector<test>& tests, bool available, std::vector<candidate>& candidates, const match_row& source);
 };
 
 }  // namespace guests

@@ -280,8 +280,12 @@ bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, co
             v.push_back(value_of(c));
         return v;
     };
-    std::vector<mirror::column> all = t.key;
-    all.insert(all.end(), t.fields.begin(), t.fields.end());
+    // every column, for the REPLACE of an insert or of a row not there yet
+    const auto all = [&t] {
+        std::vector<mirror::column> out = t.key;
+        out.insert(out.end(), t.fields.begin(), t.fields.end());
+        return out;
+    };
     const mirror::mirror_values key = values_of(t.key);
     const QStringList key_names = names_of(t.key);
     const auto failed = [&](const char* step) {
@@ -292,7 +296,7 @@ bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, co
     QString problem;
     bool ok = true;
     if (mode == u'I') {
-        if (!con.replace_row(t.name, all, values_of(all), orgfirm, problem))
+        if (const auto cols = all(); !con.replace_row(t.name, cols, values_of(cols), orgfirm, problem))
             ok = failed("Insert");
     } else if (mode == u'D') {
         if (!con.update_rows(t.name, {}, {}, u'X', orgfirm, key_names, key, problem))
@@ -305,7 +309,7 @@ bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, co
         const auto there = con.holds(t.name, key_names, key, problem);
         if (!there)
             ok = failed("Update/Read");
-        else if (!*there && !con.replace_row(t.name, all, values_of(all), orgfirm, problem))
+        else if (const auto cols = all(); !*there && !con.replace_row(t.name, cols, values_of(cols), orgfirm, problem))
             ok = failed("Update/Replace");
     }
     con.commit();

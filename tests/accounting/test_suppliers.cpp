@@ -69,6 +69,42 @@ void supplier(house_fixture& h, const QString& number, fixtures::row more = {})
 
 nelvbtns* bar_of(nelvform& f) { return qobject_cast<nelvbtns*>(f.bar_widget()); }
 
+// The list printed from the form's bar as an export: the requests made, the first one's
+// layouts and caller, its pages and the texts of its first page.
+struct printed {
+    size_t exports = 0, pages = 0;
+    QStringList layouts, texts;
+    QString callid;
+};
+printed print_list(accounting::s_suppli& f)
+{
+    printed out;
+    std::vector<report::export_request> seen;
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+    if (auto* printing = bar_of(f)->findChild<list_print*>())
+        printing->user(s("E"));
+    export_link::set({});
+    out.exports = seen.size();
+    if (seen.empty())
+        return out;
+    out.layouts = seen[0].layouts;
+    out.callid = seen[0].callid;
+    report::render_request req;
+    req.session = seen[0].session;
+    for (const auto& [name, v] : seen[0].params)
+        req.set(name, v);
+    for (auto it = seen[0].objects.begin(); it != seen[0].objects.end(); ++it)
+        req.expose(it.key(), it.value());
+    report::report_job job(req, seen[0].layouts);
+    const std::vector<report::page> pages = job.collect(report::page_range::all());
+    out.pages = pages.size();
+    if (!pages.empty())
+        for (const report::page_item& it : pages[0].items)
+            if (it.type == report::element_type::text)
+                out.texts << it.text.trimmed();
+    return out;
+}
+
 // The demo's supplier-invoice type "50" on the accounting form: its supplier input and the
 // supplier button beside it open.
 void supplier_type(house_fixture& h)
@@ -447,34 +483,18 @@ private slots:
         const QString shipped = data::schema_loader::data_dir() + s("/layouts");
         QVERIFY(report::layout_finder::install_missing(shipped, d.h.root()) > 0);
         QVERIFY(QFile::exists(d.h.root() + s("/reports/z_suppli.hqr")));
-        std::vector<report::export_request> seen;
-        export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
         accounting::s_suppli f;
         f.start();
         bar_of(f)->cmdnext_click();  // on 902
         f.d_summary1->set_value(xbase::value(fixtures::ymd(2030, 2, 1)));
         f.d_summary2->set_value(xbase::value(fixtures::ymd(2030, 2, 28)));
-        auto* printing = bar_of(f)->findChild<list_print*>();
-        QVERIFY(printing);
-        printing->user(s("E"));
-        export_link::set({});
-        QCOMPARE(seen.size(), size_t(1));
-        QCOMPARE(seen[0].layouts, QStringList{d.h.root() + s("/reports/z_suppli.hqr")});
-        QCOMPARE(seen[0].callid, s("s_suppli"));
-
-        report::render_request req;
-        req.session = seen[0].session;
-        for (const auto& [name, v] : seen[0].params)
-            req.set(name, v);
-        for (auto it = seen[0].objects.begin(); it != seen[0].objects.end(); ++it)
-            req.expose(it.key(), it.value());
-        report::report_job job(req, seen[0].layouts);
-        const std::vector<report::page> pages = job.collect(report::page_range::all());
-        QCOMPARE(pages.size(), size_t(1));
-        QStringList texts;
-        for (const report::page_item& it : pages[0].items)
-            if (it.type == report::element_type::text)
-                texts << it.text.trimmed();
+        QVERIFY(bar_of(f)->findChild<list_print*>());
+        const printed p = print_list(f);
+        QCOMPARE(p.exports, size_t(1));
+        QCOMPARE(p.layouts, QStringList{d.h.root() + s("/reports/z_suppli.hqr")});
+        QCOMPARE(p.callid, s("s_suppli"));
+        QCOMPARE(p.pages, size_t(1));
+        const QStringList& texts = p.texts;
         const QString all = texts.join(u'|');
         const auto day = [](int d) { return xbase::to_text(xbase::value(fixtures::ymd(2030, 2, d)), framework::settings().values); };
         QVERIFY2(texts.contains(s("Period: ") + day(1) + s(" - ") + day(28)), qPrintable(all));
@@ -484,6 +504,39 @@ private slots:
         QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Suppliers:", "2"}));
         // the list stands where it stood
         QCOMPARE(f.session().find(s("s_suppli"))->text(s("suppli")).trimmed(), s("902"));
+    }
+
+    // The list printed from the package's supplier editor lists the package's suppliers
+    // (the blank house), not the installation's, and the editor stands on its row after it.
+    void print_the_package_supplier_list()
+    {
+        form_desk d;
+        d.h.house();
+        supplier(d.h, s("5"), {{s("city"), s("Ghent")}});
+        d.ready();
+        QTemporaryDir folder;
+        engines::param_package(folder.path(), d.h.installation(), {})
+            .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+                         d.h.session());
+        // a row of the installation under the blank house, which the package's list must not show
+        d.h.insert(s("s_suppli"), {{s("org"), s("   ")}, {s("firm"), s("   ")}, {s("suppli"), s("     777")}, {s("name1"), s("Live only")}});
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        QVERIFY(report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root()) > 0);
+        framework::g().run.g_custom = folder.path();
+        accounting::s_suppli f;
+        f.start();
+        QCOMPARE(f.form_name(), s("s_suppli_c"));
+        QVERIFY2(f.package_refused().isEmpty(), qPrintable(f.package_refused()));
+        const printed p = print_list(f);
+        QCOMPARE(p.exports, size_t(1));
+        QCOMPARE(p.layouts, QStringList{d.h.root() + s("/reports/z_suppli.hqr")});
+        const QStringList& texts = p.texts;
+        const QString all = texts.join(u'|');
+        QVERIFY2(all.contains(s("5|Supplier 5|")), qPrintable(all));
+        QVERIFY2(!all.contains(s("Live only")), qPrintable(all));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Suppliers:", "1"}));
+        db::cursor& c = *f.cursor(s("s_suppli"));
+        QCOMPARE(c.text(s("org")) + c.text(s("firm")) + c.text(s("suppli")), s("             5"));
     }
 
     // --- the picker of the accounting form -----------------------------------------------

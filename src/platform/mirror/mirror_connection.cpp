@@ -1,5 +1,6 @@
 #include "platform/mirror/mirror_connection.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <QSqlDatabase>
@@ -224,15 +225,29 @@ bool mirror_connection::replace_row(const QString& table, const std::vector<colu
     return run(q, problem);
 }
 
+const QString& mirror_connection::update_text(const QString& table, const std::vector<column>& columns, const QStringList& key)
+{
+    for (const update_statement& u : updates_)
+        if (u.table == table && u.key == key && u.columns.size() == columns.size() &&
+            std::equal(columns.begin(), columns.end(), u.columns.begin(), [](const column& c, const QString& n) { return c.name == n; }))
+            return u.sql;
+    QStringList sets;
+    update_statement u{table, key, {}, {}};
+    for (const column& c : columns) {
+        sets << ident(c.name) + QStringLiteral(" = ?");
+        u.columns.push_back(c.name);
+    }
+    sets << QStringLiteral("`sy_deleted` = ?") << QStringLiteral("`sy_datetime` = NOW()") << QStringLiteral("`sy_orgfirm` = ?");
+    u.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(ident(table), sets.join(u','), where_of(key));
+    updates_.push_back(std::move(u));
+    return updates_.back().sql;
+}
+
 std::optional<long long> mirror_connection::update_rows(const QString& table, const std::vector<column>& columns,
                                                         const mirror_values& values, QChar deleted, const QString& orgfirm,
                                                         const QStringList& key, const mirror_values& key_values, QString& problem)
 {
-    QStringList sets;
-    for (const column& c : columns)
-        sets << ident(c.name) + QStringLiteral(" = ?");
-    sets << QStringLiteral("`sy_deleted` = ?") << QStringLiteral("`sy_datetime` = NOW()") << QStringLiteral("`sy_orgfirm` = ?");
-    QSqlQuery& q = statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(ident(table), sets.join(u','), where_of(key)));
+    QSqlQuery& q = statement(update_text(table, columns, key));
     for (const QVariant& v : values)
         q.addBindValue(v);
     q.addBindValue(QString(deleted));

@@ -87,8 +87,19 @@ private:
     // trip of its own); its bound values cleared.
     QSqlQuery& statement(const QString& sql);
 
+    // The text of an UPDATE of `columns` by `key`, made once per table, columns and key
+    // (a push of every save sends the same statement).
+    const QString& update_text(const QString& table, const std::vector<column>& columns, const QStringList& key);
+
     QString name_;
     std::unique_ptr<std::map<QString, QSqlQuery>> statements_;
+    struct update_statement {
+        QString table;
+        QStringList key;
+        std::vector<QString> columns;
+        QString sql;
+    };
+    std::vector<update_statement> updates_;
 };
 
 // "yyyy-MM-dd HH:mm:ss" of a server time, and back (invalid for any other text).
