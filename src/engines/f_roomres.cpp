@@ -294,6 +294,10 @@ bool f_roomres::book_init()
     lines.fill(w);
     w.set_order(order);
     w.go_top();
+    if (key_from_fill_) {
+        key_from_fill_ = false;
+        keep_position_key(w);
+    }
     return true;
 }
 
