@@ -281,13 +281,23 @@ bool f_roomres::book_init()
     read_group_genders();
 
     room_lines lines(*this);
-    lines.read_rooms();
-    if (!noroomcheck)
-        lines.count_other_bookings();
-    lines.add_own_bookings();
+    {
+        // The rooms, the other bookings (a seek of each reservation whose bookings wait in
+        // the buffers) and the own ones read one state of the files under one lock, not a
+        // lock and a check of the files at every statement.
+        const db::read_transaction reading(ctx_.session());
+        lines.read_rooms();
+        if (!noroomcheck)
+            lines.count_other_bookings();
+        lines.add_own_bookings();
+    }
     lines.fill(w);
     w.set_order(order);
     w.go_top();
+    if (key_from_fill_) {
+        key_from_fill_ = false;
+        keep_position_key(w);
+    }
     return true;
 }
 

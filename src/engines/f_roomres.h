@@ -331,4 +331,7 @@ private:
     f_hq& hq_;
     db::cursor* w_ = nullptr;
     bool all_rooms_ = false;
+    // The next book_init takes its position key from the top row of its own fill, as a fill
+    // before it would have left it (cmd_new's first fill, left out when its rebuild serves).
+    bool key_from_fill_ = false;
 };

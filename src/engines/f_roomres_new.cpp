@@ -415,13 +415,27 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
 {
     rtypeused = rtypeused_in ? *rtypeused_in : QStringLiteral(" ");
     allowed_types_.clear();
-    book_init();
+    static const QStringList digits{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
+    const bool by_entity = mode && digits.contains(*mode);
+    // The template and the guest's code read nothing of the room cursor, so they come first:
+    // only an optimised choice of rooms and the tries by entity read the cursor before the
+    // rebuild below, which otherwise fills it again from the same rows.
     set_special();
     all_rooms_scope all(*this);
     const bool split = ctx_.s_reser_p().logical(QStringLiteral("split"));
     const bool khouse = k_house();
     template_check(name);
     const template_values tv = read_template();
+    const bool reads_cursor =
+        by_entity || std::any_of(tv.prefroom.begin(), tv.prefroom.end(),
+                                 [](const QString& p) { return p.contains(QLatin1String("*OPT"), Qt::CaseInsensitive); });
+    if (reads_cursor) {
+        book_init();
+        set_special();
+    } else {
+        key_from_fill_ = true;
+    }
     const std::array<QStringList, 3> places = tv.places();
     auto joined = [](const QStringList& l) { return l.join(sep); };
 
@@ -496,9 +510,7 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
     };
 
     bool again = false;
-    static const QStringList digits{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
-    if (mode && digits.contains(*mode)) {
+    if (by_entity) {
         const int m = mode->toInt();
         const int level = (m - 1) % 3 + 1;
         std::vector<size_t> all_slots;

@@ -717,6 +717,38 @@ private slots:
         QCOMPARE(head.text(QStringLiteral("guest_g")), house_fixture::guest_no(customer_after));
     }
 
+    // The guest's lines are kept between refreshes of one record: another desk's change of the
+    // guest, and an unsaved change in this session, show at the next refresh all the same.
+    void guest_lines_follow_changes()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name1"), QStringLiteral("Berg")}, {QStringLiteral("city"), QStringLiteral("Lund")}});
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        reservation::stay_page& page = d.f.page();
+        const auto shown = [&](const char* name) { return d.f.control(QString::fromLatin1(name)).value().text().trimmed(); };
+        page.refresh_page();
+        QCOMPARE(shown("d_name2"), QStringLiteral("Berg"));
+        page.refresh_page();
+        QCOMPARE(shown("d_zip_city"), QStringLiteral("Lund"));
+
+        h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET name1 = 'Holm', city = 'Ystad'"));
+        page.refresh_page();
+        QCOMPARE(shown("d_name2"), QStringLiteral("Holm"));
+        QCOMPARE(shown("d_zip_city"), QStringLiteral("Ystad"));
+
+        db::cursor& guest = d.f.session().at(QStringLiteral("s_guest"));
+        guest.set_order(QStringLiteral("lkey"));
+        QVERIFY(guest.seek(QStringLiteral("001001") + house_fixture::guest_no(100), db::seek_mode::exact));
+        guest.replace(QStringLiteral("name1"), value(QStringLiteral("Dahl")));
+        page.refresh_page();
+        QCOMPARE(shown("d_name2"), QStringLiteral("Dahl"));
+        guest.revert_all();
+        page.refresh_page();
+        QCOMPARE(shown("d_name2"), QStringLiteral("Holm"));
+    }
+
     // A guest of no type proposes its guest code's type over its user01 code's.
     void guest_proposes_a_type()
     {

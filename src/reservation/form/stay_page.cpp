@@ -35,6 +35,7 @@
 #include "framework/forms/path.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -197,6 +198,14 @@ struct stay_page::controls {
     nelvdescript* d_incl = nullptr;
     QString free_text;
     QColor free_color;
+    // The guest's lines as the last seek found them, kept while the guest, its file, the
+    // configuration and the language stay as they were (a move's refreshes of one record).
+    struct guest_lines {
+        bool found = false;
+        QString key, language;
+        unsigned long long stamp = 0, config = 0;
+        QString name2, name3, street, zip_city, guestcode;
+    } guest_kept;
 };
 
 // --- page -----------------------------------------------------------------------------------
@@ -927,16 +936,40 @@ void stay_page::refresh_guest()
     QString name2, name3, street, zip_city, guestcode;
     const bool has_head = h && h->on_row();
     if (has_head && firm && guest && firm->on_row() && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
-        db::order_guard keep(guest, QStringLiteral("lkey"));
-        guest->set_order(QStringLiteral("lkey"));
-        if (guest->seek(guest_house(*firm) + h->text(QStringLiteral("guest_r")), db::seek_mode::exact)) {
-            name2 = guest->text(QStringLiteral("name1")).trimmed();
-            if (name2.isEmpty())
-                name2 = guest->text(QStringLiteral("name2")).trimmed();
-            name3 = guest->text(QStringLiteral("name3")).trimmed();
-            street = guest->text(QStringLiteral("street")).trimmed();
-            zip_city = (guest->text(QStringLiteral("zip")).trimmed() + u' ' + guest->text(QStringLiteral("city")).trimmed()).trimmed();
-            guestcode = form_.nelv1.code_descript(QStringLiteral("guestcode"), xbase::value(guest->text(QStringLiteral("guestcode")))).trimmed();
+        controls::guest_lines& kept = c.guest_kept;
+        const QString key = guest_house(*firm) + h->text(QStringLiteral("guest_r"));
+        // Unsaved guest rows of this session are read by the seek, never kept.
+        const unsigned long long stamp = guest->has_pending() ? 0 : db::data_stamp(form_.session(), *guest);
+        const unsigned long long config = form_.nelv1.config_state();
+        const QString& language = framework::g().inst.g_language;
+        if (!(stamp != 0 && config != 0 && kept.stamp == stamp && kept.config == config && kept.key == key
+              && kept.language == language)) {
+            kept = {};
+            db::order_guard keep(guest, QStringLiteral("lkey"));
+            guest->set_order(QStringLiteral("lkey"));
+            if (guest->seek(key, db::seek_mode::exact)) {
+                kept.found = true;
+                kept.name2 = guest->text(QStringLiteral("name1")).trimmed();
+                if (kept.name2.isEmpty())
+                    kept.name2 = guest->text(QStringLiteral("name2")).trimmed();
+                kept.name3 = guest->text(QStringLiteral("name3")).trimmed();
+                kept.street = guest->text(QStringLiteral("street")).trimmed();
+                kept.zip_city =
+                    (guest->text(QStringLiteral("zip")).trimmed() + u' ' + guest->text(QStringLiteral("city")).trimmed()).trimmed();
+                kept.guestcode =
+                    form_.nelv1.code_descript(QStringLiteral("guestcode"), xbase::value(guest->text(QStringLiteral("guestcode")))).trimmed();
+            }
+            kept.key = key;
+            kept.language = language;
+            kept.stamp = stamp;
+            kept.config = form_.nelv1.config_state();
+        }
+        if (kept.found) {
+            name2 = kept.name2;
+            name3 = kept.name3;
+            street = kept.street;
+            zip_city = kept.zip_city;
+            guestcode = kept.guestcode;
         }
     }
     if (name3.isEmpty() && has_head)
