@@ -35,10 +35,18 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
     db::cursor& j = accounting_area(s_, "s_journal", "eopen");
     const QString house = state_.inst.g_currency;
     const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
+    // whether a line's currency is the house's, asked once for each currency met (the lines of
+    // an account mostly share one)
+    const QString house4 = xbase::padr(house, 4);
+    QString last_currency;
+    bool have_last = false, last_is_house = false;
     const auto house_amount = [&](const decimal& v, const QString& currency) {
-        const decimal c = xbase::padr(currency, 4) == xbase::padr(house, 4) || currency.trimmed().isEmpty()
-                              ? v
-                              : n_.exchange(v, xbase::padr(currency, 4), house);
+        if (!have_last || currency != last_currency) {
+            have_last = true;
+            last_currency = currency;
+            last_is_house = xbase::padr(currency, 4) == house4 || currency.trimmed().isEmpty();
+        }
+        const decimal c = last_is_house ? v : n_.exchange(v, xbase::padr(currency, 4), house);
         return direction == u'D' ? -c : c;
     };
     std::vector<head_of_line> wanted;  // the lines' heads, where the terms come afterwards
