@@ -31,6 +31,7 @@
 
 #include "bench_raw.h"
 #include "cash_link_cases.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/article_price.h"
 #include "fixtures/house_fixture.h"
@@ -143,6 +144,7 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();  // before any connection opens
     QCoreApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == u"a") {

@@ -8,7 +8,8 @@
 //                         room booking), each in its own transaction. Floor: the same rows,
 //                         read back from the import's installation, appended through the
 //                         table layer and saved in one transaction per walk-in with the link
-//                         record. Goal: ratio 1.5.
+//                         record. Goal: ratio 1.5. A second line gives the syncs of the
+//                         disk a walk-in takes on each side (one commit each).
 //   (d) article import    the article and price import of 10,000 articles and 100,000
 //                         prices. Floor: the same rows with the same fields appended through
 //                         the table layer and saved in one transaction. Goal: ratio 1.5.
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/article_import.h"
 #include "engines/cash_program.h"
@@ -195,6 +197,7 @@ void thousand_new(int rounds)
     for (int d = 1; d <= 1000; ++d)
         lines << walkin(d);
     figures f;
+    std::vector<double> code_syncs, floor_syncs;  // a walk-in's syncs of the disk, per round
     for (int r = 0; r < rounds; ++r) {
         house_fixture a, b;
         setup_house(a, 1);
@@ -208,7 +211,9 @@ void thousand_new(int rounds)
             db::session ss(a.installation(), with_rules());
             engines::cash_library lib(a.root());
             engines::walkin_import imp(ss, lib, framework::g());
+            const long long before = bench::sync_counter::count();
             c = bench::ms([&] { imp.run(); });
+            code_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
         const auto floor = [&] {
             db::session ss(b.installation(), with_rules());
@@ -218,6 +223,7 @@ void thousand_new(int rounds)
             db::cursor& link = ss.open(s("s_pos"), s("b_pos"), db::buffering::table);
             link.go_top();
             cursors.push_back(&link);
+            const long long before = bench::sync_counter::count();
             fl = bench::ms([&] {
                 long long doc = 0;
                 for (const auto& [ident, tables] : wanted) {
@@ -235,6 +241,7 @@ void thousand_new(int rounds)
                     ss.save(cursors);
                 }
             });
+            floor_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
         // the floor writes what the import wrote: the import goes first for its rows, the
         // order of the timed runs alternates by which installation is warmed first
@@ -247,6 +254,8 @@ void thousand_new(int rounds)
         f.add(c, fl);
     }
     f.print("(c) walk-in import, 1,000 new walk-ins");
+    std::printf("(c) syncs a walk-in: import %.1f, floor %.1f\n", bench::median(code_syncs), bench::median(floor_syncs));
+    std::fflush(stdout);
 }
 
 // (d) 10,000 articles and 100,000 prices.

@@ -12,6 +12,7 @@
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
 #include "framework/globals.h"
+#include "framework/held_counter.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -58,6 +59,8 @@ struct walkin_import::impl {
     std::unique_ptr<nelv> reser_config, guest_config;
     std::unique_ptr<reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
+    // the guest number drawn for the document being stored
+    framework::held_counters counters;
 
     const framework::globals& state;
 
@@ -83,8 +86,9 @@ struct walkin_import::impl {
         want("s_room", "s_room", "lkey");
         want("s_reser", "w_pos_reg", "reg");
         want("s_guest", "s_guest1", "lkey");
-        // the counters: the guest counter's row held through it until the walk-in commits
-        want("c_number", "w_number", "lkey");
+        // the counters, as the guest file's configuration reads them: the guest number's raise
+        // is held in its buffer and stored with the walk-in's rows
+        want("c_number", "c_number", "lkey");
     }
 
     void discard()
@@ -228,14 +232,20 @@ struct walkin_import::impl {
         prepare();
         discard();
         bool taken = false;
-        // The guest counter's raise and the walk-in's rows go in one transaction, one commit
-        // (a walk-in not taken leaves the counter as it was). The counter's row stays locked
-        // until then, so that another desk's draw waits for the stored value.
-        struct held_counter {
-            db::cursor& c;
-            ~held_counter() { c.unlock_all(); }
-        } counter{c("w_number")};
-        db::transaction_guard tx(s, q("s_guest, s_reser"));
+        // The guest counter's raise is held for the save, which stores it with the walk-in's
+        // rows in its one commit; a walk-in not taken stores it alone when the hold ends (the
+        // number stays used, never handed out twice).
+        struct end_hold {
+            framework::held_counters& h;
+            ~end_hold()
+            {
+                try {
+                    h.end();
+                } catch (...) {
+                    // what could not be stored is logged
+                }
+            }
+        } hold{counters};
         if (type == u'N' || type == u'R' || type == u'S') {
             const walkin_read r = read_walkin(type, text);
             if (!r.record)
@@ -255,10 +265,13 @@ struct walkin_import::impl {
         std::vector<db::cursor*> cursors;
         for (const char* t : stored_tables)
             cursors.push_back(&c(t));
+        cursors.push_back(&c("c_number"));
         try {
+            // a rollback of the save stores the held raise alone at once
+            counters.arm();
             s.save(cursors);
-            tx.commit();
         } catch (const db::error& e) {
+            counters.end();  // before the user is told
             discard();
             const QString reg = text.left(10);
             say(q("Nelv - Bitte melden / Please notify"),
@@ -512,15 +525,9 @@ struct walkin_import::impl {
         std::optional<QString> drawn;
         bool counter = true;
         QString why;
-        db::cursor& held = c("w_number");
         for (int tries = 0; tries < std::max(1, owner.counter_tries) && !drawn; ++tries) {
-            // the row locked through w_number too, so that the draw's unlock leaves it held
-            // until the walk-in's commit (document)
-            if (n.number(q("guest")) && !held.lock(n.c_number().recno())) {
-                why = QStringLiteral("the guest counter stays locked");
-                continue;
-            }
-            const nelv::draw_result d = n.draw(q("guest"), req);
+            // held for the walk-in's save (document)
+            const nelv::draw_result d = counters.draw(n, q("guest"), req);
             if (d) {
                 const QString candidate = xbase::padl(QString::number(d->truncate(0).to_int()), 10);
                 db::cursor& check = c("s_guest1");

@@ -368,7 +368,24 @@ private slots:
         const QString counter = s("SELECT nnumber FROM c_number WHERE field = 'guest'");
         const long long first = count(h, counter);
         QStringList told;
-        const auto out = run(h, &told);
+        bool counter_free = false;  // when the user is told, another desk can draw
+        const auto out = [&] {
+            db::session_options o;
+            o.triggers = engines::session_rules();
+            db::session ss(h.installation(), o);
+            engines::cash_library lib(h.root());
+            engines::walkin_import imp(ss, lib, framework::g());
+            imp.tell = [&](const QString& caption, const QString& text) {
+                told << caption + u'|' + text;
+                db::session_options quick;
+                quick.lock_timeout_ms = 200;
+                db::session other(h.installation(), quick);
+                db::cursor& n = other.open(s("c_number"), s("t_number"), db::buffering::table);
+                counter_free = n.locate([](const db::cursor& c) { return c.text(s("field")).trimmed() == u"guest"; }) && n.lock();
+            };
+            return imp.run();
+        }();
+        QVERIFY(counter_free);
         QCOMPARE(out[0].taken, 1);
         QVERIFY(!out[0].failure.isEmpty());
         QCOMPARE(invno(h), 1LL);
@@ -378,8 +395,9 @@ private slots:
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1 WHERE ident = ?").arg(s(t)), {value(ident(2))}), 0LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);
-        // the guest number's raise is stored with its walk-in: the refused one drew none
-        QCOMPARE(count(h, counter), first + 1);
+        // the refused walk-in's number stays used (stored alone, as a plain draw would have
+        // stored it): the next run draws a new one, never one handed out before
+        QCOMPARE(count(h, counter), first + 2);
     }
 
     // The guest counter held by another desk: the draw is retried, then the walk-in waits for
