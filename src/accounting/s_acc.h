@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "desk_api/count_caller.h"
 #include "engines/account_slots.h"
 #include "engines/accounting_booking.h"
 #include "engines/accounting_patterns.h"
@@ -46,9 +47,12 @@ namespace accounting {
 
 class supplier_button;
 
-class s_acc : public nelvform {
+class s_acc : public nelvform, public desk_api::count_caller {
     Q_OBJECT
 public:
+    // The money count of the form's desk hands its total back into the amount and the
+    // currency, each through its own steps.
+    void take_count(const xbase::decimal& total, const QString& currency) override;
     explicit s_acc(QWidget* parent = nullptr);
     ~s_acc() override;
 

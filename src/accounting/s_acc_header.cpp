@@ -12,6 +12,7 @@
 #include "engines/desk_movement.h"
 #include "engines/desk_shift.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
@@ -231,6 +232,12 @@ void s_acc::count_button()
                                  xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
     if (nelvform* count = forms::form_registry::make(s("s_count"), args))
         count->show_form();
+}
+
+void s_acc::take_count(const xbase::decimal& total, const QString& currency)
+{
+    forms::input(*i_amount, xbase::value(total));
+    forms::input(*i_currency, xbase::value(currency));
 }
 
 void s_acc::show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e)

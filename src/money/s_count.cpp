@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "desk_api/count_caller.h"
 #include "desk_api/desk_drawer.h"
 #include "engines/code_slots.h"
 #include "engines/desk_shift.h"
@@ -371,12 +372,8 @@ void s_count::hand_back()
 {
     if (!called || !pasteform || !cash || cash->total().is_zero())
         return;
-    forms::form_control* amount = forms::find_control(pasteform, s("i_amount"));
-    if (!amount)
-        return;
-    forms::input(*amount, xbase::value(cash->total()));
-    if (forms::form_control* currency = forms::find_control(pasteform, s("i_currency")))
-        forms::input(*currency, xbase::value(framework::g().inst.g_currency));
+    if (auto* caller = dynamic_cast<desk_api::count_caller*>(pasteform.data()))
+        caller->take_count(cash->total(), framework::g().inst.g_currency);
 }
 
 void s_count::showEvent(QShowEvent* e)

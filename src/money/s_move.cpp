@@ -591,6 +591,12 @@ void s_move::count_button()
         count->show_form();
 }
 
+void s_move::take_count(const xbase::decimal& total, const QString& currency)
+{
+    forms::input(*i_amount, xbase::value(total));
+    forms::input(*i_currency, xbase::value(currency));
+}
+
 void s_move::keyPressEvent(QKeyEvent* e)
 {
     if (e->matches(QKeySequence::Save)) {

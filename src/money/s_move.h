@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "desk_api/count_caller.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/decimal.h"
 
@@ -27,10 +28,13 @@ class desk_booking;
 
 namespace money {
 
-class s_move : public nelvform {
+class s_move : public nelvform, public desk_api::count_caller {
     Q_OBJECT
 
 public:
+    // The money count of the giving desk hands its total back into the amount, the currency
+    // becoming the house's.
+    void take_count(const xbase::decimal& total, const QString& currency) override;
     explicit s_move(QWidget* parent = nullptr);
     ~s_move() override;
 

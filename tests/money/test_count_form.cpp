@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "data/schema_loader.h"
+#include "desk_api/count_caller.h"
 #include "desk_api/desk_drawer.h"
 #include "engines/money_count.h"
 #include "engines/session_rules.h"
@@ -95,13 +96,20 @@ public:
     }
 };
 
-class caller_form : public nelvform {
+class caller_form : public nelvform, public desk_api::count_caller {
 public:
     caller_form() : nelvform(QStringLiteral("s_move"))
     {
-        new amount_box(QStringLiteral("i_amount"), this);
-        new amount_box(QStringLiteral("i_currency"), this);
+        amount_ = new amount_box(QStringLiteral("i_amount"), this);
+        currency_ = new amount_box(QStringLiteral("i_currency"), this);
     }
+    void take_count(const xbase::decimal& total, const QString& currency) override
+    {
+        forms::input(*amount_, xbase::value(total));
+        forms::input(*currency_, xbase::value(currency));
+    }
+    amount_box* amount_ = nullptr;
+    amount_box* currency_ = nullptr;
     QString amount() const { return findChild<QLineEdit*>(QStringLiteral("i_amount"))->text(); }
     QString currency() const { return findChild<QLineEdit*>(QStringLiteral("i_currency"))->text(); }
 };

@@ -537,6 +537,33 @@ private slots:
         QCOMPARE(quick, typed);
     }
 
+    // The customer page's boxes get the dialog's user fields and children counts (a count
+    // left at zero leaves the form's own), seen in the form's buffers after "create".
+    void transfer_customer_fields()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+        input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+        input(q.get(), "i_number", xbase::value(xbase::decimal(3)));
+        input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+        input(q.get(), "i_ruser01", xbase::value(QStringLiteral("FIRST")));
+        input(q.get(), "i_ruser06", xbase::value(QStringLiteral("SIXTH")));
+        q->row().replace(QStringLiteral("children2"), xbase::decimal(1));
+        q->create_reser(false);
+        s_reser* f = q->last_form();
+        QVERIFY(f && f->btns->editmode());
+        db::cursor& r = f->session().at(QStringLiteral("s_reser"));
+        db::cursor& p = f->session().at(QStringLiteral("s_reser_p"));
+        QCOMPARE(r.text(QStringLiteral("match1")).trimmed(), QStringLiteral("MILLER"));
+        QCOMPARE(r.text(QStringLiteral("ruser01")).trimmed(), QStringLiteral("FIRST"));
+        QCOMPARE(r.text(QStringLiteral("ruser04")).trimmed(), QString());
+        QCOMPARE(r.text(QStringLiteral("ruser06")).trimmed(), QStringLiteral("SIXTH"));
+        QCOMPARE(p.number(QStringLiteral("children2")).normalized().to_qstring(), QStringLiteral("1"));
+        QCOMPARE(p.number(QStringLiteral("children1")).normalized().to_qstring(), QStringLiteral("0"));
+    }
+
     // The gender choice picks the group the persons and beds go to; in a bed-category
     // house the room type ("*" the room's own) takes the guests. Seen in the form's
     // buffers after "create".

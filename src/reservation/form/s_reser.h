@@ -24,6 +24,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
+#include "reservation/form/quick_entry.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/stay_page.h"
 #include "desk_api/reser_operations.h"
@@ -54,6 +55,7 @@ class reser_copy;
 class reser_propagate;
 class reser_save;
 class reser_validation;
+class rooms_page;
 class s_reser;
 
 class s_reser : public nelvform, public desk_api::reser_operations, public stay_host {
@@ -142,6 +144,14 @@ public:
     void quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo,
                    const QString& memo);
     void set_guest_rtype(const QString& rtype, int number);
+    // The quick reservation's row entered on the new reservation, page by page, each box as
+    // a clerk types it (s_reser_quick.cpp). The rooms page is made and its flags set without
+    // showing it (nullptr when the form has none); the billing page's entry is false when the
+    // form has no billing content to fill.
+    void enter_quick_stay(const quick_entry& e);
+    void enter_quick_customer(const quick_entry& e);
+    rooms_page* enter_quick_room_flags(const quick_entry& e);
+    bool enter_quick_billing(const quick_entry& e);
     void recoverrecordinfo() override;
     void barprocess();
 

@@ -22,6 +22,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
+#include "reservation/form/quick_entry.h"
 
 class QComboBox;
 class QLabel;
@@ -188,10 +189,8 @@ private:
     forms::form_control* package() const;
     QString guest_house() const;
     // The transfer's steps on the form of the pool (quick_transfer.cpp).
-    void fill_stay(s_reser& f, int guests);
-    void fill_customer(s_reser& f);
-    void fill_rooms(s_reser& f, int guests);
-    bool fill_billing(s_reser& f);   // false: the form has no billing page to fill
+    quick_entry entry(int guests);
+    void fill_rooms(s_reser& f, const quick_entry& e);
 
     std::unique_ptr<f_hq> hq_;
     std::unique_ptr<nelv_set_defaults> recorder_;
