@@ -494,6 +494,18 @@ void forget_numbers(impl& d, const std::vector<pending_row*>& rows)
                     p->cur[size_t(i)] = value::integer(0);
 }
 
+// Writes the rows in a transaction the caller holds; on a failure the appended rows give
+// their numbers back before it goes on.
+std::vector<saved> write_or_forget(impl& d, const std::vector<pending_row*>& rows, bool force)
+{
+    try {
+        return write_rows(d, rows, force);
+    } catch (...) {
+        forget_numbers(d, rows);
+        throw;
+    }
+}
+
 // The rows written in an enclosing transaction: the buffer takes them now, and a rollback
 // of that transaction puts the buffer back.
 void keep_for_rollback(cursor& self, impl& d, session::impl& si, const std::vector<pending_row*>& rows,
@@ -538,28 +550,14 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         // whole level back, so this cursor's rows need no savepoint of their own. A save that
         // a hook makes meanwhile takes its savepoint as usual (the hook may go on after it).
         si.save_level = 0;
-        std::vector<saved> done;
-        try {
-            done = write_rows(d, rows, force);
-        } catch (...) {
-            forget_numbers(d, rows);
-            throw;
-        }
-        keep_for_rollback(self, d, si, rows, done);
+        keep_for_rollback(self, d, si, rows, write_or_forget(d, rows, force));
         return;
     }
     // A level of its own (a savepoint), so that a failure here undoes only this cursor's
     // rows: the rollback of that level below takes them back.
     si.begin(d.work, d.alias);
     try {
-        std::vector<saved> done;
-        try {
-            done = write_rows(d, rows, force);
-        } catch (...) {
-            forget_numbers(d, rows);
-            throw;
-        }
-        keep_for_rollback(self, d, si, rows, done);
+        keep_for_rollback(self, d, si, rows, write_or_forget(d, rows, force));
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)
