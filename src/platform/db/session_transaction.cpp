@@ -319,10 +319,9 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
                 d_->save_level = d_->level;   // taken by this cursor's save alone
                 c->save(force);
             }
-        d_->save_level = guard.kept;
+        d_->save_level = guard.kept;   // what the commit's rules save takes its savepoints
         commit();
     } catch (...) {
-        d_->save_level = guard.kept;
         if (d_->level > was) {
             try {
                 rollback();

@@ -189,7 +189,6 @@ night_sums::sums& night_sums::night_of(house& h, long long night)
 
 void night_sums::flush(store& st)
 {
-    std::vector<long long> order;
     for (const house& h : houses_) {
         if (h.nights.empty())
             continue;
@@ -199,24 +198,15 @@ void night_sums::flush(store& st)
         }
         // In night order, as the totals' index runs.
         statement up(st, upsert_sql_, nights_table);
-        auto write = [&](long long night, const sums& n) {
+        for (const auto& [night, n] : nights_in_order(h)) {
             up.bind(1, sql_value::text(h.org));
             up.bind(2, sql_value::text(h.firm));
             up.bind(3, night);
-            for (size_t i = 0; i < n.size(); ++i)
-                up.bind(int(i) + 4, n[i]);
+            for (size_t i = 0; i < n->size(); ++i)
+                up.bind(int(i) + 4, (*n)[i]);
             up.run();
             up.reset();
-        };
-        for (size_t i = 0; i < h.nights.size(); ++i)
-            if (h.used[i])
-                write(h.first + static_cast<long long>(i), h.nights[i]);
-        order.clear();
-        for (const auto& [night, n] : h.far)
-            order.push_back(night);
-        std::sort(order.begin(), order.end());
-        for (long long night : order)
-            write(night, h.far.at(night));
+        }
     }
     if (!bookings_.empty())
         write_holders(st);
@@ -226,18 +216,28 @@ void night_sums::flush(store& st)
     stand_aside(st, false);
 }
 
+std::vector<std::pair<long long, const night_sums::sums*>> night_sums::nights_in_order(const house& h)
+{
+    // the nights far off lie before or after the span, which is in order already
+    std::vector<std::pair<long long, const sums*>> far, out;
+    for (const auto& [night, n] : h.far)
+        far.emplace_back(night, &n);
+    std::sort(far.begin(), far.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto f = far.begin();
+    for (; f != far.end() && f->first < h.first; ++f)
+        out.push_back(*f);
+    for (size_t i = 0; i < h.nights.size(); ++i)
+        if (h.used[i])
+            out.emplace_back(h.first + static_cast<long long>(i), &h.nights[i]);
+    out.insert(out.end(), f, far.end());
+    return out;
+}
+
 void night_sums::write_nights_at_once(store& st, const house& h)
 {
     // Column by column: the nights in order, then each sum, as array texts ("{1,2,3}").
-    std::vector<std::pair<long long, const sums*>> nights;
-    for (size_t i = 0; i < h.nights.size(); ++i)
-        if (h.used[i])
-            nights.emplace_back(h.first + static_cast<long long>(i), &h.nights[i]);
-    for (const auto& [night, n] : h.far)
-        nights.emplace_back(night, &n);
-    std::sort(nights.begin(), nights.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> columns(1 + std::tuple_size_v<sums>, std::string(1, '{'));
-    for (const auto& [night, n] : nights) {
+    for (const auto& [night, n] : nights_in_order(h)) {
         const bool first = columns[0].size() == 1;
         columns[0] += (first ? "" : ",") + std::to_string(night);
         for (size_t i = 0; i < n->size(); ++i)

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -79,6 +80,8 @@ private:
         std::unordered_map<long long, sums> far;
     };
     static sums& night_of(house& h, long long night);
+    // The house's nights with sums, in night order.
+    static std::vector<std::pair<long long, const sums*>> nights_in_order(const house& h);
     std::vector<house> houses_;
     size_t last_house_ = 0;
     // The bookings summed (extra bookings left out), for the holders' nights among them,
