@@ -1668,6 +1668,30 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The movement's count button: the front desk's count opens over the movement; two one
+    // pound coins counted and the count closed by Escape, the movement takes the counted
+    // total as its amount in the house's currency; Escape leaves it unbooked.
+    void movement_amount_from_a_count()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C M")));
+        SEES(*desk1, "form", "Money and goods movements");
+        DO(*desk1, type(QStringLiteral("15")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_transact", "Money moved");
+        DO(*desk1, click(QStringLiteral("cmdcount")));
+        SEES(*desk1, "form", "Money count @Harbour Hostel");
+        DO(*desk1, click_cell(QStringLiteral("i_cashgrid"), 6, QStringLiteral("Pieces")));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_total", "2.00");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Money and goods movements");
+        SEES(*desk1, "text i_amount", "2.00");
+        SEES(*desk1, "text i_currency", "GBP");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end movements between desks
     // --- shift form (its end)
     void shift_ended()
