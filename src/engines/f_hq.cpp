@@ -331,8 +331,20 @@ bool f_hq::run_pass(const std::function<void()>& each)
         // read transaction the files are locked and checked once, not at every statement.
         const db::read_transaction reading(s_);
         const QString hk = head_key(head);
+        // A path of the head: its org, firm and ident are the head's (the same widths),
+        // compared where the path's cells are, without making its key for every path.
+        const int path_fields[] = {paths.index_of(QStringLiteral("org")), paths.index_of(QStringLiteral("firm")),
+                                   paths.index_of(QStringLiteral("ident"))};
+        const QString head_fields[] = {head.text(QStringLiteral("org")), head.text(QStringLiteral("firm")),
+                                       head.text(QStringLiteral("ident"))};
+        auto of_head = [&] {
+            for (int i = 0; i < 3; ++i)
+                if (!paths.text_equals(path_fields[i], head_fields[i]))
+                    return false;
+            return true;
+        };
         QString remembered;
-        if (paths.on_row() && path_key(paths).startsWith(hk))
+        if (paths.on_row() && of_head())
             remembered = path_key(paths);
         // resdcreate leaves the guests of every row it keeps here: the rows of the head's
         // paths, which after the pass are all its daily rows. A pass without it leaves none.
@@ -354,7 +366,7 @@ bool f_hq::run_pass(const std::function<void()>& each)
         // The head's paths read at once, not in windows that grow from two rows and read on
         // into the next reservations' paths.
         if (db::seek_range(paths, hk)) {
-            while (paths.on_row() && path_key(paths).startsWith(hk)) {
+            while (paths.on_row() && of_head()) {
                 each();
                 paths.skip();
             }

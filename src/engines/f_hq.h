@@ -357,6 +357,27 @@ private:
     // fields by their bare names, the globals and the session's cursors.
     xbase::value evaluate(const QString& text);
     std::optional<QString> code_control(const QString& list, const QString& code);
+    // The reminder rows of the automatic types in `types` (bit i: the i-th of "05", "10",
+    // "15", "17", "20", "25", "30") follow their source dates, as dates() does for one type:
+    // several types from one walk of the head's rows; leaves s_dates on the head's first row.
+    void keep_dates(unsigned types);
+    // While a derivation holds the reminder rows, dates() notes the types it is asked for and
+    // their rows follow all at once when the hold lets go (one walk where each type would
+    // seek its own): for a derivation that sets several source dates and reads no reminder
+    // row meanwhile. A hold inside another leaves the outer one to keep them.
+    class dates_hold {
+    public:
+        explicit dates_hold(f_hq& hq);
+        ~dates_hold();  // a hold that was not let go (a failure) keeps nothing
+        dates_hold(const dates_hold&) = delete;
+        dates_hold& operator=(const dates_hold&) = delete;
+        void release();
+
+    private:
+        f_hq& hq_;
+        bool mine_;
+    };
+    std::optional<unsigned> held_dates_;
 
     std::unique_ptr<engines::reservation_context> own_ctx_;
     engines::reservation_context* ctx_;

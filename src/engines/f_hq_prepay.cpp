@@ -88,6 +88,13 @@ private:
     const terms* own_ = nullptr;
     const terms* dated_ = nullptr;
     bool from_guarantee_ = false;
+    // The house's rules, read where a sum asks them (on the invoice road the last path's).
+    const house_rules& rules()
+    {
+        if (!rules_)
+            rules_.emplace(house_rules::of(firm_));
+        return *rules_;
+    }
     std::optional<house_rules> rules_;
     // The first bill once read (the prepayments of the last path share it).
     std::optional<std::optional<std::pair<decimal, QString>>> bill_;
@@ -209,7 +216,6 @@ void f_hq_prepay::pinad_run::read_terms()
     dated_ = pass_.guest_terms ? &guest_ : guarantee_terms_ ? &guarantee_ : &house_;
     from_guarantee_ = !pass_.guest_terms && guarantee_terms_;
 
-    rules_.emplace(house_rules::of(firm_));
     own_desk_ = firm_.text(QStringLiteral("nelvpos_st")) == u"0";
     persons_ = p_.number(QStringLiteral("number"));
     nights_ = p_.number(QStringLiteral("nights"));
@@ -308,7 +314,7 @@ void f_hq_prepay::pinad_run::sum_on_price_road(int k, bool fixed)
                     hq_.nelv1_ ? hq_.nelv1_->exchange(price->first, price->second, currency) : price->first;
                 if (fixed) {
                     decimal counted = persons_;
-                    if (k == 0 && rules_->prepay_without_child4)
+                    if (k == 0 && rules().prepay_without_child4)
                         counted -= p_.number(QStringLiteral("children4"));
                     sum += converted * (board.prepayment_once() ? decimal(1) : nights_) * counted;
                 } else {
@@ -342,7 +348,7 @@ void f_hq_prepay::pinad_run::sum_on_invoice_road(int k)
         pct_before += dated_->pct[size_t(j)];
     }
     sum = total * dated_->pct[s] / hundred_;
-    if (k == 1 && rules_->prepay2_less_prepay1)
+    if (k == 1 && rules().prepay2_less_prepay1)
         sum -= before;
     if (k > 0 && pct_before + dated_->pct[s] >= hundred_)
         sum = total - before > decimal(0) ? total - before : decimal();
@@ -381,13 +387,17 @@ void f_hq_prepay::pinad_run::prepayment(int k)
 
 void f_hq_prepay::pinad()
 {
+    // the reminder rows of the due dates the path moved (on the last path all three) from
+    // one walk of the head's rows
+    f_hq::dates_hold reminders(hq_);
     pinad_run run(*this);
     run.read_switches();
     run.clear_unused_dates();
-    if (!run.any_to_run())
-        return;
-    run.take_arrival();
-    run.read_terms();
-    for (int k = 0; k < 3; ++k)
-        run.prepayment(k);
+    if (run.any_to_run()) {
+        run.take_arrival();
+        run.read_terms();
+        for (int k = 0; k < 3; ++k)
+            run.prepayment(k);
+    }
+    reminders.release();
 }

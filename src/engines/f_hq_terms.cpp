@@ -1,5 +1,9 @@
 // f_hq: term dates of a reservation (credit due, option expiry, cancellation deadlines,
 // booking and cancellation dates) and the reminder rows (s_dates) that follow them.
+#include <array>
+#include <bit>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include <QLoggingCategory>
@@ -8,6 +12,7 @@
 #include "engines/code_control.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
@@ -39,7 +44,62 @@ const char* const auto_types[] = {"05", "10", "15", "17", "20", "25", "30"};
 
 // --- reminder rows ------------------------------------------------------------------------------
 
+namespace {
+
+// The automatic type's place in auto_types, -1 for another.
+int auto_type_index(QStringView type)
+{
+    for (int i = 0; i < int(std::size(auto_types)); ++i)
+        if (type == QLatin1String(auto_types[i]))
+            return i;
+    return -1;
+}
+
+constexpr unsigned all_auto_types = (1u << std::size(auto_types)) - 1;
+// Noted beside the types: dates() was asked (for a type that is not automatic, too), so
+// s_dates goes back to the head's first row.
+constexpr unsigned dates_asked = 1u << 31;
+
+}  // namespace
+
 void f_hq::dates(const QString& datetype)
+{
+    const QString wanted = xbase::padr(datetype, 2);
+    unsigned types = 0;
+    if (wanted.trimmed().isEmpty())
+        types = all_auto_types;
+    else if (const int i = auto_type_index(wanted); i >= 0)
+        types = 1u << i;
+    if (held_dates_) {
+        *held_dates_ |= types | dates_asked;
+        return;
+    }
+    keep_dates(types);
+}
+
+f_hq::dates_hold::dates_hold(f_hq& hq) : hq_(hq), mine_(!hq.held_dates_)
+{
+    if (mine_)
+        hq_.held_dates_.emplace(0);
+}
+
+f_hq::dates_hold::~dates_hold()
+{
+    if (mine_)
+        hq_.held_dates_.reset();
+}
+
+void f_hq::dates_hold::release()
+{
+    if (!mine_ || !hq_.held_dates_)
+        return;
+    const unsigned noted = *hq_.held_dates_;
+    hq_.held_dates_.reset();
+    if (noted & dates_asked)
+        hq_.keep_dates(noted & all_auto_types);
+}
+
+void f_hq::keep_dates(unsigned types)
 {
     if (!ctx_->may_derive())
         return;
@@ -51,12 +111,28 @@ void f_hq::dates(const QString& datetype)
     const QString key = head_key(head);
     const QString st_conf = head.text(QStringLiteral("st_conf"));
     const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
-    const QString wanted = xbase::padr(datetype, 2);
 
-    for (const char* t : auto_types) {
-        const QString type = QString::fromLatin1(t);
-        if (wanted.trimmed().isEmpty() ? false : wanted != type)
+    // The rows of each type asked for, in the order: one type seeks its own; several take
+    // theirs from one walk of the head's rows (the order keeps a type's rows together).
+    std::array<std::vector<long long>, std::size(auto_types)> same;
+    const int datetype = rows.index_of(QStringLiteral("datetype"));
+    if (std::has_single_bit(types)) {
+        const int i = std::countr_zero(types);
+        const QString type = QString::fromLatin1(auto_types[i]);
+        if (rows.seek(key + type))
+            for (; rows.on_row() && rows.text_equals(datetype, type) && head_key(rows) == key; rows.skip())
+                same[size_t(i)].push_back(rows.recno());
+    } else if (types != 0) {
+        if (db::seek_range(rows, key))
+            for (; rows.on_row() && head_key(rows) == key; rows.skip())
+                if (const int i = auto_type_index(rows.get_text(datetype)); i >= 0 && (types >> i & 1u))
+                    same[size_t(i)].push_back(rows.recno());
+    }
+
+    for (size_t t = 0; t < std::size(auto_types); ++t) {
+        if (!(types >> t & 1u))
             continue;
+        const QString type = QString::fromLatin1(auto_types[t]);
         date source;
         bool present;
         if (type == u"30") {
@@ -70,15 +146,12 @@ void f_hq::dates(const QString& datetype)
             source = head.day(field.at(type));
             present = !source.empty();
         }
-        std::vector<long long> same;
-        if (rows.seek(key + type))
-            for (; rows.on_row() && rows.text(QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
-                same.push_back(rows.recno());
+        const std::vector<long long>& of_type = same[t];
         // one row per type: a second one (two workstations added it at once) goes
-        for (size_t i = 1; i < same.size(); ++i)
-            if (rows.go_record(same[i]))
+        for (size_t i = 1; i < of_type.size(); ++i)
+            if (rows.go_record(of_type[i]))
                 row_fields::remove(rows);
-        const bool found = !same.empty() && rows.go_record(same[0]);
+        const bool found = !of_type.empty() && rows.go_record(of_type[0]);
         if (present) {
             const xbase::datetime due = xbase::datetime::from_parts(source);
             if (!found) {
@@ -107,10 +180,13 @@ void f_hq::term_dates()
 {
     // the house, the head's reminder rows (hqvar) and the guest's terms (hqshared) alone
     const db::read_transaction reading(s_, QStringLiteral("hqvar,hqshared"));
+    // the reminder rows of the credit due, the expiry and the waiting list from one walk
+    dates_hold reminders(*this);
     creditdue();
     expire();
     cancel();
     wait();
+    reminders.release();
 }
 
 // --- credit due ------------------------------------------------------------------------------------

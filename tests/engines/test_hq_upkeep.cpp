@@ -620,6 +620,34 @@ void test_hq_upkeep::reminder_rows_follow_their_dates()
         QCOMPARE(d.reminders(), QStringLiteral("20:2030-06-20"));
     }
     {
+        // the term dates keep the rows of every type they set in one go: a second row of a
+        // type goes, a moved date moves its row, a cleared one goes, a missing one comes, a
+        // manual row stays
+        terms_desk d({{QStringLiteral("term_st"), QStringLiteral("Y")}, {QStringLiteral("termd"), QStringLiteral("14")},
+                      {QStringLiteral("expired"), decimal(20)}},
+                     {{QStringLiteral("st_credit"), QStringLiteral("Y")}, {QStringLiteral("st_expire"), QStringLiteral("Y")},
+                      {QStringLiteral("inquiry"), ymd(2030, 4, 20)}, {QStringLiteral("creditdue"), ymd(2030, 6, 1)}});
+        d.start();
+        db::cursor& rows = d.c("s_dates");
+        for (const auto& [type, day] : {std::pair{"20", ymd(2030, 6, 1)}, {"20", ymd(2030, 6, 1)}, {"30", ymd(2030, 4, 20)},
+                                        {"95", ymd(2030, 5, 2)}}) {
+            rows.append();
+            for (const char* f : {"org", "firm", "ident"})
+                rows.replace(QString::fromLatin1(f), d.head().get(QString::fromLatin1(f)));
+            rows.replace(QStringLiteral("datetype"), QString::fromLatin1(type));
+            rows.replace(QStringLiteral("termdate"), xbase::datetime::from_parts(day));
+        }
+        d.save();
+        QCOMPARE(d.reminders(), QStringLiteral("20:2030-06-01 20:2030-06-01 30:2030-04-20 95:2030-05-02"));
+        d.on_head();
+        d.hq->term_dates();
+        QCOMPARE(d.reminders(), QStringLiteral("20:2030-06-27 25:2030-05-21 95:2030-05-02"));
+        d.save();
+        d.on_head();
+        d.hq->term_dates();
+        QVERIFY(!d.pending());
+    }
+    {
         // a house that keeps no reminder rows still computes the dates
         terms_desk d({{QStringLiteral("termd"), QStringLiteral("14")}},
                      {{QStringLiteral("st_credit"), QStringLiteral("Y")}, {QStringLiteral("st_confd"), ymd(2030, 5, 8)}});
