@@ -26,8 +26,9 @@
 //                          dinners, the board rows, sum the dinners per day and update each
 //                          event's participants.
 //   pinad+terms            10 paths: "THIS.pinad()" and the term methods with nothing to
-//                          change. Floor: read the head, house, guest, first bill, paths
-//                          and reminder rows.
+//                          change. Floor: read the head, house, guest, first bill, paths,
+//                          reminder rows and the reservation type's code in one read
+//                          transaction; again with each read in autocommit.
 // After each case: the rows an unchanged second run leaves pending (0).
 //
 // BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile; BENCH_HQ_ONLY=<name's
@@ -565,20 +566,37 @@ int main(int argc, char** argv)
         "SELECT count, arrival, nights, number, boardtype, children4 FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position");
     sqlite3_stmt* read_dates = sql.prepare(
         "SELECT datetype, termdate, closed FROM s_dates WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY datetype, termdate");
+    // The reservation type's control text: whether the third prepayment runs.
+    sqlite3_stmt* read_type = sql.prepare(
+        "SELECT control FROM fix.c_code WHERE _del = 0 AND pool = ?1 AND form = ?2 AND field = ?3 AND code >= ?4 AND code < ?5");
     const QByteArray guest1 = house_fixture::guest_no(1).toUtf8();
-    compare(
-        "pinad+terms 10 paths", terms_pass, [] {},
-        [&] {
-            for (sqlite3_stmt* st : {read_head, read_bill, read_terms_paths, read_dates, read_house, read_guest}) {
-                sqlite3_reset(st);
-                bind_text(st, 1, org), bind_text(st, 2, firm);
-                if (st != read_house)
-                    bind_text(st, 3, st == read_guest ? guest1 : ident);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    for (int c = 0; c < sqlite3_column_count(st); ++c)
-                        sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
-            }
-        });
+    const QByteArray regcode = head.text(QStringLiteral("regcode")).trimmed().toUtf8();
+    auto terms_reads = [&] {
+        for (sqlite3_stmt* st : {read_head, read_bill, read_terms_paths, read_dates, read_house, read_guest}) {
+            sqlite3_reset(st);
+            bind_text(st, 1, org), bind_text(st, 2, firm);
+            if (st != read_house)
+                bind_text(st, 3, st == read_guest ? guest1 : ident);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+        }
+        sqlite3_reset(read_type);
+        bind_text(read_type, 1, QByteArray(6, ' ')), bind_text(read_type, 2, QByteArray(10, ' '));
+        bind_text(read_type, 3, QByteArray("regcode   "));
+        bind_text(read_type, 4, regcode), bind_text(read_type, 5, regcode + "~");
+        while (sqlite3_step(read_type) == SQLITE_ROW)
+            sink += sqlite3_column_bytes(read_type, 0);
+    };
+    // The least work: the seven reads in one read transaction (each file locked once).
+    compare("pinad+terms 10 paths", terms_pass, [] {}, [&] {
+        sql.exec("BEGIN");
+        terms_reads();
+        sql.exec("COMMIT");
+    });
+    // The same reads each in a statement of its own (a lock of its file each), as the
+    // engine's two calls and the head's seek before them take their files three times.
+    compare("pinad+terms 10 paths, reads each on its own", terms_pass, [] {}, terms_reads);
     std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
