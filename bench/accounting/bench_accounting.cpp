@@ -27,6 +27,7 @@
 
 #include "bench_processes.h"
 #include "bench_raw.h"
+#include "money/desk_journal_bench.h"
 #include "bench_timing.h"
 #include "engines/account_balances.h"
 #include "engines/accounting_booking.h"
@@ -102,34 +103,27 @@ QString account_of(long long k, long long lines)
 
 void fill(house_fixture& h, long long lines, int reservations)
 {
-    const long long batch = 20000;
-    for (long long first = 0; first < lines; first += batch) {
-        h.hold_rows();
-        for (long long k = first; k < first + batch && k < lines; ++k) {
-            const QString account = account_of(k, lines);
-            const bool item = account == u"1600";
-            const QString ident = s("00207") + xbase::padl(QString::number(k / 2 + 1), 12);
-            h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), k % 3 ? s("P") : s(" ")},
-                                      {s("jposno"), s("002")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
-                                      {s("journalpno"), decimal(k + 1)}, {s("jinvno"), decimal(k / 2 + 1)}, {s("account_j"), account},
-                                      {s("eamount"), decimal((long long)(k % 9973)) / decimal(100)}, {s("ecurrency"), s("EUR ")},
-                                      {s("jben_date"), fixtures::ymd(2030, 5, 1 + int(k % 28))},
-                                      {s("eopen"), item && k % 2 == 0 ? decimal(1 + k % 500) : decimal()}});
-            if (item && k % 2 == 0)
-                h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("35")}, {s("jstate"), s("2")},
-                                        {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("jposno"), s("002")},
-                                        {s("jinvno"), decimal(k / 2 + 1)}, {s("duedays"), dec("14")}, {s("atransact"), s("40")}});
-        }
-        h.release_rows();
-    }
+    // the other desk's journal: two lines a receipt, a head for each open item
+    bench::desk_journal::other_desk_journal journal(h);
+    journal.in_batches(0, lines - 1, 20000, [&](long long k) {
+        const QString account = account_of(k, lines);
+        const bool item = account == u"1600";
+        const QString ident = bench::desk_journal::other_desk_journal::ident(k / 2 + 1);
+        journal.line(ident, {{s("jtype"), k % 3 ? s("P") : s(" ")}, {s("journalpno"), decimal(k + 1)}, {s("jinvno"), decimal(k / 2 + 1)},
+                             {s("account_j"), account}, {s("eamount"), decimal((long long)(k % 9973)) / decimal(100)},
+                             {s("ecurrency"), s("EUR ")}, {s("jben_date"), fixtures::ymd(2030, 5, 1 + int(k % 28))},
+                             {s("eopen"), item && k % 2 == 0 ? decimal(1 + k % 500) : decimal()}});
+        if (item && k % 2 == 0)
+            journal.head(ident, {{s("transact"), s("35")}, {s("jinvno"), decimal(k / 2 + 1)}, {s("duedays"), dec("14")},
+                                 {s("atransact"), s("40")}});
+    });
     h.hold_rows();
     for (int r = 0; r < reservations; ++r)
         h.reservation(house_fixture::ident(s("B%1").arg(r)), QString::number(100000 + r), house_fixture::guest_no(1 + r % 5000),
                       {{s("regcode"), s("21")}, {s("guest_i"), house_fixture::guest_no(1 + r % 5000)},
                        {s("creditopen"), r % 50 == 0 ? decimal(25 + r % 100) : decimal()}, {s("creditc"), s("EUR ")}});
     h.release_rows();
-    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
-                            {s("nnumber2"), decimal(lines + 10)}});
+    journal.counter(lines + 10);
     h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
 }
 

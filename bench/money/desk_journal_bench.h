@@ -1,5 +1,5 @@
 // The desk-journal benchmarks' common frame (bench_cash_booking, bench_money_count): a journal
-// filled with another desk's heads, the bare transaction that is their floor, and the run of
+// filled with another desk's heads (the fill bench_cash and bench_accounting share), the bare transaction that is their floor, and the run of
 // both cases: one process against its floor in turn, then four processes let go at once, each
 // booking its share, against four processes of bare transactions (bench_processes.h).
 //
@@ -29,32 +29,71 @@ namespace bench::desk_journal {
 
 using field_values = std::vector<std::pair<const char*, xbase::value>>;
 
-// The other desk's journal: heads of four lines, stored in batches.
+// Another desk's journal (desk 002, journal 07, number 3), as the benchmarks of desk journals
+// and of accounting fill it: rows stored in batches, each head and line with the fields every
+// row of that journal carries.
+class other_desk_journal {
+public:
+    explicit other_desk_journal(fixtures::house_fixture& h) : h_(h) {}
+
+    // The ident of head number k.
+    static QString ident(long long k) { return QStringLiteral("00207") + xbase::padl(QString::number(k), 12); }
+    // Rows `first` to `last` through `row`, `batch` of them held and stored at a time.
+    void in_batches(long long first, long long last, long long batch, const std::function<void(long long)>& row)
+    {
+        for (long long from = first; from <= last; from += batch) {
+            h_.hold_rows();
+            for (long long k = from; k < from + batch && k <= last; ++k)
+                row(k);
+            h_.release_rows();
+        }
+    }
+    // A head (stored state) or a line of head `ident`, with `more` fields.
+    void head(const QString& ident, const fixtures::row& more) { add(QStringLiteral("s_jhead"), ident, more, true); }
+    void line(const QString& ident, const fixtures::row& more) { add(QStringLiteral("s_journal"), ident, more, false); }
+    // The journal's posting counter, standing at `last`.
+    void counter(long long last)
+    {
+        h_.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("journalno")},
+                                               {QStringLiteral("anumber"), QStringLiteral("07")},
+                                               {QStringLiteral("nnumber"), fixtures::dec("3")},
+                                               {QStringLiteral("nnumber2"), xbase::decimal(last)}});
+    }
+
+private:
+    void add(const QString& table, const QString& ident, const fixtures::row& more, bool head)
+    {
+        fixtures::row r{{QStringLiteral("ident"), ident},
+                        {QStringLiteral("jnumber"), fixtures::dec("1")},
+                        {QStringLiteral("jposno"), QStringLiteral("002")},
+                        {QStringLiteral("journal"), QStringLiteral("07")},
+                        {QStringLiteral("journalno"), fixtures::dec("3")}};
+        if (head)
+            r.emplace_back(QStringLiteral("jstate"), QStringLiteral("2"));
+        r.insert(r.end(), more.begin(), more.end());
+        h_.insert(table, r);
+    }
+
+    fixtures::house_fixture& h_;
+};
+
+// The other desk's journal of the desk benchmarks: heads of four lines.
 inline void fill_journal(fixtures::house_fixture& h, long long lines)
 {
     using fixtures::dec;
     const auto s = [](const char* t) { return QString::fromLatin1(t); };
     const long long heads = lines / 4;
-    const long long batch = 5000;
-    for (long long first = 1; first <= heads; first += batch) {
-        h.hold_rows();
-        for (long long k = first; k < first + batch && k <= heads; ++k) {
-            const QString ident = s("00207") + xbase::padl(QString::number(k), 12);
-            const QString shift = s("203006") + xbase::padl(QString::number(1 + k % 28), 2, u'0') + s("01");
-            h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("transact"), s("10")},
-                                    {s("jstate"), s("2")}, {s("jposno"), s("002")}, {s("jdayno"), shift},
-                                    {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(k)},
-                                    {s("jinvno"), xbase::decimal(k)}, {s("amount"), dec("12.50")}});
-            for (int l = 1; l <= 4; ++l)
-                h.insert(s("s_journal"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jtype"), s(l == 4 ? "P" : " ")},
-                                          {s("article"), QString::number(l)}, {s("jposno"), s("002")}, {s("jdayno"), shift},
-                                          {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(k)},
-                                          {s("account_j"), s("4000")}, {s("amount"), dec("3.125")}});
-        }
-        h.release_rows();
-    }
-    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")},
-                            {s("nnumber2"), xbase::decimal(heads)}});
+    other_desk_journal j(h);
+    j.in_batches(1, heads, 5000, [&](long long k) {
+        const QString ident = other_desk_journal::ident(k);
+        const QString shift = s("203006") + xbase::padl(QString::number(1 + k % 28), 2, u'0') + s("01");
+        j.head(ident, {{s("transact"), s("10")}, {s("jdayno"), shift}, {s("journalpno"), xbase::decimal(k)},
+                       {s("jinvno"), xbase::decimal(k)}, {s("amount"), dec("12.50")}});
+        for (int l = 1; l <= 4; ++l)
+            j.line(ident, {{s("jtype"), s(l == 4 ? "P" : " ")}, {s("article"), QString::number(l)}, {s("jdayno"), shift},
+                           {s("journalpno"), xbase::decimal(k)}, {s("account_j"), s("4000")}, {s("amount"), dec("3.125")}});
+    });
+    j.counter(heads);
 }
 
 // The floor of one booking of desk 001: a transaction raising the desk's receipt and the

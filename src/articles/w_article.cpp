@@ -1,13 +1,13 @@
 #include "articles/w_article.h"
 
 #include <QComboBox>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 
 #include "engines/article_import.h"
 #include "engines/cash_program.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -70,14 +70,13 @@ w_article::w_article(QWidget* parent) : nelvform(QStringLiteral("w_article"), pa
     cmdstart->setDefault(true);
     connect(cmdstart, &QPushButton::clicked, this, [this] { import(); });
     connect(cmdclose, &QPushButton::clicked, this, [this] { close(); });
-    // the keyboard's road: Enter starts, Escape closes
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] { close(); });
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, cmdstart, [this] { cmdstart->click(); });
-    }
     set_designed_size(520, 300);
+}
+
+void w_article::keyPressEvent(QKeyEvent* e)
+{
+    if (!forms::take_dialog_key(*this, e, {.default_button = cmdstart, .buttons = false, .plain_escape = true}))
+        nelvform::keyPressEvent(e);
 }
 
 void w_article::refresh_form()

@@ -10,6 +10,7 @@
 #include "framework/forms/nelvform.h"
 
 class nelvcmdbutton;
+class QKeyEvent;
 class QLabel;
 
 namespace forms {
@@ -35,6 +36,10 @@ public:
     void refresh_form() override;
 
     forms::form_builder build;
+
+protected:
+    // Enter starts wherever the focus is, Escape closes.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace articles

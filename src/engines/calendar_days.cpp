@@ -299,9 +299,7 @@ std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QS
         return xbase::value(orgc + firmc + text_of(c, s("guest_g")));
     });
     const QString alias = s("w_calendar");
-    if (s_.is_open(alias))
-        s_.close(alias);
-    db::cursor& cal = s_.create_work(alias, s("w_calen"));
+    db::cursor& cal = s_.remake_work(alias, s("w_calen"));
     cal.set_order(s("ident"));
     try {
         f_freebeds fb(s_, n_);

@@ -393,9 +393,7 @@ void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& 
                                  const QString& firm, const xbase::date& arrival)
 {
     static const QString result = QStringLiteral("w_blockdata");
-    if (s_.is_open(result))
-        s_.close(result);
-    db::cursor& w = s_.create_work(result, result);
+    db::cursor& w = s_.remake_work(result, result);
     w.set_order(QStringLiteral("lkey"));
     const int f_org = w.field_index(QStringLiteral("org")), f_firm = w.field_index(QStringLiteral("firm"));
     const int f_rdate = w.field_index(QStringLiteral("rdate")), f_book = w.field_index(QStringLiteral("book"));

@@ -525,10 +525,8 @@ long long run_pickup(db::session& s, const selection_request& r, const QString& 
     p.by_month = join == u"74";
     const std::vector<pickup_row> rows = pickup_stats::rows(s, p);
     const QString work = QStringLiteral("w_query2");
-    if (s.is_open(work))
-        s.close(work);
     const db::table_def layout = pickup_layout(work);
-    db::cursor& w = s.create_work(work, layout);
+    db::cursor& w = s.remake_work(work, layout);
     for (const pickup_row& row : rows) {
         std::vector<std::pair<int, value>> f{{0, value(row.org)}, {1, value(row.firm)}, {2, value(row.regdate)}, {3, value(row.servicemonth)}};
         for (int c = 0; c < 3; ++c) {  // new, changed (mod), cancelled (cxl)

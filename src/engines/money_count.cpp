@@ -65,12 +65,10 @@ bool money_count::built() const { return built_ && s_.find(alias_) != nullptr; }
 
 db::cursor& money_count::make_sheet()
 {
-    if (s_.find(alias_))
-        s_.close(alias_);
     std::vector<db::field_def> extra;
     for (const char* f : flags)
         extra.push_back(db::field_def{s(f), xbase::kind::text, 1});
-    db::cursor& w = s_.create_work(alias_, s("s_journal"), extra, {db::tag_def{s("article"), s("article"), {}, false, {}}});
+    db::cursor& w = s_.remake_work(alias_, s("s_journal"), extra, {db::tag_def{s("article"), s("article"), {}, false, {}}});
     w.set_order(s("article"));
     return w;
 }

@@ -89,11 +89,8 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
             // A directory's file cannot be opened beside a guest file on the server (or is
             // damaged): the form reaches neither, says why and closes.
             exchange_.reset();
-            for (const QString& alias : {guests_alias, QStringLiteral("s_guest1")})
-                if (session().is_open(alias))
-                    session().close(alias);
-            session().create_work(guests_alias, QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
-            session().create_work(QStringLiteral("s_guest1"), QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
+            session().remake_work(guests_alias, QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
+            session().remake_work(QStringLiteral("s_guest1"), QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
             exchange_refused_ = e.message();
         }
     } else {

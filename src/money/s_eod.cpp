@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QThread>
 
@@ -20,6 +21,7 @@
 #include "framework/card_log.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/d_pos.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_card_host.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -118,20 +120,16 @@ void s_eod::make_controls()
                                  buttons({widget(cEdit), widget(cExit), stretch(), widget(ccFirm)})}));
     connect(cEdit, &QPushButton::clicked, this, [this] { cedit_click(); });
     connect(cExit, &QPushButton::clicked, this, [this] { cexit_click(); });
-    // The keys of the form: F2 is the main button (the caption's mnemonic stays its own),
-    // Escape closes the form while nothing is counted.
-    const auto on_key = [this](QKeySequence key, std::function<void()> run) {
-        auto* a = new QAction(this);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, std::move(run));
-    };
-    on_key(QKeySequence(Qt::Key_F2), [this] {
+    // F2 is the main button (the caption's mnemonic stays its own); Escape is the dialog
+    // key (keyPressEvent).
+    auto* f2 = new QAction(this);
+    f2->setShortcut(QKeySequence(Qt::Key_F2));
+    f2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(f2);
+    connect(f2, &QAction::triggered, this, [this] {
         if (cEdit->isEnabled())
             cEdit->click();
     });
-    on_key(QKeySequence(Qt::Key_Escape), [this] { cexit_click(); });
     cEdit->keys1 = {QKeySequence(Qt::Key_F2)};
 
     // Page 1: the desk selector and the export's notice.
@@ -194,6 +192,14 @@ void s_eod::make_controls()
 
     pages->tabBar()->hide();
     build.place(*this, stack({widget(header), fill(pages)}));
+}
+
+void s_eod::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the exit button's (which closes the form while nothing is counted); Enter
+    // stays the focused control's
+    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cexit_click(); }, .buttons = false, .plain_escape = true}))
+        nelvform::keyPressEvent(e);
 }
 
 void s_eod::init()

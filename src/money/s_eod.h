@@ -30,6 +30,7 @@ class nelvdescript;
 class nelvpageframe;
 class nelvprompt;
 class nelveditbox;
+class QKeyEvent;
 class QLabel;
 
 namespace engines {
@@ -102,6 +103,7 @@ public:
 
 protected:
     void init() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void make_controls();

@@ -17,7 +17,6 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -100,14 +99,13 @@ QColor s_journal::amount_colour(const QString& jstate)
 s_journal::~s_journal() = default;
 
 s_journal::s_journal(QWidget* parent)
-    : nelvform(QStringLiteral("s_journal"), parent),
-      build(*this, *(pages = new nelvpageframe(this)), heads, QStringLiteral("lkey")),
+    : forms::config_editor(QStringLiteral("s_journal"), {.table = heads, .alias = heads, .house = true}, parent),
       lines_build(*this, nullptr, QStringLiteral("s_journal"))
 {
     cmdexpert = false;
     // The list opens, and comes back after a house switch, on the scope's last head.
     lstartatend = true;
-    db::cursor& h = open_table(heads, heads, QStringLiteral("lkey"));
+    db::cursor& h = session().at(heads);
     open_table(QStringLiteral("s_journal"), QStringLiteral("s_journal"), QStringLiteral("ident"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_reser"), QStringLiteral("s_reser"), QStringLiteral("lkey"));
@@ -134,10 +132,6 @@ s_journal::s_journal(QWidget* parent)
     cvoid = new nelvcmdbutton(s("cvoid"));
     csearch->setDefault(false);
 
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), heads, list);
-               })}));
-    build.set_grid(grid);
     for (const char* f : list_fields) {
         nelvingrid& c = build.add_column(QString::fromLatin1(f));
         if (QLatin1String(f) == QLatin1String("amount"))
@@ -240,8 +234,6 @@ s_journal::s_journal(QWidget* parent)
                                       forms::text(s("article")).width(100)}),
                               column({forms::memo(s("message")).height(80), forms::memo(s("signature")).height(120)}))}));
 
-    bar = new nelvbtns(*this);
-    bar->alias = heads;
     bar->browse_only = true;
     // The scope holds the heads of every house that share journal code and desk; the house
     // (its button) decides the desk, the journal code and which heads a search may reach.
@@ -250,11 +242,10 @@ s_journal::s_journal(QWidget* parent)
         show_lines();
         refresh_state();
     };
-    build.place(*this, stack({column({row(s("x_posd"), {widget(x_posd).fixed_width(260), widget(posd_stat).width(20), stretch()}),
-                                      row(s("f_search"), {widget(f_search).fixed_width(230), widget(samount).min_width(120),
-                                                          widget(x_amount).width(140), widget(x_amount2).width(60),
-                                                          widget(csearch), stretch(), widget(cvoid)})}),
-                              fill(pages), widget(bar)}));
+    place_above(column({row(s("x_posd"), {widget(x_posd).fixed_width(260), widget(posd_stat).width(20), stretch()}),
+                        row(s("f_search"), {widget(f_search).fixed_width(230), widget(samount).min_width(120),
+                                            widget(x_amount).width(140), widget(x_amount2).width(60), widget(csearch),
+                                            stretch(), widget(cvoid)})}));
     set_designed_size(900, 560);
 
     connect(x_posd, qOverload<int>(&QComboBox::activated), this, [this](int k) { choose_desk(desks_.value(k)); });
@@ -290,7 +281,7 @@ void s_journal::refresh_form()
     // the bar then puts the list on the new scope's last head.
     if (initialize() && lorgfirmrefresh())
         house_scope();
-    nelvform::refresh_form();
+    forms::config_editor::refresh_form();
 }
 
 void s_journal::house_scope()
@@ -537,7 +528,7 @@ void s_journal::keyPressEvent(QKeyEvent* e)
         void_click();
         return;
     }
-    nelvform::keyPressEvent(e);
+    forms::config_editor::keyPressEvent(e);
 }
 
 QString s_journal::shown_text(const QString& field) const

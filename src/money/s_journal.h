@@ -4,9 +4,10 @@
 // code and the heads a search may reach; the desk list (the workstation's desk, the desks
 // with heads in the journal code, its safe last) for users with the safe right; seven
 // searches; four pages: the list, the head with its lines, its texts, its void and fiscal
-// details. The void button voids the current head through engines::journal_void on the
-// form's desk, then opens the desk's drawer and prints the void receipt (reports\s_journal).
-// Nothing else is added, edited or deleted.
+// details, with the desk and search rows above them (a forms::config_editor over s_jhead, its
+// bar browsing only). The void button voids the current head through engines::journal_void
+// on the form's desk, then opens the desk's drawer and prints the void receipt
+// (reports\s_journal). Nothing else is added, edited or deleted.
 #pragma once
 
 #include <memory>
@@ -14,31 +15,27 @@
 #include "engines/desk_booking.h"
 #include "engines/journal_browse.h"
 #include "engines/journal_void.h"
+#include "framework/forms/config_editor.h"
 #include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"
 
 class QComboBox;
 class QLabel;
-class nelvbtns;
 class nelvcmdbutton;
 class nelvgrid;
-class nelvpageframe;
 class nelvtextbox;
 
 namespace money {
 
-class s_journal : public nelvform {
+class s_journal : public forms::config_editor {
     Q_OBJECT
 
 public:
     explicit s_journal(QWidget* parent = nullptr);
     ~s_journal() override;
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;    // NelvGrid1, the heads
+    // grid: NelvGrid1, the heads
     nelvgrid* lines = nullptr;   // NelvGrid2, the current head's lines
-    nelvbtns* bar = nullptr;     // Nelvbtns1
     QComboBox* x_posd = nullptr;
     QLabel* posd_stat = nullptr;
     QComboBox* f_search = nullptr;
@@ -68,7 +65,6 @@ public:
     // The amount column's colour of a head state: red on storno heads, grey on voided ones.
     static QColor amount_colour(const QString& jstate);
 
-    forms::form_builder build;
     forms::form_builder lines_build;
 
     void refresh_form() override;

@@ -253,6 +253,26 @@ private slots:
         if (articles)
             QVERIFY(d.told.join(u'|').contains(s("001 001 Harbour")));
     }
+
+    // The import form's keys: Enter starts wherever the focus is (the close button's too, the
+    // keypad's Enter as a keyboard sends it), Escape closes.
+    void import_form_keys()
+    {
+        form_desk d;
+        d.h.house();
+        d.ready();
+        framework::g().user.g_seclevel = s("20");  // the start refuses, and says so
+        articles::w_article f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.cmdclose->setFocus();
+        QTest::keyClick(f.cmdclose, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY2(d.told.join(u'|').contains(s("security level 30")), qPrintable(d.told.join(u'|')));
+        QVERIFY(f.isVisible());
+        QTest::keyClick(f.cmdclose, Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+    }
 };
 
 QTEST_MAIN(test_cash_link_forms)

@@ -14,6 +14,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
@@ -322,6 +323,37 @@ private slots:
         QVERIFY(go_posting(c, 14));
         QVERIFY(!j->void_click());
         QCOMPARE(j->last_void().why, s("msgbox41"));
+    }
+
+    // The desk and search rows stand above the pages; Tab goes through the pages (the last
+    // page's boxes), the bar, then those rows.
+    void rows_above_the_pages()
+    {
+        form_desk d;
+        d.h.house();
+        d.ready();
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
+        auto* j = qobject_cast<money::s_journal*>(f.get());
+        j->resize(900, 560);
+        j->show();
+        QVERIFY(QTest::qWaitForWindowExposed(j));
+        QVERIFY(j->x_posd->y() < j->f_search->y());
+        QVERIFY(j->f_search->y() < j->pages->y());
+        QVERIFY(j->pages->y() < j->bar->y());
+        QStringList chain;
+        QWidget* w = j;
+        do {
+            chain << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w && w != j);
+        const auto at = [&](const char* name) { return chain.indexOf(s(name)); };
+        QVERIFY(at("NelvGrid1") >= 0);
+        QVERIFY(at("NelvGrid1") < at("NelvGrid2"));
+        QVERIFY(at("NelvGrid2") < at("i_signature"));
+        QVERIFY(at("i_signature") < at("Nelvbtns1"));
+        QVERIFY(at("Nelvbtns1") < at("cmdExit"));
+        QVERIFY(at("cmdExit") < at("x_posd"));
+        QVERIFY(at("x_posd") < at("cvoid"));
     }
 
     // The form's house is the signed-on user's (not the installation's default house): a

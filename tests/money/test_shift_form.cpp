@@ -269,6 +269,27 @@ private slots:
         QVERIFY(n2.c_number().lock());
     }
 
+    // Escape, wherever the focus is on the form, is the exit button's: refused while the
+    // desk is counted, closing the form once the count is left.
+    void escape_closes_the_form_unless_counting()
+    {
+        shift_desk k;
+        auto f = opened(k);
+        QWidget* desk = control(*f, "x_posd")->widget();
+        click(*f, "cEdit");
+        QVERIFY(f->counting());
+        QTest::keyClick(desk, Qt::Key_Escape);
+        QVERIFY(f->isVisible());
+        QVERIFY(f->counting());
+        k.d.answers = {1};
+        click(*f, "cEdit");
+        QVERIFY(!f->counting());
+        QTest::keyClick(desk, Qt::Key_Escape, Qt::ShiftModifier);  // a plain Escape only
+        QVERIFY(f->isVisible());
+        QTest::keyClick(desk, Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+    }
+
     // An open desk without drawer printer: no "40", the count at once; the closing books
     // "25" with the Z number, closes the desk, completes the shift record, closes the
     // terminal's day first, and opens the desk day report for house and desk.

@@ -1,5 +1,7 @@
 #include "framework/forms/config_editor.h"
 
+#include <QBoxLayout>
+
 #include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -68,5 +70,24 @@ db::cursor& config_editor::open_child(const QString& table, const QString& alias
 }
 
 QWidget* config_editor::list_page() const { return grid->parentWidget(); }
+
+void config_editor::place_above(forms::page_item rows)
+{
+    auto& box = static_cast<QBoxLayout&>(*layout());
+    // The detail pages were made after the bar: the bar (with its buttons) goes after them in
+    // the focus chain, as a window moved onto the form goes to its end, then back into its
+    // place on the form.
+    const int at = box.indexOf(bar);
+    const int stretch = box.stretch(at);
+    const Qt::Alignment align = box.itemAt(at)->alignment();
+    bar->setParent(nullptr);
+    bar->setParent(this);
+    if (box.indexOf(bar) < 0)
+        box.insertWidget(at, bar, stretch, align);
+    // laid out below the bar (the builder adds the rows' layout last), then put first
+    build.place(box, *this, std::move(rows));
+    QLayout* above = box.takeAt(box.count() - 1)->layout();
+    box.insertLayout(0, above);
+}
 
 }  // namespace forms

@@ -2,9 +2,9 @@
 // one edited table (its main alias, buffered, in `lkey` order) and a second cursor of the
 // same table that is never edited and serves the duplicate-key check; page 1 the list,
 // pages 2 and on the detail pages with one input per field, the record button bar below.
-// An editor states its table, columns and inputs; the framework runs browse, edit, check
-// and save. The configuration editors, the code-list editors and the settings forms of
-// every form library share this one frame.
+// An editor states its table, columns and inputs (and rows of its own above the pages, where
+// it has them); the framework runs browse, edit, check and save. The configuration editors,
+// the code-list editors and the settings forms of every form library share this one frame.
 #pragma once
 
 #include <functional>
@@ -73,6 +73,10 @@ protected:
     db::cursor& open_child(const QString& table, const QString& alias, const QString& order);
     // The list page, for a line below the grid.
     QWidget* list_page() const;
+    // The form's own rows above the pages (a chooser and a search line every page shares),
+    // laid out once, after the pages, taking no stretch. Tab goes through the pages, the
+    // bar, then these rows.
+    void place_above(forms::page_item rows);
 
 private:
     static QString form_name_for(const QString& name, const tables& t);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "framework/forms/dialog_keys.h"
+
 fixed_dialog::fixed_dialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -17,13 +19,14 @@ void fixed_dialog::answer(int code)
 
 void fixed_dialog::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->accept();
+    // Escape presses the cancelling button (and does nothing without one); Enter is the
+    // window's default button, as in every dialog of its kind
+    const auto cancel = [this] {
         if (cancel_ && cancel_->isEnabled() && cancel_->isVisible())
             cancel_->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    };
+    if (!forms::take_dialog_key(*this, e, {.escape = cancel, .buttons = false, .plain_escape = true}))
+        QDialog::keyPressEvent(e);
 }
 
 void fixed_dialog::closeEvent(QCloseEvent* e)

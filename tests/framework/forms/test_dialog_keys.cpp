@@ -36,13 +36,16 @@ private slots:
         QTest::addColumn<QString>("setup");  // plain | default | enter | own_escape | no_buttons | plain_escape | any_enter | refused
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("result");  // what ran: a button, "enter", "escape", "closed" or ""
-        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, keypad = Qt::KeypadModifier;
         QTest::newRow("Escape closes") << int(Qt::Key_Escape) << none << "off" << "plain" << true << "closed";
         QTest::newRow("Shift+Escape closes too") << int(Qt::Key_Escape) << shift << "off" << "plain" << true << "closed";
         QTest::newRow("Escape runs its own cancel") << int(Qt::Key_Escape) << none << "ok" << "own_escape" << true << "escape";
         QTest::newRow("plain Escape only") << int(Qt::Key_Escape) << shift << "off" << "plain_escape" << false << "";
         QTest::newRow("Enter presses the button it is on") << int(Qt::Key_Return) << none << "other" << "default" << true << "other";
         QTest::newRow("keypad Enter too") << int(Qt::Key_Enter) << none << "other" << "plain" << true << "other";
+        // the keypad's Enter as a keyboard sends it, with the keypad's modifier
+        QTest::newRow("keypad Enter, the default") << int(Qt::Key_Enter) << keypad << "off" << "default" << true << "ok";
+        QTest::newRow("Ctrl+keypad Enter is the form's") << int(Qt::Key_Enter) << (keypad | ctrl) << "off" << "default" << false << "";
         QTest::newRow("Enter off a button, the default") << int(Qt::Key_Return) << none << "off" << "default" << true << "ok";
         QTest::newRow("a disabled button, the default") << int(Qt::Key_Return) << none << "disabled" << "default" << true << "ok";
         QTest::newRow("Enter off a button, its own Enter") << int(Qt::Key_Return) << none << "off" << "enter" << true << "enter";

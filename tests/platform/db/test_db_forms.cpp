@@ -72,6 +72,18 @@ void add_guest(cursor& c, const QString& firm, const QString& guest, const QStri
     c.replace("visits", value(decimal(visits)));
 }
 
+// Sixty guests over three houses of one organisation, their numbers out of insertion
+// order, seven names and five visit counts spread over them; saved.
+cursor& sixty_guests(session& s)
+{
+    cursor& g = s.open("t_guest");
+    for (int i = 0; i < 60; ++i)
+        add_guest(g, QStringLiteral("00%1").arg(1 + i % 3), QStringLiteral("G%1").arg((i * 17) % 60, 3, 10, QChar(u'0')),
+                  QStringLiteral("N%1").arg(i % 7), i % 5);
+    g.save();
+    return g;
+}
+
 void add_since(cursor& c, const QString& code, const xbase::datetime& since)
 {
     c.append();
@@ -730,11 +742,7 @@ void test_db_forms::scope_keeps_every_read_to_its_range()
     // appended on both sides of it and deleted inside it: every read is the walk's.
     fixture fx;
     auto s = fx.open();
-    cursor& g = s->open("t_guest");
-    for (int i = 0; i < 60; ++i)
-        add_guest(g, QStringLiteral("00%1").arg(1 + i % 3), QStringLiteral("G%1").arg((i * 17) % 60, 3, 10, QChar(u'0')),
-                  QStringLiteral("N%1").arg(i % 7), i % 5);
-    g.save();
+    cursor& g = sixty_guests(*s);
     cursor& t = s->open("t_day");
     for (int i = 0; i < 40; ++i)
         add_day(t, QStringLiteral("001"), QStringLiteral("00%1").arg(1 + i % 2), ymd(2024, 1 + i % 3, 1 + (i * 7) % 28),
@@ -932,11 +940,7 @@ void test_db_forms::condition_keeps_every_read_to_its_rows()
     // of it, appended on both sides and deleted inside: every read is the walk's.
     fixture fx;
     auto s = fx.open();
-    cursor& g = s->open("t_guest");
-    for (int i = 0; i < 60; ++i)
-        add_guest(g, QStringLiteral("00%1").arg(1 + i % 3), QStringLiteral("G%1").arg((i * 17) % 60, 3, 10, QChar(u'0')),
-                  QStringLiteral("N%1").arg(i % 7), i % 5);
-    g.save();
+    cursor& g = sixty_guests(*s);
     const std::vector<cursor::field_equals> any_of = {
         {QStringLiteral("name"), value(QStringLiteral("N1"))},
         {QStringLiteral("name"), value(QStringLiteral("N3"))},
