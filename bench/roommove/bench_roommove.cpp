@@ -31,6 +31,8 @@
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
 // the same cells.
 //
+// HQ_BENCH_PART=move or =optimiser runs that part alone (for a profiler).
+//
 // Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r> (the move with each side's processor time
 // and syncs beside)
 #include <cstdio>
@@ -396,6 +398,12 @@ int main(int argc, char** argv)
     framework::g().inst.g_firm = s("001");
     framework::set_session_rules(engines::session_rules());
     forms::messages::set_responder([](const forms::question&) { return 1; });
+    const QByteArray part = qgetenv("HQ_BENCH_PART");
+    if (part == "optimiser") {
+        bench_optimiser();
+        nelvform::set_installation({});
+        return 0;
+    }
     house_fixture h;
     build(h, arrival);
     nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
@@ -563,6 +571,8 @@ int main(int argc, char** argv)
         return 1;
     f.reset();
     nelvform::set_installation({});
+    if (part == "move")
+        return 0;
     bench_optimiser();
     nelvform::set_installation({});
     return 0;

@@ -16,8 +16,9 @@ buffer_guard::buffer_guard(db::session& s) : s_(s)
         b.c = c;
         b.order = c->order();
         b.recno = c->eof() || c->bof() ? 0 : c->recno();
-        if (c->has_pending())
-            b.rows = c->copy_buffer();  // without moving the cursor or reading the store
+        // Most derivations change few of the buffers: each is copied (without moving the
+        // cursor or reading the store) only when it first changes.
+        b.rows = db::mark_buffer(*c);
         buffers_.push_back(std::move(b));
     }
 }
@@ -28,8 +29,9 @@ void buffer_guard::restore()
         db::cursor& c = *b.c;
         if (!s_.find(c.alias()))
             continue;
-        // The rows as they stood, appended ones under their own numbers.
-        c.put_back(b.rows);
+        // The rows as they stood, appended ones under their own numbers; a buffer the
+        // derivation left alone stays as it is.
+        db::put_back(c, b.rows);
         if (c.order() != b.order)
             c.set_order(b.order);
         if (b.recno == 0 || !c.go_record(b.recno)) {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
 
 namespace db {
@@ -28,7 +29,7 @@ private:
         db::cursor* c = nullptr;
         QString order;
         long long recno = 0;   // 0 = at eof or bof
-        db::buffer_copy rows;  // the pending rows as they stood
+        db::buffer_mark rows;  // the pending rows as they stood, copied when first changed
     };
     db::session& s_;
     std::vector<buffer> buffers_;

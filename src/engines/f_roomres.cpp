@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engines/f_hq.h"
+#include "engines/f_roomres_waiting.h"
 #include "engines/keyed_reads.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
@@ -126,6 +127,13 @@ f_roomres::f_roomres(engines::reservation_context& ctx, f_hq& hq) : ctx_(ctx), h
 }
 
 f_roomres::~f_roomres() = default;
+
+f_roomres::waiting_reservations& f_roomres::waiting()
+{
+    if (!waiting_)
+        waiting_ = std::make_unique<waiting_reservations>(ctx_);
+    return *waiting_;
+}
 
 db::cursor& f_roomres::w_roomres()
 {
@@ -245,7 +253,9 @@ private:
     long long night_of(const date& d) const { return static_cast<long long>(d - r_.arrival_); }
     void take(long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who, const QString& info,
               int sex, bool mix);
-    void add_buffered(const QString& rid, long long skip, const QString& who, bool allotment);
+    // A reservation's paths other than `skip` (0: none) that share nights with this path,
+    // with their room bookings.
+    void add_paths(const waiting_reservations::entry& e, long long skip, const QString& who, bool allotment);
     bool counts_day_row(const std::vector<value>& row) const;
     int path_of(const QString& rid, long long pos);
     void finish_night(long long k);
@@ -508,52 +518,30 @@ void f_roomres::night_count::take(long long k, size_t i, const decimal& beds, co
     l.sex = (rules_.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
 }
 
-// The paths of reservation `rid` other than `skip` (0: none) with their rooms as the buffers
-// hold them, counted for the nights they share with this path.
-void f_roomres::night_count::add_buffered(const QString& rid, long long skip, const QString& who, bool allotment)
+// The paths of a reservation other than `skip` (0: none) with their rooms, counted for the
+// nights they share with this path.
+void f_roomres::night_count::add_paths(const waiting_reservations::entry& e, long long skip, const QString& who,
+                                       bool allotment)
 {
-    const QString prefix = r_.org_ + r_.hfirm_ + rid;
     std::map<long long, size_t> by_position;
-    db::cursor& paths = r_.e_.ctx_.s_reser_p();
-    {
-        db::order_guard keep(paths);
-        paths.set_order(QStringLiteral("lkey"));
-        if (paths.seek(prefix))
-            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
-                                                                + c.text(QStringLiteral("ident")) == prefix; },
-                             [&](db::cursor& c) {
-                                 const decimal pos = c.number(QStringLiteral("position"));
-                                 if (pos.to_int() == skip)
-                                     return true;
-                                 const date pa = c.day(QStringLiteral("arrival"));
-                                 const long long pn = c.number(QStringLiteral("nights")).to_int();
-                                 const long long from = std::max(0LL, night_of(pa));
-                                 const long long to = std::min(r_.nights_, night_of(pa) + pn);
-                                 if (from < to) {
-                                     by_position.emplace(pos.to_int(), pending_.size());
-                                     pending_.push_back({from, to, {}, who, allotment});
-                                 }
-                                 return true;
-                             });
+    for (const waiting_reservations::path& p : e.paths) {
+        if (p.position == skip)
+            continue;
+        const long long from = std::max(0LL, night_of(p.arrival));
+        const long long to = std::min(r_.nights_, night_of(p.arrival) + p.nights);
+        if (from < to) {
+            by_position.emplace(p.position, pending_.size());
+            pending_.push_back({from, to, {}, who, allotment});
+        }
     }
     if (by_position.empty())
         return;
-    db::cursor& hq = r_.e_.room_bookings();
-    db::order_guard keep(hq);
-    hq.set_order(QStringLiteral("lkey"));
-    if (hq.seek(prefix))
-        hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
-                                                         + c.text(QStringLiteral("ident")) == prefix; },
-                      [&](db::cursor& c) {
-                          auto pp = by_position.find(c.number(QStringLiteral("position")).to_int());
-                          auto it = r_.at_.constFind(c.text(QStringLiteral("room")));
-                          if (pp != by_position.end() && it != r_.at_.cend())
-                              pending_[pp->second].rooms.emplace_back(
-                                  it.value(), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
-                                  c.text(QStringLiteral("info")), code_number(c.text(QStringLiteral("sex"))),
-                                  c.logical(QStringLiteral("mix")));
-                          return true;
-                      });
+    for (const waiting_reservations::booking& b : e.bookings) {
+        auto pp = by_position.find(b.position);
+        auto it = r_.at_.constFind(b.room);
+        if (pp != by_position.end() && it != r_.at_.cend())
+            pending_[pp->second].rooms.emplace_back(it.value(), b.beds, b.bfill, b.info, b.sex, b.mix);
+    }
 }
 
 // The reservation's other paths, as the buffers hold them, when the policy asks.
@@ -564,8 +552,19 @@ void f_roomres::night_count::add_pending_paths()
     const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
     const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
                               + head.text(QStringLiteral("reg")).remove(u' ');
-    if (rules_.pending_paths && !own_reduced)
-        add_buffered(r_.ident_, r_.position_.to_int(), own_entry, own_allotment);
+    if (!rules_.pending_paths || own_reduced)
+        return;
+    // The own reservation changes as it is allocated: read each time, not kept.
+    const QString prefix = r_.org_ + r_.hfirm_ + r_.ident_;
+    const long long skip = r_.position_.to_int();
+    waiting_reservations::entry own;
+    waiting_reservations::read_paths(r_.e_.ctx_, prefix, own);
+    const bool shares_nights = std::any_of(own.paths.begin(), own.paths.end(), [&](const waiting_reservations::path& p) {
+        return p.position != skip && std::max(0LL, night_of(p.arrival)) < std::min(r_.nights_, night_of(p.arrival) + p.nights);
+    });
+    if (shares_nights)
+        waiting_reservations::read_bookings(r_.e_.ctx_, prefix, own);
+    add_paths(own, skip, own_entry, own_allotment);
 }
 
 // Other reservations whose bookings wait in this session's buffers count as the buffers
@@ -574,31 +573,31 @@ void f_roomres::night_count::add_pending_reservations()
 {
     if (!rules_.pending_reservations)
         return;
-    db::cursor& hq = r_.e_.room_bookings();
+    const db::cursor& hq = r_.e_.room_bookings();
     const int f_ident = hq.index_of(QStringLiteral("ident"));
     const int f_org = hq.index_of(QStringLiteral("org"));
     const int f_firm = hq.index_of(QStringLiteral("firm"));
-    for (const db::pending_image& im : hq.pending_images())
-        for (const auto* row : {&im.stored, &im.current})
-            if (!row->empty() && (*row)[size_t(f_org)].text() == r_.org_ && (*row)[size_t(f_firm)].text() == r_.hfirm_
-                && (*row)[size_t(f_ident)].text() != r_.ident_)
-                others_.insert((*row)[size_t(f_ident)].text());
-    db::cursor& head = r_.head_;
-    for (const QString& rid : others_) {
-        QString who = u' ' + xbase::rtrim(rid);
-        bool allotment = false, reduced = false;
-        {
-            db::order_guard keep(head);
-            head.set_order(QStringLiteral("lkey"));
-            if (head.seek(r_.org_ + r_.hfirm_ + rid, db::seek_mode::exact)) {
-                who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
-                      + head.text(QStringLiteral("reg")).remove(u' ');
-                allotment = head.text(QStringLiteral("quota")) == u"0";
-                reduced = head.text(QStringLiteral("reduce_q")) == u"U";
-            }
+    // A reservation's bookings follow each other in the buffer: the ident just added is
+    // not looked up in the set again.
+    const QString* last = nullptr;
+    hq.visit_pending([&](const db::pending_view& im) {
+        for (const auto* row : {&im.stored, &im.current}) {
+            if (row->empty())
+                continue;
+            const QString& rid = (*row)[size_t(f_ident)].text();
+            if ((last && *last == rid) || (*row)[size_t(f_org)].text() != r_.org_ || (*row)[size_t(f_firm)].text() != r_.hfirm_
+                || rid == r_.ident_)
+                continue;
+            others_.insert(rid);
+            last = &rid;
         }
-        if (!reduced && !allotment)
-            add_buffered(rid, 0, who, false);
+    });
+    waiting_reservations& kept = r_.e_.waiting();
+    kept.begin_fill();
+    for (const QString& rid : others_) {
+        const waiting_reservations::entry& e = kept.of(r_.org_, r_.hfirm_, rid);
+        if (e.counted)
+            add_paths(e, 0, e.who, false);
     }
 }
 

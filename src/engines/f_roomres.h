@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <optional>
 #include <utility>
@@ -293,6 +294,10 @@ private:
     // groups' genders read, then the room lines built and filled in.
     class room_lines;
     class night_count;
+    // The other reservations waiting in the session's buffers, kept between fills
+    // (f_roomres_waiting.h); made at the first fill that counts them.
+    class waiting_reservations;
+    waiting_reservations& waiting();
     db::cursor& open_room_cursor();
     void keep_position_key(const db::cursor& w);
     void read_group_genders();
@@ -334,4 +339,5 @@ private:
     // The next book_init takes its position key from the top row of its own fill, as a fill
     // before it would have left it (cmd_new's first fill, left out when its rebuild serves).
     bool key_from_fill_ = false;
+    std::unique_ptr<waiting_reservations> waiting_;
 };

@@ -107,6 +107,68 @@ private slots:
         QCOMPARE(d.wv("beds"), QStringLiteral("2"));
     }
 
+    // Other reservations whose bookings wait in the session's buffers count as the buffers
+    // hold them at every fill, also when they change between two fills (what the engine
+    // keeps of them from one fill to the next follows): more beds, another room, the head
+    // made an allotment, the buffers given back as stored.
+    void waiting_reservations_follow_the_buffers()
+    {
+        desk d;
+        for (const char* r : {"101", "102"})
+            d.h.room(QString::fromLatin1(r), 4, 1);
+        d.stay(3, 2);
+        d.h.reservation(QStringLiteral("O1"), QStringLiteral("2"), house_fixture::guest_no(2));
+        d.h.path(QStringLiteral("O1"), 1, arrival1, 3, 2);
+        d.other(QStringLiteral("O1"), QStringLiteral("101"), "2", arrival1, 3);
+        d.rules.pending_reservations = true;
+        d.open();
+        const QString key = d.h.org() + d.h.firm();
+        db::cursor& heads = d.c("s_reser");
+        db::cursor& bookings = d.c("s_reser_hq");
+        const auto fill = [&] {
+            heads.set_order(QStringLiteral("lkey"));
+            QVERIFY(heads.seek(key + house_fixture::ident(R1)));
+            QVERIFY(d.c("s_reser_p").seek(key + house_fixture::ident(R1) + QStringLiteral("  1")));
+            d.rr->book_init();
+        };
+        const auto free_beds = [&] {
+            QStringList out;
+            for (const char* r : {"101", "102"}) {
+                if (!d.on(QString::fromLatin1(r)))
+                    return QStringLiteral("no room ") + QString::fromLatin1(r);
+                out << d.wv("free");
+            }
+            return out.join(u' ');
+        };
+        const auto o1_booking = [&] {
+            bookings.set_order(QStringLiteral("lkey"));
+            QVERIFY(bookings.seek(key + house_fixture::ident(QStringLiteral("O1"))));
+        };
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));  // stored, nothing waits
+
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("3")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+        fill();  // the same again, from what was kept
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+
+        o1_booking();
+        bookings.replace(QStringLiteral("room"), xbase::value(xbase::padr(QStringLiteral("102"), 9)));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("4 1"));
+
+        QVERIFY(heads.seek(key + house_fixture::ident(QStringLiteral("O1"))));
+        heads.replace(QStringLiteral("quota"), xbase::value(QStringLiteral("0")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("4 4"));  // an allotment waiting: no beds
+
+        for (const char* t : {"s_reser", "s_reser_hq"})
+            d.c(t).revert_all();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));
+    }
+
     // Many other paths (more guests than one read of their room bookings takes), one path
     // in two rooms and a reservation with two paths: each room's free beds are its beds
     // less the most held on one night, its booked list names each guest once, in the order

@@ -1044,6 +1044,7 @@ namespace {
 // The current stored row becomes a pending row (its values copied from the window).
 pending_row& make_pending(impl& d)
 {
+    d.before_change();
     if (d.where == impl::at::pend)
         return *d.p;
     need_row(d);
@@ -1113,6 +1114,7 @@ void save_unbuffered(cursor& c, impl& d)
 // listeners hear of the move and the state (the caller tells them of its fields).
 pending_row* add_row(cursor& c, impl& d, std::vector<value> cur)
 {
+    d.before_change();
     leave_row(c, d);
     auto p = std::make_unique<pending_row>();
     const long long seq = ++d.added_seq;
@@ -1280,6 +1282,7 @@ void cursor::revert_row()
 {
     if (d_->where != impl::at::pend)
         return;
+    d_->before_change();
     pending_row* p = d_->p;
     long long recno = p->recno;
     bool added = p->added;
@@ -1294,6 +1297,8 @@ void cursor::revert_row()
 
 void cursor::revert_all()
 {
+    if (!d_->pending.empty())
+        d_->before_change();
     long long recno = 0;
     bool on_stored = false;
     if (d_->where == impl::at::pend && !d_->p->added) {
@@ -1316,6 +1321,7 @@ void cursor::revert_all()
 
 void cursor::refresh_row()
 {
+    d_->before_change();
     if (d_->where == impl::at::pend) {
         if (d_->p->added)
             return;

@@ -522,6 +522,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
 {
     if (rows.empty())
         return;
+    d.before_change();
     writable(d);
     session& s = *d.owner;
     auto& si = access::of(s);

@@ -1,4 +1,5 @@
 #include "platform/db/cursor.h"
+#include "platform/db/buffer_mark.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +81,7 @@ void cursor::impl::select_projection()
 
 void cursor::impl::reset()
 {
+    before_change();
     stmts.clear();
     projections.clear();
     proj = nullptr;
@@ -108,6 +110,7 @@ void cursor::impl::snapshot(std::vector<std::unique_ptr<pending_row>>& rows, lon
 
 void cursor::impl::put_back(std::vector<std::unique_ptr<pending_row>>& rows, long long added, long long pos_key, bool pos_pending)
 {
+    before_change();
     pending.clear();
     for (std::unique_ptr<pending_row>& up : rows) {
         const long long k = up->added ? up->ordinal : up->recno;
@@ -165,6 +168,48 @@ void cursor::put_back(const buffer_copy& copy)
     d_->put_back(rows, copy.d_ ? copy.d_->added_seq : d_->added_seq, copy.d_ ? copy.d_->pos_key : 0,
                  copy.d_ && copy.d_->pos_pending);
     d_->notify(event_kind::reverted);
+}
+
+struct buffer_mark::state {
+    bool changed = false;
+    bool empty = false;  // no pending rows at the mark
+    std::shared_ptr<const buffer_copy> copy;
+};
+
+void cursor::impl::copy_for_marks()
+{
+    std::shared_ptr<const buffer_copy> copy;
+    for (const std::weak_ptr<buffer_mark::state>& w : marks)
+        if (const std::shared_ptr<buffer_mark::state> m = w.lock()) {
+            m->changed = true;
+            if (!m->empty && !copy)
+                copy = std::make_shared<const buffer_copy>(self->copy_buffer());
+            if (!m->empty)
+                m->copy = copy;
+        }
+    marks.clear();
+}
+
+buffer_mark mark_buffer(cursor& c)
+{
+    impl& d = access::of(c);
+    buffer_mark mark;
+    mark.d_ = std::make_shared<buffer_mark::state>();
+    mark.d_->empty = d.pending.empty();
+    std::erase_if(d.marks, [](const std::weak_ptr<buffer_mark::state>& w) { return w.expired(); });
+    d.marks.push_back(mark.d_);
+    return mark;
+}
+
+void put_back(cursor& c, const buffer_mark& mark)
+{
+    if (!mark.d_ || !mark.d_->changed)
+        return;
+    // As a copy of an empty buffer: the appended rows' numbering goes on.
+    if (mark.d_->copy)
+        c.put_back(*mark.d_->copy);
+    else
+        c.put_back(buffer_copy());
 }
 
 order_guard::order_guard(cursor* c) : c_(c)

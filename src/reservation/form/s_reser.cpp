@@ -168,6 +168,9 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
 {
     if (!room_moves_hook().move_room)
         return {};
+    // One check of the configuration's files for the whole move: the page's type captions
+    // after every bed booked, the grid's fills and the save's rules look up the same codes.
+    const nelv::call lookups(nelv1);
     if (!btns->editmode())
         reposition(request.record, request.position);
     show_page<desk_api::reser_pages::rooms>();

@@ -360,6 +360,19 @@ void s_reser_room_page::clear_requests()
         beds->refresh();
 }
 
+template <class W>
+W* s_reser_room_page::named(QObject& in, const QString& name)
+{
+    found& f = named_[QString::number(quintptr(&in), 16) + u'/' + QLatin1String(W::staticMetaObject.className()) + u'/' + name];
+    // Looked up again only when what was found is gone.
+    if (!f.looked || (f.hit && f.at.isNull())) {
+        f.looked = true;
+        f.at = in.findChild<W*>(name);
+        f.hit = !f.at.isNull();
+    }
+    return static_cast<W*>(f.at.data());  // what findChild<W*> gave
+}
+
 void s_reser_room_page::refresh_types()
 {
     db::session& s = form_.session();
@@ -369,7 +382,7 @@ void s_reser_room_page::refresh_types()
     const bool hostelbedc = on_row(firm) && firm->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
     const bool tenths = on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(5, 1) == u"D";
     for (int t = 1; t <= 15; ++t) {
-        auto* head = page2->findChild<QLabel*>(QStringLiteral("rtr%1").arg(t));
+        auto* head = named<QLabel>(*page2, QStringLiteral("rtr%1").arg(t));
         if (!head)
             continue;
         const QString code = QString::number(t, 16).toUpper();
@@ -381,11 +394,11 @@ void s_reser_room_page::refresh_types()
         }
         head->setVisible(used);
         const decimal wanted = on_row(p) ? p->number(QStringLiteral("rtr%1").arg(t)) : decimal(0);
-        if (auto* box = page2->findChild<count_spinner*>(QStringLiteral("i_rtr%1").arg(t))) {
+        if (auto* box = named<count_spinner>(*page2, QStringLiteral("i_rtr%1").arg(t))) {
             box->setVisible(used && !(hostelbedc && wanted.is_zero()));
             box->setDecimals(tenths ? 1 : 0);
         }
-        if (auto* d = page2->findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
+        if (auto* d = named<nelvdescript>(*page2, QStringLiteral("d_rtb%1").arg(t)))
             d->setVisible(used);
     }
     // the requests are cleared here only where they make the beds ("K" houses)
@@ -555,16 +568,16 @@ void s_reser_room_page::refresh_values()
     if (!on_row(p))
         return;
     auto show = [&](const char* name, const decimal& v) {
-        if (auto* d = findChild<nelvdescript*>(QString::fromLatin1(name)))
+        if (auto* d = named<nelvdescript>(*this, QString::fromLatin1(name)))
             d->set_value(xbase::value(count_text(v)));
     };
     show("d_bedsbooked", p->number(QStringLiteral("bedsbooked")));
     show("d_bfill", p->number(QStringLiteral("bfill")));
     for (int k = 1; k <= 6; ++k)
-        if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_r%1").arg(k)))
+        if (auto* d = named<nelvdescript>(*this, QStringLiteral("d_r%1").arg(k)))
             d->set_value(xbase::value(count_text(p->number(QStringLiteral("r%1").arg(k)))));
     for (int t = 1; t <= 15; ++t)
-        if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
+        if (auto* d = named<nelvdescript>(*this, QStringLiteral("d_rtb%1").arg(t)))
             d->set_value(xbase::value(count_text(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t)))));
     for (nelvtextbox* b : findChildren<nelvtextbox*>())
         b->refresh();

@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include "framework/forms/form_page.h"
@@ -105,6 +107,17 @@ private:
     void connect_views();
     // The order button's menu under `button`: the grid's order chosen.
     void choose_order(nelvcmdbutton& button);
+
+    // A display of the page or a sub-page by its name, looked up once: the sub-pages are
+    // built with the page, and the values are shown again after every bed booked.
+    template <class W>
+    W* named(QObject& in, const QString& name);
+    struct found {
+        bool looked = false;
+        bool hit = false;
+        QPointer<QObject> at;
+    };
+    QHash<QString, found> named_;
 
     nelvform& form_;
     f_hq& hq_;

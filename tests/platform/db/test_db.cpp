@@ -17,6 +17,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/store_settings.h"
+#include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -68,6 +69,7 @@ private slots:
     void projection_of_callers_taking_turns();
     void rows_changed_under_a_projection();
     void buffer_copied_and_put_back();
+    void buffer_marked_and_put_back();
     void revert_row_and_all();
     void append_with_fields();
     void append_each_of_values();
@@ -1139,6 +1141,65 @@ void test_db::buffer_copied_and_put_back()
     QCOMPARE(check.count(), 40LL);  // one added, one deleted
     QVERIFY(check.go_record(changed));
     QCOMPARE(check.get_number(f_beds), decimal(5));
+}
+
+void test_db::buffer_marked_and_put_back()
+{
+    // A mark copies nothing until the buffer changes: put back, an unchanged buffer stays as
+    // it is (and where it stands); a changed one comes back as at the mark, also under a
+    // mark made later; a buffer empty at the mark is emptied and its appended rows'
+    // numbering goes on.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 10; ++i)
+        add_day(c, "001", "001", ymd(2024, 2, 1).add_days(i), "G", "1", QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("lkey");
+    const int f_beds = c.field_index("beds");
+    const auto images = [&] {
+        std::vector<std::pair<long long, std::vector<value>>> out;
+        for (const pending_image& im : c.pending_images())
+            out.emplace_back(im.recno, im.current);
+        return out;
+    };
+
+    QVERIFY(c.go_top());
+    const long long first = c.recno();
+    const buffer_mark empty = mark_buffer(c);
+    c.replace(f_beds, value(decimal(5)));
+    add_day(c, "001", "001", ymd(2024, 3, 1), "G", "1", "NEW", 1);
+    const long long dropped = c.recno();
+    put_back(c, empty);
+    QVERIFY(!c.has_pending());
+    add_day(c, "001", "001", ymd(2024, 3, 2), "G", "1", "NEXT", 1);
+    QVERIFY(c.recno() != dropped);
+
+    QVERIFY(c.go_record(first));
+    c.replace(f_beds, value(decimal(6)));
+    const auto at_outer = images();
+    const buffer_mark outer = mark_buffer(c);
+    QVERIFY(c.skip(2));
+    const long long moved_to = c.recno();
+    const buffer_mark untouched = mark_buffer(c);
+    put_back(c, untouched);
+    QCOMPARE(c.recno(), moved_to);
+    QVERIFY(images() == at_outer);
+
+    c.replace(f_beds, value(decimal(7)));
+    const auto at_inner = images();
+    const buffer_mark inner = mark_buffer(c);
+    QVERIFY(c.go_record(first));
+    c.replace(f_beds, value(decimal(8)));
+    c.mark_deleted();
+    add_day(c, "001", "001", ymd(2024, 3, 3), "G", "1", "LATER", 1);
+    put_back(c, inner);
+    QVERIFY(images() == at_inner);
+    put_back(c, outer);
+    QVERIFY(images() == at_outer);
+    QVERIFY(c.go_record(first));
+    QCOMPARE(c.get_number(f_beds), decimal(6));
+    QVERIFY(!c.is_deleted());
 }
 
 void test_db::projection_of_callers_taking_turns()

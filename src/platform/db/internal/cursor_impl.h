@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
@@ -348,6 +349,17 @@ struct cursor::impl {
     // Copies of the pending rows and the place, and their return.
     void snapshot(std::vector<std::unique_ptr<pending_row>>& rows, long long& pos_key, bool& pos_pending) const;
     void put_back(std::vector<std::unique_ptr<pending_row>>& rows, long long added, long long pos_key, bool pos_pending);
+
+    // The buffer marks waiting for their copy (db::mark_buffer): every operation that
+    // changes the pending rows calls before_change first, which copies the buffer once
+    // for all of them.
+    std::vector<std::weak_ptr<buffer_mark::state>> marks;
+    void before_change()
+    {
+        if (!marks.empty())
+            copy_for_marks();
+    }
+    void copy_for_marks();
 };
 
 
