@@ -197,7 +197,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // house file's tables. The walks leave s_reser_d in lkey, however they end.
     const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    const QString key = list ? QString() : kept_key(method);
+    const QString key = list ? QString() : kept_key(method, false);
     if (answer_kept(kept_free_, key, false))
         return;
     o_quota = false;
@@ -313,7 +313,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     keep_answer(kept_free_, key, false);
 }
 
-QString f_freebeds::kept_key(const char* method)
+QString f_freebeds::kept_key(const char* method, bool with_config)
 {
     db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
     db::cursor* firm = s_.find(QStringLiteral("s_firm"));
@@ -321,7 +321,8 @@ QString f_freebeds::kept_key(const char* method)
     if (!days || !firm || days->has_pending() || days->has_scope() || firm->has_pending() || (closed && closed->has_pending())
         || firm->eof() || firm->bof())
         return {};
-    const unsigned long long config = nelv1_ ? nelv1_->config_state() : 1;
+    // calculate reads the configuration only for the guest list, which is never kept
+    const unsigned long long config = nelv1_ && with_config ? nelv1_->config_state() : 1;
     if (config == 0)
         return {};
     const clock_now now = clock_now::read();
@@ -455,7 +456,7 @@ void f_freebeds::count_types(int types, const char* method)
     // they end.
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    const QString key = nelv1_ ? kept_key(method) : QString();
+    const QString key = nelv1_ ? kept_key(method, true) : QString();
     if (answer_kept(kept_types_, key, true))
         return;
     o_quota = false;

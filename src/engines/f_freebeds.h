@@ -132,8 +132,8 @@ private:
     };
     // `method` and every request property, the house row, the clock's day and hour (the
     // allotments' release), the house file's stamp (another desk's commit, this session's
-    // writes) and the configuration's state; empty when nothing may be kept.
-    QString kept_key(const char* method);
+    // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
+    QString kept_key(const char* method, bool with_config);
     bool answer_kept(kept_answer& kept, const QString& key, bool types);
     void keep_answer(kept_answer& kept, const QString& key, bool types);
     kept_answer kept_free_, kept_types_;

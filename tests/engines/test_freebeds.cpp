@@ -440,6 +440,7 @@ void test_freebeds::kept_counts_follow_changes()
     engine e;
     e.h.house();
     e.h.room(QStringLiteral("101"), 20, 1);
+    e.h.room(QStringLiteral("102"), 10, 1);
     add_rows(e.h, QStringLiteral("K:U4"), night1, 2);
     e.h.open_cursors();
     db::cursor& days = e.h.session().at(QStringLiteral("s_reser_d"));
@@ -463,20 +464,21 @@ void test_freebeds::kept_counts_follow_changes()
         fb.i_showf_rt = e.fb.i_showf_rt;
         return both(fb);
     };
-    QCOMPARE(both(e.fb), QStringLiteral("16,16/16,16"));
-    QCOMPARE(both(e.fb), QStringLiteral("16,16/16,16"));
+    QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
+    QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
     house_fixture::stay s;
     s.ident = QStringLiteral("N1");
     s.guest_r = guest(QStringLiteral("H"));
     s.beds = 2;
+    s.rt = {{1, decimal(1)}};
     struct change {
         const char* what;
         std::function<void()> make;
         const char* shown;
     };
     const change changes[] = {
-        {"another desk's commit", [&] { e.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET bed = 30")); }, "26,26/26,26"},
-        {"this session's saved rows", [&] { e.h.days(s, night1, 1); }, "24,26/24,26"},
+        {"another desk's commit", [&] { e.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET bed = bed + 10")); }, "46,46/2,2"},
+        {"this session's saved rows", [&] { e.h.days(s, night1, 1); }, "44,46/1,2"},
         {"an unsaved row",
          [&] {
              s.ident = QStringLiteral("N2");
@@ -484,9 +486,9 @@ void test_freebeds::kept_counts_follow_changes()
              for (const auto& [f, v] : e.h.day_row(s, night1.add_days(1)))
                  days.replace(f, v);
          },
-         "24,24/24,24"},
-        {"the unsaved row given up", [&] { days.revert_all(); }, "24,26/24,26"},
-        {"a new hour", [&] { os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0))); }, "24,26/24,26"},
+         "44,44/1,1"},
+        {"the unsaved row given up", [&] { days.revert_all(); }, "44,46/1,2"},
+        {"a new hour", [&] { os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0))); }, "44,46/1,2"},
     };
     for (const change& c : changes) {
         c.make();
