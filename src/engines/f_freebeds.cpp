@@ -11,7 +11,9 @@
 #include "engines/fb_totals.h"
 #include "engines/fb_unit.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -195,6 +197,9 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // house file's tables. The walks leave s_reser_d in lkey, however they end.
     const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
+    const QString key = list ? QString() : kept_key(method, false);
+    if (answer_kept(kept_free_, key, false))
+        return;
     o_quota = false;
     const clock_now now = clock_now::read();
     const int nights = i_nights;
@@ -305,6 +310,65 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         o_free_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(free[size_t(k)]));
         o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(open[size_t(k)]));
     }
+    keep_answer(kept_free_, key, false);
+}
+
+QString f_freebeds::kept_key(const char* method, bool with_config)
+{
+    db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
+    db::cursor* firm = s_.find(QStringLiteral("s_firm"));
+    db::cursor* closed = s_.find(QStringLiteral("s_closed"));
+    if (!days || !firm || days->has_pending() || days->has_scope() || firm->has_pending() || (closed && closed->has_pending())
+        || firm->eof() || firm->bof())
+        return {};
+    // calculate reads the configuration only for the guest list, which is never kept
+    const unsigned long long config = nelv1_ && with_config ? nelv1_->config_state() : 1;
+    if (config == 0)
+        return {};
+    const clock_now now = clock_now::read();
+    QStringList parts{QString::fromLatin1(method), i_org, i_firm, QString::number(i_arrival.jdn()), QString::number(i_nights), i_ident,
+                      QString::number(i_position), i_guest_r, QString::fromStdString(i_beds.to_string()), i_quota, i_reduce_q,
+                      QString::number(i_showf_rt), QString::number(int(i_from_rows)), i_skip_regcode,
+                      QString::number(now.today.jdn()), QString::number(now.hour), QString::number(firm->recno()),
+                      QString::number(db::data_stamp(s_, *days)), QString::number(config),
+                      QString::number(framework::room_type_count())};
+    for (const xbase::decimal& d : i_rt)
+        parts << QString::fromStdString(d.to_string());
+    return parts.join(u'\x1f');
+}
+
+bool f_freebeds::answer_kept(kept_answer& kept, const QString& key, bool types)
+{
+    if (key.isEmpty() || kept.key != key)
+        return false;
+    o_quota = kept.has_quota;
+    if (types) {
+        o_rtype = kept.rtype;
+        o_rtypebed = kept.rtypebed;
+        o_rtypefree = kept.rtypefree;
+        o_rtypequota = kept.rtypequota;
+    } else {
+        o_free_array = kept.free;
+        o_quota_array = kept.quota;
+        o_total = kept.total;
+    }
+    return true;
+}
+
+void f_freebeds::keep_answer(kept_answer& kept, const QString& key, bool types)
+{
+    kept.key = key;
+    kept.has_quota = o_quota;
+    if (types) {
+        kept.rtype = o_rtype;
+        kept.rtypebed = o_rtypebed;
+        kept.rtypefree = o_rtypefree;
+        kept.rtypequota = o_rtypequota;
+    } else {
+        kept.free = o_free_array;
+        kept.quota = o_quota_array;
+        kept.total = o_total;
+    }
 }
 
 fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int hour, int nights) const
@@ -392,6 +456,9 @@ void f_freebeds::count_types(int types, const char* method)
     // they end.
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
+    const QString key = nelv1_ ? kept_key(method, true) : QString();
+    if (answer_kept(kept_types_, key, true))
+        return;
     o_quota = false;
     reset_type_flags(types);
     const clock_now now = clock_now::read();
@@ -490,6 +557,7 @@ void f_freebeds::count_types(int types, const char* method)
     }
 
     put_type_results(nights, types, free, open);
+    keep_answer(kept_types_, key, true);
 }
 
 void f_freebeds::count_detail(int types, const char* method)

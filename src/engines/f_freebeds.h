@@ -118,6 +118,26 @@ public:
     static xbase::decimal figure(const xbase::value& v);
 
 private:
+    // The last answer of calculate and of the per-type counts, with the request and the state
+    // of what they read (kept_key): a page refreshed several times on one record asks the same
+    // counts again. Nothing is kept while a table they read holds unsaved rows, with the
+    // guest list, or while the configuration holds changes.
+    struct kept_answer {
+        QString key;
+        std::vector<xbase::value> free, quota;
+        bool has_quota = false;
+        xbase::decimal total;
+        std::vector<bool> rtype, rtypebed;
+        grid rtypefree, rtypequota;
+    };
+    // `method` and every request property, the house row, the clock's day and hour (the
+    // allotments' release), the house file's stamp (another desk's commit, this session's
+    // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
+    QString kept_key(const char* method, bool with_config);
+    bool answer_kept(kept_answer& kept, const QString& key, bool types);
+    void keep_answer(kept_answer& kept, const QString& key, bool types);
+    kept_answer kept_free_, kept_types_;
+
     enum class list_mode { beds, guests, guests_all };
     // `method` names the caller's method in the errors of a caller mistake.
     void count(std::optional<list_mode> list, const char* method);

@@ -2,6 +2,8 @@
 // holder allotment in guests, unit days, slot conversion and guest-code blocks.
 #include <QtTest>
 
+#include <functional>
+
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/f_quota.h"
@@ -121,6 +123,7 @@ private slots:
     void release();
     void own_segment_left_out();
     void unsaved_rows_count();
+    void kept_counts_follow_changes();
     void order_is_lkey_after();
 
     void rtype_data();
@@ -428,6 +431,71 @@ void test_freebeds::unsaved_rows_count()
     e.fb.calculate();
     QCOMPARE(figs(e.fb.o_free_array), QStringLiteral("20,13"));
     QVERIFY(days.has_pending());
+}
+
+// A count asked again for the same request answers as a fresh count of the same session
+// does, after another desk's commit, this session's saved and unsaved rows and a new hour.
+void test_freebeds::kept_counts_follow_changes()
+{
+    engine e;
+    e.h.house();
+    e.h.room(QStringLiteral("101"), 20, 1);
+    e.h.room(QStringLiteral("102"), 10, 1);
+    add_rows(e.h, QStringLiteral("K:U4"), night1, 2);
+    e.h.open_cursors();
+    db::cursor& days = e.h.session().at(QStringLiteral("s_reser_d"));
+    const auto both = [&](f_freebeds& fb) {
+        fb.calculate();
+        fb.i_rt.assign(fb.i_rt.size(), decimal(0));
+        fb.calcrtype();
+        return figs(fb.o_free_array) + u'/' + column(fb.o_rtypefree, 0);
+    };
+    e.request(night1, 2);
+    const auto fresh = [&] {
+        f_freebeds fb(e.h.session(), &e.h.config());
+        fb.i_org = e.fb.i_org;
+        fb.i_firm = e.fb.i_firm;
+        fb.i_arrival = e.fb.i_arrival;
+        fb.i_nights = e.fb.i_nights;
+        fb.i_ident = e.fb.i_ident;
+        fb.i_guest_r = e.fb.i_guest_r;
+        fb.i_quota = e.fb.i_quota;
+        fb.i_reduce_q = e.fb.i_reduce_q;
+        fb.i_showf_rt = e.fb.i_showf_rt;
+        return both(fb);
+    };
+    QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
+    QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
+    house_fixture::stay s;
+    s.ident = QStringLiteral("N1");
+    s.guest_r = guest(QStringLiteral("H"));
+    s.beds = 2;
+    s.rt = {{1, decimal(1)}};
+    struct change {
+        const char* what;
+        std::function<void()> make;
+        const char* shown;
+    };
+    const change changes[] = {
+        {"another desk's commit", [&] { e.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET bed = bed + 10")); }, "46,46/2,2"},
+        {"this session's saved rows", [&] { e.h.days(s, night1, 1); }, "44,46/1,2"},
+        {"an unsaved row",
+         [&] {
+             s.ident = QStringLiteral("N2");
+             days.append();
+             for (const auto& [f, v] : e.h.day_row(s, night1.add_days(1)))
+                 days.replace(f, v);
+         },
+         "44,44/1,1"},
+        {"the unsaved row given up", [&] { days.revert_all(); }, "44,46/1,2"},
+        {"a new hour", [&] { os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0))); }, "44,46/1,2"},
+    };
+    for (const change& c : changes) {
+        c.make();
+        const QString kept = both(e.fb);
+        QVERIFY2(kept == QLatin1String(c.shown), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), kept)));
+        QCOMPARE(kept, fresh());
+    }
 }
 
 void test_freebeds::order_is_lkey_after()

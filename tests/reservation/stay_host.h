@@ -48,9 +48,11 @@ public:
         const QString key = QStringLiteral("001001") + fixtures::house_fixture::ident(tag);
         if (!h.seek(key, db::seek_mode::exact) || !p.seek(key + QString::number(position).rightJustified(3, u' ')))
             return false;
+        // As the bar's moves: its navigation refreshes the page shown; from another page the
+        // page's activation does.
         bar->navrefresh();
-        frame->set_active_page(2);
-        refresh_form();
+        if (frame->currentIndex() != 1)
+            frame->set_active_page(2);
         return true;
     }
     bool edit(const QString& tag, int position = 1)

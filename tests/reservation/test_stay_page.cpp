@@ -3,6 +3,8 @@
 // room-type request grid, the guest with what it fills in, and the packages.
 #include <QtTest>
 
+#include <functional>
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -788,6 +790,53 @@ private slots:
         QCOMPARE(d.f.control(QStringLiteral("i_guest_rco")).value().text(), QStringLiteral("999"));
         QVERIFY(list.isVisibleTo(&d.f.page()));
         QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));
+    }
+
+    // The contact list is kept between refreshes of one guest and follows another desk's
+    // commit and this session's own writes to the guest file.
+    void contact_list_follows_changes()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name3"), QStringLiteral("Firm Berg")}});
+        h.guest(house_fixture::guest_no(101), {},
+                {{QStringLiteral("guestma"), house_fixture::guest_no(100)}, {QStringLiteral("name2"), QStringLiteral("Contact 1")}});
+        h.guest(house_fixture::guest_no(102), {}, {{QStringLiteral("name2"), QStringLiteral("Contact 2")}});
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
+        const auto listed = [&] {
+            d.f.page().refresh_page();
+            QStringList texts;
+            for (int i = 0; i < list.count(); ++i)
+                texts << list.itemText(i);
+            return texts.join(u'|');
+        };
+        QCOMPARE(listed(), QStringLiteral("Contact 1| - Firm Berg"));
+        QCOMPARE(listed(), QStringLiteral("Contact 1| - Firm Berg"));
+        const QString master = house_fixture::guest_no(100), second = house_fixture::guest_no(102);
+        struct change {
+            const char* what;
+            std::function<void()> write;
+            const char* shown;
+        };
+        const change changes[] = {
+            {"another desk's new contact",
+             [&] { h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET guestma = '%1' WHERE guest = '%2'").arg(master, second)); },
+             "Contact 1|Contact 2| - Firm Berg"},
+            {"another desk's renamed contact",
+             [&] { h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET name2 = 'Contact 0' WHERE guest = '%1'").arg(second)); },
+             "Contact 0|Contact 1| - Firm Berg"},
+            {"this session's write",
+             [&] {
+                 d.f.session().execute(QStringLiteral("UPDATE s_guest SET guestma = ? WHERE guest = ?"), {value(QString()), value(second)});
+             },
+             "Contact 1| - Firm Berg"},
+        };
+        for (const change& c : changes) {
+            c.write();
+            QVERIFY2(listed() == QLatin1String(c.shown), c.what);
+        }
     }
 
     // A contact chosen in the list, and one pasted as a number, is stored as every guest

@@ -6,6 +6,7 @@
 
 #include "framework/forms/form_control.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/page_header.h"
@@ -14,22 +15,72 @@ namespace reservation {
 
 namespace {
 
+using entry_list = std::vector<std::pair<QString, QString>>;
 
-}  // namespace
+// The contact lists the session read last, by guest file house and master, with the guest
+// file's stamp they were read under (db::data_stamp: another desk's commit, this session's
+// writes and rollbacks): every page of the form lists a guest's contacts at each of its
+// refreshes, several times for one record. A few guests are kept, the stay page's and the
+// customer page's; a changed file drops them all.
+struct kept_contacts {
+    static constexpr size_t most = 4;
+    unsigned long long stamp = 0;
+    std::vector<std::pair<QString, entry_list>> lists;   // newest last
+};
 
-std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QString& org, const QString& firm, const QString& master,
-                                                        const QString& stored)
+// The stamp of the guest file through a cursor of the form on it; 0 (nothing kept) when the
+// session has none open.
+unsigned long long guest_file_stamp(db::session& s)
 {
-    // One statement of the guest file: a page refreshes its list at every move, and walking
-    // a cursor of the form in the contacts' order would set its order and record back each
-    // time.
-    std::vector<std::pair<QString, QString>> entries;
+    for (const char* alias : {"s_guest", "s_guest1"})
+        if (db::cursor* c = s.find(QString::fromLatin1(alias)); c && c->def().name().compare(QLatin1String("s_guest"), Qt::CaseInsensitive) == 0)
+            return db::data_stamp(s, *c);
+    return 0;
+}
+
+entry_list read_contacts(db::session& s, const QString& org, const QString& firm, const QString& master)
+{
+    // One statement of the guest file: walking a cursor of the form in the contacts' order
+    // would set its order and record back each time.
+    entry_list entries;
     s.read_rows(QStringLiteral("SELECT name2, guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
                 {xbase::value(org), xbase::value(firm), xbase::value(master)}, [&](const std::vector<xbase::value>& g) {
                     entries.emplace_back(g[0].text().trimmed(), g[1].text().trimmed());
                     return true;
                 });
     std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QString& org, const QString& firm, const QString& master,
+                                                        const QString& stored)
+{
+    entry_list entries;
+    const unsigned long long stamp = guest_file_stamp(s);
+    if (stamp == 0) {
+        entries = read_contacts(s, org, firm, master);
+    } else {
+        std::shared_ptr<void>& slot = db::connection_kept(s, "reservation guest contacts");
+        if (!slot)
+            slot = std::make_shared<kept_contacts>();
+        kept_contacts& kept = *std::static_pointer_cast<kept_contacts>(slot);
+        if (kept.stamp != stamp) {
+            kept.lists.clear();
+            kept.stamp = stamp;
+        }
+        const QString key = org + u'\x1f' + firm + u'\x1f' + master;
+        const auto at = std::find_if(kept.lists.begin(), kept.lists.end(), [&](const auto& l) { return l.first == key; });
+        if (at != kept.lists.end()) {
+            entries = at->second;
+        } else {
+            entries = read_contacts(s, org, firm, master);
+            if (kept.lists.size() == kept_contacts::most)
+                kept.lists.erase(kept.lists.begin());
+            kept.lists.emplace_back(key, entries);
+        }
+    }
     const bool stored_listed = stored.isEmpty()
         || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
     if (!stored_listed)
