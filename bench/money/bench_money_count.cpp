@@ -44,7 +44,7 @@ struct station {
     engines::money_count count;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n)
+          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n, framework::g())
     {
         ss.open(s("s_jhead"));
         ss.open(s("s_journal"));

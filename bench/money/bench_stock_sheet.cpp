@@ -148,14 +148,14 @@ int main(int argc, char** argv)
         // layer's upkeep at a session's end has given the planner its statistics by now.
         db::session earlier(h.installation());
         nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
-        f_hq hq(earlier, &n);
+        f_hq hq(earlier, &n, framework::g());
         engines::desk_booking booking(earlier, n, framework::g());
         engines::stock_count stock(earlier, n, hq, booking);
         stock.stock_sheet(stock.goods_sheet(fixtures::ymd(2030, 6, 10)), s("001"), s("07"), stock.current_shift(s("001")));
     }
     db::session& ss = h.session();
     nelv& n = h.config(s("s_eod"));
-    f_hq hq(ss, &n);
+    f_hq hq(ss, &n, framework::g());
     engines::desk_booking booking(ss, n, framework::g());
     engines::stock_count stock(ss, n, hq, booking);
     std::vector<engines::goods_row> goods = stock.goods_sheet(fixtures::ymd(2030, 6, 10));

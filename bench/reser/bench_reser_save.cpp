@@ -180,7 +180,7 @@ struct desk {
     explicit desk(std::shared_ptr<const db::installation> inst)
         : ss(std::move(inst), options()),
           n(ss, {QStringLiteral("s_reser"), true, QStringLiteral("001"), QStringLiteral("001")}),
-          ctx(ss, &n, QStringLiteral("s_reser")),
+          ctx(ss, &n, QStringLiteral("s_reser"), framework::g()),
           opened(open_all(ctx)),
           hq(ctx),
           save(ctx, hq, quiet())

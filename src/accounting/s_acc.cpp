@@ -255,7 +255,7 @@ void s_acc::house_chosen(const QString& firm)
     engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
     open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1, framework::g());
     header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
-    patterns_ = std::make_unique<engines::accounting_patterns>(session());
+    patterns_ = std::make_unique<engines::accounting_patterns>(session(), framework::g());
     balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1, framework::g());
     receivables_ = std::make_unique<engines::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {

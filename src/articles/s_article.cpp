@@ -484,7 +484,7 @@ decimal s_article::getprice(const QString& article, const xbase::date& day)
     const QString into = a.on_row() ? a.text(s("pricec")) : QString();
     return engines::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? a.text(s("org")) : corg,
                                             a.on_row() ? a.text(s("firm")) : cfirm, article, day, into,
-                                            engines::article_price::through(&nelv1));
+                                            engines::article_price::through(&nelv1, framework::g()));
 }
 
 decimal s_article::specialprice(const decimal& price, const decimal& total) { return engines::article_price::specialprice(price, total); }

@@ -136,7 +136,7 @@ struct accounting_booking::found {
 };
 
 accounting_booking::accounting_booking(db::session& s, nelv& n, desk_booking& booking)
-    : s_(s), n_(n), booking_(booking), rates_(std::make_unique<f_hq>(s, &n))
+    : s_(s), n_(n), booking_(booking), rates_(std::make_unique<f_hq>(s, &n, booking.state()))
 {
 }
 

@@ -54,7 +54,8 @@ accounting_pattern read(const db::cursor& c)
     return p;
 }
 
-std::vector<std::pair<QString, value>> fields_of(const QString& org, const QString& firm, const accounting_pattern& p)
+std::vector<std::pair<QString, value>> fields_of(const QString& org, const QString& firm, const accounting_pattern& p,
+                                                 const QString& user)
 {
     const accounting_entry& e = p.entry;
     std::vector<std::pair<QString, value>> f{
@@ -65,7 +66,7 @@ std::vector<std::pair<QString, value>> fields_of(const QString& org, const QStri
         {s("reg"), value(e.reg)}, {s("jbtext"), value(xbase::rtrim(e.jbtext))}, {s("suppli"), value(e.suppli)},
         {s("project"), value(e.project)}, {s("article"), value(e.article)}, {s("duedays"), value(decimal(e.duedays))},
         {s("autopay"), value(e.autopay)}, {s("gross"), value(e.net ? s("2") : s("1"))}, {s("discount"), value(e.discount)},
-        {s("user"), value(framework::g().user.g_user)}, {s("wdate"), value(os::clock::now_value())}};
+        {s("user"), value(user)}, {s("wdate"), value(os::clock::now_value())}};
     for (int k = 1; k <= accounting_split::rows; ++k) {
         f.emplace_back(n("account1%1", k), value(e.split_account[size_t(k - 1)]));
         f.emplace_back(n("amount%1", k), value(e.split_amount[size_t(k - 1)]));
@@ -76,7 +77,7 @@ std::vector<std::pair<QString, value>> fields_of(const QString& org, const QStri
 
 }  // namespace
 
-accounting_patterns::accounting_patterns(db::session& s) : s_(s) {}
+accounting_patterns::accounting_patterns(db::session& s, const framework::globals& state) : s_(s), state_(state) {}
 
 std::vector<accounting_patterns::listed> accounting_patterns::list(const QString& org, const QString& firm)
 {
@@ -127,7 +128,7 @@ accounting_patterns::result accounting_patterns::save(const QString& org, const 
         s_.execute(s("DELETE FROM s_accpa WHERE org = ? AND firm = ? AND jbtext = ?"),
                    {value(org), value(firm), value(key_name(name))});
         c.append();
-        for (const auto& [field, v] : fields_of(org, firm, p))
+        for (const auto& [field, v] : fields_of(org, firm, p, state_.user.g_user))
             c.replace(field, v);
         c.save(true);
         t.commit();

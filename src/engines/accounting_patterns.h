@@ -19,6 +19,9 @@
 namespace db {
 class session;
 }
+namespace framework {
+struct globals;
+}
 
 namespace engines {
 
@@ -30,7 +33,9 @@ struct accounting_pattern {
 
 class accounting_patterns {
 public:
-    explicit accounting_patterns(db::session& s);
+    // `state`: the user a saved pattern is stamped with (read at each save; it outlives the
+    // engine, a form's the program's own).
+    accounting_patterns(db::session& s, const framework::globals& state);
 
     struct listed {
         QString name;
@@ -54,6 +59,7 @@ public:
 
 private:
     db::session& s_;
+    const framework::globals& state_;
     QString detail_;
 };
 

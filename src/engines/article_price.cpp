@@ -27,12 +27,13 @@ QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
 
 }  // namespace
 
-article_price::exchange article_price::through(nelv* n)
+article_price::exchange article_price::through(nelv* n, const framework::globals& state)
 {
     if (!n)
         return {};
-    return [n](const decimal& amount, const QString& from, const QString& to) {
-        return n->exchangedouble(amount, from, framework::g().inst.g_currency, to);
+    const framework::globals* const st = &state;
+    return [n, st](const decimal& amount, const QString& from, const QString& to) {
+        return n->exchangedouble(amount, from, st->inst.g_currency, to);
     };
 }
 

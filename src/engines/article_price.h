@@ -15,6 +15,9 @@
 #include "platform/xbase/decimal.h"
 
 class nelv;
+namespace framework {
+struct globals;
+}
 namespace db {
 class cursor;
 class session;
@@ -26,9 +29,10 @@ class article_price {
 public:
     // Converts `amount` from currency `from` into `to` (through the installation currency).
     using exchange = std::function<xbase::decimal(const xbase::decimal& amount, const QString& from, const QString& to)>;
-    // The conversion of the configuration access: nelv::exchangedouble through g_currency;
-    // none (amounts unchanged) without a nelv.
-    static exchange through(nelv* n);
+    // The conversion of the configuration access: nelv::exchangedouble through the
+    // installation currency of `state` (g_currency, read at each conversion; `state`
+    // outlives the function); none (amounts unchanged) without a nelv.
+    static exchange through(nelv* n, const framework::globals& state);
 
     // The price of `article` in house org+firm valid on `day`, converted into `into`; 0 when
     // no saved row is valid then. Blank currencies convert nothing.

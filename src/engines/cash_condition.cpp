@@ -45,7 +45,8 @@ db::cursor* source_of(const expr::name_ref& nr, db::cursor* lines, db::cursor* h
 
 }  // namespace
 
-cash_condition::cash_condition(db::session& ss, const QString& expression, db::cursor& line, db::cursor& head)
+cash_condition::cash_condition(db::session& ss, const QString& expression, db::cursor& line, db::cursor& head,
+                               const framework::globals& state)
     : expression_(expression.trimmed()), settings_(ss.settings()), line_(&line), head_(&head)
 {
     if (expression_.isEmpty())
@@ -62,7 +63,7 @@ cash_condition::cash_condition(db::session& ss, const QString& expression, db::c
             return nullptr;
         return expr::make_binding([c, field] { return c->get(field); });
     });
-    eval_->add_resolver(framework::globals_resolver());
+    eval_->add_resolver(framework::globals_resolver(state));
     program_ = std::make_unique<expr::program>(expr::program::compile_expression(expression));
 }
 

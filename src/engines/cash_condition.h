@@ -4,7 +4,7 @@
 // the lines that meet it.
 //
 // The expression reads the line's fields by their bare names or as s_journal.<field>, the
-// head's as s_jhead.<field>, and the installation's globals.
+// head's as s_jhead.<field>, and the globals of the state the caller runs under.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,9 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
+namespace framework {
+struct globals;
+}
 namespace expr {
 class context;
 class program;
@@ -32,8 +35,10 @@ public:
     // The control text of code "bar2" of list "germany", empty without it.
     static QString of(nelv& n);
 
-    // The expression over the current rows of `line` and `head` (cursors that outlive this).
-    cash_condition(db::session& s, const QString& expression, db::cursor& line, db::cursor& head);
+    // The expression over the current rows of `line` and `head` (cursors that outlive this)
+    // and the globals of `state` (which outlives this too).
+    cash_condition(db::session& s, const QString& expression, db::cursor& line, db::cursor& head,
+                   const framework::globals& state);
     ~cash_condition();
     cash_condition(const cash_condition&) = delete;
     cash_condition& operator=(const cash_condition&) = delete;

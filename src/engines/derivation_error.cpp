@@ -6,8 +6,10 @@
 #include <QLoggingCategory>
 
 #include "framework/error_handler.h"
+#include "engines/reservation_context.h"
 #include "framework/globals.h"
 #include "platform/db/installation.h"
+#include "platform/db/session.h"
 
 Q_LOGGING_CATEGORY(lc_engine, "hq.engine")
 
@@ -26,14 +28,20 @@ QString derivation_error::log_folder(const db::installation& inst)
     return folder;
 }
 
-void derivation_error::log(const db::installation& inst, bool unattended, const QString& method, const QString& message)
+void derivation_error::log(const reservation_context& ctx, const QString& method, const QString& message)
+{
+    log(ctx.session().inst(), ctx.state(), ctx.unattended, method, message);
+}
+
+void derivation_error::log(const db::installation& inst, const framework::globals& state, bool unattended, const QString& method,
+                           const QString& message)
 {
     qCWarning(lc_engine).noquote() << method << ':' << message;
     framework::error_info e;
     e.number = 0;
     e.message = message;
     e.program = QStringLiteral("f_hq.") + method;
-    QString program = framework::g().run.g_exe;
+    QString program = state.run.g_exe;
     if (program.isEmpty())
         program = QCoreApplication::instance()
                       ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()

@@ -11,8 +11,13 @@
 namespace db {
 class installation;
 }
+namespace framework {
+struct globals;
+}
 
 namespace engines {
+
+class reservation_context;
 
 class derivation_error : public std::runtime_error {
 public:
@@ -23,8 +28,13 @@ public:
     // The log folder of an installation (LOG below its root), created when missing.
     static QString log_folder(const db::installation& inst);
     // Appends the error record to nelverror.txt there (kovautoerror.txt style
-    // <program>error.txt for the unattended program) and to the log category hq.engine.
-    static void log(const db::installation& inst, bool unattended, const QString& method, const QString& message);
+    // <program>error.txt for the unattended program, the program named by state's g_exe)
+    // and to the log category hq.engine.
+    static void log(const db::installation& inst, const framework::globals& state, bool unattended, const QString& method,
+                    const QString& message);
+    // The same for an engine over `ctx`: its session's installation, its state, whether it
+    // runs unattended.
+    static void log(const reservation_context& ctx, const QString& method, const QString& message);
 
 private:
     QString method_;

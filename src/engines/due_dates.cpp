@@ -66,6 +66,7 @@ due_dates::context due_dates::context::signed_on(const framework::globals& g, bo
     c.cash_link = !g.inst.g_nelvpos_pa.trimmed().isEmpty();
     c.now = os::clock::now_value();
     c.today = os::clock::today();
+    c.state = &g;
     return c;
 }
 
@@ -173,7 +174,8 @@ public:
                 return src->eof() || src->bof() ? src->def().field(src->field_index(field)).blank() : src->get(field);
             });
         });
-        eval_->add_resolver(framework::globals_resolver());
+        if (c.state)
+            eval_->add_resolver(framework::globals_resolver(*c.state));
     }
 
     bool holds()

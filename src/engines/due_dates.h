@@ -13,8 +13,9 @@
 // The user's filter (the control text of code list "user" for the user, the security level
 // or the blank code) is compiled once per fill and run with the evaluator's limits, macros
 // and TYPE() off, over read-only fields of the due row (bare or s_dates.<field>), its
-// reservation (s_reser.<field>) and house (s_firm.<field>) and the globals. A filter that does
-// not compile or fails on a row leaves the row out; each fill writes one run-log line for it.
+// reservation (s_reser.<field>) and house (s_firm.<field>) and the globals of the context's
+// state. A filter that does not compile or fails on a row leaves the row out; each fill
+// writes one run-log line for it.
 //
 // A balance the cash program cannot give (no library, failed query) is unknown: the row is
 // listed with the amount shown as unknown and is never closed on it.
@@ -77,8 +78,10 @@ public:
         bool cash_link = false;     // the installation names a cash program folder
         xbase::datetime now;
         xbase::date today;
-        // From the state the caller runs under (the signed-on user, the default house) and
-        // the clock.
+        // The globals the user's filter reads by name (g_...); none without a state.
+        const framework::globals* state = nullptr;
+        // From the state the caller runs under (the signed-on user, the default house; the
+        // filter's globals, so `state` outlives the fill) and the clock.
         static context signed_on(const framework::globals& state, bool automode, const xbase::decimal& euroround);
     };
 

@@ -67,8 +67,8 @@ f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx
     register_methods();
 }
 
-f_hq::f_hq(db::session& s, nelv* nelv1)
-    : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"))), ctx_(own_ctx_.get()),
+f_hq::f_hq(db::session& s, nelv* nelv1, const framework::globals& state)
+    : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"), state)), ctx_(own_ctx_.get()),
       s_(s), nelv1_(nelv1)
 {
     make_jobs();
@@ -147,7 +147,7 @@ bool f_hq::guarded(const QString& what, const std::function<void()>& body)
         last_error_ = QString::fromStdString(e.what());
     }
     guard.restore();
-    derivation_error::log(s_.inst(), ctx_->unattended, what, last_error_);
+    derivation_error::log(*ctx_, what, last_error_);
     return false;
 }
 
@@ -273,7 +273,7 @@ xbase::value f_hq::evaluate(const QString& text)
             const QString field = n.parts[0];
             return expr::make_binding([this, field] { return ctx_->s_reser_p().get(field); });
         });
-        config_eval_->add_resolver(framework::globals_resolver());
+        config_eval_->add_resolver(framework::globals_resolver(state()));
         config_eval_->add_resolver(framework::fields_resolver(s_));
     }
     auto& prog = config_programs_[text];

@@ -2,7 +2,8 @@
 // works on the current rows of the host form's cursors (named by its reservation_context:
 // the current s_reser row is the head, the current s_reser_p row the path of a per-path
 // method, the current s_firm row the house, the current s_jhead row the invoice head) and
-// writes only into their buffers; the host saves them in one transaction.
+// writes only into their buffers; the host saves them in one transaction. The user and the
+// installation's settings it and its jobs read are the context's state (state()).
 //
 // The entry point of the engine: configuration and allpath call its methods by name, and
 // it makes one of each job and forwards to it. Jobs with state of their own are classes
@@ -70,13 +71,18 @@ public:
     };
 
     explicit f_hq(engines::reservation_context& ctx);
-    // An engine with a context of its own: the session's cursors, no button bar.
-    explicit f_hq(db::session& s, nelv* nelv1 = nullptr);
+    // An engine with a context of its own: the session's cursors, no button bar, the state
+    // the caller runs under (outliving the engine; a form passes the program's own).
+    f_hq(db::session& s, nelv* nelv1, const framework::globals& state);
+    f_hq(db::session& s, nelv* nelv1, framework::globals&& state) = delete;
     ~f_hq();
     f_hq(const f_hq&) = delete;
     f_hq& operator=(const f_hq&) = delete;
 
     engines::reservation_context& context() { return *ctx_; }
+    // The installation, user and runtime variables the engine and its jobs run under (the
+    // context's).
+    const framework::globals& state() const { return ctx_->state(); }
     // The jobs, for a caller that needs only one of them.
     f_hq_invoice& invoice_lines() { return *invoice_; }
     f_hq_split& package_split() { return *split_; }

@@ -111,7 +111,7 @@ void f_hq::attrboard()
     // One walk over the path's events: participants follow the meals; of an attraction and
     // day whose meals went to 0 the first event goes.
     events.set_order(QStringLiteral("lkey"));
-    const QString user = framework::g().user.g_user;
+    const QString user = state().user.g_user;
     // The clock is read once, when the first row is stamped.
     std::optional<xbase::datetime> stamp;
     auto now = [&] {

@@ -202,7 +202,7 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
     if (!run_)
         return;
     int position = 0;
-    if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
+    if (!state().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
         position = int(ctx_->s_reser_p().number(QStringLiteral("position")).to_int());
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     bool added = false;
@@ -502,7 +502,7 @@ bool f_hq::invoice()
         if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
             language = guests.text(QStringLiteral("language"));
         else
-            language = framework::g().inst.g_languageorg;
+            language = state().inst.g_languageorg;
         run_->customer_found = guests.seek(guest_house + reser.text(QStringLiteral("guest_g")), db::seek_mode::exact);
 
         const QString mode = reser.text(QStringLiteral("st_invoice"));
@@ -632,7 +632,7 @@ bool f_hq::invoice()
 
 decimal f_hq::record_price(const f_hq_wanted& w, const QString& currency)
 {
-    return nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, currency) : w.pricea2;
+    return nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, state().inst.g_currency, currency) : w.pricea2;
 }
 
 // The wanted positions of a run written into the reservation's open head: the head found
@@ -693,7 +693,7 @@ f_hq::invoice_writer::invoice_writer(f_hq& hq)
       guests_(hq.ctx_->at(QStringLiteral("s_guest1"))),
       hk_(reservation_key(reser_)),
       house_(reser_.text(QStringLiteral("org")) + reser_.text(QStringLiteral("firm"))),
-      user_(framework::g().user.g_user),
+      user_(hq.state().user.g_user),
       now_(os::clock::now_value())
 {
 }
@@ -719,7 +719,7 @@ bool f_hq::invoice_writer::open_head()
         hq_.last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
                                .arg(xbase::alltrim(reser_.text(QStringLiteral("reg"))))
                                .arg(counter.to_int());
-        engines::derivation_error::log(hq_.s_.inst(), hq_.ctx_->unattended, QStringLiteral("invoice"), hq_.last_notice_);
+        engines::derivation_error::log(*hq_.ctx_, QStringLiteral("invoice"), hq_.last_notice_);
         return false;
     }
     if (std::all_of(hq_.run_->rows.begin(), hq_.run_->rows.end(),
@@ -739,7 +739,7 @@ bool f_hq::invoice_writer::open_head()
     head_.replace(QStringLiteral("firm"), reser_.text(QStringLiteral("firm")));
     head_.replace(QStringLiteral("ident"), reser_.text(QStringLiteral("ident")));
     head_.replace(QStringLiteral("jnumber"), number);
-    head_.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
+    head_.replace(QStringLiteral("currency"), hq_.state().inst.g_currency);
     head_.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
     head_.replace(QStringLiteral("guestcode"), guestcode);
     head_.replace(QStringLiteral("nation2"), nation2);
@@ -938,7 +938,7 @@ bool f_hq::invoice_writer::describe_line(const f_hq_wanted& w, bool open)
     decimal nights = art_num("overnights");
     if (generated && w.room.startsWith(QLatin1String("pax")))
         nights = pax_of(w.room);
-    else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
+    else if (generated && hq_.state().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
         nights = w.paxinroom;
     changed |= row_fields::put(journal_, f_overnights, nights);
     date tax_day = journal_.day(QStringLiteral("jreal_date"));

@@ -48,7 +48,7 @@ void f_hq_history::history()
                          + right(p.number(QStringLiteral("nights")), 3) + QStringLiteral("   ")
                          + right(p.number(QStringLiteral("number")), 3) + QStringLiteral("  ")
                          + right(p.number(QStringLiteral("beds")), 3) + u' '
-                         + xbase::rtrim(framework::g().user.g_user) + u' ' + xbase::padr(boardtype, 2) + u' '
+                         + xbase::rtrim(state_.user.g_user) + u' ' + xbase::padr(boardtype, 2) + u' '
                          + board + u' ' + xbase::padr(p.get_text(f_checkio), 1);
     const QString old = head.text(QStringLiteral("history"));
     head.replace(QStringLiteral("history"), xbase::value::memo(line + QStringLiteral("\r\n") + old));
@@ -149,7 +149,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
     // The stamps follow a real change only, so that a save without changes writes nothing.
     if (wrote || st.is_added()) {
         st.replace(QStringLiteral("cdate"), now);
-        st.replace(QStringLiteral("user"), framework::g().user.g_user);
+        st.replace(QStringLiteral("user"), state_.user.g_user);
     }
 }
 

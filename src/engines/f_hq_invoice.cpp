@@ -442,8 +442,8 @@ f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& a
       article_(ctx_.find(QStringLiteral("s_article"))),
       f_(lines_),
       jf_(&journal_ == &lines_ ? f_ : line_fields(journal_)),
-      roundd_(int(framework::g().inst.g_roundd.to_int())),
-      g_currency_(framework::g().inst.g_currency),
+      roundd_(int(ctx_.state().inst.g_roundd.to_int())),
+      g_currency_(ctx_.state().inst.g_currency),
       prefix_(head_prefix(head_)),
       head_currency_(head_.text(QStringLiteral("currency"))),
       open_(head_.text(QStringLiteral("jstate")).trimmed().isEmpty()),
@@ -618,7 +618,7 @@ bool f_hq_invoice::invoice_totals::refuse_too_many_rates()
                                      "Move the lines of one rate to another invoice.")
                           .arg(head_.number(QStringLiteral("jnumber")).to_int())
                           .arg(rates.size());
-    derivation_error::log(job_.s_.inst(), ctx_.unattended, QStringLiteral("invoicetotal"), hq_.last_error_);
+    derivation_error::log(ctx_, QStringLiteral("invoicetotal"), hq_.last_error_);
     return true;
 }
 
@@ -770,7 +770,7 @@ bool f_hq_invoice::invoice_totals::put_net_tax_amount(const net_tax_sum& a, cons
     journal_.replace(jf_.jbuilder, QStringLiteral("2"));
     journal_.replace(jf_.jtype, QStringLiteral(" "));
     journal_.replace(QStringLiteral("jstate"), QStringLiteral(" "));
-    journal_.replace(QStringLiteral("user"), framework::g().user.g_user);
+    journal_.replace(QStringLiteral("user"), ctx_.state().user.g_user);
     journal_.replace(QStringLiteral("wdate"), now());
     return true;
 }
@@ -800,7 +800,7 @@ bool f_hq_invoice::invoice_totals::describe_net_tax_line(const net_tax_sum& a, b
                                                                                    : QStringLiteral("1");
     changed |= row_fields::put(journal_, QStringLiteral("jsubtype"), sub);
     if (journal_.is_added())
-        journal_.replace(QStringLiteral("user"), framework::g().user.g_user);
+        journal_.replace(QStringLiteral("user"), ctx_.state().user.g_user);
     return true;
 }
 
@@ -1067,7 +1067,7 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     const long long own = head.recno();
     const QString target = head.text(QStringLiteral("currency"));
-    const QString g_currency = framework::g().inst.g_currency;
+    const QString g_currency = state_.inst.g_currency;
     const QString hk = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
                        + reser.text(QStringLiteral("ident"));
     const QString account_p = house.text(QStringLiteral("account_p"));

@@ -39,7 +39,7 @@ void f_hq::notice(const QString& what, const QString& text)
     if (!last_notice_.isEmpty())
         last_notice_ += u'\n';
     last_notice_ += text;
-    engines::derivation_error::log(s_.inst(), ctx_->unattended, what, text);
+    engines::derivation_error::log(*ctx_, what, text);
 }
 
 void f_hq::invoicecroom()

@@ -45,7 +45,7 @@ void f_hq::invoicertype()
         night_children_.assign(size_t(nights.to_int()), start);
     }
     const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
-    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    const int types = state().inst.g_rtex ? 15 : 8;
     static const engines::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
     for (int n = 1; n <= types; ++n) {
         const QString c = QString::number(n, 16).toUpper();
@@ -117,7 +117,7 @@ void f_hq::invoiceboard()
         for (int g = 0; g < 9; ++g)
             children[g] = path_children[size_t(g)];
     };
-    const bool every_row = framework::g().inst.g_boardtypea.startsWith(u'Y');
+    const bool every_row = state().inst.g_boardtypea.startsWith(u'Y');
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     reset();
     bool first = true;
@@ -183,7 +183,7 @@ void f_hq::invoiceboardtype(bool firsttime)
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const bool by_hand = bo.text(QStringLiteral("position")) == u"0006";
     // A first slot of 0 (no digit in the setting) bills every slot.
-    const int first = by_hand ? 1 : std::max(1, int(framework::g().inst.g_boardtypen.to_int()));
+    const int first = by_hand ? 1 : std::max(1, int(state().inst.g_boardtypen.to_int()));
     if (firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());

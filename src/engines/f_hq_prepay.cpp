@@ -219,7 +219,7 @@ void f_hq_prepay::pinad_run::read_terms()
     own_desk_ = firm_.text(QStringLiteral("nelvpos_st")) == u"0";
     persons_ = p_.number(QStringLiteral("number"));
     nights_ = p_.number(QStringLiteral("nights"));
-    roundp_ = int(framework::g().inst.g_roundp.to_int());
+    roundp_ = int(hq_.state().inst.g_roundp.to_int());
 }
 
 // The first bill of the reservation (total, currency); the current head stays current.

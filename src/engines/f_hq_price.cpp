@@ -135,7 +135,7 @@ QString f_hq::invoicegetguesttype()
 
 QString f_hq::getptype(const QString& article)
 {
-    QString lang = framework::g().inst.g_languageorg;
+    QString lang = state().inst.g_languageorg;
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && guests->on_row()) {
         const QString l = guests->text(QStringLiteral("language"));
         if (!blank(l))
@@ -199,7 +199,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     const date own_day = line.day(QStringLiteral("jben_date"));
     const date day = own_day.empty() ? reser.day(QStringLiteral("arrival")) : own_day;
     const QString bill = head.text(QStringLiteral("currency"));
-    const QString base = framework::g().inst.g_currency;
+    const QString base = state().inst.g_currency;
     auto convert = [&](const decimal& amount, const QString& from) {
         return nelv1_ ? nelv1_->exchangedouble(amount, from, base, bill) : amount;
     };
@@ -241,7 +241,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
             gp_->owner = chosen->owner;
             gp_->row = chosen->row;
             price = invoicegetguestdiscount(day, price, alias_in);
-        } else if (flag("inp_di") == u"N" && framework::g().inst.g_guestpr.startsWith(u'D')) {
+        } else if (flag("inp_di") == u"N" && state().inst.g_guestpr.startsWith(u'D')) {
             put_discount(*ctx_, line, work, decimal());
         }
     }
@@ -280,7 +280,7 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                           : dated_values::marked_day(s_, house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day);
     }
     const decimal v = gp::value_on(row, day, letters, marked);
-    const QChar mode = gp::mode_of(row.guestpr, framework::g().inst.g_guestpr).kind;
+    const QChar mode = gp::mode_of(row.guestpr, state().inst.g_guestpr).kind;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (v.is_zero()) {
         if (mode == u'D' && articles.on_row()
@@ -293,9 +293,9 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     const QString list_currency = gp_->list ? gp_->list->pricec : QString();
     const QString bill = head.text(QStringLiteral("currency"));
     auto convert = [&](const decimal& amount) {
-        return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, framework::g().inst.g_currency, bill) : amount;
+        return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, state().inst.g_currency, bill) : amount;
     };
-    const gp::line_effect e = gp::on_line(mode, list, v, int(framework::g().inst.g_roundd.to_int()));
+    const gp::line_effect e = gp::on_line(mode, list, v, int(state().inst.g_roundd.to_int()));
     if (mode == u'D') {
         if (e.discount)
             put_discount(*ctx_, line, work, *e.discount);

@@ -24,14 +24,14 @@ namespace {
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
 // Fills a record just appended from a control text of lists cancelfee and regcode_ar (the
-// same layout).
-void fill(db::cursor& pr, const QString& control)
+// same layout), stamped with `user`.
+void fill(db::cursor& pr, const QString& control, const QString& user)
 {
     using r = engines::regcode_ar_control;
     const r c(control);
     row_fields::put(pr, QStringLiteral("article"), c.text(r::article));
     row_fields::put(pr, QStringLiteral("info"), c.text(r::info));
-    row_fields::put(pr, QStringLiteral("user"), framework::g().user.g_user);
+    row_fields::put(pr, QStringLiteral("user"), user);
     row_fields::put(pr, QStringLiteral("billit"), c.text(r::billit));
     row_fields::put(pr, QStringLiteral("billtimes"), xbase::val(c.text(r::billtimes)) / decimal(100));
 }
@@ -91,9 +91,9 @@ void f_hq::pricelist()
                 const bool had = pr.seek(key + article);
                 if (!had) {
                     engines::popup013_2(head, pr, -1);  // order 0: shown first
-                    fill(pr, *control);
+                    fill(pr, *control, state().user.g_user);
                     row_fields::put(pr, QStringLiteral("pricea"), (head.number(QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
-                    row_fields::put(pr, QStringLiteral("pricec"), framework::g().inst.g_currency);
+                    row_fields::put(pr, QStringLiteral("pricec"), state().inst.g_currency);
                     if (blank(code_control::mid(*control, 9, 48)))
                         row_fields::put(pr, QStringLiteral("info"), QString::number(pct.round(0).to_int()) + u'%');
                 }
@@ -109,6 +109,6 @@ void f_hq::pricelist()
         if (row.code.left(2) != regcode)
             continue;
         engines::popup013_2(head, pr, 0);
-        fill(pr, row.control);
+        fill(pr, row.control, state().user.g_user);
     }
 }

@@ -126,7 +126,7 @@ void f_hq::color(const QString& guestcode)
 
 void f_hq::checkin()
 {
-    if (!framework::g().inst.g_checkinext.startsWith(u'Y'))
+    if (!state().inst.g_checkinext.startsWith(u'Y'))
         return;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& rooms = ctx_->s_reser_hq();
@@ -177,7 +177,7 @@ void f_hq::sparebeds()
         return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
                + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
     };
-    const bool rtex = framework::g().inst.g_rtex;
+    const bool rtex = state().inst.g_rtex;
     if (rooms.seek(key)) {
         while (rooms.on_row() && room_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to

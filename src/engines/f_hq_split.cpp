@@ -106,7 +106,7 @@ decimal f_hq_split::invoicespliteprice(const QString& pricedate)
     const auto p = article_price_on(pricedate);
     if (!p)
         return decimal();
-    return nelv1_ ? nelv1_->exchange(p->pricea, p->pricec, framework::g().inst.g_currency) : p->pricea;
+    return nelv1_ ? nelv1_->exchange(p->pricea, p->pricec, state_.inst.g_currency) : p->pricea;
 }
 
 decimal f_hq_split::invoicesplitprice(const QString& pricedate)
@@ -115,7 +115,7 @@ decimal f_hq_split::invoicesplitprice(const QString& pricedate)
     if (!p)
         return decimal();
     const QString head = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
-    return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, framework::g().inst.g_currency, head) : p->pricea;
+    return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, state_.inst.g_currency, head) : p->pricea;
 }
 
 namespace {
@@ -216,7 +216,8 @@ Key group_key_of(const QString& period, const Row& r)
 
 // The fields of a group's component line, in the order `put` takes them.
 template <class Put, class Row>
-void put_group_fields(Put& put, const Row& r, const db::cursor& reser, const db::cursor& head, const date& day, bool daily)
+void put_group_fields(Put& put, const Row& r, const db::cursor& reser, const db::cursor& head, const date& day, bool daily,
+                      const QString& house_currency)
 {
     put("org", reser.text(QStringLiteral("org")));
     put("firm", reser.text(QStringLiteral("firm")));
@@ -242,7 +243,7 @@ void put_group_fields(Put& put, const Row& r, const db::cursor& reser, const db:
     put("eamount", r.eamount);
     put("etaxa", r.etaxa);
     put("currency", head.text(QStringLiteral("currency")));
-    put("ecurrency", framework::g().inst.g_currency);
+    put("ecurrency", house_currency);
     put("jbuilder", QString::number(r.recursion));
     put("jinv_date", head.day(QStringLiteral("jinv_date")));
     put("jbtext", r.arorg);
@@ -267,8 +268,8 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
     db::cursor& line = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
-    const QString g_currency = framework::g().inst.g_currency;
-    const int roundd = int(framework::g().inst.g_roundd.to_int());
+    const QString g_currency = state_.inst.g_currency;
+    const int roundd = int(state_.inst.g_roundd.to_int());
     const auto read_package = [&] { return package_of<split_batch::package>(articles); };
     split_batch::package read_now;
     split_batch::package* pkg = &read_now;
@@ -656,10 +657,10 @@ void f_hq_split::split_lines()
             }
             changed |= row_fields::put(journal, put_fields[next_field++].second, v);
         };
-        put_group_fields(put, r, reser, head, day, daily);
+        put_group_fields(put, r, reser, head, day, daily, state_.inst.g_currency);
         // stamps move only with a real change, so that a rebuild without one leaves nothing
         if (changed) {
-            row_fields::put(journal, QStringLiteral("user"), framework::g().user.g_user);
+            row_fields::put(journal, QStringLiteral("user"), state_.user.g_user);
             row_fields::put(journal, QStringLiteral("wdate"), now);
         }
     }
@@ -748,8 +749,8 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
     db::cursor& house = ctx_->s_firm();
     const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
-    const QString g_currency = framework::g().inst.g_currency;
-    const int roundd = int(framework::g().inst.g_roundd.to_int());
+    const QString g_currency = state_.inst.g_currency;
+    const int roundd = int(state_.inst.g_roundd.to_int());
     const QString pricec = articles.text(QStringLiteral("pricec"));
     const QString vat = articles.text(QStringLiteral("vat"));
     struct slot {

@@ -166,9 +166,9 @@ void f_hq::free_places(const QString& list)
             if (v.is_numeric() && v.number() >= decimal() && v.number() < decimal(1000))
                 row_fields::put(p, QString::fromLatin1(field), v.number().round(0));
         } catch (const expr::runtime_error& e) {
-            engines::derivation_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
+            engines::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
         } catch (const expr::syntax_error& e) {
-            engines::derivation_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
+            engines::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
         }
     };
     if (!control->trimmed().isEmpty()) {
@@ -233,7 +233,7 @@ void f_hq::invoiceroom()
     const bool counted = nights >= 1 && nights <= 999;
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
     const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
-    const QChar marks = framework::g().inst.g_roomjourna.isEmpty() ? u'N' : framework::g().inst.g_roomjourna.at(0);
+    const QChar marks = state().inst.g_roomjourna.isEmpty() ? u'N' : state().inst.g_roomjourna.at(0);
     const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
 
     auto nightly = [&](const QString& start_article, const QString& mode_letter, const decimal& in_room,

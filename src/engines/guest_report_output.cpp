@@ -145,7 +145,8 @@ int guest_report_output::queue_letters(db::session& s, db::cursor& result, const
 }
 
 std::optional<int> guest_report_output::create_history(db::session& s, db::cursor& result, const QString& repident,
-                                                       const QString& descript, const QString& user, const xbase::datetime& now)
+                                                       const QString& descript, const QString& user, const xbase::datetime& now,
+                                                       const framework::globals& state)
 {
     const db::table_def& t = result.def();
     const int org = find_column(t, [](const QString& n) { return n.startsWith(QStringLiteral("org")); });
@@ -204,7 +205,7 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
     s.unlock_name(QStringLiteral("hqshared"), lock);
     // then the mirror, row by row, once they are stored
     guests::guest_mirror* m = guests::mirror();
-    if (m && !framework::g().inst.g_mysql.trimmed().isEmpty() && written > 0 && m->open()) {
+    if (m && !state.inst.g_mysql.trimmed().isEmpty() && written > 0 && m->open()) {
         st.set_order(QStringLiteral("ident"));
         for (const QString& k : keys)
             if (st.seek(k))

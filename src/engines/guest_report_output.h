@@ -18,6 +18,9 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
+namespace framework {
+struct globals;
+}
 
 namespace statistics {
 
@@ -49,12 +52,14 @@ public:
                              const newspool_fn& newspool);
 
     // The marketing history of a run: one s_guest_st row per result row, in one transaction,
-    // then each pushed to the guest mirror when one is installed and g_mysql is set. nullopt
+    // then each pushed to the guest mirror when one is installed and g_mysql of `state` is
+    // set. nullopt
     // when the result has no organisation, house or guest column (nothing written). Idents
     // are the clock's 11 characters and a run number of 6 characters, unique per house of
     // the stay.
     static std::optional<int> create_history(db::session& s, db::cursor& result, const QString& repident,
-                                             const QString& descript, const QString& user, const xbase::datetime& now);
+                                             const QString& descript, const QString& user, const xbase::datetime& now,
+                                             const framework::globals& state);
 };
 
 }  // namespace statistics

@@ -265,7 +265,7 @@ int inquiry_save::remove_letters()
 
 bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode)
 {
-    engines::stay_mirror* m = engines::active_stay_mirror();
+    engines::stay_mirror* m = engines::active_stay_mirror(state_);
     if (!m)
         return true;
     engines::stay_row row;

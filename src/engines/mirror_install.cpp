@@ -21,7 +21,7 @@ std::shared_ptr<framework::user_replication> install_mirrors(const db::installat
     auto guests = std::make_shared<guests::mysql_mirror>(site, inst.tables(), [&state] { return state.inst.g_mysql; });
     guests::set_guest_mirror(guests);
     set_stay_mirror(guests);
-    return std::make_shared<mysql_user_mirror>(site, inst.tables(), [&state] { return state.inst.g_myuser; });
+    return std::make_shared<mysql_user_mirror>(site, inst.tables(), state, [&state] { return state.inst.g_myuser; });
 }
 
 }  // namespace engines

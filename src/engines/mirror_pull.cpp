@@ -41,7 +41,8 @@ QString text_of(const mirror_row& r, const char* name, int width)
 
 }  // namespace
 
-bool mirror_pull(db::session& s, nelv& n, guest_mirror& m, const QString& corg, const QString& cfirm, db::cursor& g, db::cursor& st,
+bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& corg,
+                 const QString& cfirm, db::cursor& g, db::cursor& st,
                  const QString& source, const std::function<bool()>& store)
 {
     const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
@@ -63,7 +64,7 @@ bool mirror_pull(db::session& s, nelv& n, guest_mirror& m, const QString& corg, 
         counter.append();
         counter.replace(QStringLiteral("field"), xbase::value(name));
         counter.replace(QStringLiteral("anumber"), xbase::value(QStringLiteral("2099-12-31 00:00:00")));
-        counter.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        counter.replace(QStringLiteral("user"), xbase::value(state.user.g_user));
         counter.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
         if (!write_counter() || !n.number(name))
             return false;
@@ -137,13 +138,14 @@ bool mirror_pull(db::session& s, nelv& n, guest_mirror& m, const QString& corg, 
     return true;
 }
 
-bool mirror_pull_house(db::session& s, nelv& n, guest_mirror& m, const QString& org, const QString& firm, const QString& source)
+bool mirror_pull_house(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& org,
+                       const QString& firm, const QString& source)
 {
     db::cursor& g = s.find(QStringLiteral("pull_guest")) ? *s.find(QStringLiteral("pull_guest"))
                                                          : s.open(QStringLiteral("s_guest"), QStringLiteral("pull_guest"));
     db::cursor& st = s.find(QStringLiteral("pull_stay")) ? *s.find(QStringLiteral("pull_stay"))
                                                          : s.open(QStringLiteral("s_guest_st"), QStringLiteral("pull_stay"));
-    return mirror_pull(s, n, m, org, firm, g, st, source, [&] {
+    return mirror_pull(s, n, state, m, org, firm, g, st, source, [&] {
         try {
             db::transaction_guard t(s, QStringLiteral("s_guest, s_guest_st"));
             g.save(true);

@@ -17,17 +17,22 @@ namespace db {
 class cursor;
 class session;
 }
+namespace framework {
+struct globals;
+}
 
 namespace guests {
 
 class guest_mirror;
 
 // `g` and `st`: s_guest and s_guest_st of the session; `store` stores them (false: nothing
-// of the pull is kept). `source` names the caller in the run log. False when nothing was
-// pulled.
-bool mirror_pull(db::session& s, nelv& n, guest_mirror& m, const QString& org, const QString& firm, db::cursor& g, db::cursor& st,
+// of the pull is kept). `source` names the caller in the run log; `state` the user a new
+// watermark is stamped with. False when nothing was pulled.
+bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& org,
+                 const QString& firm, db::cursor& g, db::cursor& st,
                  const QString& source, const std::function<bool()>& store);
 // The same through cursors of its own, stored in one transaction.
-bool mirror_pull_house(db::session& s, nelv& n, guest_mirror& m, const QString& org, const QString& firm, const QString& source);
+bool mirror_pull_house(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& org,
+                       const QString& firm, const QString& source);
 
 }  // namespace guests

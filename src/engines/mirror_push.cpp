@@ -26,9 +26,8 @@ QString key_of(const db::cursor& c)
 
 }  // namespace
 
-bool mirror_push::stays_allowed()
+bool mirror_push::stays_allowed(const framework::globals& g)
 {
-    const auto& g = framework::g();
     return xbase::text_compare(g.user.g_seclevel, QStringLiteral("20")) >= 0 && g.inst.g_editguesth.startsWith(u'Y');
 }
 

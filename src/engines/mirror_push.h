@@ -15,6 +15,9 @@ namespace db {
 class cursor;
 class session;
 }
+namespace framework {
+struct globals;
+}
 
 namespace guests {
 
@@ -24,8 +27,8 @@ class mirror_push {
 public:
     mirror_push(db::session& s, guest_mirror& m) : s_(s), m_(m) {}
 
-    // The user may send stay history along with a saved guest.
-    static bool stays_allowed();
+    // The user of `state` may send stay history along with a saved guest.
+    static bool stays_allowed(const framework::globals& state);
 
     // Sends the guest `guest` stands on ("I", "U" or "D"), with the stay-history rows of
     // `stays` (the form's s_guest_st, moved back to the guest's first row afterwards) when

@@ -59,7 +59,10 @@ db::cursor& opened(db::session& ss, const char* table, const char* alias = nullp
 
 }  // namespace
 
-money_count::money_count(db::session& session, nelv& n, QString alias) : s_(session), n_(n), alias_(std::move(alias)) {}
+money_count::money_count(db::session& session, nelv& n, const framework::globals& state, QString alias)
+    : s_(session), n_(n), state_(state), alias_(std::move(alias))
+{
+}
 
 bool money_count::built() const { return built_ && s_.find(alias_) != nullptr; }
 
@@ -175,7 +178,7 @@ decimal money_count::compute_total()
     std::map<QString, decimal> per_currency;
     for (const db::row_view& r : w.read_page(db::bookmark{}, std::numeric_limits<int>::max() / 2))
         per_currency[currency4(r.values[size_t(currency)].text())] += r.values[size_t(amount)].number();
-    const QString house = currency4(framework::g().inst.g_currency);
+    const QString house = currency4(state_.inst.g_currency);
     decimal sum;
     for (const auto& [currency, amount] : per_currency)
         sum += n_.exchange(amount, currency, house);

@@ -22,13 +22,19 @@ class cursor;
 class session;
 }  // namespace db
 
+namespace framework {
+struct globals;
+}
+
 namespace engines {
 
 class money_count {
 public:
     // The sheet lives in `s` as the work cursor `alias`; `n` converts currencies and gives
-    // the house. s_jhead and s_journal are opened in `s` when the host has not opened them.
-    money_count(db::session& s, nelv& n, QString alias = QStringLiteral("w_journal"));
+    // the house; the total is in the installation currency of `state` (read at each total;
+    // it outlives the count, a form's the program's own). s_jhead and s_journal are opened
+    // in `s` when the host has not opened them.
+    money_count(db::session& s, nelv& n, const framework::globals& state, QString alias = QStringLiteral("w_journal"));
 
     // --- the sheet -------------------------------------------------------------------
     // Builds the sheet of `desk` on `day` from the count-sheet rows (fillgrid's first call):
@@ -96,6 +102,7 @@ private:
 
     db::session& s_;
     nelv& n_;
+    const framework::globals& state_;
     QString alias_;
     xbase::decimal total_;
     bool stored_ = false;

@@ -31,9 +31,9 @@ void note(const QString& text) { framework::run_log::write(QStringLiteral("c_use
 
 }  // namespace
 
-mysql_user_mirror::mysql_user_mirror(guests::mirror_site site, const db::schema& tables, std::function<QString()> setting,
-                                     QString admin_level)
-    : site_(std::move(site)), setting_(std::move(setting)), admin_level_(level2(admin_level))
+mysql_user_mirror::mysql_user_mirror(guests::mirror_site site, const db::schema& tables, const framework::globals& state,
+                                     std::function<QString()> setting, QString admin_level)
+    : site_(std::move(site)), state_(state), setting_(std::move(setting)), admin_level_(level2(admin_level))
 {
     users_.name = user_table;
     const db::table_def* def = tables.find(user_table);
@@ -112,7 +112,7 @@ QString mysql_user_mirror::sync_users(db::cursor& users, const QString& org, con
         top = qMax(top, l);
         admins += l >= admin_level_ ? 1 : 0;
     }
-    const QString me = xbase::rtrim(framework::g().user.g_user);
+    const QString me = xbase::rtrim(state_.user.g_user);
     const int level_at = [&] {
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].name == u"seclevel")

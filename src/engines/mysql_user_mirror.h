@@ -16,12 +16,18 @@
 #include "engines/mysql_mirror.h"
 #include "framework/user_replication.h"
 
+namespace framework {
+struct globals;
+}
+
 namespace engines {
 
 class mysql_user_mirror : public framework::user_replication {
 public:
-    mysql_user_mirror(guests::mirror_site site, const db::schema& tables, std::function<QString()> setting,
-                      QString admin_level = QStringLiteral("20"));
+    // `state` names the signed-on user a pull never demotes (read at each pull; it outlives
+    // the mirror, the program's own in a program).
+    mysql_user_mirror(guests::mirror_site site, const db::schema& tables, const framework::globals& state,
+                      std::function<QString()> setting, QString admin_level = QStringLiteral("20"));
 
     bool connect() override;
     void disconnect() override;
@@ -33,6 +39,7 @@ public:
 
 private:
     guests::mirror_site site_;
+    const framework::globals& state_;
     guests::mirror_table users_;
     std::function<QString()> setting_;
     QString admin_level_;

@@ -53,7 +53,7 @@ void reser_nights::drop(db::session& s)
         s.close(alias);
 }
 
-reser_nights::result reser_nights::build(db::session& s, const request& r, const db::installation* log_to, bool unattended)
+reser_nights::result reser_nights::build(db::session& s, const request& r, const reservation_context* log_to)
 {
     result out;
     db::cursor& heads = s.at(QStringLiteral("s_reser"));
@@ -116,7 +116,7 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
         } catch (const std::exception& e) {
             out.rule_error = QString::fromUtf8(e.what());
             if (log_to)
-                derivation_error::log(*log_to, unattended, QStringLiteral("s_reser_nights"),
+                derivation_error::log(*log_to, QStringLiteral("s_reser_nights"),
                                       QStringLiteral("rule \"%1\": %2; the order \"nights\" is taken").arg(rule, out.rule_error));
         }
     }

@@ -18,11 +18,12 @@
 
 namespace db {
 class cursor;
-class installation;
 class session;
 }  // namespace db
 
 namespace engines {
+
+class reservation_context;
 
 class reser_nights {
 public:
@@ -43,9 +44,9 @@ public:
     // Drops an earlier cursor of the alias and builds it anew in `s` from the session's
     // s_reser cursor (its pending values count). A rule expression is evaluated over a copy
     // of each head's values: it can change nothing; when it fails on any head the order is
-    // "nights" and the failure is in rule_error (and the log of `inst`, when given).
-    static result build(db::session& s, const request& r, const db::installation* log_to = nullptr,
-                        bool unattended = false);
+    // "nights" and the failure is in rule_error (and, when `log_to` is given, the error log
+    // of that engine context: its installation, program and unattended mode).
+    static result build(db::session& s, const request& r, const reservation_context* log_to = nullptr);
     static void drop(db::session& s);
 };
 

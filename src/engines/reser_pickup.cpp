@@ -227,7 +227,7 @@ int reser_pickup::add(const change& c, const std::vector<pickup_group>& groups)
     if (groups.empty())
         return 0;
     db::cursor& p = log();
-    const QString user = framework::g().user.g_user;
+    const QString& user = c.user;
     const xbase::datetime now = os::clock::now_value();
     const xbase::date today = os::clock::today();
     for (const pickup_group& g : groups) {

@@ -54,6 +54,7 @@ public:
         QString regcode;     // "*D" for a deletion
         QString regcodeold;
         QString regnew;      // " ", "Y" or "D"
+        QString user;        // the user stamped on the rows
     };
     // Appends one row per group to the pending rows; the number appended.
     int add(const change& c, const std::vector<pickup_group>& groups);

@@ -14,11 +14,6 @@ reservation_context::reservation_context(db::session& s, nelv* nelv1, QString fo
 {
 }
 
-reservation_context::reservation_context(db::session& s, nelv* nelv1, QString form_name)
-    : reservation_context(s, nelv1, std::move(form_name), framework::g())
-{
-}
-
 void reservation_context::set_form_name(const QString& name)
 {
     form_name_ = name;

@@ -19,15 +19,21 @@
 //   s_incl (the article table in its package order)                         st_incl
 //
 // The program's state (the installation, user and runtime variables) comes with the
-// context: the host passes the one it runs under (a form the program's, framework::g();
+// context: the host passes the one it runs under (a form the program's own;
 // an importer the state its caller handed it; a test its own), and the engines over the
 // context read it through state(). What they read of it; the programs' start-up sets it, a
 // host outside it sets it before the first call:
 //   inst.g_rtex        15 room types in place of 8 (f_hq, f_roomres, f_freebeds, f_quota)
 //   inst.g_rtexweb     the extra types offered to the web too (f_quota)
 //   inst.g_roundd      decimals of a line's amount (f_hq invoices)
-//   inst.g_currency    the house currency (f_hq invoices)
+//   inst.g_roundp      decimals of a prepayment (f_hq::pinad)
+//   inst.g_currency    the house currency (f_hq invoices, prices, package split)
 //   inst.g_checkinext  check-in states kept per room booking (f_hq::checkin)
+//   inst.g_languageorg the house language (f_hq texts of a guest not in the guest file)
+//   inst.g_guestpr     the guest-price mode (f_hq price lookup)
+//   inst.g_invposoff   no path position on invoice lines (f_hq automatic invoice)
+//   inst.g_roomjourna  nights per room booking's guests (f_hq automatic invoice)
+//   inst.g_boardtypea, inst.g_boardtypen  board rows of the automatic invoice (f_hq)
 //   user.g_user        the user stamped on the rows written (f_hq, f_roomres)
 //   run.g_exe          the program named in the error log (derivation_error)
 // Configuration expressions (rules, call texts) may read any global by its name besides.
@@ -51,9 +57,9 @@ namespace engines {
 
 class reservation_context {
 public:
+    // `state` outlives the context (a form passes the program's own).
     reservation_context(db::session& s, nelv* nelv1, QString form_name, const framework::globals& state);
-    // A form's context: the program's state (framework::g()).
-    reservation_context(db::session& s, nelv* nelv1, QString form_name);
+    reservation_context(db::session& s, nelv* nelv1, QString form_name, framework::globals&& state) = delete;
 
     db::session& session() const { return s_; }
     nelv* config() const { return nelv1_; }

@@ -176,7 +176,7 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     db::cursor& lines = own(s_, "s_journal", "s_journal_balance", "jdayno");
     db::cursor& heads = own(s_, "s_jhead", "s_jhead_balance", "ident");
     heads.clear_scopes();
-    const engines::cash_condition is_cash(s_, cash_condition, lines, heads);
+    const engines::cash_condition is_cash(s_, cash_condition, lines, heads, state_);
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && house->on_row() ? xbase::rtrim(house->text(s("account_ca"))) : QString();

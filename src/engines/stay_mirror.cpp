@@ -16,9 +16,9 @@ std::shared_ptr<stay_mirror>& slot()
 
 void set_stay_mirror(std::shared_ptr<stay_mirror> m) { slot() = std::move(m); }
 
-stay_mirror* active_stay_mirror()
+stay_mirror* active_stay_mirror(const framework::globals& state)
 {
-    if (framework::g().inst.g_mysql.trimmed().isEmpty())
+    if (state.inst.g_mysql.trimmed().isEmpty())
         return nullptr;
     return slot().get();
 }

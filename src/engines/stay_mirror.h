@@ -12,6 +12,10 @@
 
 #include "platform/xbase/value.h"
 
+namespace framework {
+struct globals;
+}
+
 namespace engines {
 
 // One stay-history row: its fields by name, key orgc + firmc + ident + position + type.
@@ -31,7 +35,7 @@ public:
 };
 
 void set_stay_mirror(std::shared_ptr<stay_mirror> m);
-// The installed mirror; nullptr when none is, or while g_mysql is empty.
-stay_mirror* active_stay_mirror();
+// The installed mirror; nullptr when none is, or while g_mysql of `state` is empty.
+stay_mirror* active_stay_mirror(const framework::globals& state);
 
 }  // namespace engines

@@ -31,23 +31,27 @@ private:
 
 class global_binding : public expr::binding {
 public:
-    explicit global_binding(QString name) : name_(std::move(name)) {}
-    xbase::value get() override { return g().value_of(name_); }
+    global_binding(const globals& state, QString name) : state_(state), name_(std::move(name)) {}
+    xbase::value get() override { return state_.value_of(name_); }
 
 private:
+    const globals& state_;
     QString name_;
 };
 
 }  // namespace
 
-expr::resolver globals_resolver()
+expr::resolver globals_resolver(const globals& state)
 {
-    return [](const expr::name_ref& n) -> expr::binding_ptr {
-        if (n.parts.size() == 1 && n.parts.front().startsWith(QLatin1String("g_")) && !g().value_of(n.parts.front()).is_null())
-            return std::make_shared<global_binding>(n.parts.front());
+    const globals* const st = &state;
+    return [st](const expr::name_ref& n) -> expr::binding_ptr {
+        if (n.parts.size() == 1 && n.parts.front().startsWith(QLatin1String("g_")) && !st->value_of(n.parts.front()).is_null())
+            return std::make_shared<global_binding>(*st, n.parts.front());
         return nullptr;
     };
 }
+
+expr::resolver globals_resolver() { return globals_resolver(g()); }
 
 expr::resolver fields_resolver(db::session& s)
 {

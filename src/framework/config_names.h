@@ -12,6 +12,11 @@ class session;
 
 namespace framework {
 
+struct globals;
+
+// The globals of `state` (held by reference, read at every use: `state` outlives the
+// resolver's context); without an argument the program's own.
+expr::resolver globals_resolver(const globals& state);
 expr::resolver globals_resolver();
 // Fields are looked up at every read, so they follow the current record and a cursor
 // reopened under the same alias; the session must outlive the resolver's context.

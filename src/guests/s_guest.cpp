@@ -291,7 +291,7 @@ bool s_guest::pull_mirror()
         return false;
     db::cursor& g = *cursor(guests_alias);
     db::cursor& st = *cursor(QStringLiteral("s_guest_st"));
-    const bool pulled = mirror_pull(session(), nelv1, *m, corg, cfirm, g, st, form_name(), [&] {
+    const bool pulled = mirror_pull(session(), nelv1, framework::g(), *m, corg, cfirm, g, st, form_name(), [&] {
         session().select(g);
         return bar->updaterows();
     });
@@ -558,7 +558,7 @@ void s_guest::push_mirror(QChar mode)
         return;
     if (guest_mirror* m = mirror())
         mirror_push(session(), *m).push(*cursor(guests_alias), *cursor(QStringLiteral("s_guest_st")), mode,
-                                        mirror_push::stays_allowed());
+                                        mirror_push::stays_allowed(framework::g()));
 }
 
 void s_guest::cash_record()

@@ -609,7 +609,7 @@ db::cursor& s_guest7::prices() const { return session().at(prices_alias); }
 f_hq& s_guest7::f_hq1()
 {
     if (!f_hq1_)
-        f_hq1_ = std::make_unique<f_hq>(session(), &form().nelv1);
+        f_hq1_ = std::make_unique<f_hq>(session(), &form().nelv1, framework::g());
     return *f_hq1_;
 }
 

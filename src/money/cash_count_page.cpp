@@ -274,7 +274,7 @@ bool s_eod_footer::cmdcash_click()
 
 cash_count_page::cash_count_page(count_host& host, QWidget* parent)
     : QWidget(parent), host_(host),
-      count_(std::make_unique<engines::money_count>(host.host_form().session(), host.host_form().nelv1))
+      count_(std::make_unique<engines::money_count>(host.host_form().session(), host.host_form().nelv1, framework::g()))
 {
     setObjectName(s("cash"));
     count_->prepare();

@@ -90,7 +90,7 @@ s_cash::s_cash(QWidget* parent)
     open_table(QStringLiteral("s_eod"), QStringLiteral("s_eod"), QStringLiteral("jdayno"));
     for (const char* a : {"s_reser", "s_jhead", "s_journal", "s_reser1", "s_reser_pr", "s_cc"})
         session().at(s(a)).set_buffering(db::buffering::table);
-    hq_ = std::make_unique<f_hq>(session(), &nelv1);
+    hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
     engines::reservation_context& ctx = hq_->context();
     ctx.set_form_name(QStringLiteral("s_cash"));
     ctx.open_tables();

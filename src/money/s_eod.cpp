@@ -81,7 +81,7 @@ s_eod::s_eod(QWidget* parent)
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
-    hq_ = std::make_unique<f_hq>(session(), &nelv1);
+    hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
     make_controls();
     set_designed_size(760, 520);
     on_close([this] { return !counting_; },

@@ -131,7 +131,7 @@ stock_page_base::stock_page_base(count_host& host, QWidget* parent, const QStrin
         house.set_order(s("lkey"));
         house.seek(f.nelv1.owner().corg + f.nelv1.owner().cfirm);
     }
-    hq_ = std::make_unique<f_hq>(ss, &f.nelv1);
+    hq_ = std::make_unique<f_hq>(ss, &f.nelv1, framework::g());
     stock_ = std::make_unique<engines::stock_count>(ss, f.nelv1, *hq_, host.booking());
 }
 

@@ -69,7 +69,7 @@ struct a_calendar::allocation_engines {
 
     static engines::reservation_context opened(db::session& s, nelv* n)
     {
-        engines::reservation_context c(s, n, QStringLiteral("a_calendar"));
+        engines::reservation_context c(s, n, QStringLiteral("a_calendar"), framework::g());
         c.open_tables();
         return c;
     }

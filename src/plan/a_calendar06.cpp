@@ -544,7 +544,7 @@ void a_calendar06::fillgrid()
     o.croom = nocroom != u"Y";
     o.cols = cols;
     if (!hq_)
-        hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1);
+        hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1, framework::g());
     o.slot_start = [this](const QString& t) { return hq_->getslotstart(t); };
     o.slot_end = [this](const QString& t) { return hq_->getslotend(t); };
     matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);

@@ -147,7 +147,7 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     modal = true;
     setAttribute(Qt::WA_DeleteOnClose, false);
     db::session& s = session();
-    ctx_ = std::make_unique<engines::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"));
+    ctx_ = std::make_unique<engines::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"), framework::g());
     ctx_->open_tables();
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);
@@ -374,7 +374,7 @@ long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::
     r.first = arrival;
     r.last = departure;
     r.rule = rule_text();
-    const engines::reser_nights::result res = engines::reser_nights::build(session(), r, &session().inst(), ctx_->unattended);
+    const engines::reser_nights::result res = engines::reser_nights::build(session(), r, ctx_.get());
     last_order = res.order;
     last_rule_error = res.rule_error;
     return res.count;

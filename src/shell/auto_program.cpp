@@ -109,7 +109,7 @@ QStringList auto_program::pull_mirror()
         nelv config(s, nelv::owner_info{QStringLiteral("s_guest"), true, house.left(3), house.mid(3, 3)});
         config.init();
         try {
-            if (guests::mirror_pull_house(s, config, *m, house.left(3), house.mid(3, 3), QStringLiteral("kovauto")))
+            if (guests::mirror_pull_house(s, config, framework::g(), *m, house.left(3), house.mid(3, 3), QStringLiteral("kovauto")))
                 pulled << house;
         } catch (const db::error& e) {
             framework::run_log::write(QStringLiteral("kovauto"), e.message());

@@ -415,7 +415,8 @@ bool r_guest::create_history()
     if (!forms::messages::ask(nelv1, s("msgbox101"), this))
         return false;
     const auto n = guest_report_output::create_history(session(), session().at(s("w_query")), r.text(s("repident")),
-                                                       r.text(s("descript")), framework::g().user.g_user, os::clock::now_value());
+                                                       r.text(s("descript")), framework::g().user.g_user, os::clock::now_value(),
+                                                       framework::g());
     return n.has_value();
 }
 

@@ -393,7 +393,7 @@ private slots:
         split.split_vat[1] = s("07");
         d.ready();
         {
-            engines::accounting_patterns p(d.h.session());
+            engines::accounting_patterns p(d.h.session(), framework::g());
             QVERIFY(p.save(s("001"), s("001"), {sale, s("C")}) == engines::accounting_patterns::result::done);
             QVERIFY(p.save(s("001"), s("001"), {split, s("C")}) == engines::accounting_patterns::result::done);
         }
@@ -437,11 +437,11 @@ private slots:
         e.jbtext = s("Rent");
         e.amount = dec("10");
         db::session other(d.h.installation());
-        engines::accounting_patterns there(other);
+        engines::accounting_patterns there(other, framework::g());
         QVERIFY(there.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
         e.amount = dec("11");
         {
-            engines::accounting_patterns here(d.h.session());
+            engines::accounting_patterns here(d.h.session(), framework::g());
             QVERIFY(here.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
         }
         QCOMPARE(stored(d.h, s("SELECT jbtext, amount FROM s_accpa")), s("Rent:11"));

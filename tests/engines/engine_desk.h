@@ -50,7 +50,7 @@ struct desk {
     void open(const QString& form = QStringLiteral("s_reser"))
     {
         h.open_cursors();
-        ctx = std::make_unique<reservation_context>(h.session(), &h.config(form), form);
+        ctx = std::make_unique<reservation_context>(h.session(), &h.config(form), form, framework::g());
         ctx->set_button_bar([this] { return edit; });
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);

@@ -22,7 +22,7 @@ struct reservation_desk {
     f_roomres rr;
 
     explicit reservation_desk(std::shared_ptr<const db::installation> inst)
-        : s(std::move(inst), with_rules()), ctx(opened(s), nullptr, QStringLiteral("s_reser")), hq(ctx), rr(ctx, hq)
+        : s(std::move(inst), with_rules()), ctx(opened(s), nullptr, QStringLiteral("s_reser"), framework::g()), hq(ctx), rr(ctx, hq)
     {
     }
 

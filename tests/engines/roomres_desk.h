@@ -61,7 +61,8 @@ struct desk {
         h.open_cursors();
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
             c(t).set_buffering(db::buffering::table);
-        ctx = std::make_unique<reservation_context>(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"));
+        ctx = std::make_unique<reservation_context>(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"),
+                                                    framework::g());
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);
         rr = std::make_unique<f_roomres>(*ctx, *hq);

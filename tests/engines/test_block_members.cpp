@@ -20,7 +20,7 @@ private slots:
         h.code(QStringLiteral("guestcodeb"), QStringLiteral("A"), QStringLiteral("#1234567890"));
         h.code(QStringLiteral("guestcodeb"), QStringLiteral("B"), QStringLiteral("#1234567899, #123456789"));
         h.open_cursors();
-        f_hq hq(h.session(), &h.config());
+        f_hq hq(h.session(), &h.config(), framework::g());
         QCOMPARE(hq.gc2block(QStringLiteral("#1234567890")), xbase::padr(QStringLiteral("A"), 10));
         QCOMPARE(hq.gc2block(QStringLiteral("#1234567899")), xbase::padr(QStringLiteral("B"), 10));
         QCOMPARE(hq.gc2block(QStringLiteral("#123456789")), xbase::padr(QStringLiteral("B"), 10));

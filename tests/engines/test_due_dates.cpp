@@ -298,6 +298,21 @@ void test_due_dates::user_filter()
         QCOMPARE(log.size(), f.failures > 0 ? 1 : 0);
     }
     framework::run_log::set_sink({});
+
+    // The filter reads the globals of the context's state, not the program's.
+    desk d;
+    d.reservation("F1", "4001", 0, {});
+    d.due("F1", "95", at(-1));
+    d.h.code(s("user"), s("clerk"), s("ALLTRIM(g_user) == \"clerk\""));
+    framework::globals own;
+    own.user.g_user = s("clerk     ");
+    framework::g().user.g_user = s("somebody  ");
+    due_dates::context c = d.ctx();
+    c.state = &own;
+    const auto r = d.fill(c);
+    framework::g().user.g_user.clear();
+    QCOMPARE(desk::listed(r), QStringList{s("F1:95")});
+    QCOMPARE(r.filter_failures, 0);
 }
 
 // With the cash program: the received amount and the credit are its balances; a failed query

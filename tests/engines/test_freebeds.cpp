@@ -1206,7 +1206,7 @@ void test_freebeds::checkblocks()
         for (const auto& [f, v] : e.h.day_row(s, ::night1))
             days.replace(f, v);
     }
-    f_hq hq(e.h.session(), &e.h.config());
+    f_hq hq(e.h.session(), &e.h.config(), framework::g());
     std::vector<f_hq::block_night> result;
     QVERIFY(hq.checkblocks(guestcode, ::night1, ::night1.add_days(nights), result));
     QStringList got;

@@ -488,7 +488,7 @@ void test_hq_upkeep::two_desks_build_the_same_rows()
     for (const char* t : {"s_firm", "s_reser", "s_reser_p"})
         other.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
     nelv config(other, nelv::owner_info{QStringLiteral("s_reser"), true, d.h.org(), d.h.firm()});
-    reservation_context ctx(other, &config, QStringLiteral("s_reser"));
+    reservation_context ctx(other, &config, QStringLiteral("s_reser"), framework::g());
     ctx.open_tables();
     f_hq hq(ctx);
     QVERIFY(other.at(QStringLiteral("s_reser")).seek(d.key(R1)));
@@ -606,7 +606,7 @@ void test_hq_upkeep::reminder_rows_follow_their_dates()
         db::session other(d.h.session().inst_ptr());
         for (const char* t : {"s_firm", "s_reser"})
             other.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
-        reservation_context ctx(other, nullptr, QStringLiteral("s_reser"));
+        reservation_context ctx(other, nullptr, QStringLiteral("s_reser"), framework::g());
         ctx.open_tables();
         f_hq hq(ctx);
         QVERIFY(other.at(QStringLiteral("s_firm")).seek(d.h.org() + d.h.firm()));

@@ -185,6 +185,7 @@ private slots:
     void price_rule_cases_data();
     void price_rule_cases();
     void price_record_price_follows();
+    void runs_under_the_context_state();
     void free_places_data();
     void free_places();
     void package_split_data();
@@ -565,6 +566,33 @@ void test_invoice::price_record_price_follows()
     d.save();
     QVERIFY(d.hq->invoice());
     QVERIFY(!d.pending());
+}
+
+void test_invoice::runs_under_the_context_state()
+{
+    // An engine over a context with a state of its own (an importer's) stamps the head and
+    // lines it writes with that state's user, not the program's signed-on one, and names
+    // that state's house currency on the head.
+    desk d;
+    house_setup(d);
+    reserve(d, 2, 2, {{s("rtr1"), dec("1")}});
+    open(d);
+    framework::globals importer = framework::g();
+    importer.user.g_user = xbase::padr(s("BERT"), 10);
+    importer.inst.g_currency = s("CHF ");
+    reservation_context ctx(d.h.session(), &d.h.config(s("s_reser")), s("s_reser"), importer);
+    f_hq hq(ctx);
+    QVERIFY2(hq.invoice(), qPrintable(hq.last_error()));
+    db::cursor& j = d.c("s_journal");
+    int lines = 0;
+    for (bool on = j.seek(d.key(R1)); on && !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); on = j.skip(1), ++lines)
+        QCOMPARE(xbase::rtrim(j.text(s("user"))), s("BERT"));
+    QCOMPARE(lines, 2);
+    db::cursor& head = d.c("s_jhead");
+    QVERIFY(head.seek(d.key(R1)));
+    QCOMPARE(xbase::rtrim(head.text(s("user"))), s("BERT"));
+    QCOMPARE(head.text(s("currency")).trimmed(), s("CHF"));
+    QCOMPARE(xbase::rtrim(framework::g().user.g_user), s("ANNA"));
 }
 
 void test_invoice::free_places_data()
@@ -1759,7 +1787,7 @@ struct other_desk {
     f_hq hq;
     explicit other_desk(desk& d)
         : ss(d.h.session().inst_ptr()), config(ss, nelv::owner_info{s("s_reser"), true, d.h.org(), d.h.firm()}),
-          ctx(opened(ss, d), &config, s("s_reser")), hq(ctx)
+          ctx(opened(ss, d), &config, s("s_reser"), framework::g()), hq(ctx)
     {
         ctx.open_tables();
         QVERIFY(ss.at(s("s_reser")).seek(d.key(R1)));

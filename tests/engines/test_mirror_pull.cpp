@@ -8,6 +8,7 @@
 #include "engines/guest_mirror.h"
 #include "engines/mirror_pull.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 
@@ -61,11 +62,11 @@ private slots:
         nelv n(h.session(), nelv::owner_info{s("s_guest"), true, s("001"), s("001")});
         n.init();
         // the first pull of the house: a watermark far ahead, nothing taken
-        QVERIFY(!guests::mirror_pull_house(h.session(), n, m, s("001"), s("001"), s("kovauto")));
+        QVERIFY(!guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
         QCOMPARE(m.asked.front(), s("2099-12-31 00:00:00"));
         QCOMPARE(one(h.session(), s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Pulled'")), s("0"));
         h.session().execute(s("UPDATE c_number SET anumber = '2030-01-01 00:00:00' WHERE field = 'my001001'"));
-        QVERIFY(guests::mirror_pull_house(h.session(), n, m, s("001"), s("001"), s("kovauto")));
+        QVERIFY(guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
         QCOMPARE(m.asked.back(), s("2030-01-01 00:00:00"));
         QCOMPARE(one(h.session(), s("SELECT org FROM s_guest WHERE lastname = 'Pulled'")), s("001"));
         QCOMPARE(one(h.session(), s("SELECT anumber FROM c_number WHERE field = 'my001001'")), s("2030-06-01 10:00:00"));

@@ -461,7 +461,7 @@ struct user_desk {
         site.root = d.h.root();
         site.log_folder = d.h.root();
         site.stamp = [] { return QStringLiteral("-"); };
-        m = std::make_unique<engines::mysql_user_mirror>(site, *house_fixture::schema(), [this] { return setting; });
+        m = std::make_unique<engines::mysql_user_mirror>(site, *house_fixture::schema(), framework::g(), [this] { return setting; });
     }
     db::cursor& users()
     {
@@ -555,7 +555,8 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
     guests::set_guest_mirror(std::shared_ptr<guests::guest_mirror>(d.m.get(), [](guests::guest_mirror*) {}));
     framework::g().inst.g_mysql = d.setting;
     const auto written = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
-                                                                         QStringLiteral(" Spring letter "), QStringLiteral("ANNA"), now);
+                                                                         QStringLiteral(" Spring letter "), QStringLiteral("ANNA"), now,
+                                                                         framework::g());
     QCOMPARE(written.value_or(-1), 2);
     // every local row on the mirror, under the mirror house, with the writer's house
     QCOMPARE(srv.one(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(TRIM(guest), ':', regcode, ':', ident, ':', org, sy_orgfirm, ':', TRIM(user)) "
@@ -566,7 +567,8 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
     // the mirror down: the rows are still written here, the connection's failure told and logged
     d.setting.replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":1/"));
     const auto offline = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
-                                                                         QStringLiteral("Spring letter"), QStringLiteral("ANNA"), now);
+                                                                         QStringLiteral("Spring letter"), QStringLiteral("ANNA"), now,
+                                                                         framework::g());
     QCOMPARE(offline.value_or(-1), 2);
     QCOMPARE(d.h.session().kept_rows(QStringLiteral("SELECT COUNT(*) FROM s_guest_st"), {}).at(0).at(0).number().to_int(), 4LL);
     QCOMPARE(srv.one(QStringLiteral("SELECT COUNT(*) FROM s_guest_st")).toInt(), 2);

@@ -58,7 +58,7 @@ struct station {
     f_hq hq;
     desk_booking booking;
     stock_count stock;
-    station(db::session& session, nelv& config) : ss(session), n(config), hq(session, &config), booking(session, config, framework::g()), stock(session, config, hq, booking)
+    station(db::session& session, nelv& config) : ss(session), n(config), hq(session, &config, framework::g()), booking(session, config, framework::g()), stock(session, config, hq, booking)
     {
         for (const char* t : {"s_jhead", "s_journal", "s_article"})
             if (!ss.find(s(t)))

@@ -78,7 +78,7 @@ struct counting_desk {
     nelv& n;
     desk_booking booking;
     money_count count;
-    counting_desk(db::session& session, nelv& config) : ss(session), n(config), booking(session, config, framework::g()), count(session, config)
+    counting_desk(db::session& session, nelv& config) : ss(session), n(config), booking(session, config, framework::g()), count(session, config, framework::g())
     {
         for (const char* t : {"s_jhead", "s_journal", "s_firm"})
             if (!ss.find(s(t)))

@@ -327,7 +327,7 @@ private slots:
         d.h.code(s("vat"), s("19"), s("1900"), s("19 %"));
         d.head(previous, "20", {{"C", "", dec("100")}});
         db::session& ss = d.h.session();
-        f_hq hq(ss, &d.n());
+        f_hq hq(ss, &d.n(), framework::g());
         engines::desk_booking booking(ss, d.n(), framework::g());
         shift_balance b(ss, d.n(), framework::g());
         const QStringList prompts{s("beg"), s("diff"), s("in"), s("out"), s("sales"), s("calc"), s("count"), s("plus"), s("minus")};

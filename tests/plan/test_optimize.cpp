@@ -12,6 +12,7 @@
 
 #include "engines/derivation_error.h"
 #include "engines/reser_nights.h"
+#include "engines/reservation_context.h"
 #include "engines/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
@@ -266,7 +267,8 @@ private slots:
         head("G", 9, 40, {}, ymd(2027, 4, 1));
         h.open_cursors();
         engines::reser_nights::request r{h.org(), h.firm(), monday, monday.add_days(6), false, rule};
-        const auto res = engines::reser_nights::build(h.session(), r, &h.session().inst());
+        const engines::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
+        const auto res = engines::reser_nights::build(h.session(), r, &logged);
         QTEST(res.order, "order");
         QStringList got;
         db::cursor& w = h.session().at(engines::reser_nights::alias);

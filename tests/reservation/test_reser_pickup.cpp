@@ -91,7 +91,7 @@ struct host {
     explicit host(std::shared_ptr<const db::installation> inst, std::shared_ptr<const db::trigger_set> t = {})
         : ss(std::move(inst), options(std::move(t))),
           n(ss, {s("s_reser"), true, s("001"), s("001")}),
-          ctx(ss, &n, s("s_reser")),
+          ctx(ss, &n, s("s_reser"), framework::g()),
           opened(open_all(ctx)),
           hq(ctx),
           save(ctx, hq, {}),

@@ -101,7 +101,7 @@ struct host {
     explicit host(std::shared_ptr<const db::installation> inst, std::shared_ptr<const db::trigger_set> triggers = {})
         : ss(std::move(inst), options(std::move(triggers))),
           n(ss, {s("s_reser"), true, s("001"), s("001")}),
-          ctx(ss, &n, s("s_reser")),
+          ctx(ss, &n, s("s_reser"), framework::g()),
           opened(open_all(ctx)),
           hq(ctx),
           rr(ctx, hq),
@@ -433,7 +433,7 @@ private slots:
         {
             bar_form f;
             f.start();
-            engines::reservation_context ctx(f.session(), &f.nelv1, s("s_reser"));
+            engines::reservation_context ctx(f.session(), &f.nelv1, s("s_reser"), framework::g());
             ctx.set_button_bar([&f] { return f.bar->editmode(); });
             host::open_all(ctx);
             ctx.s_firm().seek(s("001001"));

@@ -1601,7 +1601,7 @@ QString billing_page::receipt_process_data() const
     xbase::decimal cash, noncash;
     {
         db::order_guard keep(&j);
-        const engines::cash_condition is_cash(form_.session(), engines::cash_condition::of(form_.nelv1), j, h);
+        const engines::cash_condition is_cash(form_.session(), engines::cash_condition::of(form_.nelv1), j, h, framework::g());
         for (const long long rec : c_->booking->lines()) {
             if (!j.go_record(rec) || j.text(s("jtype")) != u"P")
                 continue;

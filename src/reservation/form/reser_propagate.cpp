@@ -59,7 +59,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
         save_.snapshot();  // the invoice as it stands, before the deletion
     const std::vector<pickup_group>& before = save_.pickup();
     const std::vector<pickup_group> after = pickup_.groups(o.org, o.firm, o.ident, mode == u'D');
-    o.change = {o.org, o.firm, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew};
+    o.change = {o.org, o.firm, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew, {}};
     if (mode == u'D') {
         o.change.regcode = QStringLiteral("*D");
         o.change.regnew = QStringLiteral("D");
@@ -71,7 +71,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
         return o;
 
     // 2. the stay-history mirror
-    if (engines::active_stay_mirror()) {
+    if (engines::active_stay_mirror(save_.context().state())) {
         o.mirror = true;
         o.mirror_mode = mode == u'D' ? u'D' : (host_.adding && host_.adding()) ? u'I' : u'U';
         o.stays = stay_rows(o.org, o.firm, o.ident);
@@ -105,6 +105,7 @@ std::vector<engines::stay_row> reser_propagate::stay_rows(const QString& org, co
 void reser_propagate::send(outgoing& o, bool pickup_only)
 {
     // 1. written at once, outside the reservation's transaction; a failure keeps the rows
+    o.change.user = save_.context().state().user.g_user;
     pickup_.add(o.change, o.groups);
     pickup_.write();
     if (pickup_only)
@@ -112,7 +113,7 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
 
     // 2.
     if (o.mirror) {
-        if (engines::stay_mirror* m = engines::active_stay_mirror()) {
+        if (engines::stay_mirror* m = engines::active_stay_mirror(save_.context().state())) {
             if (!m->open()) {
                 framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("MySQL Connect Failed - Reservation s_reser: ") +
                                                                          o.org + o.firm + o.reg);

@@ -216,7 +216,7 @@ stay_page::stay_page(nelvform& form, QWidget* host)
     host_ = dynamic_cast<stay_host*>(&form);
     if (!host_) {
         // A host form of its own (tests, tools): engines over the form's session.
-        own_hq_ = std::make_unique<f_hq>(form.session(), &form.nelv1);
+        own_hq_ = std::make_unique<f_hq>(form.session(), &form.nelv1, framework::g());
         if (QWidget* bar = form.bar_widget())
             if (auto* b = dynamic_cast<nelvbtns*>(bar))
                 own_hq_->context().set_button_bar([b] { return b->editmode(); });

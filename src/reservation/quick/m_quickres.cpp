@@ -189,7 +189,7 @@ m_quickres::m_quickres(QWidget* parent) : nelvform(QStringLiteral("m_quickres"),
     db::cursor& w = session().create_work(k_row, db::table_def::parse(QString::fromLatin1(k_layout), QStringLiteral("temp")));
     w.append();
     session().select(k_row);
-    hq_ = std::make_unique<f_hq>(session(), &nelv1);
+    hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
     recorder_ = std::make_unique<nelv_set_defaults>(nelv1);
     build();
     set_designed_size(760, 520);
