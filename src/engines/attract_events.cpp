@@ -344,4 +344,38 @@ std::optional<QString> package_description(db::session& s, const QString& org, c
     return d;
 }
 
+int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    int last = -1;
+    s.read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
+                    if (!v[0].is_null())
+                        last = v[0].number().to_int();
+                    return false;
+                });
+    return last;
+}
+
+std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    std::optional<package_head> head;
+    s.read_rows(QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
+                    head = package_head{xbase::rtrim(v[0].text()), v[1].number().to_int()};
+                    return false;
+                });
+    return head;
+}
+
+QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)
+{
+    QString supplier;
+    s.read_rows(QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(attract)}, [&](const std::vector<xbase::value>& v) {
+                    supplier = v[0].text();
+                    return false;
+                });
+    return supplier;
+}
+
 }  // namespace attractions

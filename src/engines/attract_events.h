@@ -128,4 +128,16 @@ std::optional<QString> package_description(db::session& s, const QString& org, c
 // The voucher alphabet.
 inline constexpr const char* locator_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
+// The stored package's day of house org + firm furthest on among its events (type "P"), -1
+// when it has none.
+int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// A package's description and most participants (s_attrpack); nullopt when it is not stored.
+struct package_head {
+    QString descript;
+    long long maxnum = 0;
+};
+std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// The supplier of attraction `attract` of house org + firm (empty when it is not stored).
+QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract);
+
 }  // namespace attractions

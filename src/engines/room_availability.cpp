@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engines/first_row.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -175,6 +176,13 @@ void room_availability::sort(std::vector<room_row>& rows, const QString& order)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const room_row& a, const room_row& b) { return order_key(a, order) < order_key(b, order); });
+}
+
+QString room_availability::note(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    const auto r = first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
+                             {xbase::value(org), xbase::value(firm), xbase::value(room)});
+    return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
 }  // namespace engines

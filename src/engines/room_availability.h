@@ -45,6 +45,10 @@ public:
     // The orders of the list: "building", "room", "bed", "free".
     static void sort(std::vector<room_row>& rows, const QString& order);
     static QString order_key(const room_row& r, const QString& order);
+
+    // The note the room master holds for `room` of house org + firm (rotext; empty when the
+    // room is not stored).
+    static QString note(db::session& s, const QString& org, const QString& firm, const QString& room);
 };
 
 }  // namespace engines

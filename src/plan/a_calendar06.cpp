@@ -19,6 +19,7 @@
 #include "engines/plan_free_colours.h"
 #include "engines/f_hq.h"
 #include "engines/housekeeping_board.h"
+#include "engines/house_row.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvpageframe.h"
@@ -650,11 +651,7 @@ void a_calendar06::colorize()
     const int days = model_.days();
     bool gender = false;
     if (split != u"R") {
-        host_.session().read_rows(QStringLiteral("SELECT showgender FROM s_firm WHERE org = ? AND firm = ?"),
-                                  {host_.corg, host_.cfirm}, [&](const std::vector<xbase::value>& r) {
-                                      gender = r[0].is_text() && r[0].text() == u"Y";
-                                      return false;
-                                  });
+        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     }
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same

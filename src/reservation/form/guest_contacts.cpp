@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 
+#include "engines/guest_file.h"
 #include "framework/forms/form_control.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -23,12 +24,7 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QS
     // One statement of the guest file: a page refreshes its list at every move, and walking
     // a cursor of the form in the contacts' order would set its order and record back each
     // time.
-    std::vector<std::pair<QString, QString>> entries;
-    s.read_rows(QStringLiteral("SELECT name2, guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(master)}, [&](const std::vector<xbase::value>& g) {
-                    entries.emplace_back(g[0].text().trimmed(), g[1].text().trimmed());
-                    return true;
-                });
+    std::vector<std::pair<QString, QString>> entries = engines::guest_contacts(s, org, firm, master);
     std::sort(entries.begin(), entries.end());
     const bool stored_listed = stored.isEmpty()
         || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
