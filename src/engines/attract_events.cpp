@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include "engines/first_row.h"
+#include "engines/reser_tables.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -365,6 +367,27 @@ std::optional<package_head> package_of(db::session& s, const QString& org, const
                     return false;
                 });
     return head;
+}
+
+std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(pack)});
+    if (!r)
+        return std::nullopt;
+    return std::make_pair(int((*r)[0].number().to_int()), int((*r)[1].number().to_int()));
+}
+
+bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                              const QString& pack, int attrpos)
+{
+    return engines::any_row(s, QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? "
+                                              "AND position = ? AND pack = ? AND attrpos = ?"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
+                             xbase::value(pack), xbase::value(xbase::decimal(attrpos))}) &&
+           reservation::reser_tables::head_stored(s, org, firm, ident) &&
+           engines::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }
 
 QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -137,6 +138,12 @@ struct package_head {
     long long maxnum = 0;
 };
 std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// A package's colours (background, text); nullopt when it is not stored.
+std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// The reservation's event (type "R") of path `position`, package `pack` and position
+// `attrpos` is stored, and so are the reservation and its path.
+bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                              const QString& pack, int attrpos);
 // The supplier of attraction `attract` of house org + firm (empty when it is not stored).
 QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract);
 

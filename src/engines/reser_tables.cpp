@@ -109,4 +109,25 @@ std::optional<QString> reser_tables::stored_rtypeused(db::session& s, const QStr
     return (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
+std::optional<reser_tables::head_look> reser_tables::stored_look(db::session& s, const QString& org, const QString& firm,
+                                                                 const QString& ident)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT bgcolor, fgcolor, match1 FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(ident)});
+    if (!r)
+        return std::nullopt;
+    return head_look{(*r)[0].number().to_int(), (*r)[1].number().to_int(), (*r)[2].text()};
+}
+
+std::optional<std::pair<xbase::date, xbase::date>> reser_tables::stored_path_days(db::session& s, const QString& org, const QString& firm,
+                                                                                  const QString& ident, const xbase::decimal& position)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT arrival, departure FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(position)});
+    if (!r)
+        return std::nullopt;
+    const auto day = [](const xbase::value& v) { return v.is_datetime() ? v.as_datetime().to_date() : v.as_date(); };
+    return std::make_pair(day((*r)[0]), day((*r)[1]));
+}
+
 }  // namespace reservation

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -58,6 +59,15 @@ struct reser_tables {
     // characters); nullopt when the booking is not stored, an empty text where it holds none.
     static std::optional<QString> stored_rtypeused(db::session& s, const QString& org, const QString& firm, const QString& ident,
                                                    int position, const QString& room);
+    // The stored head's colours and match code; nullopt when it is not stored.
+    struct head_look {
+        long long bgcolor = 0, fgcolor = 0;
+        QString match1;
+    };
+    static std::optional<head_look> stored_look(db::session& s, const QString& org, const QString& firm, const QString& ident);
+    // The stored path's arrival and departure days; nullopt when it is not stored.
+    static std::optional<std::pair<xbase::date, xbase::date>> stored_path_days(db::session& s, const QString& org, const QString& firm,
+                                                                               const QString& ident, const xbase::decimal& position);
     // The head org + firm + ident as stored; nullopt when it is not.
     static std::optional<head_span> stored_span(db::session& s, const QString& org, const QString& firm, const QString& ident);
     // The stored heads of house org + firm whose stay touches [from, to] (departure not
