@@ -1,5 +1,8 @@
 #include "engines/first_row.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/db/session.h"
 
 namespace engines {
@@ -22,6 +25,17 @@ bool any_row(db::session& s, const QString& sql, const std::vector<xbase::value>
         return false;
     });
     return found;
+}
+
+QString code_field(const char* field)
+{
+    const QString name = QString::fromLatin1(field ? field : "");
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+    if (!plain)
+        throw std::invalid_argument("not a field name");
+    return name;
 }
 
 }  // namespace engines

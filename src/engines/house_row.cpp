@@ -1,32 +1,14 @@
 #include "engines/house_row.h"
 
-#include <algorithm>
-#include <stdexcept>
-
 #include "engines/first_row.h"
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
 namespace engines::house_row {
 
-namespace {
-
-QString field_name(const char* field)
-{
-    const QString name = QString::fromLatin1(field);
-    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-    });
-    if (!plain)
-        throw std::invalid_argument("house_row: not a field name");
-    return name;
-}
-
-}  // namespace
-
 std::optional<QString> read(db::session& s, const QString& org, const QString& firm, const char* field)
 {
-    const auto r = first_row(s, QStringLiteral("SELECT %1 FROM s_firm WHERE org = ? AND firm = ?").arg(field_name(field)),
+    const auto r = first_row(s, QStringLiteral("SELECT %1 FROM s_firm WHERE org = ? AND firm = ?").arg(code_field(field)),
                              {xbase::value(org), xbase::value(firm)});
     if (!r)
         return std::nullopt;

@@ -178,6 +178,18 @@ void room_availability::sort(std::vector<room_row>& rows, const QString& order)
                      [&](const room_row& a, const room_row& b) { return order_key(a, order) < order_key(b, order); });
 }
 
+std::vector<QString> room_availability::distinct_values(db::session& s, const QString& org, const QString& firm, const char* field)
+{
+    std::vector<QString> values;
+    const QString f = code_field(field);
+    s.read_rows(QStringLiteral("SELECT DISTINCT %1 FROM s_room WHERE org = ? AND firm = ? ORDER BY %1").arg(f),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                    values.push_back(r[0].is_text() ? r[0].text() : QString());
+                    return true;
+                });
+    return values;
+}
+
 QString room_availability::note(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
     const auto r = first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),

@@ -49,6 +49,9 @@ public:
     // The note the room master holds for `room` of house org + firm (rotext; empty when the
     // room is not stored).
     static QString note(db::session& s, const QString& org, const QString& firm, const QString& room);
+    // The values `field` (a field name of s_room written in the code) takes among the rooms of
+    // house org + firm, whatever their validity, in order (an empty text for none).
+    static std::vector<QString> distinct_values(db::session& s, const QString& org, const QString& firm, const char* field);
 };
 
 }  // namespace engines
