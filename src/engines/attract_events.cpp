@@ -360,13 +360,11 @@ int last_package_day(db::session& s, const QString& org, const QString& firm, co
 
 std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack)
 {
-    std::optional<package_head> head;
-    s.read_rows(QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
-                    head = package_head{xbase::rtrim(v[0].text()), v[1].number().to_int()};
-                    return false;
-                });
-    return head;
+    const auto r = engines::first_row(s, QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(pack)});
+    if (!r)
+        return std::nullopt;
+    return package_head{xbase::rtrim((*r)[0].text()), (*r)[1].number().to_int()};
 }
 
 std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack)
@@ -392,13 +390,9 @@ bool reservation_event_stored(db::session& s, const QString& org, const QString&
 
 QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)
 {
-    QString supplier;
-    s.read_rows(QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(attract)}, [&](const std::vector<xbase::value>& v) {
-                    supplier = v[0].text();
-                    return false;
-                });
-    return supplier;
+    const auto r = engines::first_row(s, QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(attract)});
+    return r ? (*r)[0].text() : QString();
 }
 
 }  // namespace attractions

@@ -2,6 +2,7 @@
 
 #include "engines/block_numbers.h"
 #include "engines/day_prices.h"
+#include "engines/first_row.h"
 #include "engines/guest_rules.h"
 #include "engines/payment_orders.h"
 #include "platform/db/cursor.h"
@@ -126,13 +127,9 @@ std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session
 
 QString supplier_store::match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli)
 {
-    QString name;
-    s.read_rows(QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(suppli)}, [&](const std::vector<xbase::value>& v) {
-                    name = v[0].text().trimmed();
-                    return false;
-                });
-    return name;
+    const auto r = first_row(s, QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
+                             {xbase::value(org), xbase::value(firm), xbase::value(suppli)});
+    return r ? (*r)[0].text().trimmed() : QString();
 }
 
 }  // namespace engines
