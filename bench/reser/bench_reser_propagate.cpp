@@ -46,7 +46,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 

@@ -40,7 +40,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "engines/reser_tables.h"
 #include "bench_timing.h"
 

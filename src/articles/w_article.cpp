@@ -8,6 +8,7 @@
 #include "engines/article_import.h"
 #include "engines/cash_program.h"
 #include "framework/forms/dialog_keys.h"
+#include "engines/house_row.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -102,21 +103,10 @@ bool w_article::import()
     db::cursor& w = *cursor(alias);
     const QString org = w.text(QStringLiteral("org")), firm = w.text(QStringLiteral("firm"));
     const bool articles = w.logical(QStringLiteral("articles")), prices = w.logical(QStringLiteral("prices"));
-    QString house;
-    session().read_rows(QStringLiteral("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
-                        [&](const std::vector<xbase::value>& r) {
-                            house = xbase::alltrim(r[0].text());
-                            return false;
-                        });
+    QString house = xbase::alltrim(engines::house_row::text(session(), org, firm, "descript"));
     if (house.isEmpty() && !firm_picker->house_name(org, firm).isEmpty())
         house = firm_picker->house_name(org, firm);
-    bool found = false;
-    session().read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
-                        [&](const std::vector<xbase::value>&) {
-                            found = true;
-                            return false;
-                        });
-    if (!found) {
+    if (!engines::house_row::stored(session(), org, firm)) {
         messages::tell(QStringLiteral("Fehler"), QStringLiteral("Das Haus muß in den Stammdaten angelegt sein!"), notice_icon::warning, this,
                        form_name());
         return false;

@@ -7,6 +7,8 @@
 #include "desk_api/widgets/calendar_report.h"
 #include "desk_api/widgets/openinres.h"
 #include "desk_api/page_host.h"
+#include "engines/attract_events.h"
+#include "engines/supplier_store.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/report_output.h"
@@ -40,15 +42,9 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     A_attract_calendar1->filter = [this](const db::cursor& e) {
         if (supplier_.trimmed().isEmpty())
             return true;
-        bool same = false;
-        host_.session().read_rows(QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
-                                  {xbase::value(e.text(QStringLiteral("org"))), xbase::value(e.text(QStringLiteral("firm"))),
-                                   xbase::value(e.text(QStringLiteral("attract")))},
-                                  [&](const std::vector<xbase::value>& v) {
-                                      same = v[0].text() == supplier_;
-                                      return false;
-                                  });
-        return same;
+        const QString supplier = attractions::supplier_of(host_.session(), e.text(QStringLiteral("org")), e.text(QStringLiteral("firm")),
+                                                          e.text(QStringLiteral("attract")));
+        return supplier == supplier_;
     };
     i_suppli = new QComboBox(this);
     i_suppli->setObjectName(QStringLiteral("i_suppli"));
@@ -79,11 +75,8 @@ void a_calendar20::refill_suppliers()
     i_suppli->clear();
     host_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("showall"));
     i_suppli->addItem(host_.nelv1.label(), QString());
-    host_.session().read_rows(QStringLiteral("SELECT suppli, match1 FROM s_suppli WHERE org = ? AND firm = ? ORDER BY suppli"),
-                              {xbase::value(host_.corg), xbase::value(host_.cfirm)}, [&](const std::vector<xbase::value>& v) {
-                                  i_suppli->addItem(v[0].text().trimmed() + QStringLiteral("  ") + v[1].text().trimmed(), v[0].text());
-                                  return true;
-                              });
+    for (const auto& [suppli, match1] : engines::supplier_store::match_codes(host_.session(), host_.corg, host_.cfirm))
+        i_suppli->addItem(suppli.trimmed() + QStringLiteral("  ") + match1.trimmed(), suppli);
     supplier_.clear();
     d_suppli->clear();
 }
@@ -91,14 +84,7 @@ void a_calendar20::refill_suppliers()
 void a_calendar20::choose_supplier(const QString& code)
 {
     supplier_ = code;
-    QString name;
-    if (!code.trimmed().isEmpty())
-        host_.session().read_rows(QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
-                                  {xbase::value(host_.corg), xbase::value(host_.cfirm), xbase::value(code)},
-                                  [&](const std::vector<xbase::value>& v) {
-                                      name = v[0].text().trimmed();
-                                      return false;
-                                  });
+    const QString name = code.trimmed().isEmpty() ? QString() : engines::supplier_store::match_of(host_.session(), host_.corg, host_.cfirm, code);
     d_suppli->setText(name);
     if (code.trimmed().isEmpty())
         A_attract_calendar1->reportheader.clear();

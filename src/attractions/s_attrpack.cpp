@@ -5,6 +5,7 @@
 
 #include "desk_api/widgets/a_attrcal.h"
 #include "desk_api/widgets/s_attrevent_edit.h"
+#include "engines/attract_events.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -103,14 +104,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         }
         if (!session().at(QStringLiteral("s_attrpack")).on_row())
             return;
-        int last = -1;
-        session().read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
-                            {xbase::value(corg), xbase::value(cfirm), xbase::value(session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")))},
-                            [&](const std::vector<xbase::value>& v) {
-                                if (!v[0].is_null())
-                                    last = v[0].number().to_int();
-                                return false;
-                            });
+        const int last = attractions::last_package_day(session(), corg, cfirm, session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")));
         if (last >= 0)
             nights->setValue(std::min(last + 1, 31));
     });

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "engines/house_row.h"
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
 #include "framework/forms/form_builder.h"
@@ -135,12 +136,7 @@ void a_calendar05::fillgrid()
     for (int k = 1; k <= 6; ++k)
         w_des_sex << (k == 4 ? QString() : n.code_descript(s("sex"), xbase::value(QString::number(k))).trimmed());
     // The gender column only where rooms have a gender.
-    QString housetype1;
-    host_.session().read_rows(s("SELECT housetype1 FROM s_firm WHERE org = ? AND firm = ?"),
-                              {xbase::value(house.left(3)), xbase::value(house.mid(3))}, [&](const std::vector<xbase::value>& v) {
-                                  housetype1 = v[0].is_text() ? v[0].text() : QString();
-                                  return false;
-                              });
+    const QString housetype1 = engines::house_row::text(host_.session(), house.left(3), house.mid(3), "housetype1");
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
     auto rows = engines::room_availability::rooms(host_.session(), &n, house.left(3), house.mid(3), host_.first_day(),
                                                   host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());

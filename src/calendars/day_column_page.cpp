@@ -9,6 +9,7 @@
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
 #include "engines/dated_values.h"
+#include "engines/house_row.h"
 #include "framework/forms/form_builder.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -260,15 +261,7 @@ void day_column_page::fillgrid()
     }
 
     filled_houses.clear();
-    const auto descript_of = [this](const QString& h) {
-        QString d;
-        host_.session().read_rows(s("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"),
-                                  {xbase::value(h.left(3)), xbase::value(h.mid(3))}, [&](const std::vector<xbase::value>& v) {
-                                      d = v[0].is_text() ? v[0].text() : QString();
-                                      return false;
-                                  });
-        return d;
-    };
+    const auto descript_of = [this](const QString& h) { return engines::house_row::text(host_.session(), h.left(3), h.mid(3), "descript"); };
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));
         const QString mode = m.is_text() && !m.text().trimmed().isEmpty() ? m.text().trimmed() : s("N");

@@ -13,6 +13,7 @@
 #include "desk_api/widgets/guest_picker.h"
 #include "desk_api/widgets/text_library.h"
 #include "engines/inquiry_save.h"
+#include "engines/guest_file.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -315,13 +316,7 @@ QString s_inquiry::guest_name2(const QString& number)
     const QString key = corg + cfirm + xbase::padr(number, 10);
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
-    QString name;
-    session().read_rows(s("SELECT name2 FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                        {xbase::value(corg), xbase::value(cfirm), xbase::value(xbase::padr(number, 10))},
-                        [&](const std::vector<xbase::value>& r) {
-                            name = r[0].text().trimmed();
-                            return false;
-                        });
+    const QString name = engines::guest_name2_of(session(), corg, cfirm, xbase::padr(number, 10)).trimmed();
     names2_.emplace(key, name);
     return name;
 }
@@ -355,15 +350,8 @@ void s_inquiry::send_deletion()
         return;
     const QString key = deleted_;
     deleted_.clear();
-    bool stored = false;
-    session().read_rows(s("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
-                        {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))},
-                        [&](const std::vector<xbase::value>&) {
-                            stored = true;
-                            return false;
-                        });
     // the mirror's copy is marked deleted once the inquiry is gone here
-    if (!stored)
+    if (!save_->stored(key.left(3), key.mid(3, 3), key.mid(6)))
         save_->send_to_mirror(key.left(3), key.mid(3, 3), key.mid(6), u'D');
 }
 

@@ -9,30 +9,6 @@
 
 namespace desklists {
 
-namespace {
-
-// The stored state of the path (blank room) or of its booking of `room`, read past the
-// form's buffers.
-QString stored_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
-                     const QString& room)
-{
-    QString state;
-    const auto take = [&](const std::vector<xbase::value>& r) {
-        state = r[0].is_text() ? r[0].text().trimmed() : QString();
-        return false;
-    };
-    if (room.trimmed().isEmpty())
-        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                    {org, firm, xbase::padr(ident, 17), position}, take);
-    else
-        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
-                                   "AND room = ?"),
-                    {org, firm, xbase::padr(ident, 17), position, xbase::padr(room.trimmed(), 9)}, take);
-    return state;
-}
-
-}  // namespace
-
 bool batch_candidate(const QString& billed, const QString& checkio)
 {
     const QString st = checkio.trimmed();
@@ -73,7 +49,7 @@ batch_outcome batch_checkout(const stay_list& list, const QString& org, const QS
         const bool pending = ops->reser_editmode();
         if (pending && bar)
             bar->cmdedit_click(true);   // undo: the form lets go of the reservation
-        const bool done = !pending && stored_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
+        const bool done = !pending && stored_check_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
         if (bar && !ops->reser_editmode())
             bar->cmdexit_click();
         if (done) {

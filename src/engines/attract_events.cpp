@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include "engines/first_row.h"
+#include "engines/reser_tables.h"
 #include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -342,6 +344,55 @@ std::optional<QString> package_description(db::session& s, const QString& org, c
                     return false;
                 });
     return d;
+}
+
+int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    int last = -1;
+    s.read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
+                    if (!v[0].is_null())
+                        last = v[0].number().to_int();
+                    return false;
+                });
+    return last;
+}
+
+std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(pack)});
+    if (!r)
+        return std::nullopt;
+    return package_head{xbase::rtrim((*r)[0].text()), (*r)[1].number().to_int()};
+}
+
+std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(pack)});
+    if (!r)
+        return std::nullopt;
+    return std::make_pair(int((*r)[0].number().to_int()), int((*r)[1].number().to_int()));
+}
+
+bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                              const QString& pack, int attrpos)
+{
+    return engines::any_row(s, QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? "
+                                              "AND position = ? AND pack = ? AND attrpos = ?"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
+                             xbase::value(pack), xbase::value(xbase::decimal(attrpos))}) &&
+           reservation::reser_tables::head_stored(s, org, firm, ident) &&
+           engines::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
+}
+
+QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
+                                      {xbase::value(org), xbase::value(firm), xbase::value(attract)});
+    return r ? (*r)[0].text() : QString();
 }
 
 }  // namespace attractions

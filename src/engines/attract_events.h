@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -127,5 +128,23 @@ std::optional<QString> package_description(db::session& s, const QString& org, c
 
 // The voucher alphabet.
 inline constexpr const char* locator_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+
+// The stored package's day of house org + firm furthest on among its events (type "P"), -1
+// when it has none.
+int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// A package's description and most participants (s_attrpack); nullopt when it is not stored.
+struct package_head {
+    QString descript;
+    long long maxnum = 0;
+};
+std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// A package's colours (background, text); nullopt when it is not stored.
+std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack);
+// The reservation's event (type "R") of path `position`, package `pack` and position
+// `attrpos` is stored, and so are the reservation and its path.
+bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                              const QString& pack, int attrpos);
+// The supplier of attraction `attract` of house org + firm (empty when it is not stored).
+QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract);
 
 }  // namespace attractions

@@ -419,4 +419,17 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     return shown;
 }
 
+std::vector<std::pair<QString, QString>> croom_plan::seat_plans(db::session& s, const QString& org, const QString& firm,
+                                                                const QString& croom)
+{
+    std::vector<std::pair<QString, QString>> out;
+    s.read_rows(QStringLiteral("SELECT seatplan, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND croom = ? ORDER BY seatplan"),
+                {xbase::value(org), xbase::value(firm), xbase::value(croom)}, [&](const std::vector<xbase::value>& r) {
+                    out.emplace_back(r[0].is_text() ? r[0].text().trimmed() : QString(),
+                                     r[1].is_numeric() ? r[1].number().normalized().to_qstring() : QString());
+                    return true;
+                });
+    return out;
+}
+
 }  // namespace attractions

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -53,6 +54,10 @@ public:
     // The rows in display order: croomorder + croom + day, each overbooking row after the
     // main row of its room and day.
     static std::vector<croom_row> fill(db::session& s, const croom_request& r);
+    // The seat plans of conference room `croom` of house org + firm in code order: the code
+    // (trimmed) and the seats (empty when none are stored).
+    static std::vector<std::pair<QString, QString>> seat_plans(db::session& s, const QString& org, const QString& firm,
+                                                               const QString& croom);
 };
 
 }  // namespace attractions

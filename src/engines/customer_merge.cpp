@@ -460,6 +460,23 @@ void customer_merge::mergecust(const merge_request& r)
     tx.commit();
 }
 
+int group_links(db::session& s, const QString& org, const QString& firm)
+{
+    QStringList groups;
+    s.read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE org = ? AND firm = ? GROUP BY guest HAVING COUNT(*) > 1"),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                    groups << r[0].text();
+                    return true;
+                });
+    int links = 0;
+    for (const QString& g : groups)
+        s.read_rows(QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE guest = ?"), {xbase::value(g)}, [&](const std::vector<xbase::value>& r) {
+            links += int(r[0].number().to_int());
+            return false;
+        });
+    return links;
+}
+
 std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QString& firm)
 {
     // the local guests of the house with more than one link

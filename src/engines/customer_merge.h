@@ -111,6 +111,9 @@ struct bulk_row {
     QString guest, subguest, guestcode;
 };
 std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QString& firm);
+// The links of the duplicate groups of house org+firm (local guests with more than one
+// link), contacts included, as a bulk run's limit counts them.
+int group_links(db::session& s, const QString& org, const QString& firm);
 // A bulk run over the work list: the first row of each local guest is the target, each
 // further row of it merged into it (replacing when the target's code is one of
 // `bulkguestd`, else as a contact), the rows counted from 1 and a group started only while

@@ -111,4 +111,33 @@ void day_status::write_note(db::session& s, const QString& org, const QString& f
     });
 }
 
+std::map<QString, std::vector<std::pair<int, int>>> day_status::genders(db::session& s, const QString& org, const QString& firm,
+                                                                      const xbase::date& first, const xbase::date& last)
+{
+    std::map<QString, std::vector<std::pair<int, int>>> entries;
+    s.read_rows(QStringLiteral("SELECT room, regdate, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+                               "AND regdate >= ? AND regdate <= ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)}, [&](const std::vector<xbase::value>& r) {
+                    if (r[0].is_text() && r[1].is_date() && r[2].is_numeric())
+                        entries[xbase::rtrim(r[0].text())].emplace_back(int(r[1].as_date() - first), int(r[2].number().to_int()));
+                    return true;
+                });
+    return entries;
+}
+
+std::map<xbase::date, QString> day_status::notes(db::session& s, const QString& org, const QString& firm, const xbase::date& first,
+                                                 const xbase::date& last)
+{
+    std::map<xbase::date, QString> notes;
+    s.read_rows(QStringLiteral("SELECT regdate, rsinfo FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'H' AND room = ? "
+                               "AND regdate >= ? AND regdate <= ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(QString()), xbase::value(first), xbase::value(last)},
+                [&](const std::vector<xbase::value>& v) {
+                    if (v[0].is_date() && v[1].is_text() && !v[1].text().isEmpty())
+                        notes[v[0].as_date()] = v[1].text();
+                    return true;
+                });
+    return notes;
+}
+
 }  // namespace engines

@@ -5,6 +5,10 @@
 // removed.
 #pragma once
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include <QString>
 
 #include "platform/xbase/date.h"
@@ -27,6 +31,13 @@ public:
     static int gender(db::session& s, const QString& org, const QString& firm, const QString& room, const xbase::date& day);
     // The stored house note of `day`; empty when there is none.
     static QString note(db::session& s, const QString& org, const QString& firm, const xbase::date& day);
+    // The stored genders of the period `first` .. `last`, by room (right-trimmed): each entry's
+    // day as its distance from `first` and its code.
+    static std::map<QString, std::vector<std::pair<int, int>>> genders(db::session& s, const QString& org, const QString& firm,
+                                                                     const xbase::date& first, const xbase::date& last);
+    // The stored house notes of the period that are not empty, by day.
+    static std::map<xbase::date, QString> notes(db::session& s, const QString& org, const QString& firm, const xbase::date& first,
+                                                const xbase::date& last);
 
     // Sets the gender of `room` (a code 1..6; 4 = none) on every day of the range. Throws
     // db::error when the range could not be stored; nothing is then written.

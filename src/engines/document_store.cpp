@@ -261,4 +261,15 @@ document_store::result document_store::remove(long long recno, bool delete_file)
     return out;
 }
 
+QStringList document_store::openable_extensions() const
+{
+    QStringList ext;
+    s_.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(QStringLiteral("oleext"), 10))},
+                 [&ext](const std::vector<xbase::value>& r) {
+                     ext << xbase::rtrim(r[0].text());
+                     return true;
+                 });
+    return ext;
+}
+
 }  // namespace engines

@@ -40,6 +40,9 @@ public:
     // A file that may be handed to the desktop: checked, existing, no link, not executable,
     // its extension (first three letters, lower case) one of `extensions`.
     QString openable(const QString& folder, const QString& name, const QStringList& extensions) const;
+    // The extensions a document may have to be handed to the desktop: the codes of list
+    // "oleext", right-trimmed.
+    QStringList openable_extensions() const;
 
     // 1 + the highest position of the non-deleted rows of the house, kind and reservation
     // (all rows of the kind when `ident1` is blank).

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "data/schema_loader.h"
+#include "engines/first_row.h"
 #include "engines/guest_numbers.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -442,6 +443,12 @@ guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfir
                            const framework::globals& state)
     : s_(own), n_(n), state_(state), corg_(xbase::padr(corg, 3)), cfirm_(xbase::padr(cfirm, 3)), allowed_(std::move(allowed))
 {
+}
+
+QString guest_import::user_limitpath(db::session& s, const QString& user)
+{
+    const auto r = engines::first_row(s, QStringLiteral("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(xbase::padr(user, 10))});
+    return r ? (*r)[0].text() : QString();
 }
 
 QString guest_import::stamp_text(const xbase::datetime& t)

@@ -110,6 +110,9 @@ public:
     // fuser11 read in either form: ISO "yyyy-MM-dd hh:mm:ss" or the display form.
     static QString stamp_text(const xbase::datetime& t);
     static xbase::datetime stamp_of(const QString& text);
+    // The folder list of user `user` (c_user.limitpath), what `allowed` is judged by; empty
+    // when the user is not stored.
+    static QString user_limitpath(db::session& s, const QString& user);
 
 private:
     bool linked(const QString& org, const QString& firm, const QString& guest);

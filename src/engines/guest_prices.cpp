@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engines/dated_values.h"
+#include "engines/first_row.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
@@ -12,6 +13,24 @@ using xbase::date;
 using xbase::decimal;
 
 namespace engines::guest_prices {
+
+std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<priced_article> articles;
+    s.read_rows(QStringLiteral("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
+                               "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                    articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
+                    return true;
+                });
+    return articles;
+}
+
+bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article)
+{
+    return any_row(s, QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
+                   {xbase::value(org), xbase::value(firm), xbase::value(article)});
+}
 
 namespace {
 

@@ -46,6 +46,16 @@ struct price_row {
 // left out).
 std::vector<price_row> rows_of(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
                                const QString& article);
+// The articles of house org + firm that take guest prices (guestp "Y"), neither payments nor
+// deleted nor disabled, in article order: the number, the first description (right-trimmed)
+// and the VAT code.
+struct priced_article {
+    QString article, name, vat;
+};
+std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm);
+// Article `article` (8 characters) of house org + firm takes guest prices.
+bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article);
+
 // The row of `rows` (oldest first) valid on `day`, nullptr when none.
 const price_row* valid_in(const std::vector<price_row>& rows, const xbase::date& day);
 // The row valid on `day`, read with one query.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engines/f_spool.h"
+#include "engines/first_row.h"
 #include "engines/stay_mirror.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -64,6 +65,12 @@ QString inquiry_save::stamped(const QString& memo, const QString& stamp, bool ad
     if (adding && memo.trimmed().size() <= 25)
         return stamp + crlf + crlf;
     return stamp + crlf + crlf + memo;
+}
+
+bool inquiry_save::stored(const QString& org, const QString& firm, const QString& reg)
+{
+    return engines::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(reg)});
 }
 
 bool inquiry_save::has_reservation(const QString& org, const QString& firm, const QString& guest)

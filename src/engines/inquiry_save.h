@@ -50,6 +50,8 @@ public:
     // Whether `guest` is customer, reservation guest or invoice recipient of a reservation
     // of any house whose guest-file house is org+firm.
     bool has_reservation(const QString& org, const QString& firm, const QString& guest);
+    // The inquiry org + firm + reg is stored (what the session's buffers hold aside).
+    bool stored(const QString& org, const QString& firm, const QString& reg);
     enum class face { none, smile, unhappy };
     // The status refresh of the current inquiry: in edit or add mode it sets "7" (or takes
     // a "7" back to "0" and the default follow-up date) and stamps the memo; it gives the

@@ -36,6 +36,10 @@
 //   inst.g_boardtypea, inst.g_boardtypen  board rows of the automatic invoice (f_hq)
 //   user.g_user        the user stamped on the rows written (f_hq, f_roomres)
 //   run.g_exe          the program named in the error log (derivation_error)
+//   inst.g_warning     whether warnings show at all (reser_save's blocks warning, reser_validation)
+//   inst.g_language    a letter's language where its guest has none (reser_save)
+//   user.g_number      the user's limit of guests on a path (reser_validation)
+//   run.g_orgc, g_firmc  the guest file of the blocks warning (reser_save)
 // Configuration expressions (rules, call texts) may read any global by its name besides.
 #pragma once
 

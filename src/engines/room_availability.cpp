@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "engines/first_row.h"
 #include "framework/nelv.h"
+#include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -175,6 +177,56 @@ void room_availability::sort(std::vector<room_row>& rows, const QString& order)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const room_row& a, const room_row& b) { return order_key(a, order) < order_key(b, order); });
+}
+
+std::vector<QString> room_availability::distinct_values(db::session& s, const QString& org, const QString& firm, const char* field)
+{
+    std::vector<QString> values;
+    const QString f = code_field(field);
+    s.read_rows(QStringLiteral("SELECT DISTINCT %1 FROM s_room WHERE org = ? AND firm = ? ORDER BY %1").arg(f),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                    values.push_back(r[0].is_text() ? r[0].text() : QString());
+                    return true;
+                });
+    return values;
+}
+
+std::vector<room_availability::room_entry> room_availability::room_entries(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<room_entry> out;
+    const QString alias = QStringLiteral("w_rooms");
+    db::cursor& w = s.query(alias,
+                            QStringLiteral("SELECT room, rtype, building, floor, corridor, descript FROM s_room "
+                                           "WHERE org = ? AND firm = ? ORDER BY room"),
+                            {xbase::value(org), xbase::value(firm)});
+    w.scan({}, [&](db::cursor& c) {
+        out.push_back({c.text(QStringLiteral("room")), c.text(QStringLiteral("rtype")), c.text(QStringLiteral("building")),
+                       c.text(QStringLiteral("floor")), c.text(QStringLiteral("corridor")), c.text(QStringLiteral("descript"))});
+        return true;
+    });
+    s.close(alias);
+    return out;
+}
+
+std::vector<QString> room_availability::room_types(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<QString> out;
+    const QString alias = QStringLiteral("w_rtypes");
+    db::cursor& w = s.query(alias, QStringLiteral("SELECT DISTINCT rtype FROM s_room WHERE org = ? AND firm = ? ORDER BY rtype"),
+                            {xbase::value(org), xbase::value(firm)});
+    w.scan({}, [&](db::cursor& c) {
+        out.push_back(c.text(QStringLiteral("rtype")));
+        return true;
+    });
+    s.close(alias);
+    return out;
+}
+
+QString room_availability::note(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    const auto r = first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
+                             {xbase::value(org), xbase::value(firm), xbase::value(room)});
+    return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
 }  // namespace engines

@@ -45,6 +45,21 @@ public:
     // The orders of the list: "building", "room", "bed", "free".
     static void sort(std::vector<room_row>& rows, const QString& order);
     static QString order_key(const room_row& r, const QString& order);
+
+    // The rooms of house org + firm by number, with their type and place, as a cursor shows
+    // their fields; and the room types they have, each once, in order.
+    struct room_entry {
+        QString room, rtype, building, floor, corridor, descript;
+    };
+    static std::vector<room_entry> room_entries(db::session& s, const QString& org, const QString& firm);
+    static std::vector<QString> room_types(db::session& s, const QString& org, const QString& firm);
+
+    // The note the room master holds for `room` of house org + firm (rotext; empty when the
+    // room is not stored).
+    static QString note(db::session& s, const QString& org, const QString& firm, const QString& room);
+    // The values `field` (a field name of s_room written in the code) takes among the rooms of
+    // house org + firm, whatever their validity, in order (an empty text for none).
+    static std::vector<QString> distinct_values(db::session& s, const QString& org, const QString& firm, const char* field);
 };
 
 }  // namespace engines

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace engines {
@@ -116,6 +118,29 @@ filed file_results(const scan_result& scan, const QString& prefix, const file_sw
             ++out.attached;
     }
     return out;
+}
+
+std::vector<std::pair<QString, QString>> map_rows(db::session& s)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    s.read_rows(QStringLiteral("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
+                {xbase::value(xbase::padr(QStringLiteral("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
+                    rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
+                    return true;
+                });
+    return rows;
+}
+
+bool maps(db::session& s, const QString& prefix)
+{
+    bool any = false;
+    s.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ? AND code LIKE ?"),
+                {xbase::value(xbase::padr(QStringLiteral("scanmap"), 10)), xbase::value(prefix + u'%')},
+                [&any](const std::vector<xbase::value>&) {
+                    any = true;
+                    return false;
+                });
+    return any;
 }
 
 }  // namespace scan_fill

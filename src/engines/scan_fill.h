@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QHash>
 #include <QString>
@@ -16,6 +18,10 @@
 #include "engines/document_store.h"
 #include "engines/scan_answer.h"
 #include "engines/traveller_rules.h"
+
+namespace db {
+class session;
+}
 
 namespace engines {
 
@@ -28,6 +34,13 @@ struct mapping {
     std::function<std::optional<QString>(const QString& value)> nation1, nation2;
     bool docissu_hidden = false;
 };
+
+// The rows of list "scanmap" (code right-trimmed, control trimmed) in code order: "G field"
+// and "R field" name the guest's and the reservation's fields a scan fills, the control the
+// expression over the scanner's row.
+std::vector<std::pair<QString, QString>> map_rows(db::session& s);
+// List "scanmap" has a row whose code begins with `prefix` ("G ", "R ").
+bool maps(db::session& s, const QString& prefix);
 
 // Fills `t` (the main guest when `main`) from a scan; the answer must be accepted already.
 void apply(const scan_result& scan, traveller& t, bool main, const mapping& m);

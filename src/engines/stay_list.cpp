@@ -916,4 +916,22 @@ QString in_house_list::shown_state(const path_data& p, const fill_input& in) con
     return stored.isEmpty() ? QStringLiteral(" ") : stored;
 }
 
+QString stored_check_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                           const QString& room)
+{
+    QString state;
+    const auto take = [&](const std::vector<xbase::value>& r) {
+        state = r[0].is_text() ? r[0].text().trimmed() : QString();
+        return false;
+    };
+    if (room.trimmed().isEmpty())
+        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                    {org, firm, xbase::padr(ident, 17), position}, take);
+    else
+        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
+                                   "AND room = ?"),
+                    {org, firm, xbase::padr(ident, 17), position, xbase::padr(room.trimmed(), 9)}, take);
+    return state;
+}
+
 }  // namespace desklists

@@ -283,4 +283,9 @@ private:
     std::set<std::pair<QString, int>> staying_;   // the paths with a night in the range
 };
 
+// The stored check-in state of the path (blank room) or of its booking of `room`, read past
+// the form's buffers (trimmed; empty when the row is not stored).
+QString stored_check_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                           const QString& room);
+
 }  // namespace desklists

@@ -12,6 +12,9 @@
 
 #include "platform/xbase/value.h"
 
+namespace db {
+class session;
+}
 namespace framework {
 struct globals;
 }
@@ -33,6 +36,10 @@ public:
     virtual void push(const stay_row& row, QChar mode) = 0;
     virtual void close() = 0;
 };
+
+// The stored stay-history rows of reservation `ident` of the guest file orgc + firmc, by
+// position and type: what a push sends.
+std::vector<stay_row> stored_stay_rows(db::session& s, const QString& orgc, const QString& firmc, const QString& ident);
 
 void set_stay_mirror(std::shared_ptr<stay_mirror> m);
 // The installed mirror; nullptr when none is, or while g_mysql of `state` is empty.

@@ -2,11 +2,14 @@
 
 #include "engines/block_numbers.h"
 #include "engines/day_prices.h"
+#include "engines/first_row.h"
 #include "engines/guest_rules.h"
 #include "engines/payment_orders.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
 
 namespace engines {
 
@@ -109,6 +112,24 @@ QString supplier_store::iban_note(const QString& org, const QString& firm, const
 {
     return s("IBAN of supplier %1/%2 %3 changed by %4: %5 -> %6")
         .arg(org.trimmed(), firm.trimmed(), suppli.trimmed(), user.trimmed(), masked(before), masked(after));
+}
+
+std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<std::pair<QString, QString>> out;
+    s.read_rows(QStringLiteral("SELECT suppli, match1 FROM s_suppli WHERE org = ? AND firm = ? ORDER BY suppli"),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& v) {
+                    out.emplace_back(v[0].text(), v[1].text());
+                    return true;
+                });
+    return out;
+}
+
+QString supplier_store::match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli)
+{
+    const auto r = first_row(s, QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
+                             {xbase::value(org), xbase::value(firm), xbase::value(suppli)});
+    return r ? (*r)[0].text().trimmed() : QString();
 }
 
 }  // namespace engines

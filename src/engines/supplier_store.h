@@ -13,6 +13,8 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,8 @@
 
 namespace db {
 class cursor;
-}
+class session;
+}  // namespace db
 
 namespace engines {
 
@@ -57,6 +60,12 @@ public:
     // to 30, the others to 29), then the city's first 30 characters when its first 10 are
     // not all blank; all upper case.
     static QStringList match_candidates(const QString& name1, const QString& name2, const QString& city);
+
+    // The suppliers of house org + firm in number order: number and match code as stored.
+    static std::vector<std::pair<QString, QString>> match_codes(db::session& s, const QString& org, const QString& firm);
+    // The match code of supplier `suppli` of house org + firm, trimmed; empty when it is not
+    // stored.
+    static QString match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli);
     // A salutation code's description with the last word of name2 inserted, when its
     // abbreviation is not empty and does not begin with "F": before the last comma, else
     // after a blank.

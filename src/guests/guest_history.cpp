@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engines/guest_file.h"
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "framework/card_log.h"
@@ -326,13 +327,7 @@ bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, c
         return false;
     // only to a guest of the same guest file that exists
     const QString org = guest.text(QStringLiteral("org")), firm = guest.text(QStringLiteral("firm"));
-    bool exists = false;
-    s.read_rows(QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(to)}, [&](const std::vector<xbase::value>&) {
-                    exists = true;
-                    return false;
-                });
-    if (!exists)
+    if (!engines::guest_stored(s, org, firm, to))
         return false;
     db::cursor& a = links_of(s);
     db::order_guard keep(a);

@@ -32,6 +32,7 @@
 #include "engines/mirror_push.h"
 #include "engines/mirror_pull.h"
 #include "engines/mysql_mirror.h"
+#include "engines/guest_file.h"
 #include "guests/guest_target.h"
 #include "guests/address_page.h"
 #include "guests/s_guest7.h"
@@ -51,17 +52,6 @@ const QString guests_alias = QStringLiteral("s_guest");
 QString rtrim(const QString& s) { return xbase::rtrim(s); }
 
 bool yes(const QString& s) { return s.trimmed().startsWith(u'Y', Qt::CaseInsensitive); }
-
-// The first row a query gives, nullopt when it gives none.
-std::optional<std::vector<xbase::value>> first_row(db::session& s, const QString& sql, const std::vector<xbase::value>& params)
-{
-    std::optional<std::vector<xbase::value>> out;
-    s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-        out = r;
-        return false;
-    });
-    return out;
-}
 
 }  // namespace
 
@@ -599,29 +589,11 @@ bool s_guest::deletion_allowed()
         forms::messages::tell(caption, text, forms::notice_icon::information, this);
         return false;
     };
-    std::vector<std::pair<QString, QString>> houses;
-    session().read_rows(QStringLiteral("SELECT org, firm FROM s_firm WHERE orgc = ? AND firmc = ? ORDER BY org, firm"),
-                        {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                            houses.emplace_back(r[0].text(), r[1].text());
-                            return true;
-                        });
-    for (const auto& [ho, hf] : houses) {
-        for (const char* role : {"guest_g", "guest_r", "guest_i"}) {
-            if (const auto r = first_row(session(), QStringLiteral("SELECT reg FROM s_reser WHERE org = ? AND firm = ? AND %1 = ?").arg(QLatin1String(role)),
-                                         {xbase::value(ho), xbase::value(hf), xbase::value(guest)}))
-                return refuse(QStringLiteral("msgbox05"), (*r)[0].text(), ho, hf);
-        }
-        if (const auto r = first_row(session(), QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND guest = ?"),
-                                     {xbase::value(ho), xbase::value(hf), xbase::value(guest)}))
-            return refuse(QStringLiteral("msgbox051"), (*r)[0].text(), ho, hf);
-    }
     // With the mirror or a guest file shared by several installations the stay history
     // may be another installation's only trace of the guest.
-    if (!framework::g().inst.g_mysql.trimmed().isEmpty() || framework::g().run.g_shared) {
-        if (const auto r = first_row(session(), QStringLiteral("SELECT reg, orgc, firmc FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
-                                     {xbase::value(org), xbase::value(firm), xbase::value(guest)}))
-            return refuse(QStringLiteral("msgbox05"), (*r)[0].text(), (*r)[1].text(), (*r)[2].text());
-    }
+    const bool history = !framework::g().inst.g_mysql.trimmed().isEmpty() || framework::g().run.g_shared;
+    if (const auto use = engines::guest_in_use(session(), org, firm, guest, history))
+        return refuse(use->label, use->reg, use->org, use->firm);
     return true;
 }
 
@@ -699,9 +671,7 @@ void s_guest::buttons()
     if (!pending_delete_.isEmpty()) {
         // the mirror hears of a deletion only once it is stored
         const QString key = std::exchange(pending_delete_, QString());
-        const bool stored = first_row(session(), QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                                      {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))})
-                                .has_value();
+        const bool stored = engines::guest_stored(session(), key.left(3), key.mid(3, 3), key.mid(6));
         if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
             if (guest_mirror* m = mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));

@@ -18,6 +18,7 @@
 #include "engines/dated_values.h"
 #include "engines/f_hq.h"
 #include "engines/guest_prices.h"
+#include "engines/house_row.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -298,19 +299,9 @@ bool s_guest_discount::fillgrid()
         // an entry that assigns a rate code has no article rows
         rows.push_back(layout_row(gp::rate_article(), QString(), decimal(), QString(), nullptr));
     } else {
-        struct article_row {
-            QString article, name, vat;
-        };
-        std::vector<article_row> articles;
-        page_.session().read_rows(
-            s("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
-              "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
-            {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
-                return true;
-            });
+        const std::vector<gp::priced_article> articles = gp::priced_articles(page_.session(), org, firm);
         const QString entry_mode = page_.entry_mode();
-        for (const article_row& a : articles) {
+        for (const gp::priced_article& a : articles) {
             const auto it = stored.find(a.article);
             const stored_row* has = it == stored.end() ? nullptr : &it->second;
             const QString mode = has ? has->guestpr : entry_mode;
@@ -696,13 +687,7 @@ void s_guest7::fill_houses(const QString& org, const QString& firm)
     forms::house_pickers::fill_organisations(form().nelv1, *i_org, pad(org, 3));
     d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(pad(org, 3))).trimmed());
     forms::house_pickers::fill_houses(*i_firm, pad(org, 3), pad(firm, 3));
-    QString d;
-    session().read_rows(s("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(pad(org, 3)), xbase::value(pad(firm, 3))},
-                        [&](const std::vector<xbase::value>& r) {
-                            d = xbase::rtrim(r[0].text());
-                            return false;
-                        });
-    d_firm->setText(d);
+    d_firm->setText(xbase::rtrim(engines::house_row::text(session(), pad(org, 3), pad(firm, 3), "descript")));
     showing_ = was;
 }
 
@@ -864,14 +849,7 @@ void s_guest7::show_mode_group()
 
 bool s_guest7::articles_with_prices(const QString& org, const QString& firm, const QString& article) const
 {
-    bool found = false;
-    session().read_rows(s("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
-                        {xbase::value(org), xbase::value(firm), xbase::value(pad(article, 8))},
-                        [&](const std::vector<xbase::value>&) {
-                            found = true;
-                            return false;
-                        });
-    return found;
+    return gp::takes_guest_prices(session(), org, firm, pad(article, 8));
 }
 
 bool s_guest7::new_date()

@@ -25,18 +25,6 @@ namespace {
 
 using xbase::s;
 
-// The signed-on user's folder list (c_user.limitpath).
-QString user_limitpath(db::session& ses)
-{
-    QString out;
-    ses.read_rows(s("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(xbase::padr(framework::g().user.g_user, 10))},
-                  [&](const std::vector<xbase::value>& r) {
-                      out = r[0].text();
-                      return false;
-                  });
-    return out;
-}
-
 }  // namespace
 
 w_import::asker& w_import::ask()
@@ -127,7 +115,7 @@ int w_import::start_click()
     d_result->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdstart, i_showact, i_silence, i_stopafter, cmdclose})
         w->setEnabled(false);
-    const QString limitpath = user_limitpath(session());
+    const QString limitpath = guest_import::user_limitpath(session(), framework::g().user.g_user);
     guest_import engine(session(), nelv1, corg, cfirm,
                         [limitpath](const QString& folder) { return framework::house_access::folder_allowed(limitpath, folder); },
                         framework::g());

@@ -295,21 +295,7 @@ void w_merge::rebuild_dups()
 {
     dups_ = cfirm.trimmed().isEmpty() ? std::vector<bulk_row>{} : bulk_work(session(), corg, cfirm);
     // the links of the groups, contacts included, as the limit counts them
-    int links = 0;
-    if (!cfirm.trimmed().isEmpty()) {
-        QStringList groups;
-        session().read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE org = ? AND firm = ? GROUP BY guest HAVING COUNT(*) > 1"),
-                            {xbase::value(corg), xbase::value(cfirm)}, [&](const std::vector<xbase::value>& r) {
-                                groups << r[0].text();
-                                return true;
-                            });
-        for (const QString& g : groups)
-            session().read_rows(QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE guest = ?"), {xbase::value(g)},
-                                [&](const std::vector<xbase::value>& r) {
-                                    links += int(r[0].number().to_int());
-                                    return false;
-                                });
-    }
+    const int links = cfirm.trimmed().isEmpty() ? 0 : group_links(session(), corg, cfirm);
     forms::control_of(i_bulkcount)->set_value(xbase::value(links));
 }
 

@@ -6,6 +6,7 @@
 #include "desk_api/widgets/guest_picker.h"
 #include "engines/guest_prices.h"
 #include "engines/invoice_statements.h"
+#include "engines/guest_file.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -224,14 +225,9 @@ void r_invoice::show_recipient()
     const QString number = r && r->on_row() ? r->text(s("guest_i")) : QString();
     QString name, city;
     if (!number.trimmed().isEmpty()) {
-        const QString house = guest_house();
-        session().read_rows(s("SELECT name1, name2, city FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                            {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(number)},
-                            [&](const std::vector<xbase::value>& g) {
-                                name = g[0].text().trimmed().isEmpty() ? g[1].text().trimmed() : g[0].text().trimmed();
-                                city = g[2].text().trimmed();
-                                return false;
-                            });
+        const engines::guest_names names = engines::names_of_guest(session(), guest_house(), number);
+        name = names.name;
+        city = names.city;
     }
     d_name2_i->setText(name);
     d_name2_i->setToolTip(city);

@@ -38,6 +38,7 @@
 #include "plan/a_calendar16.h"
 #include "plan/gantt_view.h"
 #include "engines/group_allocation.h"
+#include "engines/house_row.h"
 #include "plan/m_rtype.h"
 #include "desk_api/popup_values.h"
 #include "desk_api/reser_operations.h"
@@ -376,11 +377,7 @@ void a_calendar::read_holder()
 {
     // The house's internet-allotment holder; a house missing from the table gives none.
     guest_r_.clear();
-    session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
-                        [&](const std::vector<xbase::value>& r) {
-                            guest_r_ = r[0].is_text() ? r[0].text() : QString();
-                            return false;
-                        });
+    guest_r_ = engines::house_row::text(session(), corg, cfirm, "quota_no");
     i_guest_r_->setText(guest_r_);
 }
 
@@ -526,12 +523,7 @@ void a_calendar::refresh_switches()
         buttons_[QString::fromLatin1(n)]->setVisible((bed || menu) && !buttons_[QString::fromLatin1(n)]->invisible);
     }
     // The holder's label gives way to the deferred save where that can be shown.
-    QString housetype2;
-    session().read_rows(QStringLiteral("SELECT housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
-                        [&](const std::vector<xbase::value>& r) {
-                            housetype2 = r[0].is_text() ? r[0].text() : QString();
-                            return false;
-                        });
+    const QString housetype2 = engines::house_row::text(session(), corg, cfirm, "housetype2");
     const auto& u = framework::g().user;
     const bool plan = g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16";
     const bool beds = housetype2.mid(3, 1) != u"Z";
@@ -697,12 +689,7 @@ bool a_calendar::new_reservation()
         return false;
     // The holder chosen on the plan books for itself; the house's own holder leaves the
     // form's default guest.
-    QString quota_no;
-    session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
-                        [&](const std::vector<xbase::value>& r) {
-                            quota_no = r[0].is_text() ? r[0].text() : QString();
-                            return false;
-                        });
+    const QString quota_no = engines::house_row::text(session(), corg, cfirm, "quota_no");
     desk_api::stay_entry entry;
     if (xbase::rtrim(guest_r_) != xbase::rtrim(quota_no))
         entry.holder = guest_r_;
@@ -913,13 +900,7 @@ void a_calendar::reactivated()
         activated2 = true;
         return;
     }
-    bool autorefr = false;
-    session().read_rows(QStringLiteral("SELECT autorefr FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
-                        [&](const std::vector<xbase::value>& r) {
-                            autorefr = r[0].is_text() && r[0].text() == u"Y";
-                            return false;
-                        });
-    if (!autorefr)
+    if (!engines::house_row::flag(session(), corg, cfirm, "autorefr"))
         return;
     if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
         g->reactivation = true;

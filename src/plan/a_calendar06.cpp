@@ -15,10 +15,12 @@
 #include <QFontMetrics>
 #include <QLoggingCategory>
 
+#include "engines/day_status.h"
 #include "engines/dated_values.h"
 #include "engines/plan_free_colours.h"
 #include "engines/f_hq.h"
 #include "engines/housekeeping_board.h"
+#include "engines/house_row.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvpageframe.h"
@@ -650,11 +652,7 @@ void a_calendar06::colorize()
     const int days = model_.days();
     bool gender = false;
     if (split != u"R") {
-        host_.session().read_rows(QStringLiteral("SELECT showgender FROM s_firm WHERE org = ? AND firm = ?"),
-                                  {host_.corg, host_.cfirm}, [&](const std::vector<xbase::value>& r) {
-                                      gender = r[0].is_text() && r[0].text() == u"Y";
-                                      return false;
-                                  });
+        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     }
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same
@@ -670,16 +668,9 @@ void a_calendar06::colorize()
             {6, 3, 2, 3, 6, 3, 6, 3, 6},  // female, mixing allowed
         }};
         // The rooms' gender entries set the gender of days that no booking gives one.
-        std::map<QString, std::vector<std::pair<int, int>>> entries;
         const xbase::date first = host_.first_day();
-        host_.session().read_rows(
-            QStringLiteral("SELECT room, regdate, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
-                           "AND regdate >= ? AND regdate <= ?"),
-            {host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7))}, [&](const std::vector<xbase::value>& r) {
-                if (r[0].is_text() && r[1].is_date() && r[2].is_numeric())
-                    entries[xbase::rtrim(r[0].text())].emplace_back(int(r[1].as_date() - first), int(r[2].number().to_int()));
-                return true;
-            });
+        const std::map<QString, std::vector<std::pair<int, int>>> entries =
+            engines::day_status::genders(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7)));
         for (auto& r : rows)
             if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
                 for (const auto& [n, sx] : e->second)
@@ -738,16 +729,8 @@ void a_calendar06::day_headers()
     // The marked day of each day, by the one rule every reader follows (the house's periods read once).
     engines::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
-    std::map<xbase::date, QString> notes;
-    host_.session().read_rows(
-        QStringLiteral("SELECT regdate, rsinfo FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'H' AND room = ? "
-                       "AND regdate >= ? AND regdate <= ?"),
-        {host_.corg, host_.cfirm, QString(), first, first.add_days(std::max(days, 1) - 1)},
-        [&](const std::vector<xbase::value>& v) {
-            if (v[0].is_date() && v[1].is_text() && !v[1].text().isEmpty())
-                notes[v[0].as_date()] = v[1].text();
-            return true;
-        });
+    const std::map<xbase::date, QString> notes =
+        engines::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
     const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();

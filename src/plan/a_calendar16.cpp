@@ -13,6 +13,8 @@
 #include "desk_api/reser_operations.h"
 #include "engines/dated_values.h"
 #include "engines/plan_free_colours.h"
+#include "engines/house_row.h"
+#include "engines/reser_tables.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
@@ -36,13 +38,6 @@ namespace {
 using engines::gantt_bar;
 using engines::gantt_chart;
 using engines::room_matrix;
-
-xbase::date day_of(const xbase::value& v)
-{
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return v.is_date() ? v.as_date() : xbase::date();
-}
 
 // The day gender of the Gantt plan's free beds: male and female make mixed, mixed stays;
 // the codes of nobody (4) and of the spare beds' free days (0) leave it, as do 5 and 6.
@@ -221,11 +216,7 @@ void a_calendar16::colorize()
 {
     bool gender = false;
     if (split != u"R")
-        host_.session().read_rows(QStringLiteral("SELECT showgender FROM s_firm WHERE org = ? AND firm = ?"),
-                                  {host_.corg, host_.cfirm}, [&](const std::vector<xbase::value>& r) {
-                                      gender = r[0].is_text() && r[0].text() == u"Y";
-                                      return false;
-                                  });
+        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     const int days = matrix_->days();
     if (gender) {
         // the rows come in room order from the fill
@@ -247,15 +238,9 @@ void a_calendar16::draw()
     const xbase::date first = host_.first_day();
     const int days = std::max(matrix_->days(), 1);
     std::map<QString, std::pair<xbase::date, xbase::date>> stays;
-    host_.session().read_rows(QStringLiteral("SELECT ident, arrival, departure FROM s_reser WHERE org = ? AND firm = ? "
-                                             "AND departure >= ? AND arrival <= ?"),
-                              {host_.corg, host_.cfirm, xbase::datetime::from_parts(first, 0),
-                               xbase::datetime::from_parts(first.add_days(days), 23)},
-                              [&](const std::vector<xbase::value>& r) {
-                                  if (r[0].is_text())
-                                      stays[r[0].text()] = {day_of(r[1]), day_of(r[2])};
-                                  return true;
-                              });
+    for (const auto& h : reservation::reser_tables::stored_spans(host_.session(), host_.corg, host_.cfirm, xbase::datetime::from_parts(first, 0),
+                                                                 xbase::datetime::from_parts(first.add_days(days), 23)))
+        stays[h.ident] = {h.arrival, h.departure};
     gantt_chart::draw_options o;
     o.first = first;
     o.days = days;

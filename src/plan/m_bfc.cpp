@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "engines/room_availability.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -39,12 +40,8 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
         nf_caption = n.label();
     // The values of the house's rooms, whatever their validity.
     for (int g = 0; g < 3; ++g) {
-        host.session().read_rows(QStringLiteral("SELECT DISTINCT %1 FROM s_room WHERE org = ? AND firm = ? ORDER BY %1")
-                                     .arg(QString::fromLatin1(prompts[g])),
-                                 {host.corg, host.cfirm}, [&](const std::vector<xbase::value>& r) {
-                                     values_[size_t(g)].push_back(r[0].is_text() ? r[0].text() : QString());
-                                     return true;
-                                 });
+        for (QString& v : engines::room_availability::distinct_values(host.session(), host.corg, host.cfirm, prompts[g]))
+            values_[size_t(g)].push_back(std::move(v));
     }
     const int types = framework::room_type_count(framework::g().inst.g_rtex);
     for (int t = 1; t <= types; ++t)

@@ -28,6 +28,7 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "engines/group_allocation.h"
+#include "engines/guest_file.h"
 
 using xbase::decimal;
 using xbase::value;
@@ -383,15 +384,9 @@ long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::
 QString m_optimize::guest_code_of_head()
 {
     const db::cursor& house = ctx_->s_firm();
-    QString code;
-    session().read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                        {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
-                         ctx_->s_reser().text(QStringLiteral("guest_g"))},
-                        [&](const std::vector<value>& row) {
-                            code = row[0].is_text() ? row[0].text() : QString();
-                            return false;
-                        });
-    return code.trimmed();
+    return engines::guest_code_of(session(), house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
+                                  ctx_->s_reser().text(QStringLiteral("guest_g")))
+        .trimmed();
 }
 
 bool m_optimize::guest_code_passes(const QString& lower, const QString& upper)

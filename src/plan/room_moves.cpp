@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "engines/reser_tables.h"
 #include "framework/forms/messages.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -33,26 +34,16 @@ room_moves::~room_moves() { delete notice_.data(); }
 
 bool room_moves::head_there(const QString& ident) const
 {
-    bool found = false;
-    host_.session().read_rows(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                              {host_.corg, host_.cfirm, key17(ident)}, [&](const std::vector<xbase::value>&) {
-                                  found = true;
-                                  return false;
-                              });
-    return found;
+    return reservation::reser_tables::head_stored(host_.session(), host_.corg, host_.cfirm, key17(ident));
 }
 
 std::optional<QString> room_moves::rtypeused(const source& s) const
 {
-    std::optional<QString> use;
-    host_.session().read_rows(
-        QStringLiteral("SELECT rtypeused FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? AND room = ?"),
-        {host_.corg, host_.cfirm, key17(s.ident), xbase::decimal(s.position), xbase::padr(s.room, 9)},
-        [&](const std::vector<xbase::value>& r) {
-            use = xbase::padr(r[0].is_text() ? r[0].text() : QString(), 1);
-            return false;
-        });
-    return use;
+    const std::optional<QString> use =
+        reservation::reser_tables::stored_rtypeused(host_.session(), host_.corg, host_.cfirm, key17(s.ident), s.position, xbase::padr(s.room, 9));
+    if (!use)
+        return std::nullopt;
+    return xbase::padr(*use, 1);
 }
 
 QString room_moves::type_name(const QString& code) const
@@ -233,20 +224,14 @@ void room_moves::select(const source& s, int day)
     if (const auto use = rtypeused(s); use && *use != u"*")
         text += u'(' + type_name(*use) + u')';
     nelv& n = host_.nelv1;
-    host_.session().read_rows(
-        QStringLiteral("SELECT arrival, departure, nights, number FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-        {host_.corg, host_.cfirm, key17(s.ident)}, [&](const std::vector<xbase::value>& r) {
-            const auto day = [](const xbase::value& v) {
-                return v.is_datetime() ? v.as_datetime().to_date() : v.is_date() ? v.as_date() : xbase::date();
-            };
-            const xbase::date a = day(r[0]), d = day(r[1]);
-            const QString pax = n.readlabel(QStringLiteral("LA"), QStringLiteral("number")) ? n.label().trimmed()
-                                                                                            : QStringLiteral("Pax:");
-            text += QStringLiteral("\r\n") + xbase::dtoc(a) + u' ' + host_.weekday(a) + QStringLiteral(" - ") + xbase::dtoc(d) +
-                    u' ' + host_.weekday(d) + QStringLiteral(" = ") + r[2].number().normalized().to_qstring() + u' ' + pax +
-                    u' ' + r[3].number().normalized().to_qstring();
-            return false;
-        });
+    if (const auto span = reservation::reser_tables::stored_span(host_.session(), host_.corg, host_.cfirm, key17(s.ident))) {
+        const xbase::date a = span->arrival, d = span->departure;
+        const QString pax = n.readlabel(QStringLiteral("LA"), QStringLiteral("number")) ? n.label().trimmed()
+                                                                                        : QStringLiteral("Pax:");
+        text += QStringLiteral("\r\n") + xbase::dtoc(a) + u' ' + host_.weekday(a) + QStringLiteral(" - ") + xbase::dtoc(d) +
+                u' ' + host_.weekday(d) + QStringLiteral(" = ") + span->nights.normalized().to_qstring() + u' ' + pax + u' ' +
+                span->number.normalized().to_qstring();
+    }
     show_notice(text);
 }
 

@@ -442,12 +442,7 @@ void m_auto::command(const QString& code)
     if (!a.on_row())
         return;
     engines::document_store store(session(), program_folder(), folders());
-    QStringList ext;
-    session().read_rows(s("SELECT code FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(s("oleext"), 10))},
-                        [&ext](const std::vector<xbase::value>& r) {
-                            ext << xbase::rtrim(r[0].text());
-                            return true;
-                        });
+    const QStringList ext = store.openable_extensions();
     // only a plain file of a listed kind inside the store's folders goes to the desktop
     if (store.openable(a.text(s("olepath")), a.text(s("olename")), ext).isEmpty()) {
         forms::messages::tell(nelv1, s("msgbox08"), forms::notice_icon::warning, this);

@@ -158,16 +158,7 @@ bool m_scandoc::opening()
 bool m_scandoc::locktables()
 {
     // only the records that mapped fields of the scan would change
-    const auto mapped = [this](const QString& prefix) {
-        bool any = false;
-        session().read_rows(s("SELECT code FROM c_code WHERE field = ? AND code LIKE ?"),
-                            {xbase::value(xbase::padr(s("scanmap"), 10)), xbase::value(prefix + u'%')},
-                            [&any](const std::vector<xbase::value>&) {
-                                any = true;
-                                return false;
-                            });
-        return any;
-    };
+    const auto mapped = [this](const QString& prefix) { return engines::scan_fill::maps(session(), prefix); };
     const auto lock = [this](const QString& alias, const QString& key, const QString& text) {
         db::cursor& c = session().at(alias);
         if (!c.seek(key, db::seek_mode::exact))
@@ -277,12 +268,7 @@ int m_scandoc::saveupdates(const engines::scan_result& r)
 {
     // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
     // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
-    std::vector<std::pair<QString, QString>> rows;
-    session().read_rows(s("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
-                        {xbase::value(xbase::padr(s("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
-                            rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
-                            return true;
-                        });
+    const std::vector<std::pair<QString, QString>> rows = engines::scan_fill::map_rows(session());
     if (rows.empty())
         return 0;
     scanner_row(r);

@@ -32,7 +32,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/reser_pickup.h"
 #include "reservation/form/reser_propagate.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "engines/reser_tables.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"

@@ -30,8 +30,9 @@
 #include "platform/db/trigger_set.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_save.h"
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_save.h"
+#include "reservation/form/reser_save_bar.h"
+#include "engines/reser_validation.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -440,7 +441,7 @@ private slots:
             f_hq hq(ctx);
             reservation::reser_save save(ctx, hq);
             reservation::reser_validation check(save);
-            save.attach(*f.bar, &check);
+            reservation::attach_save(*f.bar, save, &check);
             f.bar->hooks.uniquekeybefore = [&] {
                 ctx.s_reser().replace(s("org"), s("001"));
                 ctx.s_reser().replace(s("firm"), s("001"));

@@ -10,6 +10,7 @@
 #include "desk_api/widgets/attrcal_parts.h"
 #include "engines/attract_events.h"
 #include "engines/attract_print.h"
+#include "engines/reser_tables.h"
 #include "engines/row_fields.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvform.h"
@@ -204,31 +205,22 @@ box_look a_attrcal::look_of(const display_row& r)
         k.caption = c.text(QStringLiteral("attract")).trimmed();
     const QString pack = c.text(QStringLiteral("pack"));
     if (infosource == u"s_attrpack" && !pack.trimmed().isEmpty())
-        form_.session().read_rows(QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
-                                  {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
-                                      k.bcolor = int(v[0].number().to_int());
-                                      k.fcolor = int(v[1].number().to_int());
-                                      return false;
-                                  });
+        if (const auto colours = package_colours(form_.session(), org, firm, pack)) {
+            k.bcolor = colours->first;
+            k.fcolor = colours->second;
+        }
     if (!packdef) {
-        form_.session().read_rows(QStringLiteral("SELECT bgcolor, fgcolor, match1 FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                                  {xbase::value(org), xbase::value(firm), xbase::value(c.text(QStringLiteral("ident")))},
-                                  [&](const std::vector<xbase::value>& v) {
-                                      if (infosource == u"s_reser") {
-                                          k.bcolor = int(v[0].number().to_int());
-                                          k.fcolor = int(v[1].number().to_int());
-                                          k.name = xbase::rtrim(v[2].text());
-                                      }
-                                      return false;
-                                  });
-        form_.session().read_rows(
-            QStringLiteral("SELECT arrival, departure FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-            {xbase::value(org), xbase::value(firm), xbase::value(c.text(QStringLiteral("ident"))), xbase::value(c.number(QStringLiteral("position")))},
-            [&](const std::vector<xbase::value>& v) {
-                k.minregdate = v[0].is_datetime() ? v[0].as_datetime().to_date() : v[0].as_date();
-                k.maxregdate = v[1].is_datetime() ? v[1].as_datetime().to_date() : v[1].as_date();
-                return false;
-            });
+        const QString ident = c.text(QStringLiteral("ident"));
+        if (infosource == u"s_reser")
+            if (const auto look = reservation::reser_tables::stored_look(form_.session(), org, firm, ident)) {
+                k.bcolor = int(look->bgcolor);
+                k.fcolor = int(look->fgcolor);
+                k.name = xbase::rtrim(look->match1);
+            }
+        if (const auto days = reservation::reser_tables::stored_path_days(form_.session(), org, firm, ident, c.number(QStringLiteral("position")))) {
+            k.minregdate = days->first;
+            k.maxregdate = days->second;
+        }
         if (board)
             k.minregdate = k.maxregdate = r.regdate;
         const QString vid = c.text(QStringLiteral("voucherid")).trimmed(), oid = c.text(QStringLiteral("orderid")).trimmed();

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "desk_api/widgets/a_attrcal.h"
+#include "engines/attract_events.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -42,19 +43,11 @@ m_attrpack::m_attrpack(const QString& key, a_attrcal& target, bool overwrite, in
                                       make<nelvcmdbutton>(QStringLiteral("cmdclear")).into(cmdclear), stretch(),
                                       make<nelvcmdbutton>(QStringLiteral("cmdPaste")).into(cmdPaste),
                                       make<nelvcmdbutton>(QStringLiteral("cmdExit")).into(cmdExit)})}));
-    int last = -1;
-    session().read_rows(QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
-                        {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))}, [&](const std::vector<xbase::value>& v) {
-                            i_descript->setText(xbase::rtrim(v[0].text()));
-                            maxnum = v[1].number().to_int();
-                            return false;
-                        });
-    session().read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
-                        {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))}, [&](const std::vector<xbase::value>& v) {
-                            if (!v[0].is_null())
-                                last = v[0].number().to_int();
-                            return false;
-                        });
+    if (const auto head = attractions::package_of(session(), key.left(3), key.mid(3, 3), key.mid(6))) {
+        i_descript->setText(head->descript);
+        maxnum = head->maxnum;
+    }
+    const int last = attractions::last_package_day(session(), key.left(3), key.mid(3, 3), key.mid(6));
     i_pack->setText(key.mid(6).trimmed());
     A_attrcal1->arrival = os::clock::today();
     A_attrcal1->nights = std::min(std::max(last + 1, nights + 1), 31);

@@ -2,6 +2,7 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
+#include "engines/attract_events.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
@@ -13,24 +14,8 @@ bool openinres(nelvform& caller, const QString& key)
     // org + firm + type + ident + position (3) + pack + attrpos (3)
     const QString org = key.mid(0, 3), firm = key.mid(3, 3), ident = key.mid(7, 17);
     const int position = key.mid(24, 3).trimmed().toInt();
-    db::session& s = caller.session();
-    auto exists = [&](const QString& sql, const std::vector<xbase::value>& params) {
-        bool found = false;
-        s.read_rows(sql, params, [&](const std::vector<xbase::value>&) {
-            found = true;
-            return false;
-        });
-        return found;
-    };
     const bool ok = key.size() >= 38 && key.at(6) == u'R' &&
-                    exists(QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? AND position = ? "
-                                          "AND pack = ? AND attrpos = ?"),
-                           {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
-                            xbase::value(key.mid(27, 8)), xbase::value(xbase::decimal(key.mid(35, 3).trimmed().toInt()))}) &&
-                    exists(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                           {xbase::value(org), xbase::value(firm), xbase::value(ident)}) &&
-                    exists(QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                           {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
+                    reservation_event_stored(caller.session(), org, firm, ident, position, key.mid(27, 8), key.mid(35, 3).trimmed().toInt());
     if (!ok || !desk_api::reser_pool::available()) {
         caller.activateWindow();
         return false;

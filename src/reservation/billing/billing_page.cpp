@@ -55,7 +55,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 #include "reservation/form/page_controls.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "desk_api/widgets/button_icon.h"
 #include "desk_api/bill_host.h"

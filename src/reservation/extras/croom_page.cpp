@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "engines/croom_plan.h"
 #include "engines/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
@@ -400,15 +401,9 @@ std::vector<std::pair<QString, QString>> croom_page::seat_plans(const QString& c
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
     if (!h.on_row())
         return out;
-    form_.session().read_rows(QStringLiteral("SELECT seatplan, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND croom = ? ORDER BY seatplan"),
-                              {xbase::value(h.text(QStringLiteral("org"))), xbase::value(h.text(QStringLiteral("firm"))), xbase::value(croom)},
-                              [&](const std::vector<xbase::value>& r) {
-                                  const QString code = r[0].is_text() ? r[0].text().trimmed() : QString();
-                                  const QString seats = r[1].is_numeric() ? r[1].number().normalized().to_qstring() : QString();
-                                  out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed() +
-                                                             u' ' + seats);
-                                  return true;
-                              });
+    for (const auto& [code, seats] :
+         attractions::croom_plan::seat_plans(form_.session(), h.text(QStringLiteral("org")), h.text(QStringLiteral("firm")), croom))
+        out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed() + u' ' + seats);
     if (out.empty() && form_.nelv1.code_list(QStringLiteral("SR"), QStringLiteral("seatplan")))
         do {
             const QString code = form_.nelv1.c_code().text(QStringLiteral("code")).trimmed();

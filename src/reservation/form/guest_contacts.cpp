@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 
+#include "engines/guest_file.h"
 #include "framework/forms/form_control.h"
 #include "platform/db/cursor.h"
 #include "platform/db/data_stamp.h"
@@ -42,12 +43,7 @@ entry_list read_contacts(db::session& s, const QString& org, const QString& firm
 {
     // One statement of the guest file: walking a cursor of the form in the contacts' order
     // would set its order and record back each time.
-    entry_list entries;
-    s.read_rows(QStringLiteral("SELECT name2, guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(master)}, [&](const std::vector<xbase::value>& g) {
-                    entries.emplace_back(g[0].text().trimmed(), g[1].text().trimmed());
-                    return true;
-                });
+    entry_list entries = engines::guest_contacts(s, org, firm, master);
     std::sort(entries.begin(), entries.end());
     return entries;
 }

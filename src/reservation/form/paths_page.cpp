@@ -27,7 +27,7 @@
 #include "platform/db/session.h"
 #include "reservation/form/mirror_grid.h"
 #include "reservation/form/page_header.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "engines/row_mirror.h"
 #include "reservation/form/stay_page.h"
 #include "desk_api/reser_menu.h"

@@ -14,7 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 
 namespace reservation {

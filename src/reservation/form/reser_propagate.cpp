@@ -7,7 +7,8 @@
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
+#include "engines/reser_tables.h"
 
 namespace reservation {
 
@@ -33,14 +34,7 @@ void reser_propagate::settle()
         return;
     outgoing o = std::move(*deletion_);
     deletion_.reset();
-    bool stored = false;
-    save_.context().session().read_rows(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                                        {xbase::value(o.org), xbase::value(o.firm), xbase::value(o.ident)},
-                                        [&](const std::vector<xbase::value>&) {
-                                            stored = true;
-                                            return false;
-                                        });
-    if (!stored)
+    if (!reser_tables::head_stored(save_.context().session(), o.org, o.firm, o.ident))
         send(o, false);
 }
 
@@ -87,19 +81,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
 
 std::vector<engines::stay_row> reser_propagate::stay_rows(const QString& org, const QString& firm, const QString& ident)
 {
-    db::session& s = save_.context().session();
-    std::vector<engines::stay_row> rows;
-    const QString alias = QStringLiteral("w_stay_mirror");
-    db::cursor& c = s.query(alias, QStringLiteral("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? ORDER BY position, type"),
-                            {xbase::value(org), xbase::value(firm), xbase::value(ident)});
-    for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
-        engines::stay_row r;
-        for (int i = 0; i < c.field_count(); ++i)
-            r.emplace_back(c.def().field(i).name.toLower(), c.get(i));
-        rows.push_back(std::move(r));
-    }
-    s.close(alias);
-    return rows;
+    return engines::stored_stay_rows(save_.context().session(), org, firm, ident);
 }
 
 void reser_propagate::send(outgoing& o, bool pickup_only)

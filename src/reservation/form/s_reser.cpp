@@ -9,9 +9,9 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "engines/reser_tables.h"
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_validation.h"
 #include "desk_api/widgets/blacklist_alert.h"
 #include "desk_api/reser_pool.h"
 

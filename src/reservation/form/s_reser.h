@@ -25,7 +25,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/quick_entry.h"
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_validation.h"
 #include "reservation/form/stay_page.h"
 #include "desk_api/reser_operations.h"
 

@@ -33,10 +33,11 @@
 #include "engines/reser_type_flags.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
+#include "reservation/form/reser_save_bar.h"
 #include <QTimer>
 
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/form/text_page.h"
@@ -160,7 +161,7 @@ void s_reser::install_hooks()
     check_ = std::make_unique<reser_validation>(
         *save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); },
                                        [this](const xbase::date&, int) { return !activity_overbooked().empty(); }, {}});
-    save_->attach(*btns, check_.get());
+    attach_save(*btns, *save_, check_.get());
     const auto hand_over = [this] {
         save_->st.noroomcheck = noroomcheck_;
         save_->st.voidactive = voidactive;

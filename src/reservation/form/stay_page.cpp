@@ -44,7 +44,7 @@
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using forms::count_spinner;

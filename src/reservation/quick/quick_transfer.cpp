@@ -13,7 +13,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "engines/room_availability.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -21,8 +22,6 @@ namespace reservation {
 
 namespace {
 
-const QString k_rooms = QStringLiteral("w_rooms");
-const QString k_types = QStringLiteral("w_rtypes");
 const QChar k_break = u'\n';  // a line break as the edit boxes hold it
 
 }  // namespace
@@ -116,30 +115,15 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
         for (int c = 0; c < 7; ++c)
             if (nelv1.readlabel(QStringLiteral("LA"), QString::fromLatin1(heads[c])))
                 list_->headerItem()->setText(c, nelv1.label());
-        db::cursor& w = s.query(k_rooms,
-                                QStringLiteral("SELECT room, rtype, building, floor, corridor, descript FROM s_room "
-                                               "WHERE org = ? AND firm = ? ORDER BY room"),
-                                {xbase::value(this->corg), xbase::value(this->cfirm)});
-        w.scan({}, [&](db::cursor& c) {
-            const QString type = c.text(QStringLiteral("rtype"));
-            list_->add_row({c.text(QStringLiteral("room")).left(6), type,
-                            nelv1.code_descript(QStringLiteral("rtype"), xbase::value(type)).trimmed(),
-                            c.text(QStringLiteral("building")), c.text(QStringLiteral("floor")),
-                            c.text(QStringLiteral("corridor")), c.text(QStringLiteral("descript")).trimmed()});
-            return true;
-        });
+        for (const auto& r : engines::room_availability::room_entries(s, this->corg, this->cfirm))
+            list_->add_row({r.room.left(6), r.rtype, nelv1.code_descript(QStringLiteral("rtype"), xbase::value(r.rtype)).trimmed(),
+                            r.building, r.floor, r.corridor, r.descript.trimmed()});
         list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     } else {
-        db::cursor& w = s.query(k_types,
-                                QStringLiteral("SELECT DISTINCT rtype FROM s_room WHERE org = ? AND firm = ? ORDER BY rtype"),
-                                {xbase::value(this->corg), xbase::value(this->cfirm)});
-        w.scan({}, [&](db::cursor& c) {
-            const QString type = c.text(QStringLiteral("rtype"));
+        for (const QString& type : engines::room_availability::room_types(s, this->corg, this->cfirm))
             if (!type.trimmed().isEmpty())
                 list_->add_row({type + QString(20, u' ') + u'(' +
                                 nelv1.code_descript(QStringLiteral("rtype"), xbase::value(type)).trimmed() + u')'});
-            return true;
-        });
     }
     if (list_->count() > 0)
         list_->set_current(0);
@@ -155,7 +139,6 @@ m_addroom::~m_addroom()
     for (const QPointer<QPlainTextEdit>& b : pasteobject_)
         if (b)
             b->removeEventFilter(this);
-    drop_lists();
 }
 
 m_addroom* m_addroom::open(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& boxes, const QString& corg,
@@ -175,14 +158,6 @@ m_addroom* m_addroom::open(nelvform& pasteform, const std::array<QPlainTextEdit*
     picker->show();
     picker->activateWindow();
     return picker;
-}
-
-void m_addroom::drop_lists()
-{
-    // The lists are the picker's; the session is the editor's and goes on.
-    for (const QString& a : {k_rooms, k_types})
-        if (session().is_open(a))
-            session().close(a);
 }
 
 void m_addroom::follow_targets()

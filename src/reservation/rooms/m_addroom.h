@@ -52,7 +52,6 @@ protected:
 
 private:
     void follow_targets();
-    void drop_lists();
 
     QPointer<nelvform> pasteform_;
     std::array<QPointer<QPlainTextEdit>, 7> pasteobject_;

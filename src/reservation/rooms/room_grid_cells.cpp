@@ -15,6 +15,7 @@
 
 #include "engines/code_slots.h"
 #include "engines/code_control.h"
+#include "engines/room_availability.h"
 #include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
@@ -288,13 +289,7 @@ private:
         nelvform* f = grid_.form();
         if (!f)
             return {};
-        QString out;
-        f->session().read_rows(QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                               {f->corg, f->cfirm, room}, [&](const std::vector<xbase::value>& r) {
-                                   out = r[0].is_text() ? r[0].text() : QString();
-                                   return false;
-                               });
-        return out;
+        return engines::room_availability::note(f->session(), f->corg, f->cfirm, room);
     }
 
     s_reser_room& grid_;

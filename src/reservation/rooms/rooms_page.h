@@ -15,7 +15,7 @@
 #include "framework/forms/form_page.h"
 #include "platform/xbase/decimal.h"
 
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_validation.h"
 
 class QLabel;
 class QPushButton;

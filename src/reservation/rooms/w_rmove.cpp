@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "engines/room_move_list.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
@@ -82,14 +83,6 @@ public:
         else
             setCurrentText(code);
     }
-};
-
-struct list_row {
-    QString ident, reg, match1, checkio;
-    long long position = 0;
-    xbase::datetime arrival, departure;
-    xbase::decimal beds, bfill;
-    bool fix = false;
 };
 
 }  // namespace
@@ -300,39 +293,9 @@ int w_rmove::build_list(const QString& alias)
     const db::cursor& set = s.at(k_set);
     const xbase::date from = set.day(QStringLiteral("dfrom")), to = set.day(QStringLiteral("dto"));
     const bool omit_fix = set.logical(QStringLiteral("omit_fix"));
-    std::vector<list_row> rows;
-    // The paths holding the source room, with their stay and reservation; the range is
-    // applied to the stay's nights below (a stay overlaps when it has a night in it).
-    s.read_rows(QStringLiteral("SELECT h.ident, h.position, h.fix, h.beds, h.bfill, h.checkio, p.arrival, p.departure, r.reg, r.match1 "
-                               "FROM s_reser_hq h "
-                               "JOIN s_reser_p p ON p.org = h.org AND p.firm = h.firm AND p.ident = h.ident AND p.position = h.position "
-                               "JOIN s_reser r ON r.org = h.org AND r.firm = h.firm AND r.ident = h.ident "
-                               "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
-                {corg, cfirm, set.text(QStringLiteral("room_s"))}, [&](const std::vector<xbase::value>& v) {
-                    list_row r;
-                    r.ident = v[0].text();
-                    r.position = v[1].number().to_int();
-                    r.fix = v[2].is_logical() && v[2].logical();
-                    r.beds = v[3].number();
-                    r.bfill = v[4].number();
-                    r.checkio = v[5].text();
-                    r.arrival = v[6].is_datetime() ? v[6].as_datetime() : xbase::datetime();
-                    r.departure = v[7].is_datetime() ? v[7].as_datetime() : xbase::datetime();
-                    r.reg = v[8].text();
-                    r.match1 = v[9].text();
-                    const xbase::date a = r.arrival.to_date(), d = r.departure.to_date();
-                    const bool overlaps = !a.empty() && !(to < a) && (d.empty() || from < d);
-                    if (overlaps && !(omit_fix && r.fix))
-                        rows.push_back(r);
-                    return true;
-                });
-    std::sort(rows.begin(), rows.end(), [](const list_row& a, const list_row& b) {
-        if (!(a.arrival == b.arrival))
-            return a.arrival < b.arrival;
-        if (a.ident != b.ident)
-            return a.ident < b.ident;
-        return a.position < b.position;
-    });
+    // The paths holding the source room, with their stay and reservation.
+    const std::vector<move_candidate> rows =
+        move_candidates(s, corg, cfirm, set.text(QStringLiteral("room_s")), from, to, omit_fix);
     if (!s.find(alias))
         s.create_work(alias, db::table_def::parse(QStringLiteral("table c_rmove\nfield org C 3\nfield firm C 3\nfield ident C 17\n"
                                                                   "field position N 3\nfield reg C 10\nfield match1 C 40\n"
@@ -340,7 +303,7 @@ int w_rmove::build_list(const QString& alias)
                                                                   "field bfill N 5 1\nfield fix L\nfield checkio C 1\n"),
                                                    QStringLiteral("temp")));
     std::vector<std::vector<xbase::value>> out;
-    for (const list_row& r : rows)
+    for (const move_candidate& r : rows)
         out.push_back({xbase::value(corg), xbase::value(cfirm), xbase::value(r.ident), xbase::value(xbase::decimal(r.position)),
                        xbase::value(r.reg), xbase::value(r.match1), xbase::value(r.arrival), xbase::value(r.departure),
                        xbase::value(r.beds), xbase::value(r.bfill), xbase::value(r.fix), xbase::value(r.checkio)});

@@ -3,7 +3,8 @@
 // nelv::check with the name the rules are kept under ("s_reser", "s_reser_p",
 // "s_reserp" + type, "s_reser" + type), never by renaming the form; the bar shows them and
 // stays in edit mode. Warnings (code list "warning", text "msgbox89") are gathered into one
-// self-closing window and never stop the save. On the way the check completes the guarantee
+// text (warnings()), handed to the host's warning hook, which the form shows in one
+// self-closing window; they never stop the save. On the way the check completes the guarantee
 // defaults and brings the head's dates, nights and deposits up to date.
 #pragma once
 
@@ -34,7 +35,8 @@ public:
         // The activity page: true when an activity is overbooked on one of the days
         // (arrival, the following days up to the departure, at most 14).
         std::function<bool(const xbase::date& arrival, int days)> activity_page;
-        // Shows the gathered warnings at the left edge (default m_warning).
+        // Told the gathered warnings once the checks found any and the installation shows
+        // warnings (g_warning not 0); the form shows them at the left edge.
         std::function<void(const QString&)> warning;
     };
 
@@ -45,6 +47,9 @@ public:
     // The whole check. `head_fields`: also the default checks of every head field under
     // "s_reser" (the button bar runs those itself before its hook, so attach passes false).
     void checkall(bool head_fields = true);
+
+    // The hooks the checks were made with; the form's wiring fills those left empty.
+    host& hooks() { return host_; }
 
     // The warning text of the last checkall (lines joined by CR LF), shown or not.
     const QString& warnings() const { return warnings_; }

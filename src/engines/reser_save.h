@@ -1,5 +1,6 @@
 // reser_save: what a reservation's save derives and writes. The reservation form holds one
-// beside its f_hq and calls it from its button bar's hooks (attach() wires them):
+// beside its f_hq and calls it from its button bar's hooks (reservation::attach_save in
+// reservation/form/reser_save_bar.h wires them, and shows the warnings on the screen):
 //
 //   addchildbefore(mode)  when adding ("A"), copying ("C") or editing ("E") begins: the
 //                         invoice snapshot (its pick-up groups, regnew, regcodeold) and, on add and
@@ -21,6 +22,8 @@
 // the next save derives them again from there; a drawn number stays with the reservation.
 // The no-double-bed rule is the session's own (engines::room_booking_check at the
 // outermost commit); this class adds none.
+// The save shows nothing itself: its warnings are kept as values (warnings()) and told to the
+// host's warning hook as they arise; the form shows them.
 #pragma once
 
 #include <functional>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -38,7 +42,6 @@
 
 class f_hq;
 class nelv;
-class nelvbtns;
 namespace db {
 class cursor;
 class session;
@@ -49,8 +52,6 @@ class reservation_context;
 }  // namespace engines
 
 namespace reservation {
-
-class reser_validation;
 
 // A stay of the path row `path` whose arrival or departure lies at midnight (what a date box
 // gives: no time of its own) takes the house's check-in or check-out time; false when nothing
@@ -66,8 +67,8 @@ public:
         std::function<bool()> adding;
         // Queues a letter (f_spool::newspool): letter code, language, ident, reg, guest.
         std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&)> newspool;
-        // Shows a self-closing warning, centred (m_warning's second position). Default:
-        // m_warning, which leaves it out with g_warning 0 and logs it unattended.
+        // Told each warning as children() finds it (the form shows it in a self-closing
+        // window, centred). Empty: the warning is only kept (warnings()).
         std::function<void(const QString&)> warning;
         // The text page's note box (i_memo2): its text, and emptying it after the save took
         // it. Empty while the page has not been built.
@@ -105,11 +106,8 @@ public:
     engines::reservation_context& context() const { return ctx_; }
     f_hq& engine() const { return hq_; }
 
-    // The bar's hooks children and saved_tables, and (with `validation`) checkall, so that
-    // the bar's save is validation, derivation and the one write in that order; also
-    // addchildbefore and childrenadjust where the form has none of its own (a form with its
-    // own calls snapshot() and childrenadjust() from them).
-    void attach(nelvbtns& bar, reser_validation* validation = nullptr);
+    // The hooks the save was made with; the form's wiring fills those left empty.
+    host& hooks() { return host_; }
 
     // snapshot(), and on add ("A") and copy ("C") the first path with its defaults.
     void addchildbefore(const QString& mode);
@@ -125,6 +123,9 @@ public:
     // False when an engine derivation failed (its message in hq.last_error(), the buffers
     // as they were before that derivation); the caller then does not write.
     bool children();
+    // The warnings of the last children(), in the order they were found (the guest nights
+    // of the invoice against the paths', the nights a block's new booking takes beyond it).
+    const QStringList& warnings() const { return warnings_; }
     void childrenadjust();
     // The sixteen tables in one transaction. Throws db::error (conflict, refusal, unique key,
     // busy) with every buffer as it was before the call.
@@ -196,6 +197,7 @@ private:
     f_hq& hq_;
     framework::held_counters counters_;
     host host_;
+    QStringList warnings_;
     reser_tables tables_;
     std::vector<pickup_group> pickup_;
     std::optional<QString> type_;  // control text of the reservation type during children()

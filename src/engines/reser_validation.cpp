@@ -1,12 +1,12 @@
-#include "reservation/form/reser_validation.h"
+#include "engines/reser_validation.h"
 
 #include "engines/code_control.h"
 #include "engines/code_slots.h"
 #include "engines/f_hq.h"
+#include "engines/reser_save.h"
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
 #include "framework/config_names.h"
-#include "framework/forms/m_warning.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -14,7 +14,6 @@
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_save.h"
 
 using engines::code_control;
 using xbase::decimal;
@@ -110,12 +109,8 @@ void reser_validation::checkall(bool head_fields)
     strict();
     // warnings of deposits and confirmation due too late, shown together
     deposit_warnings(typed);
-    if (!warnings_.isEmpty() && framework::g().inst.g_warning != 0) {
-        if (host_.warning)
-            host_.warning(warnings_);
-        else
-            m_warning::show_warning(warnings_, false, QStringLiteral("s_reser"));
-    }
+    if (!warnings_.isEmpty() && ctx.state().inst.g_warning != 0 && host_.warning)
+        host_.warning(warnings_);
     // rooms and activities overbooked
     overbooking();
 }
@@ -254,7 +249,7 @@ void reser_validation::guests(bool card_required)
         (!head.number(QStringLiteral("pinad")).is_zero() || !head.number(QStringLiteral("creditopen")).is_zero()) &&
         head.text(QStringLiteral("guest_i")) != head.stored_value(head.index_of(QStringLiteral("guest_i"))).text())
         n->check(QStringLiteral("guest_i3"), QStringLiteral("N"), form);
-    const decimal limit = framework::g().user.g_number;
+    const decimal limit = ctx.state().user.g_number;
     if (limit > decimal(0) && p.on_row() && p.number(QStringLiteral("number")) > limit)
         n->check(QStringLiteral("number_u"), QStringLiteral("N"), form);
 }

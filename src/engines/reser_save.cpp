@@ -1,4 +1,4 @@
-#include "reservation/form/reser_save.h"
+#include "engines/reser_save.h"
 
 #include <algorithm>
 #include <map>
@@ -12,16 +12,12 @@
 #include "engines/reservation_context.h"
 #include "engines/row_fields.h"
 #include "framework/general_procedures.h"
-#include "framework/forms/m_warning.h"
-#include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/reser_validation.h"
 
 using engines::code_control;
 using engines::row_fields;
@@ -71,24 +67,6 @@ reser_save::reser_save(engines::reservation_context& ctx, f_hq& hq, host h)
 }
 
 reser_save::~reser_save() = default;
-
-void reser_save::attach(nelvbtns& bar, reser_validation* validation)
-{
-    if (!bar.hooks.addchildbefore)
-        bar.hooks.addchildbefore = [this](const QString& mode) { addchildbefore(mode); };
-    bar.hooks.children = [this] {
-        // A derivation that failed leaves the buffers as they were; the bar must not write.
-        if (!children())
-            throw db::error(db::errc::refused, QStringLiteral("s_reser"), {}, hq_.last_error());
-    };
-    if (!bar.hooks.childrenadjust)
-        bar.hooks.childrenadjust = [this] { childrenadjust(); };
-    bar.hooks.saved_tables = [this] { return tables_.in_order(); };
-    if (!host_.adding)
-        host_.adding = [&bar] { return bar.addmode(); };
-    if (validation)
-        bar.hooks.checkall = [validation] { validation->checkall(false); };
-}
 
 // --- start of an edit ---------------------------------------------------------------
 
@@ -267,6 +245,7 @@ bool reser_save::children()
     const QString reg_before = head.text(QStringLiteral("reg"));
     bool ok = false;
     lines_.reset();
+    warnings_.clear();
     try {
         ok = derive();
     } catch (...) {
@@ -452,7 +431,7 @@ void reser_save::letters()
                                                                         : head.text(QStringLiteral("guest_r"));
     QString language = guest_field(to, QStringLiteral("language"));
     if (blank(language))
-        language = framework::g().inst.g_language;
+        language = ctx_.state().inst.g_language;
     const auto queue = [&](const QString& letter) {
         host_.newspool(letter, language, head.text(QStringLiteral("ident")), head.text(QStringLiteral("reg")), to);
     };
@@ -687,7 +666,7 @@ void reser_save::package_activities()
         a.replace(QStringLiteral("regdate"), day);
         a.replace(QStringLiteral("article"), article);
         a.replace(QStringLiteral("packnum"), quantity);
-        a.replace(QStringLiteral("user"), framework::g().user.g_user);
+        a.replace(QStringLiteral("user"), ctx_.state().user.g_user);
         a.replace(QStringLiteral("wdate"), now);
     }
 }
@@ -696,7 +675,7 @@ void reser_save::blocks_warning()
 {
     db::cursor& head = tables_.head();
     nelv* n = ctx_.config();
-    if (!n || !adding() || framework::g().inst.g_warning == 0 ||
+    if (!n || !adding() || ctx_.state().inst.g_warning == 0 ||
         head.text(QStringLiteral("store")) != u"Y" || head.text(QStringLiteral("quota")) != u"1")
         return;
     if (!n->code(QStringLiteral("warning"), QStringLiteral("BL")))
@@ -705,7 +684,7 @@ void reser_save::blocks_warning()
     QString guestcode;
     if (db::cursor* g = ctx_.find(QStringLiteral("s_guest1")))
         if (!blank(head.text(QStringLiteral("guest_g"))) &&
-            g->seek(framework::g().run.g_orgc + framework::g().run.g_firmc + head.text(QStringLiteral("guest_g")), db::seek_mode::exact))
+            g->seek(ctx_.state().run.g_orgc + ctx_.state().run.g_firmc + head.text(QStringLiteral("guest_g")), db::seek_mode::exact))
             guestcode = g->text(QStringLiteral("guestcode"));
     std::vector<f_hq::block_night> nights;
     hq_.checkblocks(guestcode, head.day(QStringLiteral("arrival")), head.day(QStringLiteral("departure")), nights);
@@ -747,17 +726,16 @@ void reser_save::note()
         return;
     db::cursor& head = tables_.head();
     const QString when = framework::datetime_text(os::clock::now_value());
-    head.replace(QStringLiteral("memo"), file_note(head.text(QStringLiteral("memo")), text, framework::g().user.g_user, when));
+    head.replace(QStringLiteral("memo"), file_note(head.text(QStringLiteral("memo")), text, ctx_.state().user.g_user, when));
     if (host_.clear_note)
         host_.clear_note();
 }
 
 void reser_save::warn(const QString& text)
 {
+    warnings_ << text;
     if (host_.warning)
         host_.warning(text);
-    else
-        m_warning::show_warning(text, true, QStringLiteral("s_reser"));
 }
 
 // --- the write -------------------------------------------------------------------------
