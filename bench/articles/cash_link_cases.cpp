@@ -8,8 +8,10 @@
 //                         room booking), each in its own transaction. Floor: the same rows,
 //                         read back from the import's installation, appended through the
 //                         table layer and saved in one transaction per walk-in with the link
-//                         record. Goal: ratio 1.5. A second line gives the syncs of the
-//                         disk a walk-in takes on each side (one commit each).
+//                         record and the guest counter's raise. Goal: ratio 1.5. A second
+//                         line gives the syncs of the disk a walk-in takes on each side (one
+//                         commit each), a third the CPU time of each side (the process's,
+//                         without the waits for the disk).
 //   (d) article import    the article and price import of 10,000 articles and 100,000
 //                         prices. Floor: the same rows with the same fields appended through
 //                         the table layer and saved in one transaction. Goal: ratio 1.5.
@@ -198,6 +200,7 @@ void thousand_new(int rounds)
         lines << walkin(d);
     figures f;
     std::vector<double> code_syncs, floor_syncs;  // a walk-in's syncs of the disk, per round
+    figures cpu;                                  // the process's CPU time of each side
     for (int r = 0; r < rounds; ++r) {
         house_fixture a, b;
         setup_house(a, 1);
@@ -205,14 +208,19 @@ void thousand_new(int rounds)
         const QString script = QDir(a.root()).filePath(s("script.txt"));
         write_script(script, lines);
         install_sim(a.root(), script);
-        double c = 0, fl = 0;
+        double c = 0, fl = 0, code_cpu = 0, floor_cpu = 0;
         std::map<QString, std::map<QString, rows>> wanted;
+        // the guest counter's row: each walk-in raises it in its commit, as the import does
+        const QString counter_key = QString(16, u' ') + xbase::padr(s("guest"), 10);
+        value counter_user, counter_stamp;
         const auto code = [&] {
             db::session ss(a.installation(), with_rules());
             engines::cash_library lib(a.root());
             engines::walkin_import imp(ss, lib, framework::g());
             const long long before = bench::sync_counter::count();
+            const double cpu_before = bench::cpu_ms();
             c = bench::ms([&] { imp.run(); });
+            code_cpu = bench::cpu_ms() - cpu_before;
             code_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
         const auto floor = [&] {
@@ -223,7 +231,17 @@ void thousand_new(int rounds)
             db::cursor& link = ss.open(s("s_pos"), s("b_pos"), db::buffering::table);
             link.go_top();
             cursors.push_back(&link);
+            db::cursor& number = ss.open(s("c_number"), s("b_number"), db::buffering::table);
+            number.set_order(s("lkey"));
+            if (!number.seek(counter_key, db::seek_mode::exact)) {
+                number.append();
+                number.replace(s("field"), value(s("guest")));
+                number.save();
+                number.seek(counter_key, db::seek_mode::exact);
+            }
+            cursors.push_back(&number);
             const long long before = bench::sync_counter::count();
+            const double cpu_before = bench::cpu_ms();
             fl = bench::ms([&] {
                 long long doc = 0;
                 for (const auto& [ident, tables] : wanted) {
@@ -238,9 +256,13 @@ void thousand_new(int rounds)
                         }
                     }
                     link.replace(s("invno"), value(xbase::decimal(++doc)));
+                    number.replace(s("nnumber"), value(number.number(s("nnumber")) + xbase::decimal(1)));
+                    number.replace(s("user"), counter_user);
+                    number.replace(s("wdate"), counter_stamp);
                     ss.save(cursors);
                 }
             });
+            floor_cpu = bench::cpu_ms() - cpu_before;
             floor_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
         // the floor writes what the import wrote: the import goes first for its rows, the
@@ -249,12 +271,21 @@ void thousand_new(int rounds)
         {
             db::session ss(a.installation());
             wanted = read_back(ss);
+            db::cursor& number = ss.open(s("c_number"), s("b_number"));
+            number.set_order(s("lkey"));
+            if (number.seek(counter_key, db::seek_mode::exact)) {
+                counter_user = number.get(s("user"));
+                counter_stamp = number.get(s("wdate"));
+            }
         }
         floor();
         f.add(c, fl);
+        cpu.add(code_cpu, floor_cpu);
     }
     f.print("(c) walk-in import, 1,000 new walk-ins");
     std::printf("(c) syncs a walk-in: import %.1f, floor %.1f\n", bench::median(code_syncs), bench::median(floor_syncs));
+    // the disk's waits left out: what the ratio is without the other jobs' writing
+    cpu.print("(c) walk-in import, 1,000 new walk-ins, CPU time");
     std::fflush(stdout);
 }
 

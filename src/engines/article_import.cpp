@@ -1,9 +1,12 @@
 #include "engines/article_import.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include <QHashFunctions>
 
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
@@ -122,11 +125,22 @@ bool save_section(db::session& s, db::cursor& c, QStringList& messages)
     return true;
 }
 
+// A price's row is found by its article and day.
+struct price_key {
+    QString article;
+    int64_t day = 0;
+    bool operator==(const price_key& o) const { return day == o.day && article == o.article; }
+};
+struct price_key_hash {
+    size_t operator()(const price_key& k) const { return size_t(qHash(k.article)) ^ (size_t(k.day) * 0x9E3779B97F4A7C15ull); }
+};
+
 // The rows of the house already stored, by key, so that a record finds its row without a
 // seek of its own.
-std::unordered_map<QString, long long> stored_rows(db::cursor& c, const QString& house, const std::function<QString(const db::cursor&)>& key)
+template <class Key, class Hash = std::hash<Key>>
+std::unordered_map<Key, long long, Hash> stored_rows(db::cursor& c, const QString& house, const std::function<Key(const db::cursor&)>& key)
 {
-    std::unordered_map<QString, long long> rows;
+    std::unordered_map<Key, long long, Hash> rows;
     rows.reserve(size_t(c.reccount()) + 1024);
     c.refresh();
     if (c.seek(house))
@@ -181,7 +195,8 @@ bool article_import::read_articles(article_import_result& r)
                       q("w_import_article"), r.messages))
         return false;
     db::cursor& c = section.cursor();
-    std::unordered_map<QString, long long> rows = stored_rows(c, org_ + firm_, [](const db::cursor& x) { return x.text(q("article")); });
+    std::unordered_map<QString, long long> rows =
+        stored_rows<QString>(c, org_ + firm_, [](const db::cursor& x) { return x.text(q("article")); });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -200,13 +215,13 @@ bool article_import::read_articles(article_import_result& r)
             return true;
         }
         const QString number = a.record->article;
-        auto at = rows.find(number);
-        if (at == rows.end() || !c.go_record(at->second)) {
+        const auto [at, unknown] = rows.try_emplace(number, 0);
+        if (unknown || !c.go_record(at->second)) {
             c.append();
             c.replace(q("org"), value(org_));
             c.replace(q("firm"), value(firm_));
             c.replace(q("article"), value(number));
-            rows[number] = c.recno();
+            at->second = c.recno();
             ++r.new_articles;
         }
         const auto& fields = a.record->fields;
@@ -241,9 +256,8 @@ bool article_import::read_prices(article_import_result& r)
                       q("w_import_price"), r.messages))
         return false;
     db::cursor& c = section.cursor();
-    const auto key = [](const QString& article, const xbase::date& d) { return article + xbase::dtos(d); };
-    std::unordered_map<QString, long long> rows =
-        stored_rows(c, org_ + firm_, [&](const db::cursor& x) { return key(x.text(q("article")), x.day(q("pricedate"))); });
+    std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
+        c, org_ + firm_, [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -257,15 +271,14 @@ bool article_import::read_prices(article_import_result& r)
             failure = p.error;
             return false;
         }
-        const QString k = key(p.record->article, p.record->pricedate);
-        auto at = rows.find(k);
-        if (at == rows.end() || !c.go_record(at->second)) {
+        const auto [at, unknown] = rows.try_emplace(price_key{p.record->article, p.record->pricedate.jdn()}, 0);
+        if (unknown || !c.go_record(at->second)) {
             c.append();
             c.replace(q("org"), value(org_));
             c.replace(q("firm"), value(firm_));
             c.replace(f_article, value(p.record->article));
             c.replace(f_date, value(p.record->pricedate));
-            rows[k] = c.recno();
+            at->second = c.recno();
             ++r.new_prices;
         }
         c.replace(f_price, value(p.record->pricea));

@@ -305,10 +305,27 @@ struct walkin_import::impl {
     }
 
     // Every field of the new row but the house gets its configured default.
-    static void fill_defaults(nelv& n, db::cursor& row, const QStringList& keep)
+    // The fields of a table that have a rule, for the rules' state they were found in: every
+    // walk-in asks every field of its new rows for its default, and most have no rule.
+    struct ruled_fields {
+        unsigned long long state = 0;
+        std::vector<int> fields;
+    };
+    std::map<std::pair<const nelv*, const db::table_def*>, ruled_fields> ruled;
+
+    void fill_defaults(nelv& n, db::cursor& row, const QStringList& keep)
     {
         const nelv::call lookups(n);
-        for (int i = 0; i < row.field_count(); ++i) {
+        const unsigned long long state = n.config_state();  // 0: rules with changes in a buffer, kept nowhere
+        ruled_fields& r = ruled[{&n, &row.def()}];
+        if (state == 0 || r.state != state) {
+            r.fields.clear();
+            for (int i = 0; i < row.field_count(); ++i)
+                if (n.readcheck(row.def().field(i).name.toLower()))
+                    r.fields.push_back(i);
+            r.state = state;
+        }
+        for (const int i : r.fields) {
             const QString name = row.def().field(i).name.toLower();
             if (name == u"org" || name == u"firm" || keep.contains(name))
                 continue;

@@ -783,6 +783,18 @@ QString nelv::label() const
     return xbase::rtrim(d_->text(const_cast<nelv&>(*this), nelv_table::label, "label"));
 }
 
+std::optional<xbase::value> nelv::found_label(const char* column)
+{
+    const db::cursor& c = d_->cursor(*this, nelv_table::label);
+    const nelv_kept& k = d_->kept[size_t(nelv_table::label)];
+    if (!k.row || c.has_pending())
+        return std::nullopt;
+    const int i = c.field_index(QLatin1String(column));
+    if (i < 0 || size_t(i) >= k.row->values.size())
+        return std::nullopt;
+    return k.row->values[size_t(i)];
+}
+
 QString nelv::control() const
 {
     return d_->text(const_cast<nelv&>(*this), nelv_table::code, "control");

@@ -167,6 +167,12 @@ public:
 
     // Convenience readers of the rows the last lookups left current (empty when none).
     QString label() const;    // c_label.label without trailing blanks
+    // A column of the text row the last lookup of c_label found (readlabel()), as that
+    // lookup read it, without moving c_label onto the row as c_label() does (a form's
+    // controls read several columns of each of their rows); nothing when no row is kept for
+    // it (a failed lookup, the cursor moved since or holding changes in its buffer, a column
+    // the table lacks).
+    std::optional<xbase::value> found_label(const char* column);
     QString control() const;  // c_code.control as stored
     QString descript() const; // c_code_d.descript as stored (the row readcode_d found)
 

@@ -213,6 +213,30 @@ private slots:
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
     }
 
+    // The rules' defaults fill the new rows' fields the walk-in does not set, in every
+    // walk-in of a run (the fields with a rule are found once a run while the rules stand);
+    // a field the walk-in sets keeps its own value.
+    void rule_defaults_in_every_walkin()
+    {
+        house_fixture h;
+        setup(h);
+        const auto rule = [&](const char* form, const char* field, const char* adefault) {
+            h.insert(s("c_check"), {{s("form"), s(form)}, {s("field"), s(field)}, {s("adefault"), s(adefault)}});
+        };
+        rule("s_guest", "user01", "VIP");
+        rule("s_guest", "firstname", "Nobody");  // the walk-in's own name stands
+        rule("s_reser", "ruser01", "CASH");
+        cash_sim::installed sim(h.root());
+        sim.script({line("N", walk(1, "Jürgen Müller")), line("N", walk(2, "Anna Berg", "102   "))});
+        const auto out = run(h);
+        QCOMPARE(out.size(), size_t(1));
+        QVERIFY2(out[0].failure.isEmpty(), qPrintable(out[0].failure));
+        QCOMPARE(out[0].taken, 2);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest WHERE user01 = 'VIP'")), 2LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest WHERE firstname = 'Nobody'")), 0LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE ruser01 = 'CASH'")), 2LL);
+    }
+
     // A default guest on the link: found, it is used and the memo holds the walk-in's
     // address; not found, the walk-in gets a guest of its own and the memo all the same.
     void default_guest_data()

@@ -126,6 +126,7 @@ private slots:
     void kept_lookups_follow_every_change();
     void rules_of_a_form_asked_field_by_field();
     void kept_lookup_stands_the_cursor_on_its_row();
+    void found_label_read_from_the_kept_row();
     void kept_lookups_go_to_the_next_session();
     void counter_rows();
     void counter_draws();
@@ -801,6 +802,46 @@ void test_nelv::kept_lookup_stands_the_cursor_on_its_row()
     QCOMPARE(on(), QStringLiteral("C"));
     QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
     QCOMPARE(on(), QStringLiteral("A"));
+}
+
+// The columns of the text row a lookup found are read from the row it kept, read or kept
+// alike, as the table holds them (the same as the cursor placed on the row reads), and
+// follow the next lookup; a failed lookup, or the cursor moved elsewhere, gives none.
+void test_nelv::found_label_read_from_the_kept_row()
+{
+    installation fx;
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("arrival"), QStringLiteral("Arrival"),
+             {{"header", value(QStringLiteral("Arr."))}, {"width", value(xbase::decimal(12))}, {"applyprops", value(QStringLiteral("Y"))}});
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("nights"), QStringLiteral("Nights"),
+             {{"header", value(QStringLiteral("N"))}, {"width", value(xbase::decimal(4))}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QVERIFY(!n.found_label("header"));  // nothing looked up yet
+    struct wanted {
+        const char* field;
+        const char* header;
+        int width;
+        const char* props;
+    };
+    for (int round = 0; round < 2; ++round) {  // read, then kept
+        for (const wanted& w : {wanted{"arrival", "Arr.", 12, "Y"}, wanted{"nights", "N", 4, ""}}) {
+            QVERIFY(n.readlabel(QStringLiteral("LA"), QString::fromLatin1(w.field)));
+            const std::optional<value> header = n.found_label("header"), width = n.found_label("width"),
+                                       props = n.found_label("applyprops");
+            QVERIFY(header && width && props);
+            QCOMPARE(xbase::rtrim(header->text()), QString::fromLatin1(w.header));
+            QCOMPARE(width->number(), xbase::decimal(w.width));
+            QCOMPARE(xbase::rtrim(props->text()), QString::fromLatin1(w.props));
+            db::cursor& l = n.c_label();
+            QCOMPARE(header->text(), l.text(QStringLiteral("header")));
+            QCOMPARE(width->number(), l.number(QStringLiteral("width")));
+            QVERIFY(!n.found_label("no_column"));
+        }
+    }
+    QVERIFY(!n.readlabel(QStringLiteral("LA"), QStringLiteral("rooms")));
+    QVERIFY(!n.found_label("header"));
+    QVERIFY(n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")));
+    QVERIFY(n.c_label().go_bottom());  // the row of "nights"
+    QVERIFY(!n.found_label("header"));
 }
 
 // A form's session that ends leaves its connection, with the lookups kept on it, to the next

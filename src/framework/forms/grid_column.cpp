@@ -1,6 +1,7 @@
 #include "framework/forms/grid_column.h"
 
 #include "framework/forms/grid_view.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
@@ -39,13 +40,25 @@ void grid_column::init_labels()
     nelv& n = f->nelv1;
     const QString field = label_field();
     if (n.readlabel(QStringLiteral("LA"), field)) {
-        db::cursor& l = n.c_label();
-        const int row_align = int(l.get_integer(l.index_of(QStringLiteral("alignright"))));
-        const bool props = l.text(QStringLiteral("applyprops")) == QLatin1String("Y");
-        if (props && row_align != 0)
-            alignright = row_align;
-        caption = xbase::rtrim(l.text(QStringLiteral("header")));
-        width = int(l.get_integer(l.index_of(QStringLiteral("width"))));
+        // the row as the lookup read it; the cursor placed on it only when none is kept
+        const std::optional<xbase::value> align = n.found_label("alignright"), props = n.found_label("applyprops"),
+                                          header = n.found_label("header"), wide = n.found_label("width");
+        if (align && props && header && wide) {
+            const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
+            const auto integer = [](const xbase::value& v) { return v.is_numeric() ? int(v.number().to_int()) : 0; };
+            if (text(*props) == QLatin1String("Y") && integer(*align) != 0)
+                alignright = integer(*align);
+            caption = xbase::rtrim(text(*header));
+            width = integer(*wide);
+        } else {
+            db::cursor& l = n.c_label();
+            const int row_align = int(l.get_integer(l.index_of(QStringLiteral("alignright"))));
+            const bool props_apply = l.text(QStringLiteral("applyprops")) == QLatin1String("Y");
+            if (props_apply && row_align != 0)
+                alignright = row_align;
+            caption = xbase::rtrim(l.text(QStringLiteral("header")));
+            width = int(l.get_integer(l.index_of(QStringLiteral("width"))));
+        }
     } else {
         caption = QStringLiteral("*** ") + xbase::rtrim(field);
     }

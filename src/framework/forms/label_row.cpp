@@ -12,6 +12,8 @@ namespace forms {
 
 QString label_column(nelv& n, const char* column)
 {
+    if (const std::optional<xbase::value> v = n.found_label(column))
+        return v->is_text() ? v->text() : xbase::to_text(*v);
     db::cursor& l = n.c_label();
     const int f = l.field_index(QLatin1String(column));
     if (f < 0 || l.eof())

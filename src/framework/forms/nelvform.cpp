@@ -207,6 +207,9 @@ void nelvform::start()
     started_ = true;
     if (!designed_.isValid())
         designed_ = size();
+    // the texts of the bar, the grids' columns, the pages and the controls: each table's
+    // kept lookups checked against its file once for the whole start
+    const nelv::call lookups(nelv1);
     load();
     emit_started();
     init();
