@@ -214,7 +214,9 @@ const dated_values::mark* dated_values::memo::mark_at(const QString& org, const 
     if (day.empty())
         return nullptr;
     // a batch asks day after day of one house: its rows are kept at hand
-    if (!(last_.rows && org == last_.org && firm == last_.firm)) {
+    // (the same texts as the last question's are mostly the same strings: no compare then)
+    const auto same = [](const QString& a, const QString& b) { return (a.constData() == b.constData() && a.size() == b.size()) || a == b; };
+    if (!(last_.rows && same(org, last_.org) && same(firm, last_.firm))) {
         last_.rows = &marks_of(org, firm);
         last_.org = org;
         last_.firm = firm;

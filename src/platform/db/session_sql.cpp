@@ -238,6 +238,14 @@ bool session::cells::text_is(int i, QStringView text) const
 
 xbase::date session::cells::date(int i) const
 {
+    // a day or a time stored as its number, read without a value
+    if (d_.st.column_type(i) == column_kind::integer) {
+        const xbase::kind k = d_.columns[size_t(i)].type;
+        if (k == xbase::kind::date)
+            return xbase::date::from_jdn(d_.st.column_int(i));
+        if (k == xbase::kind::datetime)
+            return xbase::datetime::from_seconds(d_.st.column_int(i)).to_date();
+    }
     const xbase::value v = d_.value(i);
     return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
 }
@@ -250,6 +258,9 @@ xbase::datetime session::cells::datetime(int i) const
 
 xbase::decimal session::cells::number(int i) const
 {
+    const field_def& f = d_.columns[size_t(i)];
+    if (f.type == xbase::kind::number && d_.st.column_type(i) == column_kind::integer)
+        return xbase::decimal::from_raw(d_.st.column_int(i), f.decimals);
     const xbase::value v = d_.value(i);
     return v.is_numeric() ? v.number() : xbase::decimal(0);
 }
