@@ -5,15 +5,17 @@
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) fill: engines::due_dates::fill of the installation (open amounts from the heads),
 //   a new engine each round; floor: the raw sqlite3 range read of the same open due rows in
-//   due order through the order's own index (its filter column: open rows only) with their
-//   reservation and house, every column looked at.
+//   due order through the order's own index (its filter column: open rows only) joined to
+//   their reservation, the columns the list shows and its rules read looked at, and the
+//   houses' rows (printed beside: the floor before, of fewer columns and the house joined).
 // - (b) refresh: the same fill again by the engine kept between fills (the form's refresh).
 // - (c) all houses: engines::all_house_dates::fill over the same rows spread over three
 //   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
 //   rows with their joins, one connection per installation opened in the round.
 // - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo (mark_at, the
-//   memo's own row); floor: one
-//   read of each house's s_days rows.
+//   memo's own row); floor: one read of the org's s_days rows and each day answered by the
+//   same rule (printed beside: the floor before, a read of each house's rows, no day
+//   answered).
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 1.5 for (a) and (d), 2 for (b) and (c); (a) under 500 ms.
@@ -97,39 +99,105 @@ void build(house_fixture& h, int first, int count, long long rows, int houses)
     days.flush();
 }
 
-// The floor: the open due rows of one installation in due order, with their head and house.
+// The floor: the open due rows of one installation in due order, with the columns of the
+// row and its reservation the list shows and its rules read, and the houses' rows once.
 struct floor_reader {
     explicit floor_reader(const QString& root) : db_(root + s("/DATA_VAR/hqvar.db"))
     {
         rows_ = db_.prepare(
+            "SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
+            "r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, "
+            "r.pinad3, r.pinad3c, r.creditopen, r.creditc "
+            "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
+            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
+        houses_ = db_.prepare("SELECT org, firm, term_st, showf_b FROM s_firm WHERE _del = 0");
+        // before: without the record number, the received amount's currency, the second and
+        // third prepayments, the credit's due day and the guest kind the rules read, and with
+        // the house joined to every row
+        before_ = db_.prepare(
             "SELECT d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
             "r.match1, r.reg, r.departure, r.pinad, r.pinad1, r.pinad1c, r.creditopen, r.creditc, f.term_st, f.descript "
             "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
             "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm AND f._del = 0 "
             "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
+        marks_ = db_.prepare("SELECT firm, dday, ddayto, daytype FROM s_days WHERE _del = 0 AND org = ? ORDER BY firm, dday");
+        house_marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
     }
     long long rows = 0;
     long long due(long long moment)
     {
         rows = 0;
+        long long houses = 0;
+        sqlite3_reset(houses_);
+        const long long sum = bench::raw_db::read_all(houses_, houses);
         sqlite3_reset(rows_);
         sqlite3_bind_int64(rows_, 1, moment);
-        return bench::raw_db::read_all(rows_, rows);
+        return sum + bench::raw_db::read_all(rows_, rows);
     }
-    long long marks(const QByteArray& org, const QByteArray& firm)
+    long long due_before(long long moment)
     {
         long long n = 0;
+        sqlite3_reset(before_);
+        sqlite3_bind_int64(before_, 1, moment);
+        return bench::raw_db::read_all(before_, n);
+    }
+    // The marked days of `days` days from `first` (a day number) in every house of the org
+    // with rows: one read of the org's rows, each day answered by the latest period starting
+    // on or before it (the first of one day) while the day is not after its end.
+    long long marked(const QByteArray& org, long long first, int days)
+    {
+        struct period {
+            long long from, to;
+            int type;
+        };
+        std::vector<period> house;
+        long long n = 0;
+        const auto answer = [&] {
+            size_t after = 0;
+            for (long long day = first; day < first + days; ++day) {
+                while (after < house.size() && house[after].from <= day)
+                    ++after;
+                if (after == 0)
+                    continue;
+                size_t pick = after - 1;
+                while (pick > 0 && house[pick - 1].from == house[pick].from)
+                    --pick;
+                n += house[pick].from == day || house[pick].to >= day;
+            }
+            house.clear();
+        };
         sqlite3_reset(marks_);
         sqlite3_bind_text(marks_, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(marks_, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
-        return bench::raw_db::read_all(marks_, n);
+        QByteArray at;
+        while (sqlite3_step(marks_) == SQLITE_ROW) {
+            const char* f = reinterpret_cast<const char*>(sqlite3_column_text(marks_, 0));
+            if (at != f) {
+                if (!at.isEmpty())
+                    answer();
+                at = f;
+            }
+            house.push_back({sqlite3_column_int64(marks_, 1), sqlite3_column_int64(marks_, 2), sqlite3_column_bytes(marks_, 3) > 0 ? *sqlite3_column_text(marks_, 3) : 0});
+        }
+        if (!at.isEmpty())
+            answer();
+        return n;
+    }
+    long long house_marks(const QByteArray& org, const QByteArray& firm)
+    {
+        long long n = 0;
+        sqlite3_reset(house_marks_);
+        sqlite3_bind_text(house_marks_, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(house_marks_, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
+        return bench::raw_db::read_all(house_marks_, n);
     }
 
 private:
     bench::raw_db db_;
     sqlite3_stmt* rows_ = nullptr;
+    sqlite3_stmt* houses_ = nullptr;
+    sqlite3_stmt* before_ = nullptr;
     sqlite3_stmt* marks_ = nullptr;
+    sqlite3_stmt* house_marks_ = nullptr;
 };
 
 
@@ -169,31 +237,37 @@ int main(int argc, char** argv)
             [&] { floor.due(moment); });
         std::printf("(a) fill: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", a.code, a.floor, a.ratio,
                     listed, read, floor.rows);
+        const bench::comparison a0 = bench::interleave(
+            9, [&] { engines::due_dates(h.session(), config).fill(c); }, [&] { floor.due_before(moment); });
+        std::printf("(a) fill against the floor before (19 columns, the house joined to each row): layer %.2f ms, raw %.2f ms, ratio %.2f\n",
+                    a0.code, a0.floor, a0.ratio);
         engines::due_dates kept(h.session(), config);
         kept.fill(c);
         bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
         std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
-        long long marked = 0;
+        long long marked = 0, floor_marked = 0;
         // HQ_DATES_MARK_ROUNDS: more rounds of the marks (for a profile)
         const int mark_rounds = qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") : 9;
-        bench::comparison d = bench::interleave(
-            mark_rounds,
-            [&] {
-                engines::dated_values::memo memo(h.session());
-                marked = 0;
-                const QString org = s("001");
-                const xbase::date jan1 = ymd(2030, 1, 1);
-                for (int k = 1; k <= 20; ++k) {
-                    const QString firm = QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
-                    for (int day = 0; day < 366; ++day)
-                        marked += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
-                }
-            },
-            [&] {
-                for (int k = 1; k <= 20; ++k)
-                    floor.marks("001", QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')).toLatin1());
-            });
-        std::printf("(d) marks: layer %.2f ms, raw %.2f ms, ratio %.2f, days marked %lld of 7320\n", d.code, d.floor, d.ratio, marked);
+        const xbase::date jan1 = ymd(2030, 1, 1);
+        const auto marks = [&] {
+            engines::dated_values::memo memo(h.session());
+            marked = 0;
+            const QString org = s("001");
+            for (int k = 1; k <= 20; ++k) {
+                const QString firm = QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+                for (int day = 0; day < 366; ++day)
+                    marked += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
+            }
+        };
+        bench::comparison d = bench::interleave(mark_rounds, marks, [&] { floor_marked = floor.marked("001", jan1.jdn(), 366); });
+        std::printf("(d) marks: layer %.2f ms, raw %.2f ms, ratio %.2f, days marked %lld of 7320 (raw %lld)\n", d.code, d.floor, d.ratio,
+                    marked, floor_marked);
+        const bench::comparison d0 = bench::interleave(mark_rounds, marks, [&] {
+            for (int k = 1; k <= 20; ++k)
+                floor.house_marks("001", QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')).toLatin1());
+        });
+        std::printf("(d) marks against the floor before (a read of each house's rows, no day answered): layer %.2f ms, raw %.2f ms, ratio %.2f\n",
+                    d0.code, d0.floor, d0.ratio);
         std::fflush(stdout);
     }
 

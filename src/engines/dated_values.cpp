@@ -149,24 +149,58 @@ QString dated_values::memo::marked_day(const QString& org, const QString& firm, 
 
 const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QString& org, const QString& firm)
 {
-    const QString key = org + firm;
+    // keyed by the house's code without its trailing blanks (as the rows of an org give it
+    // or as a caller spells it)
+    const QString key = org + xbase::rtrim(firm);
     auto it = marked_.find(key);
-    if (it == marked_.end()) {
-        std::vector<marked> rows;
-        QString letter;
-        s_.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? ORDER BY dday"),
-                     {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
-                         // the day types are a few letters: rows of one letter share its text
-                         const QString stored = text_of(r[2]);
-                         const QStringView type = QStringView(stored).left(1).trimmed();
-                         if (type != letter)
-                             letter = type.toString();
-                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), letter, text_of(r[3]).trimmed()});
-                         return true;
-                     });
-        it = marked_.emplace(key, std::move(rows)).first;
+    if (it != marked_.end())
+        return it->second;
+    // The first house of an org is read alone; a second one asked tells a batch over the
+    // org's houses: the rows of all its houses not read yet come in one more statement.
+    auto [org_at, first] = orgs_.try_emplace(org, false);
+    if (first || org_at->second) {
+        std::vector<marked>& rows = marked_[key];
+        if (first)
+            read_marks(QStringLiteral("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? ORDER BY dday, _recno"),
+                       {xbase::value(org), xbase::value(firm)}, [&](const QString&) { return &rows; });
+        return rows;
     }
-    return it->second;
+    org_at->second = true;
+    std::vector<marked>* into = nullptr;
+    QString at;
+    read_marks(QStringLiteral("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE org = ? ORDER BY firm, dday, _recno"),
+               {xbase::value(org)}, [&](const QString& f) -> std::vector<marked>* {
+                   if (into && f == at)
+                       return into;
+                   at = f;
+                   auto [h, fresh] = marked_.try_emplace(org + xbase::rtrim(f));
+                   into = fresh ? &h->second : nullptr;   // a house read before keeps its rows
+                   return into;
+               });
+    return marked_[key];
+}
+
+void dated_values::memo::read_marks(const QString& sql, const std::vector<xbase::value>& params,
+                                    const std::function<std::vector<marked>*(const QString&)>& house)
+{
+    QString letter, firm;
+    std::vector<marked>* rows = nullptr;
+    s_.read_cells(sql, params, [&](const db::session::cells& r) {
+        if (firm.isNull() || !r.text_is(0, firm)) {
+            firm = r.text(0);
+            rows = house(firm);
+        }
+        if (!rows)
+            return true;
+        // the day types are a few letters: rows of one letter share its text
+        if (!r.text_is(3, letter)) {
+            const QString type = r.text(3).left(1).trimmed();
+            if (type != letter)
+                letter = type;
+        }
+        rows->push_back(marked{r.date(1), r.date(2), letter, r.text(4, true)});
+        return true;
+    });
 }
 
 std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
@@ -180,7 +214,9 @@ const dated_values::mark* dated_values::memo::mark_at(const QString& org, const 
     if (day.empty())
         return nullptr;
     // a batch asks day after day of one house: its rows are kept at hand
-    if (!(last_.rows && org == last_.org && firm == last_.firm)) {
+    // (the same texts as the last question's are mostly the same strings: no compare then)
+    const auto same = [](const QString& a, const QString& b) { return (a.constData() == b.constData() && a.size() == b.size()) || a == b; };
+    if (!(last_.rows && same(org, last_.org) && same(firm, last_.firm))) {
         last_.rows = &marks_of(org, firm);
         last_.org = org;
         last_.firm = firm;

@@ -10,6 +10,7 @@
 // parameter package, asks the cursor overload, which seeks the same rule in its cursor.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 namespace db {
 class cursor;
@@ -82,11 +84,17 @@ public:
 
     private:
         using marked = mark;
-        // The house's marked days in date order, read at the first question.
+        // The house's marked days in date order, read at the first question (with the other
+        // houses of the org at the question of a second one).
         const std::vector<marked>& marks_of(const QString& org, const QString& firm);
+        // The rows of `sql` (firm, dday, ddayto, daytype, daytext) into the rows `house` gives
+        // for a firm (nullptr: not kept).
+        void read_marks(const QString& sql, const std::vector<xbase::value>& params,
+                        const std::function<std::vector<marked>*(const QString&)>& house);
         db::session& s_;
         std::map<QString, std::vector<price>> prices_;    // by house + article, in date order
         std::map<QString, std::vector<marked>> marked_;   // by house, in date order
+        std::map<QString, bool> orgs_;                    // orgs asked: true when all their houses are in marked_
         // The house asked last and its rows in marked_ (a copy of the memo starts without).
         struct last_house {
             QString org, firm;

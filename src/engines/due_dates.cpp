@@ -252,9 +252,9 @@ public:
             // the configuration's kept lookups (type names, exchange rates) checked once too
             db::read_transaction walk(dd_.s_);
             nelv::call lookups(dd_.config_);
-            const std::vector<due_row> due = read_due(house);
+            std::vector<due_row> due = read_due(house);
             read_first_paths(due);
-            for (const due_row& d : due)
+            for (due_row& d : due)
                 step(d, house, filter);
         }
         for (const row& r : to_close_) {
@@ -274,7 +274,7 @@ private:
         long long recno = 0;
         QString org, firm, ident, datetype, remindl, terminfo;
         xbase::datetime termdate;
-        bool closed = false, autoctrl = false, with_head = false;
+        bool autoctrl = false, with_head = false;
         xbase::date remindd;
         QString match1, match2, reg, guest_r, guest_i, pinadc, pinad1c, pinad2c, pinad3c, creditc;
         xbase::datetime arrival;
@@ -288,8 +288,10 @@ private:
     // them and the first open row due later, where a walk in that order stops.
     std::vector<due_row> read_due(const QString& house)
     {
-        const QString select = s("SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.closed, d.autoctrl, d.remindd, "
-                                 "d.remindl, d.terminfo, r.ident, r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, "
+        // the tags read hold the open rows only (closed is false on every row); a row without a
+        // reservation reads its head's columns as null
+        const QString select = s("SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, "
+                                 "d.remindl, d.terminfo, r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, "
                                  "r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, r.pinad3, r.pinad3c, r.creditopen, r.creditc%2 "
                                  "FROM s_dates d INDEXED BY %1 LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident ")
                                    .arg(house.isEmpty() ? s("termdate") : s("dueopen"), dd_.read_heads ? s(", r.match2, r.arrival, r.guest_i") : QString());
@@ -305,48 +307,42 @@ private:
         const QString order = house.isEmpty() ? s("ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident, d._recno")
                                               : s("ORDER BY d.termdate, d._recno");
         std::vector<due_row> rows;
-        const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
-        const auto number = [](const xbase::value& v) { return v.is_null() ? xbase::decimal(0) : v.number(); };
-        const auto day = [](const xbase::value& v) {
-            return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
-        };
-        dd_.s_.read_rows(select + where + order, params, [&](const std::vector<xbase::value>& v) {
-            due_row d;
-            d.recno = v[0].number().to_int();
-            d.org = v[1].text();
-            d.firm = v[2].text();
-            d.ident = v[3].text();
-            d.datetype = v[4].text();
-            d.termdate = v[5].as_datetime();
-            d.closed = v[6].logical();
-            d.autoctrl = v[7].logical();
-            d.remindd = day(v[8]);
-            d.remindl = v[9].text();
-            d.terminfo = v[10].text();
-            d.with_head = !d.ident.trimmed().isEmpty() && !v[11].is_null();
+        // the cells taken by position, each made once into the row
+        dd_.s_.read_cells(select + where + order, params, [&](const db::session::cells& v) {
+            due_row& d = rows.emplace_back();
+            d.recno = v.number(0).to_int();
+            d.org = v.text(1);
+            d.firm = v.text(2);
+            d.ident = v.text(3);
+            d.datetype = v.text(4);
+            d.termdate = v.datetime(5);
+            d.autoctrl = v.logical(6);
+            d.remindd = v.date(7);
+            d.remindl = v.text(8);
+            d.terminfo = v.text(9);
+            d.with_head = !v.null(10) && !d.ident.trimmed().isEmpty();
             if (d.with_head) {
-                d.match1 = text(v[12]);
-                d.reg = text(v[13]);
-                d.guest_r = text(v[14]);
-                d.departure = day(v[15]);
-                d.creditdue = day(v[16]);
-                d.pinad = number(v[17]);
-                d.pinadc = text(v[18]);
-                d.pinad1 = number(v[19]);
-                d.pinad1c = text(v[20]);
-                d.pinad2 = number(v[21]);
-                d.pinad2c = text(v[22]);
-                d.pinad3 = number(v[23]);
-                d.pinad3c = text(v[24]);
-                d.creditopen = number(v[25]);
-                d.creditc = text(v[26]);
-                if (v.size() > 29) {
-                    d.match2 = text(v[27]);
-                    d.arrival = v[28].is_datetime() ? v[28].as_datetime() : xbase::datetime();
-                    d.guest_i = text(v[29]);
+                d.match1 = v.text(10);
+                d.reg = v.text(11);
+                d.guest_r = v.text(12);
+                d.departure = v.date(13);
+                d.creditdue = v.date(14);
+                d.pinad = v.number(15);
+                d.pinadc = v.text(16);
+                d.pinad1 = v.number(17);
+                d.pinad1c = v.text(18);
+                d.pinad2 = v.number(19);
+                d.pinad2c = v.text(20);
+                d.pinad3 = v.number(21);
+                d.pinad3c = v.text(22);
+                d.creditopen = v.number(23);
+                d.creditc = v.text(24);
+                if (dd_.read_heads) {
+                    d.match2 = v.text(25);
+                    d.arrival = v.datetime(26);
+                    d.guest_i = v.text(27);
                 }
             }
-            rows.push_back(std::move(d));
             return true;
         });
         out_.read += static_cast<long long>(rows.size());
@@ -375,7 +371,7 @@ private:
     {
         std::map<QString, std::vector<QString>> by_house;
         for (const due_row& d : due)
-            if (!d.closed && d.with_head && d.datetype == u"30")
+            if (d.with_head && d.datetype == u"30")
                 by_house[d.org + d.firm].push_back(d.ident);
         for (const auto& [key, idents] : by_house) {
             const QString org = key.left(3), firm = key.mid(3, 3);
@@ -417,11 +413,10 @@ private:
         }
     }
 
-    // The row read, listed when the user may see it and it is still open.
-    void step(const due_row& d, const QString& house, row_filter& filter)
+    // The row read, listed when the user may see it and it is still open (its texts move
+    // into the listed row; its reservation's amounts stay for the rules).
+    void step(due_row& d, const QString& house, row_filter& filter)
     {
-        if (d.closed)
-            return;
         const QString key = d.org + d.firm;
         if ((!house.isEmpty() && key != house) || !admitted(key, d))
             return;
@@ -435,20 +430,20 @@ private:
             return;
 
         row r;
-        r.org = d.org;
-        r.firm = d.firm;
-        r.ident = d.ident;
-        r.datetype = d.datetype;
+        if (!d.ident.trimmed().isEmpty())
+            r.text = reservation_ ? xbase::rtrim(d.match1) + u'/' + QString(d.reg).remove(u' ') : s("/");
+        r.org = std::move(d.org);
+        r.firm = std::move(d.firm);
+        r.ident = std::move(d.ident);
+        r.datetype = std::move(d.datetype);
         r.termdate = d.termdate;
         r.autoctrl = d.autoctrl;
         r.remindd = d.remindd;
-        r.remindl = d.remindl;
-        r.terminfo = d.terminfo;
+        r.remindl = std::move(d.remindl);
+        r.terminfo = std::move(d.terminfo);
         r.recno = d.recno;
         if (d.with_head)
-            r.head = {true, d.match1, d.match2, d.reg, d.guest_i, d.arrival};
-        if (!d.ident.trimmed().isEmpty())
-            r.text = reservation_ ? xbase::rtrim(d.match1) + u'/' + QString(d.reg).remove(u' ') : s("/");
+            r.head = {true, std::move(d.match1), std::move(d.match2), d.reg, std::move(d.guest_i), d.arrival};
         departure_ = reservation_ ? d.departure : xbase::date();
         if (!still_open(r, key))
             return;

@@ -452,6 +452,20 @@ void test_due_dates::marked_days()
             QVERIFY(other && other->type == s("X"));
         }
     }
+    // the second house asked reads the org's other houses at once: a house without rows, a
+    // house of another org and the first house asked keep their own marks
+    d.h.insert(s("s_days"), {{s("org"), value(s("002"))}, {s("firm"), value(d.h.firm())}, {s("dday"), value(ymd(2031, 1, 13))},
+                             {s("ddayto"), value(ymd(2031, 1, 20))}, {s("daytype"), value(s("Y"))}});
+    engines::dated_values::memo batch(d.h.session());
+    QVERIFY(batch.mark_at(s("001"), s("004"), ymd(2031, 1, 15)));
+    for (const day_case& c : cases) {
+        const auto* m = batch.mark_at(d.h.org(), d.h.firm(), c.day);
+        QCOMPARE((m ? m->type + u'/' + m->text : QString(u'/')) + u'@' + xbase::dtos(c.day), s(c.type) + u'/' + s(c.text) + u'@' + xbase::dtos(c.day));
+        QVERIFY(!batch.mark_at(s("001"), s("009"), c.day));
+        QVERIFY(!batch.mark_at(s("001"), s("004"), c.day) == (c.day != ymd(2031, 1, 15)));
+    }
+    QCOMPARE(batch.marked_day(s("002"), d.h.firm(), ymd(2031, 1, 14)), s("Y"));
+    QCOMPARE(batch.marked_day(d.h.org(), d.h.firm(), ymd(2031, 1, 14)), QString());
 }
 
 QTEST_GUILESS_MAIN(test_due_dates)

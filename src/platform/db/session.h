@@ -134,6 +134,30 @@ public:
     // Returns the number of rows handed over.
     long long read_rows(const QString& sql, const std::vector<xbase::value>& params,
                         const std::function<bool(const std::vector<xbase::value>&)>& row);
+    // A row of read_cells: its columns by position, each made only when asked for and as
+    // read_rows would give it, so that a read of many rows keeping a few fields of each makes
+    // no value of every cell. Valid during the call it is handed to.
+    class cells {
+    public:
+        bool null(int i) const;
+        // A text column's text (empty for null); `trimmed`: without the blanks around it.
+        QString text(int i, bool trimmed = false) const;
+        // Whether a text column holds exactly `t`, without making its text.
+        bool text_is(int i, QStringView t) const;
+        xbase::date date(int i) const;          // of a date or time column; empty for null
+        xbase::datetime datetime(int i) const;  // of a time column; empty for null
+        xbase::decimal number(int i) const;     // 0 for null
+        bool logical(int i) const;              // false for null
+        xbase::value value(int i) const;        // any kind, as read_rows gives it
+
+        struct impl;
+        explicit cells(const impl& d) : d_(d) {}
+
+    private:
+        const impl& d_;
+    };
+    // The same SELECT as read_rows, each result row handed over as its cells.
+    long long read_cells(const QString& sql, const std::vector<xbase::value>& params, const std::function<bool(const cells&)>& row);
     // The rows of a SELECT, kept by the session: the same text with the same values gives
     // the rows read before while no database of the session has changed since (a commit
     // of any process, a write of this session, a switch of databases). Inside a

@@ -113,52 +113,63 @@ struct once {
 };
 }  // namespace
 
-long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
-                             const std::function<bool(const std::vector<xbase::value>&)>& row)
+namespace {
+// The kept translation of a SELECT for read_rows and read_cells (each text translated once
+// for every shape of its values while its names resolve alike); nullptr with `side` set when
+// the statement runs in a side session.
+std::shared_ptr<sql_translator::result> select_of(session& self, session::impl& d, const QString& sql,
+                                                  const std::vector<xbase::value>& params, session*& side)
 {
-    // The engines read in many small statements of a few texts: each text is translated
-    // once for every shape of its values while its names resolve alike.
-    const code_page_map& map = code_page_map::get(settings().code_page);
+    const code_page_map& map = code_page_map::get(self.settings().code_page);
     std::string key;
-    std::shared_ptr<impl::translation> kept;
     if (sql_translator::shape_key(sql, params, key)) {
-        auto it = d_->translations.find(key);
-        if (it != d_->translations.end() && it->second->at == d_->names) {
+        auto it = d.translations.find(key);
+        if (it != d.translations.end() && it->second->at == d.names) {
             bool same = true;
-            const impl::translation& t = *it->second;
+            const session::impl::translation& t = *it->second;
             for (size_t i = 0; i < t.r->structural.size() && same; ++i)
                 same = params[size_t(t.r->structural[i])] == t.structural[i];
             if (same) {
-                kept = it->second;
-                sql_translator::rebind(*kept->r, params, map);
+                sql_translator::rebind(*t.r, params, map);
+                return t.r;
             }
         }
     }
+    sql_translator tr = translator_for(self, d);
     std::shared_ptr<sql_translator::result> fresh;
-    if (!kept) {
-        sql_translator tr = translator_for(*this, *d_);
-        try {
-            fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
-        } catch (const impl::side_statement& side) {
-            return side.s->read_rows(sql, params, row);
-        }
-        if (fresh->k != sql_translator::result::kind::select)
-            throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
-        if (!key.empty()) {
-            if (d_->translations.size() >= impl::translations_kept)
-                d_->translations.clear();
-            kept = std::make_shared<impl::translation>();
-            // translating may have attached a file: the names it saw are the ones now
-            kept->at = d_->names;
-            kept->r = fresh;
-            for (int i : fresh->structural)
-                kept->structural.push_back(params[size_t(i)]);
-            d_->translations[key] = kept;
-        }
+    try {
+        fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
+    } catch (const session::impl::side_statement& s) {
+        side = s.s;
+        return nullptr;
     }
+    if (fresh->k != sql_translator::result::kind::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
+    if (!key.empty()) {
+        if (d.translations.size() >= session::impl::translations_kept)
+            d.translations.clear();
+        auto kept = std::make_shared<session::impl::translation>();
+        // translating may have attached a file: the names it saw are the ones now
+        kept->at = d.names;
+        kept->r = fresh;
+        for (int i : fresh->structural)
+            kept->structural.push_back(params[size_t(i)]);
+        d.translations[key] = kept;
+    }
+    return fresh;
+}
+}  // namespace
+
+long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
+                             const std::function<bool(const std::vector<xbase::value>&)>& row)
+{
+    session* side = nullptr;
     // held here: a read in the callback may empty the kept translations
-    const std::shared_ptr<sql_translator::result> held = kept ? kept->r : fresh;
+    const std::shared_ptr<sql_translator::result> held = select_of(*this, *d_, sql, params, side);
+    if (!held)
+        return side->read_rows(sql, params, row);
     const sql_translator::result& r = *held;
+    const code_page_map& map = code_page_map::get(settings().code_page);
     statement st(d_->st->prepare(r.sql));
     bind_all(st.prep(), r);
     std::vector<xbase::value> values(r.columns.size());
@@ -171,6 +182,113 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
             field_codec::column_into(st.prep(), int(i), r.columns[i], map, values[i], &arena);
         ++n;
         if (!row(values))
+            break;
+    }
+    return n;
+}
+
+struct session::cells::impl {
+    prepared& st;
+    const std::vector<field_def>& columns;
+    const code_page_map& map;
+    detail::text_arena& arena;
+    // the bytes of a text column of plain ASCII (false: another kind, or the code page's)
+    bool ascii(int i, const char*& t, int& len) const
+    {
+        if (!field_codec::is_text(columns[size_t(i)]) || st.column_type(i) != column_kind::text)
+            return false;
+        t = st.column_text(i);
+        len = st.column_bytes(i);
+        return detail::ascii::all(t, len);
+    }
+    xbase::value value(int i) const { return field_codec::column(st, i, columns[size_t(i)], map); }
+};
+
+bool session::cells::null(int i) const { return d_.st.column_type(i) == column_kind::null; }
+
+QString session::cells::text(int i, bool trimmed) const
+{
+    const char* t = nullptr;
+    int len = 0;
+    if (d_.ascii(i, t, len)) {
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        if (trimmed) {
+            while (len > 0 && blank(t[len - 1]))
+                --len;
+            while (len > 0 && blank(*t))
+                ++t, --len;
+        }
+        if (len <= detail::text_arena::longest)
+            return d_.arena.take(t, len);
+        return QString::fromLatin1(t, len);
+    }
+    const xbase::value v = d_.value(i);
+    const QString out = v.is_text() ? v.text() : QString();
+    return trimmed ? out.trimmed() : out;
+}
+
+bool session::cells::text_is(int i, QStringView text) const
+{
+    const char* t = nullptr;
+    int len = 0;
+    if (d_.ascii(i, t, len))
+        return len == text.size() && detail::ascii::same(reinterpret_cast<const char16_t*>(text.utf16()), t, len);
+    return this->text(i) == text;
+}
+
+xbase::date session::cells::date(int i) const
+{
+    // a day or a time stored as its number, read without a value
+    if (d_.st.column_type(i) == column_kind::integer) {
+        const xbase::kind k = d_.columns[size_t(i)].type;
+        if (k == xbase::kind::date)
+            return xbase::date::from_jdn(d_.st.column_int(i));
+        if (k == xbase::kind::datetime)
+            return xbase::datetime::from_seconds(d_.st.column_int(i)).to_date();
+    }
+    const xbase::value v = d_.value(i);
+    return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
+}
+
+xbase::datetime session::cells::datetime(int i) const
+{
+    const xbase::value v = d_.value(i);
+    return v.is_datetime() ? v.as_datetime() : xbase::datetime();
+}
+
+xbase::decimal session::cells::number(int i) const
+{
+    const field_def& f = d_.columns[size_t(i)];
+    if (f.type == xbase::kind::number && d_.st.column_type(i) == column_kind::integer)
+        return xbase::decimal::from_raw(d_.st.column_int(i), f.decimals);
+    const xbase::value v = d_.value(i);
+    return v.is_numeric() ? v.number() : xbase::decimal(0);
+}
+
+bool session::cells::logical(int i) const
+{
+    const xbase::value v = d_.value(i);
+    return v.is_logical() && v.logical();
+}
+
+xbase::value session::cells::value(int i) const { return d_.value(i); }
+
+long long session::read_cells(const QString& sql, const std::vector<xbase::value>& params, const std::function<bool(const cells&)>& row)
+{
+    session* side = nullptr;
+    const std::shared_ptr<sql_translator::result> held = select_of(*this, *d_, sql, params, side);
+    if (!held)
+        return side->read_cells(sql, params, row);
+    const sql_translator::result& r = *held;
+    statement st(d_->st->prepare(r.sql));
+    bind_all(st.prep(), r);
+    detail::text_arena arena(64);
+    const cells::impl d{st.prep(), r.columns, code_page_map::get(settings().code_page), arena};
+    const cells c(d);
+    long long n = 0;
+    while (st.step()) {
+        ++n;
+        if (!row(c))
             break;
     }
     return n;

@@ -119,6 +119,7 @@ private slots:
     void read_rows_statement_reused();
     void read_rows_translation_serves_other_values();
     void read_rows_cells_kept_whole();
+    void read_cells_as_read_rows();
     void kept_rows_follow_changes();
     void kept_rows_follow_every_file_they_read();
     void sql_errors_data();
@@ -4149,6 +4150,65 @@ void test_db::kept_rows_follow_every_file_they_read()
 
 // The row handed to the callback reuses its text buffers from row to row: copies the
 // callback keeps stay as they were read, texts outside ASCII included.
+// A row's cells taken by position give what read_rows gives for the same column: texts of
+// plain ASCII and of the code page, blanks around them, numbers, logicals, times, nulls of
+// an outer join.
+void test_db::read_cells_as_read_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    const QStringList descripts{QStringLiteral("  padded  "), QString::fromUtf8(" Größe über "), QStringLiteral("B"), QString(),
+                                QString::fromUtf8("€"), QStringLiteral("\tA tab")};
+    for (int i = 0; i < descripts.size(); ++i) {
+        c.append();
+        c.replace("code", i == 2 ? QStringLiteral("B") : QStringLiteral("C%1").arg(i));
+        c.replace("descript", descripts[i]);
+        c.replace("price", value(*xbase::decimal::parse(QStringLiteral("%1.25").arg(i * 7 - 10))));
+        c.replace("valid", value(i % 2 == 0));
+        if (i != 3)
+            c.replace("since", value(xbase::datetime::from_parts(xbase::date::from_ymd(2030, 1, 1 + i), 9 + i)));
+    }
+    c.save();
+    const QString sql = QStringLiteral("SELECT a.code, a.descript, a.price, a.valid, a.since, b.code FROM t_code a "
+                                       "LEFT JOIN t_code b ON b.code = a.code AND b.valid = ? ORDER BY a.code");
+    std::vector<std::vector<value>> rows;
+    s->read_rows(sql, {value(true)}, [&](const std::vector<value>& r) {
+        rows.push_back(r);
+        return true;
+    });
+    QCOMPARE(rows.size(), size_t(descripts.size()));
+    size_t n = 0;
+    QStringList wrong;   // what differs, by row and column
+    s->read_cells(sql, {value(true)}, [&](const session::cells& r) {
+        const std::vector<value>& w = rows[n++];
+        const auto check = [&](bool same, int i, const char* what) {
+            if (!same)
+                wrong << QStringLiteral("row %1 column %2: %3").arg(n).arg(i).arg(QLatin1String(what));
+        };
+        for (int i = 0; i < 6; ++i) {
+            check(r.value(i) == w[size_t(i)], i, "value");
+            check(r.null(i) == w[size_t(i)].is_null(), i, "null");
+        }
+        for (int i : {0, 1, 5}) {
+            const QString text = w[size_t(i)].is_null() ? QString() : w[size_t(i)].text();
+            check(r.text(i) == text, i, "text");
+            check(r.text(i, true) == text.trimmed(), i, "trimmed");
+            check(r.text_is(i, text) && !r.text_is(i, text + u'x'), i, "text_is");
+        }
+        check(r.number(2) == w[2].number(), 2, "number");
+        check(r.logical(3) == w[3].logical(), 3, "logical");
+        check(r.datetime(4) == (w[4].is_datetime() ? w[4].as_datetime() : xbase::datetime()), 4, "datetime");
+        check(r.date(4) == (w[4].is_datetime() ? w[4].as_datetime().to_date() : xbase::date()), 4, "date");
+        check(r.number(5) == xbase::decimal(0) || !r.null(5), 5, "a null is no number");
+        return n < 4;   // false stops the read
+    });
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(n, size_t(4));
+    QVERIFY(!rows[0][5].is_null());
+    QVERIFY(rows[2][5].is_null());
+}
+
 void test_db::read_rows_cells_kept_whole()
 {
     fixture fx;
