@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "engines/checkin_state.h"
+#include "engines/reser_tables.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -13,7 +15,6 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
-#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -27,13 +28,6 @@ namespace {
 const QString k_summary = QStringLiteral("m_reser");
 const QString k_billing = QStringLiteral("s_reser11");
 
-QString key3(int n) { return xbase::padl(QString::number(n), 3); }
-
-QString head_key(const nelvform& f, const QString& ident)
-{
-    return xbase::padr(f.corg, 3) + xbase::padr(f.cfirm, 3) + xbase::padr(ident, 17);
-}
-
 // The caller's pending changes of heads and paths go when it may be closed (it does not edit),
 // so that what it shows afterwards is what is stored.
 void discard(const reser_menu::caller& c, const char* alias)
@@ -45,27 +39,16 @@ void discard(const reser_menu::caller& c, const char* alias)
             cur->revert_all();
 }
 
-bool stored(const nelvform& f, const QString& table, const QString& key_sql, const std::vector<xbase::value>& params)
-{
-    bool found = false;
-    f.session().read_rows(QStringLiteral("SELECT ident FROM %1 WHERE %2").arg(table, key_sql), params,
-                          [&](const std::vector<xbase::value>&) {
-                              found = true;
-                              return false;
-                          });
-    return found;
-}
-
 bool head_stored(const nelvform& f, const QString& ident)
 {
-    return stored(f, QStringLiteral("s_reser"), QStringLiteral("org = ? AND firm = ? AND ident = ?"),
-                  {xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17)});
+    return reservation::reser_tables::head_stored(f.session(), xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17));
 }
 
 bool path_stored(const nelvform& f, const QString& ident, int position)
 {
-    return stored(f, QStringLiteral("s_reser_p"), QStringLiteral("org = ? AND firm = ? AND ident = ? AND position = ?"),
-                  {xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17), xbase::value(position)});
+    return reservation::reser_tables::stored_path_days(f.session(), xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17),
+                                                       xbase::decimal(position))
+        .has_value();
 }
 
 void activate(const reser_menu::caller& c)
@@ -407,16 +390,9 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     discard(c, "s_reser_p");
     if (!path_stored(from, ident, position))
         return false;
-    xbase::date arrival;
-    from.session().read_rows(QStringLiteral("SELECT arrival FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                             {xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3), xbase::padr(ident, 17), xbase::value(position)},
-                             [&](const std::vector<xbase::value>& r) {
-                                 if (r[0].is_datetime())
-                                     arrival = r[0].as_datetime().to_date();
-                                 else if (r[0].is_date())
-                                     arrival = r[0].as_date();
-                                 return false;
-                             });
+    const auto days = reservation::reser_tables::stored_path_days(from.session(), xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3),
+                                                                  xbase::padr(ident, 17), xbase::decimal(position));
+    const xbase::date arrival = days ? days->first : xbase::date();
     if (!checkin_before_arrival(forms::shortcut_menu::config_or(from.nelv1), state, arrival, &from))
         return false;
     const bool per_room = framework::g().inst.g_checkinext == QLatin1String("Y");
@@ -442,39 +418,21 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
         }
         return saved;
     }
-    // One short edit of head and path on a session of its own: both locked (the head first),
-    // written together, never over another workstation's change; a refusal is told.
-    db::session s(from.session().inst_ptr());
-    s.set_lock_timeout(from.session().lock_timeout());
-    db::cursor& head = s.open(QStringLiteral("s_reser"), QStringLiteral("s_reser"), db::buffering::table);
-    db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
-    head.set_order(QStringLiteral("lkey"));
-    path.set_order(QStringLiteral("lkey"));
-    const QString key = head_key(from, ident);
+    // One short edit of head and path on a session of its own; a refusal is told.
     nelv& n = forms::shortcut_menu::config_or(from.nelv1);
-    if (!head.seek(key, db::seek_mode::exact) || !path.seek(key + key3(position), db::seek_mode::exact))
+    switch (engines::write_checkin_state(from.session(), from.corg, from.cfirm, ident, position, state, framework::g().user.g_user)) {
+    case engines::checkin_write::stored:
+        return true;
+    case engines::checkin_write::not_stored:
         return false;
-    if (!head.lock() || !path.lock()) {
-        s.unlock_all();
+    case engines::checkin_write::locked:
         forms::messages::tell(n, QStringLiteral("msgchio1"), forms::notice_icon::warning, &from);
         return false;
-    }
-    try {
-        // read again under the locks: what another workstation saved before counts
-        head.refresh_row();
-        path.refresh_row();
-        head.replace(QStringLiteral("cdate"), os::clock::now_value());
-        head.replace(QStringLiteral("user"), framework::g().user.g_user);
-        path.replace(QStringLiteral("checkio"), state.isEmpty() ? QStringLiteral(" ") : state.left(1));
-        s.save({&head, &path});
-    } catch (const db::error&) {
-        s.unlock_all();
+    case engines::checkin_write::failed:
         forms::messages::tell(n, QStringLiteral("msgchio2"), forms::notice_icon::warning, &from);
         return false;
     }
-    path.unlock();
-    head.unlock();
-    return true;
+    return false;
 }
 
 }  // namespace desk_api

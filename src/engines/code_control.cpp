@@ -1,6 +1,10 @@
 #include "engines/code_control.h"
 
+#include <vector>
+
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
 
 namespace engines {
 
@@ -14,6 +18,19 @@ bool code_control::lists(const QString& control, const QString& code)
     if (code.trimmed().isEmpty())
         return false;
     return control.contains(code);
+}
+
+std::optional<QString> code_control::stored(db::session& s, const QString& pool, const QString& form, const QString& field,
+                                             const QString& code)
+{
+    std::optional<QString> out;
+    s.read_rows(QStringLiteral("SELECT control FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
+                {xbase::value(pool), xbase::value(form), xbase::value(field), xbase::value(code)},
+                [&](const std::vector<xbase::value>& r) {
+                    out = r[0].is_text() ? r[0].text() : QString();
+                    return false;
+                });
+    return out;
 }
 
 }  // namespace engines

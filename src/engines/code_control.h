@@ -1,7 +1,13 @@
 // code_control: reading the positional control texts of code lists.
 #pragma once
 
+#include <optional>
+
 #include <QString>
+
+namespace db {
+class session;
+}
 
 namespace engines {
 
@@ -13,6 +19,10 @@ public:
     // codes one after another. A blank code is never listed: two blanks occur in any
     // padded control text and would list a reservation without a type everywhere.
     static bool lists(const QString& control, const QString& code);
+    // The stored control text of entry pool + form + field + code of the code lists (the
+    // fields as the row holds them); nullopt when it is not stored.
+    static std::optional<QString> stored(db::session& s, const QString& pool, const QString& form, const QString& field,
+                                         const QString& code);
 };
 
 }  // namespace engines

@@ -245,4 +245,15 @@ desk_movement::booked desk_movement::book(const request& r)
     return out;
 }
 
+void desk_movement::open_booked(db::session& s, const QString& alias, const QString& org, const QString& firm, const booked& b)
+{
+    using xbase::decimal;
+    s.query(alias,
+            QStringLiteral("SELECT * FROM s_journal WHERE org = ? AND firm = ? AND journal = ? AND journalno = ? AND journalpno IN (?, ?) "
+                           "ORDER BY journalpno"),
+            std::vector<xbase::value>{xbase::value(org), xbase::value(firm), xbase::value(b.journal), xbase::value(decimal(b.journalno)),
+                                      xbase::value(decimal(!b.giving.isEmpty() ? b.giving_posting : b.receiving_posting)),
+                                      xbase::value(decimal(b.receiving.isEmpty() ? b.giving_posting : b.receiving_posting))});
+}
+
 }  // namespace engines

@@ -1,5 +1,10 @@
 #include "engines/desk_shift.h"
 
+#include <vector>
+
+#include "platform/db/session.h"
+#include "platform/xbase/value.h"
+
 #include <QDate>
 
 namespace engines::desk_shift {
@@ -19,6 +24,17 @@ bool is_desk(const QString& desk)
 QString first_shift(const xbase::date& today) { return ymd(today.to_qdate()) + QStringLiteral("01"); }
 
 bool is_closed(const QString& anumber) { return anumber.size() >= 12 && anumber.at(11) == u'C'; }
+
+QString stored_shift(db::session& s, const QString& desk)
+{
+    QString anumber;
+    s.read_rows(QStringLiteral("SELECT anumber FROM c_number WHERE field = ?"), {xbase::value(desk_row(desk))},
+                [&](const std::vector<xbase::value>& v) {
+                    anumber = v[0].is_text() ? v[0].text() : QString();
+                    return false;
+                });
+    return anumber;
+}
 
 QString closed(const QString& anumber)
 {

@@ -13,6 +13,10 @@
 
 #include "platform/xbase/date.h"
 
+namespace db {
+class session;
+}
+
 namespace engines::desk_shift {
 
 // Counter row names: the desk code in lower case.
@@ -32,6 +36,8 @@ bool is_desk(const QString& desk);
 QString first_shift(const xbase::date& today);
 
 bool is_closed(const QString& anumber);
+// The stored anumber of the desk's counter row; empty when the desk has none yet.
+QString stored_shift(db::session& s, const QString& desk);
 // anumber with "C" in position 12, the identifier kept.
 QString closed(const QString& anumber);
 // The identifier (positions 1-10).

@@ -206,4 +206,15 @@ bool journal_browse::find(const search& q, bool again, std::optional<bool> on_la
     return true;
 }
 
+QString journal_browse::next_desk(db::session& s, const QString& journal, const QString& after)
+{
+    QString next;
+    s.read_rows(QStringLiteral("SELECT jposno FROM s_jhead WHERE journal = ? AND jposno > ? ORDER BY jposno LIMIT 1"),
+                {xbase::value(journal), xbase::value(after)}, [&](const std::vector<xbase::value>& r) {
+                    next = r.front().text();
+                    return false;
+                });
+    return next;
+}
+
 }  // namespace engines

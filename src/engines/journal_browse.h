@@ -65,6 +65,9 @@ public:
     // A value as the search takes it: a reservation or shift right-aligned in 10 characters
     // when typed left-aligned.
     static QString right_aligned(const QString& value, int width);
+    // The first desk (jposno) after `after` that has a head of journal code `journal`, in
+    // the desks' order; empty when none follows.
+    static QString next_desk(db::session& s, const QString& journal, const QString& after);
 
 private:
     // The first stored head of the scope fulfilling `cond` (SQL over s_jhead with `params`)

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include "engines/code_control.h"
 #include "engines/code_slots.h"
 #include "framework/card_log.h"
 #include "framework/device_secrets.h"
@@ -107,16 +108,8 @@ std::optional<QString> c_code_b8::stored_control() const
     const db::cursor& c = codes();
     if (c.eof() || c.bof())
         return std::nullopt;
-    std::optional<QString> out;
-    const_cast<c_code_b8*>(this)->session().read_rows(
-        QStringLiteral("SELECT control FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
-        {xbase::value(c.text(QStringLiteral("pool"))), xbase::value(c.text(QStringLiteral("form"))),
-         xbase::value(c.text(QStringLiteral("field"))), xbase::value(c.text(QStringLiteral("code")))},
-        [&](const std::vector<xbase::value>& r) {
-            out = r[0].is_text() ? r[0].text() : QString();
-            return false;
-        });
-    return out;
+    return engines::code_control::stored(const_cast<c_code_b8*>(this)->session(), c.text(QStringLiteral("pool")),
+                                         c.text(QStringLiteral("form")), c.text(QStringLiteral("field")), c.text(QStringLiteral("code")));
 }
 
 void c_code_b8::update_password_button()

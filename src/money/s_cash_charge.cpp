@@ -109,12 +109,7 @@ bool s_cash::charge_to_room(bool dialog)
     }
     // the desk's shift: a closed desk is charged only where desks open by themselves, and
     // then with the closed shift's identifier (the charge opens no shift)
-    QString anumber;
-    session().read_rows(s("SELECT anumber FROM c_number WHERE field = ?"), {xbase::value(engines::desk_shift::desk_row(pos))},
-                        [&](const std::vector<xbase::value>& v) {
-                            anumber = v[0].is_text() ? v[0].text() : QString();
-                            return false;
-                        });
+    const QString anumber = engines::desk_shift::stored_shift(session(), pos);
     if (engines::desk_shift::is_closed(anumber) && framework::g().inst.g_aopenpos != u"Y") {
         forms::messages::tell(nelv1, s("msgbox29"), forms::notice_icon::warning, this);
         return false;

@@ -339,12 +339,7 @@ void s_journal::fill_desks()
         QStringList others;
         QString after;
         for (int step = 0; step < 100; ++step) {
-            QString next;
-            session().read_rows(s("SELECT jposno FROM s_jhead WHERE journal = ? AND jposno > ? ORDER BY jposno LIMIT 1"),
-                                {xbase::value(journal), xbase::value(after)}, [&](const std::vector<xbase::value>& r) {
-                                    next = r.front().text();
-                                    return false;
-                                });
+            const QString next = engines::journal_browse::next_desk(session(), journal, after);
             if (next.isEmpty())
                 break;
             after = next;

@@ -479,13 +479,7 @@ bool s_move::check()
     }
 
     // the movement just booked, for the sheet
-    session().query(s("w_journal"),
-                    s("SELECT * FROM s_journal WHERE org = ? AND firm = ? AND journal = ? AND journalno = ? AND journalpno IN (?, ?) "
-                      "ORDER BY journalpno"),
-                    std::vector<xbase::value>{xbase::value(corg), xbase::value(cfirm), xbase::value(b.journal),
-                                              xbase::value(decimal(b.journalno)),
-                                              xbase::value(decimal(!b.giving.isEmpty() ? b.giving_posting : b.receiving_posting)),
-                                              xbase::value(decimal(b.receiving.isEmpty() ? b.giving_posting : b.receiving_posting))});
+    desk_movement::open_booked(session(), s("w_journal"), corg, cfirm, b);
     session().select(k_row);
     printed_giving_ = b.giving;
     booked_ = true;
