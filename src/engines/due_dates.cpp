@@ -1,6 +1,7 @@
 #include "engines/due_dates.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "engines/cash_balance.h"
@@ -252,8 +253,9 @@ public:
             // the configuration's kept lookups (type names, exchange rates) checked once too
             db::read_transaction walk(dd_.s_);
             nelv::call lookups(dd_.config_);
-            std::vector<due_row> due = read_due(house);
+            due_rows due = read_due(house);
             read_first_paths(due);
+            out_.rows.reserve(out_.rows.size() + due.size());  // a due row lists at most one row
             for (due_row& d : due)
                 step(d, house, filter);
         }
@@ -281,12 +283,15 @@ private:
         xbase::date departure, creditdue;
         xbase::decimal pinad, pinad1, pinad2, pinad3, creditopen;
     };
+    // Rows of about 700 bytes each, thousands of them: a deque takes them in blocks as they
+    // come, where a vector's growth would move every row read so far and touch fresh pages.
+    using due_rows = std::deque<due_row>;
 
     // The open rows due now in the order of the list (the termdate order, of one house its
     // dueopen order: both list the open rows only), each with its reservation: one read that
     // joins them. `read` counts
     // them and the first open row due later, where a walk in that order stops.
-    std::vector<due_row> read_due(const QString& house)
+    due_rows read_due(const QString& house)
     {
         // the tags read hold the open rows only (closed is false on every row); a row without a
         // reservation reads its head's columns as null
@@ -306,7 +311,7 @@ private:
         params.emplace_back(c_.now);
         const QString order = house.isEmpty() ? s("ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident, d._recno")
                                               : s("ORDER BY d.termdate, d._recno");
-        std::vector<due_row> rows;
+        due_rows rows;
         // the cells taken by position, each made once into the row
         dd_.s_.read_cells(select + where + order, params, [&](const db::session::cells& v) {
             due_row& d = rows.emplace_back();
@@ -367,7 +372,7 @@ private:
         long long nights = 0;
         xbase::decimal beds;
     };
-    void read_first_paths(const std::vector<due_row>& due)
+    void read_first_paths(const due_rows& due)
     {
         std::map<QString, std::vector<QString>> by_house;
         for (const due_row& d : due)
