@@ -388,11 +388,12 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     if (!head_stored(from, ident) || position == 0)
         return false;
     discard(c, "s_reser_p");
-    if (!path_stored(from, ident, position))
-        return false;
+    // the stored path, its arrival for the question about an early check-in
     const auto days = reservation::reser_tables::stored_path_days(from.session(), xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3),
                                                                   xbase::padr(ident, 17), xbase::decimal(position));
-    const xbase::date arrival = days ? days->first : xbase::date();
+    if (!days)
+        return false;
+    const xbase::date arrival = days->first;
     if (!checkin_before_arrival(forms::shortcut_menu::config_or(from.nelv1), state, arrival, &from))
         return false;
     const bool per_room = framework::g().inst.g_checkinext == QLatin1String("Y");
