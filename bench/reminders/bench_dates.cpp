@@ -120,7 +120,7 @@ struct floor_reader {
             "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
             "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm AND f._del = 0 "
             "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        marks_ = db_.prepare("SELECT firm, dday, ddayto, daytype FROM s_days WHERE _del = 0 AND org = ? ORDER BY firm, dday");
+        marks_ = db_.prepare("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? ORDER BY firm, dday");
         house_marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
     }
     long long rows = 0;
@@ -149,6 +149,7 @@ struct floor_reader {
         struct period {
             long long from, to;
             int type;
+            int text_bytes;   // the day's text looked at where SQLite holds it
         };
         std::vector<period> house;
         long long n = 0;
@@ -176,7 +177,8 @@ struct floor_reader {
                     answer();
                 at = f;
             }
-            house.push_back({sqlite3_column_int64(marks_, 1), sqlite3_column_int64(marks_, 2), sqlite3_column_bytes(marks_, 3) > 0 ? *sqlite3_column_text(marks_, 3) : 0});
+            house.push_back({sqlite3_column_int64(marks_, 1), sqlite3_column_int64(marks_, 2), sqlite3_column_bytes(marks_, 3) > 0 ? *sqlite3_column_text(marks_, 3) : 0,
+                             sqlite3_column_bytes(marks_, 4)});
         }
         if (!at.isEmpty())
             answer();
@@ -249,15 +251,19 @@ int main(int argc, char** argv)
         // HQ_DATES_MARK_ROUNDS: more rounds of the marks (for a profile)
         const int mark_rounds = qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") : 9;
         const xbase::date jan1 = ymd(2030, 1, 1);
+        // the houses asked, named once (the floor takes them from its rows)
+        const QString org = s("001");
+        QStringList firms;
+        for (int k = 1; k <= 20; ++k)
+            firms << QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
         const auto marks = [&] {
             engines::dated_values::memo memo(h.session());
-            marked = 0;
-            const QString org = s("001");
-            for (int k = 1; k <= 20; ++k) {
-                const QString firm = QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+            // counted in a local, as the floor counts
+            long long n = 0;
+            for (const QString& firm : firms)
                 for (int day = 0; day < 366; ++day)
-                    marked += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
-            }
+                    n += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
+            marked = n;
         };
         bench::comparison d = bench::interleave(mark_rounds, marks, [&] { floor_marked = floor.marked("001", jan1.jdn(), 366); });
         std::printf("(d) marks: layer %.2f ms, raw %.2f ms, ratio %.2f, days marked %lld of 7320 (raw %lld)\n", d.code, d.floor, d.ratio,

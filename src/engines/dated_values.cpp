@@ -1,6 +1,8 @@
 #include "engines/dated_values.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "engines/keyed_reads.h"
 #include "platform/db/cursor.h"
@@ -15,6 +17,24 @@ namespace {
 xbase::date day_of(const xbase::value& v) { return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date(); }
 xbase::decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : xbase::decimal(); }
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+// A text of one ASCII character that its copies share without counting references: the
+// day type of every mark of one letter.
+QString one_character(const QString& t)
+{
+    if (t.size() != 1 || t[0].unicode() >= 128)
+        return t;
+    static char16_t chars[128][2];
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> out;
+        for (int c = 0; c < 128; ++c) {
+            chars[c][0] = char16_t(c);
+            out[size_t(c)] = QString::fromRawData(reinterpret_cast<const QChar*>(chars[c]), 1);
+        }
+        return out;
+    }();
+    return texts[t[0].unicode()];
+}
 
 }  // namespace
 
@@ -156,16 +176,21 @@ const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QStrin
     if (it != marked_.end())
         return it->second;
     // The first house of an org is read alone; a second one asked tells a batch over the
-    // org's houses: the rows of all its houses not read yet come in one more statement.
-    auto [org_at, first] = orgs_.try_emplace(org, false);
-    if (first || org_at->second) {
+    // org's houses: the rows of all its other houses come in one more statement.
+    auto [org_at, first] = orgs_.try_emplace(org);
+    org_house& asked = org_at->second;
+    if (first || asked.all) {
         std::vector<marked>& rows = marked_[key];
-        if (first)
+        if (first) {
+            asked.first = firm;
             read_marks(QStringLiteral("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? ORDER BY dday, _recno"),
                        {xbase::value(org), xbase::value(firm)}, [&](const QString&) { return &rows; });
+        }
         return rows;
     }
-    org_at->second = true;
+    asked.all = true;
+    // the houses of an org mostly mark the same days: as many rows as the first one's
+    const size_t likely = marked_[org + xbase::rtrim(asked.first)].size();
     std::vector<marked>* into = nullptr;
     QString at;
     read_marks(QStringLiteral("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE org = ? ORDER BY firm, dday, _recno"),
@@ -174,7 +199,9 @@ const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QStrin
                        return into;
                    at = f;
                    auto [h, fresh] = marked_.try_emplace(org + xbase::rtrim(f));
-                   into = fresh ? &h->second : nullptr;   // a house read before keeps its rows
+                   into = fresh ? &h->second : nullptr;   // the house read first keeps its rows
+                   if (into)
+                       into->reserve(likely);
                    return into;
                });
     return marked_[key];
@@ -196,7 +223,7 @@ void dated_values::memo::read_marks(const QString& sql, const std::vector<xbase:
         if (!r.text_is(3, letter)) {
             const QString type = r.text(3).left(1).trimmed();
             if (type != letter)
-                letter = type;
+                letter = one_character(type);
         }
         rows->push_back(marked{r.date(1), r.date(2), letter, r.text(4, true)});
         return true;
@@ -209,13 +236,10 @@ std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org
     return m ? std::optional<mark>(*m) : std::nullopt;
 }
 
-const dated_values::mark* dated_values::memo::mark_at(const QString& org, const QString& firm, const xbase::date& day)
+const dated_values::mark* dated_values::memo::look_up(const QString& org, const QString& firm, const xbase::date& day)
 {
     if (day.empty())
         return nullptr;
-    // a batch asks day after day of one house: its rows are kept at hand
-    // (the same texts as the last question's are mostly the same strings: no compare then)
-    const auto same = [](const QString& a, const QString& b) { return (a.constData() == b.constData() && a.size() == b.size()) || a == b; };
     if (!(last_.rows && same(org, last_.org) && same(firm, last_.firm))) {
         last_.rows = &marks_of(org, firm);
         last_.org = org;
@@ -228,15 +252,25 @@ const dated_values::mark* dated_values::memo::mark_at(const QString& org, const 
     if (!((after == rows.begin() || (after - 1)->from <= day) && (after == rows.end() || day < after->from)))
         after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
     last_.after = size_t(after - rows.begin());
+    // Until the next row's start the answer changes only once: past the end of the period
+    // in force. The empty date never asks.
+    const xbase::date next = after == rows.end() ? xbase::date::from_jdn(std::numeric_limits<int64_t>::max()) : after->from;
+    const auto holds = [&](const mark* m, xbase::date from, xbase::date until) {
+        last_.answer = m;
+        last_.from = from;
+        last_.until = until;
+        last_.before_next = next;
+        return day < until ? m : nullptr;
+    };
     if (after == rows.begin())
-        return nullptr;
+        return holds(nullptr, xbase::date::from_jdn(1), next);
     // of several marked days that start on the same day, the first in key order
     auto pick = after - 1;
     while (pick != rows.begin() && (pick - 1)->from == pick->from)
         --pick;
-    if (pick->from == day || pick->to >= day)
-        return &*pick;
-    return nullptr;
+    // the period's own days: its first and those through its last
+    const xbase::date end = std::max(pick->from, pick->to);
+    return holds(&*pick, pick->from, std::min(next, xbase::date::from_jdn(end.jdn() + 1)));
 }
 
 int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }

@@ -80,10 +80,23 @@ public:
         std::optional<mark> mark_of(const QString& org, const QString& firm, const xbase::date& day);
         // The same mark where the memo holds it, without a copy: nullptr when the day is no
         // marked day. Valid as long as the memo.
-        const mark* mark_at(const QString& org, const QString& firm, const xbase::date& day);
+        const mark* mark_at(const QString& org, const QString& firm, const xbase::date& day)
+        {
+            // a batch asks day after day of one house: the last answer holds over its days
+            if (last_.from <= day && day < last_.before_next && last_.is(org, firm))
+                return day < last_.until ? last_.answer : nullptr;
+            return look_up(org, firm, day);
+        }
 
     private:
         using marked = mark;
+        // The same text as the last question's is mostly the same string: no compare then.
+        static bool same(const QString& a, const QString& b)
+        {
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        }
+        // mark_at from the house's rows, keeping the days the answer holds over
+        const mark* look_up(const QString& org, const QString& firm, const xbase::date& day);
         // The house's marked days in date order, read at the first question (with the other
         // houses of the org at the question of a second one).
         const std::vector<marked>& marks_of(const QString& org, const QString& firm);
@@ -94,12 +107,29 @@ public:
         db::session& s_;
         std::map<QString, std::vector<price>> prices_;    // by house + article, in date order
         std::map<QString, std::vector<marked>> marked_;   // by house, in date order
-        std::map<QString, bool> orgs_;                    // orgs asked: true when all their houses are in marked_
+        // The orgs asked: the house read first, and whether all their houses are in marked_.
+        struct org_house {
+            QString first;
+            bool all = false;
+        };
+        std::map<QString, org_house> orgs_;
         // The house asked last and its rows in marked_ (a copy of the memo starts without).
         struct last_house {
             QString org, firm;
             const std::vector<marked>* rows = nullptr;
             size_t after = 0;   // the row after the last answer's start (rows->size(): none)
+            // the answer of the last question, the same for the days from..until (not
+            // including until; an empty range before the first answer), and no marked day
+            // from then until the next period starts (before_next, not included)
+            const mark* answer = nullptr;
+            xbase::date from, until, before_next;
+            // The house asked last, by the characters of its texts (which org and firm keep
+            // from going): a batch mostly asks with the same strings.
+            bool is(const QString& o, const QString& f) const
+            {
+                return rows && o.data_ptr().data() == org.data_ptr().data() && f.data_ptr().data() == firm.data_ptr().data() &&
+                       o.size() == org.size() && f.size() == firm.size();
+            }
             last_house() = default;
             last_house(const last_house&) {}
             last_house& operator=(const last_house&)

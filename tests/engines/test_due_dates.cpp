@@ -466,6 +466,21 @@ void test_due_dates::marked_days()
     }
     QCOMPARE(batch.marked_day(s("002"), d.h.firm(), ymd(2031, 1, 14)), s("Y"));
     QCOMPARE(batch.marked_day(d.h.org(), d.h.firm(), ymd(2031, 1, 14)), QString());
+    // a batch walking day after day across every start and end, forwards and back, with the
+    // strings of one house kept and made anew: each day as the rule answers it alone
+    engines::dated_values::memo walk(d.h.session());
+    const QString org = d.h.org(), firm = d.h.firm();
+    QStringList wrong;
+    for (int step : {1, -1})
+        for (date day = step > 0 ? ymd(2030, 12, 28) : ymd(2031, 2, 9); day >= ymd(2030, 12, 28) && day <= ymd(2031, 2, 9);
+             day = day.add_days(step))
+            for (const auto& [o, f] : {std::pair{org, firm}, std::pair{QString(org.constData(), org.size()), QString(firm.constData(), firm.size())}, std::pair{org, s("004")}}) {
+                const auto* m = walk.mark_at(o, f, day);
+                const auto alone = engines::dated_values::mark_of(d.h.session(), o, f, day);
+                if (bool(m) != bool(alone) || (m && (m->type != alone->type || m->text != alone->text || m->from != alone->from)))
+                    wrong << f + u'@' + xbase::dtos(day);
+            }
+    QCOMPARE(wrong, QStringList());
 }
 
 QTEST_GUILESS_MAIN(test_due_dates)

@@ -192,36 +192,78 @@ struct session::cells::impl {
     const std::vector<field_def>& columns;
     const code_page_map& map;
     detail::text_arena& arena;
-    // the bytes of a text column of plain ASCII (false: another kind, or the code page's)
-    bool ascii(int i, const char*& t, int& len) const
+    // the SQLite statement itself (nullptr on the server): a cell is taken once and then
+    // asked for its kind and contents (the connection is used by one thread at a time)
+    sqlite3_stmt* native = st.native();
+    sqlite3_value* cell(int i) const { return sqlite3_column_value(native, i); }
+    column_kind type(int i) const
     {
-        if (!field_codec::is_text(columns[size_t(i)]) || st.column_type(i) != column_kind::text)
+        if (!native)
+            return st.column_type(i);
+        switch (sqlite3_value_type(cell(i))) {
+        case SQLITE_INTEGER: return column_kind::integer;
+        case SQLITE_FLOAT: return column_kind::real;
+        case SQLITE_NULL: return column_kind::null;
+        default: return column_kind::text;
+        }
+    }
+    // the stored number of an integer cell (nothing for another kind)
+    bool integer(int i, long long& n) const
+    {
+        if (!native) {
+            if (st.column_type(i) != column_kind::integer)
+                return false;
+            n = st.column_int(i);
+            return true;
+        }
+        sqlite3_value* v = cell(i);
+        if (sqlite3_value_type(v) != SQLITE_INTEGER)
+            return false;
+        n = sqlite3_value_int64(v);
+        return true;
+    }
+    // the stored bytes of a text column (false: a cell of another kind)
+    bool bytes(int i, const char*& t, int& len) const
+    {
+        if (!field_codec::is_text(columns[size_t(i)]))
+            return false;
+        if (native) {
+            sqlite3_value* v = cell(i);
+            if (sqlite3_value_type(v) != SQLITE_TEXT)
+                return false;
+            t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            len = sqlite3_value_bytes(v);
+            return t != nullptr;
+        }
+        if (st.column_type(i) != column_kind::text)
             return false;
         t = st.column_text(i);
         len = st.column_bytes(i);
-        return detail::ascii::all(t, len);
+        return true;
     }
+    // the same of plain ASCII (false also for bytes of the code page's)
+    bool ascii(int i, const char*& t, int& len) const { return bytes(i, t, len) && detail::ascii::all(t, len); }
     xbase::value value(int i) const { return field_codec::column(st, i, columns[size_t(i)], map); }
 };
 
-bool session::cells::null(int i) const { return d_.st.column_type(i) == column_kind::null; }
+bool session::cells::null(int i) const { return d_.type(i) == column_kind::null; }
 
 QString session::cells::text(int i, bool trimmed) const
 {
     const char* t = nullptr;
     int len = 0;
-    if (d_.ascii(i, t, len)) {
-        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    // blanks are ASCII: what is left of the text after them decides
+    if (d_.bytes(i, t, len)) {
         if (trimmed) {
-            while (len > 0 && blank(t[len - 1]))
-                --len;
+            len = detail::ascii::without_trailing_blanks(t, len);
+            const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
             while (len > 0 && blank(*t))
                 ++t, --len;
         }
-        if (len <= detail::text_arena::longest)
-            return d_.arena.take(t, len);
-        return QString::fromLatin1(t, len);
+        if (detail::ascii::all(t, len))
+            return len <= detail::text_arena::longest ? d_.arena.take(t, len) : QString::fromLatin1(t, len);
     }
+    // another kind, or bytes of the code page's
     const xbase::value v = d_.value(i);
     const QString out = v.is_text() ? v.text() : QString();
     return trimmed ? out.trimmed() : out;
@@ -239,13 +281,10 @@ bool session::cells::text_is(int i, QStringView text) const
 xbase::date session::cells::date(int i) const
 {
     // a day or a time stored as its number, read without a value
-    if (d_.st.column_type(i) == column_kind::integer) {
-        const xbase::kind k = d_.columns[size_t(i)].type;
-        if (k == xbase::kind::date)
-            return xbase::date::from_jdn(d_.st.column_int(i));
-        if (k == xbase::kind::datetime)
-            return xbase::datetime::from_seconds(d_.st.column_int(i)).to_date();
-    }
+    const xbase::kind k = d_.columns[size_t(i)].type;
+    long long n = 0;
+    if ((k == xbase::kind::date || k == xbase::kind::datetime) && d_.integer(i, n))
+        return k == xbase::kind::date ? xbase::date::from_jdn(n) : xbase::datetime::from_seconds(n).to_date();
     const xbase::value v = d_.value(i);
     return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
 }
@@ -259,8 +298,9 @@ xbase::datetime session::cells::datetime(int i) const
 xbase::decimal session::cells::number(int i) const
 {
     const field_def& f = d_.columns[size_t(i)];
-    if (f.type == xbase::kind::number && d_.st.column_type(i) == column_kind::integer)
-        return xbase::decimal::from_raw(d_.st.column_int(i), f.decimals);
+    long long n = 0;
+    if (f.type == xbase::kind::number && d_.integer(i, n))
+        return xbase::decimal::from_raw(n, f.decimals);
     const xbase::value v = d_.value(i);
     return v.is_numeric() ? v.number() : xbase::decimal(0);
 }

@@ -48,15 +48,7 @@ namespace {
 
 }  // namespace
 
-date date::add_days(int64_t n) const
-{
-    if (empty())
-        return *this;
-    int64_t r;
-    if (__builtin_add_overflow(jdn_, n, &r) || r < first_jdn || r > last_jdn)
-        out_of_range();
-    return from_jdn(r);
-}
+void date::out_of_range() { xbase::out_of_range(); }
 
 datetime datetime::add_seconds(int64_t n) const
 {

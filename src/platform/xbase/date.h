@@ -31,11 +31,20 @@ public:
     // Dates stay in 0001-01-01..9999-12-31; a sum that leaves it raises numeric_error.
     static constexpr int64_t first_jdn = 1721426;  // 0001-01-01
     static constexpr int64_t last_jdn = 5373484;   // 9999-12-31
-    date add_days(int64_t n) const;
+    date add_days(int64_t n) const
+    {
+        if (empty())
+            return *this;
+        int64_t r;
+        if (__builtin_add_overflow(jdn_, n, &r) || r < first_jdn || r > last_jdn) [[unlikely]]
+            out_of_range();
+        return from_jdn(r);
+    }
     friend int64_t operator-(const date& a, const date& b) { return a.jdn_ - b.jdn_; }
     friend auto operator<=>(const date&, const date&) = default;
 
 private:
+    [[noreturn]] static void out_of_range();
     int64_t jdn_ = 0;
 };
 

@@ -4159,7 +4159,8 @@ void test_db::read_cells_as_read_rows()
     auto s = fx.open();
     cursor& c = s->open("t_code");
     const QStringList descripts{QStringLiteral("  padded  "), QString::fromUtf8(" Größe über "), QStringLiteral("B"), QString(),
-                                QString::fromUtf8("€"), QStringLiteral("\tA tab")};
+                                QString::fromUtf8("€"), QStringLiteral("\tA tab"), QStringLiteral("tab, return\t\r"),
+                                QStringLiteral("          "), QStringLiteral("a         b"), QStringLiteral("seventeen letters")};
     for (int i = 0; i < descripts.size(); ++i) {
         c.append();
         c.replace("code", i == 2 ? QStringLiteral("B") : QStringLiteral("C%1").arg(i));
@@ -4201,10 +4202,10 @@ void test_db::read_cells_as_read_rows()
         check(r.datetime(4) == (w[4].is_datetime() ? w[4].as_datetime() : xbase::datetime()), 4, "datetime");
         check(r.date(4) == (w[4].is_datetime() ? w[4].as_datetime().to_date() : xbase::date()), 4, "date");
         check(r.number(5) == xbase::decimal(0) || !r.null(5), 5, "a null is no number");
-        return n < 4;   // false stops the read
+        return n + 1 < rows.size();   // false stops the read
     });
     QCOMPARE(wrong, QStringList());
-    QCOMPARE(n, size_t(4));
+    QCOMPARE(n, rows.size() - 1);
     QVERIFY(!rows[0][5].is_null());
     QVERIFY(rows[2][5].is_null());
 }

@@ -38,6 +38,28 @@ inline bool all(const char* s, int len)
     return true;
 }
 
+// The length of the `len` bytes at s without their trailing blanks (spaces and the controls
+// \t..\r): a stored text of fixed width ends in spaces, taken off eight at a time.
+inline int without_trailing_blanks(const char* s, int len)
+{
+    constexpr unsigned long long spaces = 0x2020202020202020ull;
+    while (len >= 8) {
+        unsigned long long w;
+        std::memcpy(&w, s + len - 8, 8);
+        const unsigned long long other = w ^ spaces;
+        if (other) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            len -= __builtin_clzll(other) / 8;   // the last bytes are the word's high ones
+#endif
+            break;
+        }
+        len -= 8;
+    }
+    while (len > 0 && (s[len - 1] == ' ' || (s[len - 1] >= '\t' && s[len - 1] <= '\r')))
+        --len;
+    return len;
+}
+
 #if defined(__SSE2__)
 inline __m128i widened(const char* s)
 {
