@@ -96,7 +96,7 @@ std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QS
         return out;
     // the row with the latest first day not after the day (of two on one day, the first stored)
     s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
-                               "ORDER BY dday DESC LIMIT 1"),
+                               "ORDER BY dday DESC, _recno LIMIT 1"),
                 {xbase::value(org), xbase::value(firm), xbase::value(day)}, [&](const std::vector<xbase::value>& r) {
                     if (day_of(r[0]) == day || day_of(r[1]) >= day)
                         out = mark{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()};

@@ -421,6 +421,10 @@ void test_due_dates::marked_days()
     d.h.house_of(s("001"), s("004"));
     d.h.insert(s("s_days"), {{s("firm"), value(s("004"))}, {s("dday"), value(ymd(2031, 1, 15))}, {s("ddayto"), value(ymd(2031, 1, 15))},
                              {s("daytype"), value(s("X"))}});
+    // a second period of one first day (the form refuses it; another writer may not): the
+    // first stored counts, for every reader
+    d.h.insert(s("s_days"), {{s("firm"), value(s("004"))}, {s("dday"), value(ymd(2031, 1, 15))}, {s("ddayto"), value(ymd(2031, 1, 20))},
+                             {s("daytype"), value(s("Z"))}});
     struct day_case {
         date day;
         const char* type;
