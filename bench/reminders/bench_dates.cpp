@@ -248,8 +248,9 @@ int main(int argc, char** argv)
         bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
         std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
         long long marked = 0, floor_marked = 0;
-        // HQ_DATES_MARK_ROUNDS: more rounds of the marks (for a profile)
-        const int mark_rounds = qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") : 9;
+        // A round of the marks takes a fraction of a millisecond: 41 of them give a median
+        // that a passing load does not move. HQ_DATES_MARK_ROUNDS: other rounds (a profile).
+        const int mark_rounds = qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_MARK_ROUNDS") : 41;
         const xbase::date jan1 = ymd(2030, 1, 1);
         // the houses asked, named once (the floor takes them from its rows)
         const QString org = s("001");

@@ -2,6 +2,8 @@
 // installation, the version update and macro mode at start, the menu and the toolbar for
 // two levels and both cash modes, the sign-on dialog, and sign-off and shut-down with a
 // form in edit mode.
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -131,6 +133,7 @@ private slots:
     void menu_shows_a_form_a_macro_could_open();
     void closing_a_form_takes_its_frame();
     void menu_for_cash_modes();
+    void menu_access_keys_distinct();
     void skipped_while_open();
     void docked_bar_while_open();
     void toolbar_by_level();
@@ -377,6 +380,42 @@ void test_desk::menu_prepared_while_the_password_is_checked()
     QVERIFY(!d.menu().pads().contains(QStringLiteral("menu800")));
     QCOMPARE(w.menuBar()->actions().size(), d.menu().pads().size());
     QCOMPARE(w.findChildren<shell::main_toolbar*>().size(), 1);
+}
+
+// The access key of a pad or entry (the letter after "&") takes the user there at one press:
+// two entries of one menu with the same letter make the first press stop on the first. A
+// menu of more entries than letters cycles, as every desktop's does.
+void test_desk::menu_access_keys_distinct()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    const auto key_of = [](const QString& text) {
+        const qsizetype at = text.indexOf(u'&');
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QStringList shared;
+    const auto check = [&](const QString& menu, const QList<QAction*>& actions) {
+        std::map<QChar, QStringList> by_key;
+        qsizetype entries = 0;
+        for (QAction* a : actions)
+            if (!a->isSeparator()) {
+                ++entries;
+                if (const QChar k = key_of(a->text()); !k.isNull())
+                    by_key[k] << a->text();
+            }
+        if (entries > 26)
+            return;
+        for (const auto& [k, texts] : by_key)
+            if (texts.size() > 1)
+                shared << menu + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
+    };
+    QMenuBar* bar = d.p->window().menuBar();
+    check(QStringLiteral("the menu bar"), bar->actions());
+    for (QAction* pad : bar->actions())
+        if (QMenu* m = pad->menu())
+            check(pad->text(), m->actions());
+    QCOMPARE(shared, QStringList());
 }
 
 void test_desk::menu_for_cash_modes()
