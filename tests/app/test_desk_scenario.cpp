@@ -2202,7 +2202,7 @@ private slots:
     // --- due dates
     // View > Reminder list: the demo house's due dates that have come, its own first (no
     // reservation), then MILLER's call; the clerk ticks the call done, which is stored at once,
-    // and Escape closes the list. Data > Marked days shows the harbour fair, with the rule of
+    // and Escape closes the list; a second desk sees it done in the due-dates editor. Data > Marked days shows the harbour fair, with the rule of
     // overlapping periods under the list.
     void due_dates_and_marked_days()
     {
@@ -2219,6 +2219,15 @@ private slots:
         DO(*desk1, click(QStringLiteral("x_closed")));
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_dates WHERE closed = TRUE AND terminfo LIKE 'Call MILLER%'"), "1");
         DO(*desk1, key(QStringLiteral("Escape")));
+        // a second desk finds the call done under Reservations > Reminders, reached by its keys
+        auto desk3 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 3"));
+        QVERIFY(desk3->running());
+        DO(*desk3, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
+        DO(*desk3, key(QStringLiteral("Alt+R E")));
+        SEES(*desk3, "form", "Due dates of the house");
+        SEES(*desk3, "cell NelvGrid1 1 Info", "Call MILLER about the late arrival");
+        SEES_EXACTLY(*desk3, "cell NelvGrid1 1 Done", "Y");
+        DO(*desk3, key(QStringLiteral("Escape")));
         DO(*desk1, key(QStringLiteral("Alt+D")));
         DO(*desk1, choose(QStringLiteral("Marked days")));
         SEES(*desk1, "form", "Marked days");

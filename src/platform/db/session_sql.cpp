@@ -5,6 +5,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/session_impl.h"
@@ -198,14 +199,7 @@ struct session::cells::impl {
     sqlite3_value* cell(int i) const { return sqlite3_column_value(native, i); }
     column_kind type(int i) const
     {
-        if (!native)
-            return st.column_type(i);
-        switch (sqlite3_value_type(cell(i))) {
-        case SQLITE_INTEGER: return column_kind::integer;
-        case SQLITE_FLOAT: return column_kind::real;
-        case SQLITE_NULL: return column_kind::null;
-        default: return column_kind::text;
-        }
+        return native ? column_kind_of(sqlite3_value_type(cell(i))) : st.column_type(i);
     }
     // the stored number of an integer cell (nothing for another kind)
     bool integer(int i, long long& n) const
@@ -256,8 +250,7 @@ QString session::cells::text(int i, bool trimmed) const
     if (d_.bytes(i, t, len)) {
         if (trimmed) {
             len = detail::ascii::without_trailing_blanks(t, len);
-            const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-            while (len > 0 && blank(*t))
+            while (len > 0 && detail::ascii::blank(*t))
                 ++t, --len;
         }
         if (detail::ascii::all(t, len))

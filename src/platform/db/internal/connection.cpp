@@ -200,16 +200,6 @@ bool sqlite_prepared::step(const QString& table)
     c_->fail(rc, table, {});
 }
 
-column_kind sqlite_prepared::column_type(int c)
-{
-    switch (sqlite3_column_type(s_, c)) {
-    case SQLITE_INTEGER: return column_kind::integer;
-    case SQLITE_FLOAT: return column_kind::real;
-    case SQLITE_NULL: return column_kind::null;
-    default: return column_kind::text;
-    }
-}
-
 void connection::clear_cache()
 {
     cache_.clear();

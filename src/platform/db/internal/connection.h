@@ -22,6 +22,17 @@ class connection;
 class store;
 
 // A statement of the connection's cache.
+// The kind of a SQLite value type (SQLITE_INTEGER, ...); blobs read as text.
+inline column_kind column_kind_of(int sqlite_type)
+{
+    switch (sqlite_type) {
+    case SQLITE_INTEGER: return column_kind::integer;
+    case SQLITE_FLOAT: return column_kind::real;
+    case SQLITE_NULL: return column_kind::null;
+    default: return column_kind::text;
+    }
+}
+
 class sqlite_prepared final : public prepared {
 public:
     sqlite_prepared(connection& c, sqlite3_stmt* s);
@@ -43,7 +54,7 @@ public:
         begun_ = false;
     }
     int column_count() override { return sqlite3_column_count(s_); }
-    column_kind column_type(int c) override;
+    column_kind column_type(int c) override { return column_kind_of(sqlite3_column_type(s_, c)); }
     long long column_int(int c) override { return sqlite3_column_int64(s_, c); }
     const char* column_text(int c) override
     {

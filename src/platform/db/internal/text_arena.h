@@ -38,8 +38,11 @@ inline bool all(const char* s, int len)
     return true;
 }
 
-// The length of the `len` bytes at s without their trailing blanks (spaces and the controls
-// \t..\r): a stored text of fixed width ends in spaces, taken off eight at a time.
+// A blank of a stored text: a space or one of the controls \t..\r.
+inline bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The length of the `len` bytes at s without their trailing blanks: a stored text of fixed
+// width ends in spaces, taken off eight at a time.
 inline int without_trailing_blanks(const char* s, int len)
 {
     constexpr unsigned long long spaces = 0x2020202020202020ull;
@@ -55,7 +58,7 @@ inline int without_trailing_blanks(const char* s, int len)
         }
         len -= 8;
     }
-    while (len > 0 && (s[len - 1] == ' ' || (s[len - 1] >= '\t' && s[len - 1] <= '\r')))
+    while (len > 0 && blank(s[len - 1]))
         --len;
     return len;
 }
