@@ -30,10 +30,10 @@
 #include <QCoreApplication>
 
 #include "bench_raw.h"
-#include "cash_link_cases.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
-#include "engines/article_price.h"
+#include "cash_link_cases.h"
+#include "engines/prices/article_price.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

@@ -34,7 +34,7 @@
 #include "articles/c_code_b4.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/board_slots.h"
+#include "engines/prices/board_slots.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/c_code_grid.h"

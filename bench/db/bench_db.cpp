@@ -31,17 +31,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "bench_db_pg.h"
+#include "bench_reser_days.h"
+#include "bench_timing.h"
+#include "data/schema_loader.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/reservation/session_rules.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "bench_timing.h"
-#include "bench_db_pg.h"
-#include "bench_reser_days.h"
-#include "data/schema_loader.h"
-#include "engines/room_booking_check.h"
-#include "engines/session_rules.h"
 
 using namespace db;
 using xbase::date;

@@ -29,16 +29,16 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "engines/stay_list.h"
-#include "engines/housekeeping_board.h"
-#include "fixtures/house_fixture.h"
-#include "platform/db/cursor.h"
-#include "platform/db/session.h"
-#include "platform/xbase/convert.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "board_floor.h"
+#include "engines/desklists/housekeeping_board.h"
+#include "engines/desklists/stay_list.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -25,16 +25,16 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "engines/housekeeping_board.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
+#include "board_floor.h"
+#include "engines/desklists/housekeeping_board.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "bench_raw.h"
-#include "bench_timing.h"
-#include "bench_writer.h"
-#include "board_floor.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

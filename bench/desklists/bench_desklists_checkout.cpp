@@ -25,11 +25,15 @@
 #include <QApplication>
 #include <QDir>
 
+#include "bench_row_diff.h"
+#include "bench_syncs.h"
+#include "bench_timing.h"
+#include "bench_writer.h"
 #include "desk_api/reser_pool.h"
 #include "desklists/desklists_forms.h"
 #include "desklists/stay_actions.h"
-#include "engines/stay_list.h"
-#include "engines/session_rules.h"
+#include "engines/desklists/stay_list.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
@@ -37,10 +41,6 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/reservation_forms.h"
-#include "bench_row_diff.h"
-#include "bench_syncs.h"
-#include "bench_timing.h"
-#include "bench_writer.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

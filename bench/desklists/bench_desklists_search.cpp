@@ -24,7 +24,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
-#include "engines/reser_search.h"
+#include "engines/desklists/reser_search.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -31,7 +31,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/f_freebeds.h"
+#include "bench_room_groups.h"
+#include "bench_timing.h"
+#include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -40,8 +42,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "bench_room_groups.h"
-#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

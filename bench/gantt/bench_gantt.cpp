@@ -27,14 +27,14 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
-#include "engines/gantt_chart.h"
-#include "engines/plan_free_colours.h"
-#include "engines/room_matrix.h"
+#include "engines/availability/gantt_chart.h"
+#include "engines/availability/plan_free_colours.h"
+#include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
+#include "plan/gantt_view.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "plan/gantt_view.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

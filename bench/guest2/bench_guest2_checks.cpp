@@ -34,11 +34,11 @@
 #include <QTemporaryDir>
 
 #include "bench_timing.h"
+#include "engines/guests/caller_id.h"
+#include "engines/guests/customer_merge.h"
+#include "engines/guests/guest_rules.h"
 #include "fixtures/house_fixture.h"
 #include "guests/blacklist.h"
-#include "engines/caller_id.h"
-#include "engines/guest_rules.h"
-#include "engines/customer_merge.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 

@@ -45,8 +45,9 @@
 
 #include <QCoreApplication>
 
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
+#include "bench_timing.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -55,7 +56,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "bench_timing.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -16,9 +16,9 @@
 #include <QTimer>
 
 #include "bench_timing.h"
-#include "engines/card_generation.h"
-#include "engines/card_issue.h"
-#include "engines/id_counter.h"
+#include "engines/common/id_counter.h"
+#include "engines/keycards/card_generation.h"
+#include "engines/keycards/card_issue.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

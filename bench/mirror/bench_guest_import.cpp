@@ -14,7 +14,7 @@
 
 #include "bench_timing.h"
 #include "data/schema_loader.h"
-#include "engines/guest_import.h"
+#include "engines/guests/guest_import.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

@@ -21,11 +21,11 @@
 
 #include "bench_timing.h"
 #include "data/schema_loader.h"
-#include "engines/mysql_mirror.h"
-#include "platform/mirror/mirror_values.h"
+#include "engines/guests/mysql_mirror.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/mirror/mirror_values.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "data/schema_loader.h"
-#include "engines/sheet_import.h"
+#include "engines/guests/sheet_import.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/installation.h"

@@ -26,7 +26,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/account_balances.h"
+#include "engines/money/account_balances.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -19,7 +19,7 @@
 #include <QCoreApplication>
 
 #include "bench_timing.h"
-#include "engines/count_sheet.h"
+#include "engines/money/count_sheet.h"
 #include "fixtures/house_fixture.h"
 #include "framework/card_log.h"
 #include "platform/db/session.h"

@@ -23,8 +23,8 @@
 
 #include "bench_timing.h"
 #include "desk_journal_bench.h"
-#include "engines/code_slots.h"
-#include "engines/desk_booking.h"
+#include "engines/common/code_slots.h"
+#include "engines/money/desk_booking.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"

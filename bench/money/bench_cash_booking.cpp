@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "desk_journal_bench.h"
-#include "engines/desk_booking.h"
-#include "engines/shift_events.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/shift_events.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -20,7 +20,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
-#include "engines/invoice_statements.h"
+#include "engines/money/invoice_statements.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

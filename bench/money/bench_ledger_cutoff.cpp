@@ -18,7 +18,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/ledger_cutoff.h"
+#include "engines/money/ledger_cutoff.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "desk_journal_bench.h"
-#include "engines/desk_booking.h"
-#include "engines/money_count.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/money_count.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -26,7 +26,7 @@
 #include "bench_raw.h"
 #include "bench_shift_walk.h"
 #include "bench_timing.h"
-#include "engines/shift_balance.h"
+#include "engines/money/shift_balance.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

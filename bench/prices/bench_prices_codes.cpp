@@ -28,7 +28,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/rate_code_value.h"
+#include "engines/prices/rate_code_value.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
 #include "platform/xbase/convert.h"

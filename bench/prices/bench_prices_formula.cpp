@@ -24,7 +24,7 @@
 
 #include "bench_syncs.h"
 #include "bench_timing.h"
-#include "engines/formula_prices.h"
+#include "engines/prices/formula_prices.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"

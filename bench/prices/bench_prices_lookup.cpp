@@ -24,7 +24,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/dated_values.h"
+#include "engines/common/dated_values.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

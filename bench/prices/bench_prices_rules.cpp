@@ -22,7 +22,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/price_rules.h"
+#include "engines/prices/price_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

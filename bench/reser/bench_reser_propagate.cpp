@@ -32,7 +32,8 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
-#include "engines/session_rules.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -46,7 +47,6 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
-#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 

@@ -44,7 +44,8 @@
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
-#include "engines/session_rules.h"
+#include "desk_api/reser_pool.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -56,14 +57,13 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "reservation/form/s_reser.h"
 #include "reservation/form/customer_page.h"
+#include "reservation/form/s_reser.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "desk_api/reser_pool.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

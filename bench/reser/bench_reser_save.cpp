@@ -28,10 +28,13 @@
 
 #include <QCoreApplication>
 
-#include "engines/buffer_guard.h"
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
+#include "bench_timing.h"
+#include "engines/common/buffer_guard.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_tables.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -40,9 +43,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "engines/reser_save.h"
-#include "engines/reser_tables.h"
-#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

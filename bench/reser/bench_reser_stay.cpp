@@ -35,7 +35,7 @@
 #include "bench_raw.h"
 #include "bench_room_groups.h"
 #include "bench_timing.h"
-#include "engines/f_freebeds.h"
+#include "engines/availability/f_freebeds.h"
 #include "reservation/stay_host.h"
 
 using fixtures::house_fixture;

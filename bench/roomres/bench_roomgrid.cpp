@@ -14,13 +14,13 @@
 
 #include <QCoreApplication>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
+#include "bench_timing.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
 #include "platform/db/installation.h"
 #include "platform/os/clock.h"
 #include "roomres_house.h"
-#include "bench_timing.h"
 
 using namespace roomres_bench;
 

@@ -22,9 +22,11 @@
 
 #include <QCoreApplication>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
+#include "bench_statements.h"
+#include "bench_timing.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -35,8 +37,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "bench_statements.h"
-#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -34,7 +34,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "engines/f_freebeds.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
 #include "framework/globals.h"
@@ -44,8 +46,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "bench_raw.h"
-#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

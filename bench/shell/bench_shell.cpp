@@ -28,9 +28,10 @@
 #include <QCoreApplication>
 #include <QHash>
 
-#include "engines/reser_rows.h"
-#include "engines/reservation_context.h"
-#include "engines/user_messages.h"
+#include "bench_timing.h"
+#include "engines/common/reservation_context.h"
+#include "engines/common/user_messages.h"
+#include "engines/reservation/reser_rows.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
@@ -40,7 +41,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "bench_timing.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -25,10 +25,10 @@
 #include <QTimer>
 
 #include "bench_timing.h"
-#include "engines/scan_answer.h"
-#include "engines/scan_dialogue.h"
-#include "engines/traveller_store.h"
-#include "engines/workbook_reader.h"
+#include "engines/common/workbook_reader.h"
+#include "engines/travellers/scan_answer.h"
+#include "engines/travellers/scan_dialogue.h"
+#include "engines/travellers/traveller_store.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

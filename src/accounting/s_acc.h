@@ -14,9 +14,9 @@
 #include <QString>
 
 #include "desk_api/count_caller.h"
-#include "engines/account_slots.h"
-#include "engines/accounting_booking.h"
-#include "engines/accounting_patterns.h"
+#include "engines/accounting/accounting_booking.h"
+#include "engines/accounting/accounting_patterns.h"
+#include "engines/money/account_slots.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 

@@ -7,10 +7,10 @@
 #include <QStackedWidget>
 
 #include "desk_api/popup_values.h"
-#include "engines/accounting_header.h"
-#include "engines/accounting_receivables.h"
-#include "engines/desk_movement.h"
-#include "engines/desk_shift.h"
+#include "engines/accounting/accounting_header.h"
+#include "engines/accounting/accounting_receivables.h"
+#include "engines/money/desk_movement.h"
+#include "engines/money/desk_shift.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"

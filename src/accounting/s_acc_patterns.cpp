@@ -15,7 +15,7 @@
 #include <QStackedWidget>
 
 #include "accounting/combo_codes.h"
-#include "engines/accounting_patterns.h"
+#include "engines/accounting/accounting_patterns.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"

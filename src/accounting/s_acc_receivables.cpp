@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 
-#include "engines/accounting_receivables.h"
+#include "engines/accounting/accounting_receivables.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"

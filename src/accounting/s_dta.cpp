@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "accounting/supplier_button.h"
-#include "engines/payment_orders.h"
-#include "engines/supplier_store.h"
+#include "engines/accounting/payment_orders.h"
+#include "engines/accounting/supplier_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"

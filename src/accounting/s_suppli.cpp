@@ -5,8 +5,8 @@
 
 #include "accounting/supplier_button.h"
 #include "desk_api/package_editor.h"
-#include "engines/guest_prices.h"
-#include "engines/supplier_store.h"
+#include "engines/accounting/supplier_store.h"
+#include "engines/prices/guest_prices.h"
 #include "framework/error_handler.h"
 #include "framework/forms/column_drag.h"
 #include "framework/forms/form_control.h"

@@ -5,7 +5,7 @@
 // the buffered supplier; nothing is stored before the bar saves.
 #include "accounting/s_suppli.h"
 
-#include "engines/supplier_store.h"
+#include "engines/accounting/supplier_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/post_code_steps.h"

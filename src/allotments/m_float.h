@@ -5,7 +5,7 @@
 // the engine directly and writes that text to its error file instead.
 #pragma once
 
-#include "engines/allotment_float.h"
+#include "engines/allotments/allotment_float.h"
 #include "framework/forms/house_run.h"
 
 namespace allotments {

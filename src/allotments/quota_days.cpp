@@ -14,8 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engines/allotment_store.h"
-#include "engines/dated_values.h"
+#include "engines/allotments/allotment_store.h"
+#include "engines/common/dated_values.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"

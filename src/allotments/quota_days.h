@@ -14,7 +14,7 @@
 
 #include <QWidget>
 
-#include "engines/allotment_free.h"
+#include "engines/allotments/allotment_free.h"
 
 class QButtonGroup;
 class QTableWidget;

@@ -13,7 +13,7 @@
 
 #include <QColor>
 
-#include "engines/allotment_store.h"
+#include "engines/allotments/allotment_store.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"

@@ -1,6 +1,6 @@
 #include "allotments/s_quota_mover.h"
 
-#include "engines/room_list.h"
+#include "engines/availability/room_list.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

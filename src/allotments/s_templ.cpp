@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "desk_api/room_picker.h"
-#include "engines/roompa_store.h"
+#include "engines/reservation/roompa_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"

@@ -4,8 +4,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engines/f_freebeds.h"
-#include "engines/unit_days.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/unit_days.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 
 #include "app/every_form.h"
-#include "engines/mysql_mirror.h"
+#include "engines/guests/mysql_mirror.h"
 // --- journal browser and void
 // --- end journal browser and void
 #include "framework/forms/form_builder.h"

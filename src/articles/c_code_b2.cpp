@@ -1,6 +1,6 @@
 #include "articles/c_code_b2.h"
 
-#include "engines/board_slots.h"
+#include "engines/prices/board_slots.h"
 
 namespace articles {
 

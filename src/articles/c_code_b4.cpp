@@ -1,6 +1,6 @@
 #include "articles/c_code_b4.h"
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 
 namespace articles {
 

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "framework/forms/form_control.h"
 #include "desk_api/widgets/guest_picker.h"
-#include "engines/guest_file.h"
+#include "engines/guests/guest_file.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/guest_drag.h"
-#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"

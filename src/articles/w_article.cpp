@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "engines/article_import.h"
-#include "engines/cash_program.h"
+#include "engines/common/house_row.h"
+#include "engines/prices/article_import.h"
+#include "engines/prices/cash_program.h"
 #include "framework/forms/dialog_keys.h"
-#include "engines/house_row.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"

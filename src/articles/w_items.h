@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "engines/param_package.h"
+#include "engines/common/param_package.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;

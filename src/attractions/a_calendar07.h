@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "desk_api/host_grid.h"
-#include "engines/croom_plan.h"
+#include "engines/availability/croom_plan.h"
 
 namespace desk_api {
 class page_host;

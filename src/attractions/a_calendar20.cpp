@@ -3,23 +3,23 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "desk_api/page_host.h"
 #include "desk_api/widgets/a_attrcal.h"
 #include "desk_api/widgets/calendar_report.h"
 #include "desk_api/widgets/openinres.h"
-#include "desk_api/page_host.h"
-#include "engines/attract_events.h"
-#include "engines/supplier_store.h"
+#include "engines/accounting/supplier_store.h"
+#include "engines/attractions/attract_events.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
-#include "platform/os/clock.h"
-#include "platform/report/export_file_name.h"
-#include "platform/report/layout_finder.h"
-#include "framework/forms/form_builder.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 
 namespace attractions {

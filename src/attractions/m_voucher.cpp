@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "desk_api/widgets/openinres.h"
-#include "engines/attract_calendar.h"
+#include "engines/attractions/attract_calendar.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "engines/voucher_lookup.h"
+#include "engines/attractions/voucher_lookup.h"
 #include "framework/forms/nelvform.h"
 
 class nelvcmdbutton;

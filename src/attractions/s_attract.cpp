@@ -1,6 +1,6 @@
 #include "attractions/s_attract.h"
 
-#include "engines/attract_calendar.h"
+#include "engines/attractions/attract_calendar.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvtextbox.h"

@@ -5,7 +5,7 @@
 
 #include "desk_api/widgets/a_attrcal.h"
 #include "desk_api/widgets/s_attrevent_edit.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_events.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"

@@ -4,15 +4,15 @@
 
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
-#include "engines/dated_values.h"
+#include "engines/common/dated_values.h"
 #include "framework/forms/form_builder.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
-#include "platform/xbase/value.h"
 #include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
 
 namespace calendars {
 

@@ -9,7 +9,7 @@
 #include <QAbstractTableModel>
 
 #include "calendars/list_page.h"
-#include "engines/calendar_days.h"
+#include "engines/calendars/calendar_days.h"
 
 namespace desk_api {
 class page_host;

@@ -4,17 +4,17 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "engines/house_row.h"
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
+#include "engines/common/house_row.h"
 #include "framework/forms/form_builder.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "platform/xbase/value.h"
 #include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
 
 namespace calendars {
 

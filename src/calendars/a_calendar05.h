@@ -10,7 +10,7 @@
 #include <QAbstractTableModel>
 
 #include "calendars/list_page.h"
-#include "engines/room_availability.h"
+#include "engines/availability/room_availability.h"
 
 namespace desk_api {
 class page_host;

@@ -9,7 +9,7 @@
 #include <QAbstractTableModel>
 
 #include "calendars/list_page.h"
-#include "engines/meal_plan.h"
+#include "engines/calendars/meal_plan.h"
 
 class nelvcmdbutton;
 namespace desk_api {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calendars/list_page.h"
-#include "engines/activity_days.h"
+#include "engines/calendars/activity_days.h"
 #include "framework/forms/type_ahead.h"
 
 class QKeyEvent;

@@ -1,7 +1,7 @@
 #include "calendars/a_calendar18.h"
 
 #include "desk_api/page_host.h"
-#include "engines/price_plan.h"
+#include "engines/calendars/price_plan.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "calendars/day_column_page.h"
-#include "engines/day_prices.h"
+#include "engines/calendars/day_prices.h"
 
 namespace calendars {
 

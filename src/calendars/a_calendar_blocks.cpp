@@ -6,7 +6,7 @@
 
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
-#include "engines/calendar_days.h"
+#include "engines/calendars/calendar_days.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelv_vbars.h"
 #include "framework/forms/nelvprompt.h"
@@ -14,8 +14,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
-#include "platform/xbase/value.h"
 #include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
 
 namespace calendars {
 

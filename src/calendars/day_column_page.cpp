@@ -8,8 +8,8 @@
 
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
-#include "engines/dated_values.h"
-#include "engines/house_row.h"
+#include "engines/common/dated_values.h"
+#include "engines/common/house_row.h"
 #include "framework/forms/form_builder.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -17,8 +17,8 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
-#include "platform/xbase/value.h"
 #include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
 
 namespace calendars {
 

@@ -17,7 +17,7 @@
 #include <QStringList>
 
 #include "calendars/list_page.h"
-#include "engines/calendar_days.h"
+#include "engines/calendars/calendar_days.h"
 
 namespace desk_api {
 class page_host;

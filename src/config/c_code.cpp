@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "engines/registration_web.h"
+#include "engines/travellers/registration_web.h"
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvprompt.h"

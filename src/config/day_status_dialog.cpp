@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "engines/day_status.h"
+#include "engines/availability/day_status.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "engines/day_status.h"
+#include "engines/availability/day_status.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelveditbox.h"

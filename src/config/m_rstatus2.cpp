@@ -3,7 +3,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 
-#include "engines/day_status.h"
+#include "engines/availability/day_status.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvprompt.h"

@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 
 #include "desk_api/popup_values.h"
-#include "engines/dated_values.h"
-#include "engines/room_master_check.h"
+#include "engines/availability/room_master_check.h"
+#include "engines/common/dated_values.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "engines/custom_package.h"
+#include "engines/common/custom_package.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;

@@ -3,16 +3,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "engines/export_rules.h"
-#include "engines/f_spool.h"
+#include "engines/correspondence/export_rules.h"
+#include "engines/correspondence/f_spool.h"
+#include "engines/correspondence/letter_output.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"
-#include "platform/db/session.h"
-#include "platform/report/exposed_object.h"
-#include "engines/letter_output.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/exposed_object.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_job.h"
 

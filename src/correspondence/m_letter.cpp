@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "engines/f_spool.h"
-#include "engines/letter_output.h"
+#include "engines/correspondence/f_spool.h"
+#include "engines/correspondence/letter_output.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"

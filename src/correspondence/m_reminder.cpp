@@ -6,8 +6,8 @@
 #include <QLineEdit>
 
 #include "correspondence/letter_copy.h"
-#include "engines/f_spool.h"
-#include "engines/letter_output.h"
+#include "engines/correspondence/f_spool.h"
+#include "engines/correspondence/letter_output.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <span>
 
-#include "engines/due_dates.h"
+#include "engines/reminders/due_dates.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "engines/letter_queue.h"
+#include "engines/correspondence/letter_queue.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "engines/cash_buttons.h"
+#include "engines/money/cash_buttons.h"
 #include "platform/xbase/decimal.h"
 
 class f_hq;

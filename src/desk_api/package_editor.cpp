@@ -1,6 +1,6 @@
 #include "desk_api/package_editor.h"
 
-#include "engines/param_package.h"
+#include "engines/common/param_package.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "engines/checkin_state.h"
-#include "engines/reser_tables.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "engines/desklists/checkin_state.h"
+#include "engines/reservation/reser_tables.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -18,8 +20,6 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "desk_api/reser_operations.h"
-#include "desk_api/reser_pool.h"
 
 namespace desk_api {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engines/room_filter.h"
+#include "engines/availability/room_filter.h"
 
 class nelvform;
 

@@ -1,6 +1,6 @@
 #include "desk_api/row_menus.h"
 
-#include "engines/reser_rows.h"
+#include "engines/reservation/reser_rows.h"
 #include "framework/forms/shortcut_menu.h"
 
 namespace desk_api {

@@ -14,9 +14,9 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "engines/housekeeping_board.h"
-#include "framework/forms/form_control.h"
 #include "desk_api/host_grid.h"
+#include "engines/desklists/housekeeping_board.h"
+#include "framework/forms/form_control.h"
 
 class nelvcheckbox;
 class nelvcmdbutton;

@@ -21,7 +21,7 @@
 
 #include <QPointer>
 
-#include "engines/reser_search.h"
+#include "engines/desklists/reser_search.h"
 #include "framework/forms/nelvform.h"
 
 class QDockWidget;

@@ -2,7 +2,7 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
-#include "engines/stay_list.h"
+#include "engines/desklists/stay_list.h"
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

@@ -7,23 +7,23 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "desk_api/page_host.h"
+#include "desk_api/page_report.h"
 #include "desk_api/reser_menu.h"
 #include "desklists/stay_actions.h"
-#include "framework/forms/text_window.h"
-#include "desk_api/page_report.h"
-#include "platform/db/table_def.h"
-#include "framework/forms/messages.h"
-#include "engines/housekeeping_board.h"
-#include "engines/plan_colours.h"
+#include "engines/availability/plan_colours.h"
+#include "engines/desklists/housekeeping_board.h"
 #include "framework/error_handler.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "platform/db/error.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "desk_api/page_host.h"
 
 namespace desklists {
 

@@ -15,9 +15,9 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "engines/stay_list.h"
-#include "framework/forms/form_control.h"
 #include "desk_api/host_grid.h"
+#include "engines/desklists/stay_list.h"
+#include "framework/forms/form_control.h"
 
 class text_window;
 

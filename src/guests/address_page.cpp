@@ -8,16 +8,16 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "engines/guests/guest_rules.h"
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvingridchild.h"
 #include "framework/forms/nelvoptiongroup.h"
-#include "framework/forms/form_builder.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
-#include "engines/guest_rules.h"
 #include "guests/guest_services.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "engines/blacklist_search.h"
+#include "engines/guests/blacklist_search.h"
 #include "platform/xbase/date.h"
 
 class nelvform;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engines/guest_file.h"
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
+#include "engines/guests/guest_file.h"
 #include "framework/card_log.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"

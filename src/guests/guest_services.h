@@ -15,7 +15,7 @@
 
 #include <QString>
 
-#include "engines/guest_mirror.h"
+#include "engines/guests/guest_mirror.h"
 #include "platform/xbase/value.h"
 
 class nelvform;

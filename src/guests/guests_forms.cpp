@@ -4,23 +4,23 @@
 
 #include "guests/guest_target.h"
 
+#include "engines/guests/customer_merge.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/globals.h"
+#include "guests/blacklist.h"
 #include "guests/m_guest.h"
 #include "guests/m_pca.h"
-#include "guests/s_guest.h"
-#include "guests/blacklist.h"
 #include "guests/s_black.h"
+#include "guests/s_guest.h"
+#include "guests/s_guest7.h"
 #include "guests/w_black.h"
-#include "guests/w_merge.h"
 #include "guests/w_gimport.h"
 #include "guests/w_import.h"
-#include "engines/customer_merge.h"
-#include "framework/globals.h"
-#include "framework/forms/messages.h"
+#include "guests/w_merge.h"
 #include "guests/x_callerid.h"
-#include "guests/s_guest7.h"
 
 namespace guests {
 

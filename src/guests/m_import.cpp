@@ -9,20 +9,20 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "engines/guest_rules.h"
+#include "engines/guests/guest_rules.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/hooked.h"
-#include "framework/forms/post_code_steps.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/post_code_steps.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
-#include "guests/guest_services.h"
 #include "guests/address_page.h"
+#include "guests/guest_services.h"
 #include "guests/salutation_list.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"

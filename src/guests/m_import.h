@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "engines/guest_import.h"
+#include "engines/guests/guest_import.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/zip.h"
 

@@ -13,12 +13,12 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include "engines/article_price.h"
-#include "engines/code_control.h"
-#include "engines/dated_values.h"
-#include "engines/f_hq.h"
-#include "engines/guest_prices.h"
-#include "engines/house_row.h"
+#include "engines/common/code_control.h"
+#include "engines/common/dated_values.h"
+#include "engines/common/house_row.h"
+#include "engines/prices/article_price.h"
+#include "engines/prices/guest_prices.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"

@@ -1,6 +1,6 @@
 #include "guests/salutation_list.h"
 
-#include "engines/guest_rules.h"
+#include "engines/guests/guest_rules.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

@@ -5,16 +5,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "engines/guests/guest_exchange.h"
 #include "framework/forms/config_editor.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
-#include "engines/guest_exchange.h"
 #include "guests/s_black.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "engines/sheet_import.h"
+#include "engines/guests/sheet_import.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "engines/guest_import.h"
+#include "engines/guests/guest_import.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;

@@ -7,9 +7,9 @@
 
 #include <array>
 
+#include "engines/guests/customer_merge.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
-#include "engines/customer_merge.h"
 
 class QComboBox;
 class QLabel;

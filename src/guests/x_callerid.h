@@ -11,8 +11,8 @@
 
 #include <QPointer>
 
+#include "engines/guests/caller_id.h"
 #include "framework/forms/nelvform.h"
-#include "engines/caller_id.h"
 
 class QComboBox;
 class QLabel;

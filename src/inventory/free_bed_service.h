@@ -12,7 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engines/f_freebeds.h"
+#include "engines/availability/f_freebeds.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/xbase/convert.h"
 

@@ -16,8 +16,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engines/f_freebeds.h"
-#include "engines/room_matrix.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/room_matrix.h"
 #include "platform/net/tcp_listener.h"
 
 class nelv;

@@ -7,8 +7,9 @@
 #include <QLabel>
 #include <QStandardItemModel>
 
-#include "engines/id_counter.h"
+#include "engines/common/id_counter.h"
 #include "framework/f_card.h"
+#include "framework/forms/cursor_model.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
@@ -16,11 +17,10 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/s_card_zonebox.h"
-#include "framework/forms/cursor_model.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/s_card_zonebox.h"
 #include "framework/globals.h"
 #include "keycards/m_card.h"
 #include "platform/db/cursor.h"

@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "engines/card_generation.h"
-#include "engines/card_issue.h"
+#include "engines/keycards/card_generation.h"
+#include "engines/keycards/card_issue.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 

@@ -5,13 +5,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "engines/account_balances.h"
-#include "engines/desk_shift.h"
+#include "engines/money/account_balances.h"
+#include "engines/money/desk_shift.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
-#include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

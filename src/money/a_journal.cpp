@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QTreeWidget>
 
-#include "engines/desk_shift.h"
-#include "framework/forms/house_pickers.h"
+#include "engines/money/desk_shift.h"
 #include "framework/error_handler.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/house_pickers.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"

@@ -15,7 +15,7 @@
 
 #include <QString>
 
-#include "engines/journal_window.h"
+#include "engines/money/journal_window.h"
 #include "money/journal_report_form.h"
 
 class QComboBox;

@@ -4,15 +4,15 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include "engines/desk_shift.h"
-#include "engines/journal_closing.h"
-#include "framework/globals.h"
-#include "money/desk_state_list.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/journal_closing.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/dialog_keys.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
+#include "money/desk_state_list.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

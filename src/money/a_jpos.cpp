@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QThread>
 
-#include "engines/code_slots.h"
-#include "engines/desk_booking.h"
-#include "engines/desk_day.h"
-#include "engines/desk_shift.h"
-#include "engines/fiscal_de.h"
+#include "engines/common/code_slots.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_day.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/fiscal_de.h"
 #include "framework/card_log.h"
 #include "framework/error_handler.h"
 #include "framework/forms/d_pos.h"

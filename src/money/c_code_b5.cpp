@@ -1,6 +1,6 @@
 #include "money/c_code_b5.h"
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 
 namespace money {
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 
 #include "desk_api/widgets/button_icon.h"
-#include "engines/button_picture.h"
+#include "engines/money/button_picture.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcmdbutton.h"
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QThread>
 
-#include "engines/code_control.h"
-#include "engines/code_slots.h"
+#include "engines/common/code_control.h"
+#include "engines/common/code_slots.h"
 #include "framework/card_log.h"
 #include "framework/device_secrets.h"
 #include "framework/forms/form_control.h"

@@ -1,6 +1,6 @@
 #include "money/c_code_b9.h"
 
-#include "engines/account_slots.h"
+#include "engines/money/account_slots.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

@@ -1,6 +1,6 @@
 #include "money/c_code_b91.h"
 
-#include "engines/account_slots.h"
+#include "engines/money/account_slots.h"
 
 namespace money {
 

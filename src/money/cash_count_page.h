@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "engines/money_count.h"
+#include "engines/money/money_count.h"
 #include "framework/forms/nelvgridbase.h"
 #include "money/count_host.h"
 

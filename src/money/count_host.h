@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "engines/desk_booking.h"
+#include "engines/money/desk_booking.h"
 #include "platform/xbase/decimal.h"
 
 class nelvform;

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-#include "engines/journal_window.h"
+#include "engines/money/journal_window.h"
 #include "framework/nelv.h"
 
 namespace money {

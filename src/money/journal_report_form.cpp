@@ -7,7 +7,7 @@
 
 #include <QRandomGenerator>
 
-#include "engines/journal_window.h"
+#include "engines/money/journal_window.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"

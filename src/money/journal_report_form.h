@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engines/desk_day.h"
+#include "engines/money/desk_day.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "platform/report/render_request.h"

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 
 #include "desk_api/widgets/guest_picker.h"
-#include "engines/guest_prices.h"
-#include "engines/invoice_statements.h"
-#include "engines/guest_file.h"
+#include "engines/guests/guest_file.h"
+#include "engines/money/invoice_statements.h"
+#include "engines/prices/guest_prices.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

@@ -11,10 +11,10 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include "desk_api/widgets/button_icon.h"
 #include "desk_api/desk_drawer.h"
-#include "engines/reservation_context.h"
-#include "engines/row_fields.h"
+#include "desk_api/widgets/button_icon.h"
+#include "engines/common/reservation_context.h"
+#include "engines/common/row_fields.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

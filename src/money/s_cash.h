@@ -18,9 +18,9 @@
 #include <QColor>
 
 #include "desk_api/bill_host.h"
-#include "engines/cash_buttons.h"
-#include "engines/cash_sale.h"
-#include "engines/f_hq.h"
+#include "engines/money/cash_buttons.h"
+#include "engines/money/cash_sale.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 

@@ -5,8 +5,8 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
-#include "engines/desk_shift.h"
-#include "engines/room_charge.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/room_charge.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

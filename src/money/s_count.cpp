@@ -7,9 +7,9 @@
 
 #include "desk_api/count_caller.h"
 #include "desk_api/desk_drawer.h"
-#include "engines/code_slots.h"
-#include "engines/desk_shift.h"
-#include "engines/shift_events.h"
+#include "engines/common/code_slots.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/shift_events.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"

@@ -15,7 +15,7 @@
 #include <QString>
 
 #include "desk_api/desk_drawer.h"
-#include "engines/desk_booking.h"
+#include "engines/money/desk_booking.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"
 

@@ -16,7 +16,7 @@
 
 #include <QString>
 
-#include "engines/shift_balance.h"
+#include "engines/money/shift_balance.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"

@@ -7,7 +7,7 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
-#include "engines/ledger_cutoff.h"
+#include "engines/money/ledger_cutoff.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/m_errormsg.h"

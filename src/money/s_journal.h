@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "engines/desk_booking.h"
-#include "engines/journal_browse.h"
-#include "engines/journal_void.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/journal_browse.h"
+#include "engines/money/journal_void.h"
 #include "framework/forms/config_editor.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/report_output.h"

@@ -7,11 +7,11 @@
 #include <QLabel>
 
 #include "desk_api/popup_values.h"
-#include "engines/desk_booking.h"
-#include "engines/desk_movement.h"
-#include "engines/desk_shift.h"
-#include "engines/journal_codes.h"
-#include "engines/stock_articles.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_movement.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/journal_codes.h"
+#include "engines/money/stock_articles.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"

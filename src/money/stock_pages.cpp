@@ -9,8 +9,8 @@
 #include <QTime>
 #include <QTimer>
 
-#include "engines/f_hq.h"
-#include "engines/journal_codes.h"
+#include "engines/money/journal_codes.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-#include "engines/stock_count.h"
+#include "engines/money/stock_count.h"
 #include "money/count_host.h"
 
 class f_hq;

@@ -13,9 +13,9 @@
 
 #include "desk_api/host_grid.h"
 #include "desk_api/page_host.h"
+#include "engines/availability/room_filter.h"
+#include "engines/reservation/plan_decision.h"
 #include "platform/xbase/date.h"
-#include "engines/plan_decision.h"
-#include "engines/room_filter.h"
 
 class QComboBox;
 class QLabel;

@@ -18,14 +18,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "framework/forms/form_control.h"
 #include "desk_api/room_filter_dialog.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/type_ahead.h"
 
 namespace db { class cursor; }
 class f_hq;
-#include "engines/room_matrix.h"
 #include "desk_api/host_grid.h"
+#include "engines/availability/room_matrix.h"
 #include "plan/move_history.h"
 #include "plan/room_filter.h"
 

@@ -14,9 +14,9 @@
 #include <QWidget>
 
 #include "desk_api/host_grid.h"
-#include "engines/gantt_chart.h"
-#include "engines/room_filter.h"
-#include "engines/room_matrix.h"
+#include "engines/availability/gantt_chart.h"
+#include "engines/availability/room_filter.h"
+#include "engines/availability/room_matrix.h"
 #include "plan/plan_forms.h"
 
 class QPushButton;

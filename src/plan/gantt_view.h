@@ -13,7 +13,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "engines/gantt_chart.h"
+#include "engines/availability/gantt_chart.h"
 #include "framework/forms/driven_cells.h"
 
 class QAbstractItemModel;

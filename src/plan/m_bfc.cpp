@@ -4,15 +4,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "engines/room_availability.h"
+#include "engines/availability/room_availability.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
+#include "plan/room_filter.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "plan/room_filter.h"
 
 namespace plan {
 

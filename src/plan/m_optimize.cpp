@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include "engines/reser_nights.h"
+#include "engines/guests/guest_file.h"
+#include "engines/reservation/group_allocation.h"
+#include "engines/reservation/reser_nights.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -22,13 +24,11 @@
 #include "framework/forms/text_window.h"
 #include "framework/forms/user_steps.h"
 #include "framework/globals.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
-#include "plan/a_calendar06.h"
-#include "engines/group_allocation.h"
-#include "engines/guest_file.h"
 
 using xbase::decimal;
 using xbase::value;

@@ -19,11 +19,11 @@
 
 #include <QPointer>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
+#include "engines/availability/room_matrix.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
 #include "framework/forms/nelvform.h"
-#include "engines/room_matrix.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 

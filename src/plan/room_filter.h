@@ -1,7 +1,7 @@
 // The bed plan's row filter is the room lists' one filter value (engines::room_filter).
 #pragma once
 
-#include "engines/room_filter.h"
+#include "engines/availability/room_filter.h"
 
 namespace plan {
 

@@ -4,14 +4,14 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "engines/reser_tables.h"
+#include "desk_api/reser_operations.h"
+#include "engines/reservation/reser_tables.h"
 #include "framework/forms/messages.h"
-#include "platform/db/session.h"
-#include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/plan_change.h"
-#include "desk_api/reser_operations.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 
 namespace plan {
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "engines/room_matrix.h"
+#include "engines/availability/room_matrix.h"
 
 class QLabel;
 

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "engines/room_matrix.h"
+#include "engines/availability/room_matrix.h"
 #include "platform/xbase/date.h"
 
 namespace plan {

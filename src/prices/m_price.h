@@ -6,7 +6,7 @@
 // program runs that directly and logs instead of showing.
 #pragma once
 
-#include "engines/formula_prices.h"
+#include "engines/prices/formula_prices.h"
 #include "framework/forms/house_run.h"
 
 namespace prices {

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "desk_api/reser_pool.h"
-#include "engines/channel_connections.h"
-#include "engines/guest_file.h"
+#include "engines/guests/guest_file.h"
+#include "engines/prices/channel_connections.h"
 #include "framework/f_string.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"

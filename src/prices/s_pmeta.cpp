@@ -3,7 +3,7 @@
 #include <QFormLayout>
 
 #include "desk_api/reser_pool.h"
-#include "engines/dated_values.h"
+#include "engines/common/dated_values.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "engines/price_rules.h"
+#include "engines/prices/price_rules.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engines/due_dates.h"
+#include "engines/reminders/due_dates.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/decimal.h"
 

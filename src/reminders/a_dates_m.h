@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engines/all_house_dates.h"
+#include "engines/reminders/all_house_dates.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"

@@ -1,6 +1,6 @@
 #include "reports/m_export.h"
 
-#include "engines/letter_output.h"
+#include "engines/correspondence/letter_output.h"
 
 #include "framework/forms/dialog_keys.h"
 #include "framework/general_settings.h"
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTextStream>
 
+#include "engines/correspondence/export_rules.h"
 #include "framework/error_handler.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/form_builder.h"
@@ -36,7 +37,6 @@
 #include "platform/report/nelv_pdf_progress.h"
 #include "platform/report/render_error.h"
 #include "platform/xbase/convert.h"
-#include "engines/export_rules.h"
 
 bool m_export::letter_mail_command = false;
 

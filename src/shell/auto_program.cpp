@@ -1,15 +1,15 @@
 #include "shell/auto_program.h"
 
-#include "engines/mirror_install.h"
+#include "engines/guests/mirror_install.h"
 
 #include <QDir>
 
 #include "data/schema_loader.h"
-#include "engines/allotment_float.h"
-#include "engines/formula_prices.h"
-#include "engines/guest_mirror.h"
-#include "engines/mirror_pull.h"
-#include "engines/session_rules.h"
+#include "engines/allotments/allotment_float.h"
+#include "engines/guests/guest_mirror.h"
+#include "engines/guests/mirror_pull.h"
+#include "engines/prices/formula_prices.h"
+#include "engines/reservation/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"

@@ -1,8 +1,8 @@
 #include "shell/cash_drawer.h"
 
-#include "engines/code_slots.h"
-#include "engines/derivation_error.h"
-#include "engines/drawer_code.h"
+#include "engines/common/code_slots.h"
+#include "engines/money/drawer_code.h"
+#include "engines/reservation/derivation_error.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

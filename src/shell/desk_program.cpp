@@ -1,13 +1,13 @@
 #include "shell/desk_program.h"
 
-#include "engines/mirror_install.h"
+#include "engines/guests/mirror_install.h"
 
 #include <QDockWidget>
 #include "shell/m_about.h"
 #include "shell/m_entrance.h"
 #include "shell/m_password.h"
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "framework/general_settings.h"
 
 #include <cstdio>
@@ -25,10 +25,10 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 
+#include "desk_api/reser_pool.h"
 #include "framework/error_handler.h"
-#include "platform/devices/telephone_line_sim.h"
-#include "framework/forms/form_registry.h"
 #include "framework/forms/edit_commands.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/modal_state.h"
 #include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvform.h"
@@ -40,6 +40,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/devices/telephone_line_sim.h"
 #include "platform/os/clock.h"
 #include "platform/os/secret_file.h"
 #include "platform/xbase/convert.h"
@@ -49,15 +50,14 @@
 #include "shell/installation_setup.h"
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
-#include "desk_api/reser_pool.h"
 // the cash drawer the form libraries open
 #include "desk_api/desk_drawer.h"
 #include "shell/cash_drawer.h"
-#include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
 #include "shell/qt_desk_dialogs.h"
+#include "shell/s_msg.h"
 #include "shell/shutdown_sequence.h"
 #include "shell/version_update.h"
 

@@ -7,13 +7,13 @@
 #include <QFileInfo>
 
 #include "data/schema_loader.h"
-#include "engines/registration_web.h"
+#include "engines/travellers/registration_web.h"
 #include "framework/user_password.h"
-#include "platform/db/integrity_check.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
-#include "platform/db/store_settings.h"
+#include "platform/db/integrity_check.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"

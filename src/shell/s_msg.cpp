@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-#include "engines/user_messages.h"
+#include "engines/common/user_messages.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"

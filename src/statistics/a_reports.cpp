@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "engines/guest_prices.h"
+#include "engines/prices/guest_prices.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -14,8 +14,8 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "platform/db/schema.h"
 #include "platform/db/installation.h"
+#include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engines/price_data.h"
-#include "framework/forms/messages.h"
+#include "engines/prices/price_data.h"
 #include "framework/error_handler.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/text_literal.h"

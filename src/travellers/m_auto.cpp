@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QStackedWidget>
 
-#include "engines/document_store.h"
+#include "engines/travellers/document_store.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"

@@ -14,8 +14,8 @@
 
 #include <optional>
 
-#include "engines/registration_web.h"
-#include "engines/traveller_rules.h"
+#include "engines/travellers/registration_web.h"
+#include "engines/travellers/traveller_rules.h"
 #include "framework/forms/nelvform.h"
 
 class nelvcmdbutton;

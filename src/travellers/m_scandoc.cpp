@@ -8,26 +8,26 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-#include "engines/document_store.h"
-#include "engines/scan_answer.h"
-#include "engines/scan_dialogue.h"
-#include "engines/scan_fill.h"
+#include "engines/travellers/document_store.h"
+#include "engines/travellers/scan_answer.h"
+#include "engines/travellers/scan_dialogue.h"
+#include "engines/travellers/scan_fill.h"
+#include "framework/config_names.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/config_names.h"
 #include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "platform/devices/document_scanner.h"
 #include "platform/expr/context.h"
 #include "platform/expr/expr.h"
-#include "platform/db/cursor.h"
-#include "travellers/caller_house.h"
-#include "platform/db/session.h"
-#include "platform/devices/document_scanner.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
+#include "travellers/caller_house.h"
 
 namespace travellers {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engines/scan_fill.h"
+#include "engines/travellers/scan_fill.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;

@@ -12,9 +12,9 @@
 #include <QTableWidget>
 
 #include "accounting/s_acc.h"
-#include "engines/accounting_header.h"
-#include "engines/accounting_patterns.h"
-#include "engines/accounting_receivables.h"
+#include "engines/accounting/accounting_header.h"
+#include "engines/accounting/accounting_patterns.h"
+#include "engines/accounting/accounting_receivables.h"
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"

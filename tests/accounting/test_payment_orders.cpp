@@ -8,7 +8,7 @@
 
 #include "accounting/accounting_forms.h"
 #include "accounting/s_dta.h"
-#include "engines/payment_orders.h"
+#include "engines/accounting/payment_orders.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
 #include "framework/forms/form_control.h"

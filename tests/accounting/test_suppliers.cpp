@@ -14,13 +14,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "accounting/s_acc.h"
-#include "accounting/supplier_button.h"
-#include "accounting/s_suppli.h"
 #include "accounting/accounting_forms.h"
+#include "accounting/s_acc.h"
+#include "accounting/s_suppli.h"
+#include "accounting/supplier_button.h"
 #include "data/schema_loader.h"
-#include "engines/param_package.h"
-#include "engines/supplier_store.h"
+#include "engines/accounting/supplier_store.h"
+#include "engines/common/param_package.h"
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
@@ -38,11 +38,11 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "platform/xbase/convert.h"
 #include "platform/report/export_request.h"
 #include "platform/report/layout_finder.h"
 #include "platform/report/render_request.h"
 #include "platform/report/report_job.h"
+#include "platform/xbase/convert.h"
 
 using engines::supplier_store;
 using fixtures::dec;

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engines/cash_program.h"
+#include "engines/prices/cash_program.h"
 #include "framework/globals.h"
 #include "platform/xbase/code_page.h"
 

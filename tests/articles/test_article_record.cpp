@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "engines/article_price.h"
-#include "engines/article_rules.h"
-#include "engines/article_store.h"
+#include "engines/prices/article_price.h"
+#include "engines/prices/article_rules.h"
+#include "engines/prices/article_store.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

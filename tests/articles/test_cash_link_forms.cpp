@@ -15,7 +15,7 @@
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
 #include "cash_sim_install.h"
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/guest_drag.h"

@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "cash_sim_install.h"
-#include "engines/cash_program.h"
-#include "engines/cash_record.h"
-#include "engines/walkin_import.h"
+#include "engines/prices/cash_program.h"
+#include "engines/prices/cash_record.h"
+#include "engines/reservation/walkin_import.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engines/param_package.h"
+#include "engines/common/param_package.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "platform/db/cursor.h"

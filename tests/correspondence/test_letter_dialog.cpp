@@ -10,7 +10,7 @@
 
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/m_letter.h"
-#include "engines/letter_output.h"
+#include "engines/correspondence/letter_output.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engines/letter_output.h"
+#include "engines/correspondence/letter_output.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 

@@ -9,7 +9,7 @@
 
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/s_spool.h"
-#include "engines/letter_queue.h"
+#include "engines/correspondence/letter_queue.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/nelvcombobox.h"
 #include "platform/db/cursor.h"

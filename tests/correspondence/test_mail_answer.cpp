@@ -10,7 +10,7 @@
 
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/m_mail.h"
-#include "engines/mail_answer.h"
+#include "engines/correspondence/mail_answer.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -7,7 +7,7 @@
 
 #include "correspondence/correspondence_forms.h"
 #include "correspondence/m_tripadv.h"
-#include "engines/review_activation.h"
+#include "engines/correspondence/review_activation.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"

@@ -2,7 +2,7 @@
 // rules of "housekstat", and marks with their undo as entries of s_rstatus.
 #include <QtTest>
 
-#include "engines/housekeeping_board.h"
+#include "engines/desklists/housekeeping_board.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

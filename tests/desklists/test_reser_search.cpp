@@ -4,7 +4,7 @@
 // computed columns hold. Both stores.
 #include <QtTest>
 
-#include "engines/reser_search.h"
+#include "engines/desklists/reser_search.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -7,8 +7,8 @@
 
 #include <QtTest>
 
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/session_rules.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
 #include "platform/db/cursor.h"

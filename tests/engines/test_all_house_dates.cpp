@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/all_house_dates.h"
+#include "engines/reminders/all_house_dates.h"
+#include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

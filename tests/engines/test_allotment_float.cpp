@@ -3,7 +3,7 @@
 // fails on the third night, and two runs that give the same rows.
 #include <QtTest>
 
-#include "engines/allotment_float.h"
+#include "engines/allotments/allotment_float.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

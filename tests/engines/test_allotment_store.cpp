@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "engines/allotment_store.h"
-#include "engines/f_freebeds.h"
-#include "engines/room_list.h"
-#include "engines/room_matrix.h"
+#include "engines/allotments/allotment_store.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/room_list.h"
+#include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -2,8 +2,8 @@
 // calendar's geometry and display rows.
 #include <QtTest>
 
-#include "engines/attract_calendar.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_calendar.h"
+#include "engines/attractions/attract_events.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

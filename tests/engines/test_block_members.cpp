@@ -2,8 +2,8 @@
 // characters and matches only itself.
 #include <QtTest>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
 #include "platform/xbase/convert.h"
 

@@ -7,11 +7,10 @@
 
 #include <QTextStream>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_roomres.h"
-#include "engines/room_booking_check.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/reservation/f_roomres.h"
 #include "fixtures/house_fixture.h"
-#include "reservation_desk.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -20,6 +19,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation_desk.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

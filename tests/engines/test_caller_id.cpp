@@ -4,12 +4,12 @@
 // windows per call, a call that ends unanswered and a hostile number.
 #include <QtTest>
 
+#include "engines/guests/caller_id.h"
 #include "fixtures/house_fixture.h"
-#include "engines/caller_id.h"
-#include "platform/devices/telephone_line_sim.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/devices/telephone_line_sim.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

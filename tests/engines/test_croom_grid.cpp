@@ -4,15 +4,15 @@
 // rule that a booked conference room is not deleted.
 #include <QtTest>
 
-#include "engines/croom_grid.h"
-#include "engines/croom_master_check.h"
+#include "engines/attractions/croom_grid.h"
+#include "engines/availability/croom_master_check.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "framework/general_procedures.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "fixtures/test_store.h"
 #include "reservation_desk.h"
 
 using engines::croom_gesture;

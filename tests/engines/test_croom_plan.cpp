@@ -2,7 +2,7 @@
 // rows, closed and invalid days, cancelled and long bookings.
 #include <QtTest>
 
-#include "engines/croom_plan.h"
+#include "engines/availability/croom_plan.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

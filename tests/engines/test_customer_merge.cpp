@@ -7,8 +7,8 @@
 
 #include <QBuffer>
 
+#include "engines/guests/customer_merge.h"
 #include "fixtures/house_fixture.h"
-#include "engines/customer_merge.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

@@ -3,14 +3,14 @@
 // due row under the reservation's and the row's locks, and the marked-day rule.
 #include <QtTest>
 
-#include "engines/cash_program.h"
-#include "engines/dated_values.h"
-#include "engines/due_dates.h"
+#include "engines/common/dated_values.h"
+#include "engines/prices/cash_program.h"
+#include "engines/reminders/due_dates.h"
+#include "fixtures/balance_cash.h"
+#include "fixtures/house_fixture.h"
+#include "framework/device_secrets.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
-#include "fixtures/balance_cash.h"
-#include "framework/device_secrets.h"
-#include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
-#include "engines/f_quota.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/f_quota.h"
+#include "engines/reservation/f_hq.h"
+#include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

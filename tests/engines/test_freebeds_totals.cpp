@@ -9,7 +9,7 @@
 #include <random>
 
 
-#include "engines/f_freebeds.h"
+#include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

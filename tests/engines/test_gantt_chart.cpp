@@ -4,8 +4,8 @@
 // the cargo texts and the room index of the type-ahead.
 #include <QtTest>
 
-#include "engines/gantt_chart.h"
-#include "engines/plan_free_colours.h"
+#include "engines/availability/gantt_chart.h"
+#include "engines/availability/plan_free_colours.h"
 
 using engines::gantt_bar;
 using engines::gantt_chart;

@@ -4,8 +4,8 @@
 // warning of incomplete reservations. Compared as tables against the bed plan's build.
 #include <QtTest>
 
+#include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
-#include "engines/room_matrix.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 

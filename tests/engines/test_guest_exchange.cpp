@@ -6,8 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include "engines/guests/guest_exchange.h"
 #include "fixtures/house_fixture.h"
-#include "engines/guest_exchange.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 

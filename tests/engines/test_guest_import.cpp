@@ -6,15 +6,15 @@
 // stored), the master fix-up, the stay recount and the stamp in ISO form.
 #include <QtTest>
 
-#include "engines/guest_import.h"
+#include "engines/guests/guest_import.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "platform/db/session.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/read_only.h"
+#include "platform/db/session.h"
 #include "platform/db/work_folder.h"
 
 using fixtures::house_fixture;

@@ -3,9 +3,9 @@
 // change log's lines.
 #include <QtTest>
 
-#include "engines/cash_program.h"
-#include "engines/cash_record.h"
-#include "engines/guest_rules.h"
+#include "engines/guests/guest_rules.h"
+#include "engines/prices/cash_program.h"
+#include "engines/prices/cash_record.h"
 #include "platform/xbase/soundex.h"
 
 using namespace guests;

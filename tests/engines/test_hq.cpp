@@ -3,18 +3,18 @@
 // invoice totals on the journal and on the billing grid, payments and balancing.
 #include <QtTest>
 
-#include "engines/f_hq.h"
-#include "engines/code_control.h"
-#include "engines/house_rules.h"
-#include "engines/reservation_context.h"
-#include "fixtures/house_fixture.h"
 #include "engine_desk.h"
+#include "engines/common/code_control.h"
+#include "engines/common/house_rules.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "framework/general_procedures.h"
 #include "platform/xbase/convert.h"
 
 using engines::reservation_context;

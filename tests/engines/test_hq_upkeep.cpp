@@ -6,10 +6,10 @@
 
 #include <QtTest>
 
-#include "engines/f_roomres.h"
-#include "engines/popup013_2.h"
-#include "framework/globals.h"
 #include "engine_desk.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/popup013_2.h"
+#include "framework/globals.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "engines/import_match.h"
+#include "engines/guests/import_match.h"
 
 using guests::import_match;
 

@@ -9,14 +9,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include "engines/f_hq.h"
-#include "engines/dated_values.h"
-#include "engines/reservation_context.h"
+#include "engine_desk.h"
+#include "engines/common/dated_values.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "fixtures/article_price_cases.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "engine_desk.h"
-#include "fixtures/article_price_cases.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"

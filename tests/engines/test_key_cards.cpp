@@ -5,9 +5,9 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include "engines/card_generation.h"
-#include "engines/card_issue.h"
-#include "engines/id_counter.h"
+#include "engines/common/id_counter.h"
+#include "engines/keycards/card_generation.h"
+#include "engines/keycards/card_issue.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/f_card.h"

@@ -4,13 +4,13 @@
 // the reminder values, an inquiry's rows, and a save that is refused keeping nothing.
 #include <QtTest>
 
-#include "engines/cash_program.h"
-#include "engines/f_spool.h"
+#include "engines/correspondence/f_spool.h"
+#include "engines/prices/cash_program.h"
+#include "fixtures/balance_cash.h"
+#include "fixtures/house_fixture.h"
+#include "framework/device_secrets.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "fixtures/balance_cash.h"
-#include "framework/device_secrets.h"
-#include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"

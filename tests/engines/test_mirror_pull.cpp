@@ -5,8 +5,8 @@
 // that a link still names keeps the guest.
 #include <QtTest>
 
-#include "engines/guest_mirror.h"
-#include "engines/mirror_pull.h"
+#include "engines/guests/guest_mirror.h"
+#include "engines/guests/mirror_pull.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

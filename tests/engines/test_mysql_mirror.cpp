@@ -14,12 +14,12 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include "engines/guest_report_output.h"
-#include "engines/mysql_mirror.h"
-#include "engines/mysql_user_mirror.h"
+#include "engines/guests/mysql_mirror.h"
+#include "engines/guests/mysql_user_mirror.h"
+#include "engines/statistics/guest_report_output.h"
+#include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
-#include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

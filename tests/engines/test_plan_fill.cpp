@@ -3,8 +3,8 @@
 // spread over its room list.
 #include <QtTest>
 
+#include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
-#include "engines/room_matrix.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "engine_desk.h"
-#include "engines/reser_rows.h"
+#include "engines/reservation/reser_rows.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 

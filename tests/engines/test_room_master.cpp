@@ -3,7 +3,7 @@
 // room was read; a closing period does not end before it starts.
 #include <QtTest>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
 #include "platform/db/error.h"

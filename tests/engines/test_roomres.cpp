@@ -14,23 +14,23 @@
 #include <QTextStream>
 #include <QThread>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "engines/room_booking_check.h"
-#include "engines/session_rules.h"
-#include "framework/general_procedures.h"
-#include "platform/db/error.h"
-#include "platform/db/installation.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
-#include "reservation_desk.h"
 #include "fixtures/workstations.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation_desk.h"
 
 using engines::reservation_context;
 using fixtures::dec;

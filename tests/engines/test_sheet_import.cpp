@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engines/sheet_import.h"
+#include "engines/guests/sheet_import.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/session.h"

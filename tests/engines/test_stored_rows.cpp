@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-#include "engines/guest_file.h"
-#include "engines/house_row.h"
-#include "engines/reser_tables.h"
+#include "engines/common/house_row.h"
+#include "engines/guests/guest_file.h"
+#include "engines/reservation/reser_tables.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

@@ -11,12 +11,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "engines/document_store.h"
-#include "engines/scan_answer.h"
-#include "engines/scan_dialogue.h"
-#include "engines/scan_fill.h"
-#include "engines/traveller_rules.h"
-#include "engines/traveller_store.h"
+#include "engines/travellers/document_store.h"
+#include "engines/travellers/scan_answer.h"
+#include "engines/travellers/scan_dialogue.h"
+#include "engines/travellers/scan_fill.h"
+#include "engines/travellers/traveller_rules.h"
+#include "engines/travellers/traveller_store.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
+#include "engines/guests/guest_rules.h"
 #include "fixtures/house_fixture.h"
 #include "guests/blacklist.h"
-#include "engines/guest_rules.h"
 #include "platform/db/session.h"
 
 using fixtures::house_fixture;

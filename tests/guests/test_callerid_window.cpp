@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "desk_api/reser_pool.h"
+#include "engines/guests/caller_id.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -17,7 +18,6 @@
 #include "guests/guests_forms.h"
 #include "guests/x_callerid.h"
 #include "platform/db/session.h"
-#include "engines/caller_id.h"
 #include "platform/devices/telephone_line_sim.h"
 #include "platform/os/clock.h"
 #include "reservation/reservation_forms.h"

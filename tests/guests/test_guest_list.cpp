@@ -14,9 +14,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
-#include "guest_test_support.h"
 #include "framework/forms/cell_column.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/guest_drag.h"
@@ -27,11 +26,12 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "guest_test_support.h"
+#include "guests/address_page.h"
 #include "guests/guest_list.h"
 #include "guests/guest_services.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest.h"
-#include "guests/address_page.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

@@ -5,18 +5,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "framework/general_procedures.h"
-#include "framework/globals.h"
-#include "framework/nelv.h"
+#include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
 #include "framework/forms/messages.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "inventory/a_server.h"
 #include "inventory/a_server2.h"
 #include "inventory/free_bed_service.h"
 #include "inventory/house_availability_service.h"
-#include "engines/room_matrix.h"
 #include "inventory/server_common.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -13,14 +13,14 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
-#include "engines/card_generation.h"
+#include "engines/keycards/card_generation.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
 #include "keycards/keycards_forms.h"
 #include "keycards/m_card.h"
 #include "keycards/s_card.h"

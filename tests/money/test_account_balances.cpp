@@ -7,8 +7,8 @@
 
 #include <QRandomGenerator>
 
-#include "engines/account_balances.h"
-#include "engines/journal_closing.h"
+#include "engines/money/account_balances.h"
+#include "engines/money/journal_closing.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"

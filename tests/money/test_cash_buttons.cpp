@@ -4,8 +4,8 @@
 // and the steps one click runs on the cash desk and on a reservation's billing page.
 #include <QtTest>
 
-#include "engines/cash_buttons.h"
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
+#include "engines/money/cash_buttons.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -4,7 +4,7 @@
 // and on the server.
 #include <QtTest>
 
-#include "engines/count_sheet.h"
+#include "engines/money/count_sheet.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

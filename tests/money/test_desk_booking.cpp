@@ -11,9 +11,9 @@
 
 #include <QTextStream>
 
-#include "engines/desk_booking.h"
-#include "engines/desk_shift.h"
-#include "engines/shift_events.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/shift_events.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

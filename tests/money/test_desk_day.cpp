@@ -9,8 +9,8 @@
 
 #include <QTextStream>
 
-#include "engines/desk_booking.h"
-#include "engines/desk_day.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_day.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

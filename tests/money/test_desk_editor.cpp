@@ -6,7 +6,7 @@
 // nothing and tells why in the error window.
 #include <QtTest>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"

@@ -7,8 +7,8 @@
 
 #include <QSysInfo>
 
-#include "engines/fiscal_de.h"
-#include "engines/fiscal_z.h"
+#include "engines/money/fiscal_de.h"
+#include "engines/money/fiscal_z.h"
 #include "fixtures/fake_http.h"
 #include "fixtures/house_fixture.h"
 #include "framework/device_secrets.h"

@@ -11,11 +11,11 @@
 
 #include <QTextStream>
 
-#include "engines/desk_booking.h"
-#include "engines/desk_count.h"
-#include "engines/f_hq.h"
-#include "engines/journal_codes.h"
-#include "engines/stock_count.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_count.h"
+#include "engines/money/journal_codes.h"
+#include "engines/money/stock_count.h"
+#include "engines/reservation/f_hq.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

@@ -13,12 +13,12 @@
 #include <QPushButton>
 
 #include "data/schema_loader.h"
-#include "engines/desk_booking.h"
-#include "framework/globals.h"
+#include "engines/money/desk_booking.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvgridbase.h"
+#include "framework/globals.h"
 #include "money/count_host.h"
 #include "money/money_forms.h"
 #include "money/stock_pages.h"

@@ -4,16 +4,16 @@
 // the statement number, without which no statement is saved; on the files and the server.
 #include <QtTest>
 
-#include "engines/guest_prices.h"
-#include "engines/invoice_statements.h"
+#include "engines/money/invoice_statements.h"
+#include "engines/prices/guest_prices.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvtextbox.h"
-#include "money/r_invoice.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "money/r_invoice.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 

@@ -7,7 +7,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 
-#include "engines/journal_browse.h"
+#include "data/schema_loader.h"
+#include "engines/money/journal_browse.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
@@ -23,12 +24,11 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "platform/xbase/convert.h"
-#include "data/schema_loader.h"
 #include "platform/report/exposed_object.h"
 #include "platform/report/layout_finder.h"
 #include "platform/report/printer_output.h"
 #include "platform/report/report_job.h"
+#include "platform/xbase/convert.h"
 
 using engines::journal_browse;
 using fixtures::dec;

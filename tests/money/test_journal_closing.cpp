@@ -9,15 +9,15 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "engines/account_balances.h"
-#include "engines/journal_closing.h"
+#include "engines/money/account_balances.h"
+#include "engines/money/journal_closing.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
-#include "framework/pause_markers.h"
 #include "framework/nelv.h"
+#include "framework/pause_markers.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"

@@ -3,9 +3,9 @@
 // benefit date of desk bookings and the signature device's process data of shift events.
 #include <QtTest>
 
-#include "engines/desk_shift.h"
-#include "engines/journal_codes.h"
-#include "engines/shift_events.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/journal_codes.h"
+#include "engines/money/shift_events.h"
 #include "fixtures/house_fixture.h"
 
 using fixtures::dec;

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "engines/desk_booking.h"
-#include "engines/journal_codes.h"
-#include "engines/journal_void.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/journal_codes.h"
+#include "engines/money/journal_void.h"
 #include "fixtures/answered_terminal.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

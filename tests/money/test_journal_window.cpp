@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/journal_window.h"
+#include "engines/money/journal_window.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -10,7 +10,7 @@
 #include <QApplication>
 
 #include "desk_api/reser_pool.h"
-#include "engines/ledger_cutoff.h"
+#include "engines/money/ledger_cutoff.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
@@ -20,13 +20,13 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "money/money_forms.h"
+#include "money/s_gledger.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "money/money_forms.h"
-#include "money/s_gledger.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

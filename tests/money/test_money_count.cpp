@@ -10,8 +10,8 @@
 
 #include <QTextStream>
 
-#include "engines/desk_booking.h"
-#include "engines/money_count.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/money_count.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

@@ -8,19 +8,19 @@
 #include <QApplication>
 #include <QComboBox>
 
-#include "engines/session_rules.h"
+#include "data/schema_loader.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
-#include "framework/forms/m_errormsg.h"
 #include "fixtures/stored_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
-#include "data/schema_loader.h"
 #include "money/s_move.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -12,9 +12,9 @@
 #include <QSysInfo>
 #include <QTextStream>
 
-#include "engines/desk_booking.h"
-#include "engines/desk_movement.h"
-#include "engines/stock_articles.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_movement.h"
+#include "engines/money/stock_articles.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

@@ -10,7 +10,8 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "engines/session_rules.h"
+#include "data/schema_loader.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/answered_terminal.h"
 #include "fixtures/form_desk.h"
 #include "framework/card_log.h"
@@ -20,7 +21,6 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
-#include "data/schema_loader.h"
 #include "money/s_cc.h"
 #include "money/s_countca.h"
 #include "platform/db/cursor.h"

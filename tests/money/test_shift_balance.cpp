@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "engines/desk_booking.h"
-#include "engines/desk_shift.h"
-#include "engines/f_hq.h"
-#include "engines/shift_balance.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/desk_shift.h"
+#include "engines/money/shift_balance.h"
+#include "engines/reservation/f_hq.h"
 #include "fixtures/ended_step.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"

@@ -16,9 +16,9 @@
 
 #include "data/schema_loader.h"
 #include "desk_api/desk_drawer.h"
-#include "engines/desk_booking.h"
-#include "engines/session_rules.h"
-#include "engines/shift_balance.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/shift_balance.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/fake_http.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"

@@ -9,7 +9,7 @@
 #include <QApplication>
 
 #include "desk_api/desk_drawer.h"
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/general_procedures.h"

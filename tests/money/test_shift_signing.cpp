@@ -6,9 +6,9 @@
 
 #include <QSysInfo>
 
-#include "engines/desk_booking.h"
-#include "engines/fiscal_de_signer.h"
-#include "engines/shift_events.h"
+#include "engines/money/desk_booking.h"
+#include "engines/money/fiscal_de_signer.h"
+#include "engines/money/shift_events.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
 #include "framework/device_secrets.h"

@@ -4,15 +4,15 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
-#include "platform/db/installation.h"
 #include "plan/a_calendar.h"
 #include "plan/m_optimize.h"
 #include "plan/plan_forms.h"
+#include "platform/db/installation.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

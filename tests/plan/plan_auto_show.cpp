@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "plan/a_calendar.h"
 #include "platform/db/installation.h"
 #include "platform/os/clock.h"
-#include "plan/a_calendar.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

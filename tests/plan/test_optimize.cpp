@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/derivation_error.h"
-#include "engines/reser_nights.h"
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/derivation_error.h"
+#include "engines/reservation/reser_nights.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -21,13 +21,13 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/m_optimize.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
-#include "plan/a_calendar06.h"
-#include "plan/m_optimize.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

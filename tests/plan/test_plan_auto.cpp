@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QTextStream>
 
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/plan_decision.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
@@ -20,14 +21,13 @@
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
-#include "plan/a_calendar06.h"
-#include "engines/plan_decision.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/channel_connections.h"
+#include "engines/prices/channel_connections.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

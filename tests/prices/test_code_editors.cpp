@@ -12,7 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"

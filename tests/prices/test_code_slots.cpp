@@ -3,7 +3,7 @@
 // the readers take them, and the guarantee slots a save refuses.
 #include <QtTest>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 
 using engines::control_slot;
 using engines::control_text;

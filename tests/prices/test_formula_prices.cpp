@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/formula_prices.h"
+#include "engines/prices/formula_prices.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"

@@ -3,7 +3,7 @@
 // closes by itself; for a house without formula prices it has nothing to do.
 #include <QtTest>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvprogressbar.h"

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "engines/article_price.h"
-#include "engines/dated_values.h"
+#include "engines/common/dated_values.h"
+#include "engines/prices/article_price.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

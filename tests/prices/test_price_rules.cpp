@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "engines/price_rules.h"
+#include "engines/prices/price_rules.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

@@ -3,7 +3,7 @@
 // modes, the standard price where nothing applies), over one house's rows.
 #include <QtTest>
 
-#include "engines/rate_code_value.h"
+#include "engines/prices/rate_code_value.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "engines/channel_connections.h"
-#include "engines/session_rules.h"
+#include "engines/prices/channel_connections.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"

@@ -7,17 +7,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "engines/dated_values.h"
+#include "engines/common/dated_values.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
-#include "framework/forms/shortcut_menu.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/shortcut_menu.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"

@@ -9,18 +9,18 @@
 #include <QPushButton>
 #include <QCheckBox>
 
+#include "engines/correspondence/export_rules.h"
 #include "fixtures/house_fixture.h"
-#include "framework/globals.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/document_opener.h"
 #include "platform/report/layout.h"
 #include "platform/report/pdf_output.h"
-#include "engines/export_rules.h"
 #include "reports/m_export.h"
-#include "platform/os/document_opener.h"
-#include "framework/forms/messages.h"
 
 namespace {
 

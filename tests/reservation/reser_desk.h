@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"

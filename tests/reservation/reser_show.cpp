@@ -13,11 +13,12 @@
 #include <QTimer>
 
 #include "data/schema_loader.h"
-#include "engines/f_hq.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvlistbox.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -26,9 +27,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/reservation_forms.h"
 #include "reservation/form/terms_page.h"
-#include "framework/forms/nelvlistbox.h"
+#include "reservation/reservation_forms.h"
 #include "reservation/rooms/m_addroom.h"
 #include "reservation/rooms/s_reser_room.h"
 

@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-#include "engines/reservation_context.h"
+#include "engines/common/reservation_context.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTextStream>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"

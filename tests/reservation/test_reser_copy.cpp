@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"

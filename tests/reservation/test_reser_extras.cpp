@@ -9,19 +9,19 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 
+#include "engines/attractions/croom_grid.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/article_price_cases.h"
-#include "reser_desk.h"
-#include "reservation/extras/activities_page.h"
-#include "reservation/form/reser_copy.h"
-#include "reservation/extras/articles_page.h"
-#include "reservation/extras/croom_page.h"
+#include "framework/forms/child_rows_grid.h"
 #include "framework/forms/shortcut_menu.h"
 #include "framework/forms/text_window.h"
-#include "reservation/extras/s_croom.h"
-#include "framework/forms/child_rows_grid.h"
-#include "engines/croom_grid.h"
-#include "engines/session_rules.h"
 #include "framework/general_procedures.h"
+#include "reser_desk.h"
+#include "reservation/extras/activities_page.h"
+#include "reservation/extras/articles_page.h"
+#include "reservation/extras/croom_page.h"
+#include "reservation/extras/s_croom.h"
+#include "reservation/form/reser_copy.h"
 #include "reservation/reservation_forms.h"
 
 using fixtures::dec;

@@ -10,21 +10,22 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "desk_api/reser_pool.h"
 #include "desk_api/widgets/blacklist_alert.h"
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/forms/cursor_model.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
-#include "framework/forms/cursor_model.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/rbuttons.h"
-#include "framework/forms/nelvcombobox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/identity.h"
@@ -36,7 +37,6 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/reservation_forms.h"
-#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/cash_program.h"
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
-#include "engines/session_rules.h"
-#include "engines/stay_mirror.h"
+#include "engines/common/reservation_context.h"
+#include "engines/guests/stay_mirror.h"
+#include "engines/prices/cash_program.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_pickup.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_tables.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
@@ -30,10 +33,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "engines/reser_pickup.h"
 #include "reservation/form/reser_propagate.h"
-#include "engines/reser_save.h"
-#include "engines/reser_tables.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 

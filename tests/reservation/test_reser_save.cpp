@@ -7,16 +7,18 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/f_spool.h"
-#include "engines/reservation_context.h"
-#include "engines/room_booking_check.h"
-#include "engines/session_rules.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/common/reservation_context.h"
+#include "engines/correspondence/f_spool.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_validation.h"
+#include "engines/reservation/session_rules.h"
+#include "engines/reservation_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
-#include "engines/reservation_desk.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -30,9 +32,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "engines/reser_save.h"
 #include "reservation/form/reser_save_bar.h"
-#include "engines/reser_validation.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -9,15 +9,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 
-#include "engines/room_filter.h"
-#include "engines/session_rules.h"
+#include "desk_api/room_filter_dialog.h"
+#include "engines/availability/room_filter.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
-#include "desk_api/room_filter_dialog.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

@@ -10,14 +10,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/m_errormsg.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"

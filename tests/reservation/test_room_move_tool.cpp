@@ -10,7 +10,8 @@
 #include <QProcess>
 
 #include "data/schema_loader.h"
-#include "engines/session_rules.h"
+#include "desk_api/reser_pool.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
@@ -32,7 +33,6 @@
 #include "reser_desk.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/w_rmove.h"
-#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -6,7 +6,8 @@
 
 #include <QTextStream>
 
-#include "engines/session_rules.h"
+#include "desk_api/reser_operations.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
@@ -26,7 +27,6 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "desk_api/reser_operations.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

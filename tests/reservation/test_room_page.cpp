@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "desk_api/reser_changes.h"
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"

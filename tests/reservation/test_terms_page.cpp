@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "engines/cash_program.h"
-#include "framework/device_secrets.h"
+#include "engines/prices/cash_program.h"
 #include "fixtures/house_fixture.h"
 #include "framework/card_log.h"
+#include "framework/device_secrets.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/m_errormsg.h"
@@ -25,10 +25,10 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/devices/card_terminal_sim.h"
+#include "reser_desk.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/terms_page.h"
 #include "reservation/reservation_forms.h"
-#include "reser_desk.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

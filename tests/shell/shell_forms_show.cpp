@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "engines/user_messages.h"
-#include "framework/forms/nelvpageframe.h"
+#include "engines/common/user_messages.h"
 #include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/report/layout.h"

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include "engines/user_messages.h"
+#include "engines/common/user_messages.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelveditbox.h"

@@ -6,18 +6,18 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "shell_fixture.h"
-#include "stand_in_reser.h"
-#include "engines/reservation_context.h"
+#include "desk_api/popup_values.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/reser_pool.h"
+#include "desk_api/row_menus.h"
+#include "engines/common/reservation_context.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/output_menu.h"
 #include "framework/forms/shortcut_menu.h"
 #include "framework/nelv.h"
 #include "platform/db/error.h"
-#include "desk_api/popup_values.h"
-#include "desk_api/reser_menu.h"
-#include "desk_api/reser_pool.h"
-#include "desk_api/row_menus.h"
+#include "shell_fixture.h"
+#include "stand_in_reser.h"
 
 using forms::shortcut_menu;
 using fixture::stand_in_reser;

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "data/schema_loader.h"
-#include "engines/user_messages.h"
+#include "engines/common/user_messages.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

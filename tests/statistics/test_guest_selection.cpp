@@ -3,8 +3,8 @@
 // the contact switch, the order texts, and the filter grammar's accepted and refused texts.
 #include <QtTest>
 
-#include "engines/guest_filter.h"
-#include "engines/guest_selection.h"
+#include "engines/statistics/guest_filter.h"
+#include "engines/statistics/guest_selection.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"

@@ -4,8 +4,8 @@
 // the result cursor of the guest report's join types "70", "72" and "74".
 #include <QtTest>
 
-#include "engines/guest_selection.h"
-#include "engines/pickup_stats.h"
+#include "engines/statistics/guest_selection.h"
+#include "engines/statistics/pickup_stats.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"

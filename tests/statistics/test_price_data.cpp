@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engines/price_data.h"
+#include "engines/prices/price_data.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

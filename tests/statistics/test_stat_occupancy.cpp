@@ -3,7 +3,7 @@
 // count (allotment placeholders, paths without nights, customers not in the guest file).
 #include <QtTest>
 
-#include "engines/stat_occupancy.h"
+#include "engines/statistics/stat_occupancy.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

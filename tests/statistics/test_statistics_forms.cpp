@@ -20,9 +20,9 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 
-#include "engines/guest_mirror.h"
-#include "engines/guest_report_output.h"
-#include "engines/param_package.h"
+#include "engines/common/param_package.h"
+#include "engines/guests/guest_mirror.h"
+#include "engines/statistics/guest_report_output.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"

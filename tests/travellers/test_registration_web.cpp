@@ -10,7 +10,7 @@
 
 #include <QJsonDocument>
 
-#include "engines/registration_web.h"
+#include "engines/travellers/registration_web.h"
 #include "platform/net/http_post.h"
 
 using engines::traveller;

@@ -13,8 +13,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
-#include "engines/traveller_import.h"
-#include "engines/workbook_reader.h"
+#include "engines/common/workbook_reader.h"
+#include "engines/travellers/traveller_import.h"
 
 using engines::traveller;
 namespace imp = engines::traveller_import;

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "desk_api/widgets/attrcal_parts.h"
-#include "engines/attract_events.h"
-#include "engines/attract_print.h"
-#include "engines/reser_tables.h"
-#include "engines/row_fields.h"
+#include "engines/attractions/attract_events.h"
+#include "engines/attractions/attract_print.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/reser_tables.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"

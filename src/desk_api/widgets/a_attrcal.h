@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include "desk_api/widgets/attrcal_parts.h"
-#include "engines/attract_calendar.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_calendar.h"
+#include "engines/attractions/attract_events.h"
 #include "platform/xbase/value.h"
 
 class nelvform;

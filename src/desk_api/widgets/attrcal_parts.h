@@ -10,8 +10,8 @@
 
 class QPainter;
 
-#include "engines/attract_calendar.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_calendar.h"
+#include "engines/attractions/attract_events.h"
 
 namespace attractions {
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "engines/blacklist_search.h"
-#include "framework/forms/form_registry.h"
+#include "engines/guests/blacklist_search.h"
 #include "framework/forms/close_with.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 

@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "engines/button_picture.h"
+#include "engines/money/button_picture.h"
 #include "framework/globals.h"
 
 namespace desk_api {

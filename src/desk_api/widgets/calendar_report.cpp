@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 
 #include "desk_api/widgets/a_attrcal.h"
-#include "engines/attract_print.h"
+#include "engines/attractions/attract_print.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
-#include "framework/nelv.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/export_file_name.h"

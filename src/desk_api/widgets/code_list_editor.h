@@ -14,7 +14,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "framework/forms/config_editor.h"
 
 namespace forms {

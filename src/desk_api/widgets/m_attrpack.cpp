@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "desk_api/widgets/a_attrcal.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_events.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvcmdbutton.h"

@@ -2,7 +2,7 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_events.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"

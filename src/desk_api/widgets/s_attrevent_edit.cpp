@@ -7,15 +7,15 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "engines/attract_calendar.h"
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_calendar.h"
+#include "engines/attractions/attract_events.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/kept_picker.h"
-#include "framework/forms/messages.h"
 #include "framework/forms/m_warning.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"

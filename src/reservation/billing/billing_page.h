@@ -23,12 +23,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/forms/form_page.h"
-#include "platform/xbase/value.h"
 #include "desk_api/bill_host.h"
 #include "desk_api/widgets/text_library.h"
-#include "engines/cash_buttons.h"
-#include "engines/bill_booking.h"
+#include "engines/money/bill_booking.h"
+#include "engines/money/cash_buttons.h"
+#include "framework/forms/form_page.h"
+#include "platform/xbase/value.h"
 #include "reservation/form/terms_page.h"
 
 class nelvcmdbutton;

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "engines/activity_day.h"
+#include "engines/reservation/activity_day.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/type_ahead.h"
 

@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "engines/croom_plan.h"
-#include "engines/f_hq.h"
+#include "engines/availability/croom_plan.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/text_window.h"

@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "engines/croom_grid.h"
+#include "engines/attractions/croom_grid.h"
 #include "framework/forms/form_page.h"
 
 class QButtonGroup;

@@ -7,15 +7,15 @@
 #include <QStackedWidget>
 
 #include "desk_api/popup_values.h"
-#include "engines/croom_grid.h"
-#include "engines/croom_master_check.h"
+#include "engines/attractions/croom_grid.h"
+#include "engines/availability/croom_master_check.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
-#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -11,9 +11,9 @@
 #include "framework/forms/shortcut_menu.h"
 #include <QCursor>
 #include "desk_api/widgets/s_attrevent_edit.h"
-#include "engines/attract_events.h"
-#include "engines/f_hq.h"
-#include "engines/row_fields.h"
+#include "engines/attractions/attract_events.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

@@ -8,7 +8,7 @@
 // tell whether the current event's order and voucher are issued, to issue or to issue again.
 #pragma once
 
-#include "engines/attract_events.h"
+#include "engines/attractions/attract_events.h"
 #include "framework/forms/form_page.h"
 
 class nelvcmdbutton;

@@ -10,8 +10,10 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
-#include "engines/f_hq.h"
-#include "engines/reser_rows.h"
+#include "desk_api/row_menus.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_rows.h"
+#include "engines/reservation/row_mirror.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -23,12 +25,10 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "reservation/form/page_combo.h"
 #include "reservation/form/mirror_grid.h"
+#include "reservation/form/page_combo.h"
 #include "reservation/form/page_header.h"
-#include "engines/row_mirror.h"
 #include "reservation/form/stay_page.h"
-#include "desk_api/row_menus.h"
 
 namespace reservation {
 

@@ -11,8 +11,9 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "engines/f_hq.h"
-#include "engines/code_slots.h"
+#include "desk_api/widgets/guest_picker.h"
+#include "engines/common/code_slots.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvcombobox.h"
@@ -23,7 +24,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
-#include "desk_api/widgets/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"

@@ -4,7 +4,7 @@
 
 #include <QComboBox>
 
-#include "engines/guest_file.h"
+#include "engines/guests/guest_file.h"
 #include "framework/forms/form_control.h"
 #include "platform/db/cursor.h"
 #include "platform/db/data_stamp.h"

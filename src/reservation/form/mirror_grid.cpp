@@ -2,11 +2,11 @@
 
 #include <QContextMenuEvent>
 
+#include "engines/reservation/row_mirror.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "engines/row_mirror.h"
 
 namespace reservation {
 

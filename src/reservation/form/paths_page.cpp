@@ -8,12 +8,16 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
-#include "engines/f_hq.h"
-#include "engines/code_slots.h"
-#include "engines/reser_rows.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/row_menus.h"
+#include "engines/common/code_slots.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_rows.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/row_mirror.h"
 #include "framework/forms/cell_column.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/checkio_cells.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/i_checkin_d.h"
 #include "framework/forms/i_checkout_d.h"
 #include "framework/forms/i_checkweb_d.h"
@@ -27,11 +31,7 @@
 #include "platform/db/session.h"
 #include "reservation/form/mirror_grid.h"
 #include "reservation/form/page_header.h"
-#include "engines/reser_save.h"
-#include "engines/row_mirror.h"
 #include "reservation/form/stay_page.h"
-#include "desk_api/reser_menu.h"
-#include "desk_api/row_menus.h"
 
 namespace reservation {
 

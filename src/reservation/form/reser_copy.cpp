@@ -2,7 +2,8 @@
 
 #include <QPushButton>
 
-#include "engines/f_hq.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
 #include "framework/forms/house_copy.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -14,7 +15,6 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
-#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 
 namespace reservation {

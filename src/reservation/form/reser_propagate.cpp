@@ -1,14 +1,14 @@
 #include "reservation/form/reser_propagate.h"
 
-#include "engines/cash_program.h"
-#include "engines/reservation_context.h"
+#include "engines/common/reservation_context.h"
+#include "engines/prices/cash_program.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_tables.h"
 #include "framework/forms/messages.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "engines/reser_save.h"
-#include "engines/reser_tables.h"
 
 namespace reservation {
 

@@ -15,9 +15,9 @@
 
 #include <QString>
 
-#include "engines/cash_record.h"
-#include "engines/stay_mirror.h"
-#include "engines/reser_pickup.h"
+#include "engines/guests/stay_mirror.h"
+#include "engines/prices/cash_record.h"
+#include "engines/reservation/reser_pickup.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "reservation/form/reser_save_bar.h"
 
-#include "engines/f_hq.h"
-#include "engines/reser_save.h"
-#include "engines/reser_validation.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_validation.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/error.h"

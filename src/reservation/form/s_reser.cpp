@@ -3,17 +3,17 @@
 // methods page grids call for descriptions and colours.
 #include "reservation/form/s_reser.h"
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
+#include "desk_api/reser_pool.h"
+#include "desk_api/widgets/blacklist_alert.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_tables.h"
+#include "engines/reservation/reser_validation.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
-#include "engines/reser_save.h"
-#include "engines/reser_tables.h"
-#include "engines/reser_validation.h"
-#include "desk_api/widgets/blacklist_alert.h"
-#include "desk_api/reser_pool.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -22,12 +22,12 @@
 #include <QPointer>
 #include <QString>
 
+#include "desk_api/reser_operations.h"
+#include "engines/reservation/reser_validation.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/quick_entry.h"
-#include "engines/reser_validation.h"
 #include "reservation/form/stay_page.h"
-#include "desk_api/reser_operations.h"
 
 class QPushButton;
 class f_freebeds;

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

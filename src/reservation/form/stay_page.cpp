@@ -8,11 +8,14 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "engines/dated_values.h"
-#include "engines/code_slots.h"
-#include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
+#include "desk_api/widgets/guest_picker.h"
+#include "engines/availability/f_freebeds.h"
+#include "engines/common/code_slots.h"
+#include "engines/common/dated_values.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
+#include "engines/reservation/reser_type_flags.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
@@ -22,7 +25,6 @@
 #include "framework/forms/i_arrival.h"
 #include "framework/forms/i_departure.h"
 #include "framework/forms/i_nights.h"
-#include "engines/reser_type_flags.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -40,11 +42,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
-#include "desk_api/widgets/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
-#include "engines/reser_save.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using forms::count_spinner;

@@ -10,12 +10,13 @@
 #include <QTabWidget>
 #include <QThread>
 
-#include "engines/cash_balance.h"
-#include "engines/cash_program.h"
-#include "engines/cash_record.h"
-#include "engines/code_slots.h"
-#include "engines/f_hq.h"
-#include "engines/reser_rows.h"
+#include "desk_api/row_menus.h"
+#include "engines/common/code_slots.h"
+#include "engines/prices/cash_balance.h"
+#include "engines/prices/cash_program.h"
+#include "engines/prices/cash_record.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_rows.h"
 #include "framework/card_log.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
@@ -40,7 +41,6 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/stay_page.h"
-#include "desk_api/row_menus.h"
 
 namespace reservation {
 

@@ -14,7 +14,7 @@
 // them as a user does: forms::enter, forms::set, forms::confirm, and click() for buttons.
 #pragma once
 
-#include "engines/cash_balance.h"
+#include "engines/prices/cash_balance.h"
 
 #include <array>
 #include <functional>
@@ -27,9 +27,9 @@
 #include <QWidget>
 
 #include "framework/forms/form_page.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-#include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 class nelvform;

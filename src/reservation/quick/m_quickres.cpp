@@ -11,9 +11,13 @@
 #include <QLocale>
 #include <QRadioButton>
 
-#include "engines/dated_values.h"
-#include "engines/code_slots.h"
-#include "engines/f_hq.h"
+#include "desk_api/guest_operations.h"
+#include "desk_api/widgets/blacklist_alert.h"
+#include "desk_api/widgets/guest_picker.h"
+#include "desk_api/widgets/text_library.h"
+#include "engines/common/code_slots.h"
+#include "engines/common/dated_values.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
@@ -25,8 +29,8 @@
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelv_set_defaults.h"
-#include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -43,12 +47,8 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "desk_api/guest_operations.h"
-#include "desk_api/widgets/blacklist_alert.h"
-#include "desk_api/widgets/guest_picker.h"
-#include "desk_api/widgets/text_library.h"
-#include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_children.h"
 
 namespace reservation {

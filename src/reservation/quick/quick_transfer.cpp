@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "desk_api/reser_pool.h"
+#include "engines/reservation/reser_save.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvpageframe.h"
@@ -13,13 +15,11 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "engines/reser_save.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "desk_api/reser_pool.h"
 
 namespace reservation {
 

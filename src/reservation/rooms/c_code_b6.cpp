@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "engines/code_slots.h"
+#include "engines/common/code_slots.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "engines/room_availability.h"
+#include "engines/availability/room_availability.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"

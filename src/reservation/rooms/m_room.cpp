@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
-#include "engines/row_fields.h"
+#include "engines/common/row_fields.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"

@@ -19,10 +19,10 @@
 
 #include <QPointer>
 
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "engines/roompa_store.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/roompa_store.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;

@@ -13,9 +13,9 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "engines/code_slots.h"
-#include "engines/code_control.h"
-#include "engines/room_availability.h"
+#include "engines/availability/room_availability.h"
+#include "engines/common/code_control.h"
+#include "engines/common/code_slots.h"
 #include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"

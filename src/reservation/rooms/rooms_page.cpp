@@ -9,18 +9,20 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "engines/f_hq.h"
+#include "desk_api/popup_values.h"
+#include "desk_api/reser_changes.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/label_row.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
-#include "framework/forms/m_errormsg.h"
-#include "framework/forms/label_row.h"
-#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
-#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
 #include "framework/globals.h"
@@ -32,8 +34,6 @@
 #include "reservation/form/page_header.h"
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
-#include "desk_api/popup_values.h"
-#include "desk_api/reser_changes.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;

@@ -15,7 +15,7 @@
 #include "framework/forms/form_page.h"
 #include "platform/xbase/decimal.h"
 
-#include "engines/reser_validation.h"
+#include "engines/reservation/reser_validation.h"
 
 class QLabel;
 class QPushButton;

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "engines/f_hq.h"
-#include "engines/reservation_context.h"
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_hq.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <optional>
 
-#include "engines/f_roomres.h"
-#include "engines/room_filter.h"
-#include "framework/forms/type_ahead.h"
-#include "framework/forms/nelvgridbase.h"
 #include "desk_api/reser_operations.h"
+#include "engines/availability/room_filter.h"
+#include "engines/reservation/f_roomres.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/type_ahead.h"
 
 class f_hq;
 class nelvform;

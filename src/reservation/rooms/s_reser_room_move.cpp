@@ -5,9 +5,9 @@
 // allocation engine's primitives, each writing through writetable.
 #include <algorithm>
 
-#include "engines/reservation_context.h"
-#include "engines/room_booking_check.h"
-#include "engines/row_fields.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/common/reservation_context.h"
+#include "engines/common/row_fields.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"

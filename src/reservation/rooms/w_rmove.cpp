@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "engines/room_move_list.h"
+#include "desk_api/reser_pool.h"
+#include "engines/reservation/room_move_list.h"
+#include "framework/error_handler.h"
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
-#include "framework/forms/dialog_keys.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -19,7 +21,6 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -32,7 +33,6 @@
 #include "platform/report/render_request.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
-#include "desk_api/reser_pool.h"
 
 namespace reservation {
 

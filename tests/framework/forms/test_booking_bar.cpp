@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-#include "engines/session_rules.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"

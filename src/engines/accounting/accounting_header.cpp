@@ -1,0 +1,134 @@
+#include "engines/accounting/accounting_header.h"
+
+#include "engines/accounting/accounting_booking.h"
+#include "engines/common/row_fields.h"
+#include "engines/money/journal_codes.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+using xbase::s;
+
+}  // namespace
+
+accounting_header::accounting_header(db::session& s, nelv& n) : s_(s), n_(n) {}
+
+std::optional<accounting_header::receipt> accounting_header::receipt_to_pay(const QString& journal, const QString& desk,
+                                                                            const decimal& number, QChar direction)
+{
+    if (number.is_zero())
+        return std::nullopt;
+    db::cursor& h = accounting_area(s_, "s_jhead", "jblockno");
+    if (!h.seek(xbase::padr(journal, 2) + xbase::padr(desk, 3) + row_fields::str(number, 8), db::seek_mode::exact))
+        return std::nullopt;
+    if (h.text(s("openstatus")) != u"O" || h.text(s("jstate")) != journal::state::booked)
+        return std::nullopt;
+    const decimal p1 = h.number(s("jpamount1"));
+    if (direction == u'C' && p1 < decimal())
+        return receipt{-p1, h.text(s("currency"))};
+    if (direction == u'D' && p1 > decimal())
+        return receipt{p1, h.text(s("currency"))};
+    return std::nullopt;
+}
+
+accounting_header::reservation accounting_header::find_reservation(const QString& org, const QString& firm, const QString& input)
+{
+    reservation out;
+    QString reg = input, typed;
+    const QString trimmed = input.trimmed();
+    db::cursor& r = accounting_area(s_, "s_reser", "match2");
+    // the houses of organisation 580 keep their search codes behind the house's own prefix
+    QString prefix;
+    if (org == u"580") {
+        db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+        if (f.seek(org + firm, db::seek_mode::exact))
+            prefix = f.text(s("fuser06")).trimmed();
+    }
+    const auto by_code = [&](const QString& typed_code) {
+        if (typed_code.isEmpty())
+            return false;
+        const QString code = prefix + typed_code;
+        // the first reservation whose second search code begins with the text (a prefix seek)
+        if (!r.seek(org + firm + code, db::seek_mode::prefix) || r.eof() || !(r.text(s("org")) + r.text(s("firm")) == org + firm) ||
+            !r.text(s("match2")).startsWith(code))
+            return false;
+        typed = u' ' + trimmed;
+        reg = r.text(s("reg"));
+        return true;
+    };
+    if (trimmed.startsWith(u'#'))
+        by_code(trimmed.mid(1).trimmed());
+    else if (trimmed.size() == 10)
+        by_code(trimmed);
+    out.reg = reg;
+    db::cursor& byreg = accounting_area(s_, "s_reser", "reg");
+    if (!reg.trimmed().isEmpty() && byreg.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact)) {
+        out.found = true;
+        out.text = byreg.text(s("match1")).trimmed() + typed;
+        out.guest = byreg.text(s("guest_i"));
+    }
+    return out;
+}
+
+accounting_header::supplier accounting_header::find_supplier(const QString& org, const QString& firm, const QString& number)
+{
+    supplier out;
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
+    if (number.trimmed().isEmpty())
+        return out;
+    if (!sup.seek(org + firm + xbase::padr(number, 8).left(8), db::seek_mode::exact) &&
+        !sup.seek(org + firm + xbase::padl(number.trimmed(), 8), db::seek_mode::exact))
+        return out;
+    out.found = true;
+    out.number = sup.text(s("suppli"));
+    out.name1 = sup.text(s("name1")).trimmed();
+    out.jbtext1 = sup.text(s("jbtext1")).trimmed();
+    out.autopay = sup.text(s("autopay"));
+    out.duedays = sup.number(s("duedays")).to_int();
+    return out;
+}
+
+accounting_header::reservation_balance accounting_header::balance_of(const QString& org, const QString& firm, const QString& reg,
+                                                                     const QString& account1, const QString& account2)
+{
+    reservation_balance out;
+    db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+    db::cursor& r = accounting_area(s_, "s_reser", "reg");
+    if (reg.trimmed().isEmpty() || !f.seek(org + firm, db::seek_mode::exact) ||
+        !r.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact))
+        return out;
+    const auto is = [&](const char* field) {
+        const QString a = xbase::padr(f.text(s(field)), 8).left(8);
+        return !a.trimmed().isEmpty() && (xbase::padr(account1, 8).left(8) == a || xbase::padr(account2, 8).left(8) == a);
+    };
+    const auto money = [](const decimal& v, const QString& currency) {
+        return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed() + u' ' + currency.trimmed();
+    };
+    if (is("account_p")) {
+        out.prepaid = true;
+        out.shown = money(r.number(s("pinad")), r.text(s("pinadc")));
+        out.requested = money(r.number(s("pinad1")) + r.number(s("pinad2")) + r.number(s("pinad3")), r.text(s("pinad1c")));
+    } else if (is("account_c")) {
+        out.credit = true;
+        out.shown = money(r.number(s("creditopen")), r.text(s("creditc")));
+    }
+    return out;
+}
+
+QString accounting_header::article_name(const QString& org, const QString& firm, const QString& article)
+{
+    db::cursor& a = accounting_area(s_, "s_article", "lkey");
+    if (article.trimmed().isEmpty() || !a.seek(org + firm + xbase::padr(article, 8).left(8), db::seek_mode::exact))
+        return {};
+    return a.text(s("artd1")).trimmed();
+}
+
+}  // namespace engines

@@ -1,0 +1,305 @@
+#include "engines/accounting/accounting_open_items.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engines/common/keyed_reads.h"
+#include "engines/common/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/key_rows.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+using xbase::s;
+
+}  // namespace
+
+accounting_open_items::accounting_open_items(db::session& s, nelv& n, const framework::globals& state)
+    : s_(s), n_(n), state_(state)
+{
+}
+
+void accounting_open_items::fill(const QString& journal, const QString& account, QChar direction)
+{
+    rows_.clear();
+    splitpay_ = decimal();
+    db::cursor& j = accounting_area(s_, "s_journal", "eopen");
+    const QString house = state_.inst.g_currency;
+    const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
+    // whether a line's currency is the house's, asked once for each currency met (the lines of
+    // an account mostly share one)
+    const QString house4 = xbase::padr(house, 4);
+    QString last_currency;
+    bool have_last = false, last_is_house = false;
+    const auto house_amount = [&](const decimal& v, const QString& currency) {
+        if (!have_last || currency != last_currency) {
+            have_last = true;
+            last_currency = currency;
+            last_is_house = xbase::padr(currency, 4) == house4 || currency.trimmed().isEmpty();
+        }
+        const decimal c = last_is_house ? v : n_.exchange(v, xbase::padr(currency, 4), house);
+        return direction == u'D' ? -c : c;
+    };
+    std::vector<head_of_line> wanted;  // the lines' heads, where the terms come afterwards
+    std::vector<xbase::date> benefit;
+    std::vector<std::optional<head_terms>> joined;  // the terms read with the lines
+    enum { recno, f_journal, f_jposno, f_jinvno, f_jrefno, f_jbtext, f_eamount, f_ecurrency, f_eopen, f_org, f_firm, f_ident, f_jnumber,
+           f_jben_date, count, f_duedays = count, f_suppli };
+    static const char* const names[] = {"journal", "jposno", "jinvno", "jrefno", "jbtext", "eamount", "ecurrency", "eopen", "org", "firm", "ident",
+                                        "jnumber", "jben_date"};
+    const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
+    const auto num = [](const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); };
+    const auto line = [&](const std::vector<xbase::value>& v) {
+        if (num(v[f_eopen]).is_zero())
+            return true;
+        row r;
+        r.line = num(v[recno]).to_int();
+        r.journal = text(v[f_journal]);
+        r.jposno = text(v[f_jposno]);
+        r.jinvno = num(v[f_jinvno]).to_int();
+        r.jrefno = text(v[f_jrefno]);
+        r.text = (text(v[f_jbtext]).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
+        const QString currency = text(v[f_ecurrency]);
+        r.value = house_amount(num(v[f_eamount]), currency);
+        r.open = house_amount(num(v[f_eopen]), currency);
+        wanted.push_back({text(v[f_org]) + text(v[f_firm]), text(v[f_ident]), num(v[f_jnumber]).to_int()});
+        const xbase::value& day = v[f_jben_date];
+        benefit.push_back(day.is_date() ? day.as_date() : day.is_datetime() ? day.as_datetime().to_date() : xbase::date());
+        if (v.size() > size_t(f_suppli)) {
+            // a line without its head reads NULL there, as a line whose head is not found
+            joined.push_back(v[f_duedays].is_null() ? std::nullopt
+                                                    : std::optional<head_terms>(head_terms{num(v[f_duedays]).to_int(),
+                                                                                           xbase::padr(text(v[f_suppli]), 8).left(8)}));
+        }
+        rows_.push_back(std::move(r));
+        return true;
+    };
+    // The lines with their heads' terms in one statement over the tag's partial index; a
+    // cursor that holds pending lines, a scope or a condition is read by itself (the
+    // statement would not see what it sees), the heads afterwards.
+    if (!j.has_pending() && !j.has_scope() && !j.has_condition()) {
+        QString columns = s("j._recno");
+        for (const char* f : names)
+            columns += s(", j.") + s(f);
+        s_.read_rows(s("SELECT %1, h.duedays, h.suppli FROM s_journal j INDEXED BY eopen LEFT JOIN s_jhead h ON h.org = j.org AND "
+                       "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
+                       "ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
+                         .arg(columns),
+                     {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(account, 15))}, line);
+    } else {
+        std::vector<int> fields{db::record_number};
+        for (const char* f : names)
+            fields.push_back(j.index_of(s(f)));
+        // one statement over the tag's range; the cursor's walk where that cannot serve the key
+        if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
+            const int f_account = j.index_of(s("account_j"));
+            std::vector<xbase::value> v(count);
+            for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key; j.skip()) {
+                v[recno] = xbase::value(j.recno());
+                for (int i = 1; i < count; ++i)
+                    v[size_t(i)] = j.get(fields[size_t(i)]);
+                line(v);
+            }
+        }
+    }
+    // the lines' heads in one read per house and block of receipts, unless read with them
+    std::map<QString, head_terms> terms;
+    if (joined.size() != rows_.size())
+        terms = heads_of(wanted);
+    std::map<QString, QString> names_of;  // supplier of a house -> name1
+    db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        row& r = rows_[i];
+        std::optional<head_terms> head;
+        if (joined.size() == rows_.size()) {
+            head = joined[i];
+        } else if (const auto t = terms.find(wanted[i].house + wanted[i].ident + u'|' + QString::number(wanted[i].jnumber)); t != terms.end()) {
+            head = t->second;
+        }
+        long long duedays = 0;
+        if (head) {
+            duedays = head->duedays;
+            r.suppli = head->suppli;
+            if (!r.suppli.trimmed().isEmpty()) {
+                const QString k = wanted[i].house + r.suppli;
+                auto n = names_of.find(k);
+                if (n == names_of.end())
+                    n = names_of.emplace(k, sup.seek(k, db::seek_mode::exact) ? sup.text(s("name1")).trimmed() : QString()).first;
+                r.name1 = n->second;
+            }
+        }
+        r.due = benefit[i].empty() ? benefit[i] : benefit[i].add_days(duedays);
+    }
+    // in the order they fall due, equal days as read: the days sorted, each row moved once
+    std::vector<std::pair<xbase::date, size_t>> order;
+    order.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        order.emplace_back(rows_[i].due, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<row> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& o : order)
+        sorted.push_back(std::move(rows_[o.second]));
+    rows_ = std::move(sorted);
+}
+
+std::map<QString, accounting_open_items::head_terms>
+accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
+{
+    // per house, the receipts in blocks of bound values: one indexed read for each block
+    std::map<QString, head_terms> out;
+    std::map<QString, std::vector<QString>> idents;
+    for (const head_of_line& l : lines)
+        idents[l.house].push_back(l.ident);
+    for (auto& entry : idents) {
+        const QString& house = entry.first;
+        std::vector<QString>& list = entry.second;
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
+                     {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))}, list, 200, [&](const std::vector<xbase::value>& r) {
+                         out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
+                             head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
+                         return true;
+                     });
+    }
+    return out;
+}
+
+decimal accounting_open_items::marked() const
+{
+    decimal m;
+    for (const row& r : rows_)
+        m += r.pay;
+    return m;
+}
+
+std::optional<accounting_open_items::order> accounting_open_items::last_order(const row& r) const
+{
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
+    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
+    std::optional<order> last;
+    if (d.seek(key, db::seek_mode::prefix))
+        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip()) {
+            const QString ref = d.text(s("jrefno"));
+            if (!(ref < s("9")))
+                continue;
+            if (!last || !(ref < last->jrefno))
+                last = order{ref, d.number(s("amount"))};
+        }
+    return last;
+}
+
+decimal accounting_open_items::orders_of_run(const row& r, const QString& jrefno) const
+{
+    db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
+    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
+    decimal sum;
+    if (d.seek(key, db::seek_mode::prefix))
+        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip())
+            if (d.text(s("jrefno")) == jrefno)
+                sum += d.number(s("amount"));
+    return sum;
+}
+
+void accounting_open_items::hold(size_t i, const decimal& amount)
+{
+    row& r = rows_[i];
+    decimal a = amount;
+    if (r.open > decimal()) {
+        const decimal limit = !splitpay_.is_zero() && splitpay_ < r.open ? splitpay_ : r.open;
+        if (a > limit)
+            a = limit;
+        if (a < decimal())
+            a = decimal();
+    } else {
+        if (a < r.open)
+            a = r.open;
+        if (a > decimal())
+            a = decimal();
+    }
+    r.pay = a;
+    splitpay_ = decimal();
+}
+
+void accounting_open_items::enter(size_t i, const decimal& amount)
+{
+    if (i < rows_.size())
+        hold(i, amount);
+}
+
+void accounting_open_items::clear(size_t i)
+{
+    if (i < rows_.size())
+        rows_[i].pay = decimal();
+}
+
+void accounting_open_items::click(size_t i, const decimal& H)
+{
+    if (i >= rows_.size() || !rows_[i].pay.is_zero())
+        return;
+    splitpay_ = decimal();
+    const decimal M = marked();
+    if (H > decimal() && H > M) {
+        const std::optional<order> o = last_order(rows_[i]);
+        if (o && o->jrefno.trimmed().isEmpty())
+            return;  // its payment order waits for its run
+        if (o)
+            splitpay_ = o->amount;
+        hold(i, H - M);
+    } else if (H <= decimal() && H < M) {
+        hold(i, H - M);
+    }
+    if (H != marked() && (!rows_[i].jrefno.trimmed().isEmpty() || !rows_[i].suppli.trimmed().isEmpty()))
+        further(i, H);
+}
+
+void accounting_open_items::further(size_t from, const decimal& H)
+{
+    const row& clicked = rows_[from];
+    const QString supplier = clicked.suppli, reference = clicked.jrefno;
+    const std::optional<order> o = last_order(clicked);
+    if (o && o->jrefno.trimmed().isEmpty())
+        return;
+    const bool run = o.has_value();
+    for (size_t k = run ? 0 : from; k < rows_.size(); ++k) {
+        row& r = rows_[k];
+        if (!r.pay.is_zero())
+            continue;
+        if (!reference.trimmed().isEmpty() ? r.jrefno != reference : r.suppli != supplier)
+            continue;
+        decimal open = r.open;
+        if (run) {
+            open = orders_of_run(r, o->jrefno);
+            if (open > r.open)
+                open = r.open;
+        }
+        const decimal M = marked();
+        decimal rest = (H > decimal() && H > M) || (H <= decimal() && H < M) ? H - M : decimal();
+        if (open > decimal())
+            rest = std::clamp(rest, decimal(), open);
+        else
+            rest = std::clamp(rest, open, decimal());
+        r.pay = rest;
+    }
+}
+
+std::vector<accounting_entry::settle_row> accounting_open_items::settle() const
+{
+    std::vector<accounting_entry::settle_row> out;
+    for (const row& r : rows_)
+        if (!r.pay.is_zero())
+            out.push_back({r.line, r.open, r.pay});
+    return out;
+}
+
+}  // namespace engines

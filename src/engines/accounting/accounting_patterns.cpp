@@ -1,0 +1,165 @@
+#include "engines/accounting/accounting_patterns.h"
+
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+using xbase::s;
+QString n(const char* t, int k) { return s(t).arg(k); }
+
+db::cursor& patterns(db::session& ss) { return accounting_area(ss, "s_accpa", "lkey"); }
+
+// The name as the key holds it: 40 characters.
+QString key_name(const QString& name) { return xbase::padr(xbase::rtrim(name), 40).left(40); }
+
+accounting_pattern read(const db::cursor& c)
+{
+    accounting_pattern p;
+    accounting_entry& e = p.entry;
+    e.atransact = c.text(s("atransact")).trimmed();
+    p.creditdeb = c.text(s("creditdeb"));
+    e.jben_date = c.day(s("jben_date"));
+    e.jinvno = c.number(s("jinvno"));
+    e.account1 = c.text(s("account1")).trimmed();
+    e.account2 = c.text(s("account2")).trimmed();
+    e.vat = c.text(s("vat")).trimmed();
+    e.amount = c.number(s("amount"));
+    e.currency = c.text(s("currency"));
+    e.jrefno = c.text(s("jrefno")).trimmed();
+    e.reg = c.text(s("reg"));
+    e.jbtext = c.text(s("jbtext")).trimmed();
+    e.suppli = c.text(s("suppli")).trimmed();
+    e.project = c.text(s("project")).trimmed();
+    e.article = c.text(s("article")).trimmed();
+    e.duedays = c.number(s("duedays")).to_int();
+    e.autopay = c.text(s("autopay")).trimmed();
+    for (int k = 1; k <= accounting_split::rows; ++k) {
+        e.split_account[size_t(k - 1)] = c.text(n("account1%1", k)).trimmed();
+        e.split_amount[size_t(k - 1)] = c.number(n("amount%1", k));
+        e.split_vat[size_t(k - 1)] = c.text(n("vat0%1", k)).trimmed();
+    }
+    e.net = c.text(s("gross")) == u"2";
+    e.discount = c.number(s("discount"));
+    return p;
+}
+
+std::vector<std::pair<QString, value>> fields_of(const QString& org, const QString& firm, const accounting_pattern& p,
+                                                 const QString& user)
+{
+    const accounting_entry& e = p.entry;
+    std::vector<std::pair<QString, value>> f{
+        {s("org"), value(org)}, {s("firm"), value(firm)}, {s("atransact"), value(e.atransact)},
+        {s("creditdeb"), value(p.creditdeb)}, {s("jben_date"), value(e.jben_date)}, {s("jinvno"), value(e.jinvno)},
+        {s("account1"), value(e.account1)}, {s("account2"), value(e.account2)}, {s("vat"), value(e.vat)},
+        {s("amount"), value(e.amount)}, {s("currency"), value(e.currency)}, {s("jrefno"), value(e.jrefno)},
+        {s("reg"), value(e.reg)}, {s("jbtext"), value(xbase::rtrim(e.jbtext))}, {s("suppli"), value(e.suppli)},
+        {s("project"), value(e.project)}, {s("article"), value(e.article)}, {s("duedays"), value(decimal(e.duedays))},
+        {s("autopay"), value(e.autopay)}, {s("gross"), value(e.net ? s("2") : s("1"))}, {s("discount"), value(e.discount)},
+        {s("user"), value(user)}, {s("wdate"), value(os::clock::now_value())}};
+    for (int k = 1; k <= accounting_split::rows; ++k) {
+        f.emplace_back(n("account1%1", k), value(e.split_account[size_t(k - 1)]));
+        f.emplace_back(n("amount%1", k), value(e.split_amount[size_t(k - 1)]));
+        f.emplace_back(n("vat0%1", k), value(e.split_vat[size_t(k - 1)]));
+    }
+    return f;
+}
+
+}  // namespace
+
+accounting_patterns::accounting_patterns(db::session& s, const framework::globals& state) : s_(s), state_(state) {}
+
+std::vector<accounting_patterns::listed> accounting_patterns::list(const QString& org, const QString& firm)
+{
+    std::vector<listed> out;
+    db::cursor& c = patterns(s_);
+    const QString house = org + firm;
+    if (c.seek(house, db::seek_mode::prefix))
+        for (; !c.eof() && c.text(s("org")) + c.text(s("firm")) == house; c.skip())
+            out.push_back({c.text(s("jbtext")).trimmed(), c.number(s("amount"))});
+    return out;
+}
+
+std::optional<accounting_pattern> accounting_patterns::find(const QString& org, const QString& firm, const QString& typed)
+{
+    const QString t = xbase::rtrim(typed);
+    if (t.trimmed().isEmpty())
+        return std::nullopt;
+    db::cursor& c = patterns(s_);
+    const QString house = org + firm;
+    if (!c.seek(house + t, db::seek_mode::prefix) || c.eof() || c.text(s("org")) + c.text(s("firm")) != house ||
+        !c.text(s("jbtext")).startsWith(t))
+        return std::nullopt;
+    return read(c);
+}
+
+bool accounting_patterns::exists(const QString& org, const QString& firm, const QString& name)
+{
+    return !xbase::rtrim(name).isEmpty() && patterns(s_).seek(org + firm + key_name(name), db::seek_mode::exact);
+}
+
+accounting_patterns::result accounting_patterns::save(const QString& org, const QString& firm, const accounting_pattern& p)
+{
+    detail_.clear();
+    const QString name = xbase::rtrim(p.entry.jbtext);
+    if (name.trimmed().isEmpty())
+        return result::no_name;
+    const QString hqvar = s("hqvar"), lock = s("s_accpa ") + org + firm + key_name(name);
+    if (!s_.lock_name(hqvar, lock))
+        return result::locked;
+    struct release {
+        db::session& s;
+        const QString &db, &name;
+        ~release() { s.unlock_name(db, name); }
+    } held{s_, hqvar, lock};
+    db::cursor& c = patterns(s_);
+    try {
+        db::transaction_guard t(s_, s("s_accpa"));
+        s_.execute(s("DELETE FROM s_accpa WHERE org = ? AND firm = ? AND jbtext = ?"),
+                   {value(org), value(firm), value(key_name(name))});
+        c.append();
+        for (const auto& [field, v] : fields_of(org, firm, p, state_.user.g_user))
+            c.replace(field, v);
+        c.save(true);
+        t.commit();
+    } catch (const db::error& e) {
+        c.revert_all();
+        detail_ = QString::fromUtf8(e.what());
+        return result::failed;
+    }
+    return result::done;
+}
+
+accounting_patterns::result accounting_patterns::remove(const QString& org, const QString& firm, const QString& name)
+{
+    detail_.clear();
+    db::cursor& c = patterns(s_);
+    if (xbase::rtrim(name).isEmpty() || !c.seek(org + firm + key_name(name), db::seek_mode::exact))
+        return result::missing;
+    const long long row = c.recno();
+    if (!c.lock(row))
+        return result::locked;
+    result out = result::done;
+    try {
+        c.mark_deleted();
+        c.save(true);
+    } catch (const db::error& e) {
+        c.revert_all();
+        detail_ = QString::fromUtf8(e.what());
+        out = result::failed;
+    }
+    c.unlock(row);
+    return out;
+}
+
+}  // namespace engines

@@ -1,0 +1,66 @@
+// accounting_patterns: the booking patterns of a house (table s_accpa): an accounting
+// transaction entered on the form, kept under its booking text and loaded again later. A
+// pattern holds every field of the form's input record; one pattern per house and name.
+//
+// Patterns are shared by the workstations of the house. A save replaces a pattern of the
+// same name without regard to changes by others (the name is locked meanwhile, so two desks
+// saving the same name at once leave one pattern, the later one's); a delete locks the row
+// first and says so when another workstation holds it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "engines/accounting/accounting_booking.h"
+#include "platform/xbase/decimal.h"
+
+namespace db {
+class session;
+}
+namespace framework {
+struct globals;
+}
+
+namespace engines {
+
+// A pattern as the form loads it: the booking's inputs and the direction of the type.
+struct accounting_pattern {
+    accounting_entry entry;  // atransact .. split rows, gross and discount; entry.jbtext is the name
+    QString creditdeb;
+};
+
+class accounting_patterns {
+public:
+    // `state`: the user a saved pattern is stamped with (read at each save; it outlives the
+    // engine, a form's the program's own).
+    accounting_patterns(db::session& s, const framework::globals& state);
+
+    struct listed {
+        QString name;
+        xbase::decimal amount;
+    };
+    // The patterns of the house in name order.
+    std::vector<listed> list(const QString& org, const QString& firm);
+    // The first pattern of the house, in name order, whose name begins with `typed`
+    // (trailing blanks aside); nothing for a blank text.
+    std::optional<accounting_pattern> find(const QString& org, const QString& firm, const QString& typed);
+    // A pattern of exactly this name (trailing blanks ignored).
+    bool exists(const QString& org, const QString& firm, const QString& name);
+
+    enum class result { done, no_name, missing, locked, failed };
+    // The input as pattern `p.entry.jbtext`, replacing one of that name.
+    result save(const QString& org, const QString& firm, const accounting_pattern& p);
+    // The pattern of exactly this name.
+    result remove(const QString& org, const QString& firm, const QString& name);
+    // What the store said of the last failure.
+    const QString& detail() const { return detail_; }
+
+private:
+    db::session& s_;
+    const framework::globals& state_;
+    QString detail_;
+};
+
+}  // namespace engines

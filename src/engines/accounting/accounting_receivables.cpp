@@ -1,0 +1,197 @@
+#include "engines/accounting/accounting_receivables.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engines/accounting/accounting_booking.h"
+#include "engines/common/keyed_reads.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+using xbase::decimal;
+
+namespace {
+
+using xbase::s;
+
+QString ymd(const xbase::date& d) { return d.empty() ? QString(8, u' ') : d.to_qdate().toString(s("yyyyMMdd")); }
+
+}  // namespace
+
+accounting_receivables::accounting_receivables(db::session& s) : s_(s) {}
+
+std::vector<accounting_receivables::owed_part> accounting_receivables::owed(const decimal& received, const decimal& p1,
+                                                                            const decimal& p2, const decimal& p3)
+{
+    std::vector<owed_part> out;
+    const decimal zero;
+    const decimal& p = received;
+    const auto above = [&zero](const decimal& v) { return v > zero ? v : zero; };
+    if (p1 > p && p1 > zero)
+        out.push_back({1, p1 - p});
+    if (p1 + p2 > p && p2 > zero)
+        out.push_back({2, (p1 + p2 - p) - above(p1 - p)});
+    if (p1 + p2 + p3 > p && p3 > zero)
+        out.push_back({3, (p1 + p2 + p3 - p) - above(p1 + p2 - p)});
+    return out;
+}
+
+void accounting_receivables::guest_names(const QString& org, const QString& firm)
+{
+    // the guest file of the house: its guests read in blocks of bound numbers, one indexed
+    // read for each block
+    db::cursor& f = accounting_area(s_, "s_firm", "lkey");
+    QString guests = f.seek(org + firm, db::seek_mode::exact) ? xbase::padr(f.text(s("orgc")), 3) + xbase::padr(f.text(s("firmc")), 3)
+                                                             : org + firm;
+    if (guests.trimmed().isEmpty())
+        guests = org + firm;
+    std::vector<QString> numbers;
+    for (const row& r : rows_)
+        if (!r.guest.trimmed().isEmpty())
+            numbers.push_back(xbase::padr(r.guest, 10));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::map<QString, QString> names;
+    read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
+                 {xbase::value(guests.left(3)), xbase::value(guests.mid(3, 3))}, numbers, 200, [&](const std::vector<xbase::value>& g) {
+                     const QString name1 = g[1].text().trimmed();
+                     names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
+                     return true;
+                 });
+    for (row& r : rows_)
+        if (const auto it = names.find(xbase::padr(r.guest, 10)); it != names.end())
+            r.name1 = it->second;
+}
+
+void accounting_receivables::fill(mode m, const QString& org, const QString& firm)
+{
+    rows_.clear();
+    if (filled_ && m != last_mode_)
+        guest_filter_.clear();
+    filled_ = true;
+    last_mode_ = m;
+    if (m == mode::credit) {
+        // the partial order holds only the reservations whose open credit is not 0; the
+        // test is made again for each
+        db::cursor& r = accounting_area(s_, "s_reser", "creditopen");
+        const QString house = org + firm;
+        if (r.seek(house, db::seek_mode::prefix))
+            for (; !r.eof() && r.text(s("org")) + r.text(s("firm")) == house; r.skip()) {
+                const decimal open = r.number(s("creditopen"));
+                if (open.is_zero())
+                    continue;
+                row w;
+                w.eamount = open;
+                w.reg = r.text(s("reg"));
+                w.guest = r.text(s("guest_i"));
+                w.jben_date = r.day(s("creditdue"));
+                w.jinv_date = r.day(s("departure"));
+                w.match1 = r.text(s("match1")).trimmed();
+                w.match2 = r.text(s("match2")).trimmed();
+                rows_.push_back(std::move(w));
+            }
+        guest_names(org, firm);
+    }
+    arrange();
+}
+
+void accounting_receivables::search_deposits(const QString& org, const QString& firm, const xbase::date& today)
+{
+    fill(mode::deposit, org, firm);
+    db::cursor& r = accounting_area(s_, "s_reser", "arrival");
+    const QString house = org + firm;
+    r.set_scope(house + ymd(today.add_days(-5)), house + s("99999999999999"));
+    for (r.go_top(); !r.eof(); r.skip()) {
+        if (!r.text(s("regcode")).startsWith(u'2'))
+            continue;
+        const decimal p = r.number(s("pinad")), p1 = r.number(s("pinad1")), p2 = r.number(s("pinad2")), p3 = r.number(s("pinad3"));
+        if (!(p1 + p2 + p3 > p))
+            continue;
+        row base;
+        base.reg = r.text(s("reg"));
+        base.guest = r.text(s("guest_i"));
+        base.jinv_date = r.day(s("arrival"));
+        base.match1 = r.text(s("match1")).trimmed();
+        base.match2 = r.text(s("match2")).trimmed();
+        const char* due[] = {"pinad1d", "pinad2d", "pinad3d"};
+        for (const owed_part& o : owed(p, p1, p2, p3)) {
+            row w = base;
+            w.pinadn = u'#' + QString::number(o.number);
+            w.eamount = o.amount;
+            w.jben_date = r.day(s(due[o.number - 1]));
+            rows_.push_back(std::move(w));
+        }
+    }
+    r.clear_scopes();
+    guest_names(org, firm);
+    arrange();
+}
+
+void accounting_receivables::sort(order o)
+{
+    order_ = o;
+    arrange();
+}
+
+void accounting_receivables::toggle_guest(size_t shown_index)
+{
+    guest_filter_ = filtered() || shown_index >= shown_.size() ? QString() : xbase::padr(at(shown_index).guest, 10);
+    arrange();
+}
+
+void accounting_receivables::arrange()
+{
+    shown_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (guest_filter_.isEmpty() || xbase::padr(rows_[i].guest, 10) == guest_filter_)
+            shown_.push_back(i);
+    const auto key = [this](const row& r) -> QString {
+        switch (order_) {
+        case order::jben_date: return ymd(r.jben_date) + xbase::padr(r.guest, 10);
+        case order::guest: return xbase::padr(r.guest, 10) + ymd(r.jben_date);
+        case order::name1: return xbase::padr(r.name1, 40) + ymd(r.jben_date);
+        case order::match1: return xbase::padr(r.match1, 60) + ymd(r.jben_date);
+        case order::match2: return xbase::padr(r.match2, 30) + ymd(r.jben_date);
+        case order::reg: return xbase::padr(r.reg, 10);
+        case order::departure: return ymd(r.jinv_date) + xbase::padr(r.reg, 10);
+        case order::eamount: return {};
+        }
+        return {};
+    };
+    if (order_ == order::eamount)
+        std::stable_sort(shown_.begin(), shown_.end(), [this](size_t a, size_t b) { return rows_[a].eamount < rows_[b].eamount; });
+    else
+        std::stable_sort(shown_.begin(), shown_.end(), [&](size_t a, size_t b) { return key(rows_[a]) < key(rows_[b]); });
+}
+
+void accounting_receivables::click(size_t i)
+{
+    if (i < shown_.size() && rows_[shown_[i]].amount.is_zero())
+        rows_[shown_[i]].amount = rows_[shown_[i]].eamount;
+}
+
+void accounting_receivables::enter(size_t i, const decimal& amount)
+{
+    if (i < shown_.size())
+        rows_[shown_[i]].amount = amount.round(2);
+}
+
+void accounting_receivables::clear(size_t i)
+{
+    if (i < shown_.size())
+        rows_[shown_[i]].amount = decimal();
+}
+
+decimal accounting_receivables::total() const
+{
+    decimal t;
+    for (size_t i : shown_)
+        t += rows_[i].amount;
+    return t;
+}
+
+}  // namespace engines

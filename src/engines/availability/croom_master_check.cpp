@@ -1,0 +1,42 @@
+#include "engines/availability/croom_master_check.h"
+
+#include "engines/availability/room_master_check.h"
+
+#include <set>
+#include <tuple>
+
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/trigger_set.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+const QString croom_master_check::rule_name = QStringLiteral("conference rooms");
+
+QString croom_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom)
+{
+    return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), org, firm, croom);
+}
+
+void croom_master_check::install(db::trigger_set& rules)
+{
+    rules.add_before_commit(rule_name, {QStringLiteral("s_croom")}, &verify);
+}
+
+void croom_master_check::verify(const db::commit_event& ev)
+{
+    std::set<std::tuple<QString, QString, QString>> guarded;
+    for (const db::written_row& w : ev.rows)
+        if (w.table == u"s_croom" && w.old_row && (!w.new_row || w.new_row->text("croom") != w.old_row->text("croom")))
+            guarded.emplace(w.old_row->text("org"), w.old_row->text("firm"), w.old_row->text("croom"));
+    for (const auto& [org, firm, croom] : guarded) {
+        const QString reg = booked_by(ev.s, org, firm, croom);
+        if (!reg.isEmpty())
+            throw db::error(db::errc::refused, QStringLiteral("s_croom"), org + firm + croom,
+                            QStringLiteral("conference room %1 is booked (reservation %2): it is not deleted")
+                                .arg(xbase::rtrim(croom), reg.trimmed()));
+    }
+}
+
+}  // namespace engines

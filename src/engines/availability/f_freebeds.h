@@ -1,0 +1,157 @@
+// f_freebeds: the availability engine. How many beds (rooms in a house that books
+// rooms) of a house are free on each night of a window, in total, per room type, per
+// allotment holder and for the whole house; the bookable days of a unit; and the
+// guest-code blocks.
+//
+// A plain object held by a form (or any caller) over the caller's data session. The
+// caller positions s_firm on the house, keeps s_room, s_closed and s_reser_d open in
+// that session, writes the request into the i_ properties, calls one method and reads
+// the o_ properties. The engine reads the caller's cursors, so it counts the session's
+// unsaved rows as well; it takes no lock and writes nothing but its work cursors
+// (w_calendar rows, w_unit_quota, w_blockdata). After every count s_reser_d is in its
+// lkey order; the record pointers of s_reser_d and s_closed have moved.
+//
+// Arrays are 0-based: night k of the window is element k - 1, room type t element t - 1.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "engines/availability/fb_day_walk.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
+
+class nelv;
+namespace db { class session; }
+namespace engines { class fb_blocks; class fb_house; }
+
+class f_freebeds {
+public:
+    // Numbers per night (rows) and column (room types, then the house).
+    class grid {
+    public:
+        grid() = default;
+        grid(int rows, int columns) : rows_(rows), cols_(columns), v_(size_t(rows) * size_t(columns)) {}
+        int rows() const { return rows_; }
+        int columns() const { return cols_; }
+        const xbase::decimal& at(int row, int column) const { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
+        xbase::decimal& at(int row, int column) { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
+
+    private:
+        int rows_ = 0, cols_ = 0;
+        std::vector<xbase::decimal> v_;
+    };
+
+    // `nelv1`: the host form's configuration access (room-type units, abbreviations,
+    // period defaults, block lists). The counts that read it (the per-type and detail
+    // counts, the guest list, calcunit, getblocks) refuse to run without one
+    // (errc::usage); calculate and calcquota without the guest list need none.
+    // Every count also refuses an s_firm that does not stand on the request's house.
+    explicit f_freebeds(db::session& s, nelv* nelv1 = nullptr);
+
+    // Sizes the per-room-type arrays: 15 elements when the installation has 15 room
+    // types (g_rtex), else 8. Runs when the object is created.
+    void init();
+
+    // --- request (the engine never changes these) ----------------------------------
+    QString i_org, i_firm;
+    xbase::date i_arrival;
+    int i_nights = 0;                    // 1..999 give a result
+    QString i_ident;                     // stay segment left out, with i_position
+    int i_position = 0;                  // 0 = nothing left out
+    QString i_guest_r;                   // own guest number, compared in full (10)
+    xbase::decimal i_beds;               // the request's beds per night
+    std::vector<xbase::decimal> i_rt;    // the request's units per room type
+    QString i_quota;                     // "0" allotment, "I" web allotment (calcdetail), else booking
+    QString i_reduce_q = QStringLiteral("Y");  // "N": the booking does not use its holder's allotment
+    bool i_guestlist = false;            // fill w_calendar while counting
+    bool i_guesttypes = false;           // read by no count
+    int i_showf_rt = 0;                  // longest window of the per-type counts
+    // Detail counts only: day rows of this reservation type are left out before they are
+    // grouped, as the rows of i_guest_r are with i_quota "I" (the house availability
+    // server leaves out type "31"). Empty = none.
+    QString i_skip_regcode;
+    // Count from the day rows instead of the store's per-night totals (the reference the
+    // totals are checked against; the guest list always counts from the rows).
+    bool i_from_rows = false;
+
+    // --- results (kept until the next call that writes them) -----------------------
+    // Free beds and open own allotment per night; a single empty text when the window
+    // is out of range (callers read it as 0).
+    std::vector<xbase::value> o_free_array;
+    std::vector<xbase::value> o_quota_array;
+    bool o_quota = false;                // the own group holds allotment on some night
+    xbase::decimal o_total;              // largest capacity of a night of the window
+    std::vector<bool> o_rtype;           // the type has rooms in the house
+    std::vector<bool> o_rtypebed;        // the type counts in beds
+    grid o_rtypefree, o_rtypequota, o_rtypetotal;
+
+    // --- counts ----------------------------------------------------------------------
+    void calculate();
+    // As calculate; the guest list counts guests (p_type true: also for allotments).
+    void calcguest(bool p_type = false);
+    void calcrtype();     // 8 room types
+    void calcrtypeex();   // 15 room types
+    void calcdetail();    // whole house per type, 8 types + house column
+    void calcdetailex();  // 15 types + house column
+    // Open allotment of i_guest_r per night, in guests.
+    void calcquota();
+
+    // Bookable days of a unit into w_unit_quota (period from the rule defaults of
+    // "uadate1" and "uadate2"); reads none of the request properties.
+    void calcunit(const QString& org, const QString& firm, const QString& unitid);
+
+    // Guest-code blocks: allotment, bookings and options per day into w_blockdata.
+    // rtype: empty or "1".."9", "A".."F"; block: a code of "guestcodeb" or empty for all.
+    bool getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,
+                   const xbase::date& departure);
+    // Block of a guest code (or of guestcode2); serves only while getblocks runs.
+    QString gc2block(const QString& guestcode, const std::optional<QString>& guestcode2 = {});
+
+    // The no-block value: no block code can take it.
+    static const QString& no_block();
+
+    // A figure of o_free_array / o_quota_array as a number (0 for the empty element).
+    static xbase::decimal figure(const xbase::value& v);
+
+private:
+    // The last answer of calculate and of the per-type counts, with the request and the state
+    // of what they read (kept_key): a page refreshed several times on one record asks the same
+    // counts again. Nothing is kept while a table they read holds unsaved rows, with the
+    // guest list, or while the configuration holds changes.
+    struct kept_answer {
+        QString key;
+        std::vector<xbase::value> free, quota;
+        bool has_quota = false;
+        xbase::decimal total;
+        std::vector<bool> rtype, rtypebed;
+        grid rtypefree, rtypequota;
+    };
+    // `method` and every request property, the house row, the clock's day and hour (the
+    // allotments' release), the house file's stamp (another desk's commit, this session's
+    // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
+    QString kept_key(const char* method, bool with_config);
+    bool answer_kept(kept_answer& kept, const QString& key, bool types);
+    void keep_answer(kept_answer& kept, const QString& key, bool types);
+    kept_answer kept_free_, kept_types_;
+
+    enum class list_mode { beds, guests, guests_all };
+    // `method` names the caller's method in the errors of a caller mistake.
+    void count(std::optional<list_mode> list, const char* method);
+    void count_types(int types, const char* method);
+    void count_detail(int types, const char* method);
+    // Pieces of the counts: the walk over the window, the type flags, the capacity per
+    // night and type (rooms, or beds for a type counted in beds; `total` adds the
+    // house's column; empty past i_showf_rt), and the grids of the per-type results.
+    engines::fb_day_walk::options window_options(const xbase::date& today, int hour, int nights) const;
+    void reset_type_flags(int types);
+    std::vector<long long> type_capacity(int types, bool total, const engines::fb_house& house, int nights);
+    void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
+
+    db::session& s_;
+    nelv* nelv1_;
+    engines::fb_blocks* running_blocks_ = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "engines/availability/fb_house.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/key_range.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+// A flag of the house row: "Y" in a text field, or a logical field.
+// The house row's fields the counts read: the position found last, checked by its name
+// (names are lower case), else sought by name.
+enum house_field { f_org, f_firm, f_quota_st, f_housetype2, f_quota_no, f_orgc, f_firmc, house_fields };
+
+int field_of(const db::cursor& c, house_field f)
+{
+    static const QString names[house_fields] = {QStringLiteral("org"),      QStringLiteral("firm"), QStringLiteral("quota_st"),
+                                                QStringLiteral("housetype2"), QStringLiteral("quota_no"), QStringLiteral("orgc"),
+                                                QStringLiteral("firmc")};
+    thread_local int at[house_fields] = {-1, -1, -1, -1, -1, -1, -1};
+    const int i = at[f];
+    if (i >= 0 && i < c.field_count() && c.def().field(i).name == names[f])
+        return i;
+    return at[f] = c.field_index(names[f]);
+}
+
+bool flag(const db::cursor& c, house_field name, QChar on = u'Y', int position = 1)
+{
+    int i = field_of(c, name);
+    if (i < 0)
+        return false;
+    xbase::value v = c.get(i);
+    if (v.is_logical())
+        return v.logical();
+    if (!v.is_text())
+        return false;
+    const QString& t = v.text();
+    return t.size() >= position && t.at(position - 1) == on;
+}
+
+QString text(const db::cursor& c, house_field name)
+{
+    int i = field_of(c, name);
+    if (i < 0)
+        return {};
+    xbase::value v = c.get(i);
+    return v.is_text() ? v.text() : QString();
+}
+
+long long whole(const xbase::value& v)
+{
+    return v.is_numeric() ? v.number().round(0).to_int() : 0;
+}
+
+xbase::date as_date(const xbase::value& v)
+{
+    if (v.is_date())
+        return v.as_date();
+    if (v.is_datetime())
+        return v.as_datetime().to_date();
+    return {};
+}
+
+}  // namespace
+
+fb_house fb_house::read_flags(db::session& s)
+{
+    fb_house h;
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    if (!firm || firm->eof() || firm->bof())
+        return h;
+    h.org_ = text(*firm, f_org);
+    h.firm_ = text(*firm, f_firm);
+    h.quota_st_ = flag(*firm, f_quota_st);
+    h.books_rooms_ = flag(*firm, f_housetype2, u'Z', 4);
+    h.quota_no_ = text(*firm, f_quota_no);
+    h.orgc_ = text(*firm, f_orgc);
+    h.firmc_ = text(*firm, f_firmc);
+    return h;
+}
+
+fb_house fb_house::of_request(db::session& s, const QString& org, const QString& firm, const char* method)
+{
+    const QString wanted = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    auto refuse = [&](const QString& why) {
+        throw db::error(db::errc::usage, QStringLiteral("s_firm"), wanted,
+                        QStringLiteral("f_freebeds::%1: %2").arg(QString::fromLatin1(method), why));
+    };
+    db::cursor* c = s.find(QStringLiteral("s_firm"));
+    if (!c)
+        refuse(QStringLiteral("s_firm is not open in the session"));
+    if (c->eof() || c->bof())
+        refuse(QStringLiteral("s_firm stands on no row; position it on house %1").arg(wanted));
+    fb_house h = read_flags(s);
+    const QString at = xbase::padr(h.org_, 3) + xbase::padr(h.firm_, 3);
+    if (at != wanted)
+        refuse(QStringLiteral("s_firm stands on house %1, the request is for house %2").arg(at, wanted));
+    return h;
+}
+
+std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QString& org,
+                                                       const QString& firm)
+{
+    // The rooms change seldom: the session keeps the groups until a database changes.
+    const auto& rows = s.kept_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
+                                                  "FROM s_room WHERE org = ? AND firm = ? "
+                                                  "GROUP BY rt, dfrom, dto"),
+                                   {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))});
+    std::vector<room_group> out;
+    out.reserve(rows.size());
+    for (const auto& v : rows) {
+        room_group g;
+        g.rt = int(whole(v[0]));
+        g.dfrom = as_date(v[1]);
+        g.dto = as_date(v[2]);
+        g.rooms = whole(v[3]);
+        g.beds = whole(v[4]);
+        out.push_back(g);
+    }
+    return out;
+}
+
+bool fb_house::valid_range(const room_group& g, const xbase::date& first, int nights, int& from, int& to)
+{
+    from = 0;
+    to = nights - 1;
+    if (!g.dfrom.empty())
+        from = int(std::max<int64_t>(0, g.dfrom - first));
+    if (!g.dto.empty())
+        to = int(std::min<int64_t>(nights - 1, g.dto - first));
+    return from <= to;
+}
+
+std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, const QString& firm,
+                                          const xbase::date& first, int nights)
+{
+    std::vector<bool> closed(size_t(nights), false);
+    db::cursor* c = s.find(QStringLiteral("s_closed"));
+    if (!c)
+        return closed;
+    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    auto close = [&](const xbase::date& dfrom, const xbase::date& dto) {
+        int from = 0, to = nights - 1;
+        if (!dfrom.empty())
+            from = int(std::max<int64_t>(0, dfrom - first));
+        if (!dto.empty())
+            to = int(std::min<int64_t>(nights - 1, dto - first));
+        for (int k = from; k <= to; ++k)
+            closed[size_t(k)] = true;
+    };
+    if (!c->has_pending()) {
+        // The closings change seldom: as the room groups, kept by the session until a
+        // database changes.
+        const auto& rows = s.kept_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"),
+                                       {xbase::value(o), xbase::value(f)});
+        for (const auto& v : rows)
+            close(as_date(v[0]), as_date(v[1]));
+        return closed;
+    }
+    // Closings being edited in this session count as they stand in its buffer.
+    if (c->order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
+        c->set_order(QStringLiteral("lkey"));
+    const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+    const int fd = c->field_index(QStringLiteral("dfrom")), ft = c->field_index(QStringLiteral("dto"));
+    for (bool on = db::seek_range(*c, o + f); on && !c->eof(); on = c->skip()) {
+        if (c->get_text(fo) != o || c->get_text(ff) != f)
+            break;
+        close(c->get_date(fd), c->get_date(ft));
+    }
+    return closed;
+}
+
+}  // namespace engines

@@ -1,0 +1,137 @@
+#include "engines/availability/fb_totals.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/db/cursor.h"
+#include "platform/db/night_totals.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+bool key_less(const fb_totals::group_key& a, const fb_totals::group_key& b)
+{
+    return a.night != b.night ? a.night < b.night : a.guest_r < b.guest_r;
+}
+
+void sort_keys(std::vector<fb_totals::group_key>& keys)
+{
+    std::sort(keys.begin(), keys.end(), key_less);
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const fb_totals::group_key& a, const fb_totals::group_key& b) {
+                               return a.night == b.night && a.guest_r == b.guest_r;
+                           }),
+               keys.end());
+}
+
+}  // namespace
+
+void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const fb_day_walk::options& w,
+                        std::vector<group_key>& keys, const std::function<void(const fb_day_walk::row&, int)>& image)
+{
+    if (!days.has_pending())
+        return;
+    const size_t before = keys.size();
+    fb_day_walk::row r;
+    days.visit_pending([&](const db::pending_view& p) {
+        if (!p.stored.empty() && !p.stored_deleted && walk.image_row(w, p.stored, r)) {
+            keys.push_back({r.night, r.guest_r});
+            if (!r.allotment)
+                image(r, +1);
+        }
+        if (!p.deleted && walk.image_row(w, p.current, r)) {
+            keys.push_back({r.night, r.guest_r});
+            if (!r.allotment)
+                image(r, -1);
+        }
+    });
+    if (keys.size() != before)
+        sort_keys(keys);
+}
+
+bool fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+                         std::vector<long long>& free)
+{
+    // Stored beds are tenths and room-type units thousandths of the counts' units.
+    constexpr long long beds_unit = fb_day_walk::unit / 10;
+    return db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
+        const long long k = n.regdate - w.first;
+        if (k < 0 || k >= nights)
+            return;
+        long long* f = &free[size_t(k) * size_t(cols)];
+        for (int t = 0; t < types; ++t)
+            f[t] -= n.rt_g[size_t(t)] + n.rt_e[size_t(t)];
+        if (beds_col >= 0)
+            f[beds_col] -= (n.beds_g + n.beds_e) * beds_unit;
+    });
+}
+
+std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day_walk::options& w, const picks& p)
+{
+    std::vector<group_key> out;
+    if (!p.own.isEmpty())
+        for (const xbase::date& d : db::night_totals::nights_of(s, w.org, w.firm, w.first, w.last, p.own))
+            out.push_back({int(d - w.first), p.own});
+    if (p.skip_position == 0 && p.skip_regcode.isEmpty())
+        return out;
+    const std::vector<xbase::value> house{xbase::value(xbase::padr(w.org, 3)), xbase::value(xbase::padr(w.firm, 3))};
+    auto take = [&](const QString& sql, std::vector<xbase::value> params) {
+        s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
+            out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), 10)});
+            return true;
+        });
+    };
+    // The left-out segment's nights: a range of its own key (house, ident, position, night),
+    // not of the window's day rows, which a DISTINCT over the window made the plan read.
+    // Equal groups are merged below.
+    if (p.skip_position != 0) {
+        std::vector<xbase::value> params = house;
+        params.emplace_back(p.skip_ident);
+        params.emplace_back(xbase::decimal(p.skip_position));
+        params.emplace_back(w.first);
+        params.emplace_back(w.last);
+        take(QStringLiteral("SELECT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ?"
+                            " AND regdate BETWEEN ? AND ?"),
+             std::move(params));
+    }
+    if (!p.skip_regcode.isEmpty()) {
+        std::vector<xbase::value> params = house;
+        params.emplace_back(w.first);
+        params.emplace_back(w.last);
+        params.emplace_back(p.skip_regcode);
+        take(QStringLiteral("SELECT DISTINCT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?"
+                            " AND regcode = ?"),
+             std::move(params));
+    }
+    sort_keys(out);
+    return out;
+}
+
+void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
+                        const std::function<void(int night, long long beds, const long long* rt)>& on_open)
+{
+    constexpr long long beds_unit = fb_day_walk::unit / 10;
+    std::array<long long, db::night_totals::types> rt{};
+    std::vector<group_key> own_nights;
+    db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, w.types, [&](const db::night_totals::holder& h) {
+        group_key k{int(h.regdate - w.first), h.guest_r};
+        if (std::binary_search(keys.begin(), keys.end(), k, key_less))
+            return;
+        if (!own.isEmpty() && k.guest_r == own) {
+            own_nights.push_back(std::move(k));
+            return;
+        }
+        for (size_t t = 0; t < rt.size(); ++t)
+            rt[t] = std::max<long long>(0, h.allot_rt[t] - h.booked_rt[t]);
+        on_open(k.night, std::max<long long>(0, h.allot_beds - h.booked_beds) * beds_unit, rt.data());
+    });
+    if (!own_nights.empty()) {
+        keys.insert(keys.end(), own_nights.begin(), own_nights.end());
+        sort_keys(keys);
+    }
+}
+
+}  // namespace engines

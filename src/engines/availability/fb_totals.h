@@ -1,0 +1,65 @@
+// The counts from the store's per-night totals instead of a walk over every day row. The
+// totals hold the sums of the stored bookings; the guest groups whose netting the sums
+// cannot give (an allotment holder's night, the caller's own guest, the left-out stay
+// segment, a left-out reservation type, a night and guest number an unsaved row of the
+// caller touches) are counted again from the caller's rows.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "engines/availability/fb_day_walk.h"
+#include "platform/xbase/date.h"
+
+namespace db { class cursor; class session; }
+
+namespace engines {
+
+class fb_totals {
+public:
+    // One guest group (a guest number on one night) counted from its rows.
+    struct group_key {
+        int night = 0;
+        QString guest_r;
+    };
+    // What the groups counted from rows are picked by.
+    struct picks {
+        QString own;             // every night of this guest number (padded 10); empty = none
+                                 // (an own guest whose rows only matter where it holds
+                                 // allotment comes from `holders` instead)
+        QString skip_ident;      // the left-out segment (position 0 = none)
+        int skip_position = 0;
+        QString skip_regcode;    // rows of this reservation type (padded 2); empty = none
+    };
+
+    // The unsaved rows of the caller's s_reser_d in the window: the groups their stored and
+    // current images lie in join `keys` (kept sorted and single), and each image the walk
+    // of those groups would get wrong goes to `image`: the stored image with +1 (the totals
+    // hold it, the walk does not see it), the current one with -1 (the walk sees it, the
+    // totals do not hold it). Booking images only; allotments are not in the totals.
+    static void pending(const db::cursor& days, const fb_day_walk& walk, const fb_day_walk::options& w,
+                        std::vector<group_key>& keys, const std::function<void(const fb_day_walk::row&, int)>& image);
+
+    // Subtracts the stored bookings (extra bookings included) of the window from `free`
+    // (nights x cols, in units): column t < types the units of type t + 1, column
+    // `beds_col` (when >= 0) the beds. False (and `free` untouched) when the installation
+    // keeps no totals: the count then walks the rows.
+    static bool subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+                         std::vector<long long>& free);
+
+    // The groups to count from rows, in night and guest order.
+    static std::vector<group_key> groups(db::session& s, const fb_day_walk::options& w, const picks& p);
+
+    // The allotment holders' nights of the window that are not among `keys` (sorted), with
+    // what their allotment leaves open beyond their own bookings, max(q - g, 0), in units:
+    // `beds` and `rt` (rt1..rt15). The nights of guest number `own` (padded 10; empty =
+    // none) join `keys` instead: where the request's own guest holds allotment, its group
+    // is counted from its rows. (Elsewhere its rows net as the totals hold them, unless the
+    // request is an allotment: then `picks::own` asks for all its nights.)
+    static void holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
+                        const std::function<void(int night, long long beds, const long long* rt)>& on_open);
+};
+
+}  // namespace engines

@@ -1,0 +1,536 @@
+#include "engines/calendars/calendar_days.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "engines/availability/f_freebeds.h"
+#include "engines/common/dated_values.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+using xbase::s;
+
+QString whole(const xbase::decimal& d) { return QString::number(d.round(0).to_int()); }
+
+QString text_of(const db::cursor& c, const QString& field)
+{
+    if (c.field_index(field) < 0)
+        return {};
+    const xbase::value v = c.get(field);
+    return v.is_text() ? v.text() : QString();
+}
+
+long long number_of(const db::cursor& c, const QString& field)
+{
+    if (c.field_index(field) < 0)
+        return 0;
+    const xbase::value v = c.get(field);
+    return v.is_numeric() ? v.number().round(0).to_int() : 0;
+}
+
+// The RGB of three three-digit numbers at `at` (0-based) of a control text; -1 when the
+// positions of both colours are all blank.
+long long rgb_at(const QString& control, int at)
+{
+    const int r = control.mid(at, 3).trimmed().toInt(), g = control.mid(at + 3, 3).trimmed().toInt(),
+              b = control.mid(at + 6, 3).trimmed().toInt();
+    return r + 256LL * g + 65536LL * b;
+}
+
+// A numeric rule default of the host form (a colour); 0 when none.
+long long colour_default(nelv* n, const char* field)
+{
+    if (!n)
+        return 0;
+    const xbase::value v = n->default_value(s(field), xbase::value(xbase::decimal(0)));
+    return v.is_numeric() ? v.number().round(0).to_int() : 0;
+}
+
+QString hex_type(int t) { return QString::number(t, 16).toUpper(); }
+
+}  // namespace
+
+calendar_days::calendar_days(db::session& s, nelv* n, const xbase::date& first, int nights, const QString& guest_r)
+    : s_(s), n_(n), first_(first), nights_(std::clamp(nights, 0, days)), guest_r_(guest_r)
+{
+}
+
+bool calendar_days::position_house(const QString& org, const QString& firm)
+{
+    for (const char* t : {"s_reser_d", "s_room", "s_closed"})
+        if (!s_.find(s(t)))
+            s_.open(s(t));
+    db::cursor* f = s_.find(s("s_firm"));
+    if (!f) {
+        f = &s_.open(s("s_firm"));
+        f->set_order(s("lkey"));
+    }
+    if (f->order().compare(s("lkey"), Qt::CaseInsensitive) != 0)
+        f->set_order(s("lkey"));
+    return f->seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact);
+}
+
+void calendar_days::request(f_freebeds& fb, const QString& org, const QString& firm) const
+{
+    fb.i_org = xbase::padr(org, 3);
+    fb.i_firm = xbase::padr(firm, 3);
+    fb.i_arrival = first_;
+    fb.i_nights = nights_;
+    fb.i_beds = xbase::decimal();
+    fb.i_ident = QString(17, u' ');
+    fb.i_position = 0;
+    fb.i_guest_r = xbase::padr(guest_r_, 10);
+    fb.i_guestlist = false;
+    fb.i_guesttypes = false;
+    fb.i_quota = s("1");
+    fb.i_showf_rt = 500;
+    std::fill(fb.i_rt.begin(), fb.i_rt.end(), xbase::decimal());
+}
+
+calendar_row calendar_days::weekday_row(const QString& org, const QString& firm, std::array<QString, days>* tips)
+{
+    calendar_row r;
+    if (n_)
+        r.text = n_->code_descript(s("calendar"), xbase::value(s("01"))).trimmed();
+    for (int k = 0; k < nights_; ++k) {
+        const xbase::date d = day(k);
+        QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(dated_values::weekday(d)))).trimmed() : QString();
+        const std::optional<dated_values::mark> m =
+            dated_values::mark_of(s_, xbase::padr(org, 3), xbase::padr(firm, 3), d);
+        if (m && !m->type.trimmed().isEmpty())
+            wd = wd.left(3) + m->type.trimmed();
+        r.day[size_t(k)] = wd;
+        if (tips)
+            (*tips)[size_t(k)] = m ? m->text.trimmed() : QString();
+    }
+    return r;
+}
+
+std::array<QString, calendar_days::days> calendar_days::house_free(const QString& org, const QString& firm)
+{
+    std::array<QString, days> out;
+    db::order_guard keep(s_.find(s("s_firm")));
+    if (!position_house(org, firm) || nights_ == 0)
+        return out;
+    f_freebeds fb(s_, n_);
+    request(fb, org, firm);
+    fb.calculate();
+    for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
+        out[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
+    return out;
+}
+
+calendar_days::year_figures calendar_days::year(const QString& org, const QString& firm, int year)
+{
+    year_figures y;
+    for (auto& row : y.colour)
+        row.fill(0xFFFFFF);
+    const xbase::date jan1 = xbase::date::from_ymd(year, 1, 1), dec31 = xbase::date::from_ymd(year, 12, 31);
+    db::order_guard keep(s_.find(s("s_firm")));
+    std::vector<xbase::decimal> free;
+    if (position_house(org, firm)) {
+        f_freebeds fb(s_, n_);
+        request(fb, org, firm);
+        fb.i_arrival = jan1;
+        fb.i_nights = 367;
+        fb.calculate();
+        for (const xbase::value& v : fb.o_free_array)
+            free.push_back(f_freebeds::figure(v));
+        y.total = fb.o_total;
+    }
+    int k = 0;
+    std::map<long long, QString> letters;  // by day of the year
+    s_.read_rows(s("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? ORDER BY dday"),
+                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(dec31)},
+                 [&](const std::vector<xbase::value>& v) {
+                     const xbase::date from = v[0].is_date() ? v[0].as_date() : xbase::date();
+                     const xbase::date to = v[1].is_date() ? v[1].as_date() : xbase::date();
+                     const QString letter = v[2].is_text() ? v[2].text().trimmed() : QString();
+                     if (from.empty() || letter.isEmpty())
+                         return true;
+                     // a period marks each of its days in the year, also one begun before it
+                     const xbase::date last = to.empty() || to < from ? from : to;
+                     for (xbase::date d = from < jan1 ? jan1 : from; !(dec31 < d) && !(last < d); d = d.add_days(1))
+                         letters[d - jan1] += letter;
+                     return true;
+                 });
+    for (int m = 1; m <= 12; ++m)
+        for (int day = 1; day <= 31; ++day) {
+            const xbase::date d = xbase::date::from_ymd(year, m, day);
+            // a day the month does not have: no date, or one that ran into the next month
+            if (d.empty() || d.month() != m)
+                continue;
+            const xbase::decimal f = k < int(free.size()) ? free[size_t(k)] : xbase::decimal();
+            ++k;
+            const long long n = f.round(0).to_int();
+            y.number[size_t(day - 1)][size_t(m - 1)] = n;
+            y.text[size_t(day - 1)][size_t(m - 1)] = QString::number(n).rightJustified(4) + letters[d - jan1];
+            if (d.dow() == 1 || d.dow() == 7)
+                y.colour[size_t(day - 1)][size_t(m - 1)] = yellow_default;
+        }
+    return y;
+}
+
+std::vector<calendar_days::block_day> calendar_days::blocks(const QString& org, const QString& firm, const QString& rtype,
+                                                           const QString& block)
+{
+    std::vector<block_day> out;
+    db::order_guard keep(s_.find(s("s_firm")));
+    if (!position_house(org, firm))
+        return out;
+    const int days_shown = std::max(nights_, 7);
+    f_freebeds fb(s_, n_);
+    const QString alias = s("w_blockdata");
+    fb.getblocks(rtype.trimmed(), block.trimmed(), first_, first_.add_days(days_shown));
+    if (db::cursor* w = s_.find(alias)) {
+        for (bool on = w->go_top(); on && !w->eof(); on = w->skip())
+            out.push_back({w->day(s("rdate")), w->number(s("avail")).to_double(), w->number(s("book")).to_double(),
+                           w->number(s("opt")).to_double()});
+        s_.close(alias);
+    }
+    return out;
+}
+
+QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
+{
+    const long long v = (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();
+    if (beds_per_room <= 0)
+        return QString::number(v);
+    long long rooms = v / beds_per_room;
+    if (v % beds_per_room != 0 && v < 0)
+        --rooms;
+    return QString::number(v) + QStringLiteral(" / ") + QString::number(rooms);
+}
+
+std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QString& firm, const QString& descript)
+{
+    std::vector<calendar_row> rows;
+    // the engine's two passes and the room types' lookups see the files once
+    db::read_transaction reading(s_);
+    nelv::call lookups(n_);
+    db::order_guard keep(s_.find(s("s_firm")));
+    const long long green = colour_default(n_, "green"), yellow = colour_default(n_, "yellow");
+    calendar_row house;
+    house.text = xbase::rtrim(descript);
+    house.reg = s("firm");
+    house.org = xbase::padr(org, 3);
+    house.firm = xbase::padr(firm, 3);
+    house.fgcolor = 0xFF0000;  // RGB(0,0,255)
+    house.bgcolor = green ? green : green_default;
+    if (!position_house(org, firm)) {
+        rows.push_back(house);
+        return rows;
+    }
+    f_freebeds fb(s_, n_);
+    request(fb, org, firm);
+    fb.calculate();
+    for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
+        house.day[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
+    rows.push_back(house);
+    if (nights_ == 0)
+        return rows;
+    const int types = framework::room_type_count();
+    if (types > 8)
+        fb.calcrtypeex();
+    else
+        fb.calcrtype();
+    for (int t = 1; t <= types && t <= int(fb.o_rtype.size()); ++t) {
+        if (!fb.o_rtype[size_t(t - 1)])
+            continue;
+        calendar_row r;
+        const QString code = hex_type(t);
+        QString control;
+        // one lookup of the code gives its control text and its description
+        if (n_ && n_->code(s("rtype"), xbase::value(code))) {
+            control = n_->control();
+            if (n_->readcode_d())
+                r.text = n_->descript().trimmed();
+        }
+        r.org = house.org;
+        r.firm = house.firm;
+        r.fgcolor = 0xFF0000;
+        r.bgcolor = yellow ? yellow : yellow_default;
+        const int per_room = control.mid(10, 2).trimmed().toInt();
+        const int beds = control.mid(8, 1) == u"B" && control.mid(9, 1).trimmed().isEmpty() && per_room > 1 ? per_room : 0;
+        for (int k = 0; k < nights_ && k < fb.o_rtypefree.rows(); ++k)
+            r.day[size_t(k)] = free_text(fb.o_rtypefree.at(k, t - 1), beds);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QString& firm, const QString& mode)
+{
+    std::vector<calendar_row> rows;
+    if (nights_ == 0)
+        return rows;
+    db::order_guard keep(s_.find(s("s_firm")));
+    if (!position_house(org, firm))
+        return rows;
+    db::cursor& house = s_.at(s("s_firm"));
+    const QString orgc = xbase::padr(text_of(house, s("orgc")), 3), firmc = xbase::padr(text_of(house, s("firmc")), 3);
+    for (const char* t : {"s_reser", "s_quota"})
+        if (!s_.find(s(t))) {
+            db::cursor& c = s_.open(s(t));
+            c.set_order(s("lkey"));
+        }
+    bool opened_guest = false;
+    if (!s_.find(s("s_guest"))) {
+        s_.open(s("s_guest"));
+        opened_guest = true;
+    }
+    db::cursor& reser = s_.at(s("s_reser"));
+    db::cursor& guest = s_.at(s("s_guest"));
+    std::optional<db::order_guard> guest_order(std::in_place, guest);
+    guest.set_order(s("lkey"));
+    // The customer in the house's guest file, for the captions; taken off again after.
+    reser.set_relation(guest, [orgc, firmc](const db::cursor& c) {
+        return xbase::value(orgc + firmc + text_of(c, s("guest_g")));
+    });
+    const QString alias = s("w_calendar");
+    db::cursor& cal = s_.remake_work(alias, s("w_calen"));
+    cal.set_order(s("ident"));
+    try {
+        f_freebeds fb(s_, n_);
+        request(fb, org, firm);
+        fb.i_guestlist = true;
+        if (mode == u"B")
+            fb.calcguest();
+        else if (mode == u"C")
+            fb.calcguest(true);
+        else
+            fb.calculate();
+        std::vector<int> day_fields;
+        for (int k = 1; k <= days; ++k)
+            day_fields.push_back(cal.field_index(QStringLiteral("day%1").arg(k)));
+        for (bool on = cal.go_top(); on && !cal.eof(); on = cal.skip()) {
+            calendar_row r;
+            r.ident = text_of(cal, s("ident"));
+            r.reg = text_of(cal, s("reg"));
+            r.text = xbase::rtrim(text_of(cal, s("text")));
+            r.regcode_o = text_of(cal, s("regcode_o"));
+            r.regcode = text_of(cal, s("regcode"));
+            r.guestcode = text_of(cal, s("guestcode"));
+            r.st_conf = text_of(cal, s("st_conf"));
+            r.bgcolor = number_of(cal, s("bgcolor"));
+            r.fgcolor = number_of(cal, s("fgcolor"));
+            r.org = xbase::padr(org, 3);
+            r.firm = xbase::padr(firm, 3);
+            for (int k = 0; k < days; ++k)
+                if (day_fields[size_t(k)] >= 0)
+                    r.day[size_t(k)] = xbase::alltrim(cal.get_text(day_fields[size_t(k)]));
+            rows.push_back(std::move(r));
+        }
+    } catch (...) {
+        reser.clear_relation(guest);
+        s_.close(alias);
+        throw;
+    }
+    reser.clear_relation(guest);
+    s_.close(alias);
+    guest_order.reset();
+    if (opened_guest)
+        s_.close(s("s_guest"));
+
+    // Open bills: a line of an open bill with its benefit date on or before the first day.
+    QHash<QString, bool> open;
+    s_.read_rows(s("SELECT DISTINCT ident FROM s_journal WHERE org = ? AND firm = ? AND jben_date <= ?"),
+                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(first_)},
+                 [&](const std::vector<xbase::value>& v) {
+                     open.insert(v[0].is_text() ? v[0].text() : QString(), true);
+                     return true;
+                 });
+    for (calendar_row& r : rows)
+        if (r.ident.startsWith(u'R') && open.contains(xbase::padr(r.ident.mid(1), 17).left(17)))
+            r.billed = s("O");
+    return rows;
+}
+
+QString calendar_days::guest_order(const calendar_row& r)
+{
+    return xbase::padr(r.regcode_o, 2) + xbase::padr(r.text, 10).left(10).toUpper() + xbase::padr(r.reg, 11) +
+           xbase::padr(r.ident, 18);
+}
+
+std::vector<calendar_row> calendar_days::categories(const QString& org, const QString& firm)
+{
+    std::vector<calendar_row> list = guest_list(org, firm, s("A"));
+    QString colplan;
+    s_.read_rows(s("SELECT colplan FROM s_firm WHERE org = ? AND firm = ?"),
+                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
+                 [&](const std::vector<xbase::value>& v) {
+                     colplan = v[0].is_text() ? v[0].text().trimmed() : QString();
+                     return false;
+                 });
+    std::vector<calendar_row> groups;
+    std::map<QString, size_t> by_key;
+    // The guest list in ident order: "G" rows, then "Q" rows, then reservations.
+    std::stable_sort(list.begin(), list.end(), [](const calendar_row& a, const calendar_row& b) { return a.ident < b.ident; });
+    for (const calendar_row& g : list) {
+        QString abbr = s("   "), order = s("  "), control;
+        const QString code = g.guestcode;
+        if (n_ && !xbase::alltrim(code).isEmpty() && n_->code(s("guestcode"), xbase::value(code))) {
+            control = n_->control();
+            order = xbase::padr(control.left(2), 2);
+            if (n_->readcode_d()) {
+                const xbase::value a = n_->c_code_d().get(s("abbr"));
+                if (a.is_text() && !a.text().trimmed().isEmpty())
+                    abbr = a.text();
+            }
+        }
+        const QString regcode = xbase::padr(g.regcode, 2), st = xbase::padr(g.st_conf, 1);
+        const QString key = regcode + abbr + st + u'X';
+        auto it = by_key.find(key);
+        if (it != by_key.end()) {
+            calendar_row& r = groups[it->second];
+            for (int k = 0; k < days; ++k) {
+                const QString& add = g.day[size_t(k)];
+                if (add.isEmpty())
+                    continue;
+                r.day[size_t(k)] = QString::number(std::llround(numeric(r.day[size_t(k)]) + numeric(add)));
+            }
+            continue;
+        }
+        calendar_row r;
+        r.ident = key;
+        r.regcode = g.regcode;
+        r.regcode_o = g.regcode_o;
+        r.guestcode = g.guestcode;
+        r.st_conf = g.st_conf;
+        r.reg = st + order;
+        r.org = g.org;
+        r.firm = g.firm;
+        const QString type = n_ ? xbase::rtrim(n_->code_descript(s("regcode"), xbase::value(regcode))) : QString();
+        r.text = xbase::rtrim(abbr) + st + u' ' + (type.isEmpty() ? s(" ") : type);
+        r.day = g.day;
+        if (colplan == u"G" && control.mid(21, 18).trimmed().size() > 0) {
+            r.bgcolor = rgb_at(control, 21);
+            r.fgcolor = rgb_at(control, 30);
+        } else if (colplan == u"R" && n_) {
+            const std::pair<QString, QString> lists[] = {
+                {s("st_conf") + xbase::alltrim(regcode), st}, {s("st_conf"), st}, {s("regcode"), regcode}};
+            for (const auto& [field, value] : lists) {
+                if (xbase::alltrim(value).isEmpty() || !n_->code(field, xbase::value(value)))
+                    continue;
+                const QString c = n_->control();
+                if (c.mid(15, 18).trimmed().isEmpty())
+                    continue;
+                r.bgcolor = rgb_at(c, 15);
+                r.fgcolor = rgb_at(c, 24);
+                break;
+            }
+        }
+        by_key.emplace(key, groups.size());
+        groups.push_back(std::move(r));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const calendar_row& a, const calendar_row& b) {
+        return xbase::padr(a.regcode_o, 2) + a.reg < xbase::padr(b.regcode_o, 2) + b.reg;
+    });
+    return groups;
+}
+
+QStringList calendar_days::houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
+                                  const QString& firm)
+{
+    const QString here = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    const auto& u = state.user;
+    const auto& inst = state.inst;
+    const QString m = mode.trimmed().toUpper();
+    if (!(m == u"A" || (m == u"U" && !u.g_r_firm)))
+        return {here};
+    QStringList all;
+    s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(xbase::padr(org, 3))},
+                [&](const std::vector<xbase::value>& v) {
+                    all << xbase::padr(org, 3) + xbase::padr(v[0].is_text() ? v[0].text() : QString(), 3);
+                    return true;
+                });
+    if (all.isEmpty())
+        return {};
+    QStringList out;
+    QString first;
+    if (!xbase::alltrim(u.g_userfirm).isEmpty()) {
+        if (xbase::padr(u.g_userorg, 3) == xbase::padr(org, 3))
+            first = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+    } else if (xbase::padr(inst.g_org, 3) == xbase::padr(org, 3)) {
+        first = xbase::padr(inst.g_org, 3) + xbase::padr(inst.g_firm, 3);
+    }
+    if (!first.isEmpty() && all.contains(first) && first.mid(3) != u"***")
+        out << first;
+    for (const QString& h : all)
+        if (h != first && h.mid(3) != u"***")
+            out << h;
+    return out;
+}
+
+double calendar_days::numeric(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(u'='))
+        t = t.mid(1);
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    while (i < t.size() && (t[i].isDigit() || t[i] == u'.' || t[i] == u','))
+        ++i;
+    QString n = t.left(i);
+    n.replace(u',', u'.');
+    bool ok = false;
+    const double v = n.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+namespace {
+constexpr long long white = 0xFFFFFF;
+bool row_colours(const calendar_row& r) { return r.bgcolor != 0 || r.fgcolor != 0; }
+bool looks_numeric(const QString& v) { return !v.isEmpty() && v[0] > u' ' && v[0] < u'A'; }
+}  // namespace
+
+long long calendar_days::color(const calendar_row& r, int recno, int k)
+{
+    if (k < 0 || k >= days)
+        return white;
+    if (r.daybg[size_t(k)] > 0)
+        return r.daybg[size_t(k)];
+    const QString& v = r.day[size_t(k)];
+    if (recno == 2)
+        return v.trimmed().isEmpty() ? white : (row_colours(r) ? r.bgcolor : yellow_default);
+    if (looks_numeric(v))
+        return row_colours(r) && !v.startsWith(u'=') ? r.bgcolor : white;
+    if (!v.isEmpty() && v[0] >= u'A')
+        return 0xC0C0C0;
+    return white;
+}
+
+long long calendar_days::colorft(const calendar_row& r, int recno, int k)
+{
+    if (recno == 1 || k < 0 || k >= days)
+        return 0;
+    const QString& v = r.day[size_t(k)];
+    const double n = numeric(v);
+    if (n < 0)
+        return 0xFF;
+    return v.startsWith(u'=') ? 0x800000 : r.fgcolor;
+}
+
+long long calendar_days::colorf(const calendar_row& r, int recno, int k)
+{
+    if (recno == 1 || k < 0 || k >= days)
+        return 0;
+    const QString& v = r.day[size_t(k)];
+    if (recno == 2)
+        return numeric(v) < 0 ? 0xFF : 0xFF0000;
+    return looks_numeric(v) && row_colours(r) ? r.fgcolor : 0;
+}
+
+}  // namespace engines

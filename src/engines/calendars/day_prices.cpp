@@ -1,0 +1,265 @@
+#include "engines/calendars/day_prices.h"
+
+#include <QHash>
+
+#include "engines/common/dated_values.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+using xbase::s;
+
+}  // namespace
+
+QString day_prices::prepareuserlist(QString list)
+{
+    for (QChar c : {u';', u'-', u':'})
+        list.replace(c, u',');
+    return list;
+}
+
+bool day_prices::may_change(const QString& control, const QString& user)
+{
+    const QString lower = control.toLower();
+    bool deny;
+    QString list;
+    if (lower.startsWith(u"deny:")) {
+        deny = true;
+        list = control.mid(5);
+    } else if (lower.startsWith(u"allow:")) {
+        deny = false;
+        list = control.mid(6);
+    } else {
+        return false;
+    }
+    list = prepareuserlist(list.trimmed());
+    if (list.isEmpty())
+        return false;
+    const QString me = user.trimmed();
+    bool named = false;
+    for (const QString& entry : list.split(u','))
+        if (!entry.trimmed().isEmpty() && entry.trimmed().compare(me, Qt::CaseInsensitive) == 0)
+            named = true;
+    return deny ? !named : named;
+}
+
+bool day_prices::allowed(const QString& user)
+{
+    if (!n_ || !n_->code_list(s("SR"), s("prseclevel")))
+        return false;
+    return may_change(n_->control(), user);
+}
+
+QString day_prices::price_text(const xbase::decimal& price, const QString& point)
+{
+    QString t = xbase::alltrim(xbase::str(price, 20, 2));
+    if (!point.isEmpty() && point != u".")
+        t.replace(u'.', point.at(0));
+    return t;
+}
+
+xbase::decimal day_prices::read_price(const QString& text)
+{
+    const QString t = text.trimmed();
+    QString n;
+    bool separator = false;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit())
+            n += c;
+        else if ((c == u'.' || c == u',') && !separator) {
+            separator = true;
+            n += u'.';
+        } else if (c == u'-' && i == 0)
+            n += c;
+        else
+            break;
+    }
+    if (n.endsWith(u'.'))
+        n.chop(1);
+    const std::optional<xbase::decimal> d = xbase::decimal::parse(n);
+    return d ? d->round(2) : xbase::decimal();
+}
+
+QString day_prices::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
+{
+    const std::optional<dated_values::price> p =
+        dated_values::price_on(s_, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), day);
+    return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
+}
+
+std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QString& org, const QString& firm,
+                                           const QString& descript)
+{
+    std::vector<calendar_row> out;
+    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const auto colour = [this](const char* field, long long fallback) {
+        if (!n_)
+            return fallback;
+        const xbase::value v = n_->default_value(s(field), xbase::value(xbase::decimal(0)));
+        const long long c = v.is_numeric() ? v.number().round(0).to_int() : 0;
+        return c ? c : fallback;
+    };
+    calendar_row house;
+    house.text = xbase::rtrim(descript);
+    house.reg = s("firm");
+    house.org = o;
+    house.firm = f;
+    house.bgcolor = colour("green", calendar_days::green_default);
+    house.fgcolor = 0xFF0000;
+    out.push_back(house);
+    if (!n_)
+        return out;
+    const long long yellow = colour("yellow", calendar_days::yellow_default);
+    QStringList articles;
+    for (bool on = n_->code_list(s("SR"), s("priceprod2")); on; on = n_->code_list(s("NR"), s("priceprod2")))
+        articles << xbase::padr(n_->control().left(8), 8);
+    dated_values::memo prices(s_);
+    const int nights = days.nights();
+    // the house's articles once: name, and whether it is a payment type
+    QHash<QString, std::pair<QString, bool>> house_articles;
+    if (!articles.isEmpty())
+        s_.read_rows(s("SELECT article, artd1, st_payment FROM s_article WHERE org = ? AND firm = ?"),
+                     {xbase::value(o), xbase::value(f)}, [&](const std::vector<xbase::value>& v) {
+                         house_articles.insert(xbase::padr(v[0].is_text() ? v[0].text() : QString(), 8),
+                                               {v[1].is_text() ? v[1].text() : QString(),
+                                                v[2].is_text() && v[2].text().trimmed() == u"Y"});
+                         return true;
+                     });
+    {
+        QStringList priced;
+        for (const QString& article : articles) {
+            const auto known = house_articles.constFind(article);
+            if (known != house_articles.constEnd() && !known->second)
+                priced << article;
+        }
+        prices.read_ahead(o, f, priced);
+    }
+    for (const QString& article : articles) {
+        const auto known = house_articles.constFind(article);
+        if (known == house_articles.constEnd() || known->second)
+            continue;
+        const std::vector<dated_values::price>& dated = prices.prices_of(o, f, article);
+        const QString name = known->first;
+        calendar_row r;
+        r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
+        r.org = o;
+        r.firm = f;
+        r.article = article;
+        r.bgcolor = yellow;
+        r.fgcolor = 0xFF0000;
+        xbase::decimal total;
+        for (int k = 0; k < calendar_row::days; ++k) {
+            if (k < nights) {
+                const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
+                if (p && !p->pricea.is_zero()) {
+                    r.day[size_t(k)] = price_text(p->pricea, state_.inst.g_point);
+                    total += p->pricea;
+                }
+            } else if (k == nights && !total.is_zero()) {
+                r.day[size_t(k)] = u'=' + price_text(total, state_.inst.g_point);
+            } else if (k == nights + 1 && !total.is_zero() && nights != 0) {
+                r.day[size_t(k)] = u'=' + price_text((total / xbase::decimal(nights)).round(2), state_.inst.g_point);
+            }
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+day_prices::outcome day_prices::set_price(const edit& e, const std::function<bool()>& keep_formula)
+{
+    failure_.clear();
+    const xbase::decimal number = read_price(e.typed);
+    if (number == read_price(e.shown))
+        return outcome::unchanged;
+    const QString org = xbase::padr(e.org, 3), firm = xbase::padr(e.firm, 3), article = xbase::padr(e.article, 8);
+    const QString hqvar = s("hqvar");
+    const QString lock = s("s_pricelist ") + org + firm + article;
+    if (!s_.lock_name(hqvar, lock))
+        return outcome::locked;
+    struct release {
+        db::session& s;
+        QString db, name;
+        ~release() { s.unlock_name(db, name); }
+    } unlock{s_, hqvar, lock};
+
+    // What is in force now, read under the lock: another desk's change since the fill wins.
+    const std::optional<dated_values::price> before = dated_values::price_on(s_, org, firm, article, e.day);
+    const xbase::decimal old = before ? before->pricea : xbase::decimal();
+    if (old != read_price(e.shown))
+        return outcome::changed_meanwhile;
+    const QString currency = state_.inst.g_currency;
+
+    const QString alias = s("w_dayprice_edit");
+    if (s_.is_open(alias))
+        s_.close(alias);
+    db::cursor& c = s_.open(s("s_pricelist"), alias, db::buffering::row);
+    struct closer {
+        db::session& s;
+        QString alias;
+        ~closer() { s.close(alias); }
+    } close_after{s_, alias};
+    c.set_order(s("lkey"));
+    const QString key = org + firm + article;
+    const bool own = c.seek(key + xbase::dtos(e.day), db::seek_mode::exact);
+    const bool formula = own && !c.text(s("pfunction")).trimmed().isEmpty();
+    if (formula && keep_formula && keep_formula())
+        return outcome::formula_kept;
+    const xbase::value now(os::clock::now_value());
+    const xbase::value user(xbase::padr(e.user, 10));
+    const auto new_row = [&](const xbase::date& day, const xbase::decimal& price, const QString& pricec) {
+        c.append();
+        c.replace(s("org"), org);
+        c.replace(s("firm"), firm);
+        c.replace(s("article"), article);
+        c.replace(s("pricedate"), day);
+        c.replace(s("pricea"), price);
+        c.replace(s("pricec"), pricec);
+        c.replace(s("user"), user);
+        c.replace(s("wdate"), now);
+        c.save_row();
+    };
+    try {
+        db::transaction_guard tx(s_, s("s_pricelist"));
+        if (own) {
+            if (formula)
+                c.replace(s("pfunction"), xbase::value::memo(QString()));
+            if (c.text(s("delete")).trimmed() == u"Y")
+                c.replace(s("delete"), s(" "));
+            c.replace(s("pricea"), number);
+            c.replace(s("user"), user);
+            c.replace(s("cdate"), now);
+            c.save_row();
+        } else {
+            new_row(e.day, number, currency);
+        }
+        const xbase::date next = e.day.add_days(1);
+        if (!c.seek(key + xbase::dtos(next), db::seek_mode::exact))
+            // the day after keeps what was in force, in that price's own currency
+            new_row(next, old, before ? before->pricec : currency);
+        s_.execute(s("INSERT INTO s_pricelog (org, firm, article, pricedate, oldprice, newprice, pricec, user, wdate) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(e.day), xbase::value(old),
+                    xbase::value(number), xbase::value(before ? before->pricec : currency), user, now});
+        tx.commit();
+    } catch (const db::error& err) {
+        c.revert_all();
+        failure_ = err.cause().isEmpty() ? QString::fromUtf8(err.what()) : err.cause();
+        return err.code() == db::errc::conflict || err.code() == db::errc::unique ? outcome::changed_meanwhile
+                                                                                   : outcome::failed;
+    }
+    return outcome::written;
+}
+
+}  // namespace engines

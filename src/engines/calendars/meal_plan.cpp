@@ -1,0 +1,221 @@
+#include "engines/calendars/meal_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QHash>
+
+#include "engines/common/dated_values.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+using xbase::s;
+QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+QString meal_plan::key_of(const row& r, const QString& order)
+{
+    const QString day = r.regdate.empty() ? QString(8, u' ') : xbase::dtos(r.regdate);
+    if (order == u"lkey")
+        return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.ident, 17) + xbase::padr(r.type, 6);
+    if (order == u"board2")
+        return r.group1 + day + xbase::padr(r.type, 6);
+    if (order == u"board3")
+        return r.group1 + xbase::padr(r.type, 6);
+    return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.text2, 60) + xbase::padr(r.type, 6) +
+           xbase::padr(r.ident, 17);
+}
+
+std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, const QString& order)
+{
+    std::vector<row> out;
+    for (const row& r : rows)
+        if ((order != u"board2" || r.group2 == u"1") && (order != u"board3" || r.group1 == u"1"))
+            out.push_back(r);
+    std::stable_sort(out.begin(), out.end(), [&](const row& a, const row& b) { return key_of(a, order) < key_of(b, order); });
+    return out;
+}
+
+std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
+                                            const xbase::date& first, int nights, const options& o)
+{
+    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    nights = std::clamp(nights, 0, 31);
+    // the reads and the code lookups see the files once
+    db::read_transaction reading(s_);
+    nelv::call lookups(n);
+    const xbase::date last = first.add_days(nights);
+    const auto desc = [n](const char* list, const QString& code) {
+        return n ? n->code_descript(s(list), xbase::value(code)).trimmed() : QString();
+    };
+    // a day's caption once per day, not once per board row
+    std::map<long long, QString> day_texts;
+    const auto day_text = [&](const xbase::date& d) -> const QString& {
+        auto it = day_texts.find(d.jdn());
+        if (it == day_texts.end()) {
+            const QString weekday = desc("weekday", QString::number(dated_values::weekday(d)));
+            it = day_texts.emplace(d.jdn(), xbase::dtoc(d, s_.settings()) + u' ' + weekday).first;
+        }
+        return it->second;
+    };
+    std::vector<row> out;
+    QHash<QString, size_t> at;  // by lkey
+    // the row of key `k` (key_of "lkey"), made by `make` when it is new
+    const auto find_or_add = [&](const QString& k, auto&& make) -> row& {
+        auto it = at.constFind(k);
+        if (it == at.constEnd()) {
+            it = at.insert(k, out.size());
+            out.push_back(make());
+        }
+        return out[*it];
+    };
+    const auto add_row = [&](row r) -> row& { return find_or_add(key_of(r, s("lkey")), [&] { return std::move(r); }); };
+    const QString day_caption = desc("calendar", s("10"));
+    const auto sum_row = [&](const xbase::date& d, const QString& type, bool with_mark) {
+        row r;
+        r.group1 = s("0");
+        r.regdate = d;
+        r.group2 = s("1");
+        r.type = type;
+        r.text1 = day_text(d);
+        if (with_mark) {
+            const QString mark = dated_values::marked_day(s_, org, firm, d).trimmed();
+            if (!mark.isEmpty())
+                r.text1 += u' ' + mark;
+        }
+        r.text2 = day_caption;
+        return r;
+    };
+    const QString total_caption = desc("calendar", s("11"));
+    const QString window_text = xbase::dtoc(first, s_.settings()) + u'-' + xbase::dtoc(last, s_.settings());
+    const auto total_row = [&](const QString& type) {
+        row r;
+        r.group1 = s("1");
+        r.group2 = s("1");
+        r.type = type;
+        r.text1 = total_caption;
+        r.text2 = window_text;
+        return r;
+    };
+    for (int i = 0; i <= nights; ++i)
+        add_row(sum_row(first.add_days(i), QString(6, u' '), true));
+    add_row(total_row(QString(6, u' ')));
+    const QString no_ident(17, u' '), blank_type(6, u' ');
+    const QString total_key = u'1' + QString(8, u' ') + QStringLiteral("1 ") + no_ident;
+
+    struct head {
+        bool found = false;
+        QString text, category, category_text;
+    };
+    // The heads of the window's reservations in one read (joined to their customers), the
+    // summed categories looked up once a code.
+    std::map<QString, head> heads;
+    std::map<QString, std::pair<bool, QString>> categories;  // code -> summed, its text
+    s_.read_rows(s("SELECT r.ident, r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f.org = r.org AND f.firm = r.firm "
+                   "LEFT JOIN s_guest g ON g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
+                   "WHERE r.org = ? AND r.firm = ? AND r.ident IN (SELECT ident FROM s_reser_bo WHERE org = ? AND firm = ? "
+                   "AND regdate >= ? AND regdate <= ?)"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)},
+                 [&](const std::vector<xbase::value>& v) {
+                     head& h = heads[text(v[0])];
+                     h.found = true;
+                     h.text = xbase::alltrim(text(v[1])) + u'/' + text(v[2]).remove(u' ');
+                     const QString code = text(v[3]);
+                     if (!o.by_category || !n || code.trimmed().isEmpty())
+                         return true;
+                     auto c = categories.find(code);
+                     if (c == categories.end()) {
+                         const bool summed = n->code(s("guestcode"), xbase::value(code)) && n->control().mid(39, 1) == u"Y";
+                         const QString shown = summed ? n->code_descript(s("guestcode"), xbase::value(code)).trimmed() : QString();
+                         c = categories.emplace(code, std::make_pair(summed, shown)).first;
+                     }
+                     if (c->second.first) {
+                         h.category = code;
+                         h.category_text = c->second.second;
+                     }
+                     return true;
+                 });
+    const auto head_of = [&](const QString& ident) -> const head& {
+        head& h = heads[ident];
+        if (!h.found && h.text.isEmpty())
+            h.text = s("***");
+        return h;
+    };
+
+    s_.read_rows(s("SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, "
+                   "quantity5, quantity6, info FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                   "ORDER BY regdate, ident, pos, position"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)},
+                 [&](const std::vector<xbase::value>& v) {
+                     const QString ident = text(v[0]);
+                     const xbase::date d = v[1].is_date() ? v[1].as_date() : xbase::date();
+                     std::array<QString, 6> types;
+                     std::array<long long, 6> q{};
+                     bool counts = false;
+                     for (int k = 0; k < 6; ++k) {
+                         types[size_t(k)] = xbase::padr(text(v[size_t(2 + k)]), 6);
+                         q[size_t(k)] = v[size_t(8 + k)].is_numeric() ? v[size_t(8 + k)].number().round(0).to_int() : 0;
+                         if (o.shown[size_t(k)] && q[size_t(k)] != 0)
+                             counts = true;
+                     }
+                     if (!counts)
+                         return true;
+                     const QString info = xbase::alltrim(text(v[14]));
+                     std::vector<QString> codes;
+                     if (o.split) {
+                         for (const QString& t : types)
+                             if (std::find(codes.begin(), codes.end(), t) == codes.end())
+                                 codes.push_back(t);
+                         std::sort(codes.begin(), codes.end());
+                     } else {
+                         codes.push_back(QString(6, u' '));
+                     }
+                     const auto add = [&](row& r, const QString& t) {
+                         for (int k = 0; k < 6; ++k)
+                             if (!o.split || types[size_t(k)] == t)
+                                 r.quantity[size_t(k)] += q[size_t(k)];
+                     };
+                     const head& h = head_of(ident);
+                     const bool by_category = !h.category.isEmpty();
+                     const QString day = xbase::dtos(d);
+                     const QString detail_key = u'0' + day + u'0' + (by_category ? u'2' : u'1') +
+                                                (by_category ? xbase::padr(h.category, 17) : xbase::padr(ident, 17));
+                     const auto detail = [&](const QString& t) -> row& {
+                         return find_or_add(detail_key + t, [&] {
+                             row r;
+                             r.group1 = s("0");
+                             r.regdate = d;
+                             r.group2 = s("0");
+                             r.text1 = day_text(d);
+                             r.type = t;
+                             r.detail = by_category ? s("2") : s("1");
+                             r.ident = by_category ? xbase::padr(h.category, 17) : ident;
+                             r.text2 = by_category ? h.category_text : h.text;
+                             return r;
+                         });
+                     };
+                     detail(blank_type);  // every reservation has its blank-type row first
+                     const QString sum_key = u'0' + day + QStringLiteral("1 ") + no_ident;
+                     for (const QString& t : codes) {
+                         row& r = detail(t);
+                         if (!info.isEmpty())
+                             r.info += u' ' + info;
+                         add(r, t);
+                         add(find_or_add(sum_key + t, [&] { return sum_row(d, t, false); }), t);
+                         add(find_or_add(total_key + t, [&] { return total_row(t); }), t);
+                     }
+                     return true;
+                 });
+    return out;
+}
+
+}  // namespace engines

@@ -1,0 +1,44 @@
+#include "engines/common/buffer_guard.h"
+
+#include <map>
+
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+
+namespace engines {
+
+buffer_guard::buffer_guard(db::session& s) : s_(s)
+{
+    for (db::cursor* c : s.cursors()) {
+        if (c->is_read_only() || c->buffer_mode() == db::buffering::none)
+            continue;
+        buffer b;
+        b.c = c;
+        b.order = c->order();
+        b.recno = c->eof() || c->bof() ? 0 : c->recno();
+        // Most derivations change few of the buffers: each is copied (without moving the
+        // cursor or reading the store) only when it first changes.
+        b.rows = db::mark_buffer(*c);
+        buffers_.push_back(std::move(b));
+    }
+}
+
+void buffer_guard::restore()
+{
+    for (buffer& b : buffers_) {
+        db::cursor& c = *b.c;
+        if (!s_.find(c.alias()))
+            continue;
+        // The rows as they stood, appended ones under their own numbers; a buffer the
+        // derivation left alone stays as it is.
+        db::put_back(c, b.rows);
+        if (c.order() != b.order)
+            c.set_order(b.order);
+        if (b.recno == 0 || !c.go_record(b.recno)) {
+            c.go_bottom();
+            c.skip();
+        }
+    }
+}
+
+}  // namespace engines

@@ -1,0 +1,36 @@
+#include "engines/common/code_control.h"
+
+#include <vector>
+
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+QString code_control::mid(const QString& control, int from, int to)
+{
+    return xbase::padr(control.mid(from - 1, to - from + 1), to - from + 1);
+}
+
+bool code_control::lists(const QString& control, const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return false;
+    return control.contains(code);
+}
+
+std::optional<QString> code_control::stored(db::session& s, const QString& pool, const QString& form, const QString& field,
+                                             const QString& code)
+{
+    std::optional<QString> out;
+    s.read_rows(QStringLiteral("SELECT control FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
+                {xbase::value(pool), xbase::value(form), xbase::value(field), xbase::value(code)},
+                [&](const std::vector<xbase::value>& r) {
+                    out = r[0].is_text() ? r[0].text() : QString();
+                    return false;
+                });
+    return out;
+}
+
+}  // namespace engines

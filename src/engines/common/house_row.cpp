@@ -1,0 +1,44 @@
+#include "engines/common/house_row.h"
+
+#include "engines/common/first_row.h"
+#include "platform/db/session.h"
+#include "platform/xbase/value.h"
+
+namespace engines::house_row {
+
+std::optional<QString> read(db::session& s, const QString& org, const QString& firm, const char* field)
+{
+    const auto r = first_row(s, QStringLiteral("SELECT %1 FROM s_firm WHERE org = ? AND firm = ?").arg(code_field(field)),
+                             {xbase::value(org), xbase::value(firm)});
+    if (!r)
+        return std::nullopt;
+    return (*r)[0].is_text() ? (*r)[0].text() : QString();
+}
+
+QString text(db::session& s, const QString& org, const QString& firm, const char* field)
+{
+    return read(s, org, firm, field).value_or(QString());
+}
+
+bool flag(db::session& s, const QString& org, const QString& firm, const char* field)
+{
+    return text(s, org, firm, field) == u"Y";
+}
+
+bool stored(db::session& s, const QString& org, const QString& firm)
+{
+    return read(s, org, firm, "firm").has_value();
+}
+
+std::vector<std::pair<QString, QString>> of_guest_file(db::session& s, const QString& orgc, const QString& firmc)
+{
+    std::vector<std::pair<QString, QString>> houses;
+    s.read_rows(QStringLiteral("SELECT org, firm FROM s_firm WHERE orgc = ? AND firmc = ? ORDER BY org, firm"),
+                {xbase::value(orgc), xbase::value(firmc)}, [&](const std::vector<xbase::value>& r) {
+                    houses.emplace_back(r[0].text(), r[1].text());
+                    return true;
+                });
+    return houses;
+}
+
+}  // namespace engines::house_row

@@ -1,0 +1,654 @@
+#include "engines/common/param_package.h"
+
+#include <functional>
+#include <set>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/process_rules.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/os/install_path.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/plain_text.h"
+
+namespace engines {
+
+namespace {
+
+const QString& package_file_name()
+{
+    static const QString n = QStringLiteral("hqpar.db");
+    return n;
+}
+
+const QString& blank_house()
+{
+    static const QString b(6, u' ');
+    return b;
+}
+
+// The package's tables as the live installation declares them, in one database.
+std::shared_ptr<db::schema> package_schema(const db::schema& live)
+{
+    auto s = std::make_shared<db::schema>();
+    for (int k = 0; k < param_package::section_count; ++k)
+        for (const QString& t : param_package::tables_of(param_package::section(k)))
+            if (!s->find(t))
+                if (const db::table_def* def = live.find(t)) {
+                    db::table_def copy = *def;
+                    copy.set_database(QStringLiteral("hqfix"));
+                    s->add(std::move(copy));
+                }
+    return s;
+}
+
+bool marked(const db::cursor& c)
+{
+    const int i = c.field_index(QStringLiteral("delete"));
+    return i >= 0 && xbase::alltrim(c.get_text(i)).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+QString text_of(const db::cursor& c, const QString& field)
+{
+    const int i = c.field_index(field);
+    return i < 0 ? QString() : c.get_text(i);
+}
+
+// Every field of `from` that `to` has, into `to`'s current row; the row number of the
+// original's tables (pkey) is never carried across.
+// A package is a file from elsewhere: its texts come in without control characters (a
+// memo keeps its line breaks).
+void copy_row(const db::cursor& from, db::cursor& to)
+{
+    for (int i = 0; i < to.field_count(); ++i) {
+        const QString& name = to.def().field(i).name;
+        if (name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int j = from.field_index(name);
+        if (j < 0)
+            continue;
+        xbase::value v = from.get(j);
+        if (v.is_text() && to.def().field(i).type == xbase::kind::text)
+            v = xbase::value(xbase::without_controls(v.text()));
+        else if (v.is_text() && to.def().field(i).type == xbase::kind::memo)
+            v = xbase::value::memo(xbase::memo_without_controls(v.text()));
+        to.replace(i, v);
+    }
+}
+
+void set_house(db::cursor& c, const QString& org, const QString& firm)
+{
+    c.replace(QStringLiteral("org"), xbase::value(org));
+    c.replace(QStringLiteral("firm"), xbase::value(firm));
+}
+
+// Finds the row of `key` (exact) or appends a blank one; true when it was there.
+bool seek_or_append(db::cursor& c, const QString& key)
+{
+    if (c.seek(key, db::seek_mode::exact))
+        return true;
+    c.append();
+    return false;
+}
+
+// The record numbers of the rows of `c` within the scope `prefix` of its order.
+std::vector<long long> rows_of(db::cursor& c, const QString& prefix)
+{
+    std::vector<long long> r;
+    c.set_scope(prefix);
+    for (bool on = c.go_top(); on; on = c.skip())
+        r.push_back(c.recno());
+    c.clear_scopes();
+    return r;
+}
+
+void delete_rows(db::cursor& c, const QString& prefix)
+{
+    for (long long recno : rows_of(c, prefix)) {
+        c.go_record(recno);
+        c.mark_deleted();
+        c.save_row(true);
+    }
+}
+
+QString canonical(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+}
+
+bool same_path(const QString& a, const QString& b) { return a == b; }
+
+// `inner` lies below `outer` (not equal).
+bool below(const QString& inner, const QString& outer)
+{
+    const QString o = outer.endsWith(u'/') ? outer : outer + u'/';
+    return inner.startsWith(o) && inner.size() > o.size();
+}
+
+// A session of the package file alone: it carries none of the live tables' rules, and the
+// work folder it needs beside the file is taken away again when it was not there before.
+struct package_session {
+    QString work;
+    bool had_work;
+    std::unique_ptr<db::session> s;
+    package_session(const std::shared_ptr<db::installation>& store, const db::session& live)
+        : work(store->folder(QStringLiteral("hqvar")) + QStringLiteral("/work")), had_work(QFileInfo(work).isDir())
+    {
+        db::session_options o = live.options();
+        o.triggers = db::process_rules::none();
+        o.on_wait = nullptr;
+        s = std::make_unique<db::session>(store, o);
+    }
+    ~package_session()
+    {
+        s.reset();
+        if (!had_work)
+            QDir().rmdir(work);  // only when empty
+    }
+};
+
+// One section's work in one transaction of `s`: rolled back and passed on at a failure.
+void in_transaction(db::session& s, const std::function<void()>& work)
+{
+    s.begin();
+    try {
+        work();
+        s.commit();
+    } catch (...) {
+        try {
+            s.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+bool in_window(const db::cursor& c, const param_package::window& w)
+{
+    const xbase::date made = c.day(QStringLiteral("wdate"));
+    if (made >= w.from && made <= w.to)
+        return true;
+    const xbase::date changed = c.day(QStringLiteral("cdate"));
+    return !changed.empty() && changed >= w.from && changed <= w.to;
+}
+
+// A report definition's house range takes in the house (a blank upper end: the lower one).
+bool covers(const db::cursor& c, const QString& org, const QString& firm)
+{
+    const auto within = [](const QString& v, QString lo, QString hi) {
+        if (xbase::alltrim(hi).isEmpty())
+            hi = lo;
+        return v >= lo && v <= hi;
+    };
+    return within(org, text_of(c, QStringLiteral("org")), text_of(c, QStringLiteral("org2")))
+           && within(firm, text_of(c, QStringLiteral("firm")), text_of(c, QStringLiteral("firm2")));
+}
+
+db::cursor& open_ordered(db::session& s, const QString& table, const QString& alias)
+{
+    db::cursor& c = s.open(table, alias, db::buffering::row);
+    c.set_order(QStringLiteral("lkey"));
+    return c;
+}
+
+struct closer {
+    db::session& s;
+    QStringList aliases;
+    ~closer()
+    {
+        for (const QString& a : aliases)
+            if (s.is_open(a))
+                s.close(a);
+    }
+};
+
+// The live rows an export takes, table by table: `row` gets the table and the live cursor
+// standing on each chosen row, in the order they are written.
+void walk_selection(db::session& live, param_package::section sec, const QString& org, const QString& firm,
+                    const param_package::window& w, const std::function<void(const QString&, db::cursor&)>& row)
+{
+    const QString house = org + firm;
+    closer close{live, {}};
+    if (sec == param_package::articles) {
+        db::cursor& a = open_ordered(live, QStringLiteral("s_article"), QStringLiteral("px_s_article"));
+        close.aliases << a.alias();
+        db::cursor& p = open_ordered(live, QStringLiteral("s_article_p"), QStringLiteral("px_s_article_p"));
+        close.aliases << p.alias();
+        QStringList chosen;
+        a.set_scope(house);
+        for (bool on = a.go_top(); on; on = a.skip())
+            if (in_window(a, w)) {
+                chosen << text_of(a, QStringLiteral("article"));
+                row(a.table(), a);
+            }
+        // the alias rows go with their article, whatever their own stamps say
+        for (const QString& article : chosen) {
+            p.set_scope(house + article);
+            for (bool on = p.go_top(); on; on = p.skip())
+                row(p.table(), p);
+        }
+        return;
+    }
+    const QString table = param_package::tables_of(sec).first();
+    db::cursor& c = open_ordered(live, table, QStringLiteral("px_") + table);
+    close.aliases << c.alias();
+    if (sec != param_package::reports)
+        c.set_scope(house);
+    for (bool on = c.go_top(); on; on = c.skip())
+        if (in_window(c, w) && (sec != param_package::reports || covers(c, org, firm)))
+            row(table, c);
+}
+
+void check_house(const QString& org, const QString& firm)
+{
+    if (org.size() != 3 || firm.size() != 3 || xbase::alltrim(org + firm).isEmpty())
+        throw db::error(db::errc::usage, {}, {}, QStringLiteral("A house (organisation and house code) must be chosen."));
+}
+
+}  // namespace
+
+long long param_package::counts::total() const
+{
+    long long n = aliases;
+    for (long long r : rows)
+        n += r;
+    return n;
+}
+
+param_package::param_package(const QString& folder_text, std::shared_ptr<const db::installation> live,
+                             QStringList program_folders)
+    : live_(std::move(live)), programs_(std::move(program_folders))
+{
+    const QString t = folder_text.trimmed();
+    if (!t.isEmpty()) {
+        if (QDir::isAbsolutePath(t))
+            folder_ = QDir::cleanPath(t);
+        else
+            folder_ = os::install_path::resolve(live_->root(), t);  // empty when it would leave the folder
+        if (folder_.isEmpty())
+            folder_ = QStringLiteral("\n");  // named, but nowhere: refused as missing
+    }
+    schema_ = package_schema(live_->tables());
+}
+
+QStringList param_package::default_program_folders()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return {QCoreApplication::applicationDirPath()};
+}
+
+QStringList param_package::tables_of(section s)
+{
+    switch (s) {
+    case articles: return {QStringLiteral("s_article"), QStringLiteral("s_article_p")};
+    case prices: return {QStringLiteral("s_pricelist")};
+    case suppliers: return {QStringLiteral("s_suppli")};
+    case reports: return {QStringLiteral("r_guest")};
+    }
+    return {};
+}
+
+QString param_package::file() const { return folder_ + u'/' + package_file_name(); }
+
+bool param_package::complete() const
+{
+    const QFileInfo fi(file());
+    return check() == folder_state::usable && fi.isFile() && fi.size() > 0;
+}
+
+param_package::folder_state param_package::check() const
+{
+    if (folder_.isEmpty())
+        return folder_state::empty_text;
+    if (!QFileInfo(folder_).isDir())
+        return folder_state::missing;
+    const QString f = canonical(folder_);
+    QStringList programs{canonical(live_->root())};
+    for (const QString& p : programs_)
+        if (!p.isEmpty())
+            programs << canonical(p);
+    for (const QString& p : programs) {
+        if (same_path(f, p))
+            return folder_state::program_folder;
+        const QFileInfo fi(f);
+        if (fi.fileName().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0 && same_path(canonical(fi.absolutePath()), p))
+            return folder_state::template_folder;
+    }
+    // the installation's database folders (and the second data set's), the folders holding
+    // them and the folders inside them
+    QStringList data;
+    for (const QString& db : db::schema::databases())
+        data << live_->folder(db);
+    for (const char* d : {"BACK_FIX", "BACK_VAR", "BACK_SHARED", "DATA_FIX", "DATA_VAR", "DATA_SHARED"})
+        data << live_->root() + u'/' + QString::fromLatin1(d);
+    for (const QString& d : data) {
+        const QString c = canonical(d);
+        if (same_path(f, c) || below(c, f) || below(f, c))
+            return folder_state::data_folder;
+    }
+    // another installation's data: its database files, its store settings or its folders
+    const QDir dir(f);
+    for (const char* n : {"hqfix.db", "hqvar.db", "hqshared.db", "hqstore.ini"})
+        if (QFileInfo(dir.filePath(QString::fromLatin1(n))).exists())
+            return folder_state::data_folder;
+    for (const char* n : {"DATA_FIX", "DATA_VAR", "DATA_SHARED"})
+        if (QFileInfo(dir.filePath(QString::fromLatin1(n))).isDir())
+            return folder_state::data_folder;
+    // The package's own files: a link (to an installation's data or anywhere else) or
+    // anything but a plain file would have the package written somewhere else.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QFileInfo fi(dir.filePath(package_file_name() + suffix));
+        if (fi.isSymLink() || (fi.exists() && !fi.isFile()))
+            return folder_state::linked_file;
+    }
+    return folder_state::usable;
+}
+
+std::shared_ptr<db::installation> param_package::editor_store(const std::shared_ptr<const db::installation>& live,
+                                                             const QString& folder, QString& refused)
+{
+    refused.clear();
+    try {
+        return param_package(folder, live).edit_store();
+    } catch (const db::error& e) {
+        refused = e.cause().isEmpty() ? QString::fromUtf8(e.what()) : e.cause();
+        return nullptr;
+    }
+}
+
+QString param_package::refusal() const
+{
+    const QString shown = folder_ == QStringLiteral("\n") ? QString() : QDir::toNativeSeparators(folder_);
+    switch (check()) {
+    case folder_state::usable: return {};
+    case folder_state::empty_text: return QStringLiteral("Name the folder of the parameter package first.");
+    case folder_state::missing:
+        return QStringLiteral("The folder %1 does not exist. Create the folder for the parameter package first, "
+                              "or choose another one.")
+            .arg(shown);
+    case folder_state::program_folder:
+        return QStringLiteral("The folder %1 is the program folder of the installation. Choose a folder of its own "
+                              "for the parameter package.")
+            .arg(shown);
+    case folder_state::template_folder:
+        return QStringLiteral("The folder %1 is the template folder of the installation and is never used as a "
+                              "parameter package. Choose a folder of its own for the package.")
+            .arg(shown);
+    case folder_state::data_folder:
+        return QStringLiteral("The folder %1 holds data of an installation (or lies in or above its data folders). "
+                              "Choose a folder of its own for the parameter package.")
+            .arg(shown);
+    case folder_state::linked_file:
+        return QStringLiteral("The package file %1 in the folder %2 is a link or no plain file, so the package would be "
+                              "written elsewhere. Remove it or choose another folder for the parameter package.")
+            .arg(package_file_name(), shown);
+    }
+    return {};
+}
+
+void param_package::require_usable() const
+{
+    if (check() != folder_state::usable)
+        throw db::error(db::errc::usage, {}, {}, refusal());
+}
+
+std::shared_ptr<db::installation> param_package::open_store(bool renew) const
+{
+    require_usable();
+    auto store = db::installation::single_file(file(), schema_);
+    const QFileInfo fi(file());
+    const bool there = fi.isFile() && fi.size() > 0;
+    if (!there && !renew)
+        throw db::error(db::errc::not_found, {}, {},
+                        QStringLiteral("The folder %1 holds no parameter package.").arg(QDir::toNativeSeparators(folder_)));
+    const auto remove_old = [&] {
+        // only the package's own file goes; nothing else of the folder is touched
+        for (const QString& f : {file(), file() + QStringLiteral("-journal")})
+            if (QFileInfo(f).isFile() && !QFile::remove(f))
+                throw db::error(db::errc::io, {}, {},
+                                QStringLiteral("The old package file %1 cannot be replaced. Close the programs that "
+                                               "use it, or make the file writable, and try again.")
+                                    .arg(QDir::toNativeSeparators(f)));
+    };
+    if (!there) {
+        remove_old();
+        store->create_or_update();
+        return store;
+    }
+    try {
+        // a package of an older layout gets the tables and fields this program declares
+        store->create_or_update();
+    } catch (const db::error& e) {
+        if (!renew || e.code() != db::errc::damaged)
+            throw;
+        remove_old();
+        store->create_or_update();
+    }
+    return store;
+}
+
+param_package::counts param_package::selection(const QString& org, const QString& firm, const window& w,
+                                               const ticks& t, db::session& live) const
+{
+    check_house(org, firm);
+    counts n;
+    for (int k = 0; k < section_count; ++k) {
+        if (!t[k])
+            continue;
+        walk_selection(live, section(k), org, firm, w, [&](const QString& table, db::cursor& c) {
+            if (table == u"s_article_p")
+                ++n.aliases;
+            else
+                ++n.rows[k];
+            if (marked(c))
+                ++n.marked[k];
+        });
+    }
+    return n;
+}
+
+param_package::counts param_package::export_rows(bool renew, const QString& org, const QString& firm, const window& w,
+                                                 const ticks& t, db::session& live) const
+{
+    check_house(org, firm);
+    package_session ps(open_store(renew), live);
+    db::session& s = *ps.s;
+    counts n;
+    for (int k = 0; k < section_count; ++k) {
+        if (!t[k])
+            continue;
+        const section sec = section(k);
+        closer close{s, {}};
+        std::map<QString, db::cursor*> pkg;
+        for (const QString& table : tables_of(sec)) {
+            pkg[table] = &open_ordered(s, table, QStringLiteral("pk_") + table);
+            close.aliases << QStringLiteral("pk_") + table;
+        }
+        in_transaction(s, [&] {
+            if (renew)
+                for (const QString& table : tables_of(sec))
+                    s.execute(QStringLiteral("DELETE FROM ") + table);  // the package session knows no live table
+            for (auto& [table, c] : pkg)
+                c->refresh();
+            walk_selection(live, sec, org, firm, w, [&](const QString& table, db::cursor& src) {
+                db::cursor& dst = *pkg.at(table);
+                const QString key = src.key_value().text();
+                seek_or_append(dst, sec == reports ? key : blank_house() + key.mid(6));
+                copy_row(src, dst);
+                if (sec != reports)
+                    set_house(dst, QStringLiteral("   "), QStringLiteral("   "));
+                dst.save_row(true);
+                if (table == u"s_article_p")
+                    ++n.aliases;
+                else
+                    ++n.rows[k];
+                if (marked(src))
+                    ++n.marked[k];
+            });
+        });
+    }
+    return n;
+}
+
+param_package::counts param_package::contents(const ticks& t) const
+{
+    counts n;
+    if (!complete())
+        return n;
+    auto store = open_store(false);
+    db::session s(store, [] {
+        db::session_options o;
+        o.triggers = db::process_rules::none();
+        return o;
+    }());
+    for (int k = 0; k < section_count; ++k) {
+        if (!t[k])
+            continue;
+        for (const QString& table : tables_of(section(k))) {
+            db::cursor& c = open_ordered(s, table, QStringLiteral("pk_") + table);
+            for (bool on = c.go_top(); on; on = c.skip()) {
+                if (table == u"s_article_p")
+                    ++n.aliases;
+                else
+                    ++n.rows[k];
+                if (marked(c))
+                    ++n.marked[k];
+            }
+            s.close(c.alias());
+        }
+    }
+    return n;
+}
+
+param_package::counts param_package::import_rows(const QString& org, const QString& firm, const ticks& t,
+                                                 db::session& live) const
+{
+    check_house(org, firm);
+    package_session ps(open_store(false), live);
+    db::session& s = *ps.s;
+    const QString house = org + firm;
+    counts n;
+    const auto live_key = [&](const db::cursor& pkg) { return house + pkg.key_value().text().mid(6); };
+    for (int k = 0; k < section_count; ++k) {
+        if (!t[k])
+            continue;
+        const section sec = section(k);
+        closer close_pkg{s, {}};
+        closer close_live{live, {}};
+        const auto pkg = [&](const QString& table) -> db::cursor& {
+            db::cursor& c = open_ordered(s, table, QStringLiteral("pk_") + table);
+            close_pkg.aliases << c.alias();
+            return c;
+        };
+        const auto dst = [&](const QString& table) -> db::cursor& {
+            db::cursor& c = open_ordered(live, table, QStringLiteral("pi_") + table);
+            close_live.aliases << c.alias();
+            return c;
+        };
+        // The four cases of a row: absent and not marked is added, absent and marked left
+        // out, present and not marked overwritten, present and marked deleted.
+        const auto take = [&](db::cursor& from, db::cursor& to, const QString& key,
+                              const std::function<void(db::cursor&)>& after) {
+            const bool there = to.seek(key, db::seek_mode::exact);
+            if (marked(from)) {
+                ++n.marked[k];
+                if (there) {
+                    to.mark_deleted();
+                    to.save_row(true);
+                }
+                return false;
+            }
+            if (!there)
+                to.append();
+            copy_row(from, to);
+            after(to);
+            to.save_row(true);  // another workstation's change of the row is overwritten
+            ++n.rows[k];
+            return true;
+        };
+        in_transaction(live, [&] {
+            switch (sec) {
+            case articles: {
+                db::cursor& pa = pkg(QStringLiteral("s_article"));
+                db::cursor& pp = pkg(QStringLiteral("s_article_p"));
+                db::cursor& la = dst(QStringLiteral("s_article"));
+                db::cursor& lp = dst(QStringLiteral("s_article_p"));
+                db::cursor& lpr = dst(QStringLiteral("s_pricelist"));
+                // the package's alias rows of an article take the place of the house's
+                std::set<QString> gone;
+                for (bool on = pa.go_top(); on; on = pa.skip()) {
+                    const QString article = text_of(pa, QStringLiteral("article"));
+                    delete_rows(lp, house + article);
+                    if (marked(pa))
+                        gone.insert(article);
+                }
+                for (bool on = pp.go_top(); on; on = pp.skip()) {
+                    // an article the package deletes takes its alias rows with it
+                    if (gone.count(text_of(pp, QStringLiteral("article"))))
+                        continue;
+                    seek_or_append(lp, live_key(pp));
+                    copy_row(pp, lp);
+                    set_house(lp, org, firm);
+                    lp.save_row(true);
+                    ++n.aliases;
+                }
+                for (bool on = pa.go_top(); on; on = pa.skip()) {
+                    const QString article = text_of(pa, QStringLiteral("article"));
+                    const bool there = la.seek(live_key(pa), db::seek_mode::exact);
+                    take(pa, la, live_key(pa), [&](db::cursor& c) { set_house(c, org, firm); });
+                    if (there && marked(pa))
+                        delete_rows(lpr, house + article);  // a deleted article's dated prices go with it
+                }
+                break;
+            }
+            case prices: {
+                db::cursor& from = pkg(QStringLiteral("s_pricelist"));
+                db::cursor& to = dst(QStringLiteral("s_pricelist"));
+                for (bool on = from.go_top(); on; on = from.skip())
+                    take(from, to, live_key(from), [&](db::cursor& c) {
+                        set_house(c, org, firm);
+                        c.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+                    });
+                break;
+            }
+            case suppliers: {
+                db::cursor& from = pkg(QStringLiteral("s_suppli"));
+                db::cursor& to = dst(QStringLiteral("s_suppli"));
+                for (bool on = from.go_top(); on; on = from.skip())
+                    take(from, to, live_key(from), [&](db::cursor& c) { set_house(c, org, firm); });
+                break;
+            }
+            case reports: {
+                db::cursor& from = pkg(QStringLiteral("r_guest"));
+                db::cursor& to = dst(QStringLiteral("r_guest"));
+                for (bool on = from.go_top(); on; on = from.skip())
+                    take(from, to, from.key_value().text(), [&](db::cursor& c) {
+                        // a definition of one house becomes one of the receiving house; a range stays
+                        if (text_of(c, QStringLiteral("org")) == text_of(c, QStringLiteral("org2"))
+                            && text_of(c, QStringLiteral("firm")) == text_of(c, QStringLiteral("firm2"))) {
+                            set_house(c, org, firm);
+                            c.replace(QStringLiteral("org2"), xbase::value(org));
+                            c.replace(QStringLiteral("firm2"), xbase::value(firm));
+                        }
+                    });
+                break;
+            }
+            }
+        });
+    }
+    return n;
+}
+
+}  // namespace engines

@@ -1,0 +1,610 @@
+#include "engines/correspondence/f_spool.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "engines/common/code_control.h"
+#include "engines/common/dated_values.h"
+#include "engines/prices/article_price.h"
+#include "engines/prices/cash_balance.h"
+#include "engines/prices/cash_program.h"
+#include "engines/prices/reser_article_price.h"
+#include "engines/reminders/due_dates.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+using xbase::s;
+bool blank(const QString& t) { return t.trimmed().isEmpty(); }
+const QString crlf = QStringLiteral("\r\n");
+
+// One list column: lines joined by CR LF, none after the last.
+struct list {
+    QString text;
+    bool any = false;
+    void add(const QString& line)
+    {
+        if (any)
+            text += crlf;
+        text += line;
+        any = true;
+    }
+};
+
+// Restores a cursor's order and row when a walk is done.
+struct kept_place {
+    db::cursor& c;
+    QString order;
+    long long recno;
+    bool on;
+    explicit kept_place(db::cursor& k) : c(k), order(k.order()), recno(k.recno()), on(k.on_row()) {}
+    ~kept_place()
+    {
+        if (c.order() != order)
+            c.set_order(order);
+        // a row the walk removed (an appended one reverted) is no place to return to
+        if (on) {
+            try {
+                c.go_record(recno);
+            } catch (const db::error&) {
+                c.go_top();
+            }
+        }
+    }
+};
+
+QString ident_of(const db::cursor& c) { return c.text(s("org")) + c.text(s("firm")) + c.text(s("ident")); }
+
+// Removes the rows of `out` whose key in order `tag` is `key` (`key_of` gives a row's):
+// an appended row is dropped, a stored one marked deleted. Gives how many.
+int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of,
+                const std::function<bool(const db::cursor&)>& taken = {})
+{
+    const kept_place keep(out);
+    out.set_order(tag);
+    std::vector<long long> rows;
+    if (out.seek(key, db::seek_mode::exact))
+        out.scan_while([&](const db::cursor& k) { return key_of(k) == key; },
+                       [&](db::cursor& k) {
+                           if (!taken || taken(k))
+                               rows.push_back(k.recno());
+                           return true;
+                       });
+    for (long long r : rows)
+        if (out.go_record(r)) {
+            if (out.is_added())
+                out.revert_row();
+            else
+                out.mark_deleted();
+        }
+    return int(rows.size());
+}
+
+}  // namespace
+
+struct f_spool::columns {
+    std::map<QString, list> lists;
+    void add(const char* column, const QString& line) { lists[s(column)].add(line); }
+    decimal in_tamount;
+    QString in_cur = QStringLiteral("    ");
+    bool in_st_disc = false;
+};
+
+f_spool::f_spool(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
+    : corg(std::move(org)), cfirm(std::move(firm)), s_(ss), state_(state), config_(config)
+{
+}
+
+db::cursor* f_spool::find(const char* alias) const { return s_.find(s(alias)); }
+
+f_spool::letter_rule f_spool::rule_of(const QString& letter)
+{
+    letter_rule r;
+    if (!config_.code(s("letter"), xbase::padr(letter, 3)))
+        return r;
+    const QString control = config_.control();
+    r.found = true;
+    r.rule = code_control::mid(control, 1, 1);
+    const QChar copies = code_control::mid(control, 2, 2).at(0);
+    r.copies = copies.isDigit() ? copies.digitValue() : 0;
+    r.amount = code_control::mid(control, 3, 3).at(0);
+    r.summed = code_control::mid(control, 4, 4) == u"Y";
+    r.filed = code_control::mid(control, 5, 5) == u"Y";
+    return r;
+}
+
+QString f_spool::three(const decimal& n) { return xbase::str(n, 3, 0); }
+QString f_spool::three_or_fill(const decimal& n) { return xbase::str(n, 3, 0).trimmed() == u"0" ? s("___") : three(n); }
+
+QString f_spool::date_text(const xbase::date& d) const { return xbase::dtoc(d, s_.settings()); }
+
+QString f_spool::time_text(const xbase::datetime& t) const
+{
+    if (t.empty() || (t.hour() == 0 && t.minute() == 0))
+        return s("_____");
+    if (s_.settings().hours == 12) {
+        const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        return QStringLiteral("%1:%2 %3").arg(h, 2, 10, QChar(u'0')).arg(t.minute(), 2, 10, QChar(u'0')).arg(t.hour() < 12 ? s("AM") : s("PM"));
+    }
+    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QChar(u'0')).arg(t.minute(), 2, 10, QChar(u'0'));
+}
+
+QString f_spool::code_text(const QString& list, const QString& code, const QString& language)
+{
+    if (blank(code) || !config_.code(list, code))
+        return QString();
+    return xbase::rtrim(config_.code_descript(list, code, language));
+}
+
+void f_spool::path_lists(columns& c, const QString& key)
+{
+    db::cursor& p = s_.at(s("s_reser_p"));
+    const kept_place keep(p);
+    if (p.order() != u"lkey")
+        p.set_order(s("lkey"));
+    if (!p.seek(key))
+        return;
+    const QString language = c.lists[s("_language")].text;
+    // the weekday names once per letter, Monday 1 .. Sunday 7
+    QString weekday[8];
+    for (int i = 1; i <= 7; ++i)
+        weekday[i] = code_text(s("weekday"), QString::number(i), language);
+    const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[dated_values::weekday(d)]; };
+    p.scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
+                 [&](db::cursor& k) {
+                     const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
+                     c.add("arrival", date_text(a.to_date()));
+                     c.add("departure", date_text(d.to_date()));
+                     c.add("arrivaldow", dow(a.to_date()));
+                     c.add("departdow", dow(d.to_date()));
+                     c.add("nights", three(k.number(s("nights"))));
+                     c.add("number", three(k.number(s("number"))));
+                     c.add("beds", three(k.number(s("beds"))));
+                     for (int i = 1; i <= 6; ++i) {
+                         const QString n = QString::number(i);
+                         c.lists[u'n' + n].add(three_or_fill(k.number(u'n' + n)));
+                         c.lists[u'b' + n].add(three_or_fill(k.number(u'b' + n)));
+                     }
+                     c.add("boardtype", code_text(s("boardtype"), k.text(s("boardtype")), language));
+                     const QString start = code_text(s("boardstart"), k.text(s("boardstart")), language);
+                     c.add("boardstart", start.isEmpty() ? QString(10, u'_') : start);
+                     for (int i = 1; i <= 4; ++i)
+                         c.lists[s("board") + QString::number(i)].add(three_or_fill(k.number(s("board") + QString::number(i))));
+                     c.add("ask", s("______"));
+                     c.add("atime", time_text(a));
+                     c.add("dtime", time_text(d));
+                     return true;
+                 });
+}
+
+void f_spool::price_lines(columns& c, const QString& key)
+{
+    db::cursor& pr = s_.at(s("s_reser_pr"));
+    db::cursor* articles = find("s_article");
+    db::cursor* prices = find("s_pricelist");
+    const db::cursor& head = s_.at(s("s_reser"));
+    const QString language = c.lists[s("_language")].text;
+    const kept_place keep(pr);
+    pr.set_order(s("prorder"));
+    if (!pr.seek(key))
+        return;
+    pr.scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
+                  [&](db::cursor& k) {
+                      const QString article = k.text(s("article"));
+                      QString description = k.text(s("artd1"));
+                      decimal price = k.number(s("pricea"));
+                      QString currency = k.text(s("pricec"));
+                      bool found = false;
+                      QString inp_pr;
+                      if (articles && !blank(article)) {
+                          if (articles->order() != u"lkey")
+                              articles->set_order(s("lkey"));
+                          found = articles->seek(k.text(s("org")) + k.text(s("firm")) + article, db::seek_mode::exact);
+                      }
+                      if (found) {
+                          inp_pr = articles->text(s("inp_pr"));
+                          if (articles->text(s("inp_de")) == u"N")
+                              description = getartd(language);
+                          if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
+                              // the dated price valid on the row's day (the reservation's arrival without one)
+                              xbase::date day = k.day(s("billdate"));
+                              if (day.empty())
+                                  day = head.day(s("arrival"));
+                              const auto dated = prices ? dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
+                                                        : dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
+                              price = dated ? dated->pricea : decimal();
+                              currency = dated ? dated->pricec : QString();
+                          }
+                      }
+                      c.add("pr_article", article);
+                      c.add("pr_artd1", xbase::rtrim(description));
+                      const bool no_price = blank(article) || (found && inp_pr != u"0" && price.is_zero());
+                      c.add("pr_pricea", no_price ? QString() : xbase::str(price, 10, 2));
+                      c.add("pr_pricec", blank(currency) ? QString() : currency);
+                      c.add("pr_info", xbase::rtrim(k.text(s("info"))));
+                      return true;
+                  });
+}
+
+void f_spool::bill_lines(columns& c, const QString& key, bool summed)
+{
+    db::cursor& heads = s_.at(s("s_jhead"));
+    db::cursor& lines = s_.at(s("s_journal"));
+    const kept_place keep_heads(heads);
+    heads.set_order(s("isopen"));
+    if (!heads.seek(key) || ident_of(heads) != key)
+        return;
+    c.in_tamount = heads.number(s("amount"));
+    c.in_cur = heads.text(s("currency"));
+    c.in_st_disc = heads.logical(s("st_discount"));
+    const decimal jnumber = heads.number(s("jnumber"));
+
+    struct line {
+        xbase::date day;
+        QString article, artd1;
+        decimal quantity, price, discount, amount;
+        int days = 1;
+    };
+    std::vector<line> dated, undated;
+    {
+        const kept_place keep_lines(lines);
+        lines.set_order(s("ident"));
+        const QString bill = key + xbase::str(jnumber, 4, 0);
+        // the fields found once, not per line; the bill's key compared where it is stored
+        const int org = lines.index_of(s("org")), firm = lines.index_of(s("firm")), id = lines.index_of(s("ident"));
+        const int number = lines.index_of(s("jnumber")), jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
+        const int article = lines.index_of(s("article")), artd1 = lines.index_of(s("artd1")), quantity = lines.index_of(s("jquantity"));
+        const int price = lines.index_of(s("pricea")), discount = lines.index_of(s("jdiscount")), amount = lines.index_of(s("amount"));
+        const QStringView o = QStringView(key).left(3), f = QStringView(key).mid(3, 3), i = QStringView(key).mid(6);
+        if (lines.seek(bill))
+            lines.scan_while([&](const db::cursor& k) {
+                                 return k.text_equals(org, o) && k.text_equals(firm, f) && k.text_equals(id, i) && k.get_number(number) == jnumber;
+                             },
+                             [&](db::cursor& k) {
+                                 if (k.text_equals(jtype, u"S", true))
+                                     return true;
+                                 line l{k.get_date(day),       k.get_text(article),   k.get_text(artd1),    k.get_number(quantity),
+                                        k.get_number(price),   k.get_number(discount), k.get_number(amount)};
+                                 (l.day.empty() ? undated : dated).push_back(std::move(l));
+                                 return true;
+                             });
+    }
+    const auto skipped = [](const line& l) { return l.amount.is_zero() && l.article.startsWith(s("999")); };
+    const xbase::settings& set = s_.settings();
+    const auto disc = [&](const decimal& d) { return d.is_zero() ? QString(7, u' ') : xbase::transform(value(d), s("99.99"), set) + s(" %"); };
+    // the columns found once, not per line
+    list& article = c.lists[s("in_article")];
+    list& artd1 = c.lists[s("in_artd1")];
+    list& quantity = c.lists[s("in_jquant")];
+    list& price = c.lists[s("in_pricea")];
+    list& discount = c.lists[s("in_jdisc")];
+    list& amount = c.lists[s("in_amount")];
+    const QString price_picture = s("9,999,999.99"), amount_picture = s("9999,999,999.99");
+    // a bill repeats its prices, amounts and days: each text is made once per letter
+    std::map<decimal, QString> prices_shown, amounts_shown, quantities_shown;
+    const auto shown = [](std::map<decimal, QString>& kept, const decimal& v, const auto& make) -> const QString& {
+        auto it = kept.find(v);
+        if (it == kept.end())
+            it = kept.emplace(v, make(v)).first;
+        return it->second;
+    };
+    const auto put = [&](const line& l) {
+        article.add(l.article);
+        artd1.add(xbase::rtrim(l.artd1));
+        quantity.add(shown(quantities_shown, l.quantity, [](const decimal& v) { return xbase::str(v, 4, 0); }));
+        price.add(shown(prices_shown, l.price, [&](const decimal& v) { return xbase::transform(value(v), price_picture, set); }));
+        discount.add(disc(l.discount));
+        amount.add(shown(amounts_shown, l.amount, [&](const decimal& v) { return xbase::transform(value(v), amount_picture, set); }));
+    };
+    if (summed) {
+        // equal article, description, price, discount and quantity: one line
+        using group_key = std::tuple<QString, QString, decimal, decimal, decimal>;
+        std::map<group_key, line> groups;
+        for (const auto* part : {&dated, &undated})
+            for (const line& l : *part) {
+                auto [it, fresh] = groups.try_emplace(group_key{l.article, l.artd1, l.price, l.discount, l.quantity}, l);
+                if (!fresh) {
+                    it->second.quantity += l.quantity;
+                    it->second.amount += l.amount;
+                    ++it->second.days;
+                }
+            }
+        for (const auto& [k, l] : groups) {
+            if (skipped(l))
+                continue;
+            put(l);
+            c.add("in_date", QString());
+            c.add("in_jqperd", xbase::str(l.quantity / decimal(l.days), 4, 0));
+            c.add("in_jdays", xbase::str(decimal(l.days), 4, 0));
+        }
+        return;
+    }
+    list& days = c.lists[s("in_date")];
+    std::map<long long, QString> days_shown;
+    for (const auto* part : {&dated, &undated})
+        for (const line& l : *part) {
+            if (skipped(l))
+                continue;
+            put(l);
+            auto it = days_shown.find(l.day.jdn());
+            if (it == days_shown.end())
+                it = days_shown.emplace(l.day.jdn(), date_text(l.day)).first;
+            days.add(it->second);
+        }
+}
+
+int f_spool::newspool(const QString& letter_in, const QString& language_in, const QString& ident, const QString& reg,
+                      const QString& guest)
+{
+    const QString letter = xbase::padr(letter_in, 3);
+    const QString language = xbase::padr(language_in, 2);
+    const QString key = corg + cfirm + xbase::padr(ident, 17);
+    db::cursor& head = s_.at(s("s_reser"));
+    if (!head.on_row() || ident_of(head) != key) {
+        if (head.order() != u"lkey")
+            head.set_order(s("lkey"));
+        if (!head.seek(key, db::seek_mode::exact))
+            return 0;
+    }
+    delspool(letter, language, ident);
+    const letter_rule rule = rule_of(letter);
+
+    columns c;
+    c.lists[s("_language")].text = language;
+    path_lists(c, key);
+    if (find("s_reser_pr"))
+        price_lines(c, key);
+    if (find("s_jhead") && find("s_journal"))
+        bill_lines(c, key, rule.summed);
+    c.lists.erase(s("_language"));
+
+    if (!reminder) {
+        remindd = {};
+        termdate = newdate = {};
+        openamount = decimal();
+        openac = s("    ");
+        remindl = s(" ");
+    }
+    if (rule.amount == u'Y')
+        pinad();
+    else if (rule.amount == u'C')
+        credit();
+    else if (rule.amount == u'L')
+        lastpay();
+
+    db::cursor& out = s_.at(target);
+    const xbase::datetime now = os::clock::now_value();
+    // each copy made whole at once: a field replaced at a time would rewrite the row (its long
+    // lists with it) once per field on a cursor that writes through
+    std::vector<std::pair<int, value>> fields;
+    const auto set = [&](const QString& name, const value& v) { fields.emplace_back(out.index_of(name), v); };
+    set(s("org"), value(corg));
+    set(s("firm"), value(cfirm));
+    set(s("letter"), value(letter));
+    set(s("language"), value(language));
+    set(s("ident"), value(xbase::padr(ident, 17)));
+    set(s("reg"), value(xbase::padr(reg, 10)));
+    set(s("guest"), value(xbase::padr(guest, 10)));
+    for (const auto& [column, l] : c.lists)
+        set(column, value(l.text));
+    set(s("in_tamount"), value(c.in_tamount));
+    set(s("in_cur"), value(xbase::padr(c.in_cur, 4)));
+    set(s("in_st_disc"), value(c.in_st_disc));
+    set(s("openamount"), value(openamount));
+    set(s("openac"), value(xbase::padr(openac, 4)));
+    set(s("termdate"), value(termdate));
+    set(s("newdate"), value(newdate));
+    set(s("remindl"), value(xbase::padr(remindl, 1)));
+    set(s("remindd"), value(remindd));
+    set(s("user"), value(state_.user.g_user));
+    set(s("wdate"), value(now));
+    const int copy_field = out.index_of(s("copy")), count_field = out.index_of(s("count"));
+    for (int copy = 1; copy <= rule.copies; ++copy) {
+        std::vector<std::pair<int, value>> row = fields;
+        row.emplace_back(copy_field, value(QString::number(copy)));
+        row.emplace_back(count_field, value(copy == 1 ? 1 : 0));
+        out.append(row);
+    }
+    return rule.copies;
+}
+
+void f_spool::queue(db::session& ss, nelv& config, const framework::globals& state, const QString& letter,
+                    const QString& language, const QString& ident, const QString& reg, const QString& guest)
+{
+    const db::cursor& head = ss.at(s("s_reser"));
+    f_spool spool(ss, config, head.text(s("org")), head.text(s("firm")), state);
+    spool.newspool(letter, language, ident, reg, guest);
+}
+
+int f_spool::delspool(const QString& letter, const QString&, const QString& ident)
+{
+    const QString key = corg + cfirm + xbase::padr(letter, 3) + xbase::padr(ident, 17);
+    return remove_rows(s_.at(target), s("letter"), key, [](const db::cursor& k) {
+        return k.text(s("org")) + k.text(s("firm")) + k.text(s("letter")) + k.text(s("ident"));
+    });
+}
+
+int f_spool::delinquiry()
+{
+    const db::cursor& inquiry = s_.at(s("s_inquiry"));
+    if (!inquiry.on_row())
+        return 0;
+    // an inquiry's rows carry its category; a reservation's rows of the same number do not
+    return remove_rows(
+        s_.at(target), s("reg"), inquiry.text(s("org")) + inquiry.text(s("firm")) + inquiry.text(s("reg")),
+        [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); },
+        [](const db::cursor& k) { return !blank(k.text(s("catcode"))); });
+}
+
+int f_spool::newinquiry()
+{
+    db::cursor& inquiry = s_.at(s("s_inquiry"));
+    if (!inquiry.on_row())
+        return 0;
+    db::cursor& out = s_.at(target);
+    const QString number = inquiry.text(s("reg"));
+    delinquiry();
+    const QString catcode = inquiry.text(s("catcode"));
+    if (!config_.code(s("catcode"), catcode))
+        return 0;
+    const QString letter = code_control::mid(config_.control(), 11, 13);
+    const letter_rule rule = rule_of(letter);
+    if (!rule.found)
+        return 0;
+    const db::cursor* guests = find("s_guest");
+    const QString language = guests && guests->on_row() ? guests->text(s("language")) : QString();
+    const xbase::datetime now = os::clock::now_value();
+    for (int copy = 1; copy <= rule.copies; ++copy) {
+        out.append();
+        out.replace(s("org"), corg);
+        out.replace(s("firm"), cfirm);
+        out.replace(s("letter"), letter);
+        out.replace(s("language"), xbase::padr(language, 2));
+        out.replace(s("ident"), xbase::padr(number, 17));
+        out.replace(s("reg"), number);
+        out.replace(s("copy"), QString::number(copy));
+        out.replace(s("guest"), inquiry.text(s("guest")));
+        out.replace(s("count"), value(copy == 1 ? 1 : 0));
+        out.replace(s("catcode"), catcode);
+        out.replace(s("openac"), s("    "));
+        out.replace(s("remindl"), s(" "));
+        out.replace(s("in_cur"), s("    "));
+        out.replace(s("user"), state_.user.g_user);
+        out.replace(s("wdate"), now);
+    }
+    return rule.copies;
+}
+
+namespace {
+
+// The house's balance from the cash program, when the house is linked to it and the
+// program is there; nothing otherwise (or when it cannot answer).
+struct cash_answer {
+    bool linked = false;
+    std::optional<balance_answer> balance;
+};
+
+cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayment)
+{
+    cash_answer a;
+    db::cursor* house = ss.find(QStringLiteral("s_firm"));
+    if (!house || !house->on_row() || house->text(QStringLiteral("nelvpos_st")) != u"1")
+        return a;
+    a.linked = true;
+    if (g.inst.g_nelvpos_pa.trimmed().isEmpty())
+        return a;
+    cash_program& program = cash_program_for(ss.inst().root());
+    const db::cursor& head = ss.at(QStringLiteral("s_reser"));
+    a.balance = ask_balance(program,
+                            {g.user.g_user, g.user.g_seclevel, house->text(QStringLiteral("nelvpos_no")), house->text(QStringLiteral("nelvpos_dr")),
+                             house->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment,
+                             head.text(QStringLiteral("reg")), ss.inst().root()},
+                            QStringLiteral("f_spool"));
+    return a;
+}
+
+}  // namespace
+
+void f_spool::pinad()
+{
+    const db::cursor& head = s_.at(s("s_reser"));
+    const cash_answer cash = ask_cash(s_, state_, true);
+    if (cash.linked) {
+        if (cash.balance) {
+            openamount = cash.balance->amount;
+            openac = cash.balance->currency;
+        }
+        return;
+    }
+    // what is still to be paid of the three prepayments, in the first one's currency
+    due_dates::amounts a;
+    a.pinad = head.number(s("pinad"));
+    a.pinadc = head.text(s("pinadc"));
+    a.pinad1 = head.number(s("pinad1"));
+    a.pinad2 = head.number(s("pinad2"));
+    a.pinad3 = head.number(s("pinad3"));
+    a.pinad1c = head.text(s("pinad1c"));
+    a.pinad2c = head.text(s("pinad2c"));
+    a.pinad3c = head.text(s("pinad3c"));
+    const auto exchange = [&](const decimal& v, const QString& from, const QString& to) { return config_.exchange(v, from, to); };
+    decimal open;
+    for (int kind = 1; kind <= 3; ++kind) {
+        const QString currency = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
+        open += exchange(due_dates::open_prepayment(kind, a, a.pinad, a.pinadc, exchange), currency, a.pinad1c);
+    }
+    openamount = open;
+    openac = blank(a.pinad1c) ? a.pinadc : a.pinad1c;
+}
+
+void f_spool::credit()
+{
+    const db::cursor& head = s_.at(s("s_reser"));
+    const cash_answer cash = ask_cash(s_, state_, false);
+    if (cash.linked) {
+        openamount = cash.balance ? cash.balance->amount : decimal();
+        openac = cash.balance ? cash.balance->currency : s("    ");
+        return;
+    }
+    openamount = head.number(s("creditopen"));
+    openac = head.text(s("creditc"));
+}
+
+void f_spool::lastpay()
+{
+    openamount = decimal();
+    openac = QString();
+    db::cursor* heads = find("s_jhead");
+    if (!heads)
+        return;
+    const db::cursor& head = s_.at(s("s_reser"));
+    const QString key = ident_of(head);
+    const kept_place keep(*heads);
+    heads->set_order(s("ident"));
+    if (!heads->seek(key))
+        return;
+    long long last = 0;
+    decimal highest(-1);
+    heads->scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
+                      [&](db::cursor& k) {
+                          if (k.number(s("jnumber")) > highest) {
+                              highest = k.number(s("jnumber"));
+                              last = k.recno();
+                          }
+                          return true;
+                      });
+    if (last && heads->go_record(last) && heads->text(s("jstate")) == u"2") {
+        openamount = heads->number(s("jpamount1"));
+        openac = heads->text(s("currency"));
+    }
+}
+
+QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
+{
+    const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
+    const auto dated = dated_values::price_on(s_, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), d);
+    if (!dated)
+        return QString();
+    return xbase::rtrim(dated->pricec) + u' ' + xbase::transform(value(dated->pricea), s("9999,999.99"), s_.settings()).trimmed();
+}
+
+QString f_spool::getartd(const QString& language) const
+{
+    const db::cursor* a = find("s_article");
+    return a ? article_price::name_in(*a, language) : QString();
+}
+
+}  // namespace engines

@@ -1,0 +1,43 @@
+#include "engines/desklists/checkin_state.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+checkin_write write_checkin_state(db::session& from, const QString& org, const QString& firm, const QString& ident, int position,
+                                  const QString& state, const QString& user)
+{
+    db::session s(from.inst_ptr());
+    s.set_lock_timeout(from.lock_timeout());
+    db::cursor& head = s.open(QStringLiteral("s_reser"), QStringLiteral("s_reser"), db::buffering::table);
+    db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
+    head.set_order(QStringLiteral("lkey"));
+    path.set_order(QStringLiteral("lkey"));
+    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(ident, 17);
+    if (!head.seek(key, db::seek_mode::exact) || !path.seek(key + xbase::padl(QString::number(position), 3), db::seek_mode::exact))
+        return checkin_write::not_stored;
+    if (!head.lock() || !path.lock()) {
+        s.unlock_all();
+        return checkin_write::locked;
+    }
+    try {
+        head.refresh_row();
+        path.refresh_row();
+        head.replace(QStringLiteral("cdate"), os::clock::now_value());
+        head.replace(QStringLiteral("user"), user);
+        path.replace(QStringLiteral("checkio"), state.isEmpty() ? QStringLiteral(" ") : state.left(1));
+        s.save({&head, &path});
+    } catch (const db::error&) {
+        s.unlock_all();
+        return checkin_write::failed;
+    }
+    path.unlock();
+    head.unlock();
+    return checkin_write::stored;
+}
+
+}  // namespace engines

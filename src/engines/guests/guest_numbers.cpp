@@ -1,0 +1,26 @@
+#include "engines/guests/guest_numbers.h"
+
+#include "platform/db/cursor.h"
+
+namespace guests {
+
+namespace {
+
+const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest"), 10};
+
+}  // namespace
+
+std::optional<long long> guest_increment(nelv& n) { return engines::counter_increment(n, guests_table.counter); }
+
+drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm)
+{
+    return engines::draw_free_number(n, check, guests_table, org, firm);
+}
+
+std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+                                     const QString& current)
+{
+    return engines::next_in_block(n, check, guests_table, org, firm, current);
+}
+
+}  // namespace guests

@@ -1,0 +1,162 @@
+#include "engines/guests/mirror_pull.h"
+
+#include "engines/guests/guest_mirror.h"
+#include "engines/guests/mysql_mirror.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+namespace {
+
+// A value from the mirror in the field's type: logical fields come as "X" for true.
+xbase::value as_field(const db::cursor& c, int f, const xbase::value& v)
+{
+    if (c.def().field(f).type == xbase::kind::logical && v.is_text()) {
+        const QString t = v.text().trimmed().toUpper();
+        return xbase::value(t == u"X" || t == u"Y" || t == u"T" || t == u".T.");
+    }
+    return v;
+}
+
+const xbase::value* field_of(const mirror_row& r, const char* name)
+{
+    for (const auto& [f, v] : r.fields)
+        if (f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &v;
+    return nullptr;
+}
+
+QString text_of(const mirror_row& r, const char* name, int width)
+{
+    const xbase::value* v = field_of(r, name);
+    return xbase::padr(v && !v->is_null() ? v->text() : QString(), width).left(width);
+}
+
+}  // namespace
+
+bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& corg,
+                 const QString& cfirm, db::cursor& g, db::cursor& st,
+                 const QString& source, const std::function<bool()>& store)
+{
+    const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
+    const QString name = (QStringLiteral("my") + org + firm).toLower();
+    db::cursor& counter = n.c_number();
+    // the counter row is written at once, outside any save; a failure goes to the run log
+    const auto write_counter = [&] {
+        try {
+            counter.save_row();
+            return true;
+        } catch (const db::error& e) {
+            counter.revert_row();
+            framework::run_log::write(source, e.message());
+            return false;
+        }
+    };
+    if (!n.number(name)) {
+        // nothing is pulled until the administrator sets an earlier time
+        counter.append();
+        counter.replace(QStringLiteral("field"), xbase::value(name));
+        counter.replace(QStringLiteral("anumber"), xbase::value(QStringLiteral("2099-12-31 00:00:00")));
+        counter.replace(QStringLiteral("user"), xbase::value(state.user.g_user));
+        counter.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+        if (!write_counter() || !n.number(name))
+            return false;
+    }
+    // one workstation pulls a house at a time; the second opens without
+    if (!counter.lock())
+        return false;
+    const long long counter_row = counter.recno();
+    struct unlock {
+        db::cursor& c;
+        long long r;
+        ~unlock() { c.unlock(r); }
+    } held{counter, counter_row};
+    counter.refresh_row();
+    const std::optional<mirror_changes> changes = m.changes_since(org, firm, counter.text(QStringLiteral("anumber")).trimmed());
+    if (!changes || changes->until.trimmed().isEmpty())
+        return false;
+
+    g.set_order(QStringLiteral("lkey"));
+    st.set_order(QStringLiteral("ident"));
+    for (const mirror_row& r : changes->rows) {
+        db::cursor& c = r.stay ? st : g;
+        // the row under the local house; the mirror's key fields name it
+        QString key;
+        if (r.stay) {
+            const xbase::value* pos = field_of(r, "position");
+            const long long p = pos && pos->is_numeric() ? pos->number().to_int() : 0;
+            key = text_of(r, "orgc", 3) + text_of(r, "firmc", 3) + text_of(r, "ident", 17) +
+                  QString::number(p).rightJustified(3, u' ') + text_of(r, "type", 1);
+        } else {
+            key = org + firm + text_of(r, "guest", 10);
+        }
+        const bool found = c.seek(key, db::seek_mode::exact);
+        if (r.deleted) {
+            if (found && !r.stay) {
+                // a guest this installation still books or bills stays; the refusal is logged
+                const QString why = pulled_deletion_refused(s, org, firm, text_of(r, "guest", 10));
+                if (!why.isEmpty()) {
+                    framework::run_log::write(source, QStringLiteral("MySQL deletion of guest %1 kept: %2").arg(key, why));
+                    continue;
+                }
+            }
+            if (found)
+                c.mark_deleted();
+            continue;
+        }
+        if (!found)
+            c.append();
+        for (const auto& [f, v] : r.fields) {
+            const int i = c.field_index(f);
+            // the card number is this installation's own, sealed under its key
+            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0 || f.compare(u"ccnumber", Qt::CaseInsensitive) == 0)
+                continue;
+            c.replace(i, as_field(c, i, v));
+        }
+        c.replace(QStringLiteral("org"), xbase::value(org));
+        c.replace(QStringLiteral("firm"), xbase::value(firm));
+    }
+    const bool saved = store();
+    if (!saved) {
+        // nothing of the pull is stored and the time stays: the next opening asks again
+        g.revert_all();
+        st.revert_all();
+    }
+    if (!saved)
+        return false;
+    counter.go_record(counter_row);
+    counter.replace(QStringLiteral("anumber"), xbase::value(changes->until));
+    counter.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+    write_counter();
+    return true;
+}
+
+bool mirror_pull_house(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& org,
+                       const QString& firm, const QString& source)
+{
+    db::cursor& g = s.find(QStringLiteral("pull_guest")) ? *s.find(QStringLiteral("pull_guest"))
+                                                         : s.open(QStringLiteral("s_guest"), QStringLiteral("pull_guest"));
+    db::cursor& st = s.find(QStringLiteral("pull_stay")) ? *s.find(QStringLiteral("pull_stay"))
+                                                         : s.open(QStringLiteral("s_guest_st"), QStringLiteral("pull_stay"));
+    return mirror_pull(s, n, state, m, org, firm, g, st, source, [&] {
+        try {
+            db::transaction_guard t(s, QStringLiteral("s_guest, s_guest_st"));
+            g.save(true);
+            st.save(true);
+            t.commit();
+            return true;
+        } catch (const db::error& e) {
+            framework::run_log::write(source, e.message());
+            return false;
+        }
+    });
+}
+
+}  // namespace guests

@@ -1,0 +1,160 @@
+#include "engines/money/invoice_statements.h"
+
+#include <algorithm>
+#include <set>
+
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
+
+namespace engines {
+
+namespace {
+
+using xbase::s;
+const QString crlf = QStringLiteral("\r\n");
+
+bool issued(const QString& jstate, const QString& transact)
+{
+    const QString t = transact.trimmed();
+    return !jstate.trimmed().isEmpty() && (t == u"05" || t == u"10");
+}
+
+xbase::date day_of(const xbase::value& v)
+{
+    if (v.is_date())
+        return v.as_date();
+    if (v.is_datetime())
+        return v.as_datetime().to_date();
+    return {};
+}
+
+bool within(const xbase::date& d, const xbase::date& from, const xbase::date& to)
+{
+    return (from.empty() || (!d.empty() && d >= from)) && (to.empty() || (!d.empty() && d <= to));
+}
+
+// The first line of a memo (up to its first CR or LF), trimmed.
+QString first_line(const QString& memo)
+{
+    const auto end = std::find_if(memo.cbegin(), memo.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return QStringView(memo.cbegin(), end).trimmed().toString();
+}
+
+}  // namespace
+
+QString statement_bill::line() const { return invoice_statements::line_of(ident, jnumber); }
+
+QString invoice_statements::line_of(const QString& ident, int jnumber)
+{
+    return xbase::padr(ident, 17).left(17) + xbase::padl(QString::number(jnumber), 4);
+}
+
+QStringList invoice_statements::lines(const QString& list)
+{
+    QStringList out;
+    for (const QString& l : list.split(crlf)) {
+        if (l.isEmpty())
+            break;
+        out << l;
+    }
+    return out;
+}
+
+QString invoice_statements::add(const QString& list, const QString& line)
+{
+    if (list.isEmpty())
+        return line;
+    if (list.split(crlf).contains(line))
+        return list;
+    return list + crlf + line;
+}
+
+QString invoice_statements::remove(const QString& list, const QString& line)
+{
+    QStringList kept = list.split(crlf);
+    kept.removeAll(line);
+    return kept.join(crlf);
+}
+
+QStringList invoice_statements::bills_of_reservation(db::session& ss, const QString& org, const QString& firm, const QString& reg)
+{
+    QStringList out;
+    if (reg.trimmed().isEmpty())
+        return out;
+    ss.read_rows(s("SELECT h.ident, h.jnumber, h.jstate, h.transact FROM s_jhead h JOIN s_reser r ON r.org = h.org AND "
+                   "r.firm = h.firm AND r.ident = h.ident WHERE r.org = ? AND r.firm = ? AND r.reg = ? ORDER BY h.ident, h.jnumber"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(reg, 10))}, [&](const std::vector<xbase::value>& r) {
+                     if (issued(r[2].text(), r[3].text()))
+                         out << line_of(r[0].text(), int(r[1].number().to_int()));
+                     return true;
+                 });
+    return out;
+}
+
+QStringList invoice_statements::bills_of_recipient(db::session& ss, const QString& org, const QString& firm, const QString& guest_i,
+                                                   const filters& f)
+{
+    QStringList out;
+    if (guest_i.trimmed().isEmpty())
+        return out;
+    ss.read_rows(s("SELECT h.ident, h.jnumber, h.jstate, h.transact, r.arrival, r.departure FROM s_jhead h JOIN s_reser r ON "
+                   "r.org = h.org AND r.firm = h.firm AND r.ident = h.ident WHERE r.org = ? AND r.firm = ? AND r.guest_i = ? "
+                   "ORDER BY h.ident, h.jnumber"),
+                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padl(guest_i.trimmed(), 10))},
+                 [&](const std::vector<xbase::value>& r) {
+                     if (issued(r[2].text(), r[3].text()) && within(day_of(r[4]), f.arr1, f.arr2) &&
+                         within(day_of(r[5]), f.dep1, f.dep2))
+                         out << line_of(r[0].text(), int(r[1].number().to_int()));
+                     return true;
+                 });
+    return out;
+}
+
+std::vector<statement_bill> invoice_statements::bills(db::session& ss, const QString& org, const QString& firm, const QString& list)
+{
+    std::vector<statement_bill> out;
+    std::set<QString> seen;
+    for (const QString& line : lines(list)) {
+        if (!seen.insert(line).second)
+            continue;
+        const QString ident = line.left(17);
+        const int jnumber = line.mid(17).trimmed().toInt();
+        ss.read_rows(s("SELECT jposno, jinvno, jaddress, jaddress2, jinv_date, reg, amount, currency FROM s_jhead "
+                       "WHERE org = ? AND firm = ? AND ident = ? AND jnumber = ?"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(jnumber))},
+                     [&](const std::vector<xbase::value>& r) {
+                         statement_bill b;
+                         b.ident = ident;
+                         b.jnumber = jnumber;
+                         b.jposno = r[0].text();
+                         b.jinvno = r[1].number().to_int();
+                         b.descript = first_line(r[2].text());
+                         if (b.descript.isEmpty())
+                             b.descript = first_line(r[3].text());
+                         b.jinv_date = day_of(r[4]);
+                         b.reg = r[5].text();
+                         b.amount = r[6].number();
+                         b.currency = r[7].text();
+                         out.push_back(std::move(b));
+                         return false;
+                     });
+    }
+    std::stable_sort(out.begin(), out.end(), [](const statement_bill& a, const statement_bill& b) { return a.jinv_date < b.jinv_date; });
+    return out;
+}
+
+QString invoice_statements::draw_number(nelv& n)
+{
+    nelv::draw_request r;
+    r.column = s("nnumber");
+    r.step_chars = 7;
+    const nelv::draw_result got = n.draw(s("statno"), r);
+    if (!got.value)
+        return {};
+    return xbase::padl(got.value->to_qstring(), 8);
+}
+
+}  // namespace engines

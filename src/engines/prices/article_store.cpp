@@ -1,0 +1,70 @@
+#include "engines/prices/article_store.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+long long mark_rows(db::cursor& c, const QString& key)
+{
+    long long marked = 0;
+    const long long here = c.on_row() ? c.recno() : 0;
+    db::order_guard keep(c);
+    c.set_order(QStringLiteral("lkey"));
+    c.seek(key);
+    while (!c.eof() && c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("article")) == key) {
+        c.mark_deleted();
+        ++marked;
+        c.skip();
+    }
+    keep.restore();
+    if (here != 0)
+        c.go_record(here);
+    return marked;
+}
+
+struct closer {
+    db::session& s;
+    QStringList aliases;
+    ~closer()
+    {
+        for (const QString& a : aliases)
+            if (s.is_open(a))
+                s.close(a);
+    }
+};
+
+}  // namespace
+
+long long article_store::mark_children(db::cursor& prices, db::cursor& aliases, const QString& org, const QString& firm,
+                                       const QString& article)
+{
+    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
+    return mark_rows(prices, key) + mark_rows(aliases, key);
+}
+
+bool article_store::remove(db::session& s, const QString& org, const QString& firm, const QString& article)
+{
+    static int seq = 0;
+    const QString tag = QString::number(++seq);
+    closer close{s, {QStringLiteral("_del_art") + tag, QStringLiteral("_del_pri") + tag, QStringLiteral("_del_ali") + tag}};
+    db::cursor* before = s.selected();
+    db::cursor& art = s.open(QStringLiteral("s_article"), close.aliases[0], db::buffering::table);
+    db::cursor& prices = s.open(QStringLiteral("s_pricelist"), close.aliases[1], db::buffering::table);
+    db::cursor& aliases = s.open(QStringLiteral("s_article_p"), close.aliases[2], db::buffering::table);
+    if (before)
+        s.select(*before);
+    art.set_order(QStringLiteral("lkey"));
+    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
+    if (!art.seek(key, db::seek_mode::exact))
+        return false;
+    art.mark_deleted();
+    mark_children(prices, aliases, org, firm, article);
+    s.save({&art, &prices, &aliases});
+    return true;
+}
+
+}  // namespace engines

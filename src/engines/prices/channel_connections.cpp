@@ -1,0 +1,152 @@
+#include "engines/prices/channel_connections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/key_file.h"
+#include "framework/sealed_text.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/os/secret_file.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+using xbase::value;
+
+namespace engines {
+
+namespace {
+
+QByteArray context_of(const QString& id, const QString& field)
+{
+    return (QStringLiteral("s_internet;") + xbase::padr(id, 6) + u';' + field.trimmed().toLower()).toUtf8();
+}
+
+// The installation's channel pass phrase.
+std::optional<QString> pass_phrase(const QString& root, bool make, QString& problem)
+{
+    return framework::key_file::pass_phrase(QDir(root).filePath(channel_credentials::key_file_name()), make, problem);
+}
+
+QString text_of(const db::cursor& c, const QString& field) { return c.text(field); }
+
+}  // namespace
+
+QString channel_credentials::shown(const QString& stored) { return stored.trimmed().isEmpty() ? QString() : QStringLiteral("***"); }
+
+void channel_credentials::wipe(QByteArray& clear) { framework::sealed_text::wipe(clear); }
+
+std::optional<QString> channel_credentials::seal(const QString& root, const QString& id, const QString& field, const QByteArray& clear,
+                                                 QString& problem)
+{
+    if (clear.isEmpty())
+        return QString();
+    const auto phrase = pass_phrase(root, true, problem);
+    if (!phrase)
+        return std::nullopt;
+    const QByteArray sealed = framework::sealed_text::seal(clear, *phrase, context_of(id, field));
+    if (sealed.isEmpty()) {
+        problem = QStringLiteral("the credential cannot be sealed");
+        return std::nullopt;
+    }
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QByteArray> channel_credentials::open(const QString& root, const db::cursor& row, const QString& field, QString& problem)
+{
+    const QString stored = text_of(row, field).trimmed();
+    if (stored.isEmpty())
+        return QByteArray();
+    const auto phrase = pass_phrase(root, false, problem);
+    if (!phrase)
+        return std::nullopt;
+    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.toLatin1()), *phrase, context_of(row.text(QStringLiteral("id")), field));
+    if (!clear)
+        problem = QStringLiteral("the stored %1 of connection %2 does not open").arg(field, row.text(QStringLiteral("id")).trimmed());
+    return clear;
+}
+
+std::optional<QString> channel_credentials::reseal(const QString& root, const QString& stored, const QString& from_id, const QString& to_id,
+                                                   const QString& field, QString& problem)
+{
+    if (stored.trimmed().isEmpty() || xbase::padr(from_id, 6) == xbase::padr(to_id, 6))
+        return stored;
+    const auto phrase = pass_phrase(root, false, problem);
+    if (!phrase)
+        return std::nullopt;
+    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), *phrase, context_of(from_id, field));
+    if (!clear) {
+        problem = QStringLiteral("the %1 copied from connection %2 does not open").arg(field, from_id.trimmed());
+        return std::nullopt;
+    }
+    auto out = seal(root, to_id, field, *clear, problem);
+    wipe(*clear);
+    return out;
+}
+
+std::vector<channel_blocks::member> channel_blocks::block_of(db::session& s, const member& row)
+{
+    std::vector<member> out;
+    s.read_rows(QStringLiteral("SELECT id, in_server, in_house, org, firm, reg FROM s_internet WHERE in_server = ? AND in_house = ? "
+                               "ORDER BY id"),
+                {value(xbase::padr(row.in_server, 120)), value(xbase::padr(row.in_house, 20))},
+                [&](const std::vector<value>& r) {
+                    member m{r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()};
+                    if (xbase::padr(m.id, 6) != xbase::padr(row.id, 6))
+                        out.push_back(std::move(m));
+                    return true;
+                });
+    return out;
+}
+
+std::vector<channel_blocks::difference> channel_blocks::differences(const member& row, const member& other)
+{
+    std::vector<difference> out;
+    if (xbase::padr(row.org, 3) != xbase::padr(other.org, 3))
+        out.push_back({QStringLiteral("org_eq"), other.org});
+    if (xbase::padr(row.firm, 3) != xbase::padr(other.firm, 3))
+        out.push_back({QStringLiteral("firm_eq"), other.firm});
+    if (xbase::padr(row.reg, 10) != xbase::padr(other.reg, 10))
+        out.push_back({QStringLiteral("reg_eq"), other.reg});
+    return out;
+}
+
+std::optional<channel_blocks::member> channel_blocks::conflict(db::session& s, const member& row)
+{
+    for (member& m : block_of(s, row))
+        if (!differences(row, m).empty())
+            return m;
+    return std::nullopt;
+}
+
+int channel_blocks::carry(db::cursor& rows, const member& row, const QString& user)
+{
+    int changed = 0;
+    const QString server = xbase::padr(row.in_server, 120), house = xbase::padr(row.in_house, 20);
+    rows.set_order(QStringLiteral("block"));
+    rows.seek(server + house, db::seek_mode::prefix);
+    while (!rows.eof() && rows.text(QStringLiteral("in_server")) == server && rows.text(QStringLiteral("in_house")) == house) {
+        if (rows.text(QStringLiteral("id")) != xbase::padr(row.id, 6)) {
+            rows.replace(QStringLiteral("org"), value(row.org));
+            rows.replace(QStringLiteral("firm"), value(row.firm));
+            rows.replace(QStringLiteral("reg"), value(row.reg));
+            rows.replace(QStringLiteral("user"), value(user));
+            rows.replace(QStringLiteral("cdate"), value(os::clock::now_value()));
+            ++changed;
+        }
+        rows.skip(1);
+    }
+    return changed;
+}
+
+bool channel_blocks::sends_over_http(const QString& in_stype)
+{
+    // "N" always goes over TLS, "W" is the socket line protocol; "A", "E", "H" and any other
+    // family send their form posts by HTTP(S) as in_secure says.
+    const QString t = in_stype.trimmed();
+    return t != u"N" && t != u"W";
+}
+
+}  // namespace engines

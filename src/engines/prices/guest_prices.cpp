@@ -1,0 +1,236 @@
+#include "engines/prices/guest_prices.h"
+
+#include <algorithm>
+
+#include "engines/common/dated_values.h"
+#include "engines/common/first_row.h"
+#include "platform/db/session.h"
+#include "platform/expr/expr.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+using xbase::date;
+using xbase::decimal;
+
+namespace engines::guest_prices {
+
+std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm)
+{
+    std::vector<priced_article> articles;
+    s.read_rows(QStringLiteral("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
+                               "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
+                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                    articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
+                    return true;
+                });
+    return articles;
+}
+
+bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article)
+{
+    return any_row(s, QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
+                   {xbase::value(org), xbase::value(firm), xbase::value(article)});
+}
+
+namespace {
+
+const QString columns = QStringLiteral(
+    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ");
+
+decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
+QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+price_row read_row(const std::vector<xbase::value>& r)
+{
+    price_row g;
+    g.pricedate = r[0].is_date() ? r[0].as_date() : date();
+    g.jdiscount = number_of(r[1]);
+    for (size_t i = 0; i < 7; ++i)
+        g.jdis[i] = number_of(r[2 + i]);
+    for (size_t i = 0; i < 6; ++i)
+        g.jdisx[i] = number_of(r[9 + i]);
+    g.guestpr = text_of(r[15]);
+    g.ratecode = text_of(r[16]);
+    return g;
+}
+
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+date month_end(int y, int m) { return date::from_ymd(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1).add_days(-1); }
+
+std::optional<date> date_of(const QString& expression)
+{
+    if (blank(expression))
+        return date();
+    try {
+        expr::context ctx;
+        const xbase::value v = expr::evaluate(expression, ctx);
+        if (v.is_date())
+            return v.as_date();
+        if (v.is_datetime())
+            return v.as_datetime().to_date();
+    } catch (const std::exception&) {
+        // an expression that is no date names no period
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString rate_article() { return xbase::padr(QStringLiteral("*rate"), 8); }
+QString category_owner(const QString& code) { return xbase::padr(QStringLiteral("X#X") + code.trimmed(), 10).left(10); }
+QString rate_owner(const QString& code) { return xbase::padr(QStringLiteral("X$") + code.trimmed(), 10).left(10); }
+
+std::vector<price_row> rows_of(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+                               const QString& article)
+{
+    std::vector<price_row> rows;
+    s.read_rows(columns + QStringLiteral("ORDER BY pricedate"),
+                {xbase::padr(owner, 10), orgc, firmc, xbase::padr(article, 8)}, [&](const std::vector<xbase::value>& r) {
+                    rows.push_back(read_row(r));
+                    return true;
+                });
+    return rows;
+}
+
+const price_row* valid_in(const std::vector<price_row>& rows, const date& day)
+{
+    // oldest first: the last row not after the day
+    const auto past = std::upper_bound(rows.begin(), rows.end(), day,
+                                       [](const date& d, const price_row& r) { return d < r.pricedate; });
+    return past == rows.begin() ? nullptr : &*(past - 1);
+}
+
+std::optional<price_row> valid_row(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+                                   const QString& article, const date& day)
+{
+    std::optional<price_row> found;
+    s.read_rows(columns + QStringLiteral("AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                {xbase::padr(owner, 10), orgc, firmc, xbase::padr(article, 8), day}, [&](const std::vector<xbase::value>& r) {
+                    found = read_row(r);
+                    return false;
+                });
+    return found;
+}
+
+bool has_marked_values(const price_row& row)
+{
+    return std::any_of(row.jdisx.begin(), row.jdisx.end(), [](const decimal& d) { return !d.is_zero(); });
+}
+
+decimal value_on(const price_row& row, const date& day, const QString& letters, const QString& marked)
+{
+    decimal v = row.jdiscount;
+    const int wd = dated_values::weekday(day);
+    if (wd > 0 && !row.jdis[size_t(wd - 1)].is_zero())
+        v = row.jdis[size_t(wd - 1)];
+    if (has_marked_values(row) && !blank(letters) && !blank(marked)) {
+        const int k = int(letters.left(6).indexOf(marked.trimmed().left(1)));
+        if (k >= 0 && !row.jdisx[size_t(k)].is_zero())
+            v = row.jdisx[size_t(k)];
+    }
+    return v;
+}
+
+mode mode_of(const QString& guestpr, const QString& default_mode)
+{
+    const QString own = xbase::padr(guestpr, 2).left(2);
+    const QString def = xbase::padr(default_mode.trimmed(), 2).left(2);
+    const QChar first = own.at(0) != u' ' ? own.at(0) : def.at(0);
+    mode m;
+    m.kind = first.toUpper();
+    if (m.kind != u'P' && m.kind != u'V' && m.kind != u'D')
+        m.kind = u'%';
+    const QChar flag = own.trimmed().isEmpty() ? def.at(1) : own.at(1);
+    m.net = m.kind == u'P' && flag.toUpper() == u'N';
+    return m;
+}
+
+decimal priced(QChar kind, const decimal& base, const decimal& value, int roundd)
+{
+    if (value.is_zero())
+        return base;
+    if (kind == u'P')
+        return value;
+    if (kind == u'V')
+        return base - value;
+    return (base * (decimal(1) - value / decimal(100))).round(roundd);
+}
+
+decimal net_of(const decimal& price, const decimal& rate)
+{
+    if (rate.is_zero())
+        return price;
+    return price - (price / (decimal(100) + rate) * rate).round(2);
+}
+
+line_effect on_line(QChar kind, const decimal& list, const decimal& value, int roundd)
+{
+    static const decimal low = decimal::parse(std::string_view("-9.99")).value();
+    static const decimal high = decimal::parse(std::string_view("99.99")).value();
+    line_effect e;
+    if (kind == u'D') {
+        e.price = list;
+        if (!value.is_zero() && value >= low && value <= high)
+            e.discount = value;
+        return e;
+    }
+    e.price = priced(kind, list, value, roundd);
+    return e;
+}
+
+std::optional<chosen> choose(const lookup& valid, const QString& guest, const QString& article,
+                             const QString& guarantee_rate, const QString& category)
+{
+    const QString g = xbase::padr(guest, 10);
+    QString rate;
+    date rate_from;
+    if (const auto r = valid(g, rate_article()); r && !blank(r->ratecode)) {
+        rate = r->ratecode;
+        rate_from = r->pricedate;
+    }
+    // the guest's own row needs a base value and must be newer than its rate code
+    if (const auto own = valid(g, article); own && !own->jdiscount.is_zero() && (rate.isEmpty() || own->pricedate > rate_from))
+        return chosen{g, *own};
+    const auto of = [&](const QString& owner) -> std::optional<chosen> {
+        if (const auto r = valid(owner, article))
+            return chosen{owner, *r};
+        return std::nullopt;
+    };
+    if (!rate.isEmpty())
+        if (auto c = of(rate_owner(rate)))
+            return c;
+    if (!blank(guarantee_rate))
+        if (auto c = of(rate_owner(guarantee_rate)))
+            return c;
+    return of(category_owner(category));
+}
+
+std::optional<std::pair<date, date>> datesel(const QString& control, const date& today)
+{
+    const QString c = control.trimmed();
+    const int y = today.year(), m = today.month();
+    if (c == u"*A")
+        return std::pair{date(), date::from_ymd(9999, 12, 31)};
+    if (c == u"*M(0)")
+        return std::pair{date::from_ymd(y, m, 1), month_end(y, m)};
+    if (c == u"*M(-1)") {
+        const int py = m == 1 ? y - 1 : y, pm = m == 1 ? 12 : m - 1;
+        return std::pair{date::from_ymd(py, pm, 1), month_end(py, pm)};
+    }
+    if (c == u"*Y(0)")
+        return std::pair{date::from_ymd(y, 1, 1), date::from_ymd(y, 12, 31)};
+    if (c == u"*Y(-1)")
+        return std::pair{date::from_ymd(y - 1, 1, 1), date::from_ymd(y - 1, 12, 31)};
+    const int hash = c.indexOf(u'#');
+    if (hash < 0)
+        return std::nullopt;
+    const auto first = date_of(c.left(hash));
+    const auto last = date_of(c.mid(hash + 1).left(160));
+    if (!first || !last)
+        return std::nullopt;
+    return std::pair{*first, *last};
+}
+
+}  // namespace engines::guest_prices

@@ -1,0 +1,201 @@
+// f_hq: time slots of the conference-room day and the attraction events that follow the
+// meals of a path's board rows.
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "engines/availability/croom_plan.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/f_hq.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+
+}  // namespace
+
+// --- time slots --------------------------------------------------------------------------------
+
+int f_hq::getslotstart(const QString& time)
+{
+    if (getslots.isEmpty())
+        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty())
+            getslots = attractions::slot_list(*control);
+    return attractions::slot_start(getslots, time);
+}
+
+int f_hq::getslotend(const QString& time)
+{
+    getslotstart(QString());  // reads the list once
+    return attractions::slot_end(getslots, time);
+}
+
+// --- meal-bound attraction events ------------------------------------------------------------------
+
+void f_hq::attrboard()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
+    db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
+    db::cursor& attractions = ctx_->at(QStringLiteral("s_attract"));
+    db::cursor* selected = s_.selected();
+    db::order_guard keep_events(events);
+    db::order_guard keep_attractions(attractions);
+    db::order_guard keep_board(bo);
+
+    const QString org = p.text(QStringLiteral("org")), firm = p.text(QStringLiteral("firm"));
+    const QString ident = p.text(QStringLiteral("ident"));
+    const QString pos3 = row_fields::str(p.number(QStringLiteral("position")), 3);
+    const date arrival = p.day(QStringLiteral("arrival"));
+
+    // The first enabled attraction bound to each meal slot 2..6 (row of s_attract), and the
+    // slot of each: the bound attractions follow each other in the board order, so one seek
+    // to slot 2 and a walk to the end of slot 6 find them all.
+    attractions.set_order(QStringLiteral("board"));
+    std::map<int, long long> bound;
+    std::map<QString, int> slot_of;  // bound attraction -> its meal slot
+    {
+        const int f_aorg = attractions.index_of(QStringLiteral("org")), f_afirm = attractions.index_of(QStringLiteral("firm"));
+        const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
+        const int f_name = attractions.index_of(QStringLiteral("attract"));
+        const int f_disable = attractions.index_of(QStringLiteral("disable"));
+        attractions.seek(org + firm + QStringLiteral("N2"));
+        for (; attractions.on_row() && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
+            if (attractions.get_text(f_disable) == u"Y")
+                break;  // the disabled ones follow the offered ones
+            const QString slot = attractions.get_text(f_slot);
+            if (slot > u"6")
+                break;
+            const int q = slot.size() == 1 && slot.at(0) >= u'2' ? slot.at(0).digitValue() : -1;
+            if (q >= 2 && q <= 6 && bound.try_emplace(q, attractions.recno()).second)
+                slot_of.emplace(attractions.get_text(f_name), q);
+        }
+    }
+    if (bound.empty())
+        return;
+
+    // Participants of a slot on a date: its meals over the date's main and special rows.
+    std::map<date, std::array<decimal, 7>> meals;
+    bo.set_order(QStringLiteral("lkey"));
+    const QString prefix = org + firm + ident + pos3;
+    const int f_regdate = bo.index_of(QStringLiteral("regdate")), f_position = bo.index_of(QStringLiteral("position"));
+    std::array<int, 7> f_meal{};
+    for (int q = 2; q <= 6; ++q)
+        f_meal[size_t(q)] = bo.index_of(QStringLiteral("quantity%1").arg(q));
+    const int f_bident = bo.index_of(QStringLiteral("ident")), f_bpos = bo.index_of(QStringLiteral("pos"));
+    const decimal pos = p.number(QStringLiteral("position"));
+    // (org and firm are the path's in every row of the reservation)
+    auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
+        return c.on_row() && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
+    };
+    if (db::seek_range(bo, prefix))
+        for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
+            const QString position = bo.get_text(f_position);
+            auto& day = meals[bo.get_date(f_regdate)];
+            if (position < u"0001" || position > u"0005")
+                continue;
+            for (const auto& [q, recno] : bound)  // the slots no attraction follows are not counted
+                day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
+        }
+
+    // One walk over the path's events: participants follow the meals; of an attraction and
+    // day whose meals went to 0 the first event goes.
+    events.set_order(QStringLiteral("lkey"));
+    const QString user = state().user.g_user;
+    // The clock is read once, when the first row is stamped.
+    std::optional<xbase::datetime> stamp;
+    auto now = [&] {
+        if (!stamp)
+            stamp = os::clock::now_value();
+        return *stamp;
+    };
+    const int f_attract = events.index_of(QStringLiteral("attract")), f_when = events.index_of(QStringLiteral("regdate"));
+    const int f_pack = events.index_of(QStringLiteral("pack")), f_attrpos = events.index_of(QStringLiteral("attrpos"));
+    const int f_number = events.index_of(QStringLiteral("numberat"));
+    const int f_eident = events.index_of(QStringLiteral("ident")), f_epos = events.index_of(QStringLiteral("position"));
+    const int f_type = events.index_of(QStringLiteral("type"));
+    std::set<std::pair<date, int>> seen;  // (day, slot) with an event
+    std::vector<long long> dropped;       // events of this edit to leave the buffer
+    long long attrpos = 0;
+    const QString own = org + firm + u'R' + ident + pos3;
+    if (db::seek_range(events, own))
+        for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
+            if (events.get_text(f_pack).trimmed().isEmpty())
+                attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
+            const auto slot = slot_of.find(events.get_text(f_attract));
+            const date day = events.get_date(f_when);
+            const auto m = meals.find(day);
+            if (slot == slot_of.end() || m == meals.end())
+                continue;
+            const decimal n = m->second[size_t(slot->second)];
+            const bool first = seen.insert({day, slot->second}).second;
+            if (n.is_zero()) {
+                if (!first)
+                    continue;
+                if (events.is_added())
+                    dropped.push_back(events.recno());
+                else
+                    events.mark_deleted();
+            } else if (row_fields::put(events, f_number, n)) {
+                row_fields::put(events, QStringLiteral("user"), user);
+                row_fields::put(events, QStringLiteral("cdate"), now());
+            }
+        }
+    for (long long r : dropped)
+        if (events.go_record(r))
+            events.revert_row();
+
+    for (const auto& [day, count] : meals) {
+        for (const auto& [q, recno] : bound) {
+            const decimal n = count[size_t(q)];
+            if (n.is_zero() || seen.count({day, q}))
+                continue;
+            attractions.go_record(recno);
+            events.append();
+            events.replace(QStringLiteral("org"), org);
+            events.replace(QStringLiteral("firm"), firm);
+            events.replace(QStringLiteral("type"), QStringLiteral("R"));
+            events.replace(QStringLiteral("ident"), ident);
+            events.replace(QStringLiteral("position"), p.number(QStringLiteral("position")));
+            events.replace(QStringLiteral("pack"), QString(8, u' '));
+            events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
+            events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
+            events.replace(QStringLiteral("day"), decimal(arrival.empty() ? 0 : (long long)(day - arrival)));
+            events.replace(QStringLiteral("regdate"), day);
+            for (const char* f : {"btime", "etime", "triptime"})
+                events.replace(QString::fromLatin1(f), attractions.get(QString::fromLatin1(f)));
+            events.replace(QStringLiteral("numberat"), n);
+            events.replace(QStringLiteral("user"), user);
+            events.replace(QStringLiteral("wdate"), now());
+        }
+    }
+    if (selected)
+        s_.select(*selected);
+}
+
+void f_hq::attrevents()
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
+    db::order_guard keep(events);
+    events.set_order(QStringLiteral("lkey"));
+    const date arrival = p.stamp(QStringLiteral("arrival")).to_date();
+    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R'
+                        + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
+    if (arrival.empty() || !events.seek(key))
+        return;
+    for (; events.on_row() && events.key_value().text().startsWith(key); events.skip())
+        row_fields::put(events, QStringLiteral("regdate"), arrival.add_days(events.number(QStringLiteral("day")).to_int()));
+}

@@ -1,0 +1,161 @@
+// f_hq: the positions of conference-room bookings, activity bookings and attraction events
+// of a reservation.
+#include "engines/common/reservation_context.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/derivation_error.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using engines::blank;
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+QString reservation_key(const db::cursor& c)
+{
+    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+}
+
+// The longest stretch of days one conference-room booking bills.
+constexpr int croom_days = 91;
+
+// The cursor in key order for the walk; its order and row come back afterwards.
+struct in_key_order {
+    db::order_guard guard;
+    explicit in_key_order(db::cursor& c) : guard(&c) { c.set_order(QStringLiteral("lkey")); }
+};
+
+}  // namespace
+
+void f_hq::notice(const QString& what, const QString& text)
+{
+    if (last_notice_.contains(text))
+        return;
+    if (!last_notice_.isEmpty())
+        last_notice_ += u'\n';
+    last_notice_ += text;
+    engines::derivation_error::log(*ctx_, what, text);
+}
+
+void f_hq::invoicecroom()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor* bookings = ctx_->find(QStringLiteral("s_reser_cr"));
+    db::cursor* rooms = ctx_->find(QStringLiteral("s_croom"));
+    if (!bookings || !rooms || reser.text(QStringLiteral("st_invoice")) == u"S")
+        return;
+    db::cursor& cr = *bookings;
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString hk = reservation_key(reser);
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    in_key_order walk(cr), room_walk(*rooms);
+    QStringList cut;
+    for (bool ok = cr.seek(hk); ok && cr.on_row() && reservation_key(cr) == hk; ok = cr.skip()) {
+        if (!rooms->seek(house + cr.text(QStringLiteral("croom")), db::seek_mode::exact))
+            continue;
+        const QString start = rooms->text(QStringLiteral("article"));
+        if (blank(start))
+            continue;
+        const QString type = rooms->text(QStringLiteral("pr_ty_cr")).trimmed();
+        const decimal persons = cr.number(QStringLiteral("crpersons"));
+        int hours = 0;
+        for (int k = 1; k <= 24; ++k)
+            hours += cr.text(QStringLiteral("own%1").arg(k, 2, 10, QChar(u'0'))) == u"B" ? 1 : 0;
+        const decimal quantity = type == u"01"   ? persons
+                                 : type == u"02" ? decimal(hours)
+                                 : type == u"03" ? decimal(hours) * persons
+                                                 : decimal(1);
+        const date first = cr.day(QStringLiteral("period1"));
+        date last = cr.day(QStringLiteral("period2"));
+        if (first.empty() || last.empty())
+            continue;
+        if (last > first.add_days(croom_days - 1)) {
+            last = first.add_days(croom_days - 1);
+            cut << xbase::alltrim(cr.text(QStringLiteral("croom")));
+        }
+        for (date d = first; !(last < d); d = d.add_days(1))
+            article_chain(start, QStringLiteral("C"), d, persons, decimal(), [&] {
+                if (admitted(false))
+                    invoiceposition(articles.text(QStringLiteral("article")), d, quantity);
+            });
+    }
+    if (!cut.isEmpty())
+        notice(QStringLiteral("invoicecroom"),
+               QStringLiteral("Reservation %1: conference room %2 is booked for more than %3 days; only the first %3 days are billed.")
+                   .arg(xbase::alltrim(reser.text(QStringLiteral("reg"))), cut.join(QStringLiteral(", ")))
+                   .arg(croom_days));
+}
+
+void f_hq::invoiceactiv()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor* bookings = ctx_->find(QStringLiteral("s_reser_a"));
+    if (!bookings || reser.text(QStringLiteral("st_invoice")) == u"S")
+        return;
+    db::cursor& a = *bookings;
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString hk = reservation_key(reser);
+    const date arrival = reser.day(QStringLiteral("arrival"));
+    const date departure = reser.day(QStringLiteral("departure"));
+    in_key_order walk(a);
+    for (bool ok = a.seek(hk); ok && a.on_row() && reservation_key(a) == hk; ok = a.skip()) {
+        const date day = a.day(QStringLiteral("regdate"));
+        if (day < arrival || departure < day)
+            continue;
+        // every booking sees all children of the path
+        for (int g = 0; g < 9; ++g)
+            children[g] = p.on_row() ? p.number(engines::children_fields()[g + 1]) : decimal();
+        const decimal number = a.number(QStringLiteral("number"));
+        article_chain(a.text(QStringLiteral("article")), QStringLiteral("C"), day, number, decimal(), [&] {
+            if (admitted(false))
+                invoiceposition(articles.text(QStringLiteral("article")), day, number, xbase::padr(QStringLiteral("A"), 9));
+        });
+    }
+}
+
+void f_hq::invoiceattract()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor* events = ctx_->find(QStringLiteral("s_attrevent"));
+    db::cursor* attractions = ctx_->find(QStringLiteral("s_attract"));
+    if (!events || !attractions || reser.text(QStringLiteral("st_invoice")) == u"S")
+        return;
+    db::cursor& ev = *events;
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString path = house + QStringLiteral("R") + reser.text(QStringLiteral("ident"))
+                         + row_fields::str(p.number(QStringLiteral("position")), 3);
+    auto event_path = [](const db::cursor& c) {
+        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("type"))
+               + c.text(QStringLiteral("ident")) + row_fields::str(c.number(QStringLiteral("position")), 3);
+    };
+    in_key_order walk(ev), attraction_walk(*attractions);
+    for (bool ok = ev.seek(path); ok && ev.on_row() && event_path(ev) == path; ok = ev.skip()) {
+        // package events and meal-bound ones are billed with their package or board
+        if (!blank(ev.text(QStringLiteral("pack"))))
+            continue;
+        if (!attractions->seek(house + ev.text(QStringLiteral("attract")), db::seek_mode::exact))
+            continue;
+        if (!blank(attractions->text(QStringLiteral("boardslot"))))
+            continue;
+        const QString start = attractions->text(QStringLiteral("article"));
+        if (blank(start))
+            continue;
+        for (int g = 0; g < 9; ++g)
+            children[g] = p.number(engines::children_fields()[g + 1]);
+        const decimal fixed = attractions->number(QStringLiteral("paygrp"));
+        const decimal quantity = fixed.is_zero() ? ev.number(QStringLiteral("numberat")) : fixed;
+        const date day = ev.day(QStringLiteral("regdate"));
+        article_chain(start, QStringLiteral("A"), day, quantity, decimal(), [&] {
+            if (admitted(true))
+                invoiceposition(articles.text(QStringLiteral("article")), day, quantity);
+        });
+    }
+}

@@ -1,0 +1,202 @@
+// f_hq: path checks, colour, check-in state and spare beds.
+#include "engines/availability/fb_config.h"
+#include "engines/common/code_control.h"
+#include "engines/common/code_slots.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_days.h"
+#include "engines/reservation/f_hq_run.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::fb_config;
+using engines::row_fields;
+using xbase::decimal;
+
+namespace {
+
+
+QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
+
+long long colour(const QString& nine)
+{
+    auto part = [&](int i) { return nine.mid(i, 3).trimmed().toLongLong(); };
+    return part(0) + 256 * part(3) + 65536 * part(6);
+}
+
+}  // namespace
+
+// --- path checks -----------------------------------------------------------------------------
+
+void f_hq::checkpath()
+{
+    if (!nelv1_)
+        return;
+    const nelv::call lookups(nelv1_);
+    db::cursor& p = ctx_->s_reser_p();
+    const QString form = ctx_->form_name();
+    for (int i = 0; i < p.field_count(); ++i) {
+        const QString name = p.def().field(i).name.toLower();
+        if (name == u"org" || name == u"firm")
+            continue;
+        nelv1_->check(name, p.get(i), form);
+    }
+    if (!ctx_->form_is("s_reser_p"))
+        return;
+    auto num = [&](const QString& f) { return p.number(f); };
+    decimal children;
+    for (int i = 1; i <= 9; ++i)
+        children += num(engines::children_fields()[i]);
+    const decimal number = num(QStringLiteral("number"));
+    if ((!number.is_zero() || !children.is_zero()) && !(number > children))
+        nelv1_->check(QStringLiteral("childlogic"), QStringLiteral("N"), form);
+
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& house = ctx_->s_firm();
+    const bool booked = !p.text(QStringLiteral("st_hqbed")).trimmed().isEmpty()
+                        || !p.text(QStringLiteral("st_hqrtype")).trimmed().isEmpty();
+    const bool hotel = house.on_row() && house.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    if (booked && !hotel && head.text(QStringLiteral("overbook")).trimmed().isEmpty()) {
+        bool differs = false;
+        if (!p.logical(QStringLiteral("split"))) {
+            differs = num(QStringLiteral("beds")) - num(QStringLiteral("bfill")) != number;
+        } else {
+            for (int i = 1; i <= 6 && !differs; ++i)
+                differs = num(QStringLiteral("b%1").arg(i)) != num(QStringLiteral("n%1").arg(i));
+        }
+        if (differs)
+            nelv1_->check(QStringLiteral("bfill2"), QStringLiteral("N"), form);
+    }
+}
+
+
+// --- colour ----------------------------------------------------------------------------------------
+
+void f_hq::color(const QString& guestcode)
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& house = ctx_->s_firm();
+    if (!nelv1_ || !head.on_row() || !house.on_row())
+        return;
+    fb_config cfg(nelv1_);
+    const QString current = head.text(QStringLiteral("color"));
+    const bool blank = current.trimmed().isEmpty();
+    bool set98 = false;
+    if (!guestcode.trimmed().isEmpty()
+        && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
+        if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
+            const engines::guestcode_control gc(*control);
+            if (const auto c = gc.colour_pair(engines::guestcode_control::color)) {
+                row_fields::put(head, QStringLiteral("color"), QStringLiteral("98"));
+                row_fields::put(head, QStringLiteral("bgcolor"), decimal(c->back));
+                row_fields::put(head, QStringLiteral("fgcolor"), decimal(c->fore));
+                set98 = true;
+            }
+        }
+    }
+    if (set98)
+        return;
+    if (!((house.text(QStringLiteral("colr")) == u"Y" && blank) || current == u"99"))
+        return;
+    const QString regcode = head.text(QStringLiteral("regcode"));
+    const QString st_conf = head.text(QStringLiteral("st_conf"));
+    const std::pair<QString, QString> tries[] = {{QStringLiteral("st_conf") + xbase::padr(regcode, 2), st_conf},
+                                                 {QStringLiteral("st_conf"), st_conf},
+                                                 {QStringLiteral("regcode"), regcode}};
+    for (const auto& [list, code] : tries) {
+        auto control = cfg.control(list, code);
+        if (!control)
+            continue;
+        const QString c = mid(*control, 16, 33);
+        if (c.trimmed().isEmpty())
+            continue;
+        row_fields::put(head, QStringLiteral("color"), QStringLiteral("99"));
+        row_fields::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
+        row_fields::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
+        return;
+    }
+}
+
+
+// --- check-in state and spare beds ----------------------------------------------------------------
+
+void f_hq::checkin()
+{
+    if (!state().inst.g_checkinext.startsWith(u'Y'))
+        return;
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& rooms = ctx_->s_reser_hq();
+    const int f_checkio = p.index_of(QStringLiteral("checkio"));
+    const QString state = xbase::padr(p.get_text(f_checkio), 1);
+    const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
+    const QString key = engines::path_key(p);
+    const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
+    auto room_key = [&](const db::cursor& r) {
+        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
+    };
+    QString low, high;
+    bool any = false;
+    if (rooms.seek(key)) {
+        while (rooms.on_row() && room_key(rooms) == key) {
+            if (set_here) {
+                row_fields::put(rooms, r_checkio, state);
+            } else {
+                const QString s = xbase::padr(rooms.get_text(r_checkio), 1);
+                if (!any || s < low)
+                    low = s;
+                if (!any || s > high)
+                    high = s;
+                any = true;
+            }
+            rooms.skip();
+        }
+    }
+    if (set_here || !any)
+        return;
+    if (low == high && !low.trimmed().isEmpty())
+        row_fields::put(p, f_checkio, low);
+    else if (low != high && low.trimmed().isEmpty())
+        row_fields::put(p, f_checkio, QStringLiteral(" "));
+}
+
+void f_hq::sparebeds()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& rooms = ctx_->s_reser_hq();
+    db::cursor& room = ctx_->at(QStringLiteral("s_room"));
+    decimal spare;
+    decimal per_type[16];
+    const QString key = engines::path_key(p);
+    const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
+    auto room_key = [&](const db::cursor& r) {
+        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
+    };
+    const bool rtex = state().inst.g_rtex;
+    if (rooms.seek(key)) {
+        while (rooms.on_row() && room_key(rooms) == key) {
+            // A booking whose room is gone from the room table has no normal beds to
+            // exceed: it adds no spare beds.
+            if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {
+                const decimal over = rooms.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
+                if (over > decimal(0)) {
+                    spare += over;
+                    const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
+                    bool ok = false;
+                    const int n = rt.toInt(&ok, 16);
+                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
+                        per_type[n] += over;
+                }
+            }
+            rooms.skip();
+        }
+    }
+    row_fields::put(p, QStringLiteral("sparebeds"), spare);
+    for (int n = 1; n <= 15; ++n)
+        row_fields::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);
+}

@@ -1,0 +1,874 @@
+// f_roomres: object, room work cursor (book_init), set_special and descriptions. The
+// primitives and writetable are in f_roomres_book.cpp.
+#include "engines/reservation/f_roomres.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QHash>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engines/common/keyed_reads.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres_waiting.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const QString alias_w = QStringLiteral("w_roomres");
+
+// One room of the cursor while it is built.
+struct room_line {
+    QString building, floor, corridor, room, rtype, supply, sanitary, descript;
+    QString des_rtype, des_supply;
+    long long bed = 0, sparebed = 0, bgcolor = 0;
+    long long freemax = 0, compare = 0, free = 0;
+    int sex = 4;
+    bool q_own = false, q_other = false;
+    QString booked, infoothers;
+    // The entries of the booked list already weighed for `booked`: the same entry again
+    // adds nothing, so it is not searched for anew.
+    std::vector<int> named;
+    bool own = false;           // the path's own booking of the room
+    decimal beds, bfill;
+    std::array<decimal, 6> b{};
+    QString rtypeused = QStringLiteral(" "), des_rtypeu, info, checkio, match1r, vip;
+    bool fix = false, mix = false;
+    int sex_own = 3;             // gender of the path's own booking
+};
+
+long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
+QString txt(const value& v) { return v.is_text() ? v.text() : QString(); }
+// The text of a cell without a copy (the empty text for a cell of another kind).
+const QString& text_of(const value& v)
+{
+    static const QString none;
+    return v.is_text() ? v.text() : none;
+}
+// The entries of the booked list (a blank, the name, "/", the number without blanks) by the
+// day rows' names (match1 as stored, reg), each made once: a guest's rows repeat night
+// after night.
+class booked_entries {
+public:
+    int of(const QString& name, const QString& number)
+    {
+        std::vector<int>& same = by_hash_[qHash(name) ^ (qHash(number) * 1000003u)];
+        for (int id : same)
+            if (names_[size_t(id)].first == name && names_[size_t(id)].second == number)
+                return id;
+        const int id = int(entries_.size());
+        // copies of their own: the read's cells are refilled in place
+        names_.emplace_back(QString(name.constData(), name.size()), QString(number.constData(), number.size()));
+        entries_.push_back(u' ' + xbase::rtrim(name) + u'/' + QString(number).remove(u' '));
+        same.push_back(id);
+        return id;
+    }
+    const QString& entry(int id) const { return entries_[size_t(id)]; }
+
+private:
+    std::unordered_map<size_t, std::vector<int>> by_hash_;
+    std::vector<std::pair<QString, QString>> names_;
+    std::vector<QString> entries_;
+};
+
+// A gender code as the bookings store it (a digit in a text field).
+int code_number(const QString& t) { return QStringView(t).trimmed().toInt(); }
+// Beds and fill-up beds of a booking, as whole beds taken.
+long long beds_taken(const decimal& beds, const decimal& bfill) { return (beds + bfill).ceiling(0).to_int(); }
+
+}  // namespace
+
+int f_roomres::combine_sex(int r, int b, bool mix)
+{
+    if (r == 3)
+        return 3;
+    if (b == 3)
+        return 3;
+    const int bm = mix ? b + 4 : b;
+    switch (bm) {
+    case 1: return (r == 2 || r == 6) ? 3 : (r == 4 || r == 1 || r == 5 ? 1 : r);
+    case 2: return (r == 1 || r == 5) ? 3 : (r == 4 || r == 2 || r == 6 ? 2 : r);
+    case 5: return (r == 2 || r == 6) ? 3 : (r == 4 ? 5 : r);
+    case 6: return (r == 1 || r == 5) ? 3 : (r == 4 ? 6 : r);
+    default: return r;
+    }
+}
+
+bool f_roomres::sex_fits(int room, int s, bool mix)
+{
+    switch (room) {
+    case 1: return s != 2 && s != 3;
+    case 2: return s != 1 && s != 3;
+    case 3: return !((s == 1 || s == 2) && !mix);
+    case 5: return !(s == 2 && !mix);
+    case 6: return !(s == 1 && !mix);
+    default: return true;
+    }
+}
+
+f_roomres::f_roomres(engines::reservation_context& ctx, f_hq& hq) : ctx_(ctx), hq_(hq)
+{
+    w_sex.fill(u'3');
+}
+
+f_roomres::~f_roomres() = default;
+
+f_roomres::waiting_reservations& f_roomres::waiting()
+{
+    if (!waiting_)
+        waiting_ = std::make_unique<waiting_reservations>(ctx_);
+    return *waiting_;
+}
+
+db::cursor& f_roomres::w_roomres()
+{
+    if (!w_ || !ctx_.session().is_open(alias_w))
+        w_ = &ctx_.session().at(alias_w);
+    return *w_;
+}
+
+db::cursor& f_roomres::room_bookings() { return ctx_.s_reser_hq(); }
+
+QString f_roomres::gridchild_descript(const QString& field, const QString& code)
+{
+    nelv* n = ctx_.config();
+    if (!n || !n->code(field, value(code)) || !n->readcode_d(QString(2, u' ')))
+        return QStringLiteral(" ");
+    return n->c_code_d().text(QStringLiteral("descript"));
+}
+
+bool f_roomres::set_special()
+{
+    db::cursor& p = ctx_.s_reser_p();
+    bedsfocus = p.number(QStringLiteral("beds"));
+    for (int k = 0; k < 6; ++k)
+        bfocus[size_t(k)] = p.number(QStringLiteral("b%1").arg(k + 1));
+    specialbed = true;
+    for (int n = 1; n <= 15 && specialbed; ++n)
+        specialbed = p.number(QStringLiteral("rtr%1").arg(n)).is_zero();
+    if (!k_house()) {
+        specialnumber = p.number(QStringLiteral("number")).is_zero();
+    } else {
+        specialnumber = p.number(QStringLiteral("bedsbooked")) >= p.number(QStringLiteral("number"));
+        for (int k = 1; k <= 6 && specialnumber; ++k)
+            specialnumber = p.number(QStringLiteral("r%1").arg(k)) >= p.number(QStringLiteral("n%1").arg(k));
+    }
+    return true;
+}
+
+// The room lines of one rebuild of the work cursor: the house's rooms valid for the stay,
+// what other bookings leave free of them night by night, the path's own bookings, then
+// one fill of the cursor.
+class f_roomres::room_lines {
+public:
+    explicit room_lines(f_roomres& e);
+    void read_rooms();
+    void count_other_bookings();
+    void add_own_bookings();
+    void fill(db::cursor& w) const;
+
+private:
+    friend class f_roomres::night_count;
+    bool house_closed() const;
+    const QString& descript(const QString& field, const QString& code);
+    void describe(room_line& l, const std::vector<value>& r);
+    room_line& own_line(const QString& room);
+    void take_own_booking(room_line& l, const db::cursor& c);
+
+    f_roomres& e_;
+    db::session& s_;
+    db::cursor& firm_;
+    db::cursor& head_;
+    db::cursor& path_;
+    const QString org_, hfirm_;
+    date today_;
+    int hour_ = 0;
+    const date arrival_, departure_;
+    const long long nights_;
+    const QString ident_;
+    const decimal position_;
+    const QString guest_r_;
+    const bool keeps_numbers_;
+    std::vector<room_line> lines_;
+    QHash<QString, size_t> at_;  // room (padded) -> line
+    // Descriptions are looked up once per code, not once per room.
+    std::map<std::pair<QString, QString>, QString> descriptions_;
+    // The rooms not valid for the whole stay, for an own booking found in one of them.
+    std::map<QString, std::vector<value>> room_rows_;
+};
+
+// Other bookings, night by night: a room's free beds are its capacity less the most that
+// other bookings hold on any one night of the stay. A path books a room at most once, so
+// the order of its rooms is left to the index (no sort of the joined rows). Within a night
+// the day's preset gender comes first, then the stored bookings, then (with pending_paths)
+// the reservation's other paths as the buffers hold them.
+class f_roomres::night_count {
+public:
+    explicit night_count(room_lines& r);
+    void read_preset_genders();
+    void add_pending_paths();
+    void add_pending_reservations();
+    void read_day_rows();
+    void read_path_bookings();
+    void walk_nights();
+    void settle_free_beds();
+
+private:
+    using room_booking = std::tuple<size_t, decimal, decimal, QString, int, bool>;
+    // The reservation's other paths, their nights and rooms as they stand in the buffers.
+    struct pending_path {
+        long long from, to;  // night indexes, to exclusive
+        std::vector<room_booking> rooms;
+        QString who;         // the entry of the booked list
+        bool allotment = false;
+    };
+    // A day row of the window: its night, its path and its entry of the booked list.
+    struct day_rec {
+        long long k;
+        int path;
+        int who;          // the entry of the booked list (bookings)
+        bool allotment;
+        bool other_guest; // allotment of another guest number than the reservation's
+    };
+    struct path_bookings {
+        long long position;
+        std::vector<room_booking> rooms;
+    };
+
+    long long night_of(const date& d) const { return static_cast<long long>(d - r_.arrival_); }
+    void take(long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who, const QString& info,
+              int sex, bool mix);
+    // A reservation's paths other than `skip` (0: none) that share nights with this path,
+    // with their room bookings.
+    void add_paths(const waiting_reservations::entry& e, long long skip, const QString& who, bool allotment);
+    bool counts_day_row(const std::vector<value>& row) const;
+    int path_of(const QString& rid, long long pos);
+    void finish_night(long long k);
+    void advance_to(long long k);
+
+    room_lines& r_;
+    const f_roomres::policy& rules_;
+    const date last_;
+    const size_t nrooms_;
+    std::vector<long long> used_;
+    // Preset genders per night.
+    std::vector<std::vector<std::pair<size_t, int>>> status_;
+    std::vector<pending_path> pending_;
+    // Other reservations whose bookings wait in this session's buffers.
+    std::set<QString> others_;
+    long long cur_ = -1;
+    // The window's day rows first, then the room bookings of their paths, each path's
+    // once: a path's booking serves every night it spends in the window, where a join
+    // would look it up again for each of its day rows.
+    std::vector<day_rec> recs_;
+    std::vector<path_bookings> paths_;
+    QHash<QString, std::vector<int>> paths_of_;  // ident -> paths
+    std::vector<QString> idents_;                // in the order met
+    booked_entries entries_;
+};
+
+bool f_roomres::book_init()
+{
+    const nelv::call lookups(ctx_.config());
+    wrongquota = wrongsex = overbooked = false;
+    db::cursor& w = open_room_cursor();
+    keep_position_key(w);
+    read_group_genders();
+
+    room_lines lines(*this);
+    {
+        // The rooms, the other bookings (a seek of each reservation whose bookings wait in
+        // the buffers) and the own ones read one state of the files under one lock, not a
+        // lock and a check of the files at every statement.
+        const db::read_transaction reading(ctx_.session());
+        lines.read_rooms();
+        if (!noroomcheck)
+            lines.count_other_bookings();
+        lines.add_own_bookings();
+    }
+    lines.fill(w);
+    w.set_order(order);
+    w.go_top();
+    if (key_from_fill_) {
+        key_from_fill_ = false;
+        keep_position_key(w);
+    }
+    return true;
+}
+
+// The cursor, made once per session and reused with whatever layout it has.
+db::cursor& f_roomres::open_room_cursor()
+{
+    db::session& s = ctx_.session();
+    db::cursor* w = s.find(alias_w);
+    if (!w) {
+        if (nelv* n = ctx_.config()) {
+            const value d = n->default_value(QStringLiteral("order"), value(QString()));
+            if (n->default_st && d.is_text())
+                order = xbase::rtrim(d.text());
+        }
+        for (QString& t : w_des_sex)
+            t.clear();
+        w = &s.create_work(alias_w, QStringLiteral("w_room"), {db::field_def::text(QStringLiteral("rorder"), 3), db::field_def::text(QStringLiteral("vip"), 3)},
+                           {{QStringLiteral("room"), QStringLiteral("room")},
+                            {QStringLiteral("bfill"), QStringLiteral("bfill")},
+                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+rorder+room")},
+                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rorder+rtype+room")},
+                            {QStringLiteral("free"), QStringLiteral("IIF(free>0,'   0','  -1')+room")},
+                            {QStringLiteral("own"), QStringLiteral("IIF(beds+bfill>0,'   0','  -1')+room")}});
+        w->set_buffering(db::buffering::table);
+        key = QStringLiteral("N");
+    }
+    w_ = w;
+    return *w;
+}
+
+// The position key of the current row, for a host that wants to stand there again.
+void f_roomres::keep_position_key(const db::cursor& w)
+{
+    if (key.startsWith(QLatin1String("X#X"))) {
+        key = QStringLiteral("N");
+    } else if (w.on_row()) {
+        const QString o = order;
+        auto f = [&](const char* n) { return w.text(QString::fromLatin1(n)); };
+        if (o == u"room")
+            key = f("room");
+        else if (o == u"building")
+            key = f("building") + f("floor") + f("corridor") + f("room");
+        else if (o == u"bed")
+            key = row_fields::str(w.number(QStringLiteral("bed")), 2) + f("rtype") + f("room");
+        else if (o == u"free")
+            key = (w.number(QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
+        else
+            key = QStringLiteral("N");
+    } else {
+        key = QStringLiteral("N");
+    }
+}
+
+// Genders of the guest groups.
+void f_roomres::read_group_genders()
+{
+    w_sex.fill(u'3');
+    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("sex"), value(QString(15, u' ')))) {
+        const QString c = n->control();
+        for (int k = 0; k < 6; ++k)
+            w_sex[size_t(k)] = k < c.size() ? c[k] : u' ';
+    }
+    for (int k : {1, 2, 3, 5, 6})
+        w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
+    w_des_sex[3].clear();
+}
+
+f_roomres::room_lines::room_lines(f_roomres& e)
+    : e_(e),
+      s_(e.ctx_.session()),
+      firm_(e.ctx_.s_firm()),
+      head_(e.ctx_.s_reser()),
+      path_(e.ctx_.s_reser_p()),
+      org_(firm_.text(QStringLiteral("org"))),
+      hfirm_(firm_.text(QStringLiteral("firm"))),
+      arrival_(path_.day(QStringLiteral("arrival"))),
+      departure_(path_.day(QStringLiteral("departure"))),
+      nights_(path_.number(QStringLiteral("nights")).to_int()),
+      ident_(head_.text(QStringLiteral("ident"))),
+      position_(path_.number(QStringLiteral("position"))),
+      guest_r_(head_.text(QStringLiteral("guest_r"))),
+      keeps_numbers_(firm_.text(QStringLiteral("hqinfo")).startsWith(u'Y'))
+{
+    const QDateTime now = os::clock::now();
+    today_ = date::from_qdate(now.date());
+    hour_ = now.time().hour();
+}
+
+bool f_roomres::room_lines::house_closed() const
+{
+    bool closed = false;
+    s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org_, hfirm_},
+                 [&](const std::vector<value>& r) {
+                     const date from = r[0].as_date(), to = r[1].as_date();
+                     if ((to.empty() || !(to < arrival_)) && !(departure_ < from.add_days(1))) {
+                         closed = true;
+                         return false;
+                     }
+                     return true;
+                 });
+    return closed;
+}
+
+const QString& f_roomres::room_lines::descript(const QString& field, const QString& code)
+{
+    auto it = descriptions_.find({field, code});
+    if (it == descriptions_.end())
+        it = descriptions_.emplace(std::make_pair(field, code), e_.gridchild_descript(field, code)).first;
+    return it->second;
+}
+
+void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
+{
+    l.building = txt(r[0]);
+    l.floor = txt(r[1]);
+    l.corridor = txt(r[2]);
+    l.room = txt(r[3]);
+    l.bed = whole(r[4]);
+    l.rtype = txt(r[6]);
+    l.supply = txt(r[7]);
+    l.sanitary = txt(r[8]);
+    l.descript = txt(r[9]);
+    l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
+    l.des_supply = descript(QStringLiteral("supply"), l.supply);
+}
+
+// The rooms valid for the whole stay, each with all of its beds free (none while the house
+// is closed on a day of the stay).
+void f_roomres::room_lines::read_rooms()
+{
+    const bool closed = house_closed();
+    s_.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
+                                "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                 {org_, hfirm_}, [&](const std::vector<value>& r) {
+                     const date from = r[11].as_date(), to = r[12].as_date();
+                     if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
+                         room_rows_.emplace(txt(r[3]), r);
+                         return true;
+                     }
+                     room_line l;
+                     describe(l, r);
+                     l.sparebed = whole(r[5]);
+                     l.bgcolor = whole(r[10]);
+                     l.freemax = l.compare = l.free = closed ? 0 : l.bed;
+                     if (!at_.contains(l.room))  // a room listed twice: its first row holds the count
+                         at_.insert(l.room, lines_.size());
+                     lines_.push_back(std::move(l));
+                     return true;
+                 });
+}
+
+// Counted only for a stay within the house's limit of nights.
+void f_roomres::room_lines::count_other_bookings()
+{
+    if (!(nights_ <= firm_.number(QStringLiteral("showf_r")).to_int() && nights_ > 0))
+        return;
+    night_count count(*this);
+    count.read_preset_genders();
+    count.add_pending_paths();
+    count.add_pending_reservations();
+    count.read_day_rows();
+    count.read_path_bookings();
+    count.walk_nights();
+    count.settle_free_beds();
+}
+
+f_roomres::night_count::night_count(room_lines& r)
+    : r_(r),
+      rules_(r.e_.rules),
+      last_(r.arrival_.add_days(r.nights_ - 1)),
+      nrooms_(r.lines_.size()),
+      used_(static_cast<size_t>(r.nights_) * nrooms_, 0),
+      status_(static_cast<size_t>(r.nights_))
+{
+}
+
+void f_roomres::night_count::read_preset_genders()
+{
+    r_.s_.read_rows(QStringLiteral("SELECT regdate, room, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+                                   "AND regdate >= ? AND regdate <= ?"),
+                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+                        const long long k = night_of(row[0].as_date());
+                        auto it = r_.at_.constFind(text_of(row[1]));
+                        const int sx = int(whole(row[2]));
+                        if (k < 0 || k >= r_.nights_ || it == r_.at_.cend())
+                            return true;
+                        if (sx == 1 || sx == 2 || sx == 5 || sx == 6 || (sx == 3 && rules_.status_mixed))
+                            status_[size_t(k)].emplace_back(it.value(), sx);
+                        return true;
+                    });
+}
+
+// `who` is the entry of the booked list (a blank, the name, "/", the number); null when the
+// caller has weighed it already.
+void f_roomres::night_count::take(long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who,
+                                  const QString& info, int sex, bool mix)
+{
+    room_line& l = r_.lines_[i];
+    used_[size_t(k) * nrooms_ + i] += beds_taken(beds, bfill);
+    if (!who.isNull() && !l.booked.contains(QStringView(who).mid(1)))
+        l.booked += who;
+    if (r_.keeps_numbers_) {
+        const QString nums = u'#' + xbase::rtrim(info);
+        if (!l.infoothers.contains(nums))
+            l.infoothers += nums;
+    }
+    const int merged = combine_sex(l.sex, sex, mix);
+    l.sex = (rules_.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
+}
+
+// The paths of a reservation other than `skip` (0: none) with their rooms, counted for the
+// nights they share with this path.
+void f_roomres::night_count::add_paths(const waiting_reservations::entry& e, long long skip, const QString& who,
+                                       bool allotment)
+{
+    std::map<long long, size_t> by_position;
+    for (const waiting_reservations::path& p : e.paths) {
+        if (p.position == skip)
+            continue;
+        const long long from = std::max(0LL, night_of(p.arrival));
+        const long long to = std::min(r_.nights_, night_of(p.arrival) + p.nights);
+        if (from < to) {
+            by_position.emplace(p.position, pending_.size());
+            pending_.push_back({from, to, {}, who, allotment});
+        }
+    }
+    if (by_position.empty())
+        return;
+    for (const waiting_reservations::booking& b : e.bookings) {
+        auto pp = by_position.find(b.position);
+        auto it = r_.at_.constFind(b.room);
+        if (pp != by_position.end() && it != r_.at_.cend())
+            pending_[pp->second].rooms.emplace_back(it.value(), b.beds, b.bfill, b.info, b.sex, b.mix);
+    }
+}
+
+// The reservation's other paths, as the buffers hold them, when the policy asks.
+void f_roomres::night_count::add_pending_paths()
+{
+    const db::cursor& head = r_.head_;
+    const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
+    const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
+    const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                              + head.text(QStringLiteral("reg")).remove(u' ');
+    if (!rules_.pending_paths || own_reduced)
+        return;
+    // The own reservation changes as it is allocated: read each time, not kept.
+    const QString prefix = r_.org_ + r_.hfirm_ + r_.ident_;
+    const long long skip = r_.position_.to_int();
+    waiting_reservations::entry own;
+    waiting_reservations::read_paths(r_.e_.ctx_, prefix, own);
+    const bool shares_nights = std::any_of(own.paths.begin(), own.paths.end(), [&](const waiting_reservations::path& p) {
+        return p.position != skip && std::max(0LL, night_of(p.arrival)) < std::min(r_.nights_, night_of(p.arrival) + p.nights);
+    });
+    if (shares_nights)
+        waiting_reservations::read_bookings(r_.e_.ctx_, prefix, own);
+    add_paths(own, skip, own_entry, own_allotment);
+}
+
+// Other reservations whose bookings wait in this session's buffers count as the buffers
+// hold them, their stored rows not at all.
+void f_roomres::night_count::add_pending_reservations()
+{
+    if (!rules_.pending_reservations)
+        return;
+    const db::cursor& hq = r_.e_.room_bookings();
+    const int f_ident = hq.index_of(QStringLiteral("ident"));
+    const int f_org = hq.index_of(QStringLiteral("org"));
+    const int f_firm = hq.index_of(QStringLiteral("firm"));
+    // A reservation's bookings follow each other in the buffer: the ident just added is
+    // not looked up in the set again.
+    const QString* last = nullptr;
+    hq.visit_pending([&](const db::pending_view& im) {
+        for (const auto* row : {&im.stored, &im.current}) {
+            if (row->empty())
+                continue;
+            const QString& rid = (*row)[size_t(f_ident)].text();
+            if ((last && *last == rid) || (*row)[size_t(f_org)].text() != r_.org_ || (*row)[size_t(f_firm)].text() != r_.hfirm_
+                || rid == r_.ident_)
+                continue;
+            others_.insert(rid);
+            last = &rid;
+        }
+    });
+    waiting_reservations& kept = r_.e_.waiting();
+    kept.begin_fill();
+    for (const QString& rid : others_) {
+        const waiting_reservations::entry& e = kept.of(r_.org_, r_.hfirm_, rid);
+        if (e.counted)
+            add_paths(e, 0, e.who, false);
+    }
+}
+
+// Whether a day row of the window holds beds against this path: not an allotment released
+// by now, not a reduced one, not this path (nor the reservation's other paths when the
+// buffers count them), not a reservation the buffers count.
+bool f_roomres::night_count::counts_day_row(const std::vector<value>& row) const
+{
+    const date day = row[0].as_date();
+    const bool allotment = text_of(row[2]) == u"0";
+    if (allotment) {
+        const long long qdays = whole(row[3]), qhours = whole(row[4]);
+        if (qdays != 0 || qhours != 0) {
+            const date release = day.add_days(-qdays);
+            if (release < r_.today_ || (release == r_.today_ && qhours <= r_.hour_))
+                return false;
+        }
+    }
+    if (text_of(row[5]) == u"U")
+        return false;
+    const QString& rid = text_of(row[6]);
+    if (rid == r_.ident_ && (rules_.pending_paths || row[7].number() == r_.position_))
+        return false;
+    if (!others_.empty() && others_.count(rid))
+        return false;
+    return true;
+}
+
+// The path (ident, position) of the window, added when first met.
+int f_roomres::night_count::path_of(const QString& rid, long long pos)
+{
+    auto found = paths_of_.find(rid);
+    if (found == paths_of_.end()) {
+        idents_.emplace_back(rid.constData(), rid.size());  // a copy of its own: the cell is refilled in place
+        found = paths_of_.insert(idents_.back(), {});
+    }
+    for (int p : found.value())
+        if (paths_[size_t(p)].position == pos)
+            return p;
+    const int path = int(paths_.size());
+    paths_.push_back({pos, {}});
+    found.value().push_back(path);
+    return path;
+}
+
+void f_roomres::night_count::read_day_rows()
+{
+    r_.s_.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
+                                   "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                                   "ORDER BY regdate, guest_r, quota, ident, position"),
+                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+                        const long long k = night_of(row[0].as_date());
+                        if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
+                            return true;
+                        const bool allotment = text_of(row[2]) == u"0";
+                        const int path = path_of(text_of(row[6]), whole(row[7]));
+                        recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
+                                         allotment && text_of(row[1]) != r_.guest_r_});
+                        return true;
+                    });
+}
+
+// The paths' room bookings, 500 guest idents to a statement.
+void f_roomres::night_count::read_path_bookings()
+{
+    engines::read_by_keys(r_.s_,
+                 QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                                "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room"),
+                 {value(r_.org_), value(r_.hfirm_)}, idents_, 500, [&](const std::vector<value>& row) {
+                     auto found = paths_of_.constFind(text_of(row[0]));
+                     auto room = r_.at_.constFind(text_of(row[2]));
+                     if (found == paths_of_.cend() || room == r_.at_.cend())
+                         return true;
+                     const long long pos = whole(row[1]);
+                     for (int p : found.value())
+                         if (paths_[size_t(p)].position == pos) {
+                             const QString& info = text_of(row[5]);
+                             paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
+                                                                  QString(info.constData(), info.size()),
+                                                                  code_number(text_of(row[6])), row[7].logical());
+                         }
+                     return true;
+                 });
+}
+
+// The buffered paths' bookings of night `k`, after its stored ones.
+void f_roomres::night_count::finish_night(long long k)
+{
+    if (k < 0)
+        return;
+    for (const pending_path& pp : pending_)
+        if (k >= pp.from && k < pp.to)
+            for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
+                if (pp.allotment)
+                    r_.lines_[i].q_own = true;
+                else
+                    take(k, i, beds, bfill, pp.who, info, sex, mix);
+            }
+}
+
+// Closes the nights before `k` and opens each next one with its preset genders.
+void f_roomres::night_count::advance_to(long long k)
+{
+    while (cur_ < k) {
+        finish_night(cur_);
+        ++cur_;
+        for (const auto& [i, sx] : status_[size_t(cur_)])
+            r_.lines_[i].sex = sx;
+    }
+}
+
+void f_roomres::night_count::walk_nights()
+{
+    for (const day_rec& d : recs_) {
+        advance_to(d.k);
+        for (const auto& [i, beds, bfill, info, sex, mix] : paths_[size_t(d.path)].rooms) {
+            room_line& l = r_.lines_[i];
+            if (d.allotment) {
+                (d.other_guest ? l.q_other : l.q_own) = true;
+                continue;
+            }
+            // A guest's rows repeat night after night in the same room: its entry is
+            // weighed once per room.
+            QString who;
+            if (std::find(l.named.begin(), l.named.end(), d.who) == l.named.end()) {
+                l.named.push_back(d.who);
+                who = entries_.entry(d.who);
+            }
+            take(d.k, i, beds, bfill, who, info, sex, mix);
+        }
+    }
+    advance_to(r_.nights_ - 1);
+    finish_night(r_.nights_ - 1);
+}
+
+// A room keeps free what its fullest night leaves.
+void f_roomres::night_count::settle_free_beds()
+{
+    for (size_t i = 0; i < nrooms_; ++i) {
+        long long most = 0;
+        for (long long k = 0; k < r_.nights_; ++k)
+            most = std::max(most, used_[size_t(k) * nrooms_ + i]);
+        room_line& l = r_.lines_[i];
+        l.free = std::min(l.free, l.freemax - most);
+    }
+}
+
+// The line of `room`; a room not valid for the whole stay gets one for the own booking.
+room_line& f_roomres::room_lines::own_line(const QString& room)
+{
+    auto it = at_.constFind(room);
+    if (it == at_.cend()) {
+        room_line l;
+        l.room = room;
+        if (auto rr = room_rows_.find(room); rr != room_rows_.end()) {
+            describe(l, rr->second);
+            l.freemax = l.compare = l.free = l.bed;
+        }
+        it = at_.insert(room, lines_.size());
+        lines_.push_back(std::move(l));
+    }
+    return lines_[it.value()];
+}
+
+// One own booking into its line, with what it finds against the room.
+void f_roomres::room_lines::take_own_booking(room_line& l, const db::cursor& c)
+{
+    l.own = true;
+    l.beds = c.number(QStringLiteral("beds"));
+    l.bfill = c.number(QStringLiteral("bfill"));
+    for (int k = 0; k < 6; ++k)
+        l.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
+    l.rtypeused = c.text(QStringLiteral("rtypeused"));
+    l.info = c.text(QStringLiteral("info"));
+    l.fix = c.logical(QStringLiteral("fix"));
+    l.checkio = c.text(QStringLiteral("checkio"));
+    l.mix = c.logical(QStringLiteral("mix"));
+    const QString name = c.text(QStringLiteral("match1r"));
+    l.match1r = name.left(57);
+    l.vip = name.mid(57, 3);
+    l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
+    l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
+    l.free -= beds_taken(l.beds, l.bfill);
+    if (l.beds > 0 && l.q_other && !l.q_own)
+        e_.wrongquota = true;
+    if (l.free + l.sparebed < 0
+        || (l.bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
+        e_.overbooked = true;
+    if (l.sex != 4 && !sex_fits(l.sex, l.sex_own, l.mix))
+        e_.wrongsex = true;
+}
+
+// The path's own bookings, as the host's buffer holds them.
+void f_roomres::room_lines::add_own_bookings()
+{
+    db::cursor& hq = e_.room_bookings();
+    db::order_guard keep(hq);
+    hq.set_order(QStringLiteral("lkey"));
+    const QString prefix = org_ + hfirm_ + ident_ + row_fields::str(position_, 3);
+    if (!hq.seek(prefix))
+        return;
+    hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                     + c.text(QStringLiteral("ident"))
+                                                     + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
+                  [&](db::cursor& c) {
+                      take_own_booking(own_line(c.text(QStringLiteral("room"))), c);
+                      return true;
+                  });
+}
+
+// Into the cursor, in one fill.
+void f_roomres::room_lines::fill(db::cursor& w) const
+{
+    const db::table_def& def = w.def();
+    auto at_field = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
+    const size_t f_building = at_field("building"), f_floor = at_field("floor"), f_corridor = at_field("corridor"),
+                 f_room = at_field("room"), f_bed = at_field("bed"), f_sparebed = at_field("sparebed"), f_rtype = at_field("rtype"),
+                 f_supply = at_field("supply"), f_sanitary = at_field("sanitary"), f_descript = at_field("descript"),
+                 f_bgcolorr = at_field("bgcolorr"), f_des_rtype = at_field("des_rtype"), f_des_supply = at_field("des_supply"),
+                 f_freemax = at_field("freemax"), f_compare = at_field("compare"), f_free = at_field("free"), f_sex = at_field("sex"),
+                 f_q_own = at_field("q_own"), f_q_other = at_field("q_other"), f_booked = at_field("booked"),
+                 f_infoothers = at_field("infoothers"), f_rtypeused = at_field("rtypeused"), f_beds = at_field("beds"),
+                 f_bfill = at_field("bfill"), f_des_rtypeu = at_field("des_rtypeu"), f_info = at_field("info"),
+                 f_fix = at_field("fix"), f_checkio = at_field("checkio"), f_match1r = at_field("match1r"), f_mix = at_field("mix");
+    const int f_vip = def.field_index(QStringLiteral("vip"));
+    std::array<size_t, 6> f_b{};
+    for (size_t k = 0; k < 6; ++k)
+        f_b[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
+    std::vector<value> blank;
+    for (const db::field_def& f : def.fields())
+        blank.push_back(f.blank());
+    std::vector<std::vector<value>> rows;
+    rows.reserve(lines_.size());
+    for (const room_line& l : lines_) {
+        std::vector<value>& r = rows.emplace_back(blank);
+        r[f_building] = l.building;
+        r[f_floor] = l.floor;
+        r[f_corridor] = l.corridor;
+        r[f_room] = l.room;
+        r[f_bed] = decimal(l.bed);
+        r[f_sparebed] = decimal(l.sparebed);
+        r[f_rtype] = l.rtype;
+        r[f_supply] = l.supply;
+        r[f_sanitary] = l.sanitary;
+        r[f_descript] = l.descript;
+        r[f_bgcolorr] = decimal(l.bgcolor);
+        r[f_des_rtype] = l.des_rtype;
+        r[f_des_supply] = l.des_supply;
+        r[f_freemax] = decimal(l.freemax);
+        r[f_compare] = decimal(l.freemax);
+        r[f_free] = decimal(l.free);
+        r[f_sex] = decimal(l.sex);
+        r[f_q_own] = value(l.q_own);
+        r[f_q_other] = value(l.q_other);
+        r[f_booked] = l.booked;
+        r[f_infoothers] = l.infoothers;
+        r[f_rtypeused] = l.rtypeused;
+        if (l.own) {
+            r[f_beds] = l.beds;
+            r[f_bfill] = l.bfill;
+            for (size_t k = 0; k < 6; ++k)
+                r[f_b[k]] = l.b[k];
+            r[f_des_rtypeu] = l.des_rtypeu;
+            r[f_info] = l.info;
+            r[f_fix] = value(l.fix);
+            r[f_checkio] = l.checkio;
+            r[f_match1r] = l.match1r;
+            r[f_mix] = value(l.mix);
+            if (f_vip >= 0)
+                r[size_t(f_vip)] = l.vip;
+        }
+    }
+    w.refill(std::move(rows));
+}

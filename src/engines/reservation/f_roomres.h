@@ -1,0 +1,343 @@
+// f_roomres: the room allocation engine. It places the guests of the current path (the
+// current s_reser_p row of the current s_reser head, in the house of the current s_firm row)
+// into rooms and beds, through the room work cursor w_roomres: one row per room with the
+// beds still free for the path over all of its nights, what other bookings hold there and
+// the path's own booking of the room.
+//
+// Every change of an allocation goes through four primitives (book, bookbed, releaseroom,
+// releasebed) on the current w_roomres row, each of which hands the row to writetable:
+// that turns the row into the path's room booking (s_reser_hq) and moves the path's
+// counters by the difference to the stored booking, so the counters always equal the sum
+// over the bookings. Nothing is saved here; the host saves its buffers in one transaction,
+// whose commit meets room_booking_check, which refuses a clash with another workstation.
+//
+// The room grid reuses the primitives and writetable; what differs there is chosen by the
+// switches of `policy`, never by a second copy of the code.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <optional>
+#include <utility>
+
+#include <QString>
+#include <QStringList>
+
+#include "engines/common/reservation_context.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class f_hq;
+namespace db {
+class cursor;
+}
+
+class f_roomres {
+public:
+    // Switches for callers whose rules differ from the allocation wizard's.
+    struct policy {
+        // The path's numbers of persons follow the booked beds while specialnumber holds.
+        bool numbers_follow_beds = true;
+        // writetable asks f_hq for the path's allocation states after each room.
+        bool path_states = true;
+        // writetable writes only while this holds (none: always), the host's edit mode.
+        std::function<bool()> editing;
+        // book_init counts the session's pending room bookings of the reservation's other
+        // paths with the stored ones of other reservations.
+        bool pending_paths = false;
+        // book_init counts the bookings of other reservations that wait in the session's
+        // buffers as the buffers hold them (a run over many reservations saved at once).
+        bool pending_reservations = false;
+        // A unit without beds takes no part of a room (share 0) instead of a whole one.
+        bool bedless_share_zero = false;
+        // writetable keeps the row's name (match1r) and VIP code in the booking.
+        bool name_and_vip = false;
+        // A day's preset gender "3" (mixed) counts like the others.
+        bool status_mixed = false;
+        // A merge leaves a unit without beds without gender.
+        bool bedless_no_gender = false;
+        // A locked booking of a unit without beds stays with 0 beds.
+        bool keep_locked_bedless = false;
+        // A booking that fills the room clears only bed numbers that begin with a digit.
+        bool clear_digit_info_only = false;
+        // Called after every writetable that wrote, for the host's dependent displays.
+        std::function<void()> written;
+        // book takes the beds still needed when fewer than the free ones (a house that
+        // books by beds), and in a "K" house without room-type requests the persons still
+        // to be placed up to the host's targets, instead of the whole room.
+        bool sized_book = false;
+        // The persons to place in a "K" house: slot 0 the whole path, 1..6 the groups
+        // (none: all 0).
+        std::function<std::array<xbase::decimal, 7>()> targets;
+
+        // The rules of the reservation form's room grid, given its edit mode.
+        static policy room_grid(std::function<bool()> editing)
+        {
+            policy p;
+            p.editing = std::move(editing);
+            p.pending_paths = p.bedless_share_zero = p.name_and_vip = p.status_mixed = true;
+            p.bedless_no_gender = p.keep_locked_bedless = p.clear_digit_info_only = true;
+            p.sized_book = true;
+            return p;
+        }
+    };
+
+    f_roomres(engines::reservation_context& ctx, f_hq& hq);
+    ~f_roomres();
+    f_roomres(const f_roomres&) = delete;
+    f_roomres& operator=(const f_roomres&) = delete;
+
+    // --- properties -----------------------------------------------------------------
+    int group = 0;                      // 0 whole path, 1..6 guest group, 10 fill beds
+    xbase::decimal bedsfocus;           // path beds at the last set_special
+    std::array<xbase::decimal, 6> bfocus{};  // path b1..b6 at the last set_special
+    bool specialbed = true;             // the path requests no room type
+    bool specialnumber = true;          // booking rooms also sets the path's persons
+    QString order = QStringLiteral("building");
+    QString key = QStringLiteral("N");
+    QString rtypeused = QStringLiteral(" ");  // type used imposed by the caller
+    bool noroomcheck = false;           // other bookings are not counted
+    bool wrongquota = false;            // result of book_init
+    bool wrongsex = false;              // result of book_init: an own booking against the room's gender
+    bool overbooked = false;            // result of book_init: an own booking beyond the free beds
+    std::array<QChar, 6> w_sex{};       // gender character of groups 1..6
+    std::array<QString, 6> w_des_sex;   // descriptions of gender codes 1,2,3,5,6
+    // Room type (or types by beds) of the allocation template in use; writetable reads it.
+    QString template_rtype;
+    policy rules;
+
+    // --- room work cursor -------------------------------------------------------------
+    // Rebuilds w_roomres for the current path: a day's preset room gender (s_rstatus "G")
+    // replaces what earlier nights made of the room. Always true; overbooked, wrongquota
+    // and wrongsex hold the findings.
+    bool book_init();
+    // The room's gender after one more booking of gender `b` (mixing allowed: `mix`), and
+    // whether an own booking (s, m) fits a room of gender `room`.
+    static int combine_sex(int room, int b, bool mix);
+    static bool sex_fits(int room, int s, bool mix);
+    // Snapshot of the path's requested beds and the two special flags. Always true.
+    bool set_special();
+    // Description of `code` in the code list of `field`, or one blank.
+    QString gridchild_descript(const QString& field, const QString& code);
+    db::cursor& w_roomres();
+
+    // --- primitives on the current w_roomres row, for `group` -------------------------------
+    void book();
+    void bookbed();
+    void releasebed();
+    void releaseroom();
+    // Persons and pairs the allocation works towards, into the path.
+    void checknum(bool split, const std::array<xbase::decimal, 7>& numbers,
+                  const std::array<xbase::decimal, 3>& pairs);
+
+    // --- interface ---------------------------------------------------------------------
+    // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
+    // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs
+    // (with `pairs_if_split` the pairs only on a split path, where they are couples; without
+    // the split they are the rooms wanted for two, three and four, which the wizard keeps).
+    void cmd_del(bool also_numbers = false, bool pairs_if_split = false);
+    // A new allocation of the path's guests (`numbers` groups 1..6 and the whole path,
+    // `pairs` d12, d34, d56) by the template `name` (resolved in place) and, with `mode`
+    // "1".."9", kept inside one building, floor or corridor (or men and women in two
+    // different ones). `rtypes` limits the rooms to those types; `rtypeused_in`, when given,
+    // is stamped on the bookings. True when every guest to be placed has a bed.
+    bool cmd_new(const std::array<xbase::decimal, 7>& numbers, const std::array<xbase::decimal, 3>& pairs,
+                 QString name, bool private_room = false, const QStringList& rtypes = {},
+                 const std::optional<QString>& mode = std::nullopt,
+                 const std::optional<QString>& rtypeused_in = std::nullopt);
+    // Changes the path's allocation to the wanted numbers: only the difference is booked
+    // or given back. True when all of it was.
+    bool cmd_change(const std::array<xbase::decimal, 7>& numbers, const std::array<xbase::decimal, 3>& pairs,
+                    QString name);
+    // --- the automatic allocation (the room plan's and the optimiser's steps) -----------
+    // What a path held before its allocation was taken apart: put back when the new one
+    // fails, so that the path keeps its persons and its room types stay reserved.
+    struct auto_kept {
+        std::vector<std::pair<QString, xbase::decimal>> values;  // beds, b, n, number, pairs, rtr (greater of requested and booked), nbrt
+        std::array<xbase::decimal, 7> numbers{};                 // n1..n6, number
+        std::array<xbase::decimal, 3> pairs{};                   // d12, d34, d56
+        xbase::decimal value(const QString& field) const;
+    };
+    // The current path's values as auto_rebuild needs them (every room type in use).
+    auto_kept auto_keep() const;
+    // The current path may be allocated anew for the period `first`..`last` (dates, both
+    // included): expected (blank checkio), no locked room booking on any path of the
+    // reservation, arriving on or after `first` and leaving by `last` at midnight.
+    bool auto_eligible(const xbase::date& first, const xbase::date& last);
+    // Any room booking of the current reservation, on any of its paths, is locked (fix).
+    bool check_fix();
+    // A path taken apart (cmd_del) built again from `kept`: no room-type request, the
+    // default template or the path's own (rt_name); a failure leaves the path without
+    // rooms, with the kept values back and its day and board rows rebuilt. True when every
+    // person has a bed.
+    bool auto_rebuild(const auto_kept& kept, bool default_template);
+    // One path at once: kept, taken apart with its numbers and rebuilt.
+    bool cmd_auto(bool default_template = false);
+
+    // --- new-allocation strategies ------------------------------------------------------
+    // A split path group by group; element 7 of the lists and flags plays no part.
+    bool areser_split(const std::array<QStringList, 7>& rooms, const std::array<QStringList, 7>& types,
+                      const std::array<bool, 6>& place, const std::array<long long, 7>& persons,
+                      const std::array<bool, 3>& block, const std::array<long long, 3>& pairs,
+                      const std::array<QStringList, 3>& places, const std::array<bool, 7>& individually, bool fill);
+    // The whole path as one group; pairs are rooms for two, three and four.
+    bool areser_nosplit(const QStringList& rooms, const QStringList& types, long long persons,
+                        const std::array<long long, 3>& shared, const std::array<QStringList, 3>& places,
+                        bool individually, bool fill, const std::array<bool, 3>& block);
+    // Books `count` persons of one group (gender 1, 2) or pairs (3) of guest type "G", "L",
+    // "B"; the count not placed.
+    long long abook(const QString& type, int gender, long long count, bool individually, bool fill,
+                    const QStringList& rooms, const QStringList& types, const QStringList& buildings,
+                    const QStringList& floors, const QStringList& corridors);
+    // Grows (count above 0) or shrinks one group or the pairs of a type in rooms the path
+    // already uses; the part not carried out (negative: beds still to give back).
+    long long achange(const QString& type, int gender, long long count, bool separate, bool fill,
+                      const QStringList& rooms, const QStringList& types, const QStringList& buildings,
+                      const QStringList& floors, const QStringList& corridors);
+
+    // --- templates, room order and filters ---------------------------------------------
+    // A condition over the rows of w_roomres.
+    using room_condition = std::function<bool(const db::cursor&)>;
+    // Chooses the allocation template of the current path (the caller's name when the house
+    // has it, else the customer's guest-code template, else "#SYSTEM#_EMPTY") and leaves it
+    // the current s_roompa row; `name` becomes the name chosen. Sets template_rtype.
+    bool template_check(QString& name);
+    // Rooms neither fixed nor in another holder's allotment, by occupancy mode (1 wholly
+    // free, 2 taken by this reservation only, 3 not overbooked) and place and type lists.
+    room_condition get_filter(int mode, const QStringList& buildings, const QStringList& floors,
+                              const QStringList& corridors, const QStringList& types) const;
+    // The condition the next ranking pass honours (none: every row).
+    room_condition filter;
+    // Blocks every wholly free room of the flagged places with fill beds.
+    bool fill_up(bool block_buildings, bool block_floors, bool block_corridors, const QStringList& buildings,
+                 const QStringList& floors, const QStringList& corridors);
+    // Buildings (kind 1), building and floor (2) or building, floor and corridor (3) of the
+    // preferred rooms in list order, else of every room within the filters; each entry's
+    // parts. Never empty.
+    bool build_room_array(const QString& text, int kind, const QStringList& buildings, const QStringList& floors,
+                          const QStringList& corridors, std::vector<QStringList>& result);
+    void set_group(const QString& type, int gender);
+    // Books `number` guests of the current group into the current row; the guests left.
+    long long book_group(long long number, bool fill, bool split);
+    void reorder(const QStringList& rooms);
+    void reorderrtype(const QStringList& types);
+    void reorderdel();
+
+    // A preferred-room list that begins with "*OPT" becomes the wholly free rooms that hold
+    // `guests` with the fewest fill beds (listed rooms first, else rooms of the house within
+    // the "¬"-separated filters), "¬"-separated; those rooms get `fix` in w_roomres so the
+    // next group's call does not choose them. Other input comes back unchanged.
+    QString opt_rooms(const QString& prefroom, const QString& prefrtype, long long guests, const QString& buildings,
+                      const QString& floors, const QString& corridors);
+
+    // --- template lists ---------------------------------------------------------------
+    // The items of a one-item-a-line template text (trimmed, empty lines at the end
+    // dropped) and of a comma list (blanks removed). Template values are compared as items
+    // of these lists, never as parts of a condition text.
+    static QStringList line_list(const QString& text);
+    static QStringList comma_list(const QString& text);
+    // `value` (blanks around it aside) is one whole item; an empty list holds everything.
+    static bool in_list(const QStringList& list, const QString& value);
+    // "*STOP" (any case) as the last item, and the list without it.
+    static bool ends_stop(const QStringList& list);
+    static QStringList without_stop(const QStringList& list);
+    // The room (by its first six characters) is one of the list's items.
+    static bool names_room(const QStringList& list, const QString& room);
+
+    // --- writing ------------------------------------------------------------------------
+    // The current w_roomres row becomes the path's room booking; the path's counters move
+    // by the difference to the stored booking.
+    void writetable();
+    // The head's allocation states from all of its paths.
+    void roomstatus();
+
+    // While an allocation runs, every need test passes as with the house's st_allroom set,
+    // without writing the house row. Nested scopes keep the outer one's value.
+    class all_rooms_scope {
+    public:
+        explicit all_rooms_scope(f_roomres& e) : e_(e), before_(e.all_rooms_) { e.all_rooms_ = true; }
+        ~all_rooms_scope() { e_.all_rooms_ = before_; }
+        all_rooms_scope(const all_rooms_scope&) = delete;
+        all_rooms_scope& operator=(const all_rooms_scope&) = delete;
+
+    private:
+        f_roomres& e_;
+        bool before_;
+    };
+
+    // Rounds a fractional counter to the whole number it lies within 0.003 of.
+    static xbase::decimal snap(const xbase::decimal& v);
+
+private:
+    // The current s_roompa row's values (slots 0..5 groups 1..6, slot 6 the whole path);
+    // empty and false without a current row.
+    struct template_values {
+        std::array<QString, 7> prefroom, prefrtype;
+        std::array<bool, 7> pr{};
+        std::array<bool, 6> place{};
+        std::array<bool, 3> block{};   // fillb, fillf, fillc
+        bool fill = false;
+        QString building, floor, corridor;   // comma lists as typed
+        std::array<QStringList, 3> places() const
+        {
+            return {comma_list(building), comma_list(floor), comma_list(corridor)};
+        }
+    };
+    template_values read_template();
+    bool adjust_split(const template_values& tv, const std::array<long long, 7>& wanted,
+                      const std::array<long long, 3>& pairs);
+    bool adjust_nosplit(const template_values& tv, long long wanted, const std::array<long long, 3>& pairs);
+    class nosplit_change;   // the steps of adjust_nosplit
+    // The steps of book_init: the cursor made once, the key of its current row kept, the
+    // groups' genders read, then the room lines built and filled in.
+    class room_lines;
+    class night_count;
+    // The other reservations waiting in the session's buffers, kept between fills
+    // (f_roomres_waiting.h); made at the first fill that counts them.
+    class waiting_reservations;
+    waiting_reservations& waiting();
+    db::cursor& open_room_cursor();
+    void keep_position_key(const db::cursor& w);
+    void read_group_genders();
+    // The steps of writetable: the row's type used, then the row written.
+    class row_write;
+    void put_type_used();
+    // book_init and set_special, then the caller's room-type limit.
+    void rebuild();
+    // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
+    std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    void on_row(long long recno);
+    void add_pairs(int type_index, long long d);
+    void finish(const QString& name, bool split);
+    // The strategies' placement steps on the current row.
+    void pair_step(const QString& type, int type_index);
+    void shared_step(int m);
+    void own_step(int grp);
+    void block_rest();   // the row's free beds become fill beds
+    void free_fill();    // the row's fill beds become free
+    void give_back();    // the path keeps nothing in the row
+    long long grow_step(int grp, long long n, bool fill);
+    long long entries(int grp, long long count, bool fill, const QStringList& rooms, const QStringList& types,
+                      const QStringList& buildings, const QStringList& floors, const QStringList& corridors);
+
+    QStringList allowed_types_;
+    bool all_rooms() const;
+    bool whole_room_house() const;   // housetype2 position 4 "Z"
+    bool k_house() const;            // housetype2 position 5 "K"
+    bool general_need() const;
+    bool group_need(int n, bool counts_whole_room) const;
+    int type_number(const QString& code) const;   // 1..15, 0 when not a valid type code
+    bool bed_counted(const QString& code);
+    db::cursor& room_bookings();
+
+    engines::reservation_context& ctx_;
+    f_hq& hq_;
+    db::cursor* w_ = nullptr;
+    bool all_rooms_ = false;
+    // The next book_init takes its position key from the top row of its own fill, as a fill
+    // before it would have left it (cmd_new's first fill, left out when its rebuild serves).
+    bool key_from_fill_ = false;
+    std::unique_ptr<waiting_reservations> waiting_;
+};

@@ -1,0 +1,715 @@
+// f_roomres: the booking primitives on the current w_roomres row, writetable (the row
+// becomes the path's room booking and the path's counters move by the difference to the
+// stored booking), checknum and the head's allocation states.
+#include <algorithm>
+
+#include "engines/availability/room_booking_check.h"
+#include "engines/common/row_fields.h"
+#include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_roomres.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::row_fields;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
+
+decimal num(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)); }
+void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
+void put(db::cursor& c, const char* f, const value& v) { row_fields::put(c, QString::fromLatin1(f), v); }
+void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
+{
+    decimal v = c.number(f) + d;
+    if (floor0 && v < 0)
+        v = 0;
+    row_fields::put(c, f, v);
+}
+
+QString bed_text(int n) { return n < 10 ? QString::number(n) : u'/' + QString::number(n); }
+
+}  // namespace
+
+decimal f_roomres::snap(const decimal& v)
+{
+    const decimal r = v.round(0);
+    return (v - r).abs() < decimal::from_raw(3, 3) ? r : v;
+}
+
+bool f_roomres::all_rooms() const
+{
+    return all_rooms_ || ctx_.s_firm().logical(QStringLiteral("st_allroom"));
+}
+
+bool f_roomres::whole_room_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
+bool f_roomres::k_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
+
+int f_roomres::type_number(const QString& code) const
+{
+    if (code.size() != 1)
+        return 0;
+    const QChar c = code[0];
+    if (c >= u'1' && c <= u'8')
+        return c.unicode() - u'0';
+    if (!ctx_.state().inst.g_rtex)
+        return 0;
+    if (c == u'9')
+        return 9;
+    if (c >= u'A' && c <= u'F')
+        return 10 + (c.unicode() - u'A');
+    return 0;
+}
+
+bool f_roomres::bed_counted(const QString& code)
+{
+    if (!type_number(code))
+        return false;
+    nelv* n = ctx_.config();
+    return n && n->code(QStringLiteral("rtype"), value(code)) && n->control().mid(8, 1) == u"B";
+}
+
+// --- need tests ----------------------------------------------------------------------
+
+bool f_roomres::general_need() const
+{
+    const db::cursor& p = ctx_.s_reser_p();
+    return num(p, "bedsbooked") < num(p, "beds") || all_rooms() || !num(*w_, "beds").is_zero() || whole_room_house();
+}
+
+bool f_roomres::group_need(int n, bool counts_whole_room) const
+{
+    const db::cursor& p = ctx_.s_reser_p();
+    return p.number(field_n("r", n)) < p.number(field_n("b", n)) || all_rooms()
+           || !w_->number(field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
+}
+
+// --- primitives ----------------------------------------------------------------------
+
+namespace {
+
+decimal assigned(const db::cursor& w)
+{
+    decimal s;
+    for (int k = 1; k <= 6; ++k)
+        s += w.number(field_n("b", k));
+    return s;
+}
+
+}  // namespace
+
+void f_roomres::book()
+{
+    db::cursor& w = w_roomres();
+    if (w.logical(QStringLiteral("fix")))
+        return;
+    const db::cursor& p = ctx_.s_reser_p();
+    const bool split = p.logical(QStringLiteral("split"));
+    const decimal free = num(w, "free");
+    // The sized lines: a house that books by beds takes what the path still needs, and a
+    // "K" house without room-type requests the persons still to be placed up to the
+    // targets; each only while that is fewer than the free beds, else the whole room.
+    const bool by_beds = rules.sized_book && ctx_.s_firm().text(QStringLiteral("bookroom")).startsWith(u'N');
+    const bool bed_house = by_beds && !whole_room_house();
+    const bool to_targets = by_beds && specialbed && k_house();
+    const std::array<decimal, 7> target = to_targets && rules.targets ? rules.targets() : std::array<decimal, 7>{};
+    auto take = [&](const decimal& d) {
+        put(w, "beds", num(w, "beds") + d);
+        put(w, "free", free - d);
+    };
+    if (group == 10) {
+        const decimal rest = num(p, "number") - num(p, "bedsbooked");
+        if (to_targets && rest > 0 && rest < free) {
+            put(w, "bfill", num(w, "bfill") + rest);
+            put(w, "free", free - rest);
+        } else if (general_need() && free > 0) {
+            put(w, "bfill", num(w, "bfill") + free);
+            put(w, "free", decimal(0));
+        }
+    } else if (group == 0 && !split) {
+        const decimal needed = num(p, "beds") - num(p, "bedsbooked");
+        const decimal persons = target[0] - num(p, "number");
+        if (bed_house && needed > 0 && needed < free) {
+            take(needed);
+        } else if (to_targets && persons > 0 && persons < free) {
+            take(persons);
+        } else if (general_need() && free > 0) {
+            take(free);
+            put(w, "free", decimal(0));
+        }
+    } else if (group >= 1 && group <= 6 && split) {
+        const QString bn = field_n("b", group);
+        const decimal unassigned = num(w, "beds") - assigned(w);
+        const decimal want = p.number(bn) - p.number(field_n("r", group));
+        const decimal persons = target[size_t(group)] - p.number(field_n("n", group));
+        if (bed_house && want > 0 && unassigned <= 0 && want < free) {
+            take(want);
+            put(w, bn, w.number(bn) + want);
+        } else if (to_targets && persons > 0 && persons < free) {
+            take(persons);
+            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+        } else if (unassigned > 0 && want > 0) {
+            put(w, bn, w.number(bn) + std::min(unassigned, want));
+        } else if (group_need(group, true) && free > 0) {
+            take(free);
+            put(w, "free", decimal(0));
+            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+        }
+    }
+    writetable();
+}
+
+void f_roomres::bookbed()
+{
+    db::cursor& w = w_roomres();
+    if (w.logical(QStringLiteral("fix")) || num(w, "beds") > 199)
+        return;
+    const db::cursor& p = ctx_.s_reser_p();
+    const bool split = p.logical(QStringLiteral("split"));
+    if (group == 10) {
+        if (general_need()) {
+            put(w, "bfill", num(w, "bfill") + 1);
+            put(w, "free", num(w, "free") - 1);
+        }
+    } else if (group == 0 && !split) {
+        if (general_need()) {
+            put(w, "beds", num(w, "beds") + 1);
+            put(w, "free", num(w, "free") - 1);
+        }
+    } else if (group >= 1 && group <= 6 && split) {
+        if (group_need(group, false)) {
+            const QString bn = field_n("b", group);
+            if (num(w, "beds") - assigned(w) > 0) {
+                put(w, bn, w.number(bn) + 1);
+            } else {
+                put(w, "beds", num(w, "beds") + 1);
+                put(w, "free", num(w, "free") - 1);
+                put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+            }
+        }
+    }
+    writetable();
+}
+
+void f_roomres::releasebed()
+{
+    db::cursor& w = w_roomres();
+    if (w.logical(QStringLiteral("fix")))
+        return;
+    if (group == 10) {
+        if (num(w, "bfill") > 0) {
+            put(w, "bfill", num(w, "bfill") - 1);
+            put(w, "free", num(w, "free") + 1);
+        }
+    } else if (group == 0) {
+        if (assigned(w).is_zero() && num(w, "beds") > 0) {
+            put(w, "beds", num(w, "beds") - 1);
+            put(w, "free", num(w, "free") + 1);
+        }
+    } else if (group >= 1 && group <= 6) {
+        const QString bn = field_n("b", group);
+        if (w.number(bn) > 0) {
+            const bool unassigned = num(w, "beds") - assigned(w) > 0;
+            if (!unassigned) {
+                put(w, "beds", num(w, "beds") - 1);
+                put(w, "free", num(w, "free") + 1);
+            }
+            put(w, bn, w.number(bn) - 1);
+        }
+    }
+    writetable();
+}
+
+void f_roomres::releaseroom()
+{
+    db::cursor& w = w_roomres();
+    if (w.logical(QStringLiteral("fix")))
+        return;
+    if (group == 10) {
+        put(w, "free", num(w, "free") + num(w, "bfill"));
+        put(w, "bfill", decimal(0));
+    } else if (group == 0) {
+        put(w, "free", num(w, "free") + num(w, "beds"));
+        put(w, "beds", decimal(0));
+        for (int k = 1; k <= 6; ++k)
+            put(w, field_n("b", k), decimal(0));
+    } else if (group >= 1 && group <= 6) {
+        const QString bn = field_n("b", group);
+        const decimal b = w.number(bn);
+        put(w, "free", num(w, "free") + b);
+        put(w, "beds", num(w, "beds") - b);
+        put(w, bn, decimal(0));
+    }
+    writetable();
+}
+
+void f_roomres::checknum(bool split, const std::array<decimal, 7>& numbers, const std::array<decimal, 3>& pairs)
+{
+    db::cursor& p = ctx_.s_reser_p();
+    const decimal bfill = num(p, "bfill");
+    if (split) {
+        decimal sum;
+        for (int k = 1; k <= 6; ++k) {
+            put(p, field_n("b", k), numbers[size_t(k - 1)]);
+            put(p, field_n("n", k), numbers[size_t(k - 1)]);
+            sum += numbers[size_t(k - 1)];
+        }
+        put(p, "number", sum);
+        put(p, "beds", sum + bfill);
+    } else {
+        for (int k = 1; k <= 6; ++k) {
+            put(p, field_n("b", k), decimal(0));
+            put(p, field_n("n", k), decimal(0));
+        }
+        put(p, "number", numbers[6]);
+        if (!whole_room_house())
+            put(p, "beds", numbers[6] + bfill);
+    }
+    put(p, "d12", pairs[0]);
+    put(p, "d34", pairs[1]);
+    put(p, "d56", pairs[2]);
+}
+
+// --- writetable ------------------------------------------------------------------------
+
+// The writing of the current w_roomres row: the path's counters move by the difference to
+// the stored booking, the booking row is written, appended or removed, then the path's
+// needed beds follow.
+class f_roomres::row_write {
+public:
+    explicit row_write(f_roomres& e);
+    void move_type_counters();
+    void move_bed_counters();
+    // True when the row keeps a booking (written or appended), false when there is none
+    // or it was removed.
+    bool write_booking();
+    void hand_out_bed_numbers();
+    void set_booking_gender();
+    void set_needed_beds();
+
+private:
+    decimal share(const decimal& total) const;
+    static decimal beyond(const decimal& total, const decimal& bedcount);
+    decimal beyond(const decimal& total) const { return beyond(total, bedcount_); }
+    void exchange(const QString& used, int dir);
+    int nbrt_of(const QString& used) const;
+    void complete_type();
+    void write_fields();
+    void keep_booking();
+    void append_booking();
+
+    f_roomres& e_;
+    const f_roomres::policy& rules_;
+    db::cursor& w_;
+    db::cursor& p_;
+    db::cursor& head_;
+    db::cursor& firm_;
+    db::cursor& bookings_;
+    const bool hotel_, khouse_, spare_, keeps_numbers_, numbers_;
+    const QString room_, rtype_;
+    const decimal bedcount_;
+    const int n_;
+    const bool bedtype_;
+    const decimal nbeds_, nfill_, new_total_;
+    std::array<decimal, 6> nb_{};
+    bool any_group_ = false;
+    const QString ident_;
+    const decimal position_;
+    // The path's stored booking in this room, which the counters move from.
+    bool exists_ = false;
+    decimal obeds_, ofill_, old_total_;
+    std::array<decimal, 6> ob_{};
+    QString oused_;
+};
+
+void f_roomres::writetable()
+{
+    if (rules.editing && !rules.editing())
+        return;
+    put_type_used();
+    row_write r(*this);
+    r.move_type_counters();
+    r.move_bed_counters();
+    if (r.write_booking()) {
+        r.hand_out_bed_numbers();
+        r.set_booking_gender();
+    }
+    r.set_needed_beds();
+
+    // The path's allocation states.
+    if (rules.path_states)
+        hq_.roomstatus();
+    if (rules.written)
+        rules.written();
+}
+
+// The type used: the caller's, else the template's (one type, or one per room size).
+void f_roomres::put_type_used()
+{
+    db::cursor& w = w_roomres();
+    if (!rtypeused.trimmed().isEmpty()) {
+        put(w, "rtypeused", rtypeused);
+    } else if (!template_rtype.trimmed().isEmpty()) {
+        const QString t = template_rtype.trimmed();
+        if (t.size() == 1) {
+            put(w, "rtypeused", t);
+        } else {
+            const long long beds = num(w, "beds").to_int();
+            if (beds > 0) {
+                const int pos = int(std::min<long long>(beds, 5)) - 1;
+                const QChar c = pos < template_rtype.size() ? template_rtype[pos] : u' ';
+                put(w, "rtypeused", c == u' ' ? QStringLiteral("*") : QString(c));
+            }
+        }
+    }
+}
+
+f_roomres::row_write::row_write(f_roomres& e)
+    : e_(e),
+      rules_(e.rules),
+      w_(e.w_roomres()),
+      p_(e.ctx_.s_reser_p()),
+      head_(e.ctx_.s_reser()),
+      firm_(e.ctx_.s_firm()),
+      bookings_(e.room_bookings()),
+      hotel_(e.whole_room_house()),
+      khouse_(e.k_house()),
+      spare_(firm_.text(QStringLiteral("st_spare")).startsWith(u'Y')),
+      keeps_numbers_(firm_.text(QStringLiteral("hqinfo")).startsWith(u'Y')),
+      numbers_(e.specialnumber && e.rules.numbers_follow_beds),
+      room_(w_.text(QStringLiteral("room"))),
+      rtype_(w_.text(QStringLiteral("rtype"))),
+      bedcount_(num(w_, "bed")),
+      n_(e.type_number(rtype_)),
+      bedtype_(e.bed_counted(rtype_)),
+      nbeds_(num(w_, "beds")),
+      nfill_(num(w_, "bfill")),
+      new_total_(nbeds_ + nfill_),
+      ident_(head_.text(QStringLiteral("ident"))),
+      position_(num(p_, "position"))
+{
+    for (int k = 0; k < 6; ++k) {
+        nb_[size_t(k)] = w_.number(field_n("b", k + 1));
+        any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
+    }
+    bookings_.set_order(QStringLiteral("lkey"));
+    exists_ = bookings_.seek(firm_.text(QStringLiteral("org")) + firm_.text(QStringLiteral("firm")) + ident_
+                                 + row_fields::str(position_, 3) + xbase::padr(room_, 9),
+                             db::seek_mode::exact);
+    if (exists_) {
+        obeds_ = num(bookings_, "beds");
+        ofill_ = num(bookings_, "bfill");
+        for (int k = 0; k < 6; ++k)
+            ob_[size_t(k)] = bookings_.number(field_n("b", k + 1));
+        oused_ = bookings_.text(QStringLiteral("rtypeused"));
+    }
+    old_total_ = obeds_ + ofill_;
+}
+
+// The share of the room that `total` beds take (a bedless room: all of it or nothing).
+decimal f_roomres::row_write::share(const decimal& total) const
+{
+    if (bedcount_ <= 0)
+        return total > 0 && !rules_.bedless_share_zero ? decimal(1) : decimal(0);
+    const decimal s = total / bedcount_;
+    return s > 1 ? decimal(1) : s;
+}
+
+// The beds of `total` beyond the room's own.
+decimal f_roomres::row_write::beyond(const decimal& total, const decimal& bedcount)
+{
+    const decimal b = total - bedcount;
+    return b > 0 ? b : decimal(0);
+}
+
+// The type exchange of a booking with type used `used` (+1 applies it, -1 undoes it).
+void f_roomres::row_write::exchange(const QString& used, int dir)
+{
+    if (used == u"*" || used == rtype_ || bedtype_)
+        return;
+    if (n_)
+        add(p_, field_n("rtex", n_), decimal(-dir));
+    if (const int u = e_.type_number(used))
+        add(p_, field_n("rtex", u), decimal(dir));
+}
+
+int f_roomres::row_write::nbrt_of(const QString& used) const
+{
+    return e_.type_number(used) ? e_.type_number(used) : n_;
+}
+
+// The path's counters of the room's type, by the difference to the stored booking.
+void f_roomres::row_write::move_type_counters()
+{
+    if (n_) {
+        const QString rtb = field_n("rtb", n_);
+        if (!bedtype_) {
+            const decimal v = num(p_, rtb.toLatin1().constData()) + share(new_total_) - share(old_total_);
+            put(p_, rtb, exists_ ? snap(v) : v);
+        } else {
+            add(p_, rtb, new_total_ - old_total_);
+            if (spare_)
+                add(p_, field_n("sprt", n_), beyond(new_total_) - beyond(old_total_), true);
+        }
+        if (khouse_ && numbers_) {
+            if (exists_)
+                add(p_, field_n("nbrt", nbrt_of(oused_)), -obeds_, true);
+            add(p_, field_n("nbrt", nbrt_of(w_.text(QStringLiteral("rtypeused")))), nbeds_, true);
+        }
+    }
+    if (exists_)
+        exchange(oused_, -1);
+}
+
+// The path's bed counters, by the same difference.
+void f_roomres::row_write::move_bed_counters()
+{
+    if (!hotel_) {
+        add(p_, QStringLiteral("bedsbooked"), new_total_ - old_total_);
+        for (int k = 0; k < 6; ++k)
+            add(p_, field_n("r", k + 1), nb_[size_t(k)] - ob_[size_t(k)]);
+        add(p_, QStringLiteral("bfill"), nfill_ - ofill_);
+        if (spare_)
+            add(p_, QStringLiteral("sparebeds"), beyond(new_total_) - beyond(old_total_), true);
+        if (numbers_) {
+            add(p_, QStringLiteral("number"), nbeds_ - obeds_, true);
+            for (int k = 0; k < 6; ++k)
+                add(p_, field_n("n", k + 1), nb_[size_t(k)] - ob_[size_t(k)], true);
+        }
+    } else {
+        const decimal v = num(p_, "bedsbooked") + share(new_total_) - share(old_total_);
+        put(p_, "bedsbooked", exists_ ? snap(v) : v);
+        for (int k = 0; k < 6; ++k)
+            add(p_, field_n("r", k + 1), decimal(nb_[size_t(k)].sign() - ob_[size_t(k)].sign()));
+    }
+}
+
+void f_roomres::row_write::complete_type()
+{
+    if (w_.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w_.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
+        put(w_, "rtypeused", QStringLiteral("*"));
+        put(w_, "des_rtypeu", e_.gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
+    }
+}
+
+void f_roomres::row_write::write_fields()
+{
+    put(bookings_, "beds", nbeds_);
+    put(bookings_, "bfill", nfill_);
+    for (int k = 0; k < 6; ++k)
+        put(bookings_, field_n("b", k + 1), nb_[size_t(k)]);
+    put(bookings_, "info", w_.text(QStringLiteral("info")));
+    put(bookings_, "fix", value(w_.logical(QStringLiteral("fix"))));
+    put(bookings_, "rtypeused", w_.text(QStringLiteral("rtypeused")));
+    if (rules_.name_and_vip)
+        put(bookings_, "match1r", xbase::padr(w_.text(QStringLiteral("match1r")), 57) + xbase::padr(w_.text(QStringLiteral("vip")), 3));
+    put(bookings_, "user", e_.ctx_.state().user.g_user);
+}
+
+// The stored booking kept with the row's values.
+void f_roomres::row_write::keep_booking()
+{
+    complete_type();
+    if (keeps_numbers_ && !w_.text(QStringLiteral("info")).trimmed().isEmpty() && w_.text(QStringLiteral("booked")).trimmed().isEmpty()
+        && num(w_, "free") <= 0) {
+        const QString first = w_.text(QStringLiteral("info")).left(1);
+        if (!rules_.clear_digit_info_only || (first >= u"1" && first <= u"9"))
+            put(w_, "info", QString());
+    }
+    write_fields();
+    put(bookings_, "mix", value(w_.logical(QStringLiteral("mix"))));
+    // A kept booking takes the time of its every change; one left as stored stays.
+    if (bookings_.state() != db::row_state::stored)
+        put(bookings_, "cdate", os::clock::now_value());
+    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+}
+
+// A new booking of the path in the row's room.
+void f_roomres::row_write::append_booking()
+{
+    complete_type();
+    bookings_.append();
+    put(bookings_, "org", firm_.text(QStringLiteral("org")));
+    put(bookings_, "firm", firm_.text(QStringLiteral("firm")));
+    put(bookings_, "ident", ident_);
+    put(bookings_, "position", position_);
+    put(bookings_, "room", room_);
+    write_fields();
+    const bool mix = w_.logical(QStringLiteral("mix")) || p_.logical(QStringLiteral("mix"));
+    put(bookings_, "mix", value(mix));
+    put(w_, "mix", value(mix));
+    put(bookings_, "wdate", os::clock::now_value());
+    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+}
+
+// The booking row itself: written, appended or removed.
+bool f_roomres::row_write::write_booking()
+{
+    const bool something = !new_total_.is_zero() || any_group_
+                           || (rules_.keep_locked_bedless && bedcount_ <= 0 && w_.logical(QStringLiteral("fix")));
+    if (exists_) {
+        if (!something) {
+            row_fields::remove(bookings_);
+            put(w_, "rtypeused", QString());
+            put(w_, "des_rtypeu", QString());
+            return false;
+        }
+        keep_booking();
+        return true;
+    }
+    if (!something)
+        return false;
+    append_booking();
+    return true;
+}
+
+// Bed numbers: free numbers of the room handed out in ascending order. A number the row
+// still gives that another booking holds (stored by another desk since it was given) is no
+// longer the path's to keep.
+void f_roomres::row_write::hand_out_bed_numbers()
+{
+    std::vector<bool> taken(100, false);
+    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
+        taken[size_t(v)] = true;
+    std::vector<int> held;
+    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("info"))))
+        if (!taken[size_t(v)])
+            held.push_back(v);
+    const long long total = new_total_.ceiling(0).to_int();
+    long long needed = total - static_cast<long long>(held.size());
+    if (!(head_.text(QStringLiteral("quota")) != u"0" && keeps_numbers_ && bedcount_ > new_total_
+          && static_cast<long long>(held.size()) != total))
+        return;
+    std::vector<bool> mine(100, false);
+    for (int v : held)
+        mine[size_t(v)] = true;
+    std::vector<int> added;
+    for (int b = 1; b <= bedcount_.to_int() && b <= 99 && needed > 0; ++b)
+        if (!taken[size_t(b)] && !mine[size_t(b)]) {
+            added.push_back(b);
+            --needed;
+        }
+    std::vector<int> seq;
+    for (int v : held)
+        if (v < 10)
+            seq.push_back(v);
+    for (int v : added)
+        if (v < 10)
+            seq.push_back(v);
+    for (int v : held)
+        if (v >= 10)
+            seq.push_back(v);
+    for (int v : added)
+        if (v >= 10)
+            seq.push_back(v);
+    QString out;
+    for (size_t i = 0; i < seq.size() && static_cast<long long>(i) < total; ++i)
+        out += bed_text(seq[i]);
+    put(w_, "info", out);
+    put(bookings_, "info", out);
+}
+
+// The booking's gender.
+void f_roomres::row_write::set_booking_gender()
+{
+    decimal m, f;
+    for (int k = 0; k < 6; ++k) {
+        if (e_.w_sex[size_t(k)] == u'1')
+            m += nb_[size_t(k)];
+        if (e_.w_sex[size_t(k)] == u'2')
+            f += nb_[size_t(k)];
+    }
+    put(bookings_, "sex", m == nbeds_ ? QStringLiteral("1") : (f == nbeds_ ? QStringLiteral("2") : QStringLiteral("3")));
+}
+
+// The beds the path needs.
+void f_roomres::row_write::set_needed_beds()
+{
+    db::cursor& p = p_;
+    const bool split = p.logical(QStringLiteral("split"));
+    if (!hotel_ && !khouse_) {
+        if (!split) {
+            const decimal booked = num(p, "bedsbooked");
+            if (num(p, "beds") < booked) {
+                put(p, "beds", booked);
+            } else {
+                put(p, "beds", std::max(e_.bedsfocus, booked));
+                if (e_.noroomcheck && ofill_ > nfill_) {
+                    const decimal d = ofill_ - nfill_;
+                    put(p, "beds", std::max(num(p, "beds") - d, decimal(0)));
+                    e_.bedsfocus = std::max(e_.bedsfocus - d, decimal(0));
+                }
+            }
+        } else {
+            decimal sum;
+            for (int k = 1; k <= 6; ++k) {
+                const decimal b = p.number(field_n("b", k)), r = p.number(field_n("r", k));
+                const decimal v = b < r ? r : std::max(e_.bfocus[size_t(k - 1)], r);
+                put(p, field_n("b", k), v);
+                sum += v;
+            }
+            put(p, "beds", sum + num(p, "bfill"));
+        }
+    } else if (khouse_) {
+        if (!e_.specialbed) {
+            const decimal rooms = e_.hq_.bedsarerooms();
+            if (!(rooms == num(p, "beds"))) {
+                put(p, "beds", rooms);
+                if (split) {
+                    decimal b1 = rooms - num(p, "bfill");
+                    for (int k = 2; k <= 6; ++k)
+                        b1 -= p.number(field_n("b", k));
+                    put(p, "b1", b1);
+                }
+            }
+        } else {
+            put(p, "beds", num(p, "bedsbooked"));
+            if (split)
+                for (int k = 1; k <= 6; ++k)
+                    put(p, field_n("b", k), p.number(field_n("r", k)));
+        }
+    } else {
+        put(p, "beds", e_.hq_.bedsarerooms());
+    }
+}
+
+void f_roomres::roomstatus()
+{
+    db::cursor& head = ctx_.s_reser();
+    db::cursor& paths = ctx_.s_reser_p();
+    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    QString bed, rtype;
+    bool first = true;
+    {
+        db::order_guard keep(paths);
+        paths.set_order(QStringLiteral("lkey"));
+        if (paths.seek(prefix))
+            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix; },
+                             [&](db::cursor& c) {
+                                 const QString b = c.text(QStringLiteral("st_hqbed")), r = c.text(QStringLiteral("st_hqrtype"));
+                                 if (first) {
+                                     bed = b;
+                                     rtype = r;
+                                     first = false;
+                                 } else {
+                                     if (b != bed)
+                                         bed = QStringLiteral("1");
+                                     if (r != rtype)
+                                         rtype = QStringLiteral("1");
+                                 }
+                                 return true;
+                             });
+    }
+    if (first)
+        bed = rtype = QStringLiteral(" ");
+    if (head.text(QStringLiteral("reduce_q")) == u"U")
+        bed = rtype = QStringLiteral("U");
+    put(head, "st_hqbed", bed);
+    put(head, "st_hqrtype", rtype);
+}

@@ -1,0 +1,71 @@
+// f_roomres: the other reservations whose room bookings wait in the session's buffers, as
+// book_init counts them (policy::pending_reservations), kept between fills of the room
+// cursor. A run that takes apart and rebuilds one reservation after another fills the cursor
+// at every rebuild; each fill would otherwise seek every waiting reservation's head, paths
+// and bookings again, although only the one being rebuilt changed.
+//
+// A reservation's entry is dropped when one of its rows changes in the buffers: the head,
+// path and booking cursors' events name the row changed, which is found by its number among
+// the rows an entry was read from and by the reservation it belongs to now. Every entry goes
+// when a buffer is reverted, saved, read again or closed, or when the file changes (its data
+// stamp: another desk's commit, this session's writes and rollbacks).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "engines/reservation/f_roomres.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class f_roomres::waiting_reservations {
+public:
+    struct path {
+        long long position = 0;
+        xbase::date arrival;
+        long long nights = 0;
+    };
+    struct booking {
+        long long position = 0;
+        QString room, info;
+        xbase::decimal beds, bfill;
+        int sex = 0;
+        bool mix = false;
+    };
+    // What a fill counts of one reservation: its paths and room bookings in key order, as
+    // the cursors show them (the buffers over the stored rows).
+    struct entry {
+        QString house;        // org + firm it was read in
+        QString who;          // its entry of the booked list
+        bool counted = true;  // neither an allotment nor reduced: its bookings count
+        std::vector<path> paths;
+        std::vector<booking> bookings;
+    };
+
+    explicit waiting_reservations(engines::reservation_context& ctx);
+    ~waiting_reservations();
+    waiting_reservations(const waiting_reservations&) = delete;
+    waiting_reservations& operator=(const waiting_reservations&) = delete;
+
+    // At the start of a fill, inside its read transaction: what the files' state or other
+    // cursors no longer support is dropped.
+    void begin_fill();
+    // Reservation `rid` (the ident as stored) of the house org + firm.
+    const entry& of(const QString& org, const QString& firm, const QString& rid);
+
+    // The paths of the reservation with key `prefix` (org + firm + ident), then its room
+    // bookings, read through the cursors; each row's number is handed to `seen` with the
+    // cursor it came from (1 paths, 2 bookings).
+    using row_seen = std::function<void(int, long long)>;
+    static void read_paths(engines::reservation_context& ctx, const QString& prefix, entry& e, const row_seen& seen = {});
+    static void read_bookings(engines::reservation_context& ctx, const QString& prefix, entry& e,
+                              const row_seen& seen = {});
+
+private:
+    struct state;
+    engines::reservation_context& ctx_;
+    std::shared_ptr<state> st_;
+};

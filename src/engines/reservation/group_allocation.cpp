@@ -1,0 +1,91 @@
+#include "engines/reservation/group_allocation.h"
+
+#include "engines/common/reservation_context.h"
+#include "engines/reservation/f_roomres.h"
+#include "engines/reservation/reser_nights.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace plan {
+
+group_allocation::outcome group_allocation::run(engines::reservation_context& ctx, f_roomres& rr, const QString& org,
+                                                const QString& firm, const xbase::date& first,
+                                                const xbase::date& departure)
+{
+    outcome o;
+    db::session& s = ctx.session();
+    db::cursor& head = ctx.s_reser();
+    db::cursor& path = ctx.s_reser_p();
+    engines::reser_nights::request r;
+    r.org = xbase::padr(org, 3);
+    r.firm = xbase::padr(firm, 3);
+    r.first = first;
+    r.last = departure;
+    r.unallocated_only = true;
+    r.rule = QStringLiteral("nights");
+    engines::reser_nights::build(s, r);
+    // The identities first: the candidates' cursor is dropped before anything can fail.
+    QStringList idents;
+    {
+        db::cursor& n = s.at(engines::reser_nights::alias);
+        n.scan({}, [&](db::cursor& c) {
+            idents << c.text(QStringLiteral("ident"));
+            return true;
+        });
+    }
+    engines::reser_nights::drop(s);
+
+    for (const QString& ident : idents) {
+        const QString key = r.org + r.firm + ident;
+        if (!head.seek(key, db::seek_mode::exact))
+            continue;
+        const long long recno = head.recno();
+        const bool held_before = head.is_locked(recno);
+        if (!held_before && !head.lock(recno)) {
+            ++o.skipped;
+            continue;
+        }
+        bool processed = false;
+        each_eligible_path(head, path, rr, recno, first, departure, [&](long long) {
+            rr.cmd_auto();
+            processed = true;
+        });
+        if (processed) {
+            rr.roomstatus();
+            o.heads.push_back(recno);
+        } else if (!held_before) {
+            head.unlock(recno);
+        }
+    }
+    return o;
+}
+
+void group_allocation::each_eligible_path(db::cursor& heads, db::cursor& paths, f_roomres& rr, long long head,
+                                          const xbase::date& first, const xbase::date& departure,
+                                          const std::function<void(long long position)>& fn)
+{
+    std::vector<long long> list;
+    heads.go_record(head);
+    const QString prefix = heads.text(QStringLiteral("org")) + heads.text(QStringLiteral("firm")) + heads.text(QStringLiteral("ident"));
+    db::order_guard keep(paths);
+    paths.set_order(QStringLiteral("lkey"));
+    if (paths.seek(prefix))
+        paths.scan_while(
+            [&](const db::cursor& c) {
+                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix;
+            },
+            [&](db::cursor& c) {
+                list.push_back(c.recno());
+                return true;
+            });
+    for (long long p : list) {
+        heads.go_record(head);
+        paths.go_record(p);
+        if (rr.auto_eligible(first, departure))
+            fn(paths.number(QStringLiteral("position")).to_int());
+    }
+    heads.go_record(head);
+}
+
+}  // namespace plan

@@ -1,0 +1,382 @@
+#include "engines/reservation/reser_rows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engines/common/row_fields.h"
+#include "engines/reservation/popup013_2.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+const QString k_lkey = QStringLiteral("lkey");
+
+// Puts a cursor's order back when the walk ends, leaving the record where the walk left it
+// (the steps choose the current rows themselves).
+class in_order {
+public:
+    in_order(db::cursor& c, const QString& tag) : c_(c), was_(c.order())
+    {
+        if (was_.compare(tag, Qt::CaseInsensitive) != 0)
+            c_.set_order(tag);
+    }
+    ~in_order()
+    {
+        try {
+            if (c_.order().compare(was_, Qt::CaseInsensitive) != 0)
+                c_.set_order(was_);
+        } catch (...) {
+        }
+    }
+    in_order(const in_order&) = delete;
+    in_order& operator=(const in_order&) = delete;
+
+private:
+    db::cursor& c_;
+    QString was_;
+};
+
+// Record numbers of the rows whose key in the current order begins with `prefix`.
+std::vector<long long> rows_from(db::cursor& c, const QString& prefix)
+{
+    std::vector<long long> out;
+    if (c.seek(prefix))
+        for (; !c.eof() && c.key_value().text().startsWith(prefix); c.skip())
+            out.push_back(c.recno());
+    return out;
+}
+
+void remove_rows(db::cursor& c, const QString& tag, const QString& prefix)
+{
+    in_order o(c, tag);
+    for (long long r : rows_from(c, prefix)) {
+        c.go_record(r);
+        row_fields::remove(c);
+    }
+}
+
+QString str3(long long n) { return xbase::padl(QString::number(n), 3); }
+
+
+// Removes the current row; afterwards the first row whose key is not below `rest_key` (a
+// dropped added row) or the row after it (a stored row) is current.
+int remove_current(db::cursor& c, const QString& rest_key)
+{
+    if (!c.on_row())
+        return 0;
+    if (c.is_added()) {
+        c.revert_row();
+        c.seek(rest_key);
+    } else {
+        c.mark_deleted();
+        c.skip();
+    }
+    return 1;
+}
+
+}  // namespace
+
+reser_rows::reser_rows(db::session& s) : s_(s) {}
+
+db::cursor& reser_rows::c(const char* alias) const { return s_.at(QString::fromLatin1(alias)); }
+
+QString reser_rows::head_key() const
+{
+    db::cursor& head = c("s_reser");
+    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+}
+
+QString reser_rows::path_key() const
+{
+    db::cursor& p = c("s_reser_p");
+    return head_key() + str3(p.number(QStringLiteral("position")).to_int());
+}
+
+bool reser_rows::path_of_head() const
+{
+    db::cursor& head = c("s_reser");
+    db::cursor& p = c("s_reser_p");
+    if (!head.on_row() || !p.on_row() || p.is_deleted())
+        return false;
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == head_key();
+}
+
+bool reser_rows::may_delete_path() const
+{
+    db::cursor& head = c("s_reser");
+    return head.on_row() && head.number(QStringLiteral("count")).to_int() > 1;
+}
+
+void reser_rows::stamps_from_head(db::cursor& row) const
+{
+    db::cursor& head = c("s_reser");
+    for (const char* f : {"user", "cdate", "wdate"})
+        row.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+}
+
+int reser_rows::next_position() const
+{
+    db::cursor& p = c("s_reser_p");
+    in_order o(p, k_lkey);
+    const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
+    long long top = 0;
+    for (long long r : rows_from(p, head_key())) {
+        p.go_record(r);
+        top = std::max<long long>(top, p.number(QStringLiteral("position")).to_int());
+    }
+    if (current != 0)
+        p.go_record(current);
+    return int(top + 1);
+}
+
+void reser_rows::popup005_renum()
+{
+    db::cursor& head = c("s_reser");
+    db::cursor& p = c("s_reser_p");
+    const QString key = head_key();
+    long long n = 0;
+    {
+        in_order o(p, k_lkey);
+        const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
+        for (long long r : rows_from(p, key)) {
+            p.go_record(r);
+            row_fields::put(p, QStringLiteral("count"), xbase::decimal(++n));
+        }
+        if (current != 0)
+            p.go_record(current);
+    }
+    row_fields::put(head, QStringLiteral("count"), xbase::decimal(n));
+}
+
+int reser_rows::popup005_1()
+{
+    if (!path_of_head())
+        return 0;
+    db::cursor& p = c("s_reser_p");
+    const QString path = path_key();
+    const QString key = head_key();
+    const long long pos = p.number(QStringLiteral("position")).to_int();
+    const long long path_row = p.recno();
+
+    remove_rows(c("s_reser_bo"), k_lkey, path);
+    remove_rows(c("s_reser_d"), k_lkey, path);
+    remove_rows(c("s_reser_hq"), k_lkey, path);
+    db::cursor& head = c("s_reser");
+    remove_rows(c("s_attrevent"), k_lkey,
+                head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + QStringLiteral("R")
+                    + head.text(QStringLiteral("ident")) + str3(pos));
+    {
+        db::cursor& st = c("s_guest_st");
+        in_order o(st, QStringLiteral("ident"));
+        for (const char* type : {"1", "2", "3"})
+            if (st.seek(path + QLatin1String(type), db::seek_mode::exact))
+                row_fields::remove(st);
+    }
+    p.go_record(path_row);
+    row_fields::remove(p);
+    popup005_renum();
+    {
+        in_order o(p, k_lkey);
+        p.seek(key);
+    }
+    return 1;
+}
+
+bool reser_rows::path_room() const { return next_position() <= last_position; }
+
+int reser_rows::popup005_2()
+{
+    db::cursor& head = c("s_reser");
+    db::cursor& p = c("s_reser_p");
+    const xbase::value start = path_of_head() ? p.get(QStringLiteral("arrival")) : xbase::value(xbase::datetime());
+    const int position = next_position();
+    if (position > last_position)
+        return 0;
+    p.append();
+    for (const char* f : {"org", "firm", "ident"})
+        p.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+    p.replace(QStringLiteral("position"), xbase::decimal(position));
+    p.replace(QStringLiteral("arrival"), start);
+    p.replace(QStringLiteral("departure"), start);
+    stamps_from_head(p);
+    const long long added = p.recno();
+    popup005_renum();
+    p.go_record(added);
+    return 2;
+}
+
+int reser_rows::popup005_3()
+{
+    if (!path_of_head())
+        return 0;
+    db::cursor& head = c("s_reser");
+    db::cursor& p = c("s_reser_p");
+    db::cursor& hq = c("s_reser_hq");
+    const db::table_def& pdef = p.def();
+    std::vector<xbase::value> fields(size_t(p.field_count()));
+    for (int i = 0; i < p.field_count(); ++i)
+        fields[size_t(i)] = p.get(i);
+    const QString path = path_key();
+
+    // every room booking goes with the copy, however many the path holds
+    std::vector<std::vector<xbase::value>> rooms;
+    {
+        in_order o(hq, k_lkey);
+        for (long long r : rows_from(hq, path)) {
+            hq.go_record(r);
+            std::vector<xbase::value> row(size_t(hq.field_count()));
+            for (int i = 0; i < hq.field_count(); ++i)
+                row[size_t(i)] = hq.get(i);
+            rooms.push_back(std::move(row));
+        }
+    }
+    const int position = next_position();
+    if (position > last_position)
+        return 0;
+    if (!rooms.empty()) {
+        const db::table_def& hdef = hq.def();
+        const int f_position = hq.index_of(QStringLiteral("position"));
+        for (const auto& row : rooms) {
+            hq.append();
+            for (int i = 0; i < hq.field_count(); ++i)
+                if (!hdef.field(i).autoinc && i != f_position)
+                    hq.replace(i, row[size_t(i)]);
+            hq.replace(f_position, xbase::decimal(position));
+        }
+    }
+
+    p.append();
+    for (int i = 0; i < p.field_count(); ++i)
+        if (!pdef.field(i).autoinc)
+            p.replace(i, fields[size_t(i)]);
+    for (const char* f : {"org", "firm", "ident"})
+        p.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+    p.replace(QStringLiteral("position"), xbase::decimal(position));
+    p.replace(QStringLiteral("arrival"), fields[size_t(p.index_of(QStringLiteral("departure")))]);
+    p.replace(QStringLiteral("nights"), xbase::decimal(0));
+    stamps_from_head(p);
+    const long long added = p.recno();
+    popup005_renum();
+    p.go_record(added);
+    return 3;
+}
+
+// --- board rows -------------------------------------------------------------------------
+
+bool reser_rows::may_remove_board() const
+{
+    db::cursor& bo = c("s_reser_bo");
+    return bo.on_row() && bo.text(QStringLiteral("position")) > QLatin1String("0005");
+}
+
+bool reser_rows::may_add_board() const
+{
+    db::cursor& bo = c("s_reser_bo");
+    db::cursor& p = c("s_reser_p");
+    return bo.on_row() && p.on_row() && !bo.is_deleted() && path_of_head()
+           && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
+                      + str3(bo.number(QStringLiteral("pos")).to_int())
+                  == path_key();
+}
+
+int reser_rows::popup001_2()
+{
+    db::cursor& head = c("s_reser");
+    db::cursor& p = c("s_reser_p");
+    db::cursor& bo = c("s_reser_bo");
+    const xbase::value day = bo.on_row() ? bo.get(QStringLiteral("regdate")) : xbase::value(xbase::date());
+    const xbase::value pos = p.on_row() ? p.get(QStringLiteral("position")) : xbase::value(xbase::decimal(0));
+    bo.append();
+    for (const char* f : {"org", "firm", "ident"})
+        bo.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+    bo.replace(QStringLiteral("pos"), pos);
+    bo.replace(QStringLiteral("regdate"), day);
+    bo.replace(QStringLiteral("position"), QStringLiteral("0006"));
+    stamps_from_head(bo);
+    {
+        in_order o(bo, k_lkey);
+        bo.seek(head_key() + str3(pos.number().to_int()));
+    }
+    return 2;
+}
+
+int reser_rows::popup001_1()
+{
+    db::cursor& bo = c("s_reser_bo");
+    if (!bo.on_row())
+        return 0;
+    const QString rest = bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
+                         + str3(bo.number(QStringLiteral("pos")).to_int()) + row_fields::dtos(bo.day(QStringLiteral("regdate")))
+                         + bo.text(QStringLiteral("position"));
+    in_order o(bo, k_lkey);
+    return remove_current(bo, rest);
+}
+
+// --- due dates --------------------------------------------------------------------------
+
+bool reser_rows::may_remove_date() const
+{
+    db::cursor& d = c("s_dates");
+    return d.on_row() && d.text(QStringLiteral("datetype")) == QLatin1String("95");
+}
+
+int reser_rows::popup003_2()
+{
+    db::cursor& head = c("s_reser");
+    db::cursor& d = c("s_dates");
+    d.append();
+    for (const char* f : {"org", "firm", "ident"})
+        d.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+    d.replace(QStringLiteral("datetype"), QStringLiteral("95"));
+    d.replace(QStringLiteral("autoctrl"), true);
+    stamps_from_head(d);
+    {
+        in_order o(d, k_lkey);
+        d.seek(head_key());
+    }
+    return 2;
+}
+
+int reser_rows::popup003_1()
+{
+    db::cursor& d = c("s_dates");
+    if (!d.on_row())
+        return 0;
+    const QString rest = d.text(QStringLiteral("org")) + d.text(QStringLiteral("firm")) + d.text(QStringLiteral("ident"))
+                         + d.text(QStringLiteral("datetype"));
+    in_order o(d, k_lkey);
+    return remove_current(d, rest);
+}
+
+// --- price agreements -------------------------------------------------------------------
+
+bool reser_rows::may_remove_price() const
+{
+    db::cursor& pr = c("s_reser_pr");
+    return pr.on_row() && pr.text(QStringLiteral("locked")) != QLatin1String("Y");
+}
+
+int reser_rows::popup013_2(long long order) { return engines::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
+
+int reser_rows::popup013_1()
+{
+    db::cursor& pr = c("s_reser_pr");
+    if (!pr.on_row() || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
+        return 0;
+    if (pr.is_added()) {
+        const QString rest = pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm")) + pr.text(QStringLiteral("ident"))
+                             + xbase::padl(QString::number(pr.number(QStringLiteral("itemid")).to_int()), 5);
+        pr.revert_row();
+        in_order o(pr, k_lkey);
+        pr.seek(rest);
+    } else {
+        pr.mark_deleted();
+    }
+    return 1;
+}
+
+}  // namespace engines

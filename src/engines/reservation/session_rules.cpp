@@ -1,0 +1,26 @@
+#include "engines/reservation/session_rules.h"
+
+#include "engines/availability/croom_master_check.h"
+#include "engines/availability/room_booking_check.h"
+#include "engines/availability/room_master_check.h"
+#include "engines/calendars/price_plan.h"
+#include "engines/guests/guest_number_rule.h"
+#include "platform/db/trigger_set.h"
+
+namespace engines {
+
+std::shared_ptr<const db::trigger_set> session_rules()
+{
+    static const std::shared_ptr<const db::trigger_set> rules = [] {
+        auto t = std::make_shared<db::trigger_set>();
+        room_booking_check::install(*t);
+        room_master_check::install(*t);
+        croom_master_check::install(*t);
+        guest_number_rule::install(*t);
+        price_plan::install(*t);
+        return t;
+    }();
+    return rules;
+}
+
+}  // namespace engines
