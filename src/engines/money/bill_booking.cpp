@@ -55,17 +55,7 @@ QString bill_booking::head_key() const
 
 std::vector<long long> bill_booking::lines() const
 {
-    db::cursor& j = s_.at(s("s_journal"));
-    db::order_guard keep(&j);
-    j.set_order(s("ident"));
-    const QString key = head_key();
-    std::vector<long long> out;
-    if (j.seek(key))
-        while (j.on_row() && j.key_value().text().startsWith(key)) {
-            out.push_back(j.recno());
-            j.skip();
-        }
-    return out;
+    return storno_rows::lines_of(s_, s_.at(s("s_jhead")));
 }
 
 QString bill_booking::rekey(const QString& ident)

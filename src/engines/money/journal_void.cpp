@@ -175,14 +175,7 @@ std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& 
     db::cursor& j = ss.at(s("s_journal"));
     db::order_guard keep(&j);
     j.set_order(s("ident"));
-    const QString key = head_key(head);
-    std::vector<long long> out;
-    if (j.seek(key))
-        while (j.on_row() && j.key_value().text().startsWith(key)) {
-            out.push_back(j.recno());
-            j.skip();
-        }
-    return out;
+    return j.records_under({head.get(s("org")), head.get(s("firm")), head.get(s("ident")), head.get(s("jnumber"))});
 }
 
 // --- rules ---------------------------------------------------------------------------------

@@ -213,6 +213,26 @@ public:
     bool seek(const xbase::value& key, seek_mode mode = seek_mode::prefix);
     bool found() const;                // result of the last seek / locate
 
+    // --- keys by their fields (cursor_keys.cpp) ----------------------------------------
+    // A key is sought by the values of the fields its tag names, never by a text built with
+    // widths written in the caller. key_of: the key text of the current order (or of `tag`)
+    // from those values in the key's order: a text padded or cut to its part's width (the
+    // field's declared width), a date as DTOS, a date and time as TTOC(,1), a whole number as
+    // STR(n,w); the key's text constants stand between. Fewer values than fields give the
+    // key's first parts, a prefix. A value of another kind than its part, more values than
+    // the key names, a part the layer computes (an expression) or a key that is one non-text
+    // field's value throws errc::usage.
+    QString key_of(const std::vector<xbase::value>& fields, const QString& tag = {}) const;
+    // seek(key_of(fields)); for a key that is one non-text field, seek(fields[0]).
+    bool seek_fields(const std::vector<xbase::value>& fields, seek_mode mode = seek_mode::prefix);
+    // The walk over the rows under a key prefix: `body` runs on every row of the current order
+    // whose key begins with key_of(fields), from the first (the range read at once, as
+    // db::seek_range does), until it returns false. Returns the rows visited; the cursor
+    // stands after the last row of the range, or on the row where `body` stopped.
+    long long scan_key(const std::vector<xbase::value>& fields, const std::function<bool(cursor&)>& body);
+    // The record numbers of those rows, in the order's order.
+    std::vector<long long> records_under(const std::vector<xbase::value>& fields);
+
     // Condition search in the current order from the top: the first record for which the
     // condition holds; not found -> eof. continue_locate() goes on from the next record.
     bool locate(const predicate& cond);

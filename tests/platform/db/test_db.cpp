@@ -64,6 +64,7 @@ private slots:
     void texts_compared_in_place();
     void row_reader_reads_what_single_reads_read();
     void seek_range_walks_as_seek_does();
+    void keys_by_their_fields();
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
@@ -1553,6 +1554,65 @@ void test_db::row_reader_reads_what_single_reads_read()
 // one row, a few, more than the largest read and none, keys that end inside a column, pending
 // rows in and around the ranges, another desk's row saved into one, and the walk on past a
 // range's end to the last row.
+// A key sought by its fields: the text of the tag's key from the fields' values, padded and
+// cut to the declared widths, prefixes of fewer fields, the walk under a prefix over stored
+// and pending rows alike, and the misuses refused.
+void test_db::keys_by_their_fields()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 6; ++i)
+        add_day(c, "001", i < 4 ? "002" : "003", ymd(2024, 1, 1).add_days(i), "G", "1", i < 3 ? "ABC" : "ABD", i);
+    c.save();
+    add_day(c, "001", "002", ymd(2024, 2, 1), "G", "1", "ABC", 9);  // pending, not saved
+    c.set_order("lkey");
+
+    QCOMPARE(c.key_of({"001", "002", "ABC", 5, ymd(2024, 1, 6)}),
+             QStringLiteral("001002") + QStringLiteral("ABC").leftJustified(17) + QStringLiteral("  5") + QStringLiteral("20240106"));
+    QCOMPARE(c.key_of({"001", "002"}), QStringLiteral("001002"));
+    QCOMPARE(c.key_of({"0012", "2"}), QStringLiteral("0012  "));  // cut and padded to the widths
+    QCOMPARE(c.key_of({"001", "002", ymd(2024, 1, 1)}, "regdate"), QStringLiteral("00100220240101"));
+    QCOMPARE(c.key_of({}), QString());
+
+    QVERIFY(c.seek_fields({"001", "002", "ABC", 2}));
+    QCOMPARE(c.get("position").number(), decimal(2));
+    QVERIFY(!c.seek_fields({"001", "002", "ABC", 7}));
+    QVERIFY(c.seek_fields({"001", "003"}));
+    QCOMPARE(xbase::rtrim(c.get("ident").text()), QStringLiteral("ABD"));
+
+    QStringList seen;
+    const long long n = c.scan_key({"001", "002", "ABC"}, [&](cursor& row) {
+        seen << row.get("position").number().to_qstring();
+        return true;
+    });
+    QCOMPARE(n, 4LL);
+    QCOMPARE(seen.join(u','), QStringLiteral("0,1,2,9"));
+    QCOMPARE(c.records_under({"001", "003"}).size(), size_t(2));
+    QCOMPARE(c.records_under({"002"}).size(), size_t(0));
+    // The walk stops where its body says so, on that row.
+    QCOMPARE(c.scan_key({"001", "002"}, [](cursor& row) { return row.get("position").number() < decimal(1); }), 2LL);
+    QCOMPARE(c.get("position").number(), decimal(1));
+
+    auto refused = [&](const std::function<void()>& f, const char* what) {
+        try {
+            f();
+            QFAIL(what);
+        } catch (const error& e) {
+            QVERIFY2(e.code() == errc::usage, what);
+        }
+    };
+    refused([&] { c.key_of({"001", "002", 17}); }, "a number for a text part");
+    refused([&] { c.key_of({"001", "002", "ABC", "5"}); }, "a text for a number part");
+    refused([&] { c.key_of({"001", "002", "ABC", 5, ymd(2024, 1, 6), "x"}); }, "more values than the key names");
+    refused([&] { c.key_of({"001"}, "day"); }, "a key that is one date");
+    c.set_order("day");
+    QVERIFY(c.seek_fields({ymd(2024, 1, 3)}));
+    QCOMPARE(c.get("position").number(), decimal(2));
+    c.set_order({});
+    refused([&] { c.key_of({"001"}); }, "a key without an order");
+}
+
 void test_db::seek_range_walks_as_seek_does()
 {
     fixture fx;

@@ -1,0 +1,124 @@
+// Keys built from their fields: the text of a tag's key from the values of the fields it
+// names, padded to the widths the tag's declaration gives them, so that no caller repeats a
+// key's layout or a field's width.
+#include <QStringList>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/key_range.h"
+#include "platform/xbase/convert.h"
+
+namespace db {
+
+using namespace detail;
+using xbase::value;
+
+namespace {
+
+QString part_text(const impl& d, const key_part& p, const value& v)
+{
+    const auto wrong = [&](const char* kind) {
+        throw error(errc::usage, d.alias, {}, QStringLiteral("the key part %1 takes %2").arg(p.source, QLatin1String(kind)));
+    };
+    switch (p.k) {
+    case key_part::kind::text:
+        if (!v.is_text())
+            wrong("a text");
+        return xbase::padr(v.text(), p.width);
+    case key_part::kind::date:
+        if (!v.is_date())
+            wrong("a date");
+        return xbase::dtos(v.as_date());
+    case key_part::kind::datetime:
+        if (!v.is_datetime())
+            wrong("a date and time");
+        return xbase::ttoc1(v.as_datetime());
+    case key_part::kind::str_number:
+        if (!v.is_numeric())
+            wrong("a number");
+        return xbase::str(v.number(), p.width, 0);
+    case key_part::kind::computed:
+    case key_part::kind::value:
+    case key_part::kind::literal: break;
+    }
+    throw error(errc::usage, d.alias, {}, QStringLiteral("the key part %1 is not built from a field").arg(p.source));
+}
+
+const key_plan& plan_of(const impl& d, const QString& tag)
+{
+    int plan = d.plan;
+    if (!tag.isEmpty()) {
+        plan = d.layout->plan_index(tag);
+        if (plan < 0)
+            throw error(errc::not_found, d.alias, {}, QStringLiteral("no tag %1").arg(tag));
+    }
+    if (plan < 0)
+        throw error(errc::usage, d.alias, {}, QStringLiteral("a key without an order"));
+    return d.layout->plans()[size_t(plan)];
+}
+
+}  // namespace
+
+QString cursor::key_of(const std::vector<value>& fields, const QString& tag) const
+{
+    const key_plan& kp = plan_of(*d_, tag);
+    if (!kp.text_key())
+        throw error(errc::usage, d_->alias, {}, QStringLiteral("the key of tag %1 is one field's value").arg(kp.tag().name));
+    QString key;
+    key.reserve(kp.key_width());
+    size_t next = 0;
+    for (const key_part& p : kp.parts()) {
+        if (p.k == key_part::kind::literal) {
+            if (next == fields.size())
+                break;
+            key += p.literal;
+            continue;
+        }
+        if (next == fields.size())
+            break;
+        key += part_text(*d_, p, fields[next++]);
+    }
+    if (next < fields.size())
+        throw error(errc::usage, d_->alias, {},
+                    QStringLiteral("%1 values for the key of tag %2, which names fewer fields").arg(fields.size()).arg(kp.tag().name));
+    return key;
+}
+
+bool cursor::seek_fields(const std::vector<value>& fields, seek_mode mode)
+{
+    const key_plan& kp = plan_of(*d_, {});
+    if (!kp.text_key()) {
+        if (fields.size() != 1)
+            throw error(errc::usage, d_->alias, {}, QStringLiteral("the key of tag %1 is one field's value").arg(kp.tag().name));
+        return seek(fields.front(), mode);
+    }
+    return seek(key_of(fields), mode);
+}
+
+long long cursor::scan_key(const std::vector<value>& fields, const std::function<bool(cursor&)>& body)
+{
+    const QString key = key_of(fields);
+    long long visited = 0;
+    if (!seek_range(*this, key))
+        return 0;
+    while (on_row() && stored_key().startsWith(key)) {
+        ++visited;
+        if (!body(*this))
+            break;
+        skip();
+    }
+    return visited;
+}
+
+std::vector<long long> cursor::records_under(const std::vector<value>& fields)
+{
+    std::vector<long long> out;
+    scan_key(fields, [&](cursor& c) {
+        out.push_back(c.recno());
+        return true;
+    });
+    return out;
+}
+
+}  // namespace db
