@@ -242,7 +242,7 @@ QString s_room::card_room_refusal() const
         return {};
     auto& n = const_cast<nelv&>(nelv1);
     QString message = QStringLiteral("The key card number holds at most #1 characters.");
-    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcardroom")))
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcardrm")))
         if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
             message = row;
     return message.replace(QStringLiteral("#1"), QString::number(width));

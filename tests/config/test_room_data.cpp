@@ -286,7 +286,8 @@ private slots:
         edit_room(f, "102");
         nelvtextbox& box = control<nelvtextbox>(f, "i_card_room");
         QVERIFY(!forms::input(box, xbase::value(QStringLiteral("ROOM-101-EAST"))));
-        QVERIFY2(f.nelv1.errorm.contains(QStringLiteral("at most 10 characters")), qPrintable(f.nelv1.errorm));
+        QVERIFY2(f.nelv1.errorm.contains(QStringLiteral("at most 10 characters: a longer one would be cut, and the cards made for another lock")),
+                 qPrintable(f.nelv1.errorm));
         QVERIFY(box.in_error());
         f.bar->cmdadd_click();
         QCOMPARE(stored(r.h, QStringLiteral("SELECT card_room FROM s_room WHERE room = '102'")), QString());

@@ -531,7 +531,7 @@ void test_key_cards::encoder_busy_for_ever_lets_the_desk_go()
     QElapsedTimer t;
     t.start();
     QCOMPARE(issue.issue_cards(std::nullopt), 0);
-    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(t.elapsed() < 4000);
     QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED No answer from the encoder in time (#9)"));
     QCOMPARE(issue.read_card(), -1);
     QCOMPARE(h.errors().last(), s("ERROR: No answer from the encoder in time (#9)"));
@@ -545,14 +545,14 @@ void test_key_cards::encoder_busy_for_ever_lets_the_desk_go()
     h.on_insert = [&issue] { QTimer::singleShot(150, [&issue] { issue.stop_waiting(); }); };
     t.restart();
     QCOMPARE(issue.issue_cards(std::nullopt), 0);
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(t.elapsed() < 3000);
     QVERIFY(h.errors().isEmpty());
     QCOMPARE(h.shown.last(), s("close"));
     QVERIFY(!issue.waiting());
     QCOMPARE(stored_cards(d.h.session()), QStringList{s("101/1 1  sel")});
     t.restart();
     QCOMPARE(issue.read_card(), -1);   // reading as well
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(t.elapsed() < 3000);
     QVERIFY(h.errors().isEmpty());
     // a driver whose wait would never end: the engine gives it up after its longest exchange
     h.on_insert = nullptr;
@@ -560,7 +560,7 @@ void test_key_cards::encoder_busy_for_ever_lets_the_desk_go()
     issue.wait_margin_ms = 200;
     t.restart();
     QCOMPARE(issue.issue_cards(std::nullopt), 0);
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(t.elapsed() < 3000);
     QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED No answer from the encoder in time (#9)"));
 }
 

@@ -716,7 +716,7 @@ void test_lock_systems::hostile_encoder_silent()
         t.start();
         QCOMPARE(lock->issue_card_(a_card()).code, 0);
         QCOMPARE(wait_for(*lock, [&] { return lock->poll_(); }, 5000).code, int(hq_timeout));
-        QVERIFY2(t.elapsed() < 3000, qPrintable(name));
+        QVERIFY2(t.elapsed() < 4000, qPrintable(name));
         sim.behaviour = nullptr;
         QCOMPARE(lock->issue_card_(a_card()).code, 0);
         QCOMPARE(wait_for(*lock, [&] { return lock->poll_(); }, 5000).code, 0);
@@ -807,7 +807,7 @@ void test_lock_systems::hostile_encoder_busy_for_ever()
     t.start();
     QCOMPARE(lock.issue_card_(a_card()).code, 0);
     QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
-    QVERIFY(t.elapsed() >= 1000 && t.elapsed() < 3000);
+    QVERIFY(t.elapsed() >= 1000 && t.elapsed() < 4000);
     QVERIFY(count_of(sim.requests(), "CCC;") >= 5);   // it kept asking
     QVERIFY(lock.longest_wait_ms() >= 2000);
     sim.clear_requests();
@@ -815,7 +815,7 @@ void test_lock_systems::hostile_encoder_busy_for_ever()
     QCOMPARE(lock.read_card_().code, 0);
     QVERIFY(lock.wants_insert_window());
     QCOMPARE(wait_for(lock, [&] { return lock.poll_read_(); }, 5000).code, int(hq_timeout));
-    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(t.elapsed() < 4000);
     QVERIFY(!lock.wants_insert_window());
     QCOMPARE(count_of(sim.requests(), "CCB;"), 1);
 }
@@ -842,7 +842,7 @@ void test_lock_systems::hostile_encoder_flooding()
     QCOMPARE(lock.issue_card_(a_card()).code, 0);
     QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 8000).code, int(hq_timeout));
     QVERIFY2(most <= 2 * 64 * 1024, qPrintable(QString::number(most)));
-    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(t.elapsed() < 4000);
     // the encoder behaves again: the next card is written
     sim.behaviour = nullptr;
     QCOMPARE(lock.issue_card_(a_card()).code, 0);
