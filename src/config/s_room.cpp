@@ -95,7 +95,9 @@ s_room::s_room(QWidget* parent)
     nelvcmdbutton* cmdorderar = nullptr;
     std::vector<page_item> further{
         forms::text(QStringLiteral("room")).named(QStringLiteral("x_room")).width(150).then([](QWidget* w) { w->setEnabled(false); }),
-        forms::text(QStringLiteral("card_room")).width(150),
+        // the lock's number: one that does not fit its field is refused, never cut (a cut one
+        // names another lock, and every card of the room would be made for it)
+        forms::text(QStringLiteral("card_room")).width(150).refused([this] { return card_room_refusal(); }),
         forms::row(QStringLiteral("bgcolor"), {make<nelvcmdbutton>(QStringLiteral("i_button_b")).into(colour),
                                         widget([this](QWidget* page) -> QWidget* {
                                             swatch_ = new QFrame(page);
@@ -225,6 +227,25 @@ void s_room::type_beds()
         if (forms::form_control* b = forms::find_control(this, QStringLiteral("i_bed")))
             b->refresh();
     }
+}
+
+QString s_room::card_room_refusal() const
+{
+    const auto* box = forms::find_control(const_cast<s_room*>(this), QStringLiteral("i_card_room"));
+    const db::cursor& c = row();
+    const int f = c.field_index(QStringLiteral("card_room"));
+    if (!box || f < 0)
+        return {};
+    const int width = c.def().field(f).width;
+    const QString typed = xbase::rtrim(box->value().text());
+    if (typed.size() <= width)
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    QString message = QStringLiteral("The key card number holds at most #1 characters.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgcardrm")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            message = row;
+    return message.replace(QStringLiteral("#1"), QString::number(width));
 }
 
 void s_room::check_room()

@@ -51,6 +51,8 @@ private:
     // "msgbox05" with the number of the reservation that books the room.
     void tell_booked(const QString& reg);
     void check_room();
+    // Why the typed key card number (the lock's number) is refused: longer than its field.
+    QString card_room_refusal() const;
 
     struct article_input {
         QString field;

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 
 namespace keycards {
@@ -28,10 +29,13 @@ m_card::m_card(QWidget* parent) : nelvform(QStringLiteral("m_card"), parent)
         t->setReadOnly(true);
         t->setFocusPolicy(Qt::NoFocus);
     }
+    cmdstop = new nelvcmdbutton(QStringLiteral("cmdstop"), this);
+    cmdstop->setFocusPolicy(Qt::NoFocus);
+    connect(cmdstop, &QPushButton::clicked, this, &m_card::stop_requested);
     forms::form_builder b;
-    b.place(*this, forms::column({forms::widget(display_message), forms::widget(display_message2)}));
+    b.place(*this, forms::column({forms::widget(display_message), forms::widget(display_message2), forms::buttons({cmdstop})}));
     set_frame();
-    set_designed_size(380, 90);
+    set_designed_size(380, 120);
 }
 
 void m_card::set_frame()
@@ -101,11 +105,13 @@ QString m_card::line(int n) const
 
 void m_card::closeEvent(QCloseEvent* e)
 {
-    // the user cannot close it; the caller releases it
-    if (the_window() == this)
+    // the user cannot close it, the caller releases it; a close the user asks for is a stop
+    if (the_window() == this) {
         e->ignore();
-    else
+        emit stop_requested();
+    } else {
         nelvform::closeEvent(e);
+    }
 }
 
 void m_card::keyPressEvent(QKeyEvent* e)

@@ -1,11 +1,13 @@
 // m_card: the insert-card window. Shown while the encoder works on a card: which card to
 // put on the encoder (room and bed), or to insert the card to be read. It has no logic of
 // its own: the caller opens it, fills its two lines, and closes it once the encoder has
-// answered. The user cannot close it (a batch stops between cards, by Escape).
+// answered. The user cannot close it; its stop (the button, or a close of the window) tells
+// the caller to end the wait for the encoder (a batch also stops between cards, by Escape).
 #pragma once
 
 #include "framework/forms/nelvform.h"
 
+class nelvcmdbutton;
 class nelvtextbox;
 
 namespace keycards {
@@ -25,10 +27,16 @@ public:
 
     nelvtextbox* display_message = nullptr;
     nelvtextbox* display_message2 = nullptr;
+    // Stop: the wait for the encoder ends (the caller, told by stop_requested, releases it).
+    nelvcmdbutton* cmdstop = nullptr;
 
     // Its frame: a title, no frame buttons, normal size; centred on the screen.
     void set_frame();
     void centre();
+
+signals:
+    // The user wants the wait to end (the stop button, or a close of the window).
+    void stop_requested();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -425,7 +425,14 @@ bool s_card::escape_pressed()
 
 void s_card::show_insert(const QString& caption, const QString& line1, const QString& line2)
 {
+    const bool fresh = !m_card::find();
     m_card* w = m_card::open(caption);
+    // its stop ends the wait for the encoder at once (an encoder that never finishes)
+    if (fresh)
+        connect(w, &m_card::stop_requested, this, [this] {
+            if (issue_)
+                issue_->stop_waiting();
+        });
     w->set_lines(line1, line2);
 }
 

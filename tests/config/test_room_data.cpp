@@ -273,6 +273,32 @@ private slots:
         QVERIFY(!f.set_colour(0));
     }
 
+    // The key card number is the lock's: one longer than its field is refused where it is
+    // typed, never cut (cut, it names another lock and every card of the room is made for
+    // it); one that fits is taken.
+    void card_room_that_does_not_fit_is_refused()
+    {
+        program_rules rules;
+        rooms_house r;
+        answers a;
+        config::s_room f;
+        f.start();
+        edit_room(f, "102");
+        nelvtextbox& box = control<nelvtextbox>(f, "i_card_room");
+        QVERIFY(!forms::input(box, xbase::value(QStringLiteral("ROOM-101-EAST"))));
+        QVERIFY2(f.nelv1.errorm.contains(QStringLiteral("at most 10 characters: a longer one would be cut, and the cards made for another lock")),
+                 qPrintable(f.nelv1.errorm));
+        QVERIFY(box.in_error());
+        f.bar->cmdadd_click();
+        QCOMPARE(stored(r.h, QStringLiteral("SELECT card_room FROM s_room WHERE room = '102'")), QString());
+        if (!f.bar->editmode())
+            edit_room(f, "102");
+        QVERIFY(forms::input(box, xbase::value(QStringLiteral("ROOM-101-E"))));
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(stored(r.h, QStringLiteral("SELECT card_room FROM s_room WHERE room = '102'")), QStringLiteral("ROOM-101-E"));
+    }
+
     void closing_periods()
     {
         program_rules rules;

@@ -1,7 +1,9 @@
 // Key cards without a window: the card numbers of c_counter (also drawn by workstations at
 // once), the workstation's settings, the generation of a reservation's open cards as a
 // table of cases, and the issuing engine on the simulator and a loopback encoder: batches,
-// failures, Escape between cards, future cards, the error texts and reading a card back.
+// failures, Escape between cards, future cards, the error texts and reading a card back; a
+// hostile encoder (late, busy for ever, a driver that never ends) and a card written whose
+// row could not be stored.
 #include <QTextStream>
 #include <QtTest>
 
@@ -44,9 +46,12 @@ struct host : engines::card_issue_host {
     QStringList shown;        // "insert: line1 | line2", "close", "error caption: text"
     int escape_after = -1;    // answers Escape at this call
     int escape_calls = 0;
+    std::function<void()> on_insert;   // what the user does when the insert-card window shows
     void show_insert(const QString& caption, const QString& l1, const QString& l2) override
     {
         shown << s("insert:") + caption + u'|' + l1 + u'|' + l2;
+        if (on_insert)
+            on_insert();
     }
     void close_insert() override { shown << s("close"); }
     void show_error(const QString& caption, const QString& text) override { shown << caption + s(": ") + text; }
@@ -113,6 +118,26 @@ struct desk {
     }
 };
 
+// A wait that never ends fails the test at once instead of holding it.
+struct watchdog {
+    QTimer timer;
+    explicit watchdog(int ms)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] { qFatal("the wait for the encoder never ended"); });
+        timer.start(ms);
+    }
+};
+
+// A driver whose wait never ends of itself.
+struct stuck_lock : devices::lock_system {
+    using lock_system::lock_system;
+    void init_() override { finish_start(true); }
+    devices::locks::answer issue_card_(const devices::locks::card&) override { return devices::locks::answer::done(); }
+    devices::locks::answer poll_() override { return devices::locks::answer::waiting(); }
+    qint64 longest_wait_ms() const override { return 300; }
+};
+
 }  // namespace
 
 class test_key_cards : public QObject {
@@ -129,6 +154,9 @@ private slots:
     void issuing_batch_failures_and_escape();
     void error_texts();
     void reading_a_card();
+    void late_answer_is_not_the_next_cards();
+    void encoder_busy_for_ever_lets_the_desk_go();
+    void card_written_but_not_recorded();
 };
 
 void test_key_cards::counters()
@@ -438,6 +466,134 @@ void test_key_cards::reading_a_card()
                                               QChar(0xB3) + s("a") + QChar(0xB3) + QChar(0xB3) + QChar(0xB3),
                                           true),
              s("Zimmer:   101\r\nExtra:    a  "));
+}
+
+
+// The encoder is slow with a card: the desk gives it up, the clerk tries again, and the first
+// card's late "written" arrives. The card is recorded only on its own answer.
+void test_key_cards::late_answer_is_not_the_next_cards()
+{
+    desk d;
+    d.h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("2")}});
+    os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+    db::cursor& cards = d.card_view();
+    id_counter counter(d.h.session());
+    card_generation(d.h.session(), counter).generate(cards, d.request());
+    devices::lock_encoder_sim sim(s("messerschmitt"));
+    QVERIFY(sim.start());
+    devices::locks::settings st;
+    st.system = s("messerschmitt");
+    st.port = QString::number(sim.port());
+    st.encoder_address = s("01");
+    st.user_timeout_s = 1;
+    host h;
+    card_issue issue(d.h.config(), h, framework::g());
+    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    QVERIFY(issue.start(st));
+    watchdog dog(20000);
+    sim.script({{QByteArray("72       10101") + "0", 1500}});
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);
+    sim.script({});   // the next try has no answer of its own
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);
+    QCOMPARE(stored_cards(d.h.session()), (QStringList{s("101/1 1  sel"), s("101/2 2  sel")}));
+    QCOMPARE(h.errors().size(), 2);
+    QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED No answer from the encoder in time (#9)"));
+}
+
+// An encoder that is busy for ever: the desk gets its time-out, the insert-card window's stop
+// ends the wait at once, and a driver that never ends is given up by the engine itself.
+void test_key_cards::encoder_busy_for_ever_lets_the_desk_go()
+{
+    desk d;
+    d.h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+    os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+    db::cursor& cards = d.card_view();
+    id_counter counter(d.h.session());
+    card_generation(d.h.session(), counter).generate(cards, d.request());
+    devices::lock_encoder_sim sim(s("assaabloy"));
+    QVERIFY(sim.start());
+    sim.behaviour = [](const QByteArray& r) {
+        return r.startsWith("CCC;") ? devices::lock_encoder_sim::replies{{QByteArray("CCC;EA01;RC4;\r\n"), 0}}
+                                    : devices::lock_encoder_sim::replies{};
+    };
+    devices::locks::settings st;
+    st.system = s("assaabloy");
+    st.port = QString::number(sim.port());
+    st.encoder_address = s("01");
+    st.user_timeout_s = 1;
+    host h;
+    card_issue issue(d.h.config(), h, framework::g());
+    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    auto lock = std::make_unique<devices::assaabloy_lock>(st);
+    lock->pause_ms = 20;
+    QVERIFY(issue.start(std::move(lock)));
+    watchdog dog(20000);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);
+    QVERIFY(t.elapsed() < 4000);
+    QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED No answer from the encoder in time (#9)"));
+    QCOMPARE(issue.read_card(), -1);
+    QCOMPARE(h.errors().last(), s("ERROR: No answer from the encoder in time (#9)"));
+    QCOMPARE(h.shown.last(), s("ERROR: No answer from the encoder in time (#9)"));
+    // a long time-out: the window's stop ends the wait, the card stays open, nothing is told
+    st.user_timeout_s = 60;
+    lock = std::make_unique<devices::assaabloy_lock>(st);
+    lock->pause_ms = 20;
+    QVERIFY(issue.start(std::move(lock)));
+    h.shown.clear();
+    h.on_insert = [&issue] { QTimer::singleShot(150, [&issue] { issue.stop_waiting(); }); };
+    t.restart();
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);
+    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(h.errors().isEmpty());
+    QCOMPARE(h.shown.last(), s("close"));
+    QVERIFY(!issue.waiting());
+    QCOMPARE(stored_cards(d.h.session()), QStringList{s("101/1 1  sel")});
+    t.restart();
+    QCOMPARE(issue.read_card(), -1);   // reading as well
+    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(h.errors().isEmpty());
+    // a driver whose wait would never end: the engine gives it up after its longest exchange
+    h.on_insert = nullptr;
+    QVERIFY(issue.start(std::make_unique<stuck_lock>(st)));
+    issue.wait_margin_ms = 200;
+    t.restart();
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);
+    QVERIFY(t.elapsed() < 3000);
+    QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED No answer from the encoder in time (#9)"));
+}
+
+// The encoder wrote the card and its row could not be stored: the desk is told that the card
+// was written and not recorded, so that no second card is made unknowingly.
+void test_key_cards::card_written_but_not_recorded()
+{
+    desk d;
+    d.h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("2")}});
+    os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+    db::cursor& cards = d.card_view();
+    id_counter counter(d.h.session());
+    card_generation(d.h.session(), counter).generate(cards, d.request());
+    host h;
+    // the key-card form's texts (the seed's)
+    card_issue issue(d.h.config(s("s_card")), h, framework::g());
+    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    devices::locks::settings st;
+    st.system = s("nelv");
+    auto sim = std::make_unique<devices::nelv_lock>(st);
+    sim->delay_ms = 50;
+    QVERIFY(issue.start(std::move(sim)));
+    d.h.refuse(s("s_card"), s("UPDATE"), s("1 = 1"));
+    QCOMPARE(issue.issue_cards(std::nullopt), 0);   // the batch ends with it
+    QCOMPARE(h.errors().size(), 1);
+    const QString told = h.errors().first();
+    QVERIFY2(told.startsWith(s("Key card written, not recorded: The card for room 101, bed 1 was written, but it could "
+                               "not be recorded (")),
+             qPrintable(told));
+    QVERIFY2(told.contains(s("refused")) && told.contains(s("do not write another one for it")), qPrintable(told));
+    QCOMPARE(stored_cards(d.h.session()), (QStringList{s("101/1 1  sel"), s("101/2 2  sel")}));
+    d.h.lift_refusal(s("s_card"));
+    QCOMPARE(issue.issue_cards(std::nullopt), 2);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "engines/keycards/card_generation.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
@@ -101,6 +102,7 @@ private slots:
     void room_picker_and_bed_of_the_code_list();
     void house_of_another_installation();
     void insert_card_window_frame();
+    void insert_card_window_stops_the_wait();
     void escape_outside_a_batch_is_not_the_forms();
 };
 
@@ -498,8 +500,14 @@ void test_key_card_form::insert_card_window_frame()
         QVERIFY(!(f & no));
     QCOMPARE(w->windowState(), Qt::WindowNoState);
     QCOMPARE(w->frameGeometry().center(), w->screen()->availableGeometry().center());
-    QVERIFY(!w->close());   // the user cannot close it
+    int stops = 0;
+    QObject::connect(w, &keycards::m_card::stop_requested, w, [&stops] { ++stops; });
+    QVERIFY(!w->close());   // the user cannot close it: the close asks for the stop
     QVERIFY(w->isVisible());
+    QCOMPARE(stops, 1);
+    QVERIFY(w->cmdstop && w->cmdstop->isVisible() && w->cmdstop->isEnabled());
+    w->cmdstop->click();
+    QCOMPARE(stops, 2);
     QCOMPARE(w->windowTitle(), s("Read card"));
     w->set_lines(s("Room 101"), s("Bed 1"));
     QCOMPARE(keycards::m_card::open(s("Another")), w);
@@ -513,6 +521,42 @@ void test_key_card_form::insert_card_window_frame()
     keycards::m_card* fresh = keycards::m_card::open();
     QVERIFY(!fresh->windowTitle().isEmpty() && fresh->windowTitle() != s("Read card"));
     keycards::m_card::release_window();
+}
+
+// The insert-card window's stop ends the wait for an encoder that does not finish: the card
+// stays open, the window goes and nothing is told; a close of the window stops it as well.
+void test_key_card_form::insert_card_window_stops_the_wait()
+{
+    desk d;
+    keycards::s_card* f = d.open();
+    QVERIFY(f && f->allow_edit);
+    static_cast<devices::nelv_lock*>(f->issuer()->system())->delay_ms = 600000;
+    m_errormsg::release_window();
+    QTimer::singleShot(200, [] {
+        if (keycards::m_card* w = keycards::m_card::find())
+            w->cmdstop->click();
+    });
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(f->issue_cards(true), 0);
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(d.count("issued"), 0);
+    QCOMPARE(d.count("open"), 2);
+    QVERIFY(!keycards::m_card::find());
+    QVERIFY(!m_errormsg::find());
+    QTimer::singleShot(200, [] {
+        if (keycards::m_card* w = keycards::m_card::find())
+            w->close();
+    });
+    t.restart();
+    QCOMPARE(f->issue_cards(false), 0);   // the batch ends with it
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(d.count("issued"), 0);
+    QVERIFY(!m_errormsg::find());
+    // the next card is written as ever
+    static_cast<devices::nelv_lock*>(f->issuer()->system())->delay_ms = 50;
+    QCOMPARE(f->issue_cards(true), 1);
+    delete f;
 }
 
 // The form stops a batch on Escape; outside a batch an Escape reaches the window it is for,

@@ -1,5 +1,8 @@
 #include "engines/keycards/card_issue.h"
 
+#include <limits>
+
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -124,7 +127,21 @@ bool card_issue::start(std::unique_ptr<devices::lock_system> system)
 
 void card_issue::stop()
 {
+    if (loop_) {
+        // the wait runs on the system: it ends first, the system after it
+        end_after_wait_ = true;
+        stop_waiting();
+        return;
+    }
     system_.reset();
+}
+
+void card_issue::stop_waiting()
+{
+    if (!loop_)
+        return;
+    stop_wanted_ = true;
+    loop_->quit();
 }
 
 answer card_issue::wait(const std::function<answer()>& poll)
@@ -135,10 +152,19 @@ answer card_issue::wait(const std::function<answer()>& poll)
         return a;
     QEventLoop loop;
     QTimer tick;   // time-outs and pauses also come as `changed`; this is a safety net
+    QTimer limit;  // and this one for a driver whose wait would never end
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 longest = system_->longest_wait_ms() + wait_margin_ms;
     bool busy = false;
     const auto again = [&] {
         if (busy || a.final())   // signals already queued when the answer came
             return;
+        if (waited.elapsed() > longest) {
+            a = answer::error(locks::hq_timeout);
+            loop.quit();
+            return;
+        }
         busy = true;
         ++polls_;
         a = poll();
@@ -148,8 +174,23 @@ answer card_issue::wait(const std::function<answer()>& poll)
     };
     QObject::connect(system_.get(), &devices::lock_system::changed, &loop, again);
     QObject::connect(&tick, &QTimer::timeout, &loop, again);
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, again);
     tick.start(1000);
+    limit.start(int(std::min<qint64>(longest + 10, std::numeric_limits<int>::max())));
+    stop_wanted_ = false;
+    loop_ = &loop;
     loop.exec();
+    loop_ = nullptr;
+    if (stop_wanted_ && !a.final())
+        a = answer::error(locks::stopped);
+    stop_wanted_ = false;
+    if (end_after_wait_) {
+        end_after_wait_ = false;
+        system_.reset();
+        if (!a.final())
+            a = answer::error(locks::stopped);
+    }
     return a;
 }
 
@@ -328,19 +369,48 @@ int card_issue::issue_card(const card_row& c)
     if (a.code == 0 && !a.is_message()) {
         const xbase::value now(os::clock::now_value());
         try {
-            s.execute(QStringLiteral("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
-                                     "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
-                      {xbase::value(false), now, xbase::value(state_.user.g_user), now, xbase::value(org_),
-                       xbase::value(firm_), xbase::value(ident_), xbase::value(c.counter)});
+            const long long rows =
+                s.execute(QStringLiteral("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
+                                         "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
+                          {xbase::value(false), now, xbase::value(state_.user.g_user), now, xbase::value(org_),
+                           xbase::value(firm_), xbase::value(ident_), xbase::value(c.counter)});
+            if (rows < 1) {
+                // the row went meanwhile (another desk deleted it): the card is written all the same
+                show_not_recorded(c, QStringLiteral("the card's row is gone"));
+                return -1;
+            }
         } catch (const db::error& e) {
-            // the encoder wrote the card: say so, the row could not take it
-            host_.show_error(QStringLiteral("ERROR"), e.message());
+            // the encoder wrote the card and its row could not take it: the card opens the door
+            // while the list still shows it open, so no second one is made unknowingly
+            show_not_recorded(c, e.message());
             return -1;
         }
         return 0;
     }
+    if (!a.is_message() && a.code == locks::stopped)
+        return -1;   // the user stopped the wait: the card stays open, nothing to tell
     generate_error(a, 0, room, {}, {}, true);
     return -1;
+}
+
+card_issue::shown card_issue::not_recorded_text(const card_row& c, const QString& cause) const
+{
+    shown out;
+    out.text = fc_text(QStringLiteral("msgbox53"), &out.caption);
+    if (out.text.isEmpty())
+        out.text = QStringLiteral("The card for room #1, bed #2 was written, but it could not be recorded: #3");
+    out.text.replace(QStringLiteral("#1"), c.room.left(6).trimmed());
+    out.text.replace(QStringLiteral("#2"), QString::number(c.bed));
+    out.text.replace(QStringLiteral("#3"), cause.trimmed());
+    if (out.caption.isEmpty())
+        out.caption = QStringLiteral("ERROR");
+    return out;
+}
+
+void card_issue::show_not_recorded(const card_row& c, const QString& cause)
+{
+    const shown s = not_recorded_text(c, cause);
+    host_.show_error(s.caption, s.text);
 }
 
 int card_issue::issue_cards(const std::optional<card_row>& current)
@@ -404,12 +474,14 @@ int card_issue::read_card()
         return r;
     });
     host_.close_insert();
-    if (a.code == 0 && !a.is_message()) {
+    if (a.code == 0 && !a.is_message() && system_) {
         const bool german = state_.inst.g_language.trimmed() == u"D";
         host_.show_error(german ? QStringLiteral("Karteninformation") : QStringLiteral("Card Information"),
                          card_information(system_->cardcontent, german));
         return 0;
     }
+    if (!a.is_message() && a.code == locks::stopped)
+        return -1;
     generate_error(a, 0, {}, {}, {}, false);
     return -1;
 }

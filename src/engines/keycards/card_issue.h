@@ -1,8 +1,10 @@
 // card_issue: writing key cards onto physical cards and reading them back, through the lock
 // system of the workstation (devices::lock_system). One card at a time: the insert-card
 // window asks for a card, the request goes out, and the engine waits for the final answer
-// in an event loop of its own (the window stays live, nothing polls without pause); a
-// written card gets its issue time at once in the stored row. Errors are shown from the
+// in an event loop of its own (the window stays live, nothing polls without pause), never
+// longer than the system's longest exchange and only until the user stops it (the insert-card
+// window's stop); a written card gets its issue time at once in the stored row, and a card
+// the encoder wrote whose row could not take it is told as written and not recorded. Errors are shown from the
 // texts of code list "card_error" in the encoding-failed frame ("msgbox52") or under the
 // caption of "msgbox50".
 //
@@ -20,6 +22,7 @@
 #include "platform/devices/lock_system.h"
 #include "platform/xbase/date.h"
 
+class QEventLoop;
 class nelv;
 namespace db {
 class cursor;
@@ -69,7 +72,12 @@ public:
     // A system made by the caller (tests).
     bool start(std::unique_ptr<devices::lock_system> system);
     devices::lock_system* system() const { return system_.get(); }
+    // Ends the lock system (after the wait that runs, if one does).
     void stop();
+    // Ends the wait for the encoder that runs (the insert-card window's stop): the card stays
+    // open, a batch ends, and no message is shown. Nothing when no wait runs.
+    void stop_waiting();
+    bool waiting() const { return loop_ != nullptr; }
 
     // 0 written, -1 not written.
     int issue_card(const card_row& c);
@@ -86,6 +94,9 @@ public:
                      const QString& para3, bool card_encoding);
     void generate_error(const devices::locks::answer& a, int default_errno, const QString& para1, const QString& para2,
                         const QString& para3, bool card_encoding);
+    // A card the encoder wrote whose row could not take it: "msgbox53" with the room (#1), the
+    // bed (#2) and the store's cause (#3), under its caption.
+    shown not_recorded_text(const card_row& c, const QString& cause) const;
 
     // The room number for the lock: the card room of the house's room, else its first six
     // characters; with one lock number per bed the bed as two digits after it.
@@ -98,11 +109,15 @@ public:
 
     // The wait's polls, for the benchmark's count.
     long long polls() const { return polls_; }
+    // Beyond the system's longest exchange, how long a wait goes on before the engine gives
+    // it up itself (milliseconds; tests shorten it).
+    int wait_margin_ms = 2000;
 
 private:
     devices::locks::answer wait(const std::function<devices::locks::answer()>& poll);
     devices::locks::card card_of(const card_row& c) const;
     QString card_error_text(const QString& code) const;
+    void show_not_recorded(const card_row& c, const QString& cause);
     QString fc_text(const QString& row, QString* caption) const;
     int room_beds(const QString& room_number) const;
 
@@ -114,6 +129,9 @@ private:
     QString org_, firm_, ident_;
     devices::locks::card context_;   // what every request carries of the reservation
     long long polls_ = 0;
+    QEventLoop* loop_ = nullptr;   // the wait that runs
+    bool stop_wanted_ = false;
+    bool end_after_wait_ = false;        // stop() came during a wait
 };
 
 }  // namespace engines

@@ -75,6 +75,7 @@ std::optional<QByteArray> lock_encoder_sim::take(QByteArray& b) const
 
 void lock_encoder_sim::serve(QTcpSocket* s)
 {
+    ++connections_;
     auto* buffer = new QByteArray;
     connect(s, &QObject::destroyed, this, [buffer] { delete buffer; });
     connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -163,6 +164,14 @@ void lock_encoder_sim::answer(QTcpSocket* s, const QByteArray& request)
         if (system_ == u"evva" || system_ == u"messerschmitt")
             if (!(request.size() == 1))
                 last_card_ = request;
+        if (system_ == u"dialock") {
+            const qsizetype at = request.indexOf("<TN>"), end = request.indexOf("</TN>");
+            const QByteArray tn = at >= 0 && end > at ? request.mid(at + 4, end - at - 4) : QByteArray();
+            for (reply& one : r)
+                one.bytes.replace("{TN}", tn);
+        }
+    } else if (behaviour) {
+        r = behaviour(request);
     } else {
         r = own_answer(request);
     }

@@ -3,7 +3,8 @@
 // serves in the caller's thread (its event loop), takes each request whole by the system's
 // framing, records it, and answers as a good encoder does: every card is written, a read
 // gives back the card written last. A script replaces the answers of the next requests:
-// other bytes, delays, answers in pieces, no answer, a dropped line.
+// other bytes, delays, answers in pieces, no answer, a dropped line; a behaviour answers
+// every request after the script, as a hostile encoder would (busy for ever, late, a flood).
 #pragma once
 
 #include <deque>
@@ -39,8 +40,14 @@ public:
     quint16 port() const;
 
     // The replies to the next request, in place of the encoder's own (an empty list: no
-    // answer at all); several calls queue for the requests after it.
+    // answer at all); several calls queue for the requests after it. In a Dialock reply
+    // "{TN}" stands for the request's transaction number.
     void script(replies r);
+    // While set, the replies to every request the script does not answer, in place of the
+    // encoder's own (`own_answer` gives those).
+    std::function<replies(const QByteArray& request)> behaviour;
+    // The connections the encoder took.
+    int connections() const { return connections_; }
     // Every answer of the encoder's own comes in this many pieces, after this delay.
     int pieces = 1;
     int delay_ms = 0;
@@ -69,6 +76,7 @@ private:
     bool read_pending_ = false;  // Assa Abloy: the status answers the read
     QElapsedTimer clock_;
     qint64 free_at_ = 0;         // when the line is free for the next answer
+    int connections_ = 0;
 };
 
 }  // namespace devices

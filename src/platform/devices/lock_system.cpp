@@ -50,42 +50,117 @@ void tcp_lock_system::init_()
         return;
     }
     socket_ = new QTcpSocket(this);
+    // a peer that streams is read no faster than the buffer is taken
+    socket_->setReadBufferSize(max_input);
     connect_timer_ = new QTimer(this);
     connect_timer_->setSingleShot(true);
     connect(socket_, &QTcpSocket::connected, this, [this] {
         connect_timer_->stop();
+        ++connections_;
+        if (renewing_) {
+            renewed(true);
+            return;
+        }
+        started_ = true;
         finish_start(true);
     });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (state() == start_state::pending) {
             connect_timer_->stop();
             finish_start(false, locks::socket_error_base + int(e));
+        } else if (renewing_) {
+            connect_timer_->stop();
+            renewed(false);
+            return;
         }
         emit changed();
     });
     connect(socket_, &QTcpSocket::readyRead, this, [this] {
         in_ += socket_->readAll();
+        last_input_.start();
+        if (!owed_) {
+            drop_input();   // it answers nothing that was asked
+            return;
+        }
         emit changed();
+        if (in_.size() > max_input)
+            drop_input();   // no whole answer in all of it
     });
     connect(connect_timer_, &QTimer::timeout, this, [this] {
         socket_->abort();
+        if (renewing_) {
+            renewed(false);
+            return;
+        }
         finish_start(false, locks::socket_error_base + int(QAbstractSocket::SocketTimeoutError));
     });
     connect_timer_->start(connect_ms);
     socket_->connectToHost(s_.tcp_host(), quint16(port));
 }
 
+void tcp_lock_system::drop_input()
+{
+    in_.clear();
+    in_searched_ = 0;
+}
+
 void tcp_lock_system::send(const QByteArray& bytes, bool discard_first, bool new_request)
 {
+    if (new_request && socket_ && started_ && (owed_ || !connected())) {
+        // the line may still carry the answer to an earlier card: this one goes on a new line
+        queued_ = bytes;
+        owed_ = true;
+        renew_line();
+        return;
+    }
     if (discard_first) {
-        in_.clear();
+        drop_input();
         if (socket_)
             socket_->readAll();
     }
     if (new_request)
         mark_sent();
+    owed_ = true;
     if (connected())
         socket_->write(bytes);
+}
+
+void tcp_lock_system::renew_line()
+{
+    socket_->abort();
+    drop_input();
+    renewing_ = true;
+    renew_failed_ = false;
+    bool number = false;
+    const int port = s_.port.trimmed().toInt(&number);
+    connect_timer_->start(connect_ms);
+    socket_->connectToHost(s_.tcp_host(), quint16(port));
+}
+
+void tcp_lock_system::renewed(bool ok)
+{
+    renewing_ = false;
+    if (ok) {
+        drop_input();
+        mark_sent();
+        socket_->write(queued_);
+    } else {
+        renew_failed_ = true;
+        owed_ = false;
+    }
+    queued_.clear();
+    emit changed();
+}
+
+std::optional<answer> tcp_lock_system::line_state()
+{
+    if (renewing_)
+        return answer::waiting();
+    if (renew_failed_) {
+        renew_failed_ = false;
+        return answer::error(locks::no_connection);
+    }
+    return std::nullopt;
 }
 
 // --- nelv -----------------------------------------------------------------------------------
@@ -179,8 +254,9 @@ answer messerschmitt_lock::issue_card_(const locks::card& c)
     const auto t = locks::messerschmitt_issue(s_, c);
     if (!t)
         return answer::error(locks::request_too_long);
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
+    room_ = c.room;
     send(*t);
     poll_in(s_.user_timeout_s * 1000 + 20);
     return answer::done();
@@ -188,9 +264,14 @@ answer messerschmitt_lock::issue_card_(const locks::card& c)
 
 answer messerschmitt_lock::poll_()
 {
-    const answer a = locks::messerschmitt_take(in_);
-    if (a.final())
+    if (const auto line = line_state())
+        return *line;
+    // only the answer that names this card's room is this card's
+    const answer a = locks::messerschmitt_take(in_, room_);
+    if (a.final()) {
+        answered();
         return a;
+    }
     return user_timed_out() ? answer::error(locks::hq_timeout) : answer::waiting();
 }
 
@@ -207,7 +288,7 @@ void evva_lock::ask_ready(QByteArray telegram)
 
 answer evva_lock::issue_card_(const locks::card& c)
 {
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
     reading_ = false;
     ask_ready(locks::evva::issue(s_, c));
@@ -216,7 +297,7 @@ answer evva_lock::issue_card_(const locks::card& c)
 
 answer evva_lock::read_card_()
 {
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
     reading_ = true;
     ask_ready(locks::evva::read(s_));
@@ -226,14 +307,21 @@ answer evva_lock::read_card_()
 answer evva_lock::poll_any()
 {
     using namespace locks::evva;
-    while (auto e = take(in_)) {
+    if (const auto line = line_state()) {
+        phase_ = line->final() ? phase::idle : phase_;
+        return *line;
+    }
+    // the search for a telegram's end goes on where it stopped, however long it grows
+    while (auto e = take(in_, in_searched_)) {
         const char first = (*e)[0];
         if (phase_ == phase::ready_check) {
             if (first == ack) {
+                answered();
                 phase_ = phase::answer;
                 send(pending_);
                 poll_in(s_.user_timeout_s * 1000 + 20);
             } else if (first == nak) {
+                answered();
                 phase_ = phase::idle;
                 return answer::error(locks::encoder_not_ready);
             }
@@ -243,12 +331,11 @@ answer evva_lock::poll_any()
             continue;
         if (first == ack)
             continue;   // still working
-        if (first == nak) {
-            phase_ = phase::idle;
-            return answer::error(locks::bad_data);
-        }
-        const QString kind = kind_of(*e);
+        answered();
         phase_ = phase::idle;
+        if (first == nak)
+            return answer::error(locks::bad_data);
+        const QString kind = kind_of(*e);
         if (reading_ ? kind == u"LT" : (kind == u"CC" || kind == u"CN")) {
             if (reading_)
                 cardcontent = locks::from_cp1252(*e);
@@ -288,7 +375,7 @@ answer vingcard_lock::issue_card_(const locks::card& c)
     const auto g = locks::vingcard::encode('G', s_, c);
     if (!b || !g)
         return answer::error(locks::request_too_long);
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
     checkin_ = *g;
     phase_ = phase::checkout;
@@ -300,12 +387,18 @@ answer vingcard_lock::issue_card_(const locks::card& c)
 
 answer vingcard_lock::poll_()
 {
+    if (const auto line = line_state()) {
+        if (line->final())
+            phase_ = phase::idle;
+        return *line;
+    }
     while (auto m = locks::vingcard::take(in_)) {
         if (m->size() <= 18)
             continue;
         const QChar r = QChar(uchar((*m)[18]));
         const QString text = r == u'0' || !code_text ? QString() : code_text(QStringLiteral("VC-") + r);
         if (phase_ == phase::checkout) {
+            answered();
             // a check-out the service refuses with a known reason does not stop the card
             if (r != u'0' && text.isEmpty()) {
                 phase_ = phase::idle;
@@ -318,6 +411,7 @@ answer vingcard_lock::poll_()
             continue;
         }
         if (phase_ == phase::checkin) {
+            answered();
             phase_ = phase::idle;
             if (r == u'0')
                 return answer::done();
@@ -335,14 +429,23 @@ answer vingcard_lock::poll_()
 
 // --- Dialock --------------------------------------------------------------------------------
 
+qint64 dialock_lock::longest_wait_ms() const
+{
+    return qint64(locks::dialock::timeout_s(s_)) * 1000 + settle_ms + connect_ms;
+}
+
 answer dialock_lock::issue_card_(const locks::card& c)
 {
-    const QByteArray m = locks::dialock::checkin(s_, c, int(QRandomGenerator::global()->bounded(10000)));
+    // a transaction number of its own: never the one of the request before
+    int tn = int(QRandomGenerator::global()->bounded(10000));
+    if (tn == transaction_)
+        tn = (tn + 1) % 10000;
+    const QByteArray m = locks::dialock::checkin(s_, c, tn);
     if (m.size() > 1024)
         return answer::error(locks::request_too_long);
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
-    // a late answer to an earlier card must not count for this one
+    transaction_ = tn;
     send(m);
     poll_in(locks::dialock::timeout_s(s_) * 1000 + 20);
     return answer::done();
@@ -350,7 +453,13 @@ answer dialock_lock::issue_card_(const locks::card& c)
 
 answer dialock_lock::poll_()
 {
-    if (const auto rc = locks::dialock::take(in_)) {
+    if (const auto line = line_state())
+        return *line;
+    // an answer that names another transaction is not this card's; one without an end of
+    // its own is taken once the line has been still for a moment
+    const bool quiet = quiet_ms() >= settle_ms;
+    if (const auto rc = locks::dialock::take(in_, QString::number(transaction_), quiet)) {
+        answered();
         if (*rc == u"0")
             return answer::done();
         const QString text = code_text ? code_text(QStringLiteral("DL-") + *rc) : QString();
@@ -358,6 +467,8 @@ answer dialock_lock::poll_()
     }
     if (since_request_ms() > qint64(locks::dialock::timeout_s(s_)) * 1000)
         return answer::error(locks::hq_timeout);
+    if (in_.contains("</RC>"))
+        poll_in(settle_ms + 5);
     return answer::waiting();
 }
 
@@ -368,18 +479,19 @@ answer assaabloy_lock::issue_card_(const locks::card& c)
     const auto r = locks::assaabloy::issue(s_, c);
     if (!r)
         return answer::error(locks::request_too_long);
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
     last_ = c;
     send(*r);
     status_sent_ = false;
+    insert_window_ = false;
     poll_in(pause_ms);
     return answer::done();
 }
 
 answer assaabloy_lock::read_card_()
 {
-    if (!connected())
+    if (!usable())
         return answer::error(locks::no_connection);
     send(locks::assaabloy::read(s_));
     status_sent_ = false;
@@ -390,11 +502,14 @@ answer assaabloy_lock::read_card_()
 
 // One step of the status cycle: the question, a pause, then the answer line when one came.
 // Nothing while the cycle is not through; an empty text when no answer came in the pause.
+// One question is asked at a time: the next only once the last one's answer was taken, so
+// that every line read is the answer to the question of this request that is open.
 std::optional<QString> assaabloy_lock::status_line()
 {
     if (!status_sent_) {
-        // the status question is no new request: the time-out goes on
-        send(locks::assaabloy::status(s_), false, false);
+        // the status question is no new request: the time-out goes on; what waits before it
+        // answers no question that is open
+        send(locks::assaabloy::status(s_), true, false);
         status_sent_ = true;
         status_at_.start();
         poll_in(pause_ms);
@@ -402,37 +517,48 @@ std::optional<QString> assaabloy_lock::status_line()
     }
     if (auto line = locks::assaabloy::take(in_)) {
         status_sent_ = false;
+        answered();
         return locks::from_cp1252(*line);
     }
     if (status_at_.elapsed() < pause_ms)
         return std::nullopt;
-    status_sent_ = false;
+    // no answer in the pause: the question stays open, the caller looks at the time-out
     poll_in(pause_ms);
     return QString();
+}
+
+// "Still working" (RC 4): asked again after the pause, within the user time-out.
+answer assaabloy_lock::busy()
+{
+    if (user_timed_out())
+        return answer::error(locks::hq_timeout);
+    poll_in(pause_ms);
+    return answer::waiting();
 }
 
 answer assaabloy_lock::poll_()
 {
     using locks::assaabloy::field;
-    const qint64 since = since_request_ms();
+    if (const auto state = line_state())
+        return *state;
     const auto line = status_line();
-    if (!line) {
+    if (!line)
         return answer::waiting();
-    }
     if (line->isEmpty())
-        return since > qint64(s_.user_timeout_s) * 1000 ? answer::error(locks::hq_timeout) : answer::waiting();
+        return user_timed_out() ? answer::error(locks::hq_timeout) : answer::waiting();
     if (!field(*line, QStringLiteral(";EA")).startsWith(s_.encoder_address))
         return answer::error(locks::bad_number_or_encoder);
     const QString rc = field(*line, QStringLiteral(";RC"));
     if (rc == u"0")
         return answer::done();
     if (rc == u"4")
-        return answer::waiting();
+        return busy();
     if (rc == u"10083" && !last_.repeat) {
-        // no guest card to join: the same card again as the guest card
+        // no guest card to join: the same card again as the guest card (its time-out anew)
         last_.repeat = true;
         if (const auto r = locks::assaabloy::issue(s_, last_))
             send(*r);
+        poll_in(pause_ms);
         return answer::waiting();
     }
     return answer::message(rc + QStringLiteral(" - ") + field(*line, QStringLiteral(";ET")));
@@ -441,20 +567,28 @@ answer assaabloy_lock::poll_()
 answer assaabloy_lock::poll_read_()
 {
     using locks::assaabloy::field;
-    const qint64 since = since_request_ms();
+    if (const auto state = line_state()) {
+        if (state->final())
+            insert_window_ = false;
+        return *state;
+    }
     const auto line = status_line();
     if (!line)
         return answer::waiting();
     if (line->isEmpty()) {
         insert_window_ = false;
-        return since > qint64(s_.user_timeout_s) * 1000 ? answer::error(locks::hq_timeout) : answer::waiting();
+        return user_timed_out() ? answer::error(locks::hq_timeout) : answer::waiting();
     }
     if (!field(*line, QStringLiteral(";EA")).startsWith(s_.encoder_address)) {
         insert_window_ = false;
         return answer::error(locks::bad_number_or_encoder);
     }
-    if (field(*line, QStringLiteral(";RC")) == u"4")
-        return answer::waiting();
+    if (field(*line, QStringLiteral(";RC")) == u"4") {
+        const answer a = busy();
+        if (a.final())
+            insert_window_ = false;
+        return a;
+    }
     cardcontent = locks::assaabloy::card_content(*line);
     insert_window_ = false;
     return answer::done();

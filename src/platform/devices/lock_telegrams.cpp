@@ -1,5 +1,7 @@
 #include "platform/devices/lock_telegrams.h"
 
+#include <algorithm>
+
 #include <QRandomGenerator>
 
 #include "platform/xbase/code_page.h"
@@ -207,14 +209,20 @@ std::optional<QByteArray> messerschmitt_issue(const settings& s, const card& c)
     return cp1252(t);
 }
 
-answer messerschmitt_take(QByteArray& buffer)
+answer messerschmitt_take(QByteArray& buffer, const QString& room)
 {
+    const QString ours = field_value(room).trimmed();
     for (;;) {
         if (buffer.isEmpty())
             return answer::waiting();
         if (buffer.startsWith("72")) {
             if (buffer.size() < 15)
                 return answer::waiting();
+            if (!room.isEmpty() && from_cp1252(buffer.mid(2, 10)).trimmed() != ours) {
+                // the answer to another room's card (a late one): not this card's
+                buffer.remove(0, 15);
+                continue;
+            }
             const char r = buffer[14];
             buffer.clear();   // the rest of the telegram says nothing more
             switch (r) {
@@ -244,26 +252,47 @@ answer messerschmitt_take(QByteArray& buffer)
 
 namespace evva {
 
+std::optional<QByteArray> take(QByteArray& buffer, qsizetype& searched)
+{
+    // what starts no element is dropped in one step
+    qsizetype start = 0;
+    while (start < buffer.size() && buffer[start] != ack && buffer[start] != nak && buffer[start] != stx)
+        ++start;
+    if (start > 0) {
+        buffer.remove(0, start);
+        searched = 0;
+    }
+    if (buffer.isEmpty())
+        return std::nullopt;
+    if (buffer[0] == ack || buffer[0] == nak) {
+        QByteArray one = buffer.left(1);
+        buffer.remove(0, 1);
+        searched = 0;
+        return one;
+    }
+    // a telegram: its end searched from where the last search stopped (the ETX read last
+    // may wait for its CR)
+    const qsizetype from = std::clamp<qsizetype>(searched - 1, 1, std::max<qsizetype>(buffer.size(), 1));
+    const qsizetype end = buffer.indexOf(QByteArray("\x03\x0D", 2), from);
+    if (end < 0) {
+        if (buffer.size() > max_telegram) {
+            buffer.clear();   // it never ends: dropped, and what follows is read afresh
+            searched = 0;
+        } else {
+            searched = buffer.size();
+        }
+        return std::nullopt;
+    }
+    QByteArray t = buffer.left(end + 2);
+    buffer.remove(0, end + 2);
+    searched = 0;
+    return t;
+}
+
 std::optional<QByteArray> take(QByteArray& buffer)
 {
-    while (!buffer.isEmpty()) {
-        const char b = buffer[0];
-        if (b == ack || b == nak) {
-            QByteArray one = buffer.left(1);
-            buffer.remove(0, 1);
-            return one;
-        }
-        if (b == stx) {
-            const int end = buffer.indexOf(QByteArray("\x03\x0D", 2), 1);
-            if (end < 0)
-                return std::nullopt;
-            QByteArray t = buffer.left(end + 2);
-            buffer.remove(0, end + 2);
-            return t;
-        }
-        buffer.remove(0, 1);
-    }
-    return std::nullopt;
+    qsizetype searched = 0;
+    return take(buffer, searched);
 }
 
 QString validity_start(const settings& s, const card& c)
@@ -536,23 +565,54 @@ QByteArray checkin(const settings& s, const card& c, int transaction)
     return b;
 }
 
-std::optional<QString> take(QByteArray& buffer)
+namespace {
+
+// The text of the first element `name` of an answer; nothing when it has none.
+std::optional<QByteArray> element(const QByteArray& answer, const QByteArray& name)
 {
+    const QByteArray open = QByteArray("<") + name + ">", close = QByteArray("</") + name + ">";
+    const qsizetype at = answer.indexOf(open);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype end = answer.indexOf(close, at + open.size());
+    if (end < 0)
+        return std::nullopt;
+    return answer.mid(at + open.size(), end - at - open.size());
+}
+
+}  // namespace
+
+std::optional<QString> take(QByteArray& buffer, const QString& transaction, bool quiet)
+{
+    static const QByteArray document_end("</datazone-document>");
     for (;;) {
-        const int end = buffer.indexOf("</RC>");
+        // the end of the first answer: 0x04, or its document's end tag (with the 0x04 after it)
+        const qsizetype eot = buffer.indexOf(char(0x04));
+        qsizetype doc = buffer.indexOf(document_end);
+        if (doc >= 0)
+            doc += document_end.size() - 1;
+        qsizetype end = eot >= 0 && (doc < 0 || eot < doc) ? eot : doc;
+        if (end >= 0 && end == doc && end + 1 < buffer.size() && buffer[end + 1] == char(0x04))
+            ++end;
         if (end < 0) {
-            if (buffer.size() > 65536)
-                buffer.clear();
-            return std::nullopt;
+            if (quiet && buffer.contains("</RC>")) {
+                end = buffer.size() - 1;   // an answer without an end of its own, the line still
+            } else {
+                if (buffer.size() > max_answer)
+                    buffer.clear();
+                return std::nullopt;
+            }
         }
-        const QByteArray whole = buffer.left(end + 5);
-        buffer.remove(0, end + 5);
+        const QByteArray whole = buffer.left(end + 1);
+        buffer.remove(0, end + 1);
+        if (!transaction.isEmpty())
+            if (const auto tn = element(whole, "TN"); tn && QString::fromUtf8(tn->trimmed()) != transaction)
+                continue;   // the answer to another request (a late one): not this card's
         if (whole.contains("<RC>0</RC>"))
             return QStringLiteral("0");
-        const int start = whole.indexOf("<RC>");
-        if (start < 0)
-            continue;   // no return code in it: the wait goes on
-        return QString::fromUtf8(whole.mid(start + 4, end - start - 4));
+        if (const auto rc = element(whole, "RC"))
+            return QString::fromUtf8(*rc);
+        // no return code in it: the wait goes on
     }
 }
 

@@ -33,6 +33,7 @@ enum card_error : int {
     hq_timeout = 9,             // no answer within the user time-out
     encoder_not_ready = 10,
     request_too_long = 11,      // a value does not fit its field: refused before sending
+    stopped = 12,               // the user stopped the wait (the engine shows no message for it)
 };
 constexpr int socket_error_base = 1000;
 
@@ -109,15 +110,23 @@ answer timelox_status(const QString& status);
 // The telegram "41" (83 characters); nothing when the room does not fit its 10 characters.
 std::optional<QByteArray> messerschmitt_issue(const settings& s, const card& c);
 // An answer taken from the front of `buffer` (consumed): waiting while it is not whole.
-answer messerschmitt_take(QByteArray& buffer);
+// With `room` (the room number the request carried), a "72" that names another room in its
+// characters 3-12 is no answer to this request: it is dropped and the search goes on.
+answer messerschmitt_take(QByteArray& buffer, const QString& room = QString());
 
 // --- EVVA ------------------------------------------------------------------------------
 namespace evva {
 constexpr char stx = 0x02, etx = 0x03, enq = 0x05, ack = 0x06, nak = 0x1F, cr = 0x0D;
 constexpr char sep = char(0xB3);
+// The longest telegram taken: one that has not ended by then is dropped (a peer that starts
+// a telegram and never ends it holds no more than this).
+constexpr qsizetype max_telegram = 64 * 1024;
 // A whole element at the front of `buffer`: a single ACK or NAK byte, or a telegram from
 // STX up to ETX CR. Bytes that start neither are dropped; nothing while a telegram is not
-// whole.
+// whole. `searched` keeps how far the unfinished telegram at the front was searched for its
+// end, so that the next call goes on from there (the caller keeps it with the buffer and sets
+// it to 0 whenever it empties the buffer); a telegram longer than max_telegram is dropped.
+std::optional<QByteArray> take(QByteArray& buffer, qsizetype& searched);
 std::optional<QByteArray> take(QByteArray& buffer);
 QByteArray issue(const settings& s, const card& c);
 QByteArray read(const settings& s);
@@ -156,9 +165,16 @@ struct room_bed {
     bool knr = false;
 };
 room_bed room_of(const settings& s, const card& c);
-// The return code of a whole answer at the front of `buffer` (consumed up to "</RC>");
-// nothing while "</RC>" has not arrived. "0" anywhere as "<RC>0</RC>" is success.
-std::optional<QString> take(QByteArray& buffer);
+// The longest answer kept while it has not ended.
+constexpr qsizetype max_answer = 64 * 1024;
+// The return code of the first whole answer at the front of `buffer`, consumed with it. An
+// answer ends with 0x04 or with the end tag of its datazone-document; with `quiet` (the line
+// has been still for a moment) what has arrived counts as whole once it holds "</RC>". "0"
+// anywhere in the answer as "<RC>0</RC>" is success, whatever other return codes it carries;
+// else its first return code. With `transaction`, an answer whose TN names another
+// transaction number is no answer to this request and is dropped, as is an answer without a
+// return code; nothing while no answer is whole.
+std::optional<QString> take(QByteArray& buffer, const QString& transaction = QString(), bool quiet = false);
 // The answer time-out: field 6's leading digits, else the user time-out.
 int timeout_s(const settings& s);
 }  // namespace dialock

@@ -1,7 +1,9 @@
 // The lock systems' telegrams byte for byte, and each driver against its loopback encoder:
 // answers whole and in pieces, late, wrong or missing, the EVVA readiness question, the
 // VingCard check-out before the check-in, the Assa Abloy joiner card and its repeat, and
-// values from data that must not change a telegram.
+// values from data that must not change a telegram. A hostile encoder besides: silent, late
+// (a card's answer after its time-out is never the next card's), flooding, busy for ever;
+// every wait is bounded and short.
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTimer>
@@ -95,6 +97,17 @@ card a_card()
     return c;
 }
 
+// EVVA as the driver holds its input, for the flood.
+struct evva_probe : evva_lock {
+    using evva_lock::evva_lock;
+    qsizetype held() const { return in_.size(); }
+};
+
+int count_of(const std::vector<QByteArray>& requests, const char* start)
+{
+    return int(std::count_if(requests.begin(), requests.end(), [start](const QByteArray& r) { return r.startsWith(start); }));
+}
+
 class fake_timelox : public timelox_encoder {
 public:
     QStringList issued, asked;
@@ -129,6 +142,10 @@ private slots:
     void values_from_data_cannot_change_a_telegram();
     void simulator_nelv();
     void no_port_or_no_encoder_fails_the_start();
+    void hostile_encoder_silent();
+    void hostile_encoder_late_answers();
+    void hostile_encoder_busy_for_ever();
+    void hostile_encoder_flooding();
 };
 
 void test_lock_systems::timelox_request_and_status()
@@ -443,16 +460,29 @@ void test_lock_systems::dialock_message()
 
 void test_lock_systems::dialock_answers()
 {
+    // an answer is whole at 0x04 or its document's end; without either once the line is still
     const struct {
         QByteArray in;
+        QString transaction;
+        bool quiet;
         std::optional<QString> rc;
-    } cases[] = {{"<x><RC>0</RC></x>", QStringLiteral("0")},
-                 {"<RC>5</RC><RC>0</RC>", QStringLiteral("5")},
-                 {"<x><TN>1</TN>", std::nullopt},
-                 {"<x><RC>12</R", std::nullopt}};
+    } cases[] = {{"<x><RC>0</RC></x>", {}, true, QStringLiteral("0")},
+                 {"<x><RC>0</RC></x>", {}, false, std::nullopt},
+                 {"<x><RC>7</RC></x>\x04", {}, false, QStringLiteral("7")},
+                 // "0" anywhere as <RC>0</RC> is success, whatever other codes come first
+                 {"<RC>5</RC><RC>0</RC>\x04", {}, false, QStringLiteral("0")},
+                 {"<datazone-document><RC>5</RC><RC>0</RC></datazone-document>", {}, false, QStringLiteral("0")},
+                 {"<RC>5</RC><RC>0</RC>", {}, true, QStringLiteral("0")},
+                 {"<RC>5</RC><RC>3</RC>\x04", {}, false, QStringLiteral("5")},
+                 // the answer to another transaction is not this one's; one naming none is taken
+                 {"<TN>12</TN><RC>0</RC>\x04<TN>42</TN><RC>7</RC>\x04", QStringLiteral("42"), false, QStringLiteral("7")},
+                 {"<TN>12</TN><RC>0</RC>\x04", QStringLiteral("42"), true, std::nullopt},
+                 {"<RC>0</RC>\x04", QStringLiteral("42"), false, QStringLiteral("0")},
+                 {"<x><TN>1</TN>\x04", {}, true, std::nullopt},
+                 {"<x><RC>12</R", {}, true, std::nullopt}};
     for (const auto& c : cases) {
         QByteArray b = c.in;
-        QCOMPARE(dialock::take(b), c.rc);
+        QCOMPARE(dialock::take(b, c.transaction, c.quiet), c.rc);
     }
     lock_encoder_sim sim(QStringLiteral("dialock"));
     QVERIFY(sim.start());
@@ -476,6 +506,14 @@ void test_lock_systems::dialock_answers()
     sim.script({{QByteArray("<d><TN>1</TN></d>\x04"), 0}});   // no return code: the wait runs out
     QCOMPARE(lock.issue_card_(a_card()).code, 0);
     QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }).code, int(hq_timeout));
+    // several return codes in one answer, in pieces: written, as "<RC>0</RC>" says
+    sim.script({{QByteArray("<d><TN>{TN}</TN><RC>5</RC><RC>0</RC></d>\x04"), 0, 4}});
+    QCOMPARE(lock.issue_card_(a_card()).code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }).code, 0);
+    // an answer without an end of its own is taken once the line is still
+    sim.script({{QByteArray("<d><TN>{TN}</TN><RC>5</RC><RC>0</RC>"), 0, 2}});
+    QCOMPARE(lock.issue_card_(a_card()).code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }).code, 0);
 }
 
 void test_lock_systems::assaabloy_requests()
@@ -650,6 +688,178 @@ void test_lock_systems::no_port_or_no_encoder_fails_the_start()
     QVERIFY(dynamic_cast<vingcard_lock*>(make_lock_system(s).get()));
     s.system = QStringLiteral("none");
     QVERIFY(!make_lock_system(s));
+}
+
+
+// A silent encoder: each system gives the card up within its time-out, and the next card,
+// once the encoder answers again, goes on a line made anew (the first one may still bring
+// the silent card's answer).
+void test_lock_systems::hostile_encoder_silent()
+{
+    for (const QString& name : {QStringLiteral("messerschmitt"), QStringLiteral("evva"), QStringLiteral("vingcard"),
+                                QStringLiteral("dialock"), QStringLiteral("assaabloy")}) {
+        lock_encoder_sim sim(name);
+        QVERIFY(sim.start());
+        sim.behaviour = [](const QByteArray&) { return lock_encoder_sim::replies{}; };
+        settings st = tcp(name, sim.port());
+        st.user_timeout_s = 1;
+        st.field6 = QStringLiteral("1");
+        auto lock = make_lock_system(st);
+        if (auto* e = dynamic_cast<evva_lock*>(lock.get()))
+            e->ready_ms = 500;
+        if (auto* v = dynamic_cast<vingcard_lock*>(lock.get()))
+            v->answer_ms = 500;
+        if (auto* a = dynamic_cast<assaabloy_lock*>(lock.get()))
+            a->pause_ms = 20;
+        QVERIFY(started(*lock));
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(lock->issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(*lock, [&] { return lock->poll_(); }, 5000).code, int(hq_timeout));
+        QVERIFY2(t.elapsed() < 4000, qPrintable(name));
+        sim.behaviour = nullptr;
+        QCOMPARE(lock->issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(*lock, [&] { return lock->poll_(); }, 5000).code, 0);
+        QVERIFY2(sim.connections() == 2, qPrintable(name));
+    }
+}
+
+// A slow encoder: card 1's "written" comes after the desk gave it up, while card 2 waits. It
+// is never taken for card 2: an answer naming another room (Messerschmitt) or transaction
+// (Dialock) is dropped, and after a time-out the next request goes on a line made anew.
+void test_lock_systems::hostile_encoder_late_answers()
+{
+    {
+        lock_encoder_sim sim(QStringLiteral("messerschmitt"));
+        QVERIFY(sim.start());
+        settings st = tcp(QStringLiteral("messerschmitt"), sim.port());
+        st.user_timeout_s = 1;
+        messerschmitt_lock lock(st);
+        QVERIFY(started(lock));
+        sim.script({{QByteArray("72       10101") + "0", 1500}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
+        // card 2, of the same room: its own answer is that the room is unknown
+        sim.script({{QByteArray("72       10101") + "2", 0}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(room_not_found));
+        QCOMPARE(sim.connections(), 2);
+        // the answer for another room first: not this card's
+        sim.script({{QByteArray("72       10201") + "0", 0}, {QByteArray("72       10101") + "2", 30}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(room_not_found));
+        QCOMPARE(sim.connections(), 2);   // that card had its own answer: the line stays
+    }
+    {
+        lock_encoder_sim sim(QStringLiteral("dialock"));
+        QVERIFY(sim.start());
+        settings st = tcp(QStringLiteral("dialock"), sim.port());
+        st.field6 = QStringLiteral("1");
+        dialock_lock lock(st);
+        lock.code_text = [](const QString& code) { return code == u"DL-7" ? QStringLiteral("room unknown") : QString(); };
+        QVERIFY(started(lock));
+        sim.script({{QByteArray("<d><TN>{TN}</TN><RC>0</RC></d>\x04"), 1500}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
+        sim.script({});   // card 2 has no answer of its own
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
+        // an answer naming another transaction first: not this card's
+        sim.script({{QByteArray("<d><TN>10000</TN><RC>0</RC></d>\x04"), 0}, {QByteArray("<d><TN>{TN}</TN><RC>7</RC></d>\x04"), 30}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).text, QStringLiteral("room unknown"));
+    }
+    {
+        // Assa Abloy names nothing but the encoder: the status question is answered late
+        lock_encoder_sim sim(QStringLiteral("assaabloy"));
+        QVERIFY(sim.start());
+        settings st = tcp(QStringLiteral("assaabloy"), sim.port());
+        st.user_timeout_s = 1;
+        assaabloy_lock lock(st);
+        lock.pause_ms = 20;
+        QVERIFY(started(lock));
+        sim.script({});                                            // CCA
+        sim.script({{QByteArray("CCC;EA01;RC0;\r\n"), 1500}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
+        sim.script({});
+        sim.script({{QByteArray("CCC;EA01;RC17;ETcard jammed;\r\n"), 0}});
+        QCOMPARE(lock.issue_card_(a_card()).code, 0);
+        QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).text, QStringLiteral("17 - card jammed"));
+    }
+}
+
+// An Assa Abloy encoder that says "still working" (RC 4) to every status question: issuing
+// and reading end with the user time-out, asking again within it, one question at a time.
+void test_lock_systems::hostile_encoder_busy_for_ever()
+{
+    lock_encoder_sim sim(QStringLiteral("assaabloy"));
+    QVERIFY(sim.start());
+    sim.behaviour = [](const QByteArray& r) {
+        return r.startsWith("CCC;") ? lock_encoder_sim::replies{{QByteArray("CCC;EA01;RC4;\r\n"), 0}} : lock_encoder_sim::replies{};
+    };
+    settings st = tcp(QStringLiteral("assaabloy"), sim.port());
+    st.user_timeout_s = 1;
+    assaabloy_lock lock(st);
+    lock.pause_ms = 20;
+    QVERIFY(started(lock));
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(lock.issue_card_(a_card()).code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, int(hq_timeout));
+    QVERIFY(t.elapsed() >= 1000 && t.elapsed() < 4000);
+    QVERIFY(count_of(sim.requests(), "CCC;") >= 5);   // it kept asking
+    QVERIFY(lock.longest_wait_ms() >= 2000);
+    sim.clear_requests();
+    t.restart();
+    QCOMPARE(lock.read_card_().code, 0);
+    QVERIFY(lock.wants_insert_window());
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_read_(); }, 5000).code, int(hq_timeout));
+    QVERIFY(t.elapsed() < 4000);
+    QVERIFY(!lock.wants_insert_window());
+    QCOMPARE(count_of(sim.requests(), "CCB;"), 1);
+}
+
+// An EVVA encoder that opens an answer with STX and streams without end: the driver holds no
+// more than its cap, goes on searching where it stopped, and gives the card up in time.
+void test_lock_systems::hostile_encoder_flooding()
+{
+    lock_encoder_sim sim(QStringLiteral("evva"));
+    QVERIFY(sim.start());
+    sim.behaviour = [](const QByteArray& r) {
+        if (r.size() == 1)
+            return lock_encoder_sim::replies{{QByteArray(1, 0x06), 0}};
+        return lock_encoder_sim::replies{{QByteArray(1, 0x02) + QByteArray(16 * 1024 * 1024, 'x'), 0, 256}};
+    };
+    settings st = tcp(QStringLiteral("evva"), sim.port());
+    st.user_timeout_s = 1;
+    evva_probe lock(st);
+    QVERIFY(started(lock));
+    qsizetype most = 0;
+    QObject::connect(&lock, &lock_system::changed, &lock, [&] { most = std::max(most, lock.held()); });
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(lock.issue_card_(a_card()).code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 8000).code, int(hq_timeout));
+    QVERIFY2(most <= 2 * 64 * 1024, qPrintable(QString::number(most)));
+    QVERIFY(t.elapsed() < 4000);
+    // the encoder behaves again: the next card is written
+    sim.behaviour = nullptr;
+    QCOMPARE(lock.issue_card_(a_card()).code, 0);
+    QCOMPARE(wait_for(lock, [&] { return lock.poll_(); }, 5000).code, 0);
+    // the telegram's end is searched from where the search stopped, and found across reads
+    QByteArray b = QByteArray(1, 0x02) + "CC";
+    qsizetype searched = 0;
+    QVERIFY(!evva::take(b, searched));
+    QCOMPARE(searched, qsizetype(3));
+    b += QByteArray(1, 0x03);
+    QVERIFY(!evva::take(b, searched));
+    b += QByteArray(1, 0x0D) + QByteArray(1, 0x06);
+    QCOMPARE(*evva::take(b, searched), QByteArray("\x02" "CC\x03\x0D"));
+    QCOMPARE(*evva::take(b, searched), QByteArray(1, 0x06));
+    b = QByteArray(1, 0x02) + QByteArray(evva::max_telegram + 1, 'x');
+    QVERIFY(!evva::take(b, searched));
+    QVERIFY(b.isEmpty());   // a telegram without end past the cap is dropped
 }
 
 QTEST_GUILESS_MAIN(test_lock_systems)
