@@ -132,8 +132,8 @@ setup_result installation_setup::open(const setup_options& o)
             qWarning().noquote() << "registration service passwords not sealed:" << problem;
     }
     report::layout_finder::install_missing(dir + QStringLiteral("/layouts"), root);
-    // The first program on the installation checks its files, without delaying the start.
-    db::integrity_check::start_if_first(*r.inst);
+    // Every program that opens the installation checks its files, without delaying the start.
+    db::integrity_check::start(*r.inst);
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())

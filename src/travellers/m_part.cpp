@@ -758,7 +758,8 @@ bool m_part::import_workbook(const QString& file)
     }
     traveller main = main_guest();
     const traveller before = main;
-    engines::traveller_import::fill_main(guest.rows, main, dates);
+    if (const long long dropped = engines::traveller_import::fill_main(guest.rows, main, dates); dropped > 0)
+        outlog(s("Sheet Guest: %1 control characters dropped").arg(dropped));
     for (const QString& f : rules::main_fields())
         if (!fldenabled(f))
             main.set(f, before.get(f));   // hidden fields keep their values
@@ -778,6 +779,8 @@ bool m_part::import_workbook(const QString& file)
         if (!column_hidden(f))
             columns << f;
     const engines::traveller_import::outcome o = engines::traveller_import::fill_further(group.rows, rows, dates, columns);
+    if (o.controls_dropped > 0)
+        outlog(s("Sheet Group: %1 control characters dropped").arg(o.controls_dropped));
     db::cursor& w = session().at(w_part);
     for (w.go_top(); !w.eof(); w.skip())
         for (const traveller& t : rows)

@@ -197,6 +197,8 @@ bool m_scandoc::process(const QString& answer)
         return false;
     }
     dialogue_->log_line(s("LoadXML success"));
+    if (r.controls_dropped > 0)
+        dialogue_->log_line(s("Scanned fields: %1 control characters dropped").arg(r.controls_dropped));
     if (r.result != u"Success" || !r.errors.isEmpty()) {
         dialogue_->log_line(s("Scan result: ") + r.result + s(", errors: ") + r.errors);
         outmsg(s("06"), engines::scan_dialogue::default_text(s("06")), r.result.trimmed(), r.errors.trimmed());

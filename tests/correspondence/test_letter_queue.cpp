@@ -13,6 +13,7 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/nelvcombobox.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -73,6 +74,7 @@ private slots:
     void grouped_and_detail();
     void removal_takes_the_listed_rows();
     void ticks_and_question();
+    void copy_tells_a_store_error();
 };
 
 // Three reservations of A01 in "E ", two copies each: one grouped entry of 3 letters, three
@@ -155,6 +157,23 @@ void test_letter_queue::ticks_and_question()
     f.preview();
     QCOMPARE(d.left(), QString());
     QVERIFY(f.entries().empty());
+}
+
+// A row another desk removed after the list was made is passed over; a store that fails
+// under the copy is no removal: the run ends with its error rather than print fewer letters.
+void test_letter_queue::copy_tells_a_store_error()
+{
+    desk d;
+    d.queued("R1");
+    d.queue_cursor();
+    const letter_queue q(d.h.session());
+    const auto detail = q.list({.grouped = false});
+    QCOMPARE(detail.size(), size_t(1));
+    d.h.session().execute(s("DELETE FROM s_spool WHERE copy = '2'"));
+    db::cursor& work = d.h.session().create_work(s("w_spool"), s("s_spool"));
+    QCOMPARE(q.copy_rows(detail[0], work), 1LL);
+    d.h.raw_sql(s("hqvar"), s("DROP TABLE s_spool"));
+    QVERIFY_THROWS_EXCEPTION(db::error, q.copy_rows(detail[0], work));
 }
 
 QTEST_MAIN(test_letter_queue)

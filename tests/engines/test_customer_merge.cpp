@@ -8,6 +8,8 @@
 #include <QBuffer>
 
 #include "engines/guests/customer_merge.h"
+#include <atomic>
+#include <thread>
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -72,7 +74,9 @@ struct two_installations {
         a.journal_head(QStringLiteral("R1"), 1, {{QStringLiteral("guest"), no(1)}});
         a.journal_head(QStringLiteral("R9"), 1, {{QStringLiteral("guest"), no(1)}});  // of no re-pointed stay
         a.insert(QStringLiteral("s_auto"), {{QStringLiteral("ident1"), id("R1")}, {QStringLiteral("ident2"), no(1)}});
-        a.insert(QStringLiteral("s_auto"), {{QStringLiteral("ident2"), no(1)}});  // the guest's own document
+        // the guest's own document (of no stay), and a supplier's of the same number
+        a.insert(QStringLiteral("s_auto"), {{QStringLiteral("identtype"), QStringLiteral("RG")}, {QStringLiteral("ident2"), no(1)}});
+        a.insert(QStringLiteral("s_auto"), {{QStringLiteral("identtype"), QStringLiteral("SU")}, {QStringLiteral("ident2"), no(1)}});
         a.insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), no(1)},
                                                 {QStringLiteral("orgc"), QStringLiteral("001")},
                                                 {QStringLiteral("firmc"), QStringLiteral("001")},
@@ -149,11 +153,14 @@ private slots:
         QCOMPARE(t.roles(t.a, "R1"), QStringLiteral("2|2|2||9|W_MERGE"));
         QCOMPARE(t.roles(t.a, "R2"), QStringLiteral("2|2||||W_MERGE"));
         QCOMPARE(t.roles(t.b, "R3"), QStringLiteral("2|2||||W_MERGE"));
-        // every bill head of MC (procinv 1), documents of re-pointed stays only
+        // every bill head of MC (procinv 1); the documents of its stays and its own go to TC,
+        // the supplier's stays
         QCOMPARE(one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_jhead WHERE guest = ?"), {xbase::value(no(1))}),
                  QStringLiteral("0"));
-        QCOMPARE(one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_auto WHERE ident2 = ?"), {xbase::value(no(1))}),
-                 QStringLiteral("1"));
+        QCOMPARE(one(t.a.session(), QStringLiteral("SELECT identtype FROM s_auto WHERE ident2 = ?"), {xbase::value(no(1))}),
+                 QStringLiteral("SU"));
+        QCOMPARE(one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_auto WHERE ident2 = ?"), {xbase::value(no(2))}),
+                 QStringLiteral("2"));
         // the guest file: sums, the later stay, empty fields, memo, contacts, stay history
         QCOMPARE(t.guest("stays", 2), QStringLiteral("5"));
         QCOMPARE(t.guest("birth", 2), QStringLiteral("19700304"));
@@ -283,13 +290,62 @@ private slots:
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         // a target that is a contact of a third guest takes no contacts: neither the merged
         // guest itself nor its contacts (guest 3 is one of guest 1)
+        t.a.session().execute(QStringLiteral("UPDATE s_guest SET guestma = ? WHERE guest = ?"), {xbase::value(no(7)), xbase::value(no(2))});
         r = t.request(guests::merge_mode::make_contact, 1);
-        r.TC[QStringLiteral("guestma")] = xbase::value(no(7));
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         r.mode = guests::merge_mode::replace;
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         QVERIFY(t.log.lines().isEmpty());
         QCOMPARE(t.roles(t.a, "R1").left(1), QStringLiteral("1"));
+    }
+
+    // A desk that chose the merged guest before another desk merged it, and the target
+    // after: it is refused, and the target's stays are counted once.
+    void second_desk_merges_a_guest_gone()
+    {
+        two_installations t;
+        guests::merge_request late = t.request(guests::merge_mode::replace, 1);
+        QVERIFY(t.run(t.request(guests::merge_mode::replace, 1)).merged);
+        late.TC = t.request(guests::merge_mode::replace, 1).TC;
+        const guests::merge_result res = t.run(late);
+        QCOMPARE(res.refused, QStringLiteral("gone"));
+        QVERIFY(!res.merged);
+        QCOMPARE(t.guest("stays", 2), QStringLiteral("5"));
+    }
+
+    // Two desks start the same pair at once, each in a session of its own: one merges, the
+    // other is refused once the first is done.
+    void two_desks_merge_at_once()
+    {
+        two_installations t;
+        const guests::merge_request r = t.request(guests::merge_mode::replace, 1);
+        const auto houses = guests::merge_houses(t.a.session(), QStringLiteral("001"), QStringLiteral("001"), false);
+        std::atomic<bool> go{false};
+        guests::merge_result results[2];
+        QString errors[2];
+        const auto desk = [&](int n) {
+            try {
+                db::session own(t.a.installation());
+                own.set_lock_timeout(20000);
+                guests::merge_log log;
+                guests::customer_merge m(own, log);
+                m.lock_timeout_ms = 20000;
+                while (!go)
+                    std::this_thread::yield();
+                results[n] = m.process(r, houses);
+            } catch (const std::exception& e) {
+                errors[n] = QString::fromUtf8(e.what());
+            }
+        };
+        std::thread one(desk, 0), two(desk, 1);
+        go = true;
+        one.join();
+        two.join();
+        QCOMPARE(errors[0] + errors[1], QString());
+        QCOMPARE(int(results[0].merged) + int(results[1].merged), 1);
+        QCOMPARE(results[0].merged ? results[1].refused : results[0].refused, QStringLiteral("gone"));
+        QCOMPARE(t.guest("stays", 2), QStringLiteral("5"));
+        QCOMPARE(t.guest("guest", 1), QStringLiteral("<none>"));
     }
 
     void bulk_rule_and_work_list()

@@ -10,6 +10,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/run_log.h"
 #include "platform/db/session.h"
 
 using fixtures::house_fixture;
@@ -72,6 +73,35 @@ private slots:
         QCOMPARE(one(h.session(), s("SELECT anumber FROM c_number WHERE field = 'my001001'")), s("2030-06-01 10:00:00"));
         // the linked guest stays
         QCOMPARE(one(h.session(), s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Linked'")), s("1"));
+    }
+
+    // The mirror is a server others write: escape sequences, bells and line ends of its rows
+    // stay out of the guest file (a memo keeps its line breaks), and the run log counts them.
+    void pulled_texts_lose_control_characters()
+    {
+        house_fixture h;
+        h.house();
+        h.guest(house_fixture::guest_no(7), {}, {{s("lastname"), s("Before")}});
+        fake_mirror m;
+        m.changes.until = s("2030-06-01 10:00:00");
+        m.changes.rows.push_back({false, false, {{s("guest"), xbase::value(house_fixture::guest_no(7))},
+                                                 {s("lastname"), xbase::value(QString::fromUtf8("Sm\x1b[2Jith\u009b"))},
+                                                 {s("firstname"), xbase::value(s("Ann\r\n\t"))},
+                                                 {s("memo"), xbase::value::memo(s("one\r\ntwo\x07"))}}});
+        nelv n(h.session(), nelv::owner_info{s("s_guest"), true, s("001"), s("001")});
+        n.init();
+        QVERIFY(!guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
+        h.session().execute(s("UPDATE c_number SET anumber = '2030-01-01 00:00:00' WHERE field = 'my001001'"));
+        QStringList log;
+        framework::run_log::set_sink([&](const QString&, const QString& text) { log << text; });
+        const bool pulled = guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto"));
+        framework::run_log::set_sink({});
+        QVERIFY(pulled);
+        QCOMPARE(one(h.session(), s("SELECT COUNT(*) FROM s_guest")), s("1"));
+        QCOMPARE(one(h.session(), s("SELECT lastname FROM s_guest")), s("Sm[2Jith"));
+        QCOMPARE(one(h.session(), s("SELECT firstname FROM s_guest")), s("Ann"));
+        QCOMPARE(one(h.session(), s("SELECT memo FROM s_guest")), s("one\r\ntwo"));
+        QCOMPARE(log, QStringList{s("MySQL pull of 001/001: 6 control characters dropped")});
     }
 };
 

@@ -45,6 +45,15 @@ void set(std::vector<sheet_import::target>& m, const QString& field, const QStri
             t.expr = e;
 }
 
+QString write_bytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
 long long counter(db::session& s) { return one(s, QStringLiteral("SELECT nnumber FROM c_number WHERE field = 'guest'")).toLongLong(); }
 
 }  // namespace
@@ -57,6 +66,9 @@ private slots:
     void kinds_names_and_master_keys();
     void cells_are_values_not_text();
     void counter_refusal_and_undo();
+    void text_files_by_their_encoding_data();
+    void text_files_by_their_encoding();
+    void names_lose_control_characters();
 };
 
 void test_sheet_import::mapping_saved_by_name_part()
@@ -242,6 +254,84 @@ void test_sheet_import::counter_refusal_and_undo()
     QVERIFY(out.messages[0].startsWith(QStringLiteral("Row 1: Invalid key generated!")));
     QCOMPARE(one(h.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("2"));
     QVERIFY(!imp.can_undo());
+}
+
+// file bytes -> the names stored (first|last|city, one guest per line) and the messages
+void test_sheet_import::text_files_by_their_encoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("messages");
+    const QByteArray utf8 = QStringLiteral("Ann;M\u00fcller;K\u00f6ln\n").toUtf8();
+    QTest::newRow("windows-1252") << QByteArray("Ann;M\xfcller;K\xf6ln\n") << QStringLiteral("Ann|M\u00fcller|K\u00f6ln") << QString();
+    QTest::newRow("UTF-8") << utf8 << QStringLiteral("Ann|M\u00fcller|K\u00f6ln") << QString();
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf") + utf8 << QStringLiteral("Ann|M\u00fcller|K\u00f6ln") << QString();
+    QByteArray utf16("\xff\xfe");
+    const QString text = QStringLiteral("Ann;M\u00fcller;K\u00f6ln\n");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QTest::newRow("UTF-16 with its mark") << utf16 << QStringLiteral("Ann|M\u00fcller|K\u00f6ln") << QString();
+    // UTF-8 with a byte that is none: that row is refused, the others stored
+    QTest::newRow("UTF-8, one row broken") << utf8 + QByteArray("Bob;Kr\xfcger;Linz\n") << QStringLiteral("Ann|M\u00fcller|K\u00f6ln")
+                                          << QStringLiteral("Row 2: not readable as UTF-8 text");
+    // a byte windows-1252 has no character for
+    QTest::newRow("windows-1252, a byte without a character")
+        << QByteArray("Bob;Kr\x81ger;Linz\nAnn;M\xfcller;K\xf6ln\n") << QStringLiteral("Ann|M\u00fcller|K\u00f6ln")
+        << QStringLiteral("Row 1: not readable as windows-1252 text");
+}
+
+// A text file in another encoding is read in it, never as UTF-8 with its names changed.
+void test_sheet_import::text_files_by_their_encoding()
+{
+    QFETCH(QByteArray, bytes);
+    house_fixture h;
+    h.house();
+    QTemporaryDir dir;
+    sheet_import imp(h.session(), framework::g());
+    QVERIFY(imp.load(write_bytes(dir, QStringLiteral("guests.csv"), bytes), 1));
+    auto m = imp.targets(sheet_import::kind::individuals);
+    set(m, QStringLiteral("ind_first"), QStringLiteral("(1)"));
+    set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
+    set(m, QStringLiteral("city"), QStringLiteral("(3)"));
+    const auto out = imp.import(sheet_import::kind::individuals, {}, m, h.org(), h.firm(), QStringLiteral("01"));
+    QStringList stored;
+    h.session().read_rows(QStringLiteral("SELECT firstname, lastname, city FROM s_guest ORDER BY guest"), {},
+                          [&](const std::vector<xbase::value>& r) {
+                              stored << r[0].text().trimmed() + u'|' + r[1].text().trimmed() + u'|' + r[2].text().trimmed();
+                              return true;
+                          });
+    QTEST(stored.join(u'\n'), "stored");
+    QTEST(out.messages.join(u'\n'), "messages");
+    QCOMPARE(out.added, int(stored.size()));
+}
+
+// Escape sequences, bell, backspace, DEL, tab and line ends in the cells (quoted ones span
+// lines) stay out of the names; what was dropped is counted in the run's messages.
+void test_sheet_import::names_lose_control_characters()
+{
+    house_fixture h;
+    h.house();
+    QTemporaryDir dir;
+    const QString file = write_csv(dir, QStringLiteral("odd.csv"),
+                                   QStringLiteral("\"A\x1b[31mnn\a\";\"Be\brg\x7f\tx\r\ny\"\n"));
+    sheet_import imp(h.session(), framework::g());
+    QVERIFY(imp.load(file, 1));
+    auto m = imp.targets(sheet_import::kind::individuals);
+    set(m, QStringLiteral("ind_first"), QStringLiteral("(1)"));
+    set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
+    set(m, QStringLiteral("memo"), QStringLiteral("(2)"));   // a memo keeps its line breaks and tabs
+    const auto out = imp.import(sheet_import::kind::individuals, {}, m, h.org(), h.firm(), QStringLiteral("01"));
+    QCOMPARE(out.added, 1);
+    const auto v = [&](const char* f) {
+        return one(h.session(), QStringLiteral("SELECT %1 FROM s_guest WHERE guest = ?").arg(QString::fromLatin1(f)), {xbase::value(imp.numbers()[0])});
+    };
+    QCOMPARE(v("firstname"), QStringLiteral("A[31mnn"));
+    QCOMPARE(v("lastname"), QStringLiteral("Bergxy"));
+    QCOMPARE(v("name2"), QStringLiteral("A[31mnn Bergxy"));
+    QCOMPARE(v("memo"), QStringLiteral("Berg\tx\r\ny"));
+    // the first name's ESC and BEL, the last name's BS, DEL, TAB, CR and LF, once more in the
+    // full name, and the memo's BS and DEL
+    QCOMPARE(out.controls_dropped, 16LL);
+    QCOMPARE(out.messages, QStringList{QStringLiteral("16 control characters dropped")});
 }
 
 QTEST_GUILESS_MAIN(test_sheet_import)

@@ -303,17 +303,21 @@ void test_travellers::scan_fills_one_traveller_data()
     QTest::addColumn<QString>("lastname");
     QTest::addColumn<QString>("lastname2");
     QTest::addColumn<QString>("gender");
+    QTest::addColumn<int>("dropped");   // control characters
     QTest::newRow("spanish id card") << s("IDtype=DL-ID;_NationalityCode=ESP;_IssuingStateCode=ESP;_PersonalNumber=12345678z;"
                                          "Id=X;MiddleName=Garcia;LastName=Lopez;Sex=M")
-                                     << s("1") << s("12345678Z") << s("Garcia") << s("Lopez") << s("1");
+                                     << s("1") << s("12345678Z") << s("Garcia") << s("Lopez") << s("1") << 0;
     QTest::newRow("foreign id card") << s("IDtype=DL-ID;_NationalityCode=AUT;Id=A99;LastName=Berger;Sex=F")
-                                     << s("4") << s("A99") << s("Berger") << QString() << s("2");
+                                     << s("4") << s("A99") << s("Berger") << QString() << s("2") << 0;
     QTest::newRow("passport") << s("IDtype=Passport;PassportNumber=P77;LastName=Smith;Sex=X")
-                              << s("2") << s("P77") << s("Smith") << QString() << QString();
-    QTest::newRow("visa") << s("IDtype=Visa;PassportNumber=V1;LastName=Li") << s("2") << s("V1") << s("Li") << QString() << QString();
+                              << s("2") << s("P77") << s("Smith") << QString() << QString() << 0;
+    QTest::newRow("visa") << s("IDtype=Visa;PassportNumber=V1;LastName=Li") << s("2") << s("V1") << s("Li") << QString() << QString() << 0;
     QTest::newRow("spanish licence") << s("IDtype=Licencia de conducir;Id=L5;LastName=Ruiz") << s("3") << s("L5") << s("Ruiz")
-                                     << QString() << QString();
-    QTest::newRow("other kind") << s("IDtype=Card;Id=C1;LastName=Roe") << s("9") << s("C1") << s("Roe") << QString() << QString();
+                                     << QString() << QString() << 0;
+    QTest::newRow("other kind") << s("IDtype=Card;Id=C1;LastName=Roe") << s("9") << s("C1") << s("Roe") << QString() << QString() << 0;
+    // what XML lets through: tab, line ends, DEL and the C1 controls (CSI, the one-byte escape)
+    QTest::newRow("control characters") << QString::fromUtf8("IDtype=Passport;PassportNumber=P\t7\x7f;LastName=\u009b31mSmi\nth\u0085")
+                                        << s("2") << s("P7") << s("31mSmith") << QString() << QString() << 5;
 }
 
 void test_travellers::scan_fills_one_traveller()
@@ -339,6 +343,7 @@ void test_travellers::scan_fills_one_traveller()
     QTEST(t.text(s("lastname")), "lastname");
     QTEST(t.text(s("lastname2")), "lastname2");
     QTEST(t.text(s("gender")), "gender");
+    QTEST(int(r.controls_dropped), "dropped");
     QCOMPARE(t.text(s("nation2")), s("A"));
     QCOMPARE(t.text(s("nation1")), QString());   // no element named
     QCOMPARE(t.text(s("city")), QString());      // the address is the main guest's

@@ -128,6 +128,7 @@ private slots:
     void guest_labels_fill_the_main_guest();
     void group_rows_fill_what_the_form_holds();
     void unreadable_workbooks();
+    void cells_lose_control_characters();
 };
 
 void test_traveller_import::both_writers_give_the_same_rows()
@@ -238,6 +239,25 @@ void test_traveller_import::unreadable_workbooks()
     const engines::workbook_sheet w = engines::read_workbook_sheet(written(dir.path()), s("Nothing"));
     QVERIFY(!w.ok);
     QVERIFY(w.error.contains(s("Nothing")));
+}
+
+// A workbook is outside text: escape sequences, bells, backspaces, tabs and line ends leave
+// the cells of both sheets before they fill a traveller, and are counted for the log.
+void test_traveller_import::cells_lose_control_characters()
+{
+    traveller m;
+    m.no = 1;
+    const std::vector<QStringList> guest{{s("No"), s("Label"), s("Value")},
+                                         {s("1"), s("Last name"), s("Ber\x1b[31mger\a")},
+                                         {s("2"), s("First name"), s("Le\bna\x7f")}};
+    QCOMPARE(imp::fill_main(guest, m, xbase::settings::defaults()), 4LL);
+    QCOMPARE(m.text(s("lastname")), s("Ber[31mger"));
+    QCOMPARE(m.text(s("firstname")), s("Lena"));
+    std::vector<traveller> one = holding(2);
+    const std::vector<QStringList> group{{s("No"), s("Surname")}, {s("1"), s("Tw\to\r\n")}};
+    const imp::outcome o = imp::fill_further(group, one, xbase::settings::defaults(), {s("lastname")});
+    QCOMPARE(one[0].text(s("lastname")), s("Two"));
+    QCOMPARE(o.controls_dropped, 3LL);
 }
 
 QTEST_MAIN(test_traveller_import)

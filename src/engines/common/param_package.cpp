@@ -69,6 +69,7 @@ QString text_of(const db::cursor& c, const QString& field)
 // memo keeps its line breaks).
 void copy_row(const db::cursor& from, db::cursor& to)
 {
+    xbase::control_filter plain;
     for (int i = 0; i < to.field_count(); ++i) {
         const QString& name = to.def().field(i).name;
         if (name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) == 0)
@@ -76,12 +77,7 @@ void copy_row(const db::cursor& from, db::cursor& to)
         const int j = from.field_index(name);
         if (j < 0)
             continue;
-        xbase::value v = from.get(j);
-        if (v.is_text() && to.def().field(i).type == xbase::kind::text)
-            v = xbase::value(xbase::without_controls(v.text()));
-        else if (v.is_text() && to.def().field(i).type == xbase::kind::memo)
-            v = xbase::value::memo(xbase::memo_without_controls(v.text()));
-        to.replace(i, v);
+        to.replace(i, plain.field(from.get(j), to.def().field(i).type));
     }
 }
 

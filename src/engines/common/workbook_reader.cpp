@@ -1,5 +1,8 @@
 #include "engines/common/workbook_reader.h"
+#include "platform/xbase/code_page.h"
 #include "platform/xbase/text_literal.h"
+
+#include <algorithm>
 
 #include <freexl.h>
 #include <zip.h>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -375,9 +379,44 @@ workbook_sheet read_ods(const QString& file, const QString& sheet)
 
 // --- .csv --------------------------------------------------------------------------------
 
-// Comma- or semicolon-separated text (whichever the first line holds more of), UTF-8, with
-// double quotes around cells that hold a separator, a quote (doubled) or a line end.
-workbook_sheet read_csv(const QString& file)
+constexpr char16_t unreadable_mark = 0xFFFD;
+
+// The file's text: UTF-8 or UTF-16 by their byte-order mark, else UTF-8 when the bytes are
+// UTF-8 (or mostly: multi-byte characters with a few bytes that are none), else the
+// installation's code page. A byte that the chosen encoding does not read becomes U+FFFD, so
+// that its row is refused rather than read with a character changed.
+QString decoded(const QByteArray& bytes, const QString& code_page, QString& encoding)
+{
+    const auto with = [&](QStringDecoder::Encoding e, const char* name, qsizetype bom) {
+        encoding = QString::fromLatin1(name);
+        QStringDecoder d(e, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(d(bytes.mid(bom)));
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return with(QStringDecoder::Utf8, "UTF-8", 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return with(QStringDecoder::Utf16LE, "UTF-16", 2);
+    if (bytes.startsWith("\xFE\xFF"))
+        return with(QStringDecoder::Utf16BE, "UTF-16", 2);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError() || std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F && c != unreadable_mark; })) {
+        encoding = QStringLiteral("UTF-8");
+        return text;
+    }
+    const xbase::code_page& page = xbase::code_page::by_name(code_page);
+    encoding = page.name();
+    QString out = page.decode(bytes);
+    for (QChar& c : out)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)   // a byte the page has no character for
+            c = QChar(unreadable_mark);
+    return out;
+}
+
+// Comma- or semicolon-separated text (whichever the first line holds more of) in the
+// encoding `decoded` recognises, with double quotes around cells that hold a separator, a
+// quote (doubled) or a line end.
+workbook_sheet read_csv(const QString& file, const QString& code_page)
 {
     workbook_sheet out;
     QFile f(file);
@@ -385,9 +424,7 @@ workbook_sheet read_csv(const QString& file)
         out.error = f.errorString();
         return out;
     }
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = decoded(f.readAll(), code_page, out.encoding);
     const QString first = text.section(u'\n', 0, 0);
     const QChar sep = first.count(u';') > first.count(u',') ? u';' : u',';
     QStringList row;
@@ -428,16 +465,20 @@ workbook_sheet read_csv(const QString& file)
         row << cell;
         out.rows.push_back(row);
     }
-    for (QStringList& r : out.rows)
+    for (size_t i = 0; i < out.rows.size(); ++i) {
+        QStringList& r = out.rows[i];
         while (!r.isEmpty() && r.back().isEmpty())
             r.removeLast();
+        if (std::any_of(r.begin(), r.end(), [](const QString& c) { return c.contains(QChar(unreadable_mark)); }))
+            out.unreadable.push_back(int(i) + 1);
+    }
     out.ok = true;
     return out;
 }
 
 }  // namespace
 
-workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet)
+workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet, const QString& code_page)
 {
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == u"xls")
@@ -445,7 +486,7 @@ workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet)
     if (suffix == u"ods")
         return read_ods(file, sheet);
     if (suffix == u"csv" || suffix == u"txt")
-        return read_csv(file);
+        return read_csv(file, code_page);
     return read_xlsx(file, sheet);
 }
 

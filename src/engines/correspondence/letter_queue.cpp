@@ -16,6 +16,19 @@ namespace {
 
 using xbase::s;
 
+// Moves to the listed row; false when another desk removed it meanwhile. Any other failure
+// of the store is no removal: it ends the run, or a letter would go missing without a word.
+bool stored_row(db::cursor& c, long long recno)
+{
+    try {
+        return c.go_record(recno) && !c.is_deleted();
+    } catch (const db::error& e) {
+        if (e.code() == db::errc::not_found)
+            return false;
+        throw;
+    }
+}
+
 }  // namespace
 
 letter_queue::letter_queue(db::session& ss) : s_(ss) {}
@@ -76,12 +89,8 @@ long long letter_queue::copy_rows(const entry& e, db::cursor& work) const
     }
     long long copied = 0;
     for (long long r : e.rows) {
-        try {
-            if (!c.go_record(r) || c.is_deleted())
-                continue;
-        } catch (const db::error&) {
-            continue;   // removed meanwhile
-        }
+        if (!stored_row(c, r))
+            continue;
         std::vector<std::pair<int, xbase::value>> values;
         values.reserve(fields.size());
         for (const auto& [to, from] : fields)
@@ -101,12 +110,8 @@ int letter_queue::remove(const std::vector<const entry*>& entries, const QString
         for (size_t i = 0; i < e->rows.size(); ++i) {
             if (!others && e->users[i].trimmed() != user.trimmed())
                 continue;
-            try {
-                if (!c.go_record(e->rows[i]) || c.is_deleted())
-                    continue;
-            } catch (const db::error&) {
+            if (!stored_row(c, e->rows[i]))
                 continue;
-            }
             c.mark_deleted();
             ++removed;
         }

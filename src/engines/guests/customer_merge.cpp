@@ -1,6 +1,8 @@
 #include "engines/guests/customer_merge.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,6 +48,45 @@ const xbase::value& value_of(const guest_snapshot& g, const char* field)
 }
 
 QString stars() { return QString(70, u'*'); }
+
+// The pair under a name lock of each guest, taken in number order, for the whole run: a
+// second desk merging one of them waits for the first to finish.
+struct pair_lock {
+    db::session& s;
+    QStringList names;
+    bool granted = true;
+    pair_lock(db::session& ss, const merge_request& r, int timeout_ms) : s(ss)
+    {
+        const QString house = r.guest_org + r.guest_firm;
+        names = {QStringLiteral("w_merge ") + house + std::min(r.mc, r.tc), QStringLiteral("w_merge ") + house + std::max(r.mc, r.tc)};
+        const int before = s.lock_timeout();
+        s.set_lock_timeout(timeout_ms);
+        for (qsizetype i = 0; i < names.size() && granted; ++i)
+            if (!s.lock_name(QStringLiteral("hqshared"), names[i])) {
+                granted = false;
+                names = names.mid(0, i);
+            }
+        s.set_lock_timeout(before);
+    }
+    ~pair_lock()
+    {
+        for (const QString& n : names)
+            s.unlock_name(QStringLiteral("hqshared"), n);
+    }
+};
+
+// The guest as it is stored now; nothing when it is gone (merged away by another desk).
+std::optional<guest_snapshot> stored_guest(db::session& s, const QString& key)
+{
+    const QString alias = QStringLiteral("mg_pair");
+    db::cursor& g = s.open(QStringLiteral("s_guest"), alias);
+    std::optional<guest_snapshot> out;
+    g.set_order(QStringLiteral("lkey"));
+    if (g.seek(key, db::seek_mode::exact))
+        out = take_snapshot(g);
+    s.close(alias);
+    return out;
+}
 
 }  // namespace
 
@@ -110,16 +151,35 @@ bool customer_merge::has_contacts(const merge_request& r) const
     return any;
 }
 
-merge_result customer_merge::process(const merge_request& r, const std::vector<merge_house>& houses)
+merge_result customer_merge::process(const merge_request& asked, const std::vector<merge_house>& houses)
 {
     merge_result out;
-    if (!may_merge(r.seclevel)) {
+    if (!may_merge(asked.seclevel)) {
         out.refused = QStringLiteral("level");
         return out;
     }
-    if (r.mode == merge_mode::none || r.mc.trimmed().isEmpty() || r.tc.trimmed().isEmpty() || r.mc == r.tc) {
+    if (asked.mode == merge_mode::none || asked.mc.trimmed().isEmpty() || asked.tc.trimmed().isEmpty() || asked.mc == asked.tc) {
         out.refused = QStringLiteral("pair");
         return out;
+    }
+    // The sides were read when the clerk chose them; another desk may have merged either
+    // since. Under the pair's lock both are read again, and a guest that is gone is refused
+    // rather than summed into the target a second time.
+    const pair_lock held(s_, asked, lock_timeout_ms);
+    if (!held.granted) {
+        out.refused = QStringLiteral("held");
+        return out;
+    }
+    merge_request r = asked;
+    {
+        auto mc = stored_guest(s_, r.guest_org + r.guest_firm + r.mc);
+        auto tc = stored_guest(s_, r.guest_org + r.guest_firm + r.tc);
+        if (!mc || !tc) {
+            out.refused = QStringLiteral("gone");
+            return out;
+        }
+        r.MC = std::move(*mc);
+        r.TC = std::move(*tc);
     }
     // Masters and contacts are one level: a target that is a contact takes no contacts, so
     // it is refused where the merge would give it some (the merged guest as its contact, or
@@ -312,6 +372,17 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
         ++out.updated;
         if (fault)
             fault(QStringLiteral("reservation"));
+    }
+    if (r.mode == merge_mode::replace) {
+        // The merged guest's own documents (of no stay) go with it: it is deleted, and a
+        // document naming it would be shown by no guest.
+        const long long n = s.execute(
+            QStringLiteral("UPDATE s_auto SET ident2 = ?, cdate = ?, user = ? WHERE org = ? AND firm = ? AND identtype <> ? "
+                           "AND ident1 = ? AND ident2 = ?"),
+            {xbase::value(r.tc), xbase::value(now), xbase::value(merge_user), xbase::value(h.org), xbase::value(h.firm),
+             xbase::value(QStringLiteral("SU")), xbase::value(QString()), xbase::value(r.mc)});
+        log_.line();
+        log_.line(QStringLiteral("   ") + QString::number(n) + QStringLiteral(" documents of the guest updated in s_auto"));
     }
     if (r.procinv == 1) {
         const long long n =

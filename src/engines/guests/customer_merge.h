@@ -3,7 +3,10 @@
 // file are re-pointed house by house, each house in one transaction of its own installation
 // with each of its reservations locked until that transaction is written; only when no
 // reservation was held by another user, the two guests, MC's contacts and its stay history
-// are merged in the guest file in one more transaction. Whatever a run left (a reservation
+// are merged in the guest file in one more transaction. A run holds the pair under a name
+// lock of each guest and reads both again once it has it: a guest another desk merged away
+// meanwhile is refused, never summed into the target a second time. A replace also gives the
+// merged guest's own documents (of no stay) to the target. Whatever a run left (a reservation
 // held elsewhere, a run cut off) a later run of the same pair completes: it finds only what
 // is left. Every step goes to the log MergeCustomersLog.txt.
 #pragma once
@@ -27,7 +30,7 @@ class session;
 
 namespace guests {
 
-// A whole guest row as it stood when its side was selected.
+// A whole guest row as it stood when its side was selected (the run reads it again).
 using guest_snapshot = std::map<QString, xbase::value>;
 guest_snapshot take_snapshot(const db::cursor& guest);
 
@@ -73,7 +76,9 @@ struct merge_request {
 struct merge_result {
     int houses = 0, updated = 0, skipped = 0;
     bool merged = false;            // the guest-file stage ran
-    QString refused;                // why nothing was done (empty: it ran)
+    QString refused;                // why nothing was done (empty: it ran): "level", "pair",
+                                    // "contact", "held" (another desk merges one of them),
+                                    // "gone" (one of them is no longer in the guest file)
 };
 
 class customer_merge {

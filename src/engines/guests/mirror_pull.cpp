@@ -10,19 +10,22 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/plain_text.h"
 
 namespace guests {
 
 namespace {
 
-// A value from the mirror in the field's type: logical fields come as "X" for true.
-xbase::value as_field(const db::cursor& c, int f, const xbase::value& v)
+// A value from the mirror in the field's type: logical fields come as "X" for true. The
+// mirror is a server other programs write too: its texts lose their control characters.
+xbase::value as_field(const db::cursor& c, int f, const xbase::value& v, xbase::control_filter& plain)
 {
-    if (c.def().field(f).type == xbase::kind::logical && v.is_text()) {
+    const xbase::kind type = c.def().field(f).type;
+    if (type == xbase::kind::logical && v.is_text()) {
         const QString t = v.text().trimmed().toUpper();
         return xbase::value(t == u"X" || t == u"Y" || t == u"T" || t == u".T.");
     }
-    return v;
+    return plain.field(v, type);
 }
 
 const xbase::value* field_of(const mirror_row& r, const char* name)
@@ -36,7 +39,7 @@ const xbase::value* field_of(const mirror_row& r, const char* name)
 QString text_of(const mirror_row& r, const char* name, int width)
 {
     const xbase::value* v = field_of(r, name);
-    return xbase::padr(v && !v->is_null() ? v->text() : QString(), width).left(width);
+    return xbase::padr(v && !v->is_null() ? xbase::without_controls(v->text()) : QString(), width).left(width);
 }
 
 }  // namespace
@@ -85,6 +88,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
 
     g.set_order(QStringLiteral("lkey"));
     st.set_order(QStringLiteral("ident"));
+    xbase::control_filter plain;
     for (const mirror_row& r : changes->rows) {
         db::cursor& c = r.stay ? st : g;
         // the row under the local house; the mirror's key fields name it
@@ -118,7 +122,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
             // the card number is this installation's own, sealed under its key
             if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0 || f.compare(u"ccnumber", Qt::CaseInsensitive) == 0)
                 continue;
-            c.replace(i, as_field(c, i, v));
+            c.replace(i, as_field(c, i, v, plain));
         }
         c.replace(QStringLiteral("org"), xbase::value(org));
         c.replace(QStringLiteral("firm"), xbase::value(firm));
@@ -131,6 +135,8 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
     }
     if (!saved)
         return false;
+    if (plain.dropped() > 0)
+        framework::run_log::write(source, QStringLiteral("MySQL pull of %1/%2: %3").arg(org.trimmed(), firm.trimmed(), plain.log_line()));
     counter.go_record(counter_row);
     counter.replace(QStringLiteral("anumber"), xbase::value(changes->until));
     counter.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));

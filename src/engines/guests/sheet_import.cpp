@@ -20,6 +20,7 @@
 #include "platform/expr/expr.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/plain_text.h"
 
 namespace guests {
 
@@ -172,6 +173,8 @@ void sheet_import::clear()
     cells_.clear();
     bound_row_ = -1;
     rows_.clear();
+    unreadable_.clear();
+    encoding_.clear();
     columns_ = 0;
     loaded_ = false;
 }
@@ -181,7 +184,7 @@ bool sheet_import::load(const QString& file, int row_start, QString* error)
     clear();
     if (file.trimmed().isEmpty())
         return false;
-    const engines::workbook_sheet sheet = engines::read_workbook_sheet(file, QString());
+    const engines::workbook_sheet sheet = engines::read_workbook_sheet(file, QString(), s_.settings().code_page);
     if (!sheet.ok) {
         if (error)
             *error = sheet.error;
@@ -192,6 +195,10 @@ bool sheet_import::load(const QString& file, int row_start, QString* error)
         rows_.push_back(sheet.rows[i]);
         columns_ = qMax(columns_, int(sheet.rows[i].size()));
     }
+    for (int r : sheet.unreadable)
+        if (r > int(drop))
+            unreadable_.insert(r - int(drop) - 1);
+    encoding_ = sheet.encoding;
     loaded_ = true;
     return true;
 }
@@ -440,6 +447,16 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
             g.replace(i, f.blank());  // a value the field cannot take blanks it
         }
     }
+    // a sheet is outside text: the row's texts lose their control characters, counted
+    for (int i = 0; i < g.field_count(); ++i) {
+        const xbase::kind type = def.field(i).type;
+        if (type != xbase::kind::text && type != xbase::kind::memo)
+            continue;
+        const long long before = plain_.dropped();
+        const xbase::value v = plain_.field(g.get(i), type);
+        if (plain_.dropped() != before)
+            g.replace(i, v);
+    }
     try {
         g.save_row(true);
     } catch (const db::error& e) {
@@ -472,10 +489,18 @@ sheet_import::outcome sheet_import::import(kind k, const QString& rule, const st
     defaults_.reset();
     master_keys_.clear();
     importing_ = true;
-    for (int r = 0; r < int(rows_.size()); ++r)
-        if (store_guest(r, k, rule, mapping, zip_city_c, n, out))
+    plain_ = {};
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        // a name is never stored with a character changed: such a row is refused
+        if (unreadable_.contains(r))
+            out.messages << QStringLiteral("Row %1: not readable as %2 text").arg(r + 1).arg(encoding_);
+        else if (store_guest(r, k, rule, mapping, zip_city_c, n, out))
             ++out.added;
+    }
     importing_ = false;
+    out.controls_dropped = plain_.dropped();
+    if (out.controls_dropped > 0)
+        out.messages << plain_.log_line();
     master_keys_.clear();
     if (numbers_.isEmpty())
         noted_.reset();

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "platform/xbase/plain_text.h"
 #include "platform/xbase/value.h"
 
 class nelv;
@@ -56,8 +58,10 @@ public:
     // (from 1); a row without one removes its saved row.
     void save_mapping(const QString& file, const std::vector<target>& rows);
 
-    // Reads the first sheet of the file, from row `row_start` (1 and up). False with the
-    // reader's words in `error` when it cannot be read.
+    // Reads the first sheet of the file, from row `row_start` (1 and up); a text file in
+    // UTF-8, UTF-16 or the installation's code page (engines/workbook_reader.h), whose rows
+    // that encoding cannot read are refused by the import. False with the reader's words in
+    // `error` when it cannot be read.
     bool load(const QString& file, int row_start, QString* error = nullptr);
     bool loaded() const { return loaded_; }
     void clear();
@@ -73,7 +77,8 @@ public:
 
     struct outcome {
         int added = 0;
-        QStringList messages;  // rows not stored, with the reason
+        QStringList messages;  // rows not stored, with the reason; the control characters dropped
+        long long controls_dropped = 0;
     };
     // Every row becomes a guest of org+firm (`rule`: the mixed kind's test, true for an
     // organisation).
@@ -101,6 +106,8 @@ private:
     db::session& s_;
     const framework::globals& state_;
     std::vector<QStringList> rows_;
+    QSet<int> unreadable_;   // rows whose bytes the file's encoding did not read
+    QString encoding_;
     int columns_ = 0;
     bool loaded_ = false;
     std::vector<std::unique_ptr<compiled>> programs_;
@@ -118,6 +125,7 @@ private:
     std::optional<long long> left_;   // the counter the import left
     bool chain_ = true;               // every number drawn right after the one before
     QStringList numbers_;
+    xbase::control_filter plain_;   // of the running import
 };
 
 }  // namespace guests

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include "platform/xbase/plain_text.h"
+
 namespace engines {
 
 namespace scan_text {
@@ -52,6 +54,7 @@ scan_result scan_result::parse(const QString& xml, const QString& reg)
     const QString want = reg.trimmed();
     const auto good = [&r, &want] { return r.result == u"Success" && r.errors.isEmpty() && r.resno == want; };
     bool in_info = false;
+    xbase::control_filter plain;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isEndElement() && x.name() == u"SCANNEDINFO") {
@@ -85,11 +88,13 @@ scan_result scan_result::parse(const QString& xml, const QString& reg)
         const bool was_good = good();
         const bool child_of_info = in_info;
         const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements);
+        // the scanner's texts become fields: they lose their control characters, counted
         if (child_of_info)
-            r.info.insert(name.toLower(), text);
+            r.info.insert(name.toLower(), plain.line(text));
         if (was_good)
-            r.lines.emplace_back(name, text);
+            r.lines.emplace_back(name, xbase::without_controls(text));
     }
+    r.controls_dropped = plain.dropped();
     r.readable = !x.hasError();
     if (!r.readable) {
         r.photo.clear();

@@ -45,6 +45,7 @@ struct scan_result {
     QHash<QString, QString> info;   // its children by lower-case name
     std::vector<std::pair<QString, QString>> lines;   // other elements met while good, for the field list
     QByteArray photo, fullimg;  // decoded, when met while good
+    long long controls_dropped = 0;   // control characters taken out of the scanned texts
     // A good scan of reservation `reg` (trimmed comparison of the number).
     bool accepted(const QString& reg) const;
     QString value(const QString& element) const { return info.value(element.toLower()); }

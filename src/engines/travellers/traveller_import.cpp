@@ -4,6 +4,7 @@
 
 #include "engines/travellers/scan_fill.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/plain_text.h"
 #include "platform/xbase/text_literal.h"
 
 namespace engines {
@@ -46,9 +47,10 @@ int width(const QString& field)
     return w.value(field, scan_fill::width(field));
 }
 
-xbase::value converted(const QString& field, as kind, const QString& cell, const xbase::settings& dates)
+// A workbook is outside text: a cell loses its control characters before it is read.
+xbase::value converted(const QString& field, as kind, const QString& cell, const xbase::settings& dates, xbase::control_filter& plain)
 {
-    const QString t = cell.trimmed();
+    const QString t = plain.line(cell).trimmed();
     switch (kind) {
     case as::date: return xbase::value(date_of(t, dates));
     case as::first: return xbase::value(t.left(1));
@@ -79,8 +81,9 @@ QString code_of(const QString& cell)
     return shut < 0 ? QString() : cell.mid(open + 1, shut - open - 1).trimmed();
 }
 
-void fill_main(const std::vector<QStringList>& rows, traveller& main, const xbase::settings& dates)
+long long fill_main(const std::vector<QStringList>& rows, traveller& main, const xbase::settings& dates)
 {
+    xbase::control_filter plain;
     for (const label& l : labels) {
         const QString want = s(l.text);
         const QStringList* best = nullptr;
@@ -93,14 +96,16 @@ void fill_main(const std::vector<QStringList>& rows, traveller& main, const xbas
                 best = &r;
         }
         if (best)
-            main.set(s(l.field), converted(s(l.field), l.kind, best->value(2), dates));
+            main.set(s(l.field), converted(s(l.field), l.kind, best->value(2), dates, plain));
     }
+    return plain.dropped();
 }
 
 outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller>& further, const xbase::settings& dates,
                      const QStringList& columns)
 {
     outcome out;
+    xbase::control_filter plain;
     static const QHash<QString, as> kinds = {{s("birth"), as::date},   {s("docissu"), as::date}, {s("docexp"), as::date},
                                              {s("puser03"), as::date}, {s("arrival"), as::date}, {s("departure"), as::date},
                                              {s("nation1"), as::code}, {s("nation2"), as::code}};
@@ -124,9 +129,10 @@ outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller
                 if (!fields.contains(f))
                     t.set(f, xbase::value(QString()));   // a hidden column: emptied
             for (int k = 0; k < fields.size(); ++k)
-                t.set(fields[k], converted(fields[k], kinds.value(fields[k], as::text), r.value(k + 1), dates));
+                t.set(fields[k], converted(fields[k], kinds.value(fields[k], as::text), r.value(k + 1), dates, plain));
         }
     }
+    out.controls_dropped = plain.dropped();
     if (number > held) {
         out.over = true;
         out.taken = held;

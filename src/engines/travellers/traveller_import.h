@@ -18,12 +18,14 @@ namespace engines {
 
 namespace traveller_import {
 
-// The main guest's fields from the "Guest" rows.
-void fill_main(const std::vector<QStringList>& rows, traveller& main, const xbase::settings& dates);
+// The main guest's fields from the "Guest" rows; gives the control characters its cells lost
+// (the rule of every import road).
+long long fill_main(const std::vector<QStringList>& rows, traveller& main, const xbase::settings& dates);
 
 struct outcome {
     int taken = 0, skipped = 0;
     bool over = false;   // more rows than travellers: taken and skipped say how many
+    long long controls_dropped = 0;   // taken out of the cells
 };
 // `columns`: the sheet's columns after the number, the grid's fields that are not hidden
 // (every further-traveller field when empty); the hidden fields are emptied.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,25 +74,45 @@ health_report database_health::inspect_attached(connection& c, const std::string
     return read_mark(file);
 }
 
-health_report database_health::quick_check(const QString& file)
+health_report database_health::quick_check(const QString& file, bool by_table)
 {
     health_report r = inspect(file);
     if (r.state != file_state::sound && r.state != file_state::marked)
         return r;
     connection c(file);
     QStringList found;
-    try {
-        statement st(c, "PRAGMA quick_check(20)");
+    const auto run = [&](const std::string& pragma) {
+        statement st(c, pragma);
+        QStringList lines;
         while (st.step()) {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-            found << QString::fromUtf8(t ? t : "");
+            lines << QString::fromUtf8(t ? t : "");
+        }
+        if (lines != QStringList{QStringLiteral("ok")})
+            found << lines;
+    };
+    try {
+        if (!by_table) {
+            run("PRAGMA quick_check(20)");
+        } else {
+            // each table with its indexes in a read of its own, so that the writers of the
+            // other programs commit between them
+            std::vector<std::string> tables{"sqlite_schema"};
+            {
+                statement st(c, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+                while (st.step())
+                    tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            }
+            for (const std::string& t : tables)
+                if (found.isEmpty())
+                    run("PRAGMA quick_check(" + connection::quote(QString::fromStdString(t)) + ")");
         }
     } catch (const error& e) {
         if (is_busy(e) || (e.engine_code() & 0xff) == SQLITE_INTERRUPT)
             throw;
         return {file, file_state::unreadable, e.cause()};
     }
-    if (found == QStringList{QStringLiteral("ok")})
+    if (found.isEmpty())
         return {file, file_state::sound, {}};
     return {file, file_state::unreadable, found.join(u'\n')};
 }

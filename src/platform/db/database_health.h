@@ -39,8 +39,10 @@ public:
     // or is empty must have been ruled out before attaching it.
     static health_report inspect_attached(connection& c, const std::string& schema, const QString& file);
     // SQLite's quick check of the whole file (reads every page; takes a while on a large
-    // file). Does not mark the file.
-    static health_report quick_check(const QString& file);
+    // file). Does not mark the file. `by_table`: table by table, each in a read of its own
+    // (writers of other programs are held up by one table's check at most); pages that belong
+    // to no table are not looked at then.
+    static health_report quick_check(const QString& file, bool by_table = false);
 
     // The mark: <file>.damaged beside the file, holding what was found.
     static QString mark_path(const QString& file);

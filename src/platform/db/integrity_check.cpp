@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QLoggingCategory>
+#include <QSet>
 
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -18,15 +19,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lc_check, "hq.db")
 
-std::vector<health_report> check_files(const QStringList& files)
+std::vector<health_report> check_files(const QStringList& files, bool by_table)
 {
     std::vector<health_report> out;
     for (const QString& f : files) {
         health_report r;
         try {
-            r = database_health::quick_check(f);
+            r = database_health::quick_check(f, by_table);
         } catch (const error& e) {
-            // Busy beyond the wait: the file stays unchecked until the next first start.
+            // Busy beyond the wait: the file stays unchecked until the next opening.
             qCWarning(lc_check).noquote() << "the integrity check of" << f << "did not run:" << e.message();
             r = {f, file_state::sound, {}};
         }
@@ -57,6 +58,7 @@ QStringList files_of(const installation& inst)
 struct runner {
     std::mutex m;
     std::vector<std::thread> threads;
+    QSet<QString> checked;   // the installations (by their hqvar file) checked by this process
     void join_all()
     {
         std::vector<std::thread> done;
@@ -78,24 +80,29 @@ runner& the_runner()
 
 }  // namespace
 
-bool integrity_check::start_if_first(const installation& inst)
+bool integrity_check::start(const installation& inst)
 {
     // A database server keeps its own integrity (checksums, its write-ahead log): there
     // are no files of the installation to check.
     if (store_settings::read(inst.root()).server)
         return false;
-    if (!record_locks::first_user(inst.database_file(QStringLiteral("hqvar"))))
-        return false;
     const QStringList files = files_of(inst);
     lc_check();  // made before the runner, so that it is still there while the runner joins
     runner& r = the_runner();
     std::lock_guard<std::mutex> g(r.m);
-    r.threads.emplace_back([files] { check_files(files); });
+    if (r.checked.contains(files.front()))
+        return false;
+    r.checked.insert(files.front());
+    const bool by_table = !record_locks::first_user(inst.database_file(QStringLiteral("hqvar")));
+    r.threads.emplace_back([files, by_table] { check_files(files, by_table); });
     return true;
 }
 
 void integrity_check::wait() { the_runner().join_all(); }
 
-std::vector<health_report> integrity_check::run(const installation& inst) { return check_files(files_of(inst)); }
+std::vector<health_report> integrity_check::run(const installation& inst, bool by_table)
+{
+    return check_files(files_of(inst), by_table);
+}
 
 }  // namespace db

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/xbase/value.h"
+
 namespace xbase {
 
 inline bool is_control(QChar c) { return c.category() == QChar::Other_Control; }
@@ -34,5 +36,39 @@ inline QString memo_without_controls(const QString& t)
             out += c;
     return out;
 }
+
+// An import road's use of the rule: every text it takes in passes here, and what was dropped
+// is counted for the run's log.
+class control_filter {
+public:
+    QString line(const QString& t) { return counted(t, without_controls(t)); }
+    QString memo(const QString& t) { return counted(t, memo_without_controls(t)); }
+    // A value bound for a field of kind `k`: a text field's loses its control characters, a
+    // memo's keeps its line breaks and tabs; other values pass as they are.
+    value field(const value& v, kind k)
+    {
+        if (!v.is_text())
+            return v;
+        if (k == kind::text)
+            return value(line(v.text()));
+        if (k == kind::memo)
+            return value::memo(memo(v.text()));
+        return v;
+    }
+    long long dropped() const { return dropped_; }
+    // The run log's line ("4 control characters dropped"); empty when nothing was.
+    QString log_line() const
+    {
+        return dropped_ == 0 ? QString() : QStringLiteral("%1 control characters dropped").arg(dropped_);
+    }
+
+private:
+    QString counted(const QString& in, QString out)
+    {
+        dropped_ += in.size() - out.size();
+        return out;
+    }
+    long long dropped_ = 0;
+};
 
 }  // namespace xbase

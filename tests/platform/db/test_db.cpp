@@ -39,6 +39,7 @@ class test_db : public QObject {
     Q_OBJECT
 private slots:
     void declarations_parse();
+    void row_removed_elsewhere_is_told();
     void declaration_errors_data();
     void declaration_errors();
     void stored_values_conform_data();
@@ -1087,6 +1088,43 @@ void test_db::rows_changed_under_a_projection()
     QVERIFY(check.go_record(first));
     check.refresh_row();
     QCOMPARE(check.get_number(f_beds), decimal(60));
+}
+
+// A row another session removed is told apart from any other failure: a move to it by
+// number finds it marked deleted, a number that is no row (removed by the reorganisation)
+// is errc::not_found; what a caller may pass over as "removed meanwhile", and nothing else.
+void test_db::row_removed_elsewhere_is_told()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 2, 1), "G", "1", "GONE", 1);
+    add_day(c, "001", "001", ymd(2024, 2, 2), "G", "1", "STAYS", 1);
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.go_top());
+    const long long gone = c.recno();
+    QVERIFY(c.skip());
+    const long long stays = c.recno();
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");
+        QVERIFY(o.go_record(gone));
+        o.mark_deleted();
+        o.save();
+    }
+    c.refresh();
+    QVERIFY(c.go_record(gone) && c.is_deleted());
+    QVERIFY(c.go_record(stays) && !c.is_deleted());
+    const error e = [&] {
+        try {
+            c.go_record(stays + 1000);
+        } catch (const error& x) {
+            return x;
+        }
+        return error(errc::usage, {}, {}, QStringLiteral("no error"));
+    }();
+    QCOMPARE(e.code(), errc::not_found);
 }
 
 void test_db::buffer_copied_and_put_back()

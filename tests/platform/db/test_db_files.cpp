@@ -142,7 +142,8 @@ private slots:
     void damage_in_the_middle_found_and_repaired();
     void damage_met_while_running_data();
     void damage_met_while_running();
-    void first_program_checks_in_background();
+    void every_opening_checks_in_background_data();
+    void every_opening_checks_in_background();
     void record_lock_survives_removed_files();
     void waiter_gets_its_turn();
     void work_files_of_ended_sessions_removed();
@@ -432,26 +433,51 @@ void test_db_files::damage_met_while_running()
     QVERIFY(!QFileInfo::exists(database_health::mark_path(fx.inst->database_file(QStringLiteral("hqfix")))));
 }
 
-void test_db_files::first_program_checks_in_background()
+// Every program that opens the installation checks its files in the background, also when
+// other workstations were on it first (damage that came while they ran is found at the next
+// opening, not at the next first start of the day); once per program. A later program
+// checks table by table, which finds the damage in the middle as the whole check does.
+void test_db_files::every_opening_checks_in_background_data()
+{
+    QTest::addColumn<bool>("by_table");
+    QTest::newRow("whole file") << false;
+    QTest::newRow("table by table") << true;
+}
+
+void test_db_files::every_opening_checks_in_background()
 {
     if (test_store::on_server())
         QSKIP("the integrity check of the files: the server keeps its own integrity");
+    QFETCH(bool, by_table);
     fixture fx;
     add_days(*fx.open(), 3000);
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
     {
-        // Another program came first: no check here.
+        // Another program came first: this one checks all the same.
         fixture other;
         child first({QStringLiteral("join"), other.dir.path()});
         QCOMPARE(first.line(), QStringLiteral("first"));
-        QVERIFY(!integrity_check::start_if_first(*other.inst));
+        QVERIFY(integrity_check::start(*other.inst));
+        integrity_check::wait();
+        QVERIFY(!QFileInfo::exists(database_health::mark_path(other.inst->database_file(QStringLiteral("hqvar")))));
     }
     damage_middle(file);
-    QVERIFY(integrity_check::start_if_first(*fx.inst));
-    QVERIFY(!integrity_check::start_if_first(*fx.inst));  // once per program
-    integrity_check::wait();
+    QVERIFY(database_health::inspect(file).sound());  // the cheap checks of an opening do not see it
+    if (by_table) {
+        const std::vector<health_report> found = integrity_check::run(*fx.inst, true);
+        QCOMPARE(found[1].state, file_state::unreadable);
+        QVERIFY(found[0].sound() && found[2].sound());
+    } else {
+        QVERIFY(integrity_check::start(*fx.inst));
+        QVERIFY(!integrity_check::start(*fx.inst));  // once per program
+        integrity_check::wait();
+    }
     QVERIFY(QFileInfo::exists(database_health::mark_path(file)));
     QVERIFY(!QFileInfo::exists(database_health::mark_path(fx.inst->database_file(QStringLiteral("hqfix")))));
+    auto s = fx.open();
+    const error e = expect_error([&] { add_days(*s, 1, 3001); });
+    QCOMPARE(e.code(), errc::damaged);
+    QVERIFY2(e.message().contains(file), qPrintable(e.message()));
     child later({QStringLiteral("join"), fx.dir.path()});
     QCOMPARE(later.line(), QStringLiteral("not first"));
 }
