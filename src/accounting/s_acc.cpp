@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QHeaderView>
 #include <QStackedWidget>
@@ -168,6 +169,18 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     connect(i_atransact, &QComboBox::activated, this, [this] { apply_type(); });
     connect(i_account1, &QComboBox::activated, this, [this] { account1_changed(); });
     connect(i_account2, &QComboBox::activated, this, [this] { account2_changed(); });
+    // the account lists take a typed code as typed (no keyboard search that picks another
+    // account); one the list does not hold stays for the account check to refuse
+    for (QComboBox* box : {i_account1, i_account2}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { account_typed(*box); });
+        box->lineEdit()->installEventFilter(new enter_takes(box, [this, box] {
+            account_typed(*box);
+            focusNextChild();
+        }));
+    }
     connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
     for (int k = 0; k < 9; ++k) {
         connect(i_split_account[size_t(k)], &QComboBox::activated, this, [this, k] {
@@ -379,6 +392,25 @@ void s_acc::apply_type()
     account2_changed();
 }
 
+void s_acc::account_typed(QComboBox& box)
+{
+    const int chosen = box.currentIndex();
+    if (chosen >= 0 && box.currentText() == box.itemText(chosen))
+        return;  // an entry of the list, applied when it was chosen
+    // the code as typed, or the code of a shown entry ("4100 - Rent")
+    const QString code = box.currentText().section(s(" - "), 0, 0).trimmed();
+    const int at = box.findData(code);
+    if (at == chosen && at >= 0) {
+        box.setEditText(box.itemText(at));  // the entry already chosen, shown whole again
+        return;
+    }
+    set_code(box, code);
+    if (&box == i_account1)
+        account1_changed();
+    else
+        account2_changed();
+}
+
 void s_acc::account1_changed()
 {
     const QString code = code_of(i_account1);
@@ -530,7 +562,7 @@ void s_acc::fillgrid()
 {
     if (!open_items_)
         return;
-    open_items_->fill(journal, account_control::key(code_of(i_account1)), type_.direction());
+    open_items_->fill(journal, journalno, account_control::key(code_of(i_account1)), type_.direction());
     filling_ = true;
     const auto& rows = open_items_->rows();
     s_acc_grid->setRowCount(int(rows.size()));
@@ -679,7 +711,8 @@ bool s_acc::check()
         fillgrid();
     if (Nelvpageframe1->currentIndex() == 3 && !batch_)
         fill_receivables();
-    show_reservation_balance();
+    // the reservation just booked shows its balance as it now stands
+    show_reservation_balance(e.reg, e.account1, e.account2);
     if (i_account1->isEnabled()) {
         i_account1->setCurrentIndex(-1);
         account1_changed();

@@ -104,6 +104,8 @@ public:
     // The type applied: inputs opened and closed, defaults set, the account lists for it.
     void apply_type();
     void account1_changed();
+    // A code typed into account 1 or 2, taken when the input is left or Enter pressed.
+    void account_typed(QComboBox& box);
     void account2_changed();
     // The split page's totals shown again.
     void recalc(int reference = 0);
@@ -164,6 +166,9 @@ private:
     xbase::decimal number_of_amount() const;
     void amount_left();
     void show_reservation_balance();
+    // The same for a reservation and accounts given (the booking just made, whose inputs
+    // are cleared).
+    void show_reservation_balance(const QString& reg, const QString& account1, const QString& account2);
     void article_changed(bool from_picker);
     void count_button();
     void calc_button();
