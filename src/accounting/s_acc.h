@@ -93,6 +93,7 @@ public:
     QTableWidget* s_acc_grid2 = nullptr;
     QLabel *d_rtotal = nullptr, *d_currency = nullptr;
     nelvcmdbutton *cmdPrint2 = nullptr, *cmdSearch = nullptr;
+    QString ac_order = QStringLiteral("1");  // "2": the account lists by description
     QString showpage4, showpage4change;  // the page's mode ("A" credit, "D" deposit) and the last fill's
     // the supplier's picker button beside i_suppli and its drop (s_acc_supplier.cpp)
     supplier_button* suppliers = nullptr;
@@ -196,6 +197,9 @@ private:
     bool loading_pattern_ = false;
     bool batch_ = false;           // the marked receivables are being booked
     bool booked_lines_ = false;  // w_journal holds the booking just made
+    // the type and account 1 as last applied: choosing the same again changes nothing
+    QString type_before_, account1_before_;
+    std::array<QString, 9> split_before_;  // each split row's account as last applied
     QString supplier_before_;  // the supplier shown when the input was entered or last left
     bool filling_ = false;
 };

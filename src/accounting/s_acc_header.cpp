@@ -168,6 +168,9 @@ void s_acc::desk_changed()
 
 void s_acc::apply_type_extras()
 {
+    // the money count is offered where the house's organisation counts at its desks or the
+    // type asks for it (amount slot "C")
+    cmdcount->setVisible(corg.trimmed() == u"WOJ" || type_.text(engines::atransact_control::inp4) == u"C");
     i_project->setEnabled(inputs_.project);
     if (!inputs_.project)
         i_project->set_value(xbase::value(QString()));

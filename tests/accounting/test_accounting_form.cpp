@@ -19,6 +19,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 
 using fixtures::dec;
@@ -421,6 +422,59 @@ private slots:
         QCOMPARE(f.i_discount->text().trimmed().toDouble(), 100.0);
         QCOMPARE(f.d_split_total[0]->text(), s("0.00"));
         QCOMPARE(f.d_total->text(), s("0.00"));
+    }
+
+    // The general setting "ac_order" "2" lists the accounts by description, whatever their
+    // case; the count button shows for a type whose amount slot is "C" only.
+    void account_order_and_count_button_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("by code") << s("1") << QStringList{s("1000"), s("8400"), s("9000")};
+        QTest::newRow("by description") << s("2") << QStringList{s("9000"), s("1000"), s("8400")};
+    }
+    void account_order_and_count_button()
+    {
+        QFETCH(QString, order);
+        QFETCH(QStringList, listed);
+        form_desk d;
+        house(d);
+        d.h.code(s("account"), s("9000"), ctl({{1, "10"}, {34, "Y"}}), s("accommodation"));
+        d.h.code(s("atransact"), s("11"), ctl({{3, "Y"}, {4, "C"}, {6, "Y"}, {21, "C"}, {41, "1000"}}, 60), s("Counted"));
+        d.h.code(s("account"), s("8100"), ctl({{1, "11"}}), s("Bar"));
+        d.ready();
+        d.h.session().execute(s("UPDATE c_genera SET code = '%1' WHERE field = 'ac_order  '").arg(order));
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("10"));
+        QCOMPARE(items(*f.i_account1), listed);
+        QVERIFY(f.cmdcount->isHidden());
+        choose(*f.i_atransact, s("11"));
+        QVERIFY(!f.cmdcount->isHidden());
+    }
+
+    // Choosing again what a list holds changes nothing: the split type keeps its typed rows,
+    // a split row's account keeps the VAT code the clerk changed.
+    void same_choice_changes_nothing()
+    {
+        form_desk d;
+        house(d);
+        d.h.code(s("vat"), s("07"), s("0700"));
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("30"));
+        choose(*f.i_split_account[0], s("8400"));
+        QCOMPARE(f.i_split_vat[0]->text().trimmed(), s("19"));
+        type_in(*f.i_split_amount[0], s("50"));
+        f.i_split_vat[0]->set_value(xbase::value(s("07")));
+        emit f.i_split_vat[0]->editingFinished();
+        QCOMPARE(f.i_split_vat[0]->text().trimmed(), s("07"));
+        choose(*f.i_split_account[0], s("8400"));
+        QCOMPARE(f.i_split_vat[0]->text().trimmed(), s("07"));
+        choose(*f.i_atransact, s("30"));
+        QCOMPARE(f.i_split_account[0]->currentData().toString(), s("8400"));
+        QCOMPARE(f.i_split_amount[0]->text().toDouble(), 50.0);
     }
 };
 
