@@ -261,7 +261,7 @@ void settlement_case(station& st)
 {
     // 50 open items a round, new ones each round, for the booking and for the floor
     engines::accounting_open_items items(st.ss, st.n, framework::g());
-    items.fill(s("07"), s("1600"), u'C');
+    items.fill(s("07"), 3, s("1600"), u'C');
     const auto& rows = items.rows();
     size_t next = 0;
     const auto take = [&](size_t n) {

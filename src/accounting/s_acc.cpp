@@ -3,9 +3,12 @@
 
 #include "accounting/combo_codes.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QHeaderView>
 #include <QStackedWidget>
@@ -26,6 +29,8 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "framework/forms/dialog_keys.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -76,6 +81,9 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     open_table(s("s_jhead"), {}, s("ident"));
     open_table(s("s_journal"), {}, s("journal"));
     open_table(s("s_journal"), s("s_journal2"), s("account"));
+    ac_order = framework::general_settings::text(session(), s("ac_order")).left(1);
+    if (ac_order.isEmpty())
+        ac_order = s("1");
     if (!session().find(record)) {
         session().create_work(record, s("s_accpa"));  // the booking patterns' fields
         session().at(record).append();
@@ -165,14 +173,36 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(QString());
     });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
-    connect(i_atransact, &QComboBox::activated, this, [this] { apply_type(); });
-    connect(i_account1, &QComboBox::activated, this, [this] { account1_changed(); });
+    // a choice runs its change only when it differs from the value last applied
+    connect(i_atransact, &QComboBox::activated, this, [this] {
+        if (code_of(i_atransact) != type_before_)
+            apply_type();
+    });
+    connect(i_account1, &QComboBox::activated, this, [this] {
+        if (code_of(i_account1) != account1_before_)
+            account1_changed();
+    });
     connect(i_account2, &QComboBox::activated, this, [this] { account2_changed(); });
+    // the account lists take a typed code as typed (no keyboard search that picks another
+    // account); one the list does not hold stays for the account check to refuse
+    for (QComboBox* box : {i_account1, i_account2}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { account_typed(*box); });
+        box->lineEdit()->installEventFilter(new enter_takes(box, [this, box] {
+            account_typed(*box);
+            focusNextChild();
+        }));
+    }
     connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
     for (int k = 0; k < 9; ++k) {
         connect(i_split_account[size_t(k)], &QComboBox::activated, this, [this, k] {
-            // the account's VAT default and lock apply to its row
+            // the account's VAT default and lock apply to its row, once per account chosen
             const QString code = code_of(i_split_account[size_t(k)]);
+            if (code == split_before_[size_t(k)])
+                return;
+            split_before_[size_t(k)] = code;
             if (nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
                 const account_control c(nelv1.control());
                 if (c.sets_vat())
@@ -321,10 +351,14 @@ void s_acc::fill_accounts(QComboBox& box, bool first, const QString& keep)
                     codes.push_back(code);
             }
     }
-    for (const QString& code : codes) {
-        const QString name = nelv1.code_descript(s("account"), xbase::value(code)).trimmed();
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& code : codes)
+        entries.emplace_back(code, nelv1.code_descript(s("account"), xbase::value(code)).trimmed());
+    if (ac_order == u"2")
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
+    for (const auto& [code, name] : entries)
         box.addItem(name.isEmpty() ? code : code + s(" - ") + name, code);
-    }
     set_code(box, keep);
 }
 
@@ -332,6 +366,7 @@ void s_acc::apply_type()
 {
     clear_pattern();
     const QString code = code_of(i_atransact);
+    type_before_ = code;
     type_ = atransact_control(!code.isEmpty() && nelv1.code(s("atransact"), xbase::value(code)) ? nelv1.control() : QString());
     d_atransact->setText(code.isEmpty() ? QString() : nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed());
     inputs_ = accounting_inputs::of_type(type_);
@@ -379,9 +414,29 @@ void s_acc::apply_type()
     account2_changed();
 }
 
+void s_acc::account_typed(QComboBox& box)
+{
+    const int chosen = box.currentIndex();
+    if (chosen >= 0 && box.currentText() == box.itemText(chosen))
+        return;  // an entry of the list, applied when it was chosen
+    // the code as typed, or the code of a shown entry ("4100 - Rent")
+    const QString code = box.currentText().section(s(" - "), 0, 0).trimmed();
+    const int at = box.findData(code);
+    if (at == chosen && at >= 0) {
+        box.setEditText(box.itemText(at));  // the entry already chosen, shown whole again
+        return;
+    }
+    set_code(box, code);
+    if (&box == i_account1)
+        account1_changed();
+    else
+        account2_changed();
+}
+
 void s_acc::account1_changed()
 {
     const QString code = code_of(i_account1);
+    account1_before_ = code;
     if (!code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code))) && inputs_.vat) {
         const account_control c(nelv1.control());
         if (c.sets_vat())
@@ -396,6 +451,7 @@ void s_acc::account1_changed()
             if (star >= 0)
                 i_split_account[size_t(k)]->removeItem(star);
             i_split_account[size_t(k)]->setCurrentIndex(-1);
+            split_before_[size_t(k)].clear();
             const xbase::value vat = nelv1.default_value(QStringLiteral("vat0%1").arg(k + 1), xbase::value(QString()));
             i_split_vat[size_t(k)]->set_value(vat.is_text() ? vat : xbase::value(QString()));
             i_split_vat[size_t(k)]->setEnabled(true);
@@ -530,7 +586,7 @@ void s_acc::fillgrid()
 {
     if (!open_items_)
         return;
-    open_items_->fill(journal, account_control::key(code_of(i_account1)), type_.direction());
+    open_items_->fill(journal, journalno, account_control::key(code_of(i_account1)), type_.direction());
     filling_ = true;
     const auto& rows = open_items_->rows();
     s_acc_grid->setRowCount(int(rows.size()));
@@ -679,7 +735,8 @@ bool s_acc::check()
         fillgrid();
     if (Nelvpageframe1->currentIndex() == 3 && !batch_)
         fill_receivables();
-    show_reservation_balance();
+    // the reservation just booked shows its balance as it now stands
+    show_reservation_balance(e.reg, e.account1, e.account2);
     if (i_account1->isEnabled()) {
         i_account1->setCurrentIndex(-1);
         account1_changed();

@@ -93,6 +93,7 @@ public:
     QTableWidget* s_acc_grid2 = nullptr;
     QLabel *d_rtotal = nullptr, *d_currency = nullptr;
     nelvcmdbutton *cmdPrint2 = nullptr, *cmdSearch = nullptr;
+    QString ac_order = QStringLiteral("1");  // "2": the account lists by description
     QString showpage4, showpage4change;  // the page's mode ("A" credit, "D" deposit) and the last fill's
     // the supplier's picker button beside i_suppli and its drop (s_acc_supplier.cpp)
     supplier_button* suppliers = nullptr;
@@ -104,6 +105,8 @@ public:
     // The type applied: inputs opened and closed, defaults set, the account lists for it.
     void apply_type();
     void account1_changed();
+    // A code typed into account 1 or 2, taken when the input is left or Enter pressed.
+    void account_typed(QComboBox& box);
     void account2_changed();
     // The split page's totals shown again.
     void recalc(int reference = 0);
@@ -164,6 +167,9 @@ private:
     xbase::decimal number_of_amount() const;
     void amount_left();
     void show_reservation_balance();
+    // The same for a reservation and accounts given (the booking just made, whose inputs
+    // are cleared).
+    void show_reservation_balance(const QString& reg, const QString& account1, const QString& account2);
     void article_changed(bool from_picker);
     void count_button();
     void calc_button();
@@ -191,6 +197,9 @@ private:
     bool loading_pattern_ = false;
     bool batch_ = false;           // the marked receivables are being booked
     bool booked_lines_ = false;  // w_journal holds the booking just made
+    // the type and account 1 as last applied: choosing the same again changes nothing
+    QString type_before_, account1_before_;
+    std::array<QString, 9> split_before_;  // each split row's account as last applied
     QString supplier_before_;  // the supplier shown when the input was entered or last left
     bool filling_ = false;
 };

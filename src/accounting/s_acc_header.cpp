@@ -168,6 +168,9 @@ void s_acc::desk_changed()
 
 void s_acc::apply_type_extras()
 {
+    // the money count is offered where the house's organisation counts at its desks or the
+    // type asks for it (amount slot "C")
+    cmdcount->setVisible(corg.trimmed() == u"WOJ" || type_.text(engines::atransact_control::inp4) == u"C");
     i_project->setEnabled(inputs_.project);
     if (!inputs_.project)
         i_project->set_value(xbase::value(QString()));
@@ -204,10 +207,15 @@ void s_acc::amount_left()
 
 void s_acc::show_reservation_balance()
 {
+    show_reservation_balance(i_reg->value().is_text() ? i_reg->value().text() : QString(), code_of_account(true),
+                             code_of_account(false));
+}
+
+void s_acc::show_reservation_balance(const QString& reg, const QString& account1, const QString& account2)
+{
     engines::accounting_header::reservation_balance b;
     if (header_ && i_reg->isEnabled())
-        b = header_->balance_of(corg, cfirm, i_reg->value().is_text() ? i_reg->value().text() : QString(), code_of_account(true),
-                                code_of_account(false));
+        b = header_->balance_of(corg, cfirm, reg, account1, account2);
     d_pinad1->setText(b.requested);
     d_reg_a->setText(b.shown);
     show_prompt(*this, "pinad1", b.prepaid);

@@ -33,27 +33,6 @@ namespace {
 
 using xbase::s;
 
-// Enter in the pattern list loads the pattern and goes no further (not to the form's default
-// button).
-class enter_loads : public QObject {
-public:
-    enter_loads(QObject* parent, std::function<void()> load) : QObject(parent), load_(std::move(load)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                load_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> load_;
-};
-
 }  // namespace
 
 forms::page_item s_acc::pattern_row()
@@ -64,6 +43,10 @@ forms::page_item s_acc::pattern_row()
                                   i_pattern->setObjectName(s("i_pattern"));
                                   i_pattern->setEditable(true);
                                   i_pattern->setInsertPolicy(QComboBox::NoInsert);
+                                  // no completion into the box: a typed beginning stays what
+                                  // was typed, so that Delete never takes it for the pattern
+                                  // it begins
+                                  i_pattern->setCompleter(nullptr);
                                   i_pattern->setMinimumWidth(260);
                                   i_pattern->setModel(new QStandardItemModel(0, 2, i_pattern));
                                   auto* view = new QTableView(i_pattern);
@@ -84,7 +67,8 @@ forms::page_item s_acc::pattern_row()
 void s_acc::wire_patterns()
 {
     connect(i_pattern, &QComboBox::activated, this, [this] { pattern_chosen(); });
-    i_pattern->lineEdit()->installEventFilter(new enter_loads(i_pattern, [this] { pattern_chosen(); }));
+    // Enter loads the pattern and goes no further (not to the form's default button)
+    i_pattern->lineEdit()->installEventFilter(new enter_takes(i_pattern, [this] { pattern_chosen(); }));
     connect(i_pattern->lineEdit(), &QLineEdit::editingFinished, this, [this] { pattern_chosen(); });
     connect(cmdpaadd, &QPushButton::clicked, this, [this] { save_pattern(); });
     connect(cmdpadel, &QPushButton::clicked, this, [this] { delete_pattern(); });
@@ -121,7 +105,9 @@ void s_acc::fill_patterns()
 
 void s_acc::pattern_buttons()
 {
-    cmdpadel->setEnabled(!i_pattern->currentText().trimmed().isEmpty());
+    // Delete only for a pattern the box names whole
+    const QString name = i_pattern->currentText();
+    cmdpadel->setEnabled(!name.trimmed().isEmpty() && patterns_ && patterns_->exists(corg, cfirm, name));
 }
 
 void s_acc::pattern_chosen()
@@ -247,7 +233,7 @@ void s_acc::delete_pattern()
     if (!patterns_)
         return;
     const QString name = i_pattern->currentText();
-    if (name.trimmed().isEmpty() || !forms::messages::ask(nelv1, s("msgbox01"), this))
+    if (name.trimmed().isEmpty() || !patterns_->exists(corg, cfirm, name) || !forms::messages::ask(nelv1, s("msgbox01"), this))
         return;
     switch (patterns_->remove(corg, cfirm, name)) {
     case engines::accounting_patterns::result::done:

@@ -140,7 +140,7 @@ void s_acc::search_deposits()
 {
     if (!receivables_)
         return;
-    receivables_->search_deposits(corg, cfirm, os::clock::today());
+    receivables_->search_deposits(corg, cfirm, os::clock::today(), nelv1, framework::g().inst.g_currency);
     showpage4change = showpage4;
     show_receivables();
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -185,6 +186,7 @@ private slots:
         QTest::addColumn<QString>("reg");
         QTest::addColumn<QString>("text");
         QTest::newRow("number") << s("001") << s("        31") << s("31") << s("SMITH");
+        QTest::newRow("number typed short") << s("001") << s("31") << s("31") << s("SMITH");
         QTest::newRow("# and search code") << s("001") << s("#CONF") << s("31") << s("SMITH #CONF");
         QTest::newRow("ten characters") << s("001") << s("CONF-77-AB") << s("31") << s("SMITH CONF-77-AB");
         QTest::newRow("ten, no code") << s("001") << s("0000000032") << s("0000000032") << QString();
@@ -465,6 +467,104 @@ private slots:
         QCOMPARE(d.told.last(), s("Delete this booking pattern?"));
         QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_accpa")), s("0"));
         QCOMPARE(f.i_pattern->count(), 0);
+    }
+
+    // Booking the marked open credits moves every marked reservation's credit, not the
+    // first one's alone: none of them is offered again.
+    void marked_credits_booked()
+    {
+        form_desk d;
+        house(d);
+        credits(d);
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("50"));
+        QCOMPARE(column(*f.s_acc_grid2, 5), (QStringList{s("12"), s("11"), s("14")}));
+        emit f.s_acc_grid2->cellClicked(1, 8);
+        emit f.s_acc_grid2->cellClicked(2, 8);
+        QCOMPARE(f.d_rtotal->text(), s("140.00"));
+        QTest::mouseClick(f.cmdPrint2, Qt::LeftButton);
+        QCOMPARE(stored(d.h, s("SELECT ident, creditopen, jnumber FROM s_reser WHERE ident IN ('R1', 'R4') ORDER BY ident")),
+                 s("R1:0:1 R4:0:1"));
+        QCOMPARE(stored(d.h, s("SELECT TRIM(reg), jpamount1 FROM s_jhead ORDER BY pkey")), s("11:100 14:40"));
+        QCOMPARE(column(*f.s_acc_grid2, 5), (QStringList{s("12")}));
+    }
+
+    // The deposit search takes the prepayment received in its own currency into the
+    // instalments' currency before it tells what they still owe.
+    void deposits_in_another_currency()
+    {
+        form_desk d;
+        house(d);
+        d.h.code(s("exchange"), s("CHF EUR "), s("M0.5"));
+        d.h.reservation(s("D9"), s("29"), s("G1"),
+                        {{s("guest_i"), s("G1")}, {s("arrival"), at(2030, 6, 20)}, {s("regcode"), s("20")}, {s("pinad"), dec("100")},
+                         {s("pinadc"), s("CHF ")}, {s("pinad1"), dec("100")}, {s("pinad1d"), fixtures::ymd(2030, 6, 1)},
+                         {s("pinad2"), dec("100")}, {s("pinad2d"), fixtures::ymd(2030, 6, 2)}, {s("pinad1c"), s("EUR ")}});
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("51"));
+        QTest::mouseClick(f.cmdSearch, Qt::LeftButton);
+        QCOMPARE(column(*f.s_acc_grid2, 2), (QStringList{s("#1 Adams"), s("#2 Adams")}));
+        QCOMPARE(column(*f.s_acc_grid2, 7), (QStringList{s("50.00"), s("100.00")}));
+    }
+
+    // After a prepayment booking the reservation's display shows the prepayment it now holds.
+    void prepayment_shown_after_booking()
+    {
+        form_desk d;
+        house(d);
+        d.h.reservation(s("D8"), s("        28"), s("G1"), {{s("guest_i"), s("G1")}, {s("regcode"), s("20")}, {s("pinad"), dec("50")},
+                                                        {s("pinadc"), s("EUR ")}, {s("pinad1"), dec("200")}, {s("pinad1c"), s("EUR ")}});
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        choose(*f.i_atransact, s("51"));
+        type_in(*f.i_amount, s("100"));
+        type_in(*f.i_reg, s("        28"));
+        QCOMPARE(f.d_reg_a->text(), s("50.00 EUR"));
+        QVERIFY(f.check());
+        QCOMPARE(stored(d.h, s("SELECT pinad FROM s_reser WHERE ident = 'D8'")), s("150"));
+        QCOMPARE(f.d_reg_a->text(), s("150.00 EUR"));
+    }
+
+    // A typed beginning loads the first pattern it begins, but Delete deletes only a
+    // pattern the box names whole.
+    void pattern_beginning_deletes_nothing()
+    {
+        form_desk d;
+        house(d);
+        d.ready();
+        {
+            engines::accounting_patterns p(d.h.session(), framework::g());
+            for (const char* name : {"Paper", "Rent"}) {
+                engines::accounting_entry e;
+                e.atransact = s("50");
+                e.jbtext = s(name);
+                e.amount = dec("10");
+                QVERIFY(p.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
+            }
+        }
+        accounting::s_acc f;
+        f.start();
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.i_pattern->setFocus();
+        QTest::keyClicks(f.i_pattern->lineEdit(), s("Pa"));
+        QTest::keyClick(f.i_pattern->lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.i_atransact->currentData().toString(), s("50"));
+        QCOMPARE(f.i_jbtext->text().trimmed(), s("Paper"));
+        QTest::mouseClick(f.cmdpadel, Qt::LeftButton);
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_accpa")), s("2"));
+
+        // the whole name deletes it
+        choose(*f.i_pattern, s("Paper"));
+        QVERIFY(f.cmdpadel->isEnabled());
+        QTest::mouseClick(f.cmdpadel, Qt::LeftButton);
+        QCOMPARE(stored(d.h, s("SELECT jbtext FROM s_accpa")), s("Rent"));
     }
 };
 

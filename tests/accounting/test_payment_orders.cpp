@@ -143,7 +143,8 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("first entry") << QString() << s("901") << false;
+        QTest::newRow("first entry") << QString() << s("901") << true;
+        QTest::newRow("still empty") << QString() << s("  ") << false;
         QTest::newRow("same, blanks aside") << s("     901") << s("901 ") << false;
         QTest::newRow("another") << s("901") << s("950") << true;
         QTest::newRow("longer number") << s("90") << s("901") << true;  // whole numbers compared
@@ -190,8 +191,8 @@ private slots:
     }
 
     // Another supplier in the order's supplier input takes its holder and its bank data
-    // together; a number that is no supplier empties both; the first entry takes nothing.
-    // Every save keeps the bank data without blanks.
+    // together; a number that is no supplier empties both; the first supplier typed into a
+    // new order takes them as well. Every save keeps the bank data without blanks.
     void another_supplier_brings_its_bank_fields()
     {
         form_desk d;
@@ -218,10 +219,11 @@ private slots:
         QVERIFY2(!bar.editmode(), qPrintable(bar.last_findings()));
         QCOMPARE(stored(d.h, s("SELECT TRIM(suppli), accountn, iban, bic FROM s_dta")), s("999:::ABCD"));
 
-        // a new order: the first supplier typed takes nothing
+        // a new order: the first supplier typed brings its holder and bank data
         bar.cmdadd_click();
         type_into(f, "i_suppli", s("950"));
-        QCOMPARE(f.cursor(s("s_dta"))->text(s("accountn")).trimmed(), QString());
+        QCOMPARE(f.cursor(s("s_dta"))->text(s("accountn")).trimmed(), s("Second Ltd"));
+        QCOMPARE(f.cursor(s("s_dta"))->text(s("iban")).trimmed(), s("GB33BUKB20201555555555"));
         bar.cmdedit_click(true);
     }
 

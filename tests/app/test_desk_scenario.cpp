@@ -1932,8 +1932,8 @@ private slots:
     // --- end desk walk, second round
     // --- accounting transactions
     // Cash desk > Accounting transactions: the type list has the focus; the clerk takes
-    // "Cash received" by the keyboard (account 2 comes as the cash account), opens account 1
-    // and takes the last revenue account (its VAT code comes with it), types the amount and
+    // "Cash received" by the keyboard (account 2 comes as the cash account), types the
+    // revenue account's code into account 1 (its VAT code comes with it), types the amount and
     // books with the book button, taking its question with Enter; the journal holds the
     // revenue line with its tax and the cash line, and the form shows the booking it made.
     void accounting_transaction_booked()
@@ -1947,7 +1947,7 @@ private slots:
         SEES(*desk1, "text d_atransact", "Cash received");
         SEES(*desk1, "text i_account2", "1000 - Cash in hand");
         DO(*desk1, click(QStringLiteral("i_account1")));
-        DO(*desk1, key(QStringLiteral("End")));
+        DO(*desk1, type(QStringLiteral("8400")));
         DO(*desk1, key(QStringLiteral("Return")));
         SEES(*desk1, "text i_account1", "8400 - Revenue");
         SEES_EXACTLY(*desk1, "text i_vat", "1");
@@ -1991,8 +1991,7 @@ private slots:
         SEES_EXACTLY(*desk1, "text i_pattern", "");
         DO(*desk1, click(QStringLiteral("i_atransact")));
         DO(*desk1, key(QStringLiteral("Escape")));
-        DO(*desk1, key(QStringLiteral("End")));
-        DO(*desk1, key(QStringLiteral("Up")));   // the last but one: the supplier invoice is last
+        DO(*desk1, type(QStringLiteral("5")));   // the first type of code 5...
         SEES(*desk1, "text d_atransact", "Credit paid");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Reservation", "5");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Value", "45.00");
@@ -2013,8 +2012,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+C")));
         DO(*desk1, choose(QStringLiteral("Accounting transactions")));
         SEES(*desk1, "form", "Accounting transactions");
-        for (int k = 0; k < 6; ++k)
-            DO(*desk1, key(QStringLiteral("Down")));
+        DO(*desk1, type(QStringLiteral("6")));   // the first type of code 6...
         SEES(*desk1, "text d_atransact", "Supplier invoice");
         SEES(*desk1, "text i_account2", "1600 - Suppliers");
         DO(*desk1, click(QStringLiteral("i_button_g2")));
@@ -3180,6 +3178,57 @@ private slots:
         done();
     }
     // --- end statistics and the guest report
+    // --- the accountant's road
+    // The accountant types account codes: "Supplier paid" with "1600" typed into account 1
+    // lists the open items of this journal number (the supplier invoice booked before); the
+    // amount typed and marked on the item settles it. Then "Prepayment received" for
+    // reservation 3: after the booking its display shows the prepayment it now holds.
+    void accounting_accountants_road()
+    {
+        NEEDS("supplier_invoice_with_payment_order");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions");
+        SEES(*desk1, "focus", "i_atransact");
+        DO(*desk1, type(QStringLiteral("6")));
+        DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "text d_atransact", "Supplier paid");
+        DO(*desk1, click(QStringLiteral("i_account1")));
+        DO(*desk1, type(QStringLiteral("1600")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_account1", "1600 - Suppliers");
+        SEES_EXACTLY(*desk1, "cell s_acc_grid 0 Open", "120.00");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("120")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click_cell(QStringLiteral("s_acc_grid"), 0, QStringLiteral("Amount")));
+        SEES_EXACTLY(*desk1, "cell s_acc_grid 0 Amount", "120.00");
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE TRIM(account_j) = '1600' AND eopen <> 0"), "0");
+
+        DO(*desk1, click(QStringLiteral("i_atransact")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, type(QStringLiteral("5")));
+        DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "text d_atransact", "Prepayment received");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("30")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_reg")));
+        DO(*desk1, type(QStringLiteral("3")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text d_reg_a", "0.00 GBP");
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT pinad, pinadc FROM s_reser WHERE TRIM(reg) = '3'"), "30.00 GBP ");
+        SEES_EXACTLY(*desk1, "text d_reg_a", "30.00 GBP");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end the accountant's road
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

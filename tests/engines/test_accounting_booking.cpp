@@ -521,7 +521,7 @@ private slots:
             QVERIFY(d.engine.book(inv));
         }
         engines::accounting_open_items items(d.ss, d.n, framework::g());
-        items.fill(s("07"), s("1600"), u'C');
+        items.fill(s("07"), 3, s("1600"), u'C');
         QCOMPARE(items.rows().size(), size_t(2));
         QCOMPARE(items.rows()[0].open, dec("60"));
         QCOMPARE(items.rows()[0].name1, s("Bakery Ltd"));
@@ -541,7 +541,7 @@ private slots:
         QCOMPARE(items.rows()[1].pay, dec("0"));
         // direction "D" lists them negated
         engines::accounting_open_items debit(d.ss, d.n, framework::g());
-        debit.fill(s("07"), s("1600"), u'D');
+        debit.fill(s("07"), 3, s("1600"), u'D');
         QCOMPARE(debit.rows()[0].open, dec("-60"));
 
         // the marked rows settle a payment of 100
@@ -552,7 +552,7 @@ private slots:
         const accounting_outcome o = d.engine.book(pay);
         QVERIFY2(o, qPrintable(why(o)));
         QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE account_j = '1600' AND jinvno < 23 ORDER BY jinvno")), s("30 0"));
-        items.fill(s("07"), s("1600"), u'C');
+        items.fill(s("07"), 3, s("1600"), u'C');
         QCOMPARE(items.rows().size(), size_t(1));
 
         // an order waiting for its run: a click marks nothing, a typed amount is taken

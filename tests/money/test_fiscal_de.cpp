@@ -152,7 +152,8 @@ private slots:
         QVERIFY(h.error_lines().isEmpty());
     }
 
-    // Whole codes of the exclude list, whatever separates them.
+    // Whole codes of the exclude list, whatever separates them; a run of three-character
+    // codes names each of them.
     void exclude_list_data()
     {
         QTest::addColumn<QString>("list");
@@ -164,6 +165,9 @@ private slots:
         QTest::newRow("across two codes") << "001,501" << "015" << false;
         QTest::newRow("blank desk") << "001" << "   " << false;
         QTest::newRow("case") << "a01" << "A01" << true;
+        QTest::newRow("run of codes, second") << "002001" << "001" << true;
+        QTest::newRow("run of codes, first") << "002001;003" << "002" << true;
+        QTest::newRow("run, not on a code's start") << "000100" << "001" << false;
     }
     void exclude_list()
     {

@@ -6,6 +6,7 @@
 #include "engines/accounting/payment_orders.h"
 #include "engines/common/record_locks.h"
 #include "engines/common/row_fields.h"
+#include "engines/correspondence/f_spool.h"
 #include "engines/money/account_balances.h"
 #include "engines/money/desk_shift.h"
 #include "engines/money/fiscal_de.h"
@@ -209,12 +210,25 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     const QChar direction = f.type.direction();
     const bool split = is_split(e.account1);
 
+    // a message of the form's text rows
+    const auto said = [this](const char* row) {
+        if (!n_.readlabel(s("FC"), s(row)))
+            return s(row);
+        const std::optional<value> m = n_.found_label("errorm");
+        return m && m->is_text() ? m->text().trimmed() : s(row);
+    };
     n_.clear_errors();
     if (f.sigcreate == u"6" && !fiscal_de(n_, booking_.state()).excluded(e.desk))
         n_.errorm = s("Kasse mit TSE kann nicht für Buchhaltung verwendet werden!\r\n");
 
     const auto verdict = [&](const char* key, bool ok) { n_.check(s(key), value(yn(ok))); };
     const auto refused = [&](const char* key) { n_.check(s(key), value(s("N"))); };
+    // A verdict the house's rules leave unworded (no rule for its key) still refuses, in the
+    // form's own words: a booking never goes to an account, supplier or order it cannot have.
+    const auto verdict_told = [&](const char* key, bool ok, const char* field, const char* row) {
+        if (n_.check(s(key), value(yn(ok))) && !ok)
+            n_.add_finding(s(field), said(row));
+    };
 
     n_.check(s("posd"), value(xbase::padr(e.desk, 3)));                                        // 1
     if (e.open.atransact)
@@ -248,14 +262,14 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     }
     n_.check(s("account1"), value(xbase::padr(e.account1, 8)));                                // 7
     if (e.open.account1)
-        verdict("account1v", f.account1 && f.c1.first_with(type));                           // 8
+        verdict_told("account1v", f.account1 && f.c1.first_with(type), "account1", "msgbox60");  // 8
     n_.check(s("amount"), value(e.amount));                                                    // 9
     n_.check(s("currency"), value(xbase::padr(e.currency, 4)));                                // 10
     if (e.open.vat && !split)
         n_.check(s("vat"), value(xbase::padr(e.vat, 2)));                                      // 11
     n_.check(s("account2"), value(xbase::padr(e.account2, 8)));                                // 12
     if (e.open.account2)
-        verdict("account2v", f.account2 && f.c2.counter_with(type));                           // 13
+        verdict_told("account2v", f.account2 && f.c2.counter_with(type), "account2", "msgbox60");  // 13
     if (e.open.jrefno)
         n_.check(s("jrefno"), value(e.jrefno));                                                // 14
     if (e.open.reg) {
@@ -283,8 +297,13 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         f.suppli_recno = sup.recno();
         f.suppli = sup.text(s("suppli"));
     }
-    if (e.open.suppli)
-        verdict("suppli", f.suppli_recno != 0);                                                // 17
+    if (e.open.suppli) {
+        // a number typed must be one of this house's suppliers; a blank one is the rule's to judge
+        if (e.suppli.trimmed().isEmpty())
+            verdict("suppli", false);                                                          // 17
+        else
+            verdict_told("suppli", f.suppli_recno != 0, "suppli", "msgbox58");
+    }
     if (e.open.project) {
         n_.check(s("project"), value(e.project));                                              // 18
         if (f.reser_recno && !e.project.trimmed().isEmpty() && n_.code(s("project"), value(e.project)))
@@ -314,7 +333,9 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
                 const bool classic = !sup.text(s("bankcode")).trimmed().isEmpty() && !sup.text(s("account")).trimmed().isEmpty();
                 bank = name && (classic || !sup.text(s("iban")).trimmed().isEmpty());
             }
-            verdict("autopay2", bank);                                                         // 24
+            // the order is written in the booking, or the booking says why it cannot be (a
+            // negative amount, a credit note, books without one)
+            verdict_told("autopay2", bank, "autopay", "msgbox59");                            // 24
         }
     }
     if (split) {
@@ -768,8 +789,41 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
         reser.go_record(f.reser_recno);
         out.letter = f.letter;
         out.letter_guest = reser.text(s("st_lett_cu")) == u"2" ? reser.text(s("guest_g")) : reser.text(s("guest_r"));
+        queue_letter(f, out);
     }
     return out;
+}
+
+void accounting_booking::queue_letter(const found& f, const accounting_outcome& out)
+{
+    // after the booking's transaction: a letter that cannot be queued leaves the booking
+    // standing, and the failure is logged
+    try {
+        db::cursor& reser = table("s_reser", "reg");
+        reser.go_record(f.reser_recno);
+        const QString ident = reser.text(s("ident")), reg = reser.text(s("reg"));
+        // the recipient's language in the house's guest file, else the user's
+        const QString guests = (xbase::padr(f.orgc, 3) + xbase::padr(f.firmc, 3)).trimmed().isEmpty()
+                                   ? f.org + f.firm
+                                   : xbase::padr(f.orgc, 3) + xbase::padr(f.firmc, 3);
+        db::cursor& guest = table("s_guest", "lkey");
+        const bool known = !out.letter_guest.trimmed().isEmpty() &&
+                           guest.seek(guests + xbase::padr(out.letter_guest, 10), db::seek_mode::exact);
+        const QString language = known && !guest.text(s("language")).trimmed().isEmpty() ? guest.text(s("language"))
+                                                                                          : booking_.state().inst.g_language;
+        // the letter rows read the reservation and its paths from the session's own cursors
+        for (const char* alias : {"s_reser", "s_reser_p", "s_spool"})
+            if (!s_.find(s(alias)))
+                s_.open(s(alias));
+        f_spool spool(s_, n_, f.org, f.firm, booking_.state());
+        spool.newspool(out.letter, language, ident, reg, out.letter_guest);
+        s_.save({&s_.at(s("s_spool"))}, true);
+    } catch (const std::exception& err) {
+        const db::error* dberr = dynamic_cast<const db::error*>(&err);
+        framework::append_error_record(framework::interactive_log_file(),
+                                       {0, dberr ? dberr->cause() : QString::fromLocal8Bit(err.what()), QString(),
+                                        s("accounting_booking::queue_letter"), 0});
+    }
 }
 
 }  // namespace engines

@@ -144,6 +144,8 @@ private:
     bool take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
                     accounting_outcome& out);
     accounting_outcome post(const accounting_entry& e, const found& f, accounting_outcome out);
+    // The project's letter for the booked reservation, queued and saved by itself.
+    void queue_letter(const found& f, const accounting_outcome& out);
     db::cursor& table(const char* name, const char* order);
 
     db::session& s_;

@@ -3,6 +3,10 @@
 #include "engines/accounting/accounting_booking.h"
 #include "engines/common/row_fields.h"
 #include "engines/money/journal_codes.h"
+#include <algorithm>
+#include "engines/accounting/accounting_booking.h"
+#include "engines/common/row_fields.h"
+#include "engines/money/journal_codes.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -68,13 +72,24 @@ accounting_header::reservation accounting_header::find_reservation(const QString
         by_code(trimmed.mid(1).trimmed());
     else if (trimmed.size() == 10)
         by_code(trimmed);
-    out.reg = reg;
     db::cursor& byreg = accounting_area(s_, "s_reser", "reg");
-    if (!reg.trimmed().isEmpty() && byreg.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact)) {
+    // a number as typed, else right-aligned as the reservations' numbers are written
+    const auto by_number = [&] {
+        if (byreg.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact))
+            return true;
+        const QString number = reg.trimmed();
+        if (number.size() >= 10 || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) ||
+            !byreg.seek(org + firm + xbase::padl(number, 10), db::seek_mode::exact))
+            return false;
+        reg = byreg.text(s("reg"));
+        return true;
+    };
+    if (!reg.trimmed().isEmpty() && by_number()) {
         out.found = true;
         out.text = byreg.text(s("match1")).trimmed() + typed;
         out.guest = byreg.text(s("guest_i"));
     }
+    out.reg = reg;
     return out;
 }
 

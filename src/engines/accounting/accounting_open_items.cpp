@@ -28,13 +28,14 @@ accounting_open_items::accounting_open_items(db::session& s, nelv& n, const fram
 {
 }
 
-void accounting_open_items::fill(const QString& journal, const QString& account, QChar direction)
+void accounting_open_items::fill(const QString& journal, long long journalno, const QString& account, QChar direction)
 {
     rows_.clear();
     splitpay_ = decimal();
     db::cursor& j = accounting_area(s_, "s_journal", "eopen");
     const QString house = state_.inst.g_currency;
-    const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15);
+    // the current number's lines only: an item of an earlier number is not settled here
+    const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15) + row_fields::str(decimal(journalno), 8);
     // whether a line's currency is the house's, asked once for each currency met (the lines of
     // an account mostly share one)
     const QString house4 = xbase::padr(house, 4);
@@ -92,18 +93,21 @@ void accounting_open_items::fill(const QString& journal, const QString& account,
             columns += s(", j.") + s(f);
         s_.read_rows(s("SELECT %1, h.duedays, h.suppli FROM s_journal j INDEXED BY eopen LEFT JOIN s_jhead h ON h.org = j.org AND "
                        "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
-                       "ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
+                       "AND j.journalno = ? ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
                          .arg(columns),
-                     {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(account, 15))}, line);
+                     {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(account, 15)), xbase::value(decimal(journalno))},
+                     line);
     } else {
         std::vector<int> fields{db::record_number};
         for (const char* f : names)
             fields.push_back(j.index_of(s(f)));
         // one statement over the tag's range; the cursor's walk where that cannot serve the key
         if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
-            const int f_account = j.index_of(s("account_j"));
+            const int f_account = j.index_of(s("account_j")), f_number = j.index_of(s("journalno"));
             std::vector<xbase::value> v(count);
-            for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key; j.skip()) {
+            for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key.left(17) &&
+                   j.get(f_number).number() == decimal(journalno);
+                 j.skip()) {
                 v[recno] = xbase::value(j.recno());
                 for (int i = 1; i < count; ++i)
                     v[size_t(i)] = j.get(fields[size_t(i)]);

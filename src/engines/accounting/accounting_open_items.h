@@ -40,8 +40,9 @@ public:
 
     accounting_open_items(db::session& s, nelv& n, const framework::globals& state);
 
-    // The open lines of `account` in `journal`, for a booking of `direction`.
-    void fill(const QString& journal, const QString& account, QChar direction);
+    // The open lines of `account` in number `journalno` of `journal`, for a booking of
+    // `direction`.
+    void fill(const QString& journal, long long journalno, const QString& account, QChar direction);
     const std::vector<row>& rows() const { return rows_; }
     xbase::decimal marked() const;
 

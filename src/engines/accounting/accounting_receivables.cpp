@@ -5,6 +5,7 @@
 
 #include "engines/accounting/accounting_booking.h"
 #include "engines/common/keyed_reads.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -99,8 +100,16 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
     arrange();
 }
 
-void accounting_receivables::search_deposits(const QString& org, const QString& firm, const xbase::date& today)
+void accounting_receivables::search_deposits(const QString& org, const QString& firm, const xbase::date& today, nelv& rates,
+                                             const QString& house_currency)
 {
+    const QString house4 = xbase::padr(house_currency, 4);
+    // blank currencies are the house's
+    const auto convert = [&](const decimal& v, const QString& from, const QString& to) {
+        const QString a = from.trimmed().isEmpty() ? house4 : xbase::padr(from, 4);
+        const QString b = to.trimmed().isEmpty() ? house4 : xbase::padr(to, 4);
+        return a == b ? v : rates.exchangedouble(v, a, house4, b);
+    };
     fill(mode::deposit, org, firm);
     db::cursor& r = accounting_area(s_, "s_reser", "arrival");
     const QString house = org + firm;
@@ -108,7 +117,10 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
     for (r.go_top(); !r.eof(); r.skip()) {
         if (!r.text(s("regcode")).startsWith(u'2'))
             continue;
-        const decimal p = r.number(s("pinad")), p1 = r.number(s("pinad1")), p2 = r.number(s("pinad2")), p3 = r.number(s("pinad3"));
+        // the instalments are requested in pinad1c, the prepayment received is kept in pinadc
+        const QString requested = r.text(s("pinad1c"));
+        const decimal p = convert(r.number(s("pinad")), r.text(s("pinadc")), requested);
+        const decimal p1 = r.number(s("pinad1")), p2 = r.number(s("pinad2")), p3 = r.number(s("pinad3"));
         if (!(p1 + p2 + p3 > p))
             continue;
         row base;
@@ -121,7 +133,7 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
         for (const owed_part& o : owed(p, p1, p2, p3)) {
             row w = base;
             w.pinadn = u'#' + QString::number(o.number);
-            w.eamount = o.amount;
+            w.eamount = convert(o.amount, requested, house4);
             w.jben_date = r.day(s(due[o.number - 1]));
             rows_.push_back(std::move(w));
         }

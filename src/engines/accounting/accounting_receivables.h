@@ -19,6 +19,8 @@ namespace db {
 class session;
 }
 
+class nelv;
+
 namespace engines {
 
 class accounting_receivables {
@@ -42,8 +44,11 @@ public:
     // mode since the last fill drops the guest filter; the order stays.
     void fill(mode m, const QString& org, const QString& firm);
     // Deposit mode's search: the instalments still owed by reservations of type "2..."
-    // arriving on or after `today` minus 5 days.
-    void search_deposits(const QString& org, const QString& firm, const xbase::date& today);
+    // arriving on or after `today` minus 5 days. The prepayment received is taken into the
+    // instalments' currency, and what they owe into the house currency, through `rates`
+    // (over the house currency).
+    void search_deposits(const QString& org, const QString& firm, const xbase::date& today, nelv& rates,
+                         const QString& house_currency);
 
     // What each instalment still owes when `received` was paid: {1..3, owed} for those that
     // owe something, the received prepayment covering 1 first, then 2, then 3.

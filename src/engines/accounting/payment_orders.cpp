@@ -152,8 +152,7 @@ QString payment_orders::text_column(const QString& jbtext1, const QString& jbtex
 bool payment_orders::supplier_changed(const QString& remembered, const QString& now)
 {
     // whole numbers compared: a number that only begins like the one before is another
-    const QString before = remembered.trimmed();
-    return !before.isEmpty() && now.trimmed() != before;
+    return now.trimmed() != remembered.trimmed();
 }
 
 }  // namespace engines

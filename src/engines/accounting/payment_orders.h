@@ -74,8 +74,9 @@ public:
     static QString reference_column(const QString& jrefno, const QString& disable);
     // The list's text column: jbtext2 when not blank, else jbtext1.
     static QString text_column(const QString& jbtext1, const QString& jbtext2);
-    // The supplier input's change rule: a change when a number was remembered and the new
-    // one, trimmed, is another (a first entry into an empty input is none).
+    // The supplier input's change rule: a change when the new number, trimmed, is another
+    // than the one remembered (also the first number typed into an empty input, so that a
+    // new order takes its supplier's holder and bank data).
     static bool supplier_changed(const QString& remembered, const QString& now);
     // The order is paid (its reference not blank).
     static bool paid(const QString& jrefno) { return !jrefno.trimmed().isEmpty(); }

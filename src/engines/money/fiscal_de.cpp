@@ -84,9 +84,16 @@ bool fiscal_de::listed(const QString& list, const QString& desk)
     const QString code = desk.trimmed();
     if (code.isEmpty())
         return false;
-    for (const QString& p : list.split(QRegularExpression(QStringLiteral("[^0-9A-Za-z]+")), Qt::SkipEmptyParts))
+    // the list's parts, whatever separates them; a part that is a run of three-character
+    // codes ("002001") names each of its codes, never a code across two of them
+    for (const QString& p : list.split(QRegularExpression(QStringLiteral("[^0-9A-Za-z]+")), Qt::SkipEmptyParts)) {
         if (p.compare(code, Qt::CaseInsensitive) == 0)
             return true;
+        if (code.size() == 3 && p.size() % 3 == 0)
+            for (qsizetype at = 0; at < p.size(); at += 3)
+                if (QStringView(p).mid(at, 3).compare(code, Qt::CaseInsensitive) == 0)
+                    return true;
+    }
     return false;
 }
 

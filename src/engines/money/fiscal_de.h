@@ -52,7 +52,8 @@ public:
     // The trimmed control text of the desk's "germany1" entry, empty without one.
     QString config_of(const QString& desk);
     // Whether the desk works without a device: its code is one of the codes listed in the
-    // control text of code "exclude" of list "germany" (whole codes, not a part of one).
+    // control text of code "exclude" of list "germany" (whole codes, not a part of one; a run
+    // of three-character codes written without separators names each of them).
     bool excluded(const QString& desk);
     static bool listed(const QString& list, const QString& desk);
 
