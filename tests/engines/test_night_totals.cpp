@@ -23,6 +23,9 @@ namespace {
 
 const date night1 = ymd(2030, 6, 10);
 
+// Stored beds are thousandths; the expectations write them in tenths.
+constexpr long long tenth = 100;
+
 // "night:bg/be/pg/pe/rt1g" for every stored night of the house from night1 on.
 QString sums(house_fixture& h, int nights = 5)
 {
@@ -32,7 +35,7 @@ QString sums(house_fixture& h, int nights = 5)
                                if (n.beds_g || n.beds_e || n.persons_g || n.persons_e || n.rt_g[0] || n.rt_e[0])
                                    out << QStringLiteral("%1:%2/%3/%4/%5/%6/%7")
                                               .arg(n.regdate - night1)
-                                              .arg(n.beds_g).arg(n.beds_e).arg(n.persons_g).arg(n.persons_e)
+                                              .arg(n.beds_g / tenth).arg(n.beds_e / tenth).arg(n.persons_g).arg(n.persons_e)
                                               .arg(n.rt_g[0]).arg(n.rt_e[0]);
                            });
     return out.join(u' ');
@@ -180,7 +183,7 @@ void test_night_totals::one_save_of_many_new_rows()
     db::night_totals::holders(s, h.org(), h.firm(), night1, night1.add_days(2), ymd(2030, 1, 1), 0, 15,
                               [&](const db::night_totals::holder& x) {
                                   held << QStringLiteral("%1:%2:%3/%4").arg(x.regdate - night1).arg(x.guest_r.trimmed())
-                                              .arg(x.allot_beds).arg(x.booked_beds);
+                                              .arg(x.allot_beds / tenth).arg(x.booked_beds / tenth);
                               });
     QCOMPARE(held.join(u' '), QStringLiteral("0:7:100/20 0:8:50/40 1:7:100/20 1:8:50/10"));
 
@@ -205,7 +208,7 @@ void test_night_totals::one_save_of_many_new_rows()
                xbase::value(dec("1"))});
     h.raw_sql(QStringLiteral("hqvar"),
               QStringLiteral("INSERT INTO s_reser_d (_recno, org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
-                             " VALUES (900001, '%1', '%2', 'RAW1', 1, %3, '%4', '1', 'Y', 40, 4, 2000)")
+                             " VALUES (900001, '%1', '%2', 'RAW1', 1, %3, '%4', '1', 'Y', 4000, 4, 2000)")
                   .arg(h.org(), h.firm())
                   .arg(night1.add_days(1).jdn())
                   .arg(house_fixture::guest_no(7)));
