@@ -11,6 +11,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/night_totals.h"
+#include "platform/db/schema.h"
+#include "platform/db/table_def.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -66,6 +68,7 @@ private slots:
     void one_save_of_many_new_rows();
     void many_new_rows_over_far_nights();
     void writes_after_a_save_of_many_rows();
+    void beds_of_an_older_file_brought_up();
 };
 
 void test_night_totals::follow_saves_and_sql()
@@ -294,6 +297,43 @@ void test_night_totals::writes_after_a_save_of_many_rows()
         QVERIFY2(sums(h) != before, what);
         before = sums(h);
     }
+}
+
+// A file made while the reservation days held beds in tenths: the update brings them to
+// thousandths, so they read as before and the totals agree with the rows.
+void test_night_totals::beds_of_an_older_file_brought_up()
+{
+    house_fixture h;
+    db::schema older = *house_fixture::schema();
+    const db::table_def& now = older.at(QStringLiteral("s_reser_d"));
+    db::table_def was(now.name(), now.database());
+    for (db::field_def f : now.fields()) {
+        if (f.name == u"beds") {
+            f.width = 7;
+            f.decimals = 1;
+        }
+        was.add_field(f);
+    }
+    for (const db::tag_def& g : now.tags())
+        was.add_tag(g);
+    older.add(was);
+    db::installation(h.root(), std::make_shared<db::schema>(older)).create_or_update();
+    // 2.5 beds as the older file holds them
+    h.raw_sql(QStringLiteral("hqvar"),
+              QStringLiteral("INSERT INTO s_reser_d (_recno, org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                             " VALUES (900002, '%1', '%2', 'OLD1', 1, %3, '%4', '1', 'Y', 25, 2, 1000)")
+                  .arg(h.org(), h.firm())
+                  .arg(night1.jdn())
+                  .arg(house_fixture::guest_no(7)));
+    db::installation(h.root(), house_fixture::schema()).create_or_update();
+    QCOMPARE(sums(h, 1), QStringLiteral("0:25/0/2/0/1000/0"));
+    QCOMPARE(db::night_totals::check(h.session()), 0LL);
+    xbase::decimal beds;
+    h.session().read_rows(QStringLiteral("SELECT beds FROM s_reser_d"), {}, [&](const std::vector<xbase::value>& r) {
+        beds = r[0].number();
+        return false;
+    });
+    QCOMPARE(beds, dec("2.5"));
 }
 
 QTEST_GUILESS_MAIN(test_night_totals)
