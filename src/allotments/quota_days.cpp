@@ -112,12 +112,7 @@ int quota_days::slot() const { return std::max(chosen() - 1, 0); }
 
 QString quota_days::bar_cell(long long count) { return s("g") + QString::number(std::clamp<long long>(count, 0, 20)); }
 
-long long quota_days::clamp(int column, long long v)
-{
-    static const long long low[] = {0, 0, 0, 0, -100, 0};
-    static const long long high[] = {999999, 900, 99999, 99999, 99999, 999};
-    return std::clamp(v, low[column], high[column]);
-}
+long long quota_days::clamp(int column, long long v) { return engines::allotment_store::held(column, v); }
 
 void quota_days::choose(int k)
 {

@@ -60,7 +60,7 @@ public:
     // The bar cell of a count: "g0" .. "g20".
     static QString bar_cell(long long count);
     // The ranges of the six columns of a slot: count, float, floatmin, floatmax, floatrest,
-    // lead. A typed value is held inside.
+    // lead. A typed value is held inside (allotment_store::held).
     static long long clamp(int column, long long v);
 
 protected:

@@ -152,7 +152,10 @@ s_quota::s_quota(QWidget* parent)
                                                side_button("i_button_f", i_button_f), stretch()}),
                        forms::row(s("arrival"), {text(s("arrival")).width(120).valid([this] { period_changed(s("arrival")); }),
                                                  widget([](QWidget* p) -> QWidget* { return new d_weekday1(p); }), stretch()}),
-                       forms::row(s("departure"), {text(s("departure")).width(120).valid([this] { period_changed(s("departure")); }),
+                       forms::row(s("departure"), {text(s("departure"))
+                                                       .width(120)
+                                                       .refused([this] { return departure_refusal(); })
+                                                       .valid([this] { period_changed(s("departure")); }),
                                                    widget([](QWidget* p) -> QWidget* { return new d_weekday2(p); }), stretch()}),
                        count(s("nights")).top(most_nights).width(90).valid([this] { period_changed(s("nights")); }),
                        count(s("qdays")).top(999).width(90), count(s("qhours")).top(23).width(90), stamps()}));
@@ -173,7 +176,8 @@ s_quota::s_quota(QWidget* parent)
     const int shown_slots = framework::g().inst.g_rtexweb ? engines::allotment_store::slot_count : 12;
     for (int k = 0; k < shown_slots; ++k) {
         const QString n = QString::number(k);
-        lines.push_back({label(s("slot") + n), text(s("qnam_") + n).width(160), text(s("qnbo") + n).width(30),
+        lines.push_back({label(s("slot") + n), text(s("qnam_") + n).width(160).valid([this, k] { slot_named(k); }),
+                         text(s("qnbo") + n).width(30),
                          text(s("qnb") + n).width(60), text(s("qrtype") + n).width(30), text(s("qrto") + n).width(30),
                          text(s("qrt") + n).width(60), stretch()});
     }
@@ -226,6 +230,12 @@ s_quota::s_quota(QWidget* parent)
     desk_api::guest_picker::wire(*i_button_g1, [this] { desk_api::guest_picker::open(*i_button_g1, *this, s("i_guest_r")); },
                                  [this] { desk_api::guest_picker::open_new(*i_button_g1, *this, s("i_guest_r")); });
     on_close(nullptr, [this] { desk_api::guest_picker::release(*i_button_g1); });
+    // names and links given on the sub-quota page show on the day page at once
+    connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (last_page_ == k_slots_page - 1 && days)
+            days->refill();
+        last_page_ = page;
+    });
     set_designed_size(820, 560);
 }
 
@@ -543,6 +553,7 @@ void s_quota::type_chosen()
     // no colours of its own
     if (found && house_flag("colr"))
         take_colours(99, engines::allotment_store::type_colours(control));
+    show_head();
 }
 
 bool s_quota::house_flag(const char* field) const
@@ -564,18 +575,70 @@ void s_quota::take_colours(int code, const std::optional<engines::allotment_stor
     h.replace(s("fgcolor"), xbase::decimal(c->fore));
 }
 
+// The head page, where the number and the period are typed.
+QString s_quota::head_page() const { return QString::number(k_head_page); }
+
 // A number another allotment of the house carries is refused, by the rule "reg2" when the
-// check table has one, else by the form's own message.
+// check table has one, else by the form's own message; the head page, where the number can
+// be corrected, comes forward. A named sub-quota whose operator has no factor is refused on
+// the sub-quota page.
 void s_quota::check_number()
 {
+    if (const int k = store.slot_without_factor(); k >= 0) {
+        const QString n = QString::number(k);
+        nelv1.add_finding(s("qnb") + n + u';' + s("qrt") + n,
+                          form_text(s("msgfactor")).arg(xbase::alltrim(cursor(k_head)->get(s("qnam_") + n).text())),
+                          QString::number(k_slots_page));
+    }
     if (!store.duplicate_number())
         return;
     const QString before = nelv1.errorm;
     if (nelv1.readcheck(s("reg2")))
         nelv1.check(s("reg2"), xbase::value(s("Y")));
     if (nelv1.errorm == before)
-        nelv1.add_finding(s("reg"), nelv1.readlabel(s("FC"), s("msgreg2")) ? xbase::rtrim(nelv1.c_label().text(s("errorm")))
-                                                                         : s("*** msgreg2"));
+        nelv1.add_finding(s("reg"), form_text(s("msgreg2")), head_page());
+    else
+        nelv1.add_finding(s("reg"), {}, head_page());
+}
+
+// A message of the form's text rows ("*** name" where the row is missing).
+QString s_quota::form_text(const QString& name)
+{
+    return nelv1.readlabel(s("FC"), name) ? xbase::rtrim(nelv1.c_label().text(s("errorm"))) : s("*** ") + name;
+}
+
+// A departure further than the nights the period may have is refused with their range,
+// rather than cut to the longest period.
+QString s_quota::departure_refusal()
+{
+    const db::cursor& h = *cursor(k_head);
+    forms::form_control* box = forms::find_control(this, s("i_departure"));
+    const xbase::date arrival = h.on_row() ? h.day(s("arrival")) : xbase::date();
+    const xbase::value typed = box ? box->value() : xbase::value();
+    const xbase::date departure = typed.is_date() ? typed.as_date() : xbase::ctod(typed.text().trimmed(), session().settings());
+    if (arrival.empty() || departure.empty() || departure - arrival <= most_nights)
+        return {};
+    return form_text(s("msgnights")) + s(" (") + QString::number(departure - arrival) + u')';
+}
+
+// A sub-quota named while it links nothing starts as one bed a unit, so that its counts
+// hold beds; its links stay as given otherwise.
+void s_quota::slot_named(int k)
+{
+    db::cursor& h = *cursor(k_head);
+    const QString n = QString::number(k);
+    if (!h.on_row() || !bar->editmode() || xbase::alltrim(h.get(s("qnam_") + n).text()).isEmpty())
+        return;
+    for (const char* f : {"qnbo", "qrto", "qrtype"})
+        if (!h.get(s(f) + n).text().trimmed().isEmpty())
+            return;
+    if (!h.get(s("qnb") + n).number().is_zero() || !h.get(s("qrt") + n).number().is_zero())
+        return;
+    h.replace(s("qnbo") + n, s("*"));
+    h.replace(s("qnb") + n, xbase::decimal(1));
+    for (const char* f : {"i_qnbo", "i_qnb"})
+        if (forms::form_control* c = forms::find_control(this, s(f) + n))
+            c->refresh();
 }
 
 void s_quota::run_floats()

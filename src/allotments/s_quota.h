@@ -85,6 +85,12 @@ private:
     void show_head();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void check_number();
+    QString head_page() const;
+    QString form_text(const QString& name);
+    QString departure_refusal();
+    void slot_named(int k);
+    static constexpr int k_head_page = 3, k_slots_page = 4;
+    int last_page_ = 0;
     void show_days();
     void show_rooms();
     xbase::date bulk_from_, bulk_to_;

@@ -250,6 +250,12 @@ bool s_templ::paste()
     return true;
 }
 
+void s_templ::caller_changed()
+{
+    if (bar)
+        bar->buttonrefresh();
+}
+
 void s_templ::leave_paste_mode()
 {
     pastemode = false;

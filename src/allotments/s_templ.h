@@ -67,6 +67,8 @@ public:
     bool paste();
     // Paste mode ends; the form stays as an editor.
     void leave_paste_mode();
+    // The caller entered or left edit mode: the paste button follows at once.
+    void caller_changed();
     // Shows the form; in paste mode with an empty target it starts a new template there.
     void show_picker();
 

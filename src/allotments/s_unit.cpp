@@ -87,6 +87,8 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
             days->set_editable(bar->editmode());
         if (cmdMroom)
             cmdMroom->setEnabled(bar->editmode() && forms::control_of(i_template) != nullptr);
+        if (templ_)
+            templ_->caller_changed();
     };
     connect(cmdMroom, &QPushButton::clicked, this, [this] { open_templates(); });
     on_close(nullptr, [this] { release_templates(); });

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include "allotments/allotments_forms.h"
@@ -25,6 +26,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/guest_drag.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "platform/db/cursor.h"
@@ -49,11 +51,21 @@ forms::form_control& control(QWidget& f, const char* name)
     return *c;
 }
 
-long long count(db::session& ss, const QString& sql)
+long long count(db::session& ss, const QString& sql, const std::vector<xbase::value>& params = {})
 {
     long long n = 0;
-    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+    ss.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
         n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+xbase::decimal number(db::session& ss, const QString& sql)
+{
+    xbase::decimal n;
+    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        n = r[0].number();
         return false;
     });
     return n;
@@ -120,6 +132,15 @@ private slots:
     void holder_dropped_from_a_guest_list();
     void sub_quota_buttons_and_count_bars();
     void weekday_names_beside_the_dates();
+    void new_sub_quota_holds_beds();
+    void sub_quota_operator_without_factor_refused();
+    void extension_takes_the_template_day();
+    void bed_factor_of_a_third();
+    void named_sub_quotas_show_on_the_day_page();
+    void typed_values_held_in_range_data();
+    void typed_values_held_in_range();
+    void failed_floating_told_once_with_number();
+    void departure_past_the_longest_period_refused();
 };
 
 void test_allotment_form::new_allotment_saved_with_its_rows()
@@ -148,9 +169,12 @@ void test_allotment_form::duplicate_number_refused_without_rule()
     allotments::s_quota f;
     f.start();
     d.add(f, s("A7"), today.add_days(3), 1, {s("1")});
+    f.set_active_page(2);
     f.bar->cmdadd_click();
     QVERIFY(f.bar->editmode());
     QVERIFY2(f.bar->last_findings().contains(s("number")), qPrintable(f.bar->last_findings()));
+    // the head page, where the number is typed, comes forward
+    QCOMPARE(f.active_page(), 3);
     QCOMPARE(count(d.h.session(), s("SELECT COUNT(*) FROM s_quota_d")), 0LL);
     QVERIFY(forms::input(control(f, "i_reg"), xbase::value(s("A8"))));
     f.bar->cmdadd_click();
@@ -318,6 +342,9 @@ void test_allotment_form::colours_of_type_and_holder()
     const db::cursor& h = *f.cursor(s("s_quota"));
     QCOMPARE(h.number(s("color")).to_int(), color);
     QCOMPARE(h.number(s("bgcolor")).to_int(), back);
+    // the sample shows the colours taken, grey without
+    const QColor sample = back == 0 ? QColor(192, 192, 192) : QColor(int(back % 256), int(back / 256 % 256), int(back / 65536));
+    QCOMPARE(f.d_color2->palette().color(QPalette::Window), sample);
     f.bar->cmdedit_click(true);
 }
 
@@ -575,6 +602,235 @@ void test_allotment_form::weekday_names_beside_the_dates()
     QVERIFY(forms::input(control(f, "i_bnights"), xbase::value(xbase::decimal(1))));
     QCOMPARE(control(f, "d_bfrom").value().text().trimmed(), day(4));
     QCOMPARE(control(f, "d_bto").value().text().trimmed(), day(5));
+    f.bar->cmdedit_click(true);
+}
+
+// A sub-quota named while it links nothing starts as one bed a unit, so that the counts of a
+// new allotment hold beds; its operator box takes a typed "*".
+void test_allotment_form::new_sub_quota_holds_beds()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    f.bar->cmdadd_click();
+    QVERIFY(forms::input(control(f, "i_reg"), xbase::value(s("N1"))));
+    QVERIFY(forms::input(control(f, "i_regcode"), xbase::value(s("33"))));
+    QVERIFY(forms::input(control(f, "i_qnam_0"), xbase::value(s("Beds"))));
+    QCOMPARE(control(f, "i_qnbo0").value().text().trimmed(), s("*"));
+    QCOMPARE(control(f, "i_qnb0").value().number().to_int(), 1LL);
+    // a second one's operator typed over by the clerk: a click into the box, the key
+    QVERIFY(forms::input(control(f, "i_qnam_1"), xbase::value(s("Rooms"))));
+    f.set_active_page(4);
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* op = f.findChild<QWidget*>(s("i_qnbo1"));
+    QVERIFY(op);
+    QTest::mouseClick(op, Qt::LeftButton, Qt::NoModifier, QPoint(op->width() - 3, op->height() / 2));
+    QTest::keyClicks(op, s("/"));
+    QTest::keyClick(op, Qt::Key_Tab);
+    QCOMPARE(f.cursor(s("s_quota"))->get(s("qnbo1")).text().trimmed(), s("/"));
+    QVERIFY(forms::input(control(f, "i_qnb1"), xbase::value(xbase::decimal(2))));
+    QVERIFY(forms::input(control(f, "i_arrival"), xbase::value(today.add_days(3))));
+    QVERIFY(forms::input(control(f, "i_nights"), xbase::value(xbase::decimal(2))));
+    for (int r = 0; r < 2; ++r)
+        f.days->i_grid1->item(r, 2)->setText(s("4"));
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QCOMPARE(count(d.h.session(), s("SELECT SUM(beds) FROM s_reser_d WHERE position = 1")), 8LL);
+}
+
+// An operator that asks for a factor of 0 holds nothing: the save refuses it on the
+// sub-quota page and names the sub-quota; the factor typed, it goes through.
+void test_allotment_form::sub_quota_operator_without_factor_refused()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("Z1"), today.add_days(3), 1, {s("2")});
+    QVERIFY(forms::input(control(f, "i_qnb0"), xbase::value(xbase::decimal(0))));
+    f.set_active_page(2);
+    f.bar->cmdadd_click();
+    QVERIFY(f.bar->editmode());
+    QVERIFY2(f.bar->last_findings().contains(s("Beds")), qPrintable(f.bar->last_findings()));
+    QCOMPARE(f.active_page(), 4);
+    QCOMPARE(count(d.h.session(), s("SELECT COUNT(*) FROM s_quota")), 0LL);
+    QVERIFY(forms::input(control(f, "i_qnb0"), xbase::value(xbase::decimal(2))));
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QCOMPARE(count(d.h.session(), s("SELECT SUM(beds) FROM s_reser_d")), 4LL);
+}
+
+// A stored allotment of 100 nights whose only night with a float lies 40 nights before its
+// end (counts 6 and 3, float 50 %), extended by 10 nights: the new nights show and store
+// that day (6 doubles and 3 singles hold 15 beds). Nights that leave the period in the edit
+// go with their edits; coming back, they show as stored.
+void test_allotment_form::extension_takes_the_template_day()
+{
+    desk d;
+    const xbase::date first = today.add_days(1), end = first.add_days(100);
+    d.h.allotment(s("Q1"), s("E1"), house_fixture::guest_no(7),
+                  {{s("arrival"), first}, {s("departure"), end}, {s("nights"), 100}, {s("regcode"), s("33")},
+                   {s("store"), s("Y")}, {s("quota"), s("0")}, {s("qnam_0"), s("Double")}, {s("qnbo0"), s("*")},
+                   {s("qnb0"), 2}, {s("qnam_1"), s("Single")}, {s("qnbo1"), s("*")}, {s("qnb1"), 1}});
+    const QString ident = house_fixture::ident(s("Q1"));
+    d.h.hold_rows();
+    for (int n = 0; n < 100; ++n) {
+        if (n == 60)
+            d.h.insert(s("s_quota_d"), {{s("ident"), ident}, {s("regdate"), first.add_days(n)}, {s("quota_0"), 6},
+                                        {s("quota_1"), 3}, {s("float0"), 50}});
+        else
+            d.h.allotment_day(s("Q1"), first.add_days(n), {2, 1});
+    }
+    d.h.release_rows();
+    allotments::s_quota f;
+    f.start();
+    QTableWidget& g = *f.days->i_grid1;
+    QCOMPARE(g.rowCount(), 100);
+    f.bar->cmdedit_click();
+    QVERIFY(forms::input(control(f, "i_nights"), xbase::value(xbase::decimal(110))));
+    QCOMPARE(g.rowCount(), 110);
+    QCOMPARE(g.item(105, 2)->text(), s("6"));
+    QCOMPARE(g.item(105, 3)->text(), s("50"));
+    g.item(99, 2)->setText(s("9"));
+    // back: the nights after the new end go with their edits
+    QVERIFY(forms::input(control(f, "i_nights"), xbase::value(xbase::decimal(95))));
+    QCOMPARE(g.rowCount(), 95);
+    QVERIFY(forms::input(control(f, "i_nights"), xbase::value(xbase::decimal(110))));
+    QCOMPARE(g.rowCount(), 110);
+    QCOMPARE(g.item(99, 2)->text(), s("2"));
+    QCOMPARE(g.item(105, 2)->text(), s("6"));
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    const std::vector<xbase::value> from{xbase::value(end)};
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_quota_d WHERE regdate >= ? AND quota_0 = 6 AND quota_1 = 3 AND float0 = 50"), from),
+             10LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_reser_d WHERE position = 1 AND regdate >= ? AND beds = 15"), from), 10LL);
+    QCOMPARE(count(ss, s("SELECT SUM(quota_0) FROM s_quota_d")), 99 * 2 + 6 + 10 * 6LL);
+}
+
+// "/ 3": three units hold one bed; the placeholder row keeps the third of a bed of one unit,
+// and three such sub-quotas hold a whole bed in the house's counts.
+void test_allotment_form::bed_factor_of_a_third()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("T1"), today.add_days(3), 1, {s("1")});
+    for (const char* k : {"0", "1", "2"}) {
+        QVERIFY(forms::input(control(f, qPrintable(s("i_qnam_") + s(k))), xbase::value(s("Third"))));
+        QVERIFY(forms::input(control(f, qPrintable(s("i_qnbo") + s(k))), xbase::value(s("/"))));
+        QVERIFY(forms::input(control(f, qPrintable(s("i_qnb") + s(k))), xbase::value(xbase::decimal(3))));
+    }
+    f.days->refill();
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    db::session& ss = d.h.session();
+    QCOMPARE(number(ss, s("SELECT beds FROM s_reser_d")), *xbase::decimal::parse(std::string_view("0.333")));
+    // three thirds: a whole bed (0.999 at the least)
+    f.bar->cmdedit_click();
+    for (int k : {2, 3}) {
+        f.days->choose(k);
+        f.days->i_grid1->item(0, 2)->setText(s("1"));
+    }
+    f.bar->cmdadd_click();
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    QVERIFY(number(ss, s("SELECT beds FROM s_reser_d")) >= *xbase::decimal::parse(std::string_view("0.999")));
+}
+
+// Sub-quotas named on the sub-quota page have their buttons on the day page once it is
+// shown again.
+void test_allotment_form::named_sub_quotas_show_on_the_day_page()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("P1"), today.add_days(3), 2, {s("1"), s("1")});
+    f.set_active_page(4);
+    QVERIFY(forms::input(control(f, "i_qnam_3"), xbase::value(s("Suite"))));
+    f.set_active_page(2);
+    QVERIFY(!f.days->option(4)->isHidden());
+    QCOMPARE(f.days->option(4)->text(), s("Suite"));
+    f.bar->cmdedit_click(true);
+}
+
+void test_allotment_form::typed_values_held_in_range_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("count below 0") << 2 << s("-3") << s("0");
+    QTest::newRow("float above 900") << 3 << s("950") << s("900");
+    QTest::newRow("reserve of -50") << 6 << s("-50") << s("-50");
+    QTest::newRow("reserve of -100") << 6 << s("-100") << s("-100");
+    QTest::newRow("reserve below -100") << 6 << s("-150") << s("0");
+    QTest::newRow("lead below 0") << 7 << s("-1") << s("0");
+}
+
+// A value typed into the day grid is held in its column's range; a reserve below -100 is
+// no reserve.
+void test_allotment_form::typed_values_held_in_range()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("R1"), today.add_days(3), 1, {});
+    f.days->i_grid1->item(0, column)->setText(typed);
+    QCOMPARE(f.days->i_grid1->item(0, column)->text(), held);
+    f.bar->cmdadd_click();  // save
+    QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+    const char* const fields[] = {"quota_0", "float0", "floatmin0", "floatmax0", "floatrest0", "lead0"};
+    QCOMPARE(count(d.h.session(), s("SELECT ") + s(fields[column - 2]) + s(" FROM s_quota_d")), held.toLongLong());
+}
+
+// A floating run whose save fails tells its message once, while the message waits for its
+// answer, with a number after "Error:" on either store.
+void test_allotment_form::failed_floating_told_once_with_number()
+{
+    desk d;
+    const QString ident = house_fixture::ident(s("Q1"));
+    d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7),
+                  {{s("arrival"), today.add_days(2)}, {s("departure"), today.add_days(3)}, {s("nights"), 1},
+                   {s("freebeds"), true}, {s("qnam_0"), s("Beds")}, {s("qnbo0"), s("*")}, {s("qnb0"), 1}});
+    d.h.insert(s("s_quota_d"), {{s("ident"), ident}, {s("regdate"), today.add_days(2)}, {s("quota_0"), 1}, {s("float0"), 50}});
+    d.h.refuse(s("s_quota_d"), s("UPDATE"), s("1 = 1"));
+    // a message box waits in an event loop of its own
+    d.note = [](const forms::question& q) {
+        QCoreApplication::processEvents();
+        return q.message;
+    };
+    allotments::s_quota f;
+    f.start();
+    f.bar->button(s("cmd1"))->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(d.told.filter(s("Float update")).size(), 1);
+    const QString told = d.told.filter(s("Float update")).value(0);
+    QVERIFY2(QRegularExpression(s("^Error:\\s*\\d+ ")).match(told).hasMatch(), qPrintable(told));
+    QCOMPARE(count(d.h.session(), s("SELECT quota_0 FROM s_quota_d")), 1LL);
+}
+
+// A departure more nights after the arrival than a period may have is refused with the
+// range; the period stays as it was.
+void test_allotment_form::departure_past_the_longest_period_refused()
+{
+    desk d;
+    allotments::s_quota f;
+    f.start();
+    d.add(f, s("L1"), today.add_days(3), 2, {});
+    QVERIFY(!forms::input(control(f, "i_departure"), xbase::value(today.add_days(3 + 1600))));
+    m_errormsg* shown = m_errormsg::find();
+    QVERIFY(shown);
+    QVERIFY2(shown->text().contains(s("1500")), qPrintable(shown->text()));
+    m_errormsg::release_window();
+    const db::cursor& h = *f.cursor(s("s_quota"));
+    QCOMPARE(h.day(s("departure")), today.add_days(5));
+    QCOMPARE(h.number(s("nights")).to_int(), 2LL);
+    QVERIFY(forms::input(control(f, "i_departure"), xbase::value(today.add_days(3 + 1500))));
+    QCOMPARE(h.number(s("nights")).to_int(), 1500LL);
     f.bar->cmdedit_click(true);
 }
 

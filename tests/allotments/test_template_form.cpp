@@ -248,6 +248,8 @@ private slots:
         QVERIFY(t->bar->button(s("cmd1"))->isEnabled());
         u.bar->cmdedit_click(true);  // the unit reverts
         QVERIFY(!u.bar->editmode());
+        // the button follows the unit at once
+        QVERIFY(!t->bar->button(s("cmd1"))->isEnabled());
         QVERIFY(!t->paste());
         t->bar->buttonrefresh();
         QVERIFY(!t->bar->button(s("cmd1"))->isEnabled());

@@ -274,7 +274,7 @@ private slots:
         NEEDS("saved_by_key");
         STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
         STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
-               QStringLiteral("%1 2.0 2|%2 2.0 2|%3 2.0 2").arg(shown(0), shown(1), shown(2)));
+               QStringLiteral("%1 2.000 2|%2 2.000 2|%3 2.000 2").arg(shown(0), shown(1), shown(2)));
         // BAKER, in the house throughout, sleeps in a double room on each of these nights
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 6).join(u'|'),
                  QStringLiteral("%1 1 1|%2 5 5|%3 6 6|%4 6 6|%5 2 2|%6 2 2")
@@ -3229,6 +3229,39 @@ private slots:
         done();
     }
     // --- end the accountant's road
+
+    // --- allotment extension
+    // Reservations > Allotments: the demo's series SERIES1 (40 nights, its only night with a
+    // float 35 nights before its end: 3 beds, float 50 %) is extended by 10 nights on its head
+    // page; the day page shows the new nights with that night's count, and the save stores
+    // them so, held as placeholder rows of 3 beds.
+    void allotment_extended_from_its_template_day()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Allotments")));
+        SEES(*desk1, "form", "Allotments");
+        DO(*desk1, click(QStringLiteral("cmdTop")));
+        DO(*desk1, send(QStringLiteral("tab Allotment")));
+        SEES(*desk1, "text i_reg", "SERIES1");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("50")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", shown(136));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const xbase::value series(xbase::padr(QStringLiteral("SERIES1"), 10));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_quota_d d JOIN s_quota q ON q.ident = d.ident"
+                              " WHERE q.reg = ? AND d.regdate >= ? AND d.quota_0 = 3 AND d.float0 = 50"),
+               "10", series, xbase::value(on(126)));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser_d WHERE reg = ? AND position = 1 AND regdate >= ? AND beds = 3"), "10",
+               series, xbase::value(on(126)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end allotment extension
 
     // Both desks end through their menus, with exit code 0.
     void desks_end()

@@ -361,7 +361,7 @@ void test_allotment_store::duplicate_number()
 void test_allotment_store::failed_save_leaves_buffers()
 {
     desk d;
-    d.h.refuse(s("s_reser_d"), s("INSERT"), s("NEW.beds = 70"));  // 7 beds, as stored
+    d.h.refuse(s("s_reser_d"), s("INSERT"), s("NEW.beds = 7000"));  // 7 beds, as stored
     d.add(s("Q1"), s("A7"), today.add_days(3), 4);
     d.counts({1, 2, 7, 3});
     const auto failed = d.store.save(user);
@@ -448,9 +448,9 @@ void test_allotment_store::readers_see_save_and_delete()
         const QString free = num(f_freebeds::figure(fb.o_free_array[0]));
         long long booked = 0, held = 0;
         db::night_totals::read(d.h.session(), d.h.org(), d.h.firm(), night, night, 15,
-                               [&](const db::night_totals::night& n) { booked += n.beds_g / 10; });
+                               [&](const db::night_totals::night& n) { booked += n.beds_g / 1000; });
         db::night_totals::holders(d.h.session(), d.h.org(), d.h.firm(), night, night, today, 0, 15,
-                                  [&](const db::night_totals::holder& n) { held += n.allot_beds / 10; });
+                                  [&](const db::night_totals::holder& n) { held += n.allot_beds / 1000; });
         engines::room_matrix m(d.h.session());
         engines::room_matrix::plan_options o;
         o.split = s("R");

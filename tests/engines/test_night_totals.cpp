@@ -11,6 +11,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/night_totals.h"
+#include "platform/db/schema.h"
+#include "platform/db/table_def.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -23,6 +25,9 @@ namespace {
 
 const date night1 = ymd(2030, 6, 10);
 
+// Stored beds are thousandths; the expectations write them in tenths.
+constexpr long long tenth = 100;
+
 // "night:bg/be/pg/pe/rt1g" for every stored night of the house from night1 on.
 QString sums(house_fixture& h, int nights = 5)
 {
@@ -32,7 +37,7 @@ QString sums(house_fixture& h, int nights = 5)
                                if (n.beds_g || n.beds_e || n.persons_g || n.persons_e || n.rt_g[0] || n.rt_e[0])
                                    out << QStringLiteral("%1:%2/%3/%4/%5/%6/%7")
                                               .arg(n.regdate - night1)
-                                              .arg(n.beds_g).arg(n.beds_e).arg(n.persons_g).arg(n.persons_e)
+                                              .arg(n.beds_g / tenth).arg(n.beds_e / tenth).arg(n.persons_g).arg(n.persons_e)
                                               .arg(n.rt_g[0]).arg(n.rt_e[0]);
                            });
     return out.join(u' ');
@@ -63,6 +68,7 @@ private slots:
     void one_save_of_many_new_rows();
     void many_new_rows_over_far_nights();
     void writes_after_a_save_of_many_rows();
+    void beds_of_an_older_file_brought_up();
 };
 
 void test_night_totals::follow_saves_and_sql()
@@ -180,7 +186,7 @@ void test_night_totals::one_save_of_many_new_rows()
     db::night_totals::holders(s, h.org(), h.firm(), night1, night1.add_days(2), ymd(2030, 1, 1), 0, 15,
                               [&](const db::night_totals::holder& x) {
                                   held << QStringLiteral("%1:%2:%3/%4").arg(x.regdate - night1).arg(x.guest_r.trimmed())
-                                              .arg(x.allot_beds).arg(x.booked_beds);
+                                              .arg(x.allot_beds / tenth).arg(x.booked_beds / tenth);
                               });
     QCOMPARE(held.join(u' '), QStringLiteral("0:7:100/20 0:8:50/40 1:7:100/20 1:8:50/10"));
 
@@ -205,7 +211,7 @@ void test_night_totals::one_save_of_many_new_rows()
                xbase::value(dec("1"))});
     h.raw_sql(QStringLiteral("hqvar"),
               QStringLiteral("INSERT INTO s_reser_d (_recno, org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
-                             " VALUES (900001, '%1', '%2', 'RAW1', 1, %3, '%4', '1', 'Y', 40, 4, 2000)")
+                             " VALUES (900001, '%1', '%2', 'RAW1', 1, %3, '%4', '1', 'Y', 4000, 4, 2000)")
                   .arg(h.org(), h.firm())
                   .arg(night1.add_days(1).jdn())
                   .arg(house_fixture::guest_no(7)));
@@ -291,6 +297,43 @@ void test_night_totals::writes_after_a_save_of_many_rows()
         QVERIFY2(sums(h) != before, what);
         before = sums(h);
     }
+}
+
+// A file made while the reservation days held beds in tenths: the update brings them to
+// thousandths, so they read as before and the totals agree with the rows.
+void test_night_totals::beds_of_an_older_file_brought_up()
+{
+    house_fixture h;
+    db::schema older = *house_fixture::schema();
+    const db::table_def& now = older.at(QStringLiteral("s_reser_d"));
+    db::table_def was(now.name(), now.database());
+    for (db::field_def f : now.fields()) {
+        if (f.name == u"beds") {
+            f.width = 7;
+            f.decimals = 1;
+        }
+        was.add_field(f);
+    }
+    for (const db::tag_def& g : now.tags())
+        was.add_tag(g);
+    older.add(was);
+    db::installation(h.root(), std::make_shared<db::schema>(older)).create_or_update();
+    // 2.5 beds as the older file holds them
+    h.raw_sql(QStringLiteral("hqvar"),
+              QStringLiteral("INSERT INTO s_reser_d (_recno, org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                             " VALUES (900002, '%1', '%2', 'OLD1', 1, %3, '%4', '1', 'Y', 25, 2, 1000)")
+                  .arg(h.org(), h.firm())
+                  .arg(night1.jdn())
+                  .arg(house_fixture::guest_no(7)));
+    db::installation(h.root(), house_fixture::schema()).create_or_update();
+    QCOMPARE(sums(h, 1), QStringLiteral("0:25/0/2/0/1000/0"));
+    QCOMPARE(db::night_totals::check(h.session()), 0LL);
+    xbase::decimal beds;
+    h.session().read_rows(QStringLiteral("SELECT beds FROM s_reser_d"), {}, [&](const std::vector<xbase::value>& r) {
+        beds = r[0].number();
+        return false;
+    });
+    QCOMPARE(beds, dec("2.5"));
 }
 
 QTEST_GUILESS_MAIN(test_night_totals)

@@ -1,6 +1,6 @@
 -- Per-night totals of the reservation days: for each house and night the sums of the
 -- bookings (g: counted against the house, e: extra bookings that use no allotment), in the
--- stored units of s_reser_d (beds in tenths, persons whole, room-type units in thousandths).
+-- stored units of s_reser_d (beds in thousandths, persons whole, room-type units in thousandths).
 -- Allotment rows (quota "0") and rows marked deleted are not in the sums: an allotment nets
 -- against its holder's bookings and is released by the clock, so the counts read it from the
 -- rows. Kept by the triggers below in the transaction that writes the day rows, whoever writes

@@ -563,8 +563,11 @@ private:
         } catch (const db::error& e) {
             holds_.revert_all();
             days_.revert_all();
-            const QString number = e.engine_code() ? xbase::padl(QString::number(e.engine_code()), 5) + u' ' : QString();
-            failure_ = s("Error:") + number + e.cause() + s("\nTable: ") + e.table() + s("\nFloat update\n");
+            // the engine's number where it gave one (the server gives none), else the layer's
+            // own of the kind of failure, as a form's failed save tells it
+            const int number = e.engine_code() ? e.engine_code() : 1000 + int(e.code());
+            failure_ = s("Error:") + xbase::padl(QString::number(number), 5) + u' ' + e.cause() + s("\nTable: ") + e.table() +
+                       s("\nFloat update\n");
             return false;
         }
     }

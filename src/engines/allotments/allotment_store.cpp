@@ -38,11 +38,6 @@ std::vector<QString> numbered(const char* stem)
     return out;
 }
 
-struct slot_values {
-    std::array<xbase::decimal, allotment_store::slot_count * 5> floats;
-    std::array<xbase::decimal, allotment_store::slot_count> counts;
-};
-
 std::vector<int> indexes(const db::cursor& c, const std::vector<QString>& names)
 {
     std::vector<int> out;
@@ -168,6 +163,49 @@ std::vector<allotment_store::day> allotment_store::own_days() const
     return out;
 }
 
+struct allotment_store::day_values {
+    std::array<xbase::decimal, allotment_store::slot_count * 5> floats;
+    std::array<xbase::decimal, allotment_store::slot_count> counts;
+};
+
+// The settings of a period's last month do not spread into an extension: the search starts
+// 30 day rows before the stored departure and looks at most 60 rows further back.
+std::optional<allotment_store::day_values> allotment_store::template_day(const std::vector<day>& stored,
+                                                                         const xbase::date& old_departure) const
+{
+    db::cursor& d = days();
+    const auto d_counts = indexes(d, count_fields());
+    const auto d_floats = indexes(d, float_fields());
+    size_t p = 0;
+    while (p < stored.size() && stored[p].night < old_departure)
+        ++p;
+    for (long long i = static_cast<long long>(p) - 30, last = static_cast<long long>(p) - 89; i >= 0 && i >= last; --i) {
+        d.go_record(stored[size_t(i)].recno);
+        xbase::decimal sum;
+        for (int k = 0; k < slot_count; ++k)
+            sum += number_at(d, d_floats[size_t(k)]);
+        if (sum.is_zero())
+            continue;
+        day_values t;
+        for (size_t k = 0; k < t.counts.size(); ++k)
+            t.counts[k] = number_at(d, d_counts[k]);
+        for (size_t k = 0; k < t.floats.size(); ++k)
+            t.floats[k] = number_at(d, d_floats[k]);
+        return t;
+    }
+    return std::nullopt;
+}
+
+// The departure of the head as stored (empty for a new one).
+xbase::date allotment_store::stored_departure() const
+{
+    const db::cursor& h = head();
+    if (!h.on_row() || h.is_added())
+        return {};
+    const xbase::value v = h.stored_value(h.field_index(s("departure")));
+    return v.is_date() ? v.as_date() : xbase::date();
+}
+
 void allotment_store::load_grid()
 {
     db::cursor& g = grid();
@@ -192,14 +230,28 @@ void allotment_store::fit_grid()
     const QString ident = h.eof() ? QString() : h.get(s("ident")).text();
     std::map<int64_t, bool> shown;
     const long long at = g.eof() ? 0 : g.recno();
-    for (g.go_top(); !g.eof(); g.skip())
-        if (g.get(s("ident")).text() == ident)
-            shown[g.day(s("regdate")).jdn()] = true;
+    // the nights that left the period go with what was typed into them: moving the
+    // departure forward again shows them as stored
+    for (g.go_top(); !g.eof(); g.skip()) {
+        if (g.get(s("ident")).text() != ident)
+            continue;
+        const xbase::date n = g.day(s("regdate"));
+        if (n < arrival || n >= departure)
+            g.mark_deleted();
+        else
+            shown[n.jdn()] = true;
+    }
     db::cursor& d = days();
     std::map<int64_t, long long> stored;
+    std::vector<day> own;
+    const xbase::date old_departure = stored_departure();
     if (!h.eof() && !h.is_added())
-        for (const day& x : own_days())
+        own = own_days();
+    for (const day& x : own)
+        if (x.night < old_departure)
             stored[x.night.jdn()] = x.recno;
+    // nights after the stored departure start from the template day
+    const std::optional<day_values> templ = old_departure.empty() ? std::nullopt : template_day(own, old_departure);
     const auto g_counts = indexes(g, count_fields());
     const auto g_floats = indexes(g, float_fields());
     const auto d_counts = indexes(d, count_fields());
@@ -220,13 +272,43 @@ void allotment_store::fit_grid()
         auto it = stored.find(n.jdn());
         const bool have = it != stored.end() && d.go_record(it->second);
         for (size_t k = 0; k < g_counts.size(); ++k)
-            g.replace(g_counts[k], have ? number_at(d, d_counts[k]) : xbase::decimal());
+            g.replace(g_counts[k], have ? number_at(d, d_counts[k]) : templ ? templ->counts[k] : xbase::decimal());
         for (size_t k = 0; k < g_floats.size(); ++k)
-            g.replace(g_floats[k], have ? number_at(d, d_floats[k]) : xbase::decimal());
+            g.replace(g_floats[k], have ? number_at(d, d_floats[k]) : templ ? templ->floats[k] : xbase::decimal());
     }
     g.save();
-    if (at == 0 || !g.go_record(at))
+    if (at == 0 || !g.go_record(at) || g.is_deleted())
         g.go_top();
+}
+
+long long allotment_store::held(int setting, long long v)
+{
+    static const long long low[] = {0, 0, 0, 0, -100, 0};
+    static const long long high[] = {999999, 900, 99999, 99999, 99999, 999};
+    if (setting < 0 || setting > 5)
+        return v;
+    // a reserve below its range is none, not the most that may be lent
+    if (setting == 4 && v < low[4])
+        return 0;
+    return std::clamp(v, low[setting], high[setting]);
+}
+
+int allotment_store::slot_without_factor() const
+{
+    const db::cursor& h = head();
+    if (!h.on_row())
+        return -1;
+    for (int k = 0; k < slot_count; ++k) {
+        const QString n = QString::number(k);
+        if (h.field_index(s("qnam_") + n) < 0 || xbase::alltrim(h.get(s("qnam_") + n).text()).isEmpty())
+            continue;
+        for (const auto& [op, factor] : {std::pair{s("qnbo"), s("qnb")}, std::pair{s("qrto"), s("qrt")}}) {
+            const QString o = h.get(op + n).text().trimmed();
+            if ((o == u"*" || o == u"/") && h.get(factor + n).number().is_zero())
+                return k;
+        }
+    }
+    return -1;
 }
 
 int allotment_store::bulk_change(const bulk& b)
@@ -236,13 +318,12 @@ int allotment_store::bulk_change(const bulk& b)
     db::cursor& g = grid();
     const QString n = QString::number(b.slot);
     const int f_count = g.field_index(s("quota_") + n);
-    const std::pair<int, long long> floats[] = {{g.field_index(s("float") + n), std::clamp<long long>(b.percent, 0, 900)},
-                                                {g.field_index(s("floatmin") + n), std::clamp<long long>(b.minimum, 0, 99999)},
-                                                {g.field_index(s("floatmax") + n), std::clamp<long long>(b.maximum, 0, 99999)},
-                                                {g.field_index(s("floatrest") + n), std::clamp<long long>(b.rest, -100, 99999)},
-                                                {g.field_index(s("lead") + n), std::clamp<long long>(b.lead, 0, 999)}};
+    const std::pair<int, long long> floats[] = {{g.field_index(s("float") + n), held(1, b.percent)},
+                                                {g.field_index(s("floatmin") + n), held(2, b.minimum)},
+                                                {g.field_index(s("floatmax") + n), held(3, b.maximum)},
+                                                {g.field_index(s("floatrest") + n), held(4, b.rest)},
+                                                {g.field_index(s("lead") + n), held(5, b.lead)}};
     const bool counts = b.amount != 0 || b.op == u'=';
-    const long long top = 999999;
     const long long at = g.eof() ? 0 : g.recno();
     int changed = 0;
     for (g.go_top(); !g.eof(); g.skip()) {
@@ -260,7 +341,7 @@ int allotment_store::bulk_change(const bulk& b)
                 now = was - b.amount;
             else if (b.op == u'=')
                 now = b.amount;
-            put(g, f_count, xbase::decimal(std::clamp<long long>(now, 0, top)));
+            put(g, f_count, xbase::decimal(held(0, now)));
         }
         ++changed;
     }
@@ -360,8 +441,7 @@ void allotment_store::derive(const QString& user)
     const xbase::date arrival = h.day(s("arrival"));
     const xbase::date departure = arrival.empty() ? arrival : std::max(h.day(s("departure")), arrival);
     const bool adding = h.is_added();
-    const xbase::value stored_departure = adding ? xbase::value() : h.stored_value(h.field_index(s("departure")));
-    const xbase::date old_departure = stored_departure.is_date() ? stored_departure.as_date() : xbase::date();
+    const xbase::date old_departure = stored_departure();
 
     put(h, h.field_index(s("guestcode")), xbase::padr(holder_code(), 10));
 
@@ -374,29 +454,9 @@ void allotment_store::derive(const QString& user)
     const auto d_floats = indexes(d, float_fields());
     const std::vector<day> stored = own_days();
 
-    // The template day: the latest stored day with a float 30 to 89 days before the old
-    // end, so that the settings of a period's last month do not spread into an extension.
-    std::optional<slot_values> templ;
-    if (!adding && !old_departure.empty()) {
-        size_t p = 0;
-        while (p < stored.size() && stored[p].night < old_departure)
-            ++p;
-        for (long long i = static_cast<long long>(p) - 30, last = static_cast<long long>(p) - 89; i >= 0 && i >= last; --i) {
-            d.go_record(stored[size_t(i)].recno);
-            xbase::decimal sum;
-            for (int k = 0; k < slot_count; ++k)
-                sum += number_at(d, d_floats[size_t(k)]);
-            if (sum.is_zero())
-                continue;
-            slot_values t;
-            for (size_t k = 0; k < t.counts.size(); ++k)
-                t.counts[k] = number_at(d, d_counts[k]);
-            for (size_t k = 0; k < t.floats.size(); ++k)
-                t.floats[k] = number_at(d, d_floats[k]);
-            templ = t;
-            break;
-        }
-    }
+    // The template day of the nights an extension adds.
+    const std::optional<day_values> templ =
+        adding || old_departure.empty() ? std::nullopt : template_day(stored, old_departure);
 
     // Nights of the period; the rows outside it.
     std::map<int64_t, long long> rows;
@@ -586,6 +646,8 @@ allotment_store::outcome allotment_store::save(const QString& user)
 {
     if (duplicate_number())
         return {outcome::result::duplicate, {}};
+    if (slot_without_factor() >= 0)
+        return {outcome::result::no_factor, {}};
     derive(user);
     try {
         s_.save({&head(), &holds(), &days()});

@@ -104,6 +104,14 @@ public:
         long long percent = 0, minimum = 0, maximum = 0, rest = 0, lead = 0;
     };
     int bulk_change(const bulk& b);
+    // A typed value of one of a night's six settings of a sub-quota (0 count, 1 float, 2
+    // floatmin, 3 floatmax, 4 floatrest, 5 lead) held in its range; a reserve below -100
+    // means none (0), every other value below its range is its lowest.
+    static long long held(int setting, long long v);
+
+    // The first named sub-quota whose bed or room operator asks for a factor that is 0
+    // (it would hold nothing), -1 when none: the save refuses such a definition.
+    int slot_without_factor() const;
 
     // The number check: another allotment of the same house carries the head's `reg`
     // (stored rows only; a blank number is never a duplicate).
@@ -125,14 +133,15 @@ public:
     void saved();
 
     struct outcome {
-        enum class result { done, duplicate, failed };
+        enum class result { done, duplicate, no_factor, failed };
         result what = result::done;
         QString message;  // the store's message of a failed save
         explicit operator bool() const { return what == result::done; }
     };
-    // The whole save of the current head: the number check, derive(), then the head, the
-    // placeholder rows and the day rows in one transaction. Refused or failed: nothing is
-    // written, the head keeps its pending changes and the child buffers are as they were.
+    // The whole save of the current head: the number check, the check of the sub-quotas'
+    // factors, derive(), then the head, the placeholder rows and the day rows in one
+    // transaction. Refused or failed: nothing is written, the head keeps its pending
+    // changes and the child buffers are as they were.
     outcome save(const QString& user);
     // Deletes the current (stored) allotment in one transaction: the head, every
     // placeholder row, and its day rows cleared (counts and float settings 0, cdate now)
@@ -147,7 +156,12 @@ private:
         xbase::date night;
         long long recno = 0;
     };
+    struct day_values;
     std::vector<day> own_days() const;
+    // The template day of nights after the stored departure: the latest stored day with a
+    // float 30 to 89 nights before it. Leaves the day rows' cursor elsewhere.
+    std::optional<day_values> template_day(const std::vector<day>& stored, const xbase::date& old_departure) const;
+    xbase::date stored_departure() const;
     void clear_day(db::cursor& d, const QString& user, const xbase::datetime& now) const;
     void write_holds(const QString& user);
     void revert_children();

@@ -55,8 +55,8 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
 bool fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free)
 {
-    // Stored beds are tenths and room-type units thousandths of the counts' units.
-    constexpr long long beds_unit = fb_day_walk::unit / 10;
+    // Stored beds and room-type units are thousandths, the counts' units.
+    constexpr long long beds_unit = fb_day_walk::unit / 1000;
     return db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
@@ -113,7 +113,7 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
 void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open)
 {
-    constexpr long long beds_unit = fb_day_walk::unit / 10;
+    constexpr long long beds_unit = fb_day_walk::unit / 1000;
     std::array<long long, db::night_totals::types> rt{};
     std::vector<group_key> own_nights;
     db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, w.types, [&](const db::night_totals::holder& h) {

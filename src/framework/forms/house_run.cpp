@@ -69,9 +69,13 @@ void house_run::closeEvent(QCloseEvent* e)
 
 void house_run::run()
 {
-    if (done_)
+    // a message of the run waits in its own event loop, where the start queued by the
+    // showing would begin the run a second time
+    if (done_ || running_)
         return;
+    running_ = true;
     work();
+    running_ = false;
     done_ = true;
 }
 

@@ -40,6 +40,7 @@ private:
     form_builder build_{*this, nullptr, QString()};
     QString org_, firm_;
     bool started_ = false;
+    bool running_ = false;
     bool done_ = false;
 };
 

@@ -269,8 +269,11 @@ bool nelvtextbox::refuses_typing(const QKeyEvent* e) const
         return false;
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
+    // a typed key replaces the selected text, so a box with a selection is never full
+    if (hasSelectedText())
+        return false;
     const bool full_at_caret = cursorPosition() >= maxLength() - 1;
-    const bool full = !hasSelectedText() && xbase::rtrim(text()).size() >= maxLength() - 1;
+    const bool full = xbase::rtrim(text()).size() >= maxLength() - 1;
     return full_at_caret || full;
 }
 
@@ -321,8 +324,8 @@ void nelvtextbox::mousePressEvent(QMouseEvent* e)
     if (is_date_box() && xbase::alltrim(text()).isEmpty())
         setCursorPosition(0);
     else if (alignright != 0 || value_kind == xbase::kind::number || value_kind == xbase::kind::integer ||
-             value_kind == xbase::kind::currency)
-        selectAll();
+             value_kind == xbase::kind::currency || field_width == 1)
+        selectAll();  // a one-character code is typed over, as the box has no room beside it
 }
 
 void nelvtextbox::calendar_enable()

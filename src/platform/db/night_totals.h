@@ -22,7 +22,7 @@ class night_totals {
 public:
     static constexpr int types = 15;
 
-    // The sums of one night in stored units: beds in tenths, persons whole, room-type
+    // The sums of one night in stored units: beds in thousandths, persons whole, room-type
     // units in thousandths. g: bookings, e: extra bookings.
     struct night {
         xbase::date regdate;

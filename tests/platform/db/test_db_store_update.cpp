@@ -126,7 +126,7 @@ totals_seen book_and_change(store& st, const schema& s)
     return seen;
 }
 
-constexpr long long house_beds = 100;   // tenths: ten beds in the house
+constexpr long long house_beds = 10000;   // thousandths: ten beds in the house
 
 // One workstation's booking of a bed on 10 January: the beds counted from the night's
 // totals and the day row written in one write transaction, or refused when none is free.
@@ -138,7 +138,7 @@ bool book_last_bed(store& st, const schema& s, long long recno)
     st.transaction([&] {
         const long long taken = night_of(st, "20270110")[0];
         QThread::msleep(20);   // another workstation counts meanwhile
-        if (house_beds - taken < 10)
+        if (house_beds - taken < 1000)
             return;
         d.insert(recno, {{QStringLiteral("org"), value(QStringLiteral("001"))},
                          {QStringLiteral("firm"), value(QStringLiteral("001"))},
@@ -200,7 +200,7 @@ private slots:
         inst->update_store(*st);
         const totals_seen on_server = book_and_change(*st, *s);
 
-        const sums inserted{20, 10, 2, 1, 1000, 500}, first_end{40, 0, 3, 0, 1000, 0}, second_end{};
+        const sums inserted{2000, 1000, 2, 1, 1000, 500}, first_end{4000, 0, 3, 0, 1000, 0}, second_end{};
         QCOMPARE(on_files.first_night_inserted, inserted);
         QCOMPARE(on_files.first_night_end, first_end);
         QCOMPARE(on_files.second_night_end, second_end);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")) > 0);
         const update_report r = inst->update_store(*st);
         QCOMPARE(r.rebuilt_totals, QStringList{QStringLiteral("hqvar._hq_nights")});
-        const sums doubled{80, 0, 6, 0, 2000, 0};   // the rows and their twins
+        const sums doubled{8000, 0, 6, 0, 2000, 0};   // the rows and their twins
         QCOMPARE(night_of(*st, "20270110"), doubled);
     }
 
