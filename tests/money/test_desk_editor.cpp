@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "data/schema_loader.h"
 #include "engines/code_slots.h"
 #include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
@@ -63,6 +64,19 @@ QString stored(db::session& ss, const char* code)
     return found ? out : s("<none>");
 }
 
+
+// The rows of `table` of the desk editor under the field name `field`.
+int one_count(db::session& ss, const char* table, const char* field)
+{
+    int n = -1;
+    ss.read_rows(s("SELECT COUNT(*) FROM %1 WHERE form = ? AND field = ?").arg(s(table)),
+                 {xbase::value(xbase::padr(s("c_code_b8"), 10)), xbase::value(xbase::padr(s(field), 10))},
+                 [&n](const std::vector<xbase::value>& r) {
+                     n = int(r[0].number().to_int());
+                     return false;
+                 });
+    return n;
+}
 
 QString error_text()
 {
@@ -262,6 +276,39 @@ private slots:
         QCOMPARE(c.text(posd_control::stockwa), s("X"));
         QCOMPARE(c.text(posd_control::nokovauto), s("Y"));
         QVERIFY(c.writes_pause_marker(s("002")));
+    }
+
+    // An installation made before the inputs had their names keeps its own texts and rules:
+    // the next start reads them under the new names (its drawer command's prompt is not
+    // taken for the printer's), and a later start changes nothing.
+    void older_installation_keeps_its_texts()
+    {
+        db::session& ss = h->session();
+        const auto rename = [&ss](const char* table, const char* from, const char* to) {
+            ss.execute(s("UPDATE %1 SET field = ? WHERE form = ? AND field = ?").arg(s(table)),
+                       {xbase::value(xbase::padr(s(to), 10)), xbase::value(xbase::padr(s("c_code_b8"), 10)),
+                        xbase::value(xbase::padr(s(from), 10))});
+        };
+        // the older names, as such an installation has them
+        rename("c_label", "drawer", "printer");
+        rename("c_label", "drawercmd", "drawer");
+        rename("c_label", "possafe", "safe");
+        rename("c_check", "possafe", "safe");
+        ss.execute(s("UPDATE c_label SET label = ? WHERE form = ? AND field = ?"),
+                   {xbase::value(s("Our own drawer printer")), xbase::value(xbase::padr(s("c_code_b8"), 10)),
+                    xbase::value(xbase::padr(s("printer"), 10))});
+        for (int start = 0; start < 2; ++start)
+            data::schema_loader::prepare(*h->installation());
+        money::c_code_b8 f;
+        f.start();
+        const auto prompt = [&f](const char* name) {
+            const auto* p = f.findChild<QLabel*>(s(name));
+            return p ? p->text() : s("<none>");
+        };
+        QCOMPARE(prompt("drawer"), s("Our own drawer printer"));
+        QCOMPARE(prompt("drawercmd"), s("Drawer opening command (expression)"));
+        QVERIFY(!prompt("possafe").startsWith(s("***")));
+        QCOMPARE(one_count(ss, "c_check", "possafe"), 1);
     }
 
     // A new password typed and saved with the bar (not its button) is taken without asking
