@@ -1,8 +1,6 @@
 #include "config/c_printer.h"
 
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
@@ -12,6 +10,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/forms/output_menu.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/terminal_session.h"
@@ -19,20 +18,7 @@
 
 namespace config {
 
-namespace {
-
-QString system_printer_choice()
-{
-    if (forms::messages::unattended())
-        return {};
-    QPrinter printer;
-    QPrintDialog dlg(&printer);
-    return dlg.exec() == QDialog::Accepted ? printer.printerName() : QString();
-}
-
-}  // namespace
-
-std::function<QString()> c_printer::choose_printer = system_printer_choice;
+std::function<QString()> c_printer::choose_printer = [] { return output_menu::system_printer(); };
 
 c_printer::c_printer(QWidget* parent)
     : forms::config_editor(QStringLiteral("c_printer"),

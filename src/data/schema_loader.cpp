@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,9 +77,59 @@ QStringList schema_loader::seed_files(const QString& db_folder, const QString& t
     return files;
 }
 
+namespace {
+
+// Text and rule rows a newer program reads under another field name (an input renamed):
+// rows of <program data>/seed/renamed_fields.tsv (table of hqfix, form, field, to), taken
+// in their order. An installation made before keeps its own texts and rules under the new
+// name; a row is renamed only while the installation has none of the new name, so a later
+// start changes nothing.
+void rename_fields(db::installation& inst)
+{
+    std::unique_ptr<db::session> s;
+    // the field names each form has in a table, read once per table and form
+    std::map<QString, QSet<QString>> held;
+    QFile f(schema_loader::program_data_dir() + QStringLiteral("/seed/renamed_fields.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.takeFirst() != QLatin1String("table\tform\tfield\tto"))
+        throw db::error(db::errc::schema, f.fileName(), {}, QStringLiteral("the columns are table, form, field and to"));
+    for (const QString& line : lines) {
+        const QStringList c = line.split(u'\t');
+        const QString table = c.value(0);
+        // only the text and rule tables; nothing of the line enters a statement but as a value
+        if (table != QLatin1String("c_label") && table != QLatin1String("c_check"))
+            throw db::error(db::errc::schema, f.fileName(), {}, QStringLiteral("%1 is no table of texts or rules").arg(table));
+        if (!s)
+            s = std::make_unique<db::session>(std::shared_ptr<const db::installation>(&inst, [](const db::installation*) {}));
+        const QString form = xbase::padr(c.value(1), 10), from = xbase::padr(c.value(2), 10), to = xbase::padr(c.value(3), 10);
+        const QString key = table + u'|' + form;
+        auto known = held.find(key);
+        if (known == held.end()) {
+            QSet<QString> fields;
+            s->read_rows(QStringLiteral("SELECT field FROM %1 WHERE form = ?").arg(table), {xbase::value(form)},
+                         [&fields](const std::vector<xbase::value>& r) {
+                             fields.insert(xbase::padr(r[0].text(), 10));
+                             return true;
+                         });
+            known = held.emplace(key, std::move(fields)).first;
+        }
+        if (known->second.contains(to) || !known->second.contains(from))
+            continue;
+        s->execute(QStringLiteral("UPDATE %1 SET field = ? WHERE form = ? AND field = ?").arg(table),
+                   {xbase::value(to), xbase::value(form), xbase::value(from)});
+        known->second.remove(from);
+        known->second.insert(to);
+    }
+}
+
+}  // namespace
+
 db::update_report schema_loader::prepare(db::installation& inst, const QString& dir)
 {
     db::update_report r = inst.create_or_update();
+    rename_fields(inst);
     for (const QString& created : r.created_tables) {
         const QString dbname = created.section(u'.', 0, 0), table = created.section(u'.', 1);
         // a table of the program's own declarations takes the program's own seed rows

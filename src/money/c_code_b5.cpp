@@ -18,6 +18,8 @@ c_code_b5::c_code_b5(QWidget* parent)
 {
     house_scoped(false);
     no_descriptions_grid();
+    // both parts blank: the entry of a workstation without an id and a user without a code
+    blank_code_allowed();
     hide_form_input();
     hide_code_input({forms::row(QStringLiteral("pos1"), {code_part(pos_control::code_pos1), code_part(pos_control::code_userpos)})});
     build.page(QStringLiteral("Page2"), key_page({slot_upper(pos_control::pos2), slot_text(pos_control::info)}, false));

@@ -64,38 +64,63 @@ c_code_b7::c_code_b7(QWidget* parent)
     connect(get, &QPushButton::clicked, this, [this] { choose_picture(); });
     build.page(QStringLiteral("Page3"),
                columns(column({slot_upper(c::article),
-                               slot_text(c::picture).min_width(320).beside(get).valid([this] {
-                                   write_slot(cmdcash_control::picture);
+                               slot_text(c::fileimg).min_width(320).beside(get).valid([this] {
+                                   write_slot(cmdcash_control::fileimg);
                                    show_picture();
                                }),
-                               widget(preview), number_slot(c::quantity), slot_upper(c::tabprice),
-                               slot_upper(c::hidden), slot_upper(c::article2), slot_upper(c::happyhour), slot_text(c::happyhourt)}),
-                       column({number_slot(c::width), number_slot(c::height), number_slot(c::left), number_slot(c::top), stamps()})));
+                               widget(preview), number_slot(c::quantity), slot_upper(c::tabprice), slot_picker(c::invisible),
+                               slot_upper(c::article2),
+                               row(QStringLiteral("happyhour"), {slot_upper(c::happyhour), slot_text(c::happyhourt)})}),
+                       column({row(QStringLiteral("size"), {number_slot(c::size1), number_slot(c::size2)}),
+                               row(QStringLiteral("location"), {number_slot(c::location1), number_slot(c::location2)}),
+                               stamps()})));
     // below level 30 the buttons are looked at, not changed
     if (!may_edit())
         bar->browse_only = true;
     set_designed_size(760, 520);
 }
 
-QString c_code_b7::whole_number_text()
+QString c_code_b7::text_row(const QString& row) const
 {
-    if (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgwhole")))
-        if (const QString row = xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
-            return row;
-    return QStringLiteral("***");
+    auto& n = const_cast<nelv&>(nelv1);
+    if (n.readlabel(QStringLiteral("FC"), row))
+        if (const QString text = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !text.isEmpty())
+            return text;
+    return QStringLiteral("*** ") + row;
+}
+
+c_code_b7::number_range c_code_b7::range_of(const engines::control_slot& s)
+{
+    // the quantity is -999 to 999; sizes and places are never negative
+    if (qstrcmp(s.name, cmdcash_control::quantity.name) == 0)
+        return {-999, 999};
+    long long high = 1;
+    for (int i = 0; i < s.width; ++i)
+        high *= 10;
+    return {0, high - 1};
+}
+
+QString c_code_b7::slot_refusal(const engines::control_slot& s, const QString& typed) const
+{
+    // too long for its positions: refused, never cut
+    if (const QString why = code_list_editor::slot_refusal(s, typed); !why.isEmpty())
+        return why;
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return {};
+    const std::optional<long long> n = engines::control_text::whole_number(t);
+    if (!n)
+        return text_row(QStringLiteral("msgwhole"));
+    const number_range r = range_of(s);
+    if (*n < r.low || *n > r.high)
+        return text_row(QStringLiteral("msgrange")).replace(QStringLiteral("#1"), QString::number(r.low)).replace(QStringLiteral("#2"), QString::number(r.high));
+    return {};
 }
 
 forms::page_item c_code_b7::number_slot(const engines::control_slot& s)
 {
     // a whole number (or blank), written right-aligned in its positions
-    return slot_text(s)
-        .refused([this, &s] {
-            const auto* box = forms::find_control(this, QStringLiteral("i_") + QString::fromLatin1(s.name));
-            const QString typed = box ? box->value().text().trimmed() : QString();
-            return typed.isEmpty() || engines::control_text::whole_number(typed) ? QString()
-                                                                                  : whole_number_text();
-        })
-        .valid([this, &s] { set_slot(s, slot_value(s).trimmed().rightJustified(s.width, u' ')); });
+    return slot_text(s).valid([this, &s] { set_slot(s, slot_value(s).trimmed().rightJustified(s.width, u' ')); });
 }
 
 void c_code_b7::refresh_form()
@@ -108,7 +133,7 @@ void c_code_b7::show_picture()
 {
     if (!image)
         return;
-    const QIcon icon = desk_api::button_icon(slot_value(cmdcash_control::picture));
+    const QIcon icon = desk_api::button_icon(slot_value(cmdcash_control::fileimg));
     image->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(56, 56));
 }
 
@@ -133,7 +158,7 @@ void c_code_b7::choose_picture()
     QString name = QDir::cleanPath(chosen);
     if (name.startsWith(program + u'/'))
         name = name.mid(program.size() + 1);
-    set_slot(cmdcash_control::picture, name);
+    set_slot(cmdcash_control::fileimg, name);
     refresh_form();
 }
 

@@ -33,10 +33,19 @@ public:
     void choose_picture();
     QLabel* image = nullptr;  // the picture's preview
 
+protected:
+    // A number slot takes a whole number within its range (the quantity -999 to 999, a size
+    // 0 to 999, a place 0 to 9999) and no more characters than its positions hold.
+    QString slot_refusal(const engines::control_slot& s, const QString& typed) const override;
+
 private:
     void show_picture();
     forms::page_item number_slot(const engines::control_slot& s);
-    QString whole_number_text();
+    QString text_row(const QString& row) const;
+    struct number_range {
+        long long low, high;
+    };
+    static number_range range_of(const engines::control_slot& s);
 };
 
 }  // namespace money

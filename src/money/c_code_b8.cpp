@@ -1,6 +1,7 @@
 #include "money/c_code_b8.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 
@@ -13,6 +14,7 @@
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/output_menu.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -50,21 +52,29 @@ c_code_b8::c_code_b8(QWidget* parent)
     std::vector<page_item> further;
     for (int k = 1; k <= p::further_count; ++k)
         further.push_back(slot_picker(p::further_slot(k)).no_description());
-    std::vector<page_item> rows{slot_picker(p::safe)};
+    std::vector<page_item> rows{slot_picker(p::possafe)};
+    // the eleven further desks under one prompt, four a line
     for (int from = 0; from < p::further_count; from += 4) {
         std::vector<page_item> part;
         for (int k = from; k < std::min(from + 4, p::further_count); ++k)
             part.push_back(std::move(further[size_t(k)]));
-        rows.push_back(row(QStringLiteral("further%1").arg(from + 1), std::move(part)));
+        if (from == 0)
+            rows.push_back(row(QStringLiteral("posw"), std::move(part)));
+        else
+            rows.push_back(row(static_cast<QWidget*>(new QLabel(this)), std::move(part)));
     }
     build.page(QStringLiteral("Page2"), key_page(std::move(rows)));
 
     // the bar's edit state never opens the button on its own: only in edit mode with a port
-    auto* button = new forms::hooked<nelvcmdbutton>(QStringLiteral("cmdpassword"), this);
+    auto* button = new forms::hooked<nelvcmdbutton>(QStringLiteral("i_cmdpw"), this);
     button->gate = [this] { return bar->editmode() && !edited_port().isEmpty(); };
     cmdpassword = button;
     cmdpassword->setEnabled(false);
     connect(cmdpassword, &QPushButton::clicked, this, [this] { change_password(); });
+    auto* draw = new forms::hooked<nelvcmdbutton>(QStringLiteral("i_cmddraw"), this);
+    draw->gate = [this] { return bar->editmode(); };
+    draw->setFocusPolicy(Qt::NoFocus);
+    connect(draw, &QPushButton::clicked, this, [this] { choose_drawer_printer(); });
     const auto masked = [](QWidget* w) {
         if (auto* e = dynamic_cast<QLineEdit*>(w)) {
             e->setEchoMode(QLineEdit::Password);
@@ -72,20 +82,33 @@ c_code_b8::c_code_b8(QWidget* parent)
         }
     };
     build.page(QStringLiteral("Page3"),
-               column({slot_text(p::printer), slot_text(p::drawer),
-                       slot_text(p::port).refused([this] {
-                           const auto* box = forms::find_control(this, QStringLiteral("i_port"));
+               column({slot_text(p::drawer).beside(draw), slot_text(p::drawercmd),
+                       slot_text(p::cardpay).refused([this] {
+                           const auto* box = forms::find_control(this, QStringLiteral("i_cardpay"));
                            const QString typed = box ? box->value().text().trimmed() : QString();
                            if (typed.isEmpty() || (typed.size() == 1 && typed[0] >= u'1' && typed[0] <= u'9'))
                                return QString();
                            return text_of(QStringLiteral("msgport"), QStringLiteral("The terminal's port is one digit from 1 to 9."));
                        }).valid([this] {
-                           write_slot(posd_control::port);
+                           write_slot(posd_control::cardpay);
                            update_password_button();
                        }),
                        text(QStringLiteral("oldpassword")).unbound().width(120).then(masked),
                        text(QStringLiteral("newpassword")).unbound().width(120).beside(cmdpassword).then(masked),
-                       slot_upper(p::stockwa), slot_picker(p::pause), stamps()}));
+                       slot_upper(p::stockwa), slot_upper(p::nokovauto), stamps()}));
+    // a new password typed and saved with the bar is the terminal's from now on: the entry
+    // keeps its marks, the device file the password (the terminal is not asked)
+    bar->hooks.checkall = [this, before = bar->hooks.checkall] {
+        if (before)
+            before();
+        if (!typed_password().isEmpty())
+            set_slot(posd_control::password, QString(posd_control::password.width, u'*'));
+    };
+    bar->hooks.afterupdaterows = [this, before = bar->hooks.afterupdaterows](const QString& how) {
+        if (before)
+            before(how);
+        keep_typed_password();
+    };
     set_designed_size(760, 560);
 }
 
@@ -100,7 +123,7 @@ QString c_code_b8::text_of(const QString& entry, const QString& otherwise) const
 
 QString c_code_b8::edited_port() const
 {
-    return posd_control(QString(112, u' ') + slot_value(posd_control::port)).terminal_port();
+    return posd_control(QString(112, u' ') + slot_value(posd_control::cardpay)).terminal_port();
 }
 
 std::optional<QString> c_code_b8::stored_control() const
@@ -122,6 +145,42 @@ void c_code_b8::refresh_form()
 {
     code_list_editor::refresh_form();
     update_password_button();
+}
+
+QString c_code_b8::typed_password() const
+{
+    const auto* box = forms::find_control(const_cast<c_code_b8*>(this), QStringLiteral("i_newpassword"));
+    return box ? box->value().text().trimmed() : QString();
+}
+
+void c_code_b8::keep_typed_password()
+{
+    const QString wanted = typed_password();
+    if (wanted.isEmpty())
+        return;
+    const QString desk = codes().text(QStringLiteral("code")).trimmed();
+    QString problem;
+    if (!framework::device_secrets::write(session().inst().root(), QStringLiteral("card.") + desk, wanted, problem)) {
+        m_errormsg::show_messages(text_of(QStringLiteral("msgpwkeep"), QStringLiteral("The desk is saved, but its new password was not kept:")) +
+                                      u' ' + problem,
+                                  true, QStringLiteral("c_code_b8"), this);
+        return;
+    }
+    if (auto* box = forms::find_control(this, QStringLiteral("i_newpassword")))
+        box->set_value(xbase::value(QString()));
+}
+
+std::function<QString()> c_code_b8::choose_printer = [] { return output_menu::system_printer(); };
+
+void c_code_b8::choose_drawer_printer()
+{
+    if (!bar->editmode() || !choose_printer)
+        return;
+    const QString chosen = choose_printer();
+    if (chosen.isEmpty())
+        return;  // cancelled: the drawer's printer stays
+    if (auto* box = forms::find_control(this, QStringLiteral("i_drawer")))
+        forms::input(*box, xbase::value(chosen.left(posd_control::drawer.width)));
 }
 
 bool c_code_b8::change_password()

@@ -6,6 +6,8 @@
 // file, the entry holding "*" marks in its place.
 #pragma once
 
+#include <functional>
+
 #include "desk_api/widgets/code_list_editor.h"
 
 class nelvcmdbutton;
@@ -30,7 +32,12 @@ public:
     // The device-file entry of the terminals' initial password.
     static QString initial_password_entry() { return QStringLiteral("card.initial"); }
 
-    nelvcmdbutton* cmdpassword = nullptr;
+    nelvcmdbutton* cmdpassword = nullptr;  // i_cmdpw
+    // The drawer's printer button (i_cmddraw): the printer chosen in the system's dialog
+    // goes into i_drawer, cut to its 30 positions; tests put their own choice in place of
+    // the dialog (an empty name is a cancelled choice).
+    static std::function<QString()> choose_printer;
+    void choose_drawer_printer();
 
 private:
     // The port digit being edited; empty when none is set.
@@ -38,6 +45,9 @@ private:
     // The control text stored for the current code; nullopt when it has no stored entry.
     std::optional<QString> stored_control() const;
     void update_password_button();
+    QString typed_password() const;
+    // The new password typed and saved with the bar goes to the device file.
+    void keep_typed_password();
     QString text_of(const QString& entry, const QString& otherwise) const;
 };
 

@@ -1327,10 +1327,10 @@ private slots:
         DO(*desk3, click(QStringLiteral("cmdEdit")));
         SEES(*desk3, "text cmdAdd", "Save");
         DO(*desk3, send(QStringLiteral("tab Drawer and card terminal")));
-        DO(*desk3, click(QStringLiteral("i_port")));
+        DO(*desk3, click(QStringLiteral("i_cardpay")));
         DO(*desk3, type(QStringLiteral("3")));
         DO(*desk3, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk3, "state cmdpassword", "enabled");
+        SEES_EXACTLY(*desk3, "state i_cmdpw", "enabled");
         DO(*desk3, key(QStringLiteral("Ctrl+S")));
         SEES(*desk3, "text cmdAdd", "Add");
         const xbase::value list(xbase::padr(QStringLiteral("posd"), 10)), code(xbase::padr(QStringLiteral("001"), 15));

@@ -6,6 +6,8 @@
 // two desks on one code.
 #include <QtTest>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "../shell/stand_in_reser.h"
@@ -343,6 +345,122 @@ private slots:
         QCOMPARE(engines::meal_control(control_of(h->session(), "type2", "LUN")).meal_article(), s("DINNER  "));
     }
 
+    // A new code without a key (left empty, or only what the box refused was typed) is
+    // refused as a used key is: on entering the descriptions grid a notice, on the save the
+    // error list naming the key's input, and nothing stored; a used key is told on entering
+    // the grid by the notice, the key left open. The cash points keep their blank entry.
+    void blank_or_used_key_refused()
+    {
+        answers a;
+        const int before = one(h->session(), s("SELECT COUNT(*) FROM c_code")).toInt();
+        struct {
+            const char* name;
+            std::function<std::unique_ptr<desk_api::code_list_editor>()> make;
+            const char* refused;  // typed into i_code and refused (empty: nothing typed)
+            const char* prompt;   // the key input's prompt, named in the message
+        } cases[] = {
+            {"board type, nothing typed", [] { return std::make_unique<articles::c_code_b2>(); }, "", "Board type"},
+            {"board type, too long", [] { return std::make_unique<articles::c_code_b2>(); }, "HPX", "Board type"},
+            {"meal component", [] { return std::make_unique<articles::c_code_b1>(); }, "", "Component"},
+            {"cash button, composed", [] { return std::make_unique<money::c_code_b7>(); }, "", "Button number and set"},
+        };
+        for (const auto& c : cases) {
+            a.told.clear();
+            std::unique_ptr<desk_api::code_list_editor> f = c.make();
+            f->start();
+            nelvbtns& b = *f->bar;
+            b.cmdadd_click();
+            QVERIFY2(b.editmode(), c.name);
+            if (*c.refused)
+                QVERIFY2(!type(*f, "i_code", s(c.refused)), c.name);
+            if (f->descriptions) {
+                QVERIFY2(!f->descriptions->enter(), c.name);
+                QVERIFY2(a.told.size() == 1 && a.told[0].startsWith(s("Missing Key|")) && a.told[0].contains(s(c.prompt)),
+                         qPrintable(a.told.join(u'/')));
+                QVERIFY2(b.keymode(), c.name);  // the key stays open
+            }
+            b.cmdadd_click();
+            QVERIFY2(b.editmode(), c.name);
+            QVERIFY2(b.last_findings().contains(s(c.prompt)), qPrintable(b.last_findings()));
+            QCOMPARE(one(h->session(), s("SELECT COUNT(*) FROM c_code")).toInt(), before);
+            b.cmdedit_click(true);
+        }
+
+        // a used key: the notice on entering the grid, the key open for another
+        a.told.clear();
+        articles::c_code_b2 boards;
+        boards.start();
+        boards.bar->cmdadd_click();
+        QVERIFY(type(boards, "i_code", s("BB")));
+        QVERIFY(!boards.descriptions->enter());
+        QCOMPARE(a.told, QStringList{s("Duplicate Key|Key already used")});
+        QVERIFY(boards.bar->last_findings().isEmpty());
+        QVERIFY(boards.bar->keymode());
+        QVERIFY(type(boards, "i_code", s("HB")));
+        QVERIFY(boards.descriptions->enter());
+        boards.bar->cmdadd_click();
+        QVERIFY2(!boards.bar->editmode(), qPrintable(boards.bar->last_findings()));
+
+        // the cash points' entry of any workstation and user has a blank code
+        money::c_code_b5 points;
+        points.start();
+        points.bar->cmdadd_click();
+        QVERIFY(type(points, "i_pos2", s("001")));
+        points.bar->cmdadd_click();
+        QVERIFY2(!points.bar->editmode(), qPrintable(points.bar->last_findings()));
+        QCOMPARE(control_of(h->session(), "pos", "").left(3), s("001"));
+    }
+
+    // An editor whose table cannot be opened is not made: the opening tells the store's
+    // number and text (the table named) and is cancelled, nothing thrown out of it.
+    void table_that_cannot_be_opened_is_told()
+    {
+        answers a;
+        // a board-type editor one of whose tables the store does not hold
+        struct broken : articles::c_code_b2 {
+            broken() { open_table(s("s_roompa_gone")); }
+        };
+        forms::form_registry::add_started<broken>(s("c_code_b6"));
+        nelvform* f = nullptr;
+        try {
+            f = forms::form_registry::make(s("c_code_b6"), {});
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        forms::form_registry::remove(s("c_code_b6"));
+        QVERIFY(!f);
+        QCOMPARE(a.told.size(), 1);
+        QVERIFY2(a.told[0].startsWith(s("Nelv - Data Environment|")) && a.told[0].contains(s("s_roompa_gone")), qPrintable(a.told[0]));
+        // the number first, five characters wide
+        bool number = false;
+        a.told[0].section(u'|', 1).left(5).trimmed().toInt(&number);
+        QVERIFY2(number, qPrintable(a.told[0]));
+    }
+
+    // The code box takes as many characters as the list's codes have: a fourth is not typed
+    // into a meal component, a fifth not into a board position.
+    void code_box_takes_the_codes_length()
+    {
+        answers a;
+        articles::c_code_b1 meals;
+        articles::c_code_b3 positions;
+        const struct {
+            desk_api::code_list_editor* f;
+            const char* kept;
+        } cases[] = {{&meals, "ABC"}, {&positions, "ABCD"}};
+        for (const auto& c : cases) {
+            c.f->start();
+            c.f->show();
+            c.f->bar->cmdadd_click();
+            auto* box = c.f->findChild<QLineEdit*>(s("i_code"));
+            QVERIFY(box && box->isEnabled());
+            box->setFocus();
+            QTest::keyClicks(box, s("ABCDEF"));
+            QCOMPARE(box->text().trimmed(), s(c.kept));
+            c.f->bar->cmdedit_click(true);
+        }
+    }
+
     // Two desks on one board type: the second cannot edit while the first does (it is told),
     // and after the first saved it edits what the first stored.
     void two_desks_on_one_code()
@@ -413,8 +531,14 @@ private slots:
         QVERIFY(!f.bar->button(s("cmdDelete"))->isEnabled());
         QVERIFY(!f.bar->button(s("cmdAdd"))->isEnabled());
         QCOMPARE(f.template_mark(engines::rtype_control::template1), s("(not in this house)"));
+        forms::form_control* templ = forms::find_control(&f, s("i_template1"));
+        QCOMPARE(templ->display_text(), s("Old template"));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
+        // the house's own list made on entering keeps the kept name shown
+        h->insert(s("s_roompa"), {{s("org"), h->org()}, {s("firm"), h->firm()}, {s("descript"), s("House template")}});
+        QVERIFY(forms::enter(*templ));
+        QCOMPARE(templ->display_text(), s("Old template"));
         QVERIFY(type(f, "i_bed", s("7")));
         QVERIFY(type(f, "i_fill", s("  yes")));
         f.bar->cmdadd_click();
@@ -523,7 +647,7 @@ private slots:
         QVERIFY(type(f, "i_pos", s("002")));
         QVERIFY(type(f, "i_cmdcash", s("7")));
         QCOMPARE(f.cursor(f.edited_alias())->text(s("code")), s("07 002").leftJustified(15, u' '));
-        QVERIFY(type(f, "i_picture", s("iconspos/coffee.png")));
+        QVERIFY(type(f, "i_fileimg", s("iconspos/coffee.png")));
         f.bar->cmdadd_click();
         QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
         const QString first = listed(f).first().section(u':', 1);
@@ -542,6 +666,56 @@ private slots:
         for (int r = 0; r < m.rowCount(); ++r)
             cells << m.data(m.index(r, shown->column())).toString();
         QVERIFY2(cells.contains(s("COFFEE Coffee")), qPrintable(cells.join(u'|')));
+    }
+
+    // A cash button's inputs carry the names of their text rows and rules (the installation's
+    // prompts are read); a number longer than its positions or outside its range is refused,
+    // never cut; the hidden flag is a pick of its list with the chosen entry's description.
+    void cash_button_numbers_and_flag()
+    {
+        answers a;
+        money::c_code_b7 f;
+        f.start();
+        for (const char* prompt : {"fileimg", "invisible", "size", "location", "quantity"}) {
+            const auto* p = f.findChild<QLabel*>(s(prompt));
+            QVERIFY2(p && !p->text().startsWith(s("***")), prompt);
+        }
+        f.bar->cmdadd_click();
+        QVERIFY(type(f, "i_cmdcash", s("8")));
+        using c = engines::cmdcash_control;
+        const struct {
+            const char* input;
+            const char* typed;
+            bool taken;
+        } cases[] = {
+            {"i_quantity", "12345", false},   // longer than its four positions
+            {"i_quantity", "1000", false},    // beyond 999
+            {"i_quantity", "-1000", false},
+            {"i_quantity", "12", true},
+            {"i_quantity", "-999", true},
+            {"i_size1", "1000", false},
+            {"i_size1", "-5", false},         // no negative size
+            {"i_size1", "90", true},
+            {"i_size2", "40", true},
+            {"i_location1", "9999", true},
+            {"i_location2", "12345", false},
+            {"i_location2", "7", true},
+        };
+        for (const auto& k : cases) {
+            const bool taken = type(f, k.input, s(k.typed));
+            QVERIFY2(taken == k.taken, qPrintable(s(k.input) + u' ' + s(k.typed)));
+        }
+        QVERIFY(type(f, "i_invisible", s("Y")));
+        QCOMPARE(forms::find_control(&f, s("d_invisible"))->display_text().trimmed(), s("Yes"));
+        f.bar->cmdadd_click();
+        QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+        const c stored(control_of(h->session(), "cmdcash", "08"));
+        QCOMPARE(stored.text(c::quantity), s("-999"));
+        QCOMPARE(stored.text(c::size1), s(" 90"));
+        QCOMPARE(stored.text(c::size2), s(" 40"));
+        QCOMPARE(stored.text(c::location1), s("9999"));
+        QCOMPARE(stored.text(c::location2), s("   7"));
+        QCOMPARE(stored.text(c::invisible), s("Y"));
     }
 
     // The article block's order button: a menu of the two orders, the current one checked;

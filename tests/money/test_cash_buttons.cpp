@@ -108,7 +108,7 @@ private slots:
         h.code(s("cmdcash"), s("051001"), fn("TEA1D"), s("Tea desk"));
         h.code(s("cmdcash"), s("06"), fn("JUICE"), s("Juice"));
         h.code(s("cmdcash"), s("25"), fn("SNACK"), s("Snack"));
-        h.code(s("cmdcash"), s("26"), fn("GONE").set(cmdcash_control::hidden, s("Y")), s("Gone"));
+        h.code(s("cmdcash"), s("26"), fn("GONE").set(cmdcash_control::invisible, s("Y")), s("Gone"));
         h.code(s("cmdcash"), s("55"), fn("WATER"), s("Water"));
         h.code(s("cmdcash"), s("551"), fn("WATER1"), s("Water 1"));
         h.code(s("cmdcash"), s("00"), {}, s("Free button"));
@@ -154,10 +154,10 @@ private slots:
         const QStringList wh = size.split(u'x');
         row_text r = fn("BEER");
         r.set(cmdcash_control::quantity, quantity)
-            .set(cmdcash_control::width, wh[0])
-            .set(cmdcash_control::height, wh[1])
-            .set(cmdcash_control::left, wh[0] == u"0" ? s("0") : s("15"))
-            .set(cmdcash_control::top, wh[0] == u"0" ? s("0") : s("300"));
+            .set(cmdcash_control::size1, wh[0])
+            .set(cmdcash_control::size2, wh[1])
+            .set(cmdcash_control::location1, wh[0] == u"0" ? s("0") : s("15"))
+            .set(cmdcash_control::location2, wh[0] == u"0" ? s("0") : s("300"));
         h.code(s("cmdcash"), QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')), r, s("Beer"));
         const cb::button b = cb::configure(number, true, u' ', s("001"), cb::reader_of(h.config(s("s_cash"))));
         const cb::size sz = cb::shown_size(b);

@@ -90,9 +90,9 @@ void make_house(fixtures::house_fixture& h, bool terminal = false)
     h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
     h.code(s("pos"), s("WS1"), s("001     Front desk"));
     engines::posd_control posd;
-    posd.set(engines::posd_control::printer, s("drawer1"));
+    posd.set(engines::posd_control::drawer, s("drawer1"));
     if (terminal) {
-        posd.set(engines::posd_control::port, s("1"));
+        posd.set(engines::posd_control::cardpay, s("1"));
         posd.set(engines::posd_control::password, s("123456"));
     }
     h.code(s("posd"), s("001"), posd.str(), s("Front desk"));

@@ -7,6 +7,10 @@
 #include <QtTest>
 
 #include "engines/common/code_slots.h"
+#include <QLabel>
+#include <QPushButton>
+#include "data/schema_loader.h"
+#include "engines/common/code_slots.h"
 #include "fixtures/code_list_steps.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -61,6 +65,19 @@ QString stored(db::session& ss, const char* code)
 }
 
 
+// The rows of `table` of the desk editor under the field name `field`.
+int one_count(db::session& ss, const char* table, const char* field)
+{
+    int n = -1;
+    ss.read_rows(s("SELECT COUNT(*) FROM %1 WHERE form = ? AND field = ?").arg(s(table)),
+                 {xbase::value(xbase::padr(s("c_code_b8"), 10)), xbase::value(xbase::padr(s(field), 10))},
+                 [&n](const std::vector<xbase::value>& r) {
+                     n = int(r[0].number().to_int());
+                     return false;
+                 });
+    return n;
+}
+
 QString error_text()
 {
     m_errormsg* w = m_errormsg::find();
@@ -82,6 +99,18 @@ class test_desk_editor : public QObject {
     {
         QString problem;
         QVERIFY2(framework::device_secrets::write(h->root(), s(name), s(value), problem), qPrintable(problem));
+    }
+
+    // The editor on desk 001, whose password lies in the device file, in edit mode.
+    std::unique_ptr<money::c_code_b8> editing_desk_001()
+    {
+        secret("card.001", "111111");
+        auto f = std::make_unique<money::c_code_b8>();
+        f->start();
+        if (!fixtures::go_to(*f, s("001")))
+            qFatal("no desk 001");
+        f->bar->cmdedit_click();
+        return f;
     }
 
 private slots:
@@ -122,7 +151,7 @@ private slots:
         QCOMPARE(c.terminal_port(), s("3"));
         QCOMPARE(c.stored_password(), s("******"));
         QVERIFY(c.zero_count_without_question());
-        QCOMPARE(c.text(posd_control::pause), s("Y"));
+        QCOMPARE(c.text(posd_control::nokovauto), s("Y"));
         // a short text reads blanks past its end
         const posd_control empty(s("001"));
         QVERIFY(empty.further_desks().isEmpty());
@@ -187,47 +216,127 @@ private slots:
 
     // --- the editor ------------------------------------------------------------------------
 
-    // A desk added with its slots typed: each at its positions, stockwa in upper case, a port
-    // that is no digit 1-9 refused; the password button only in edit mode with a port.
+    // A desk added with its slots typed: each at its positions (the inputs named as their
+    // text rows and rules), stockwa and the pause flag in upper case, a port that is no digit
+    // 1-9 refused; the password button only in edit mode with a port; the drawer's printer
+    // chosen by its button, cut to its 30 positions, a cancelled choice changing nothing.
     void desk_added_with_its_slots()
     {
         answers a;
+        QString printer = s("Receipt printer at the bar, left of the till");
+        const auto chosen = money::c_code_b8::choose_printer;
+        money::c_code_b8::choose_printer = [&printer] { return printer; };
         money::c_code_b8 f;
         f.start();
         QVERIFY(!f.cmdpassword->isEnabled());
+        QCOMPARE(f.cmdpassword->objectName(), s("i_cmdpw"));
+        for (const char* prompt : {"possafe", "posw", "drawer", "drawercmd", "cardpay", "stockwa", "nokovauto"}) {
+            const auto* p = f.findChild<QLabel*>(s(prompt));
+            QVERIFY2(p && !p->text().startsWith(s("***")), prompt);
+        }
         nelvbtns& b = *f.bar;
         b.cmdadd_click();
         QVERIFY(b.editmode());
         QVERIFY(type(f, "i_code", s("002")));
         QVERIFY(!type(f, "i_code", s("0021")));  // a desk code has three characters
         QVERIFY(type(f, "i_code", s("002")));
-        QVERIFY(type(f, "i_safe", s("015")));
-        QVERIFY(type(f, "i_desk1", s("001")));
-        QVERIFY(type(f, "i_desk3", s("015")));
-        QVERIFY(type(f, "i_printer", s("Bar printer")));
-        QVERIFY(type(f, "i_drawer", s("CHR(27)")));
+        QVERIFY(type(f, "i_possafe", s("015")));
+        QVERIFY(type(f, "i_posw01", s("001")));
+        QVERIFY(type(f, "i_posw03", s("015")));
+        auto* draw = f.findChild<QPushButton*>(s("i_cmddraw"));
+        QVERIFY(draw && draw->isEnabled());
+        draw->click();
+        QCOMPARE(forms::find_control(&f, s("i_drawer"))->value().text().trimmed(), printer.left(30).trimmed());
+        printer.clear();  // cancelled
+        draw->click();
+        QCOMPARE(forms::find_control(&f, s("i_drawer"))->value().text().trimmed(), s("Receipt printer at the bar, le"));
+        QVERIFY(type(f, "i_drawercmd", s("CHR(27)")));
         QVERIFY(!f.cmdpassword->isEnabled());
         for (const char* refused : {"0", "A"})
-            QVERIFY2(!type(f, "i_port", s(refused)), refused);
-        QVERIFY(type(f, "i_port", s("4")));
+            QVERIFY2(!type(f, "i_cardpay", s(refused)), refused);
+        QVERIFY(type(f, "i_cardpay", s("4")));
         QVERIFY(f.cmdpassword->isEnabled());
         QVERIFY(type(f, "i_stockwa", s("x")));
         QCOMPARE(forms::find_control(&f, s("i_stockwa"))->value().text().trimmed(), s("X"));
-        QVERIFY(type(f, "i_pause", s("Y")));
+        QVERIFY(type(f, "i_nokovauto", s("y")));
         b.cmdadd_click();
+        money::c_code_b8::choose_printer = chosen;
         QVERIFY(!b.editmode());
         QVERIFY(!f.cmdpassword->isEnabled());
+        QVERIFY(!draw->isEnabled());
         const posd_control c(stored(h->session(), "002"));
         QCOMPARE(c.safe_desk(), s("015"));
-        QCOMPARE(c.text(posd_control::desk1), s("001"));
-        QVERIFY(c.blank(posd_control::desk2));
+        QCOMPARE(c.text(posd_control::posw01), s("001"));
+        QVERIFY(c.blank(posd_control::posw02));
         QCOMPARE(c.further_desks(), (QStringList{s("001"), s("015")}));
-        QCOMPARE(c.drawer_printer(), s("Bar printer"));
+        QCOMPARE(c.text(posd_control::drawer), s("Receipt printer at the bar, le"));
         QCOMPARE(c.drawer_command(), s("CHR(27)"));
         QCOMPARE(c.terminal_port(), s("4"));
         QVERIFY(c.stored_password().isEmpty());
         QCOMPARE(c.text(posd_control::stockwa), s("X"));
+        QCOMPARE(c.text(posd_control::nokovauto), s("Y"));
         QVERIFY(c.writes_pause_marker(s("002")));
+    }
+
+    // An installation made before the inputs had their names keeps its own texts and rules:
+    // the next start reads them under the new names (its drawer command's prompt is not
+    // taken for the printer's), and a later start changes nothing.
+    void older_installation_keeps_its_texts()
+    {
+        db::session& ss = h->session();
+        const auto rename = [&ss](const char* table, const char* from, const char* to) {
+            ss.execute(s("UPDATE %1 SET field = ? WHERE form = ? AND field = ?").arg(s(table)),
+                       {xbase::value(xbase::padr(s(to), 10)), xbase::value(xbase::padr(s("c_code_b8"), 10)),
+                        xbase::value(xbase::padr(s(from), 10))});
+        };
+        // the older names, as such an installation has them
+        rename("c_label", "drawer", "printer");
+        rename("c_label", "drawercmd", "drawer");
+        rename("c_label", "possafe", "safe");
+        rename("c_check", "possafe", "safe");
+        ss.execute(s("UPDATE c_label SET label = ? WHERE form = ? AND field = ?"),
+                   {xbase::value(s("Our own drawer printer")), xbase::value(xbase::padr(s("c_code_b8"), 10)),
+                    xbase::value(xbase::padr(s("printer"), 10))});
+        for (int start = 0; start < 2; ++start)
+            data::schema_loader::prepare(*h->installation());
+        money::c_code_b8 f;
+        f.start();
+        const auto prompt = [&f](const char* name) {
+            const auto* p = f.findChild<QLabel*>(s(name));
+            return p ? p->text() : s("<none>");
+        };
+        QCOMPARE(prompt("drawer"), s("Our own drawer printer"));
+        QCOMPARE(prompt("drawercmd"), s("Drawer opening command (expression)"));
+        QVERIFY(!prompt("possafe").startsWith(s("***")));
+        QCOMPARE(one_count(ss, "c_check", "possafe"), 1);
+    }
+
+    // A new password typed and saved with the bar (not its button) is taken without asking
+    // the terminal: the device file holds it, the entry its marks, the table never the
+    // password.
+    void password_saved_with_the_bar()
+    {
+        answers a;
+        const std::unique_ptr<money::c_code_b8> editor = editing_desk_001();
+        money::c_code_b8& f = *editor;
+        QVERIFY(type(f, "i_newpassword", s("333333")));
+        f.bar->cmdadd_click();
+        QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+        QVERIFY(terminal->calls().empty());
+        QCOMPARE(framework::device_secrets::value(h->root(), s("card.001")), s("333333"));
+        const QString control = stored(h->session(), "001");
+        QCOMPARE(posd_control(control).stored_password(), s("******"));
+        QVERIFY(!control.contains(s("333333")));
+        QVERIFY(forms::find_control(&f, s("i_newpassword"))->value().text().trimmed().isEmpty());
+        QVERIFY(error_text().isEmpty());
+        // a new desk too
+        f.bar->cmdadd_click();
+        QVERIFY(type(f, "i_code", s("004")));
+        QVERIFY(type(f, "i_newpassword", s("444444")));
+        f.bar->cmdadd_click();
+        QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
+        QCOMPARE(framework::device_secrets::value(h->root(), s("card.004")), s("444444"));
+        QCOMPARE(posd_control(stored(h->session(), "004")).stored_password(), s("******"));
     }
 
     // The password of a stored desk: the terminal is asked with the one in the device file
@@ -242,7 +351,7 @@ private slots:
         QVERIFY(fixtures::go_to(f, s("001")));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
-        QVERIFY(type(f, "i_port", s("2")));
+        QVERIFY(type(f, "i_cardpay", s("2")));
         QVERIFY(type(f, "i_newpassword", s("222222")));
         f.cmdpassword->click();
         QVERIFY2(!f.bar->editmode(), qPrintable(error_text()));
@@ -301,7 +410,7 @@ private slots:
             f.bar->cmdedit_click();
         }
         QVERIFY(f.bar->editmode());
-        QVERIFY(type(f, "i_port", s("1")));
+        QVERIFY(type(f, "i_cardpay", s("1")));
         QVERIFY(type(f, "i_newpassword", s("424242")));
         if (!current.isEmpty())
             QVERIFY(type(f, "i_oldpassword", current));
@@ -334,11 +443,8 @@ private slots:
     void nothing_asked_without_driver_or_password()
     {
         answers a;
-        secret("card.001", "111111");
-        money::c_code_b8 f;
-        f.start();
-        QVERIFY(fixtures::go_to(f, s("001")));
-        f.bar->cmdedit_click();
+        const std::unique_ptr<money::c_code_b8> editor = editing_desk_001();
+        money::c_code_b8& f = *editor;
         QVERIFY(!f.change_password());
         QVERIFY(error_text().contains(s("new password")));
         QVERIFY(type(f, "i_newpassword", s("222222")));

@@ -532,7 +532,7 @@ private slots:
         make_house(h);
         h.article(s("CARD"), {{s("artd1"), s("Card")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("*reader")}});
         engines::posd_control posd;
-        posd.set(engines::posd_control::port, s("1"));
+        posd.set(engines::posd_control::cardpay, s("1"));
         posd.set(engines::posd_control::password, s("123456"));
         h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
         h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("40")}});

@@ -101,6 +101,11 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
         if (codes().text(QStringLiteral("field")).trimmed().isEmpty())
             codes().replace(QStringLiteral("field"), xbase::value(list_));
     };
+    // a new code without a key is refused as a used one is, naming the key's input
+    bar->hooks.uniquekey = [this] {
+        if (const QString why = blank_key_refusal(); !why.isEmpty())
+            nelv1.add_finding(key_input(), why, QStringLiteral("2"));
+    };
     bar->hooks.addchildbefore = [this](const QString& mode) {
         if (descriptions)
             descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
@@ -130,13 +135,17 @@ forms::page_item code_list_editor::key_page(std::vector<forms::page_item> more, 
             rows.push_back(std::move(part));
         key_parts_.clear();
     } else {
-        rows.push_back(row(QStringLiteral("code"), {text(QStringLiteral("code")).refused([this] { return code_refusal(); }),
+        // the box takes no more characters than the list's codes have
+        rows.push_back(row(QStringLiteral("code"), {text(QStringLiteral("code"))
+                                                        .refused([this] { return code_refusal(); })
+                                                        .then<nelvtextbox>([this](nelvtextbox* b) { b->typed_width = code_length_; }),
                                                     code_name(QStringLiteral("d_code"))}));
     }
     if (descriptions_grid_)
         rows.push_back(widget([this](QWidget* page) -> QWidget* {
             descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"), QStringLiteral("c_code_d"), page);
             descriptions->setObjectName(QStringLiteral("c_code_grid2"));
+            descriptions->key_refusal = [this] { return blank_key_refusal(); };
             return descriptions;
         }));
     rows.push_back(picker(QStringLiteral("disable")));
@@ -267,6 +276,26 @@ void code_list_editor::set_slot(const engines::control_slot& s, const QString& v
     write_slot(s);
 }
 
+QString code_list_editor::key_input() const
+{
+    return code_hidden_ && !code_parts_.empty() ? QString::fromLatin1(code_parts_.front().name) : QStringLiteral("code");
+}
+
+QString code_list_editor::blank_key_refusal() const
+{
+    const db::cursor& c = codes();
+    if (blank_code_ok_ || c.eof() || c.bof() || !c.text(QStringLiteral("code")).trimmed().isEmpty())
+        return {};
+    auto& n = const_cast<nelv&>(nelv1);
+    const QString input = key_input();
+    const QString prompt = n.readlabel(QStringLiteral("LA"), input) ? xbase::alltrim(n.label()) : input;
+    QString m = QStringLiteral("#1: a new record needs a key.");
+    if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgblankkey")))
+        if (const QString row = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !row.isEmpty())
+            m = row;
+    return m.replace(QStringLiteral("#1"), prompt);
+}
+
 QString code_list_editor::code_refusal() const
 {
     const auto* box = findChild<nelvtextbox*>(QStringLiteral("i_code"));
@@ -293,11 +322,17 @@ forms::page_item code_list_editor::slot_list(const engines::control_slot& s, std
         })
         .then([made](QWidget* w) { *made = dynamic_cast<box*>(w); })
         .entered([made, fill = std::move(fill)] {
-            if (!*made)
+            box* b = *made;
+            if (!b)
                 return;
-            (*made)->clear_list();
+            // the list made anew; the value held stays shown, listed or not
+            const QString kept = b->currentText();
+            const bool was = b->blockSignals(true);
+            b->clear();
             for (const QString& row : fill())
-                (*made)->addItem(row, QStringList{row});
+                b->addItem(row, QStringList{row});
+            b->blockSignals(was);
+            b->set_value(xbase::value(kept));
         })
         .valid([this, &s] { write_slot(s); });
 }
@@ -480,6 +515,7 @@ forms::page_item code_list_editor::article_prices()
     return forms::widget([this](QWidget* page) -> QWidget* {
         price_grid = forms::child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
         price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
+        price_grid->key_refusal = [this] { return blank_key_refusal(); };
         price_grid->current_key = [this] {
             return xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
         };

@@ -121,6 +121,9 @@ protected:
     // No descriptions grid (the list's descriptions are kept by the generic code editor; a
     // copy starts without them).
     void no_descriptions_grid() { descriptions_grid_ = false; }
+    // A blank code is a code of the list (the cash points' entry of any workstation and
+    // user); elsewhere a new code without a key is refused.
+    void blank_code_allowed() { blank_code_ok_ = true; }
     // The article block over the slot `s` (eight positions): text box, picker, name and
     // order button; with `prices` the dated prices of the article in the current house, a
     // child table of the bar saved with the code (the editor then starts on the default
@@ -157,7 +160,7 @@ protected:
 private:
     void load_slots();
     const engines::control_slot* article_slot_ = nullptr;
-    bool field_shown_ = false, code_hidden_ = false, descriptions_grid_ = true, form_shown_ = true;
+    bool field_shown_ = false, code_hidden_ = false, descriptions_grid_ = true, form_shown_ = true, blank_code_ok_ = false;
     std::vector<forms::page_item> key_parts_;
     QHash<QString, std::function<QString(const QString&)>> part_shapes_;
     QString list_description_in(int row);
@@ -165,6 +168,11 @@ private:
     std::vector<std::pair<QLineEdit*, std::function<QString()>>> shown_names_;
     // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
     QString code_refusal() const;
+    // Why a new code's key is refused before the duplicate test: it is blank ("msgblankkey",
+    // naming the key's input); empty when it is taken.
+    QString blank_key_refusal() const;
+    // The input that takes the key: the code, or the first part of a composed one.
+    QString key_input() const;
     QString list_;
     QHash<QString, QString> descriptions_;  // by code
     int code_length_ = 0;

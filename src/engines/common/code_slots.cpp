@@ -233,15 +233,15 @@ void guarantee_control::normalise()
 
 std::span<const control_slot> posd_control::all_slots()
 {
-    static const control_slot all[] = {safe,  desk1,  desk2,  desk3,   desk4,    desk5, desk6,   desk7, desk8,
-                                       desk9, desk10, desk11, printer, drawer, port,  password, stockwa, pause};
+    static const control_slot all[] = {possafe, posw01, posw02, posw03, posw04, posw05,    posw06,   posw07,  posw08,
+                                       posw09,  posw10, posw11, drawer, drawercmd, cardpay, password, stockwa, nokovauto};
     return all;
 }
 
 const control_slot& posd_control::further_slot(int k)
 {
-    static const control_slot* const all[] = {&desk1, &desk2, &desk3, &desk4,  &desk5, &desk6,
-                                              &desk7, &desk8, &desk9, &desk10, &desk11};
+    static const control_slot* const all[] = {&posw01, &posw02, &posw03, &posw04, &posw05, &posw06,
+                                              &posw07, &posw08, &posw09, &posw10, &posw11};
     return *all[std::clamp(k, 1, further_count) - 1];
 }
 
@@ -256,13 +256,13 @@ QStringList posd_control::further_desks() const
 
 QString posd_control::terminal_port() const
 {
-    const QString d = text(port);
+    const QString d = text(cardpay);
     return d[0] >= u'1' && d[0] <= u'9' ? d : QString();
 }
 
 bool posd_control::writes_pause_marker(const QString& desk) const
 {
-    const QString flag = text(pause);
+    const QString flag = text(nokovauto);
     if (desk.trimmed() == u"015")
         return flag != u"N";
     return flag == u"Y";
@@ -271,8 +271,8 @@ bool posd_control::writes_pause_marker(const QString& desk) const
 // --- cash buttons
 std::span<const control_slot> cmdcash_control::all_slots()
 {
-    static const control_slot all[] = {article, picture, quantity, tabprice, hidden, width, height,
-                                       left,    top,     article2, happyhour, happyhourt};
+    static const control_slot all[] = {article,   fileimg,   quantity, tabprice,  invisible, size1,
+                                       size2,     location1, location2, article2, happyhour, happyhourt};
     return all;
 }
 // --- end cash buttons

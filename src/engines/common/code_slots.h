@@ -181,35 +181,35 @@ public:
 class posd_control : public control_text {
 public:
     using control_text::control_text;
-    static constexpr control_slot safe{"safe", 1, 3};
-    // desk1 .. desk11: the further desks, three positions each (4-36)
-    static constexpr control_slot desk1{"desk1", 4, 3};
-    static constexpr control_slot desk2{"desk2", 7, 3};
-    static constexpr control_slot desk3{"desk3", 10, 3};
-    static constexpr control_slot desk4{"desk4", 13, 3};
-    static constexpr control_slot desk5{"desk5", 16, 3};
-    static constexpr control_slot desk6{"desk6", 19, 3};
-    static constexpr control_slot desk7{"desk7", 22, 3};
-    static constexpr control_slot desk8{"desk8", 25, 3};
-    static constexpr control_slot desk9{"desk9", 28, 3};
-    static constexpr control_slot desk10{"desk10", 31, 3};
-    static constexpr control_slot desk11{"desk11", 34, 3};
-    static constexpr control_slot printer{"printer", 37, 30};
-    static constexpr control_slot drawer{"drawer", 67, 46};
-    static constexpr control_slot port{"port", 113, 1};
+    static constexpr control_slot possafe{"possafe", 1, 3};
+    // posw01 .. posw11: the further desks, three positions each (4-36)
+    static constexpr control_slot posw01{"posw01", 4, 3};
+    static constexpr control_slot posw02{"posw02", 7, 3};
+    static constexpr control_slot posw03{"posw03", 10, 3};
+    static constexpr control_slot posw04{"posw04", 13, 3};
+    static constexpr control_slot posw05{"posw05", 16, 3};
+    static constexpr control_slot posw06{"posw06", 19, 3};
+    static constexpr control_slot posw07{"posw07", 22, 3};
+    static constexpr control_slot posw08{"posw08", 25, 3};
+    static constexpr control_slot posw09{"posw09", 28, 3};
+    static constexpr control_slot posw10{"posw10", 31, 3};
+    static constexpr control_slot posw11{"posw11", 34, 3};
+    static constexpr control_slot drawer{"drawer", 37, 30};      // the drawer's printer
+    static constexpr control_slot drawercmd{"drawercmd", 67, 46};  // the drawer's opening command
+    static constexpr control_slot cardpay{"cardpay", 113, 1};      // the card terminal's port
     static constexpr control_slot password{"password", 114, 6};
     static constexpr control_slot stockwa{"stockwa", 120, 1};
-    static constexpr control_slot pause{"pause", 121, 1};
+    static constexpr control_slot nokovauto{"nokovauto", 121, 1};  // the pause marker
     static constexpr int further_count = 11;
     static std::span<const control_slot> all_slots();
     static const control_slot& further_slot(int k);  // k 1..11
 
     // The safe desk: empty, or the desk's own code when the desk is a safe.
-    QString safe_desk() const { return trimmed(safe); }
+    QString safe_desk() const { return trimmed(possafe); }
     // The further desks that are filled, in their order.
     QStringList further_desks() const;
-    QString drawer_printer() const { return trimmed(printer); }
-    QString drawer_command() const { return trimmed(drawer); }
+    QString drawer_printer() const { return trimmed(drawer); }
+    QString drawer_command() const { return trimmed(drawercmd); }
     // The terminal's port digit "1".."9"; empty when none is set (any other character).
     QString terminal_port() const;
     // The stored password positions as they stand (trimmed): "*" marks when the password
@@ -229,14 +229,15 @@ class cmdcash_control : public control_text {
 public:
     using control_text::control_text;
     static constexpr control_slot article{"article", 1, 8};
-    static constexpr control_slot picture{"picture", 9, 80};
+    static constexpr control_slot fileimg{"fileimg", 9, 80};  // the picture's file
     static constexpr control_slot quantity{"quantity", 91, 4, true};
     static constexpr control_slot tabprice{"tabprice", 95, 1};
-    static constexpr control_slot hidden{"hidden", 96, 1};
-    static constexpr control_slot width{"width", 97, 3, true};
-    static constexpr control_slot height{"height", 100, 3, true};
-    static constexpr control_slot left{"left", 103, 4, true};
-    static constexpr control_slot top{"top", 107, 4, true};
+    static constexpr control_slot invisible{"invisible", 96, 1};  // "Y": hidden
+    // width and height, left and top
+    static constexpr control_slot size1{"size1", 97, 3, true};
+    static constexpr control_slot size2{"size2", 100, 3, true};
+    static constexpr control_slot location1{"location1", 103, 4, true};
+    static constexpr control_slot location2{"location2", 107, 4, true};
     static constexpr control_slot article2{"article2", 111, 8};
     static constexpr control_slot happyhour{"happyhour", 119, 8};
     static constexpr control_slot happyhourt{"happyhourt", 127, 8};

@@ -102,7 +102,7 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
     using cc = cmdcash_control;
     b.has_row = true;
     b.tooltip = b.caption;
-    b.picture = c.trimmed(cc::picture);
+    b.picture = c.trimmed(cc::fileimg);
     b.article = c.text(cc::article).trimmed();
     // a button without caption of its own shows what it sells or takes
     if (b.caption.isEmpty() && read.article_name) {
@@ -114,15 +114,15 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
     b.tabprice = c.trimmed(cc::tabprice);
     b.quantity = quantity_of(c.number(cc::quantity));
     if (range_of(number) != range::billing) {
-        b.width = int(c.number(cc::width));
-        b.height = int(c.number(cc::height));
-        b.left = int(c.number(cc::left));
-        b.top = int(c.number(cc::top));
+        b.width = int(c.number(cc::size1));
+        b.height = int(c.number(cc::size2));
+        b.left = int(c.number(cc::location1));
+        b.top = int(c.number(cc::location2));
     }
     b.article2 = c.text(cc::article2).trimmed();
     b.happyhour = c.text(cc::happyhour).trimmed();
     b.happyhourt = c.text(cc::happyhourt);
-    b.visible = c.text(cc::hidden) != u"Y";
+    b.visible = c.text(cc::invisible) != u"Y";
     return b;
 }
 

@@ -87,7 +87,7 @@ QStringList desk_movement::receiving_desks(nelv& n, const QString& giving, const
     const posd_control posd(control);
     QStringList out;
     for (int k = 0; k <= posd_control::further_count; ++k) {
-        const QString desk = posd.trimmed(k == 0 ? posd_control::safe : posd_control::further_slot(k));
+        const QString desk = posd.trimmed(k == 0 ? posd_control::possafe : posd_control::further_slot(k));
         if (desk.isEmpty() || desk == from || out.contains(desk))
             continue;
         if (n.code(list, xbase::value(desk)))

@@ -53,7 +53,25 @@ xbase::value bound_combo::value() const
 void bound_combo::set_value(const xbase::value& v)
 {
     chosen_ = -1;
-    setEditText(v.is_text() ? v.text().trimmed() : QString());
+    const QString t = v.is_text() ? v.text().trimmed() : QString();
+    if (isEditable())
+        setEditText(t);
+    else
+        show_picked(t);
+}
+
+void bound_combo::show_picked(const QString& t)
+{
+    // A box that takes no typed text shows what it holds as an entry: a value its list lacks
+    // (a template of another house) is shown and kept until another entry is chosen.
+    int i = findText(t);
+    if (i < 0 && !t.isEmpty()) {
+        addItem(t, QStringList{t});
+        i = count() - 1;
+    }
+    const bool was = blockSignals(true);
+    setCurrentIndex(i);
+    blockSignals(was);
 }
 
 void bound_combo::apply_edit_state(bool enabled, bool read_only)
@@ -75,7 +93,10 @@ void bound_combo::clear_list()
     const QString t = currentText();
     const bool was = blockSignals(true);
     clear();
-    setEditText(t);
+    if (isEditable())
+        setEditText(t);
+    else
+        show_picked(t);
     blockSignals(was);
     chosen_ = -1;
 }

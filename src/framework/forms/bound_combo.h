@@ -52,6 +52,7 @@ protected:
 
 private:
     void watch_typing();
+    void show_picked(const QString& t);
 
     pick pick_;
     int chosen_ = -1;

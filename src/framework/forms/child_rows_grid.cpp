@@ -245,12 +245,20 @@ bool child_rows_grid::enter()
     if (!bar_.editmode() || !bar_.addmode() || !bar_.keymode())
         return true;
     bar_.setallprop();
-    db::cursor* check = host_.cursor(host_.KeyCheck);
-    if (check && !bar_.primarykey().isEmpty() && check->seek(bar_.primarykey(), db::seek_mode::exact)) {
-        bar_.refuse_duplicate_key();
+    // a key refused or used already is told at once, and the key stays open for another
+    const auto refuse = [this](const QString& caption, const QString& message) {
+        messages::tell(caption, message, notice_icon::warning, &host_);
         if (QWidget* input = host_.findChild<QWidget*>(shape_.key_input))
             input->setFocus();
         return false;
+    };
+    if (key_refusal)
+        if (const QString why = key_refusal(); !why.isEmpty())
+            return refuse(messages::notice_texts(host_.nelv1, QStringLiteral("msgblankkey")).caption, why);
+    db::cursor* check = host_.cursor(host_.KeyCheck);
+    if (check && !bar_.primarykey().isEmpty() && check->seek(bar_.primarykey(), db::seek_mode::exact)) {
+        const question q = messages::notice_texts(host_.nelv1, QStringLiteral("msgdupkey"));
+        return refuse(q.caption, q.message);
     }
     key_closing();
     bar_.close_key();

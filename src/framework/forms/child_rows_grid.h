@@ -6,7 +6,7 @@
 // host's save, in its transaction; a row added and deleted in one edit leaves no trace, a
 // saved row deleted is removed at the save, and reverting the edit brings it back. Entering
 // the grid while a new record's key is still open settles the key (or refuses a key already
-// used with "Key already used" / "Duplicate Key"); Add settles it the same way, until then
+// used with the notice "msgdupkey", the key left open); Add settles it the same way, until then
 // delete does nothing. A typed day that is not on the calendar is refused with "msgdate".
 #pragma once
 
@@ -57,6 +57,9 @@ public:
     std::function<QString()> current_key;
     // The values a new row takes beside its key (the price currency of a new price).
     std::function<void(db::cursor&)> fill_new;
+    // Why the host refuses a new record's key before the used-key test (a blank code), told
+    // as a used key is; empty when it is taken. None: every key goes on to that test.
+    std::function<QString()> key_refusal;
 
     // The price grid s_price_grid of `host`: the prompt "price", the columns pricedate,
     // pricea (header "price") and pricec of the current article's rows in s_pricelist under

@@ -1,6 +1,10 @@
 #include "framework/forms/form_registry.h"
 
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/form_control.h"
+#include "platform/db/error.h"
+#include "platform/xbase/convert.h"
 
 namespace forms {
 
@@ -10,10 +14,28 @@ std::map<QString, form_registry::entry>& form_registry::forms()
     return f;
 }
 
+namespace {
+
+// A form whose table cannot be opened is not made: the user is told the store's number and
+// text, and the opening is cancelled (the program goes on).
+nelvform* made(const form_registry::maker& make, std::span<const xbase::value> args)
+{
+    try {
+        return make(args);
+    } catch (const db::error& e) {
+        qCWarning(lc_forms) << "a form's table cannot be opened:" << e.message();
+        messages::tell(QStringLiteral("Nelv - Data Environment"), xbase::padl(QString::number(e.number()), 5) + u' ' + e.message(),
+                       notice_icon::warning);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 void form_registry::add_form(const QString& form, maker make)
 {
     opener open = [make](QMdiArea* area) {
-        if (nelvform* f = make({})) {
+        if (nelvform* f = made(make, {})) {
             f->setAttribute(Qt::WA_DeleteOnClose);
             f->show_form(area);
         }
@@ -45,7 +67,7 @@ std::vector<QString> form_registry::names()
 nelvform* form_registry::make(const QString& form, std::span<const xbase::value> args)
 {
     const auto it = forms().find(form);
-    return it == forms().end() || !it->second.make ? nullptr : it->second.make(args);
+    return it == forms().end() || !it->second.make ? nullptr : made(it->second.make, args);
 }
 
 void form_registry::remove(const QString& form) { forms().erase(form); }

@@ -21,12 +21,6 @@ bool unattended()
     return framework::g().run.g_autostart;
 }
 
-// The engine's number where it gave one, else a number of the layer's own error kind.
-int error_number(const db::error& e)
-{
-    return e.engine_code() ? e.engine_code() : 1000 + int(e.code());
-}
-
 }  // namespace
 
 void nelvbtns::checkall()
@@ -93,7 +87,7 @@ void nelvbtns::report_database_error(const db::error& e, const QString& table)
 {
     last_error_ = e;
     const QString text = QStringLiteral("Problem (please undo and retry):") +
-                         xbase::padl(QString::number(error_number(e)), 5) + QStringLiteral(" ") + e.cause() +
+                         xbase::padl(QString::number(e.number()), 5) + QStringLiteral(" ") + e.cause() +
                          (e.key().isEmpty() ? QString() : QStringLiteral(", key ") + e.key().trimmed()) +
                          QStringLiteral("\nTable: ") + table;
     qCWarning(lc_forms) << form_.form_name() << text;

@@ -81,7 +81,8 @@ void nelvtextbox::setup()
         }
     }
     // One more than the field holds; the key guard keeps typing within the width.
-    setMaxLength(field_width > 0 ? field_width + 1 : 32767);
+    const int width = typed_width > 0 && (field_width == 0 || typed_width < field_width) ? typed_width : field_width;
+    setMaxLength(width > 0 ? width + 1 : 32767);
     calendar_enable();
     if (alignright != 0 || value_kind == xbase::kind::number || value_kind == xbase::kind::integer ||
         value_kind == xbase::kind::currency)

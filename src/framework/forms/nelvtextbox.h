@@ -35,6 +35,9 @@ public:
     xbase::kind value_kind = xbase::kind::text;
     bool date_only = false;  // a date-time field shown and typed as its date (stored at midnight)
     int field_width = 0;   // characters of a text field; 0 = no limit
+    // Characters that may be typed when fewer than the field holds (a key whose list keeps
+    // shorter codes); 0 = the field's width.
+    int typed_width = 0;
     int decimals = 0;      // of a number field
     bool calendar_enabled = true;
     nelv_calendar_container* calendar_button = nullptr;

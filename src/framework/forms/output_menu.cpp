@@ -153,16 +153,23 @@ int output_menu::set_mail()
     return 6;
 }
 
+QString output_menu::system_printer()
+{
+    if (forms::messages::unattended())
+        return {};
+    QPrinter printer;
+    QPrintDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted ? printer.printerName() : QString();
+}
+
 int output_menu::set_defaultprinter()
 {
     if (forms::messages::unattended())
         return 0;
-    QPrinter printer;
-    QPrintDialog dlg(&printer);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    framework::g().user.g_printerdefault = ok ? printer.printerName() : QString();
-    if (ok && !printer.printerName().isEmpty())
-        report::printer_output::set_printer_name(printer.printerName());
+    const QString name = system_printer();
+    framework::g().user.g_printerdefault = name;
+    if (!name.isEmpty())
+        report::printer_output::set_printer_name(name);
     return 0;
 }
 

@@ -32,6 +32,9 @@ public:
     // What choosing an entry does (also from the sub-menu, with `standing` true).
     static int choose_export(int number, bool standing = false);
     static int choose_printer(int number);
+    // The printer chosen in the system's printer dialog; empty when it is cancelled (and in
+    // the unattended program, where no dialog opens).
+    static QString system_printer();
 
     // The menus at `where` (global position); 0 in the unattended program.
     static int popup004_export(nelv& n, const QPoint& where);

@@ -33,6 +33,8 @@ public:
     const QString& key() const { return key_; }
     const QString& cause() const { return cause_; }
     int engine_code() const { return engine_code_; }  // SQLite extended result code, 0 = none
+    // The number a user is told: the engine's where it gave one, else 1000 + the kind.
+    int number() const { return engine_code_ ? engine_code_ : 1000 + int(code_); }
     // The field and the index tag concerned, where there is one, so that a form marks the
     // control that shows it.
     const QString& field() const { return field_; }
