@@ -106,15 +106,16 @@ void m_rtype::choose(int i)
             grid->set_room_type(i <= 1 ? QString() : type_of(i));
         return;
     }
-    // the plans' one row filter, whichever plan page shows it
-    const room_filter before = host_.rows_filter;
-    const room_filter f = i <= 1 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
+    // the plans' one row filter, whichever plan page shows it: the first two options lift it
+    const room_filter f = i <= 2 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
     if (bed)
         bed->set_filter(f);
     else
         gantt->set_filter(f);
-    if (f.k != room_filter::kind::none && f.text() != before.text())
+    // a new choice starts the plan at its top row, but for "no type", which keeps its place
+    if (i != 2 && i != last_option_)
         grid->key = QStringLiteral("X#X");
+    last_option_ = i;
     host_.refreshdata();
 }
 
