@@ -182,8 +182,7 @@ void m_reminder::open_reminder()
     // contact data of the letter's recipient, its contact person where one is set; the
     // multi-house dialog gives them, and its caption, only for a stay found whole
     const bool whole = !house_list_ || (found && house.on_row() && house.found() && stay_found(dates));
-    if (!whole)
-        setWindowTitle(QString());
+    untitled_ = !whole;
     const bool customer = found && whole && reser.text(s("st_lett_cu")) == u"2";
     QString contact = found ? reser.text(customer ? s("guest_gco") : s("guest_rco")) : QString();
     if (blank(contact))
@@ -212,6 +211,13 @@ bool m_reminder::stay_found(const db::cursor& due) const
             return false;
     }
     return true;
+}
+
+void m_reminder::init()
+{
+    nelvform::init();
+    if (untitled_)
+        setWindowTitle(QString());
 }
 
 void m_reminder::refresh_form()

@@ -54,6 +54,7 @@ public:
     void preview();
     QString filed_file;
 
+    void init() override;
     void refresh_form() override;
 
 protected:
@@ -71,6 +72,7 @@ protected:
     bool stay_found(const db::cursor& due) const;
     engines::due_dates::row row_;
     bool house_list_ = false;  // the multi-house list's dialog
+    bool untitled_ = false;    // ... on a stay not found whole: no caption of its own
     xbase::date cnewdate_;     // the new date proposed
     xbase::value handle_;
     std::unique_ptr<engines::f_spool> spool_;

@@ -108,10 +108,16 @@ void m_rtype::choose(int i)
     }
     // the plans' one row filter, whichever plan page shows it: the first two options lift it
     const room_filter f = i <= 2 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
+    const QModelIndex at = bed ? bed->currentIndex() : QModelIndex();
     if (bed)
         bed->set_filter(f);
     else
         gantt->set_filter(f);
+    // the option stays the one pressed (a lifted filter would show the first), and "no type"
+    // keeps the bed plan on its row, which the refill finds again by its key
+    options_[size_t(i - 1)]->setChecked(true);
+    if (i == 2 && bed && at.isValid())
+        bed->setCurrentIndex(at);
     // a new choice starts the plan at its top row, but for "no type", which keeps its place
     if (i != 2 && i != last_option_)
         grid->key = QStringLiteral("X#X");

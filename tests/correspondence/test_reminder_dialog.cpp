@@ -256,8 +256,7 @@ void test_reminder_dialog::house_list_dialog_on_a_whole_stay()
     d.due_row("10", "0");
     const QString ident = house_fixture::ident(s("R1"));
     d.h.path(ident, 1, ymd(2030, 8, 1), 2, 1);
-    d.h.insert(s("s_reser_d"), {{s("ident"), value(ident)}, {s("position"), value(xbase::decimal(1))}, {s("regdate"), value(ymd(2030, 8, 1))},
-                                {s("room"), value(s("101"))}});
+    d.h.insert(s("s_reser_d"), {{s("ident"), value(ident)}, {s("position"), value(xbase::decimal(1))}, {s("regdate"), value(ymd(2030, 8, 1))}});
     if (whole)
         d.h.booking(ident, 1, s("101"));
     const std::vector<value> row{value(s("001")), value(s("001")), value(ident), value(s("R1/1001")), value(s("10")), value(s("Deposit 1")),

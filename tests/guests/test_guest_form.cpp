@@ -927,7 +927,7 @@ void test_guest_form::contact_copied_from_its_master()
         o.firm = QStringLiteral("001");
         o.target = std::make_shared<guests::control_target>(caller, *caller.box(3));
         auto f = open_form(o);
-        QVERIFY(f->add_contact(QStringLiteral("60")));
+        QVERIFY(f->add_contact(no(60)));
         QVERIFY(f->bar->editmode());
         db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
         QCOMPARE(c.text(QStringLiteral("street")).trimmed(), QStringLiteral("Master Lane 6"));
