@@ -12,6 +12,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -59,6 +60,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
         b->init_texts(host_.nelv1);
     connect(cmdpvord, &QPushButton::clicked, this, [this] { print_order(QStringLiteral("V")); });
     connect(cmdprord, &QPushButton::clicked, this, [this] { print_order(output_mode()); });
+    output_menu::on_right_click(*cmdprord, host_.nelv1, [this](const QString& mode) { print_order(mode); });
     A_attract_calendar1->released = [this] { refresh_order_buttons(); };
     form_builder().place(*this, stack({row(QStringLiteral("suppli"), {widget(i_suppli), widget(d_suppli), stretch(), widget(cmdpvord), widget(cmdprord)}),
                                        fill(A_attract_calendar1)}));

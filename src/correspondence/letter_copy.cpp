@@ -20,7 +20,7 @@ namespace correspondence {
 
 bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
                 const QString& mode, const QString& w_printer, const QString& w_export,
-                const std::vector<std::pair<QString, QString>>& values)
+                const std::vector<std::pair<QString, QString>>& values, const std::vector<std::pair<QString, QString>>& variables)
 {
     db::session& ss = form.session();
     forms::report_output out;
@@ -33,6 +33,8 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, c
     out.request.set(QStringLiteral("p_ident"), c.ident).set(QStringLiteral("p_language"), c.language).set(QStringLiteral("w_printer"), w_printer);
     if (!w_export.isEmpty())
         out.request.set(QStringLiteral("w_export"), w_export);
+    for (const auto& [name, value] : variables)
+        out.request.set(name, value);
     // the layout reads the dialog's values and asks prices, and changes nothing
     auto self = std::make_shared<report::exposed_object>(form.form_name());
     for (const auto& [name, value] : values)

@@ -29,10 +29,12 @@ struct letter_copy {
 
 // One output of a letter from a dialog: `layout` over the work cursor `work` in mode "V",
 // "N", "Y", "E" or "A", with the letter's layout variables and p_this, which offers layouts
-// the dialog's values (read-only) and getprice of `spool`.
+// the dialog's values (read-only) and getprice of `spool`; `variables` are further layout
+// variables.
 bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
                 const QString& mode, const QString& w_printer, const QString& w_export,
-                const std::vector<std::pair<QString, QString>>& values);
+                const std::vector<std::pair<QString, QString>>& values,
+                const std::vector<std::pair<QString, QString>>& variables = {});
 
 // Writes the PDF through `write` (given the file's path) and files it; the path, or empty.
 QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write);

@@ -68,6 +68,11 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
     session().at(s("s_spool")).set_buffering(db::buffering::table);
     for (const char* t : {"s_reser", "s_reser_p", "s_reser_pr", "s_firm", "s_article", "s_pricelist", "s_guest", "s_dates"})
         open_table(s(t), {}, s("lkey"));
+    // the multi-house dialog also makes sure the stay is whole before it names its recipient
+    house_list_ = name == u"m_remind_m";
+    if (house_list_)
+        for (const char* t : {"s_reser_hq", "s_reser_d"})
+            open_table(s(t), {}, s("lkey"));
     open_table(s("s_auto"), {}, s("ident1"));
     open_table(s("s_jhead"), {}, s("ident"));
     open_table(s("s_journal"), {}, s("ident"));
@@ -155,7 +160,8 @@ void m_reminder::open_reminder()
     i_number->setText(persons.is_zero() ? QString() : xbase::str(persons, 3, 0).trimmed());
     d_termdate->setText(xbase::dtoc(row_.termdate.to_date(), set));
     const int days = house.on_row() && house.found() ? int(house.number(s("reminddays")).to_int()) : 0;
-    i_newdate->setText(xbase::dtoc(engines::reminder_day(os::clock::today(), found ? reser.day(s("arrival")) : xbase::date(), days), set));
+    cnewdate_ = engines::reminder_day(os::clock::today(), found ? reser.day(s("arrival")) : xbase::date(), days);
+    i_newdate->setText(xbase::dtoc(cnewdate_, set));
 
     // the letters of the type; the default follows the stored level of the due date
     const QString control = nelv1.code(s("datetype"), row_.datetype) ? nelv1.control() : QString();
@@ -173,18 +179,53 @@ void m_reminder::open_reminder()
     i_letter->setCurrentIndex(at);
     letter_changed();
 
-    // contact data of the letter's recipient, its contact person where one is set
-    const bool customer = found && reser.text(s("st_lett_cu")) == u"2";
+    // contact data of the letter's recipient, its contact person where one is set; the
+    // multi-house dialog gives them, and its caption, only for a stay found whole
+    const bool whole = !house_list_ || (found && house.on_row() && house.found() && stay_found(dates));
+    untitled_ = !whole;
+    const bool customer = found && whole && reser.text(s("st_lett_cu")) == u"2";
     QString contact = found ? reser.text(customer ? s("guest_gco") : s("guest_rco")) : QString();
     if (blank(contact))
         contact = found ? reser.text(customer ? s("guest_g") : s("guest_r")) : QString();
     db::cursor& guest = ss.at(s("s_guest"));
     const QString guests = house.on_row() && house.found() ? house.text(s("orgc")) + house.text(s("firmc")) : corg + cfirm;
-    const bool known = !blank(contact) && guest.seek(guests + xbase::padr(contact, 10), db::seek_mode::exact);
+    const bool known = whole && !blank(contact) && guest.seek(guests + xbase::padr(contact, 10), db::seek_mode::exact);
     i_fax->setText(known ? xbase::rtrim(guest.text(s("fax"))) : QString());
     i_email->setText(known ? xbase::rtrim(guest.text(s("email"))) : QString());
     cmdprint->setEnabled(false);
     cmdpreview->setEnabled(false);
+}
+
+// The due date itself (so a due row of the reservation) and its first room booking, path
+// and day row.
+bool m_reminder::stay_found(const db::cursor& due) const
+{
+    if (!due.on_row() || !due.found())
+        return false;
+    const QString key = corg + cfirm + row_.ident;
+    for (const char* t : {"s_reser_hq", "s_reser_p", "s_reser_d"}) {
+        db::cursor& c = session().at(s(t));
+        db::order_guard keep(c);
+        c.set_order(s("lkey"));
+        if (!c.seek(key))
+            return false;
+    }
+    return true;
+}
+
+void m_reminder::init()
+{
+    nelvform::init();
+    if (untitled_)
+        setWindowTitle(QString());
+}
+
+void m_reminder::refresh_form()
+{
+    nelvform::refresh_form();
+    // an emptied new date comes back as the one proposed
+    if (i_newdate && i_newdate->text().trimmed().isEmpty() && !cnewdate_.empty())
+        i_newdate->setText(xbase::dtoc(cnewdate_, session().settings()));
 }
 
 void m_reminder::letter_changed()
@@ -289,7 +330,12 @@ void m_reminder::output(const QString& mode, const QString& w_printer, const QSt
     const letter_copy c{corg, cfirm, letter(), xbase::padr(language, 2), row_.ident, reser.text(s("reg")), reser.text(s("guest_r")),
                         xbase::rtrim(nelv1.code_descript(s("letter"), letter(), framework::g().inst.g_language))};
     if (!layout.isEmpty()) {
-        run_letter(*this, c, *spool_, layout, work, mode, w_printer, w_export, {{s("w_ident"), row_.ident}, {s("w_letter"), letter()}});
+        // the multi-house preview names the user who looks at it
+        std::vector<std::pair<QString, QString>> variables;
+        if (house_list_ && mode == u"V")
+            variables.emplace_back(s("p_user"), framework::g().user.g_user);
+        run_letter(*this, c, *spool_, layout, work, mode, w_printer, w_export, {{s("w_ident"), row_.ident}, {s("w_letter"), letter()}},
+                   variables);
         if (file && spool_->rule_of(letter()).filed)
             filed_file = file_letter_copy(session(), c, pdf_writer(session(), c, layout, work));
     }

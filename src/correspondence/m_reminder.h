@@ -54,6 +54,9 @@ public:
     void preview();
     QString filed_file;
 
+    void init() override;
+    void refresh_form() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -66,7 +69,11 @@ protected:
     QString layout_file(const QString& language) const;
     void rebuild(const QString& target, const QString& guest);
     void output(const QString& mode, const QString& w_printer, const QString& w_export, bool file);
+    bool stay_found(const db::cursor& due) const;
     engines::due_dates::row row_;
+    bool house_list_ = false;  // the multi-house list's dialog
+    bool untitled_ = false;    // ... on a stay not found whole: no caption of its own
+    xbase::date cnewdate_;     // the new date proposed
     xbase::value handle_;
     std::unique_ptr<engines::f_spool> spool_;
     std::unique_ptr<engines::due_dates> dates_;

@@ -1,5 +1,7 @@
 #include "correspondence/s_text.h"
 
+#include <utility>
+
 #include <QPushButton>
 
 #include "framework/forms/form_builder.h"
@@ -8,6 +10,9 @@
 #include "framework/forms/column_drag.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/select_column.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/exposed_object.h"
@@ -36,23 +41,53 @@ s_text::s_text(xbase::value target, QWidget* parent)
     pastemode = expr::exposed_object::of(target_) != nullptr;
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     session().select(s("s_text"));
+    if (grid)
+        forms::add_select_column(*this, *grid);
     build.add_column(s("textkey"), s("lkey"));
     build.add_column(s("descript"));
     build.add_stamp_columns();
     using namespace forms;
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("textkey")).width(110), text(s("descript")).valid([this] { describe(); }),
                                    memo(s("textmemo")).height(160).valid([this] { describe(); }), stamps()}));
+    // button 1 shows the paste texts while it can paste, its own ones otherwise
+    if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd1"))))
+        b1->name2 = s("cmdpaste");
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { paste(); });
     bar->hooks.buttonrefresh = [this] {
-        if (QPushButton* b = bar->button(s("cmd1")))
-            b->setEnabled(paste_possible() && !bar->editmode());
+        const bool possible = paste_possible();
+        if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd1")))) {
+            b1->show_face(possible ? 2 : 1);
+            b1->setEnabled(possible && !bar->editmode());
+        }
     };
+    // A new module saved in paste mode goes into the caller's box at once where the house
+    // wants it ("addins"); a saved edit of a module never does.
+    const auto before = bar->hooks.addchildbefore;
+    bar->hooks.addchildbefore = [this, before](const QString& mode) {
+        adding_ = mode != u"E";
+        if (before)
+            before(mode);
+    };
+    const auto after = bar->hooks.afterupdaterows;
+    bar->hooks.afterupdaterows = [this, after](const QString& what) {
+        if (after)
+            after(what);
+        paste_new_ = what == u"U" && adding_ && framework::g().inst.g_addins.startsWith(u'Y');
+        adding_ = false;
+    };
+    if (QPushButton* add = bar->button(s("cmdAdd")))
+        connect(add, &QPushButton::clicked, this, [this] {
+            if (!std::exchange(paste_new_, false) || bar->editmode())
+                return;
+            if (QPushButton* b1 = bar->button(s("cmd1")); b1 && b1->isEnabled())
+                paste();
+        });
     on_start([this] {
         if (!grid)
             return;
         // a press on a module's key starts dragging its text (house drag of the text library's
         // kind), which the memo boxes of the same house take
-        new forms::column_drag(*grid, 0, [this]() -> QMimeData* {
+        new forms::column_drag(*grid, 1, [this]() -> QMimeData* {
             db::cursor& t = session().at(s("s_text"));
             if (!t.on_row() || bar->editmode())
                 return nullptr;
@@ -90,11 +125,17 @@ bool s_text::paste_possible() const
     return org.is_text() && firm.is_text() && org.text() == corg && firm.text() == cfirm && (!editing.is_logical() || editing.logical());
 }
 
+bool s_text::target_takes_input() const
+{
+    const xbase::value enabled = member(target_, "enabled");
+    return !enabled.is_logical() || enabled.logical();
+}
+
 bool s_text::paste()
 {
     db::cursor& t = session().at(s("s_text"));
     const auto o = expr::exposed_object::of(target_);
-    if (!paste_possible() || !t.on_row() || !o || !o->find_method(s("paste")))
+    if (!paste_possible() || !target_takes_input() || !t.on_row() || !o || !o->find_method(s("paste")))
         return false;
     const xbase::value box = member(target_, "text"), caret = member(target_, "caret");
     const QString text = pasted(box.is_text() ? box.text() : QString(), caret.is_numeric() ? int(caret.number().to_int()) : 0,

@@ -15,6 +15,9 @@ public:
     // with `master` as its master guest and the person's own fields emptied, on the address
     // page. Nothing while the form edits or for a blank master; false when no copy started.
     virtual bool add_contact(const QString& master) = 0;
+    // A card read at another form (its characters as the reader typed them, the start key
+    // first): a new guest started as Add does unless the form edits, then filled from the card.
+    virtual void take_card(const QString& card) = 0;
 };
 
 }  // namespace desk_api

@@ -91,9 +91,9 @@ void heading(forms::shortcut_menu& m, int bar, const QString& menu)
 }
 
 // The check-in state entries of `menu`: each sets `chosen` to its state. With `batch` the
-// batch check-out entry ("X") too.
+// batch check-out entry ("X") too; `plain` leaves web check-in out.
 void checkin_entries(forms::shortcut_menu& m, const QString& state, bool batch, const QString& menu,
-                     std::optional<QString>& chosen)
+                     std::optional<QString>& chosen, bool plain = false)
 {
     const QString now = state.isEmpty() ? QStringLiteral(" ") : state.left(1);
     struct st {
@@ -104,9 +104,9 @@ void checkin_entries(forms::shortcut_menu& m, const QString& state, bool batch, 
     };
     const st states[] = {
         {3, "popup017_2", "1", true},
-        {4, "popup017_3", "8", now == u"8" || now == u"1" || now == u"0"},
+        {4, "popup017_3", "8", now == u"8" || now == u"1" || (!plain && now == u"0")},
         {1, "popup017_1", " ", now == u" " || now == u"1"},
-        {2, "popup017_0", "0", true},
+        {2, "popup017_0", "0", !plain},
         {5, "popup017_9", "X", batch},
     };
     for (const st& s : states) {
@@ -196,7 +196,7 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
     const bool may_checkin = !(g.user.g_r02 && !g.user.g_userchio);
     if (checkin && may_checkin && m.definebar(90, QStringLiteral("popup02090"))) {
         m.set_submenu(90, QStringLiteral("shortcut1"));
-        checkin_entries(m, *checkin, false, QStringLiteral("shortcut1"), chosen_state);
+        checkin_entries(m, *checkin, false, QStringLiteral("shortcut1"), chosen_state, c.plain_checkin);
         m.definebar(96, QStringLiteral("popup02099"));
     }
     if (m.definebar(80, QStringLiteral("popup02080"))) {

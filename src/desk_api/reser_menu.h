@@ -38,6 +38,9 @@ public:
         // The check-in state is set by the reservation form's own check-in (its save and
         // derived records) also with check-in per path.
         bool checkin_by_form = false;
+        // The Gantt plan's check-in sub-menu: expected, checked in and checked out only (no
+        // web check-in entry; checked out offered from checked in or out).
+        bool plain_checkin = false;
     };
 
     static int popup020(const caller& c, const QString& ident, int position, bool activate, const QString& room,

@@ -297,17 +297,26 @@ void s_guest::position_on_target()
     if (!target_)
         return;
     const QString value = target_->position_value();
-    db::cursor& c = *cursor(guests_alias);
-    if (value.isEmpty() || c.order() != u"lkey")
+    if (value.isEmpty() || cursor(guests_alias)->order() != u"lkey")
         return;
-    const QString number = value.rightJustified(10, u' ').right(10);
-    if (c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + number, db::seek_mode::exact)) {
-        bar->navrefresh();
+    if (seek_guest(value))
         show_page<address_page>();
-    } else {
-        c.go_top();
-        c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
-    }
+}
+
+bool s_guest::seek_guest(const QString& guest)
+{
+    db::cursor& c = *cursor(guests_alias);
+    // sought by its key, then shown in the order the list stands in
+    db::order_guard keep(&c, c.order());
+    c.set_order(QStringLiteral("lkey"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString number = guest.trimmed().rightJustified(10, u' ').right(10);
+    const bool found = c.seek(house + number, db::seek_mode::exact);
+    if (!found)
+        c.seek(house);
+    keep.restore();
+    bar->navrefresh();
+    return found;
 }
 
 QString s_guest::house_field(const char* field) const
@@ -749,6 +758,9 @@ bool s_guest::add_contact(const QString& master)
 {
     if (bar->editmode() || master.trimmed().isEmpty())
         return false;
+    // The copy is made from the master, wherever the list stood: its address is the contact's.
+    if (!seek_guest(master))
+        return false;
     show_page<address_page>();
     bar->cmdcopy_click();
     if (!bar->editmode())
@@ -767,6 +779,15 @@ bool s_guest::add_contact(const QString& master)
         put(QString::fromLatin1(name), xbase::value(QString()));
     put(QStringLiteral("i_birth"), xbase::value(xbase::date()));
     return true;
+}
+
+void s_guest::take_card(const QString& card)
+{
+    add_guest();
+    if (!bar->editmode())
+        return;
+    cardreaderstring = card;
+    cardprocess();
 }
 
 void s_guest::keep_page4_form(int button, s_guest* picker)

@@ -89,6 +89,7 @@ public:
     // What the guest buttons of other forms start here.
     void add_guest() override;
     bool add_contact(const QString& master) override;
+    void take_card(const QString& card) override;
     // Page 4's guest buttons (0 the master, 1 the contacts) keep the guest form they opened
     // here; closing or releasing this form releases them (one that is editing stays open as
     // an ordinary guest form).
@@ -142,6 +143,8 @@ private:
     void push_mirror(QChar mode);
     void cash_record();
     void position_on_target();
+    // The guest `guest` of the form's house made current (true); else the house's first.
+    bool seek_guest(const QString& guest);
     void release_page4_forms();
 
     std::shared_ptr<guest_target> target_;

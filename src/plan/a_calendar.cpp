@@ -340,6 +340,12 @@ void a_calendar::wire_choice_buttons()
     });
 }
 
+void a_calendar::load()
+{
+    nelvform::load();
+    desk_api::import_walk_ins();
+}
+
 void a_calendar::init()
 {
     if (initialize()) {

@@ -121,6 +121,8 @@ public:
     int page_total() const;
 
     void init() override;
+    // The cash program's walk-ins are read as the plan opens, before its first fill.
+    void load() override;
     // The size the text table gives the window, also to the frame that shows it.
     QSize sizeHint() const override;
 

@@ -419,6 +419,7 @@ void a_calendar16::bar_right_click(int bar, const QPoint&, int day)
     roombedchild::menu_style style;
     style.leave = [this] { Schedule->setFocus(); };
     style.revert_refused = true;
+    style.plain_checkin = true;
     roombedchild::menu(host_, r, style);
 }
 

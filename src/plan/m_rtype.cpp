@@ -106,15 +106,22 @@ void m_rtype::choose(int i)
             grid->set_room_type(i <= 1 ? QString() : type_of(i));
         return;
     }
-    // the plans' one row filter, whichever plan page shows it
-    const room_filter before = host_.rows_filter;
-    const room_filter f = i <= 1 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
+    // the plans' one row filter, whichever plan page shows it: the first two options lift it
+    const room_filter f = i <= 2 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
+    const QModelIndex at = bed ? bed->currentIndex() : QModelIndex();
     if (bed)
         bed->set_filter(f);
     else
         gantt->set_filter(f);
-    if (f.k != room_filter::kind::none && f.text() != before.text())
+    // the option stays the one pressed (a lifted filter would show the first), and "no type"
+    // keeps the bed plan on its row, which the refill finds again by its key
+    options_[size_t(i - 1)]->setChecked(true);
+    if (i == 2 && bed && at.isValid())
+        bed->setCurrentIndex(at);
+    // a new choice starts the plan at its top row, but for "no type", which keeps its place
+    if (i != 2 && i != last_option_)
         grid->key = QStringLiteral("X#X");
+    last_option_ = i;
     host_.refreshdata();
 }
 

@@ -1,5 +1,6 @@
-// m_rtype: the room-type tool bar of a room-plan host. Its options show all rooms, the rooms
-// without a type, or the rooms of one type; the texts come from the house's code lists
+// m_rtype: the room-type tool bar of a room-plan host. Its options show all rooms (from the
+// plan's top row when the choice changed), all rooms where the plan stands, or the rooms of
+// one type (from the top when the type changed); the texts come from the house's code lists
 // "rtypet" (the first two options) and "rtype" (types 1 to 9 and A to F), and an option whose
 // code is missing or disabled is hidden. A choice sets the bed plan's one row filter (a room
 // filter of the room-type kind, which the room filter dialog's filter replaces and which
@@ -25,7 +26,7 @@ public:
 
     // The option buttons, "opt1" (all rooms) to "opt17" (type F).
     QToolButton* option(int i) const { return options_[size_t(i - 1)]; }
-    // The room type of option i: empty for the first (no filter), a blank for the second.
+    // The room type of option i: empty for the first, a blank for the second (both no filter).
     static QString type_of(int i);
     // Texts and visibility from the code lists.
     void refresh_options();
@@ -41,6 +42,7 @@ protected:
 private:
     a_calendar& host_;
     std::vector<QToolButton*> options_;
+    int last_option_ = 0;  // the option chosen last; none when the bar opens
 };
 
 }  // namespace plan

@@ -160,6 +160,7 @@ void roombedchild::menu(a_calendar& host, const booking_ref& b, const menu_style
     const bool merge = p.found && testmerge(host, ident, position) != 0;
     desk_api::reser_menu::caller c = caller_of(host);
     c.checkin_by_form = style.revert_refused;
+    c.plain_checkin = style.plain_checkin;
     const int code = desk_api::reser_menu::popup020(c, ident, position, true, room, b.checkin, true, split, merge);
     if (code != 110 && code != 120)
         return;

@@ -38,6 +38,8 @@ public:
         // A refused split or merge is taken back, the hidden form released and the reason
         // told; the check-in state is set by the reservation form's check-in.
         bool revert_refused = false;
+        // The check-in sub-menu without web check-in (the Gantt plan's).
+        bool plain_checkin = false;
     };
     static void default_action(a_calendar& host, const booking_ref& b);
     static void menu(a_calendar& host, const booking_ref& b, const menu_style& style);

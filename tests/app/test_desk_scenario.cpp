@@ -3264,6 +3264,59 @@ private slots:
     // --- end allotment extension
 
     // Both desks end through their menus, with exit code 0.
+    // --- text library paste and the Gantt plan's check-in menu
+    // LINDQVIST's reservation in edit mode, its text page: the text-module button beside the
+    // reservation text opens the text library of the house; the module's paste entry in the
+    // list's menu puts it into the text, the library goes, and the save stores the text.
+    void text_module_pasted_from_the_library()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST")));
+        DO(*desk1, send(QStringLiteral("tab Text")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("i_button_t")));
+        SEES(*desk1, "form", "Text modules");
+        SEES(*desk1, "text cmd1", "Paste");
+        const drive_answer quiet = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Key"), QStringLiteral("QUIET"));
+        QVERIFY2(quiet && quiet.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, send(QStringLiteral("rclickcell NelvGrid1 %1 Key").arg(quiet.text)));
+        DO(*desk1, choose(QStringLiteral("Paste")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text i_text", "a quiet room away from the street");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_reser WHERE ident = ? AND text LIKE 'The guests ask for a quiet room%'"), "1",
+               xbase::value(QStringLiteral("00100200000003001")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // BRANDT's bar on the Gantt plan: its menu's check-in sub-menu offers the check-in, and
+    // never the web check-in that the other plans' menus offer.
+    void gantt_checkin_menu_without_web_checkin()
+    {
+        NEEDS("gantt_plan_moves_extends_and_prints");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, send(QStringLiteral("tab Gantt plan")));
+        SEES(*desk1, "columns Schedule", shown(0));
+        const drive_answer bar = desk1->row_showing(QStringLiteral("Schedule"), shown(0), QStringLiteral("BRANDT"));
+        QVERIFY2(bar && bar.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, send(QStringLiteral("rclickcell Schedule %1 %2").arg(bar.text, shown(1))));
+        DO(*desk1, choose(QStringLiteral("Check-in state")));
+        SEES(*desk1, "menu", "Checked in");
+        const drive_answer entries = desk1->send(QStringLiteral("menu"));
+        QVERIFY2(entries && !entries.text.contains(QLatin1String("Web check-in")), qPrintable(entries.text));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, send(QStringLiteral("tab Bed plan")));
+        done();
+    }
+    // --- end text library paste and the Gantt plan's check-in menu
+
     void desks_end()
     {
         for (driven_desk* d : {desk2.get(), desk1.get()})

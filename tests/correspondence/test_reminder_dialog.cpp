@@ -98,6 +98,8 @@ private slots:
     void held_reservation();
     void proposed_date();
     void house_of_another_installation();
+    void house_list_dialog_on_a_whole_stay_data();
+    void house_list_dialog_on_a_whole_stay();
 };
 
 // Two reminders of a first deposit: levels 1 and 2, the second found under the first's new
@@ -235,6 +237,41 @@ void test_reminder_dialog::house_of_another_installation()
     QCOMPARE(far_rows(s("SELECT pinad1d FROM s_reser")), s("06/18/2030"));
     QCOMPARE(far_rows(s("SELECT letter FROM s_spool")), s("P01"));
     QCOMPARE(d.stored(s("SELECT COUNT(*) FROM s_spool")), s("0"));
+}
+
+void test_reminder_dialog::house_list_dialog_on_a_whole_stay_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("path, room and days found") << true;
+    QTest::newRow("no room booking") << false;
+}
+
+// The multi-house dialog gives its caption and the recipient's e-mail only when the due
+// date, the reservation, its house and its first path, room booking and day row are all
+// found; the proposed new date comes back into an emptied box at each refresh.
+void test_reminder_dialog::house_list_dialog_on_a_whole_stay()
+{
+    QFETCH(bool, whole);
+    desk d;
+    d.due_row("10", "0");
+    const QString ident = house_fixture::ident(s("R1"));
+    d.h.path(ident, 1, ymd(2030, 8, 1), 2, 1);
+    d.h.insert(s("s_reser_d"), {{s("ident"), value(ident)}, {s("position"), value(xbase::decimal(1))}, {s("regdate"), value(ymd(2030, 8, 1))}});
+    if (whole)
+        d.h.booking(ident, 1, s("101"));
+    const std::vector<value> row{value(s("001")), value(s("001")), value(ident), value(s("R1/1001")), value(s("10")), value(s("Deposit 1")),
+                                 value(due), value(false), value(true), value(xbase::date()), value(s("0")), value(QString()),
+                                 value(xbase::decimal(50)), value(s("EUR ")), value(xbase::datetime()), value(s("Harbour")), value(QString()),
+                                 value(true)};
+    std::unique_ptr<m_reminder> f(qobject_cast<m_reminder*>(forms::form_registry::make(s("m_remind_m"), row)));
+    QVERIFY(f);
+    QCOMPARE(f->windowTitle().contains(s("Reminder")), whole);
+    QCOMPARE(f->i_email->text(), whole ? s("a@b.example") : QString());
+    const QString proposed = xbase::dtoc(ymd(2030, 6, 22), f->session().settings());
+    QCOMPARE(f->i_newdate->text(), proposed);
+    f->i_newdate->clear();
+    f->refresh_form();
+    QCOMPARE(f->i_newdate->text(), proposed);
 }
 
 QTEST_MAIN(test_reminder_dialog)

@@ -2,6 +2,8 @@
 // elsewhere it is added at the end), only while the caller is in edit mode on the same house.
 #include <QtTest>
 
+#include <QContextMenuEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include "correspondence/correspondence_forms.h"
@@ -11,6 +13,10 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/grid_column.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/shortcut_menu.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/exposed_object.h"
@@ -28,6 +34,7 @@ struct caller {
     int caret = 0;
     QString org = s("001"), firm = s("001");
     bool editing = true;
+    bool enabled = true;
     QStringList pasted;
     value handle()
     {
@@ -37,6 +44,7 @@ struct caller {
         o->property(s("corg"), [this] { return value(org); });
         o->property(s("cfirm"), [this] { return value(firm); });
         o->property(s("editmode"), [this] { return value(editing); });
+        o->property(s("enabled"), [this] { return value(enabled); });
         o->add_method(s("paste"), [this](std::span<const value> a) {
             pasted << a[0].text();
             return value();
@@ -58,7 +66,36 @@ private slots:
     void description();
     void description_on_leaving();
     void button_of_a_memo();
+    void roads_to_the_paste();
+    void box_that_takes_no_input();
+    void new_module_pasted_at_once_data();
+    void new_module_pasted_at_once();
 };
+
+namespace {
+
+// A library in paste mode for `c`, standing on its first module.
+s_text* library_for(caller& c)
+{
+    const std::vector<value> args{value(s("001")), value(s("001")), c.handle()};
+    auto* lib = qobject_cast<s_text*>(forms::form_registry::make(s("s_text"), args));
+    if (lib)
+        lib->session().at(s("s_text")).go_top();
+    return lib;
+}
+
+struct library_desk {
+    fixtures::form_desk d;
+    library_desk()
+    {
+        d.h.house();
+        d.h.insert(s("s_text"), {{s("textkey"), value(s("WELCOME"))}, {s("textmemo"), value(s("Welcome!"))}});
+        fixtures::desk_globals();
+        d.ready();
+    }
+};
+
+}  // namespace
 
 void test_text_library::paste_rule()
 {
@@ -170,6 +207,106 @@ void test_text_library::button_of_a_memo()
     bar->cmdedit_click(true);
     QVERIFY(!again->paste_possible());
     QVERIFY(!button->isEnabled());
+}
+
+// The paste button shows its paste texts while it can paste and its own otherwise; its
+// select buttons in the list's first column and the paste entry of the list's menu press it.
+void test_text_library::roads_to_the_paste()
+{
+    library_desk d;
+    caller c;
+    {
+        QPointer<s_text> lib = library_for(c);
+        QVERIFY(lib);
+        lib->bar->buttonrefresh();
+        QPushButton* b1 = lib->bar->button(s("cmd1"));
+        QVERIFY(b1->isEnabled());
+        QVERIFY2(b1->toolTip().startsWith(s("Put the text into the box")), qPrintable(b1->toolTip()));
+        c.org = s("002");
+        lib->bar->buttonrefresh();
+        QVERIFY(!b1->isEnabled());
+        QVERIFY2(b1->toolTip().startsWith(s("No box to paste into")), qPrintable(b1->toolTip()));
+        c.org = s("001");
+        lib->bar->buttonrefresh();
+        QCOMPARE(lib->grid->columns().front()->header, s("cmdsel"));
+        auto* select = lib->grid->findChild<QPushButton*>(s("cmdsel"));
+        QVERIFY(select);
+        lib->show();
+        select->click();
+        QVERIFY(!lib || !lib->isVisible());
+        delete lib.data();
+    }
+    QCOMPARE(c.pasted, QStringList{s("Welcome!")});
+    {
+        QPointer<s_text> lib = library_for(c);
+        lib->show();
+        lib->bar->buttonrefresh();
+        QString offered;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            offered = m.layout();
+            const forms::shortcut_menu::entry* e = m.find(5);
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, e && e->text == lib->bar->button(s("cmd1"))->text() ? 5 : 0};
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5));
+        QCoreApplication::sendEvent(lib->grid, &menu);
+        forms::shortcut_menu::set_responder({});
+        QVERIFY2(offered.split(u',').contains(s("5")), qPrintable(offered));
+        QVERIFY(!lib || !lib->isVisible());
+        delete lib.data();
+    }
+    QCOMPARE(c.pasted, (QStringList{s("Welcome!"), s("Welcome!")}));
+}
+
+// The paste checks the box again: one disabled or held read-only takes nothing and the
+// library stays.
+void test_text_library::box_that_takes_no_input()
+{
+    library_desk d;
+    caller c;
+    c.enabled = false;
+    std::unique_ptr<s_text> lib(library_for(c));
+    QVERIFY(lib);
+    QVERIFY(lib->paste_possible());
+    QVERIFY(!lib->paste());
+    QVERIFY(c.pasted.isEmpty());
+}
+
+void test_text_library::new_module_pasted_at_once_data()
+{
+    QTest::addColumn<QString>("addins");
+    QTest::addColumn<bool>("edit_of_a_stored_one");
+    QTest::addColumn<QStringList>("pasted");
+    QTest::newRow("addins Y, new module") << s("Y") << false << QStringList{s("Fresh text")};
+    QTest::newRow("addins N") << s("N") << false << QStringList{};
+    QTest::newRow("addins Y, edited module") << s("Y") << true << QStringList{};
+}
+
+// With "addins" Y a new module's save pastes it into the caller and closes the library; a
+// saved edit of a stored module does not.
+void test_text_library::new_module_pasted_at_once()
+{
+    QFETCH(QString, addins);
+    QFETCH(bool, edit_of_a_stored_one);
+    QFETCH(QStringList, pasted);
+    library_desk d;
+    framework::g().inst.g_addins = addins;
+    caller c;
+    QPointer<s_text> lib = library_for(c);
+    QVERIFY(lib);
+    lib->show();
+    if (edit_of_a_stored_one) {
+        lib->bar->button(s("cmdEdit"))->click();
+    } else {
+        lib->bar->button(s("cmdAdd"))->click();
+        QVERIFY(forms::input(*forms::find_control(lib, s("i_textkey")), value(s("FRESH"))));
+    }
+    QVERIFY(lib->bar->editmode());
+    QVERIFY(forms::input(*forms::find_control(lib, s("i_textmemo")), value::memo(s("Fresh text"))));
+    lib->bar->button(s("cmdAdd"))->click();
+    QCOMPARE(c.pasted, pasted);
+    QCOMPARE(!lib || !lib->isVisible(), !pasted.isEmpty());  // a paste closes the library
+    framework::g().inst.g_addins = s("N");
+    delete lib.data();
 }
 
 QTEST_MAIN(test_text_library)

@@ -90,6 +90,8 @@ private slots:
     void a_run_links_adds_and_stamps();
     void silent_limit_and_cancel();
     void refusals_store_nothing();
+    void candidate_condition_without_words_data();
+    void candidate_condition_without_words();
     void stamps_read_in_both_forms();
     void history_from_reservations();
     void sources_opened_read_only();
@@ -192,18 +194,42 @@ void test_guest_import::refusals_store_nothing()
         QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("0"));
     }
     {
-        // a candidate condition without an indexed word, or none at all: refused before anything
+        // no selection condition: refused before anything
         setup t;
-        t.own.session().execute(QStringLiteral("UPDATE c_code SET control = 'city = \"X\"' WHERE field = 'sql' AND code = '0'"));
-        auto imp = t.import();
-        QCOMPARE(imp.run({}, {}), -1);
-        QVERIFY(imp.problem().startsWith(QStringLiteral("SQL0")));
         t.own.session().execute(QStringLiteral("DELETE FROM c_code WHERE field = 'sql' AND code = '1'"));
         t.own.session().execute(QStringLiteral("UPDATE c_code SET control = '*ZIP' WHERE field = 'sql' AND code = '0'"));
         auto none = t.import();
         QCOMPARE(none.run({}, {}), -1);
         QCOMPARE(none.problem(), QStringLiteral("SQL1: WHERE clause not found in c_code"));
         QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("0"));
+    }
+}
+
+void test_guest_import::candidate_condition_without_words_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("meier_linked_to_meyer");
+    QTest::newRow("names the local guest") << QStringLiteral("UPPER(name1) = \"MEYER\"") << true;
+    QTest::newRow("names nobody") << QStringLiteral("name1 = \"Nobody\" .AND. stays > 0") << false;
+}
+
+// A candidate condition that names none of the words is taken as written over the local
+// guests: those it names are the candidates the tests judge; where it names nobody, each
+// source guest comes in as a new guest.
+void test_guest_import::candidate_condition_without_words()
+{
+    QFETCH(QString, condition);
+    QFETCH(bool, meier_linked_to_meyer);
+    setup t;
+    t.own.session().execute(QStringLiteral("UPDATE c_code SET control = ? WHERE field = 'sql' AND code = '0'"), {xbase::value(condition)});
+    auto imp = t.import();
+    QCOMPARE(imp.run({}, {}), 0);
+    QCOMPARE(t.linked_to(1) == no(5).trimmed(), meier_linked_to_meyer);
+    QVERIFY(t.linked_to(1) != QStringLiteral("<none>"));
+    if (!meier_linked_to_meyer) {
+        // all three new beside Meyer
+        QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("3"));
+        QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("4"));
     }
 }
 

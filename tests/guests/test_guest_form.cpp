@@ -116,6 +116,7 @@ private slots:
     void birth_dates_set_and_typed();
     void address_page_made_on_first_showing();
     void mail_and_documents_where_registered();
+    void contact_copied_from_its_master();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -909,5 +910,34 @@ void test_guest_form::mail_and_documents_where_registered()
     QCOMPARE(opened, (QStringList{QStringLiteral("m_auto|001|001|GG|40||"), QStringLiteral("m_mail|001|001|40|G")}));
 }
 
+// A new contact takes its master's address, whatever guest the list stood on and whatever the
+// contact box held when the picker opened.
+void test_guest_form::contact_copied_from_its_master()
+{
+    answers a;
+    h->guest(no(50), QStringLiteral("01"), {{QStringLiteral("street"), QStringLiteral("First Road 1")}, {QStringLiteral("city"), QStringLiteral("Aby")}});
+    h->guest(no(60), QStringLiteral("01"), {{QStringLiteral("street"), QStringLiteral("Master Lane 6")}, {QStringLiteral("city"), QStringLiteral("Bro")}});
+    h->guest(no(70), QStringLiteral("01"), {{QStringLiteral("street"), QStringLiteral("Other Way 7")}});
+    stand_in caller;
+    caller.start();
+    for (const QString& held : {QString(), QStringLiteral("70")}) {
+        caller.box(3)->set_value(xbase::value(held));
+        s_guest::options o;
+        o.org = QStringLiteral("001");
+        o.firm = QStringLiteral("001");
+        o.target = std::make_shared<guests::control_target>(caller, *caller.box(3));
+        auto f = open_form(o);
+        QVERIFY(f->add_contact(no(60)));
+        QVERIFY(f->bar->editmode());
+        db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+        QCOMPARE(c.text(QStringLiteral("street")).trimmed(), QStringLiteral("Master Lane 6"));
+        QCOMPARE(c.text(QStringLiteral("city")).trimmed(), QStringLiteral("Bro"));
+        QCOMPARE(c.text(QStringLiteral("guestma")), no(60));
+        QVERIFY(c.text(QStringLiteral("name1")).trimmed().isEmpty());
+        f->bar->cmdedit_click(true);
+    }
+}
+
 QTEST_MAIN(test_guest_form)
 #include "test_guest_form.moc"
+

@@ -216,8 +216,8 @@ private slots:
     }
 
     // The options: texts from "rtypet" and "rtype", missing and disabled codes hidden. A
-    // type shows its rooms from the first row, with black place headers; "All" shows every
-    // room; the filter dialog starts without the bar's type and its filter replaces it.
+    // type shows its rooms from the first row, with black place headers; "No type" shows every
+    // room where the plan stands, "All" every room from the first row; the filter dialog starts without the bar's type and its filter replaces it.
     // The Gantt plan shows the rows of the plans' one filter: a type chosen on the bar over
     // the Gantt page draws that type's rooms from the top, the bed plan shows the same
     // filter, and "All" draws every room again.
@@ -319,11 +319,17 @@ private slots:
         // the filter lasts through a fill
         d.host->refreshdata();
         QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
-        bar->option(2)->click();  // rooms without a type: none here
-        QCOMPARE(d.rooms(g), QStringList());
+        // "No type" lifts the filter where the plan stands; "All" goes back to its top row
+        g.setCurrentIndex(g.model()->index(2, 6));
+        bar->option(2)->click();
+        QCOMPARE(g.filter().k, plan::room_filter::kind::none);
+        QCOMPARE(d.rooms(g).size(), 6);
+        QCOMPARE(g.currentIndex().row(), 2);
+        QVERIFY(bar->option(2)->isChecked());
         bar->option(1)->click();
         QCOMPARE(g.filter().k, plan::room_filter::kind::none);
         QCOMPARE(d.rooms(g).size(), 6);
+        QCOMPARE(g.currentIndex().row(), 0);
 
         bar->option(3)->click();
         QCOMPARE(d.rooms(g), (QStringList{s("101"), s("103"), s("105")}));

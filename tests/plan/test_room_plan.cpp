@@ -515,6 +515,40 @@ private slots:
         QCOMPARE(opened, (QStringList{QStringLiteral("m_rstatus2 20270303 101       001001"),
                                       QStringLiteral("m_rstatus1 20270305 001001")}));
     }
+
+    // The cash program's walk-ins come in as the plan opens (while "readpos" says so), before
+    // its first fill, as well as at each refresh.
+    void walk_ins_read_at_opening_data()
+    {
+        QTest::addColumn<QString>("readpos");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("readpos Y") << QStringLiteral("Y ") << 1;
+        QTest::newRow("readpos N") << QStringLiteral("N ") << 0;
+    }
+    void walk_ins_read_at_opening()
+    {
+        QFETCH(QString, readpos);
+        QFETCH(int, reads);
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 2, 1);
+        nelvform::set_installation(h.session().inst_ptr());
+        int read = 0;
+        forms::form_registry::add_form(QStringLiteral("a_pos"), [&](std::span<const xbase::value>) -> nelvform* {
+            ++read;
+            return nullptr;
+        });
+        framework::g().inst.g_readpos = readpos;
+        {
+            plan::a_calendar host;
+            host.start();
+            QCOMPARE(read, reads);
+            host.refreshdata();
+            QCOMPARE(read, 2 * reads);
+        }
+        framework::g().inst.g_readpos = QStringLiteral("N ");
+        forms::form_registry::remove(QStringLiteral("a_pos"));
+    }
 };
 
 QTEST_MAIN(test_room_plan)

@@ -4,6 +4,8 @@
 // another control of the form.
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 #include "desk_api/widgets/a_attrcal.h"
@@ -13,6 +15,8 @@
 #include "framework/forms/form_page.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/shortcut_menu.h"
+#include "platform/report/printer_output.h"
 #include "reser_desk.h"
 #include "reservation/form/attraction_page.h"
 
@@ -67,6 +71,8 @@ private slots:
     void icons_follow_the_codes_data();
     void icons_follow_the_codes();
     void package_picker_goes_with_the_focus();
+    void voucher_given_and_locked_at_preview();
+    void output_menu_on_the_print_buttons();
 };
 
 void test_attraction_page::icons_follow_the_codes_data()
@@ -128,6 +134,75 @@ void test_attraction_page::package_picker_goes_with_the_focus()
     p.cmdpv->setFocus();
     QTRY_VERIFY(!picker);
     f->btns->cmdedit_click(true);
+}
+
+// The voucher's preview gives the current event its code and locks it (once: a second
+// preview keeps the code); the events come back whole and the event stays current.
+void test_attraction_page::voucher_given_and_locked_at_preview()
+{
+    page_desk d("", "");
+    // the voucher sheet among the letters of the program
+    framework::g().run.g_appdirectory = d.h.root();
+    QDir().mkpath(d.h.root() + s("/letters"));
+    QFile sheet(d.h.root() + s("/letters/v01.hqr"));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write(R"({"format": "hq-layout", "version": 1, "kind": "report", "title": "Voucher",
+        "page": {"width": 82677, "height": 116929, "left": 3937, "top": 3937, "right": 3937, "bottom": 3937},
+        "bands": [{"type": "detail", "height": 3000, "elements": [{"id": "_V1", "type": "text", "x": 0, "y": 0,
+        "width": 20000, "height": 2000, "expression": "voucherid"}]}]})");
+    sheet.close();
+    report::printer_output::set_unattended(true);  // the preview's window is not waited for
+    auto f = d.open(13);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    reservation::attraction_page& p = page_of(*f);
+    f->btns->cmdedit_click();
+    attractions::attrcalevent* box = nullptr;
+    for (attractions::attrcalevent* b : p.A_attrcal1->events())
+        if (b)
+            box = b;
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    db::cursor& e = f->session().at(s("s_attrevent"));
+    const long long current = e.recno();
+    QVERIFY(e.text(s("voucherid")).trimmed().isEmpty());
+    QVERIFY(p.cmdpvvou->isVisible());
+    p.cmdpvvou->click();
+    const QString code = e.text(s("voucherid")).trimmed();
+    QCOMPARE(code.size(), 5);
+    QVERIFY(e.logical(s("lock")));
+    QCOMPARE(e.recno(), current);
+    QVERIFY(!e.has_scope());
+    p.cmdpvvou->click();
+    QCOMPARE(e.text(s("voucherid")).trimmed(), code);
+    report::printer_output::set_unattended(false);
+    f->btns->cmdedit_click(true);
+}
+
+// A right click on the schedule's and the order's print buttons offers the output menu; a
+// choice prints in its mode (the order letter missing here says so), none prints nothing.
+void test_attraction_page::output_menu_on_the_print_buttons()
+{
+    page_desk d("", "");
+    framework::g().run.g_appdirectory = d.h.root();
+    auto f = d.open(13);
+    reservation::attraction_page& p = page_of(*f);
+    QStringList offered;
+    int choice = 0;
+    forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+        offered << m.layout();
+        return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, choice};
+    });
+    for (nelvcmdbutton* b : {p.cmdpr, p.cmdprord})
+        QCOMPARE(b->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit p.cmdprord->customContextMenuRequested(QPoint(2, 2));
+    QCOMPARE(offered.size(), 1);
+    QVERIFY(d.told.isEmpty());
+    choice = 1;
+    emit p.cmdprord->customContextMenuRequested(QPoint(2, 2));
+    forms::shortcut_menu::set_responder({});
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(d.told.size(), 1);  // no order letter "v04" among the letters
 }
 
 QTEST_MAIN(test_attraction_page)

@@ -6,6 +6,9 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 #include "desk_api/reser_pool.h"
 #include "desk_api/widgets/blacklist_alert.h"
@@ -14,6 +17,9 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/house_drag.h"
+#include "desk_api/guest_operations.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -21,6 +27,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
@@ -764,6 +771,72 @@ private slots:
         QVERIFY(fb->btns->editmode());
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '102'")), 2LL);
+    }
+
+    // A card swiped into the dialog (the reader types its start key, the card, Enter) goes to
+    // the guest form of the guest button, opened for the guest box, which makes a guest of it.
+    void card_swipe_reaches_the_guest_form()
+    {
+        struct guests : nelvform, desk_api::guest_operations {
+            guests() : nelvform(QStringLiteral("s_guest")) {}
+            void add_guest() override {}
+            bool add_contact(const QString&) override { return false; }
+            void take_card(const QString& card) override { cards << card; }
+            QStringList cards;
+        };
+        QPointer<guests> opened;
+        QString box;
+        forms::form_registry::add_form(QStringLiteral("s_guest"), [&](std::span<const xbase::value> a) -> nelvform* {
+            box = a.size() > 2 && a[2].is_text() ? a[2].text() : QString();
+            opened = new guests;
+            opened->start();
+            return opened;
+        });
+        {
+            desk d;
+            auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+            QKeyEvent start(QEvent::KeyPress, 254, Qt::NoModifier, QStringLiteral("\u00fe"));
+            QCoreApplication::sendEvent(q.get(), &start);
+            QTest::keyClicks(q.get(), QStringLiteral("%42;Jan;Smith?"));
+            QVERIFY(!opened);
+            QTest::keyClick(q.get(), Qt::Key_Return);
+            QVERIFY(opened);
+            QCOMPARE(box, QStringLiteral("i_guest"));
+            QCOMPARE(opened->cards, QStringList{QStringLiteral("\u00fe%42;Jan;Smith?")});
+            q->releaseforms();
+        }
+        delete opened.data();
+        forms::form_registry::remove(QStringLiteral("s_guest"));
+    }
+
+    // A guest dragged from a list of the house's guest file becomes the dialog's guest, one of
+    // another guest file is refused; a text module of the house replaces the memo when it
+    // falls at its start and is added at the end elsewhere.
+    void drops_on_guest_and_memo()
+    {
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        const auto drop = [](QWidget* on, QMimeData* m, QPointF at = QPointF(5, 5)) {
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(on, &enter);
+            QDropEvent e(at, Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(on, &e);
+            delete m;
+            return e.isAccepted();
+        };
+        QVERIFY(!drop(q->i_guest, forms::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(1))));
+        QCOMPARE(q->row().text(QStringLiteral("guest")).trimmed(), QString());
+        QVERIFY(drop(q->i_guest, forms::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(1))));
+        QCOMPARE(q->row().text(QStringLiteral("guest")).trimmed(), QStringLiteral("1"));
+        QCOMPARE(q->findChild<nelvdescript*>(QStringLiteral("d_name2"))->value().text().trimmed(), QStringLiteral("Miller"));
+
+        QWidget* memo = q->i_memo->viewport();
+        QVERIFY(drop(memo, forms::make_house_drag(forms::text_drag_mime(), QStringLiteral("001001"), QStringLiteral("Late arrival"))));
+        QCOMPARE(q->row().text(QStringLiteral("memo")), QStringLiteral("Late arrival"));
+        QVERIFY(!drop(memo, forms::make_house_drag(forms::text_drag_mime(), QStringLiteral("002001"), QStringLiteral("Other house"))));
+        const QPointF end(400, 8);   // past the end of the memo's only line
+        QVERIFY(drop(memo, forms::make_house_drag(forms::text_drag_mime(), QStringLiteral("001001"), QStringLiteral(", by train")), end));
+        QCOMPARE(q->row().text(QStringLiteral("memo")), QStringLiteral("Late arrival, by train"));
     }
 };
 

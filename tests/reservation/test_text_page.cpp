@@ -5,9 +5,12 @@
 #include <QtTest>
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "reser_desk.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/nelveditbox.h"
+#include "platform/expr/exposed_object.h"
 #include "platform/os/clock.h"
 #include "reservation/form/text_page.h"
 #include "reservation/reservation_forms.h"
@@ -172,6 +175,39 @@ private slots:
         auto* page = forms::find_page<reservation::text_page>(*f);
         page->open_entry();
         QVERIFY(!box(page, "i_memo2").isVisibleTo(page));
+    }
+
+    // The library's paste reaches a box only while it takes input: a memo locked for the user
+    // keeps its text, the reservation text beside it takes the module.
+    void library_paste_respects_a_locked_memo()
+    {
+        std::vector<xbase::value> handles;
+        forms::form_registry::add_form(QStringLiteral("s_text"), [&](std::span<const value> args) -> nelvform* {
+            handles.push_back(args.size() > 2 ? args[2] : value());
+            return new nelvform(QStringLiteral("s_text"));
+        });
+        {
+            text_desk d(true, QStringLiteral("kept\r\n"));
+            auto f = d.edit(6);
+            auto* page = forms::find_page<reservation::text_page>(*f);
+            for (const char* b : {"i_button_m", "i_button_t"}) {
+                auto* button = page->findChild<QPushButton*>(QString::fromLatin1(b));
+                QVERIFY(button && button->isEnabled());
+                button->click();
+            }
+            QCOMPARE(handles.size(), size_t(2));
+            const auto paste = [](const value& h) {
+                const auto o = expr::exposed_object::of(h);
+                o->call({QStringLiteral("paste")}, std::vector<value>{value(QStringLiteral("from the library"))});
+                return o->get({QStringLiteral("enabled")});
+            };
+            QCOMPARE(paste(handles[0]), value(false));
+            QCOMPARE(paste(handles[1]), value(true));
+            db::cursor& h = f->session().at(QStringLiteral("s_reser"));
+            QCOMPARE(h.text(QStringLiteral("memo")), QStringLiteral("kept\r\n"));
+            QCOMPARE(h.text(QStringLiteral("text")), QStringLiteral("from the library"));
+        }
+        forms::form_registry::remove(QStringLiteral("s_text"));
     }
 };
 

@@ -336,6 +336,18 @@ void test_shell_menus::reservation_menu_entries()
         QCOMPARE(a.seen.value(0), QStringLiteral("Checked in|Checked out|Web check-in*"));
     }
     {
+        // the Gantt plan's sub-menu has no web check-in: state "0" is offered the check-in
+        // alone, state "1" the check-in (marked), the check-out and expected
+        desk_api::reser_menu::caller gantt = c;
+        gantt.plain_checkin = true;
+        menu_answer a(0, shortcut_menu::main_name, QStringLiteral("shortcut1"));
+        desk_api::reser_menu::popup020(gantt, R1, 1, true, {}, QStringLiteral("0"), false, false, false);
+        desk_api::reser_menu::popup020(gantt, R1, 1, true, {}, QStringLiteral("1"), false, false, false);
+        desk_api::reser_menu::popup020(gantt, R1, 1, true, {}, QStringLiteral("8"), false, false, false);
+        QCOMPARE(a.seen, (QStringList{QStringLiteral("Checked in"), QStringLiteral("Checked in*|Checked out|Expected"),
+                                      QStringLiteral("Checked in|Checked out*")}));
+    }
+    {
         menu_answer a(0);
         QCOMPARE(desk_api::reser_menu::popup017(*screen, QStringLiteral("8"), true, {}), QStringLiteral("8"));
         QCOMPARE(a.seen.value(0), QStringLiteral("Checked in|Checked out*|Web check-in|Check out all listed guests"));

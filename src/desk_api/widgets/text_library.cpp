@@ -1,5 +1,6 @@
 #include "desk_api/widgets/text_library.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -36,14 +37,22 @@ target box_target(nelvform& caller, const QString& box)
         auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget()) : nullptr;
         return edit ? edit->textCursor().position() : 0;
     };
-    t.editing = [form, control] {
+    t.editing = [form] {
+        // a caller without a button bar counts as editing
         const nelvbtns* bar = form ? bar_of(*form) : nullptr;
-        forms::form_control* c = control();
-        // a caller without a button bar counts as editing; a disabled box takes nothing
-        return form && (!bar || bar->editmode()) && c && c->widget()->isEnabled();
+        return form && (!bar || bar->editmode());
     };
-    t.paste = [control](const QString& text) {
-        if (forms::form_control* c = control())
+    // a disabled box takes nothing, nor one held read-only (a memo locked for the user)
+    t.takes_input = [control] {
+        forms::form_control* c = control();
+        if (!c || !c->widget()->isEnabled())
+            return false;
+        const auto* edit = qobject_cast<const QPlainTextEdit*>(c->widget());
+        const auto* line = qobject_cast<const QLineEdit*>(c->widget());
+        return !(edit && edit->isReadOnly()) && !(line && line->isReadOnly());
+    };
+    t.paste = [control, takes = t.takes_input](const QString& text) {
+        if (forms::form_control* c = control(); c && takes())
             forms::input(*c, xbase::value::memo(text));
     };
     return t;
@@ -60,6 +69,9 @@ xbase::value handle(nelvform& caller, target into)
     o->property(QStringLiteral("corg"), [form]() -> xbase::value { return form ? xbase::value(form->corg) : xbase::value(); });
     o->property(QStringLiteral("cfirm"), [form]() -> xbase::value { return form ? xbase::value(form->cfirm) : xbase::value(); });
     o->property(QStringLiteral("editmode"), [form, t]() -> xbase::value { return form ? xbase::value(t->editing()) : xbase::value(); });
+    o->property(QStringLiteral("enabled"), [form, t]() -> xbase::value {
+        return form ? xbase::value(!t->takes_input || t->takes_input()) : xbase::value();
+    });
     o->add_method(QStringLiteral("paste"), [form, t](std::span<const xbase::value> a) -> xbase::value {
         if (form && !a.empty())
             t->paste(a[0].is_text() ? a[0].text() : QString());

@@ -17,13 +17,15 @@ class nelvform;
 namespace desk_api::text_library {
 
 // What the library pastes into, where that is no edit box of the form (the text of the
-// billing page's current bill line): its text and caret, whether it takes a paste now, and
-// the paste itself (which runs the target's own checks).
+// billing page's current bill line): its text and caret, whether its form is editing,
+// whether the target itself takes input now (none given: it does), and the paste itself
+// (which runs the target's own checks).
 struct target {
     std::function<QString()> text;
     std::function<int()> caret;
     std::function<bool()> editing;
     std::function<void(const QString&)> paste;
+    std::function<bool()> takes_input;
 };
 
 // The button is usable while the text library is registered.

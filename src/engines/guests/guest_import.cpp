@@ -363,6 +363,23 @@ struct candidates {
     }
 };
 
+// The candidates of a condition that names none of the words: every local guest that meets
+// it as written, read whole through the file (it says nothing of the source guest, but the
+// guests stored for the sources before are among them).
+candidates unworded_candidates(db::cursor& g, const row_condition& rest, const std::shared_ptr<const candidate_fields>& cf)
+{
+    candidates out{cf, {}};
+    std::vector<xbase::value> v(cf->fields.size());
+    g.set_order(QStringLiteral("lkey"));
+    for (bool on = g.go_top(); on && !g.eof(); on = g.skip(1)) {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = g.get(cf->fields[i]);
+        if (rest.holds_at(v, {}))
+            out.add(v);
+    }
+    return out;
+}
+
 // The candidates of a source guest: the index ranges of the words, narrowed by the rest.
 candidates find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
                            const std::vector<const word*>& used, const std::shared_ptr<const candidate_fields>& cf)
@@ -370,6 +387,8 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
     db::cursor* g = s_.find(QStringLiteral("imp_guest"));
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    if (used.empty())
+        return unworded_candidates(*g, rest, cf);
     const std::vector<int>& fields = cf->fields;
     const probe p(src, house);
     candidates out{cf, {}};
@@ -717,11 +736,6 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         selection.emplace(*sel);
     } catch (const std::exception& e) {
         problem_ = QStringLiteral("SQL: ") + QString::fromUtf8(e.what());
-        return -1;
-    }
-    if (used.empty()) {
-        // without a word the candidates would be a scan of the whole file per source guest
-        problem_ = QStringLiteral("SQL0: the candidate condition names none of the indexed words");
         return -1;
     }
     // the source, read only through SELECTs of a session of its own

@@ -1,6 +1,7 @@
 #include "framework/forms/output_menu.h"
 
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 #include "framework/forms/messages.h"
@@ -191,4 +192,13 @@ QString output_menu::mode_of(int result)
     case 6: return QStringLiteral("A");
     default: return {};
     }
+}
+
+void output_menu::on_right_click(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print)
+{
+    button.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&button, &QWidget::customContextMenuRequested, &button, [&button, &n, print = std::move(print)](const QPoint& at) {
+        if (const QString mode = mode_of(popup004_export(n, button.mapToGlobal(at))); !mode.isEmpty())
+            print(mode);
+    });
 }

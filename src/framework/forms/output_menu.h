@@ -9,12 +9,14 @@
 // dialog, 6 automatic export (also after the mail entry, with g_mail raised), 0 nothing now.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
 
 class nelv;
 class QPoint;
+class QPushButton;
 
 class output_menu {
 public:
@@ -50,4 +52,7 @@ public:
     static QString click_mode();
     // The mode of a menu result: 1 "N", 2 "Y", 5 "E", 6 "A", otherwise empty.
     static QString mode_of(int result);
+    // A print button's right click: the output menu at the pointer, and `print` with the
+    // mode of the choice (none: nothing printed).
+    static void on_right_click(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print);
 };

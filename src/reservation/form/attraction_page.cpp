@@ -18,6 +18,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/output_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
@@ -131,6 +132,11 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     connect(cmdprit, &QPushButton::clicked, this, [letter, printer] { letter("v02", printer()); });
     connect(cmdpvord, &QPushButton::clicked, this, [this] { attractions::print_order_letter(form_, QStringLiteral("V")); });
     connect(cmdprord, &QPushButton::clicked, this, [this, mode] { attractions::print_order_letter(form_, mode()); });
+    // the schedule and the order: the output menu on a right click
+    output_menu::on_right_click(*cmdpr, form_.nelv1, [this](const QString& m) {
+        attractions::print_calendar(form_, *A_attrcal1, m, form_.windowTitle());
+    });
+    output_menu::on_right_click(*cmdprord, form_.nelv1, [this](const QString& m) { attractions::print_order_letter(form_, m); });
     connect(i_cmdPack, &QPushButton::clicked, this, [this] { choose_package(); });
     connect(cmdpvvou, &QPushButton::clicked, this, [this] { print_voucher(QStringLiteral("V")); });
     connect(cmdprvou, &QPushButton::clicked, this, [this, mode] { print_voucher(mode()); });
@@ -282,7 +288,21 @@ void attraction_page::print_voucher(const QString& mode)
     if (editing() && !give_voucher())
         return;
     e.go_record(at);
-    attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
+    // the sheet of the current event alone: the events narrowed to its key while it runs
+    db::session& s = form_.session();
+    db::cursor* selected = s.selected();
+    {
+        db::order_guard keep(e);
+        e.set_order(QStringLiteral("lkey"));
+        const QString key = e.key_value().text();
+        e.set_scope(key, key);
+        s.select(e);
+        attractions::run_layout(form_, file, mode, form_.windowTitle(), QStringLiteral("s_reser"));
+        e.set_scope(QString(), QString());
+    }
+    e.go_record(at);
+    if (selected)
+        s.select(*selected);
 }
 
 }  // namespace reservation

@@ -47,6 +47,13 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "desk_api/guest_operations.h"
+#include "desk_api/widgets/blacklist_alert.h"
+#include "desk_api/widgets/guest_picker.h"
+#include "desk_api/widgets/text_library.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/text_drop_box.h"
+#include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_children.h"
@@ -393,6 +400,7 @@ void m_quickres::build()
                                  notes_rows(), button_row()}));
     desk_api::guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
     desk_api::text_library::wire(*i_button_m, *this, QStringLiteral("i_memo"));
+    wire_drops();
     connect(cmdcreasav, &QPushButton::clicked, this, [this] { create_reser(true); });
     connect(cmdcrea, &QPushButton::clicked, this, [this] { create_reser(false); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { release(); });
@@ -544,7 +552,7 @@ forms::page_item m_quickres::notes_rows()
 {
     using namespace forms;
     auto memo_line =
-        forms::row(QString(), {memo(QStringLiteral("memo")).height(60).stretch(1).into(i_memo),
+        forms::row(QString(), {memo(QStringLiteral("memo")).as<forms::text_drop_box>().height(60).stretch(1).into(i_memo),
                                forms::make<nelvcmdbutton>(QStringLiteral("i_button_m")).width(32).align(Qt::AlignTop).into(i_button_m)});
     return grid({{label(QStringLiteral("pathinfo")), forms::text(QStringLiteral("pathinfo")).into(i_pathinfo)},
                  {label(QStringLiteral("memo")), memo_line}})
@@ -945,6 +953,45 @@ void m_quickres::guest_button(bool right_click)
             guests->add_guest();
 }
 
+// A guest of the guest file dragged from a guest list onto the guest box, a text module of
+// the house onto the memo: each taken as typed, while its box takes input.
+void m_quickres::wire_drops()
+{
+    i_guest->installEventFilter(this);
+    auto* memo = static_cast<forms::text_drop_box*>(i_memo);
+    memo->fits = [this](const QString& house) {
+        return i_memo->isEnabled() && !i_memo->isReadOnly() && house == xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    };
+    memo->take = [this](const QString& text, bool at_start) {
+        forms::input(*i_memo, xbase::value::memo(at_start ? text : i_memo->toPlainText() + text));
+        raise();
+    };
+}
+
+bool m_quickres::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == i_guest) {
+        const auto take = [this](const QString& guest) {
+            forms::input(*i_guest, xbase::value(guest.trimmed()));
+            activateWindow();
+            raise();
+        };
+        if (forms::handle_guest_drop(e, i_guest->isEnabled(), guest_house(), take))
+            return true;
+    }
+    return nelvform::eventFilter(watched, e);
+}
+
+// A swiped card: the guest form of the guest button (kept or opened for i_guest) makes a new
+// guest from it.
+void m_quickres::card_read()
+{
+    nelvform* f = desk_api::guest_picker::open(*i_button_g2, *this, QStringLiteral("i_guest"));
+    guest_form_ = f;
+    if (auto* guests = dynamic_cast<desk_api::guest_operations*>(f))
+        guests->take_card(cardreaderstring_);
+}
+
 void m_quickres::releaseforms()
 {
     if (guest_form_) {
@@ -978,10 +1025,12 @@ void m_quickres::keyPressEvent(QKeyEvent* e)
     // Card reader: its start key collects the card's characters up to Enter, which goes to
     // the guest form once it can take it.
     if (cardreader_) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             cardreader_ = false;
-        else
+            card_read();
+        } else {
             cardreaderstring_ += e->text();
+        }
         return;
     }
     if (e->key() == cardreaderstart && int(e->modifiers() >> 25) == cardreaderstarta) {

@@ -161,6 +161,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -185,6 +186,8 @@ private:
     void blacklist(const QString& key);
     void paint_departure(const QColor& c);
     void guest_button(bool right_click);
+    void wire_drops();
+    void card_read();
     QString house_text(const QString& field) const;
     forms::form_control* package() const;
     QString guest_house() const;
