@@ -101,6 +101,8 @@ void rename_fields(db::installation& inst)
         // only the text and rule tables; nothing of the line enters a statement but as a value
         if (table != QLatin1String("c_label") && table != QLatin1String("c_check"))
             throw db::error(db::errc::schema, f.fileName(), {}, QStringLiteral("%1 is no table of texts or rules").arg(table));
+        if (!inst.tables().find(table))
+            continue;  // an installation of other tables (a part of the schema)
         if (!s)
             s = std::make_unique<db::session>(std::shared_ptr<const db::installation>(&inst, [](const db::installation*) {}));
         const QString form = xbase::padr(c.value(1), 10), from = xbase::padr(c.value(2), 10), to = xbase::padr(c.value(3), 10);
