@@ -55,7 +55,7 @@ QString bill_booking::head_key() const
 
 std::vector<long long> bill_booking::lines() const
 {
-    return storno_rows::lines_of(s_, s_.at(s("s_jhead")));
+    return engines::storno_rows::lines_of(s_, s_.at(s("s_jhead")));
 }
 
 QString bill_booking::rekey(const QString& ident)
