@@ -77,10 +77,10 @@ struct desk : fixtures::form_desk {
         m_letter::renderer() = {};
         os::clock::reset();
     }
-    m_letter* open(const char* tag, const char* reg, const char* letter, int contact = 0)
+    m_letter* open(const char* tag, const char* reg, const char* letter, int contact = 0, int guest = 1)
     {
         const std::vector<value> args{value(s("001")), value(s("001")), value(house_fixture::ident(s(tag))),
-                                      value(s(reg)), value(house_fixture::guest_no(1)), value(s(letter)),
+                                      value(s(reg)), value(house_fixture::guest_no(guest)), value(s(letter)),
                                       value(contact ? house_fixture::guest_no(contact) : QString())};
         nelvform* f = forms::form_registry::make(s("m_letter"), args);
         return qobject_cast<m_letter*>(f);
@@ -139,10 +139,14 @@ void test_letter_dialog::addresses()
     std::unique_ptr<m_letter> g(d.open("R2", "      1002", "A01"));
     QCOMPARE(g->language(), s("E "));
     // an addressee without a language: the user's, not the first of the list
-    d.h.raw_sql(s("hqshared"), s("UPDATE s_guest SET language = '  '"));
-    const QString second = xbase::padr(g->i_language->itemText(1), 2);
+    d.h.guest(house_fixture::guest_no(3), s("01"), {{s("name2"), value(s("No Language"))}});
+    QString second;   // a language of the list other than its first
+    for (int i = 1; i < g->i_language->count() && second.isEmpty(); ++i)
+        if (g->i_language->itemText(i).trimmed() != g->i_language->itemText(0).trimmed())
+            second = xbase::padr(g->i_language->itemText(i).trimmed(), 2);
+    QVERIFY(!second.isEmpty());
     framework::g().inst.g_language = second;
-    std::unique_ptr<m_letter> blank(d.open("R2", "      1002", "A01"));
+    std::unique_ptr<m_letter> blank(d.open("R2", "      1002", "A01", 0, 3));
     QCOMPARE(blank->language(), second);
 }
 
