@@ -1,6 +1,6 @@
 #include "correspondence/letter_copy.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include "engines/correspondence/export_rules.h"
@@ -10,6 +10,7 @@
 #include "framework/forms/report_output.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/exposed_object.h"
@@ -17,6 +18,37 @@
 #include "platform/report/report_job.h"
 
 namespace correspondence {
+
+letter_relations::letter_relations(db::session& s, const QString& work) : work_(s.find(work))
+{
+    if (!work_)
+        return;
+    db::cursor* house = s.find(QStringLiteral("s_firm"));
+    const auto house_of = [](const db::cursor& r) { return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm")); };
+    if (house) {
+        work_->set_relation(*house, [house_of](const db::cursor& r) { return xbase::value(house_of(r)); });
+        children_.push_back(house);
+    }
+    if (db::cursor* reser = s.find(QStringLiteral("s_reser"))) {
+        work_->set_relation(*reser, [house_of](const db::cursor& r) { return xbase::value(house_of(r) + r.text(QStringLiteral("ident"))); });
+        children_.push_back(reser);
+    }
+    if (db::cursor* guest = s.find(QStringLiteral("s_guest"))) {
+        // s_firm has followed the row already: its relation was set first
+        work_->set_relation(*guest, [house, house_of](const db::cursor& r) {
+            const bool known = house && house->on_row() && house->found() && house_of(*house) == house_of(r);
+            const QString guests = known ? house->text(QStringLiteral("orgc")) + house->text(QStringLiteral("firmc")) : house_of(r);
+            return xbase::value(guests + r.text(QStringLiteral("guest")));
+        });
+        children_.push_back(guest);
+    }
+}
+
+letter_relations::~letter_relations()
+{
+    for (db::cursor* c : children_)
+        work_->clear_relation(*c);
+}
 
 bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
                 const QString& mode, const QString& w_printer, const QString& w_export,
@@ -51,16 +83,31 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, c
     out.callid = QStringLiteral("m_letter");
     out.file_name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
     ss.select(work);
+    const letter_relations related(ss, work);
     return out.run(mode);
 }
 
 QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write)
 {
-    const QString name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
-    const QString relative = export_rules::output_path(framework::general_settings::read(s, QStringLiteral("pdf")), name);
-    const QString path = export_rules::local_path(framework::program_folder(), relative);
-    if (path.isEmpty() || QFileInfo::exists(path) || !write(path))
+    const std::optional<QString> folder = framework::general_settings::read(s, QStringLiteral("pdf"));
+    const QDateTime now = os::clock::now();
+    QString relative, path;
+    // the first free name of the second: a copy filed a moment before keeps its file, and
+    // the new file is taken at once, so another desk filing in that second takes the next
+    for (int digit = 1; digit <= 9 && path.isEmpty(); ++digit) {
+        relative = export_rules::output_path(folder, engines::letter_file_name(c.reg, c.letter, now, digit));
+        const QString candidate = export_rules::local_path(framework::program_folder(), relative);
+        if (candidate.isEmpty())
+            return QString();
+        if (QFile(candidate).open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = candidate;
+    }
+    if (path.isEmpty())
         return QString();
+    if (!write(path)) {
+        QFile::remove(path);
+        return QString();
+    }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
     engines::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1), c.title,
                                       framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
@@ -78,6 +125,7 @@ std::function<bool(const QString&)> pdf_writer(db::session& s, const letter_copy
         request.set(QStringLiteral("p_ident"), c.ident).set(QStringLiteral("p_language"), c.language);
         request.set(QStringLiteral("w_printer"), QStringLiteral("N")).set(QStringLiteral("w_export"), QStringLiteral("Y"));
         try {
+            const letter_relations related(s, work);
             report::report_job job(request, {layout});
             return report::pdf_output::write(job, report::pdf_output::options{.file = path, .range = {}}).written;
         } catch (const std::exception&) {

@@ -18,6 +18,7 @@ class f_spool;
 }
 
 namespace db {
+class cursor;
 class session;
 }
 
@@ -25,6 +26,22 @@ namespace correspondence {
 
 struct letter_copy {
     QString org, firm, letter, language, ident, reg, guest_r, title;
+};
+
+// While it lives, the session's s_firm, s_reser and s_guest (those open) follow the letter
+// rows of `work`: each row's house, its reservation and its addressee (the row's guest in the
+// guest file of the row's house) stand current when a layout prints the row, so that a run of
+// many letters names each letter's own guest.
+class letter_relations {
+public:
+    letter_relations(db::session& s, const QString& work);
+    ~letter_relations();
+    letter_relations(const letter_relations&) = delete;
+    letter_relations& operator=(const letter_relations&) = delete;
+
+private:
+    db::cursor* work_ = nullptr;
+    std::vector<db::cursor*> children_;
 };
 
 // One output of a letter from a dialog: `layout` over the work cursor `work` in mode "V",

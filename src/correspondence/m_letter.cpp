@@ -11,6 +11,7 @@
 #include "engines/correspondence/letter_output.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/output_menu.h"
@@ -142,7 +143,9 @@ void m_letter::open_letter()
     db::cursor& guest = ss.at(s("s_guest"));
     QString lang = framework::g().inst.g_language, fax, email;
     if (guest.seek(guests + xbase::padr(w_guest, 10), db::seek_mode::exact)) {
-        lang = guest.text(s("language"));
+        // a guest without a language gets the user's, never the first of the list
+        if (!blank(guest.text(s("language"))))
+            lang = guest.text(s("language"));
         fax = guest.text(s("fax"));
         email = guest.text(s("email"));
     }
@@ -160,7 +163,7 @@ void m_letter::open_letter()
     w_language = xbase::padr(lang, 2);
     i_fax->setText(xbase::rtrim(fax));
     i_email->setText(xbase::rtrim(email));
-    const int at = i_language->findText(w_language.trimmed(), Qt::MatchStartsWith);
+    const int at = blank(w_language) ? -1 : i_language->findText(w_language.trimmed(), Qt::MatchStartsWith);
     if (at >= 0)
         i_language->setCurrentIndex(at);
     d_language->setText(xbase::rtrim(nelv1.code_descript(s("language"), w_language)));
@@ -264,8 +267,10 @@ void m_letter::preview()
 
 void m_letter::queue()
 {
+    // the rebuild replaces a letter queued before: a second click leaves one letter
     rebuild(s("s_spool"));
     session().at(s("s_spool")).save(true);
+    forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::information, this);
 }
 
 void m_letter::keyPressEvent(QKeyEvent* e)

@@ -225,7 +225,6 @@ bool s_spool::render(const engines::letter_queue::entry& e, const QString& mode,
         return false;
     db::session& ss = session();
     engines::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
-    ss.at(s("s_reser")).seek(e.org + e.firm + e.ident, db::seek_mode::exact);
     forms::report_output out;
     out.form = this;
     out.request.session = &ss;
@@ -253,6 +252,7 @@ bool s_spool::render(const engines::letter_queue::entry& e, const QString& mode,
         out.file_name = engines::letter_file_name(e.reg, e.letter, os::clock::now(), digit);
     }
     ss.select(rows_alias);
+    const letter_relations related(ss, rows_alias);
     const bool ran = out.run(mode);
     ss.at(rows_alias).refill({});
     return ran;

@@ -325,6 +325,13 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
         for (int d = first_day; d < last_day; ++d) {
             const QDate dt = gantt_chart::date_of(d).to_qdate();
             QString text = ruler_text ? ruler_text(d) : QString();
+            // a marked day too narrow for its text keeps its letter and its number ("F 15"),
+            // and the number alone where even that does not fit: never "F..." for a day
+            if (!text.isEmpty() && p.fontMetrics().horizontalAdvance(text) > day_w - 4) {
+                text = text.left(1) + u' ' + QString::number(dt.day());
+                if (p.fontMetrics().horizontalAdvance(text) > day_w - 4)
+                    text = QString::number(dt.day());
+            }
             if (text.isEmpty()) {
                 const QString name = name_of(dt);
                 text = whole ? name + u' ' + QString::number(dt.day())

@@ -344,6 +344,9 @@ void m_export::cmdexport_click()
     const bool cloud = t.toUpper() == QLatin1String("QDS");
     if (cloud && !output.isEmpty())
         output = export_rules::renamed(output, QStringLiteral("pdf"));
+    // nobody saw the name of an export made at once: a file of the same name stays
+    if (request_.automatic)
+        output = export_rules::free_path(output);
 
     report::render_request req;
     req.session = &data();

@@ -242,6 +242,9 @@ QString report_dialog::suggested_file_name() const
 
 void report_dialog::report_pdf(bool automatic)
 {
+    // an export computes as print and preview do: a range changed since the last refresh
+    // never goes out with the figures of the one before
+    before_render();
     report::export_request r;
     r.session = &session();
     r.params = variables();

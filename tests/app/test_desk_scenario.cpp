@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include "fixtures/driven_desk.h"
+#include "fixtures/pdf_text.h"
 #include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -525,20 +526,9 @@ private slots:
         const drive_answer longer = desk1->row_showing(QStringLiteral("Schedule"), shown(4), QStringLiteral("BRANDT"));
         QVERIFY2(longer && longer.text.toInt() >= 0, qPrintable(desk1->report()));
         const QString pdf = QDir(demo->root()).filePath(QStringLiteral("gantt.pdf"));
-        DO(*desk1, right_click(QStringLiteral("cmdpr")));  // the output menu
-        DO(*desk1, choose(QStringLiteral("Export with the dialog")));
-        if (!desk1->text(QStringLiteral("i_ftype")).text.contains(QLatin1String("PDF"))) {
-            DO(*desk1, click(QStringLiteral("i_ftype")));
-            DO(*desk1, type(QStringLiteral("P")));
-            DO(*desk1, key(QStringLiteral("Return")));
-            SEES(*desk1, "text i_ftype", "PDF");
-        }
-        DO(*desk1, click(QStringLiteral("i_action")));
-        DO(*desk1, key(QStringLiteral("Home Return")));
-        DO(*desk1, click(QStringLiteral("i_fnamep")));
-        DO(*desk1, type_over(pdf));
-        DO(*desk1, click(QStringLiteral("cmdExport")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+        export_as_pdf(QStringLiteral("cmdpr"), pdf);
+        if (QTest::currentTestFailed())
+            return;
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(20000));
@@ -2924,7 +2914,7 @@ private slots:
     // --- letters
     // Reservations > New reservation, MILLER's booking current: the letter button opens the
     // letter dialog on the house's confirmation letter with MILLER's subject; Queue puts the
-    // letter into the queue (one row, the demo letter's one copy); Preview shows it from the
+    // letter into the queue (one row, the demo letter's one copy) and says so; Preview shows it from the
     // dialog's own rows and takes the queued row away; queued once more, Escape closes the
     // dialog, back on the reservation.
     void letter_queued_and_previewed()
@@ -2944,6 +2934,8 @@ private slots:
         letter_ = xbase::padr(desk1->text(QStringLiteral("i_letter")).text.trimmed().left(3), 3);
         SEES(*desk1, "text cmdNew", "Queue");
         DO(*desk1, click(QStringLiteral("cmdNew")));
+        SEES(*desk1, "message", "The letter is in the letter queue.");
+        DO(*desk1, key(QStringLiteral("Return")));
         STORED(QStringLiteral("SELECT COUNT(*), MAX(copy) FROM s_spool WHERE letter = ?"), "1 1", xbase::value(letter_));
         DO(*desk1, key(QStringLiteral("Alt+V")));
         SEES(*desk1, "windows", "(output) *");
@@ -2951,6 +2943,8 @@ private slots:
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "0", xbase::value(letter_));
         SEES(*desk1, "windows", "Letter (m_letter) *");
         DO(*desk1, click(QStringLiteral("cmdNew")));
+        SEES(*desk1, "message", "The letter is in the letter queue.");
+        DO(*desk1, key(QStringLiteral("Return")));
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = ?"), "1", xbase::value(letter_));
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "form", "Reservations");
@@ -3262,6 +3256,132 @@ private slots:
         done();
     }
     // --- end allotment extension
+
+    // --- letters to their addressees
+    // The letters of MILLER's and OKAFOR's bookings queued from the letter dialog (each in
+    // English, the clerk told at each Queue; a second Queue leaves one letter), then printed
+    // together from the queue by the export dialog: the PDF has a page per letter, each with
+    // the house's heading and its own guest's name and address, MILLER's with her agreed
+    // prices. Yes to the removal question empties the queue.
+    // Print's output menu on `button`, "Export with the dialog", as a PDF file kept at `pdf`
+    // (the first action: never shown or mailed from a test).
+    void export_as_pdf(const QString& button, const QString& pdf)
+    {
+        DO(*desk1, right_click(button));
+        DO(*desk1, choose(QStringLiteral("Export with the dialog")));
+        if (!desk1->text(QStringLiteral("i_ftype")).text.contains(QLatin1String("PDF"))) {
+            DO(*desk1, click(QStringLiteral("i_ftype")));
+            DO(*desk1, type(QStringLiteral("P")));
+            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "text i_ftype", "PDF");
+        }
+        DO(*desk1, click(QStringLiteral("i_action")));
+        DO(*desk1, key(QStringLiteral("Home Return")));
+        DO(*desk1, click(QStringLiteral("i_fnamep")));
+        DO(*desk1, type_over(pdf));
+        DO(*desk1, click(QStringLiteral("cmdExport")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    }
+    void letters_from_the_queue_name_their_guests()
+    {
+        NEEDS("sign_on");
+        for (const char* match : {"MILLER", "OKAFOR"}) {
+            DO(*desk1, key(QStringLiteral("Alt+R N")));
+            SEES(*desk1, "form", "Reservations @Harbour Hostel");
+            if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+                DO(*desk1, key(QStringLiteral("Escape")));
+            const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QString::fromLatin1(match));
+            QVERIFY2(row, qPrintable(desk1->report()));
+            DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+            DO(*desk1, click(QStringLiteral("cmd1")));
+            SEES(*desk1, "windows", "Letter (m_letter) *");
+            SEES(*desk1, "text i_letter", "A01");
+            SEES(*desk1, "text i_language", "E");
+            for (int click = 0; click < 2; ++click) {
+                DO(*desk1, click(QStringLiteral("cmdNew")));
+                SEES(*desk1, "message", "The letter is in the letter queue.");
+                DO(*desk1, key(QStringLiteral("Return")));
+            }
+            STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = 'A01' AND TRIM(guest) = ?"), "1",
+                   xbase::value(QString::fromLatin1(match) == u"MILLER" ? QStringLiteral("1") : QStringLiteral("2")));
+            DO(*desk1, key(QStringLiteral("Escape")));
+            SEES(*desk1, "form", "Reservations");
+        }
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Letter queue")));
+        SEES(*desk1, "form", "Letter queue");
+        SEES_EXACTLY(*desk1, "cell s_spool1 0 Letters", "2");
+        DO(*desk1, click_cell(QStringLiteral("s_spool1"), 0, QStringLiteral("Print")));
+        const QString pdf = QDir(demo->root()).filePath(QStringLiteral("letters.pdf"));
+        export_as_pdf(QStringLiteral("cmdPrint"), pdf);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList pages = fixtures::pdf_pages(pdf);
+        QCOMPARE(pages.size(), 2);
+        for (const char* seen : {"Harbour Hostel", "12 Quay Street", "Miller", "3 Mill Lane", "BS1 4DJ Bristol", "Agreed prices",
+                                 "Bed in an 8-bed dormitory", "Breakfast", "25.50"})
+            QVERIFY2(pages[0].contains(QLatin1String(seen)), qPrintable(QLatin1String(seen) + u'\n' + pages[0]));
+        for (const char* seen : {"Harbour Hostel", "Okafor", "8 Marina Road", "101241 Lagos"})
+            QVERIFY2(pages[1].contains(QLatin1String(seen)), qPrintable(QLatin1String(seen) + u'\n' + pages[1]));
+        QVERIFY2(!pages[0].contains(QLatin1String("Okafor")) && !pages[1].contains(QLatin1String("Miller")), qPrintable(pages.join(u'\f')));
+        SEES(*desk1, "message", "Remove the printed letters from the queue?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = 'A01'"), "0");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end letters to their addressees
+    // --- papers of the statistics and the guest report
+    // View > Statistics: ten days computed, then the last day typed anew without Refresh and
+    // the statistic exported as PDF: the file holds the figures of the range it names, the
+    // ones Refresh then shows.
+    void statistics_exported_after_a_new_last_day()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Statistics")));
+        SEES(*desk1, "form", "Statistics");
+        DO(*desk1, click(QStringLiteral("i_stat_f")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, click(QStringLiteral("i_stat_t")));
+        DO(*desk1, type_over(shown(9)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text i_stat_25", ".");
+        const QString ten = desk1->text(QStringLiteral("i_stat_10")).text.trimmed();
+        DO(*desk1, click(QStringLiteral("i_stat_t")));
+        DO(*desk1, type_over(shown(2)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_stat_d", "3");
+        const QString pdf = QDir(demo->root()).filePath(QStringLiteral("statistics.pdf"));
+        export_as_pdf(QStringLiteral("cmdPrint"), pdf);
+        if (QTest::currentTestFailed())
+            return;
+        QString printed;
+        for (const QString& line : fixtures::pdf_text(pdf).split(u'\n'))
+            if (line.trimmed().startsWith(QLatin1String("Bed-nights")) && !line.contains(QLatin1String("per day")))
+                printed = line.trimmed().section(u' ', -1);
+        SEES(*desk1, "form", "Statistics");
+        DO(*desk1, click(QStringLiteral("cmdRefresh")));
+        const QString three = desk1->text(QStringLiteral("i_stat_10")).text.trimmed();
+        QVERIFY2(!printed.isEmpty() && printed == three, qPrintable(printed + u'/' + three + u'/' + ten));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The guest report's CSV file of the road before: every column of the definition's join,
+    // and no bank or card details of the guests among them.
+    void guest_report_file_without_bank_and_card()
+    {
+        NEEDS("guest_report_file_and_list");
+        QFile f(demo->root() + QStringLiteral("/guests.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList names = QString::fromUtf8(f.readLine()).trimmed().split(u',');
+        QVERIFY2(names.contains(QLatin1String("ident")), qPrintable(names.join(u',')));
+        for (const char* secret : {"bank", "bankcode", "accountn", "ccnumber", "ccname", "ccexpire", "cctype", "ddebiting"})
+            QVERIFY2(!names.contains(QLatin1String(secret)), qPrintable(names.join(u',')));
+        done();
+    }
+    // --- end papers of the statistics and the guest report
 
     // Both desks end through their menus, with exit code 0.
     // --- text library paste and the Gantt plan's check-in menu

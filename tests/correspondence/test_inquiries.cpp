@@ -133,6 +133,7 @@ private slots:
     void list_user_filter();
     void list_user_filter_restores_the_order();
     void save_queue_and_history();
+    void typed_memo_stamped_at_the_save();
     void no_number_no_inquiry();
     void two_desks_add_at_once();
     void justclosed_cleared_unless_held();
@@ -416,6 +417,28 @@ void test_inquiries::save_queue_and_history()
     QCOMPARE(row_of(ss, s("SELECT letter FROM s_spool")), s("A01"));
     QCOMPARE(count_of(ss, s("SELECT count(*) FROM s_guest_st")), s("1"));
     QCOMPARE(m->calls.last(), s("D IQ        41"));
+}
+
+// A memo typed after the last status refresh (guest and category first, the memo last) is
+// stamped by the save, in front of what was typed, and the history row carries it so.
+void test_inquiries::typed_memo_stamped_at_the_save()
+{
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    d.ready();
+    fixtures::sign_on();
+    os::clock::set(QDateTime(QDate(2031, 1, 9), QTime(10, 0)));
+    db::session& ss = d.h.session();
+    auto f = open_form();
+    f->bar->cmdadd_click();
+    QVERIFY(type_into(f.get(), "i_guest", value(s("2"))));
+    QVERIFY(type_into(f.get(), "i_catcode", value(s("K2"))));
+    QVERIFY(type_into(f.get(), "i_memo", value::memo(s("Wants the price list for a school class"))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    const QString stamp = s("ANNA ") + xbase::dtoc(ymd(2031, 1, 9), f->session().settings()) + s(": ");
+    QCOMPARE(row_of(ss, s("SELECT memo FROM s_inquiry")), stamp + crlf + crlf + s("Wants the price list for a school class"));
+    QVERIFY(row_of(ss, s("SELECT infoh FROM s_guest_st")).contains(stamp));
 }
 
 // Without a counter no number is drawn and nothing is stored; the form stays in edit mode.

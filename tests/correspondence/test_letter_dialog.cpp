@@ -66,7 +66,7 @@ struct desk : fixtures::form_desk {
             renders << mode.left(2) + u':' + QString::number(rows);
             if (mode.startsWith(u"F:")) {
                 QFile out(mode.mid(2));
-                return out.open(QIODevice::NewOnly);
+                return out.open(QIODevice::WriteOnly);
             }
             return true;
         };
@@ -77,10 +77,10 @@ struct desk : fixtures::form_desk {
         m_letter::renderer() = {};
         os::clock::reset();
     }
-    m_letter* open(const char* tag, const char* reg, const char* letter, int contact = 0)
+    m_letter* open(const char* tag, const char* reg, const char* letter, int contact = 0, int guest = 1)
     {
         const std::vector<value> args{value(s("001")), value(s("001")), value(house_fixture::ident(s(tag))),
-                                      value(s(reg)), value(house_fixture::guest_no(1)), value(s(letter)),
+                                      value(s(reg)), value(house_fixture::guest_no(guest)), value(s(letter)),
                                       value(contact ? house_fixture::guest_no(contact) : QString())};
         nelvform* f = forms::form_registry::make(s("m_letter"), args);
         return qobject_cast<m_letter*>(f);
@@ -138,6 +138,16 @@ void test_letter_dialog::addresses()
     QCOMPARE(f->language(), s("D "));
     std::unique_ptr<m_letter> g(d.open("R2", "      1002", "A01"));
     QCOMPARE(g->language(), s("E "));
+    // an addressee without a language: the user's, not the first of the list
+    d.h.guest(house_fixture::guest_no(3), s("01"), {{s("name2"), value(s("No Language"))}});
+    QString second;   // a language of the list other than its first
+    for (int i = 1; i < g->i_language->count() && second.isEmpty(); ++i)
+        if (g->i_language->itemText(i).trimmed() != g->i_language->itemText(0).trimmed())
+            second = xbase::padr(g->i_language->itemText(i).trimmed(), 2);
+    QVERIFY(!second.isEmpty());
+    framework::g().inst.g_language = second;
+    std::unique_ptr<m_letter> blank(d.open("R2", "      1002", "A01", 0, 3));
+    QCOMPARE(blank->language(), second);
 }
 
 // Preview and print build the letter's rows for the layout in the dialog's own copy and then
@@ -157,6 +167,11 @@ void test_letter_dialog::outputs_and_queue()
     QVERIFY(f->cmdNew->isEnabled());
     f->queue();
     QCOMPARE(d.queued(), (QStringList{s("A01/1001"), s("C01/1001"), s("C01/1001"), s("C01/1002")}));
+    // the clerk is told, and a second click leaves the one letter (its two copies)
+    QCOMPARE(d.told, QStringList{s("The letter is in the letter queue.")});
+    f->queue();
+    QCOMPARE(d.queued(), (QStringList{s("A01/1001"), s("C01/1001"), s("C01/1001"), s("C01/1002")}));
+    QCOMPARE(d.told.size(), 2);
     f->output(s("N"), s("N"));
     QCOMPARE(d.renders.last(), s("N:2"));
     QCOMPARE(d.queued(), (QStringList{s("A01/1001"), s("C01/1002")}));
@@ -193,6 +208,19 @@ void test_letter_dialog::filed_copies()
                                 return true;
                             });
     QCOMPARE(rows, (QStringList{s("5|1001-F1 -203|filed\\|Filed|1"), s("6|1001-F1 -203|filed\\|Filed|1")}));
+    // in the same second, with the names of digits 1 to 8 taken: the copy takes the free one
+    for (int digit = 1; digit <= 8; ++digit) {
+        QFile taken(d.h.root() + s("/filed/") + engines::letter_file_name(s("      1001"), s("F1"), now.addSecs(1), digit));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    f->output(s("N"), s("N"));
+    QVERIFY2(f->filed_file.endsWith(s("-9.pdf")), qPrintable(f->filed_file));
+    long long filed = 0;
+    d.h.session().read_rows(s("SELECT COUNT(*) FROM s_auto WHERE olename <> ''"), {}, [&](const std::vector<value>& v) {
+        filed = v[0].number().to_int();
+        return false;
+    });
+    QCOMPARE(filed, 3LL);
     // preview files nothing
     const int renders = int(d.renders.size());
     f->preview();

@@ -8,6 +8,11 @@
 #include <QLineEdit>
 
 #include "correspondence/correspondence_forms.h"
+#include "data/schema_loader.h"
+#include "fixtures/pdf_text.h"
+#include "framework/forms/export_link.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/report_job.h"
 #include "correspondence/s_spool.h"
 #include "engines/correspondence/letter_queue.h"
 #include "fixtures/form_desk.h"
@@ -75,6 +80,7 @@ private slots:
     void removal_takes_the_listed_rows();
     void ticks_and_question();
     void copy_tells_a_store_error();
+    void each_letter_to_its_addressee();
 };
 
 // Three reservations of A01 in "E ", two copies each: one grouped entry of 3 letters, three
@@ -174,6 +180,77 @@ void test_letter_queue::copy_tells_a_store_error()
     QCOMPARE(q.copy_rows(detail[0], work), 1LL);
     d.h.raw_sql(s("hqvar"), s("DROP TABLE s_spool"));
     QVERIFY_THROWS_EXCEPTION(db::error, q.copy_rows(detail[0], work));
+}
+
+// The shipped confirmation letter from the queue, exported as PDF: grouped, the two queued
+// letters print on a page each, each with its own addressee's name and address, the house's
+// heading, every path line and all 45 price rows; in detail the first entry is its own guest's
+// letter, not that of the guest the list (or a letter dialog) looked at last.
+void test_letter_queue::each_letter_to_its_addressee()
+{
+    desk d;
+    d.h.house_of(s("001"), s("001"), {{s("orgc"), value(s("001"))}, {s("firmc"), value(s("001"))}, {s("addr1"), value(s("Harbour Hostel"))},
+                                      {s("addr2"), value(s("12 Quay Street, Portsmouth"))}});
+    d.h.guest(house_fixture::guest_no(1), s("01"), {{s("name2"), value(s("Anna Miller"))}, {s("street"), value(s("3 Mill Lane"))},
+                                                  {s("zip"), value(s("BS1 4DJ"))}, {s("city"), value(s("Bristol"))}});
+    d.h.guest(house_fixture::guest_no(2), s("01"), {{s("name2"), value(s("Chidi Okafor"))}, {s("street"), value(s("8 Marina Road"))},
+                                                  {s("zip"), value(s("101241"))}, {s("city"), value(s("Lagos"))}});
+    QStringList prices;
+    for (int i = 1; i <= 45; ++i)
+        prices << QStringLiteral("Price row %1").arg(i);
+    const auto letter = [&](const char* reg, int guest, const QString& arrivals, const QString& price_rows) {
+        d.h.insert(s("s_spool"), {{s("letter"), value(s("A01"))}, {s("language"), value(s("E "))}, {s("ident"), value(house_fixture::ident(s(reg)))},
+                                  {s("reg"), value(s(reg))}, {s("copy"), value(s("1"))}, {s("count"), value(xbase::decimal(1))},
+                                  {s("guest"), value(house_fixture::guest_no(guest))}, {s("user"), value(s("ANNA"))},
+                                  {s("arrival"), value(arrivals)}, {s("pr_artd1"), value(price_rows)}});
+    };
+    letter("R1", 1, s("07/01/2030\r\n07/05/2030"), prices.join(s("\r\n")));
+    letter("R2", 2, s("08/01/2030"), s("Bed in a dormitory"));
+    const QString folder = d.h.root() + u'/';
+    QDir(folder).mkpath(s("letters"));
+    QVERIFY(QFile::copy(data::schema_loader::data_dir() + s("/layouts/letters/A01.hqr"), folder + s("letters/A01.hqr")));
+    framework::g().run.g_appdirectory = folder;
+    QStringList pdfs;
+    export_link::set([&](report::export_request r) {
+        report::render_request q;
+        q.session = r.session;
+        q.cursor = r.session->selected()->alias();
+        q.variables = r.params;
+        q.objects = r.objects;
+        q.folder = folder;
+        report::report_job job(q, r.layouts);
+        const QString pdf = folder + QStringLiteral("out%1.pdf").arg(pdfs.size());
+        QVERIFY(report::pdf_output::write(job, {.file = pdf, .range = {}}).written);
+        pdfs << pdf;
+    });
+    d.ready();
+    correspondence::s_spool f;
+    f.start();
+    QVERIFY(f.grouped());
+    f.tick_print(0);
+    d.answer = 0;   // the letters stay queued
+    f.output(s("N"), s("Y"), false);
+    QCOMPARE(pdfs.size(), 1);
+    const QStringList pages = fixtures::pdf_pages(pdfs[0]);
+    QVERIFY2(pages.size() == 2, qPrintable(pages.join(u'#')));
+    for (const char* seen : {"Harbour Hostel", "12 Quay Street", "Anna Miller", "3 Mill Lane", "BS1 4DJ Bristol", "R1", "07/01/2030",
+                             "07/05/2030", "Agreed prices", "Price row 1", "Price row 45"})
+        QVERIFY2(pages[0].contains(s(seen)), qPrintable(s(seen) + u'\n' + pages[0]));
+    QVERIFY2(!pages[0].contains(s("Okafor")), qPrintable(pages[0]));
+    for (const char* seen : {"Harbour Hostel", "Chidi Okafor", "8 Marina Road", "101241 Lagos", "R2", "Bed in a dormitory"})
+        QVERIFY2(pages[1].contains(s(seen)), qPrintable(s(seen) + u'\n' + pages[1]));
+    QVERIFY2(!pages[1].contains(s("Miller")), qPrintable(pages[1]));
+
+    f.i_spool_d->setCurrentIndex(f.i_spool_d->findText(s("02")));
+    QCOMPARE(f.entries().size(), size_t(2));
+    QCOMPARE(f.entries()[0].reg.trimmed(), s("R1"));
+    f.recarray.assign(2, false);
+    f.tick_print(0);
+    f.output(s("N"), s("Y"), false);
+    QCOMPARE(pdfs.size(), 2);
+    const QString detail = fixtures::pdf_text(pdfs[1]);
+    QVERIFY2(detail.contains(s("Anna Miller")) && !detail.contains(s("Okafor")), qPrintable(detail));
+    export_link::set({});
 }
 
 QTEST_MAIN(test_letter_queue)

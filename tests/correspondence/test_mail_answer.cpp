@@ -82,7 +82,7 @@ void test_mail_answer::mailto_data()
     QTest::addColumn<QString>("expected");   // "refused"
     QTest::newRow("ampersand and question") << "a@b.example" << "Rooms & beds?" << "-" << 254 << "mailto:a@b.example?Subject=Rooms %26 beds%3f";
     QTest::newRow("percent once") << "a@b.example" << "100% sure" << "-" << 254 << "mailto:a@b.example?Subject=100%25 sure";
-    QTest::newRow("body lines") << "a@b.example" << "" << "> one\n> two\n" << 254 << "mailto:a@b.example?Subject=&Body=> one%0D%0A> two";
+    QTest::newRow("body lines") << "a@b.example" << "" << "> one\n> two\n" << 254 << "mailto:a@b.example?Subject=&Body=> one%0D%0A> two%0D%0A";
     QTest::newRow("hash and quote") << "a@b.example" << "#1 \"best\"" << "-" << 254 << "mailto:a@b.example?Subject=%231 %22best%22";
     QTest::newRow("controls leave") << "a@b.example" << "one\r\ntwo\tthree" << "x\r\ny" << 254 << "mailto:a@b.example?Subject=onetwothree&Body=x%0D%0Ay";
     QTest::newRow("cut before an escape") << "a@b.example" << "abc%" << "-" << 32 << "mailto:a@b.example?Subject=abc";

@@ -251,6 +251,9 @@ private slots:
         };
         QVERIFY2(line_of(QStringLiteral("102")).contains(departs), qPrintable(out));
         QVERIFY2(line_of(QStringLiteral("103")).contains(arrivals), qPrintable(out));
+        // the departures stand apart from the beds before them
+        const QRegularExpression apart(QStringLiteral("\\b102\\s+\\d+\\s{2,}\\S"));
+        QVERIFY2(line_of(QStringLiteral("102")).contains(apart), qPrintable(line_of(QStringLiteral("102"))));
         if (from != 0)
             QVERIFY2(!out.contains(QStringLiteral("|>")) && !out.contains(QStringLiteral(">|")), qPrintable(out));
     }

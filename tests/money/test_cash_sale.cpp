@@ -536,7 +536,8 @@ private slots:
     }
 
     // The receipt of a paid sale, in the desk's print mode (here the export), runs the
-    // shipped bill layout over the desk's bill holder: its lines, none of a reservation's.
+    // shipped bill layout over the desk's bill holder: its lines, none of a reservation's,
+    // and none of a stay's headings or thanks.
     void receipt_printed_after_a_sale()
     {
         fixtures::form_desk d;
@@ -580,6 +581,9 @@ private slots:
         const QString all = texts.join(u'|');
         QVERIFY2(all.contains(s("Cola")), qPrintable(all));
         QVERIFY2(!all.contains(s(" nights")) && !all.contains(s(" guests")), qPrintable(all));
+        // a receipt, not a hotel bill: no reservation or stay headings, no thanks for a stay
+        QVERIFY2(!texts.contains(s("Reservation")) && !texts.contains(s("Stay")) && !all.contains(s("staying")), qPrintable(all));
+        QVERIFY2(texts.contains(s("Thank you for your visit.")), qPrintable(all));
     }
 
     // Two workstations on one desk: the second is offered a sale of its own, works on the

@@ -112,6 +112,18 @@ void cash_house(form_desk& d, const char* anumber, const fixtures::row& house = 
     message(d.h, "a_jpos", "msgbox23", "shift still open");
 }
 
+// The texts a shipped report layout prints for `req`, trimmed, joined by "|".
+QString printed(const report::render_request& req, const QString& layout)
+{
+    report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/") + layout});
+    QStringList texts;
+    for (const report::page& p : job.collect(report::page_range::all()))
+        for (const report::page_item& it : p.items)
+            if (it.type == report::element_type::text)
+                texts << it.text.trimmed();
+    return texts.join(u'|');
+}
+
 }  // namespace
 
 class test_desk_day_forms : public QObject {
@@ -171,8 +183,8 @@ private slots:
 
     // The shipped journal report: each sale and payment line in the house currency, named;
     // the totals of sales and of payments apart (a booked journal has them equal); lines
-    // without article, text and amount (a shift event's empty line), counts and movements
-    // left out.
+    // without article and amount (a shift event's empty line, a closing without difference
+    // and its 0.00), counts and movements left out.
     void journal_report_lines_and_totals()
     {
         form_desk d;
@@ -191,20 +203,38 @@ private slots:
         line(3, "C", "C100", "1 pound coins", "5.00");  // a money count
         line(4, " ", "WATER", "Water", "1.50");
         line(4, "P", "CASH", "Cash", "1.50");
+        line(5, " ", "", "Surplus", "0");           // the shift's closing without a difference
         report::render_request req;
         req.session = &d.h.session();
         req.set(s("p_journal"), xbase::value(s("07")));
         req.set(s("p_journalno"), xbase::value(dec("3")));
-        report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/r_journal.hqr")});
-        QStringList texts;
-        for (const report::page& p : job.collect(report::page_range::all()))
-            for (const report::page_item& it : p.items)
-                if (it.type == report::element_type::text)
-                    texts << it.text.trimmed();
-        const QString all = texts.join(u'|');
+        const QString all = printed(req, s("r_journal.hqr"));
         QVERIFY2(all.contains(s("|Sales|GBP|3.70|Payments|GBP|3.70")), qPrintable(all));
         QVERIFY2(all.contains(s("COFFEE|Coffee|GBP|2.20")) && all.contains(s("Paid CASH|Cash|GBP|2.20")), qPrintable(all));
         QVERIFY2(!all.contains(s("1 pound coins")) && !all.contains(s("|2|2|")), qPrintable(all));
+        QVERIFY2(!all.contains(s("Surplus")) && !all.contains(s("0.00")), qPrintable(all));
+    }
+
+    // The shipped shift report prints the shift's stored figures: its cash is the stored
+    // cash (the cash payments with the closing difference), not a sum of today's payments.
+    void shift_report_prints_the_stored_cash()
+    {
+        form_desk d;
+        cash_house(d, "2030061002", {{s("account_ca"), s("1000")}});
+        d.h.insert(s("s_eod"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jdayno"), s("2030061001")}, {s("znum"), dec("4")},
+                                {s("payall"), dec("12.00")}, {s("paycash"), dec("7.50")}});
+        d.h.insert(s("s_journal"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jdayno"), s("2030061001")}, {s("jtype"), s("P")},
+                                    {s("account_j"), s("1000")}, {s("eamount"), dec("10.00")}, {s("ecurrency"), s("GBP ")}});
+        report::render_request req;
+        req.session = &d.h.session();
+        req.set(s("p_journal"), xbase::value(s("07")));
+        req.set(s("p_pos"), xbase::value(s("001")));
+        req.set(s("p_jdayno"), xbase::value(s("2030061001")));
+        auto self = std::make_shared<report::exposed_object>(s("a_jpos"));
+        self->property(s("current"), [] { return xbase::value(false); });
+        req.expose(s("p_this"), self);
+        const QString all = printed(req, s("s_eod.hqr"));
+        QVERIFY2(all.contains(s("7.50")) && !all.contains(s("10.00")), qPrintable(all));
     }
 
     // The desk's open shift and a later one are refused; an earlier one prints.

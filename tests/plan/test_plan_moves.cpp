@@ -22,6 +22,7 @@
 #include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/pdf_text.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_registry.h"
@@ -937,6 +938,38 @@ private slots:
         r.start(s("pdftotext"), {dir.filePath(s("report.pdf")), s("-")});
         QVERIFY(r.waitForFinished(20000));
         QVERIFY2(QString::fromUtf8(r.readAllStandardOutput()).contains(s("101")), "the report lists the rooms");
+    }
+
+    // The shipped Gantt report over 31 shown days: a column for each of them (the last,
+    // 10 July, headed), the heading ending on the last night shown; the printed plan of 14
+    // days shows a marked day narrower than its text by its letter and number, never "F...".
+    void gantt_report_shows_every_day()
+    {
+        desk d({{"101", 2, 1}});
+        d.stored("R1", "101", 2, 25);
+        d.h.insert(s("s_days"), {{s("dday"), june10.add_days(1)}, {s("ddayto"), june10.add_days(1)},
+                                 {s("daytype"), s("F")}, {s("daytext"), s("Fair of the harbour town")}});
+        plan::a_calendar16& g = d.open_gantt();
+        d.host->set_first_day(june10);
+        d.host->set_nights(31);
+        QCOMPARE(g.shown_days(), 31);
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(s("report.pdf"));
+        QVERIFY(g.print_to(pdf));
+        const QString text = fixtures::pdf_text(pdf);
+        QVERIFY2(text.contains(s("10.7.")), qPrintable(text));
+        QVERIFY2(text.count(s("R1/")) == 25, qPrintable(QString::number(text.count(s("R1/")))));   // every night of the stay
+        // the fixture's dates read month, day, year of two digits
+        QVERIFY2(text.contains(s("06/10/30 - 07/10/30")), qPrintable(text));
+
+        d.host->set_nights(14);
+        const QString plan = dir.filePath(s("plan.pdf"));
+        QVERIFY(g.print_plan(plan));
+        const QString drawn = fixtures::pdf_text(plan);
+        QVERIFY2(!drawn.contains(QChar(0x2026)) && !drawn.contains(s("F...")), qPrintable(drawn));
+        QVERIFY2(drawn.contains(s("F 11")), qPrintable(drawn));
     }
 };
 

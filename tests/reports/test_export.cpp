@@ -122,7 +122,7 @@ void test_export::rules()
         const char* type;
         std::optional<QString> entry;
         const char* ext;
-    } exts[] = {{"XLSFULL", std::nullopt, "xls"}, {"XLS", QStringLiteral("xlsx"), "xlsx"},
+    } exts[] = {{"XLSFULL", std::nullopt, "xlsx"}, {"XLS", QStringLiteral("xls"), "xlsx"}, {"XLS", std::nullopt, "xlsx"}, {"XLS", QStringLiteral("xlsx"), "xlsx"},
                 {"DOC", QStringLiteral("  ODT     "), "odt"}, {"RTF", std::nullopt, "rtf"}, {"PDF", QStringLiteral(""), "pdf"}};
     for (const auto& e : exts)
         QCOMPARE(export_rules::extension_of(QString::fromLatin1(e.type), e.entry), QString::fromLatin1(e.ext));
@@ -170,6 +170,19 @@ void test_export::automatic_export_writes_the_callers_file_in_the_export_folder(
     // The caller's cursor stays selected and on its record.
     QCOMPARE(x.h.session().selected()->alias(), QStringLiteral("s_room"));
     QCOMPARE(xbase::rtrim(x.h.session().at(QStringLiteral("s_room")).text(QStringLiteral("room"))), QStringLiteral("101"));
+
+    // The same name a second time (an export of the same second): the first file stays as it
+    // was, the second goes beside it.
+    {
+        QFile mark(file);
+        QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mark.write("earlier");
+    }
+    m_export::run(x.request(QStringLiteral("s_room"), QStringLiteral("room_list-20300101-30-5.pdf")), x.services);
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(report::pdf_output::page_count(x.exported(QStringLiteral("room_list-20300101-30-5-2.pdf"))), 1);
 
     // The unattended program shows no dialog: a request that would wait exports at once.
     framework::g().run.g_autostart = true;

@@ -263,6 +263,17 @@ void test_guest_selection::order_texts_and_column_lists()
     for (const db::field_def& f : h.result().def().fields())
         names << f.name;
     QCOMPARE(names, (QStringList{s("org_a"), s("org_b"), s("name1"), s("reg")}));
+    // the joins' own columns hold no bank or card details of the guests; a list that names
+    // one gets it
+    for (const char* join : {"05", "06", "07", "10", "20", "88"}) {
+        h.run(h.request(join));
+        for (const char* secret : {"bank", "bankcode", "account", "accountn", "ccname", "ccnumber", "ccexpire", "cctype", "ddebiting"})
+            QVERIFY2(!h.has(secret), qPrintable(QString::fromLatin1(join) + u' ' + s(secret)));
+    }
+    r = h.request("10");
+    r.type_columns = s("s_guest.name1, s_guest.bank");
+    h.run(r);
+    QVERIFY(h.has("bank"));
     // an order or a column list naming what the join does not hold is refused
     for (const char* bad : {"nosuch", "s_reser.match1; DROP TABLE s_guest", "s_journal.article", "(SELECT 1)", "match1 -- x"}) {
         r = h.request("10");

@@ -159,7 +159,8 @@ void test_statistics_forms::a_stat_figures_and_variables()
     QTest::mouseClick(f.cmdRefresh, Qt::LeftButton);
     QCOMPARE(f.field(s("stat_30")).text().trimmed(), s("2"));     // the night of 10 June
     QCOMPARE(f.field(s("stat_25")).text().trimmed(), s("4.00"));
-    // a print of "01" computes afresh; the export hands over what the form shows
+    // a print of "01" computes afresh, and so does an export: the last day changed without
+    // Refresh never goes out with the former range's figures
     f.set_field(s("stat_t"), value(ymd(2030, 6, 13)));
     f.set_field(s("statreport"), value(s("01")));
     f.before_render();
@@ -174,7 +175,7 @@ void test_statistics_forms::a_stat_figures_and_variables()
         names << n;
     QCOMPARE(names, (QStringList{s("p_this"), s("p_nights"), s("p_from"), s("p_to"), s("p_guestcode1"), s("p_guestcode2"), s("p_regcode1"),
                                  s("p_regcode2"), s("p_st_conf1"), s("p_st_conf2"), s("p_excel"), s("p_exchange")}));
-    QCOMPARE(f.field(s("stat_30")).text().trimmed(), s("8"));  // not recomputed for the export
+    QCOMPARE(f.field(s("stat_30")).text().trimmed(), s("2"));  // the export computes the range it names
     QCOMPARE(seen[0].callid, s("a_stat"));
     QVERIFY(seen[0].file_name.startsWith(s("statistics-01-20300601-20300610-")));
     QVERIFY(seen[0].layouts.front().endsWith(s("r_stat01.hqr")));
@@ -305,6 +306,8 @@ void test_statistics_forms::r_guest_files_and_list()
     QCOMPARE(QString::fromUtf8(sheets.readAllStandardOutput()).trimmed(), s("['xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']"));
     QVERIFY(statistics::guest_report_output::export_path(s("/x"), s("../out"), s("csv")).isEmpty());
     QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out"), s("csv")), s("/x/out.csv"));
+    QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out.XLS"), s("xlsx")), s("/x/out.XLSx"));
+    QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out.xls"), s("csv")), s("/x/out.xls"));
 }
 
 void test_statistics_forms::r_guest_letters_and_history()

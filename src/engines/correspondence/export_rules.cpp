@@ -23,14 +23,27 @@ QString export_rules::target_of(const QString& type)
 
 QString export_rules::extension_of(const QString& type, const std::optional<QString>& ftype_control)
 {
+    const bool book = target_of(type) == QLatin1String("XLS");
     if (ftype_control) {
         const QString ext = ftype_control->left(10).trimmed().toLower();
         if (!ext.isEmpty())
-            return ext;
+            return book && ext == QLatin1String("xls") ? QStringLiteral("xlsx") : ext;
     }
-    if (type.trimmed().toUpper() == QLatin1String("XLSFULL"))
-        return QStringLiteral("xls");
-    return type.trimmed().toLower();
+    return book ? QStringLiteral("xlsx") : type.trimmed().toLower();
+}
+
+QString export_rules::free_path(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return path;
+    const QFileInfo f(path);
+    const QString suffix = f.suffix().isEmpty() ? QString() : u'.' + f.suffix();
+    const QString stem = path.left(path.size() - suffix.size());
+    for (int n = 2;; ++n) {
+        const QString next = stem + u'-' + QString::number(n) + suffix;
+        if (!QFileInfo::exists(next))
+            return next;
+    }
 }
 
 bool export_rules::sheet_per_page(const std::optional<QString>& ftype_control)

@@ -15,7 +15,8 @@ public:
     // any other code is handed on as it is.
     static QString target_of(const QString& type);
     // The extension a type gives the file: the "ftype" entry's positions 1-10 (trimmed, lower
-    // case) when it has them, else "xls" for "XLSFULL", else the code in lower case.
+    // case) when it has them, else the code in lower case. A workbook (target "XLS") is
+    // written as .xlsx, so it is named so: never "xls", which the import reads as the old format.
     static QString extension_of(const QString& type, const std::optional<QString>& ftype_control);
     // One sheet per page: the "ftype" entry exists and its position 21 is "Y".
     static bool sheet_per_page(const std::optional<QString>& ftype_control);
@@ -39,6 +40,9 @@ public:
     // relative one below the program folder through the one path mapping; empty when a
     // relative path would leave that folder.
     static QString local_path(const QString& program_folder, const QString& path);
+    // `path` when no file lies there, else the first of path's stem + "-2", "-3" ... + its
+    // extension that is free: an export made at once never writes over an earlier one.
+    static QString free_path(const QString& path);
     // The remote name of a cloud upload: folder + "/" + the file's stem, "_" turned to "-".
     static QString cloud_name(const QString& folder, const QString& file);
 };

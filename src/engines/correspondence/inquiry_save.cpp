@@ -156,15 +156,21 @@ inquiry_save::face inquiry_save::refresh_status(bool editing, bool adding)
     }
     if (shown == face::none && q.text(s("catstat")).trimmed() == u"9")
         shown = face::unhappy;
-    const QString status = q.text(s("catstat")).trimmed();
-    if (writing && (status.isEmpty() || status == u"0")) {
-        const QString st = stamp(state_.user.g_user, xbase::dtoc(os::clock::today(), s_.settings()));
-        const QString memo = q.text(s("memo"));
-        const QString next = stamped(memo, st, adding);
-        if (next != memo)
-            q.replace(s("memo"), value(next));
-    }
+    if (writing)
+        stamp_memo(q, adding);
     return shown;
+}
+
+void inquiry_save::stamp_memo(db::cursor& q, bool adding)
+{
+    const QString status = q.text(s("catstat")).trimmed();
+    if (!status.isEmpty() && status != u"0")
+        return;
+    const QString st = stamp(state_.user.g_user, xbase::dtoc(os::clock::today(), s_.settings()));
+    const QString memo = q.text(s("memo"));
+    const QString next = stamped(memo, st, adding);
+    if (next != memo)
+        q.replace(s("memo"), value(next));
 }
 
 bool inquiry_save::guest_row(const QString& org, const QString& firm, const QString& guest)
@@ -249,6 +255,8 @@ void inquiry_save::children(bool letters, bool followup_order)
     db::cursor& q = inquiry();
     if (!q.on_row())
         return;
+    // a memo typed after the last status refresh is stamped all the same; what was typed stays
+    stamp_memo(q, false);
     if (letters) {
         buffered("s_spool", "reg");
         guest_row(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));

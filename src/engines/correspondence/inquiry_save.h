@@ -67,7 +67,8 @@ public:
     QString draw_number();
     // The rows a save adds to the buffers: the letter rows (when `letters`), the justclosed
     // flag (when the list is in follow-up order and the status is closed) and the history
-    // row. The current inquiry row must carry its number.
+    // row, and the memo's stamp while the status is open (in front of what was typed). The
+    // current inquiry row must carry its number.
     void children(bool letters, bool followup_order);
     // The queued letter rows of the current inquiry removed (its delete).
     int remove_letters();
@@ -93,6 +94,7 @@ private:
     db::cursor& buffered(const char* alias, const char* order);
     bool guest_row(const QString& org, const QString& firm, const QString& guest);
     void history_row();
+    void stamp_memo(db::cursor& q, bool adding);
 
     db::session& s_;
     const framework::globals& state_;

@@ -22,7 +22,16 @@ QString without_controls(const QString& text, bool keep_line_feeds)
 
 QString mail_answer::escape(const QString& text, bool body)
 {
-    QString t = without_controls(text.trimmed(), body);
+    // a body keeps its line breaks at the end: a quoted text ends with its last one
+    QString t = without_controls(body ? text : text.trimmed(), body);
+    if (body) {
+        qsizetype from = 0, to = t.size();
+        while (from < to && t.at(from) == u' ')
+            ++from;
+        while (to > from && t.at(to - 1) == u' ')
+            --to;
+        t = t.mid(from, to - from);
+    }
     t.replace(u'%', QStringLiteral("%25"));
     t.replace(u'&', QStringLiteral("%26"));
     t.replace(u'#', QStringLiteral("%23"));

@@ -62,6 +62,10 @@ QString guest_report_output::export_path(const QString& folder, const QString& f
     }
     if (!name.contains(u'.'))
         name += u'.' + extension;
+    // a workbook is written as .xlsx: named ".xls" the spreadsheet import would read it as
+    // the old format and refuse it
+    else if (extension == u"xlsx" && name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        name += u'x';
     QString f = folder;
     if (!f.isEmpty() && !f.endsWith(u'/') && !f.endsWith(u'\\'))
         f += u'/';

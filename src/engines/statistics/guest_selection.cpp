@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "engines/guests/guest_exchange.h"
 #include "engines/statistics/pickup_stats.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -172,10 +173,15 @@ private:
         if (alias.isEmpty())
             scope_.add(name, t);
     }
+    // A join's own columns: a guest's bank and card details never go into a result by
+    // default (its CSV and workbook exports write every column); an output type that names
+    // them in its own column list still gets them.
     void all_columns(const QString& table)
     {
+        const bool guests = table == u"s_guest";
         for (const db::field_def& f : schema_.find(table)->fields())
-            cols_.push_back({table + u'.' + f.name, f.name, {}, {}});
+            if (!guests || !guests::guest_exchange::private_fields().contains(f.name, Qt::CaseInsensitive))
+                cols_.push_back({table + u'.' + f.name, f.name, {}, {}});
     }
     void cond(const QString& sql, std::initializer_list<value> p)
     {

@@ -122,7 +122,9 @@ void page_painter::paint_units(QPainter& painter, const page& p)
                 break;
             painter.setFont(font_for(it.font));
             painter.setPen(it.color);
-            const int flags = qt_align(it.align) | Qt::AlignTop | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+            // a text of several lines keeps them (clipped to its box) where it does not wrap
+            const int lines = it.text.contains(u'\n') ? 0 : Qt::TextSingleLine;
+            const int flags = qt_align(it.align) | Qt::AlignTop | (it.wrap ? Qt::TextWordWrap : lines);
             painter.drawText(it.rect, flags, it.text);
             break;
         }

@@ -333,6 +333,8 @@ int paginator::render(compiled_band& cb, int top, int left, page& out)
         case element_type::text: {
             it.value = ce.total >= 0 ? total_value(totals_[size_t(ce.total)]) : ev_.run(ce.value, e.id);
             it.text = shown_text(it.value, e.picture_format, ev_.settings(), e.id);
+            // merge rows separate their lines by CR LF: one line each, however the text is laid
+            it.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             it.picture = e.picture_format;
             if (e.suppress_repeated) {
                 if (ce.has_last && ce.last_text == it.text)
