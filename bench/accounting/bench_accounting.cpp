@@ -347,8 +347,8 @@ int main(int argc, char** argv)
     engines::accounting_open_items items(st.ss, st.n, framework::g());
     // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
     sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
-                                     "AND account_j = '1600           ' ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
-    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), s("1600"), u'C'); },
+                                     "AND account_j = '1600           ' AND journalno = 3 ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
+    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), 3, s("1600"), u'C'); },
                    [&] {
                        sqlite3_reset(open);
                        checksum += bench::raw_db::read_all(open, found);
