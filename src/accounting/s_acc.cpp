@@ -189,10 +189,13 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr);
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { account_typed(*box); });
-        box->lineEdit()->installEventFilter(new enter_takes(box, [this, box] {
-            account_typed(*box);
-            focusNextChild();
-        }));
+        // Enter, on the list or its input, takes the code and goes on (never to the form's
+        // default button)
+        for (QObject* target : std::initializer_list<QObject*>{box, box->lineEdit()})
+            target->installEventFilter(new enter_takes(box, [this, box] {
+                account_typed(*box);
+                focusNextChild();
+            }));
     }
     connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
     for (int k = 0; k < 9; ++k) {
