@@ -173,28 +173,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         house_chosen(QString());
     });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
-    // a choice runs its change only when it differs from the value last applied
-    connect(i_atransact, &QComboBox::activated, this, [this] {
-        if (code_of(i_atransact) != type_before_)
-            apply_type();
-    });
-    connect(i_account1, &QComboBox::activated, this, [this] {
-        if (code_of(i_account1) != account1_before_)
-            account1_changed();
-    });
-    connect(i_account2, &QComboBox::activated, this, [this] { account2_changed(); });
-    // the account lists take a typed code as typed (no keyboard search that picks another
-    // account); one the list does not hold stays for the account check to refuse
-    for (QComboBox* box : {i_account1, i_account2}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { account_typed(*box); });
-        box->lineEdit()->installEventFilter(new enter_takes(box, [this, box] {
-            account_typed(*box);
-            focusNextChild();
-        }));
-    }
+    wire_account_lists();
     connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
     for (int k = 0; k < 9; ++k) {
         connect(i_split_account[size_t(k)], &QComboBox::activated, this, [this, k] {
@@ -277,6 +256,35 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
 }
 
 s_acc::~s_acc() = default;
+
+void s_acc::wire_account_lists()
+{
+    // a choice runs its change only when it differs from the value last applied
+    connect(i_atransact, &QComboBox::activated, this, [this] {
+        if (code_of(i_atransact) != type_before_)
+            apply_type();
+    });
+    connect(i_account1, &QComboBox::activated, this, [this] {
+        if (code_of(i_account1) != account1_before_)
+            account1_changed();
+    });
+    connect(i_account2, &QComboBox::activated, this, [this] { account2_changed(); });
+    // the account lists take a typed code as typed (no keyboard search that picks another
+    // account); one the list does not hold stays for the account check to refuse
+    for (QComboBox* box : {i_account1, i_account2}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { account_typed(*box); });
+        // Enter, on the list or its input, takes the code and goes on (never to the form's
+        // default button)
+        for (QObject* target : std::initializer_list<QObject*>{box, box->lineEdit()})
+            target->installEventFilter(new enter_takes(box, [this, box] {
+                account_typed(*box);
+                focusNextChild();
+            }));
+    }
+}
 
 void s_acc::house_chosen(const QString& firm)
 {

@@ -105,6 +105,8 @@ public:
     // The type applied: inputs opened and closed, defaults set, the account lists for it.
     void apply_type();
     void account1_changed();
+    // The type and account lists' choices, and the account lists taking typed codes.
+    void wire_account_lists();
     // A code typed into account 1 or 2, taken when the input is left or Enter pressed.
     void account_typed(QComboBox& box);
     void account2_changed();

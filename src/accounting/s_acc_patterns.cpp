@@ -67,8 +67,10 @@ forms::page_item s_acc::pattern_row()
 void s_acc::wire_patterns()
 {
     connect(i_pattern, &QComboBox::activated, this, [this] { pattern_chosen(); });
-    // Enter loads the pattern and goes no further (not to the form's default button)
-    i_pattern->lineEdit()->installEventFilter(new enter_takes(i_pattern, [this] { pattern_chosen(); }));
+    // Enter, on the list or its input, loads the pattern and goes no further (not to the
+    // form's default button)
+    for (QObject* target : std::initializer_list<QObject*>{i_pattern, i_pattern->lineEdit()})
+        target->installEventFilter(new enter_takes(i_pattern, [this] { pattern_chosen(); }));
     connect(i_pattern->lineEdit(), &QLineEdit::editingFinished, this, [this] { pattern_chosen(); });
     connect(cmdpaadd, &QPushButton::clicked, this, [this] { save_pattern(); });
     connect(cmdpadel, &QPushButton::clicked, this, [this] { delete_pattern(); });

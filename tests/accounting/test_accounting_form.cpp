@@ -244,15 +244,16 @@ private slots:
     }
 
     // A supplier invoice with auto-payment: a supplier of another house is refused, as is an
-    // order the supplier's data cannot make (no bank data); one with its bank data books and
-    // writes its order in the booking.
+    // order without a supplier; a supplier of the house books and its order is written in the
+    // booking (the bank data the supplier has, to be completed on the order).
     void supplier_invoice_with_payment_order_data()
     {
         QTest::addColumn<QString>("supplier");
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("orders");
         QTest::newRow("another house's") << s("1000") << s("not one of this house's suppliers") << s("");
-        QTest::newRow("without bank data") << s("902") << s("No payment order can be made") << s("");
+        QTest::newRow("without a supplier") << QString() << s("needs the invoice's supplier") << s("");
+        QTest::newRow("without bank data") << s("902") << QString() << s("902:No Bank Ltd::120:20300624");
         QTest::newRow("with bank data") << s("901") << QString() << s("901:Harbour Ltd:DE89370400440532013000:120:20300624");
     }
     void supplier_invoice_with_payment_order()

@@ -3173,9 +3173,10 @@ private slots:
     }
     // --- end statistics and the guest report
     // --- the accountant's road
-    // The accountant types account codes: "Supplier paid" with "1600" typed into account 1
-    // lists the open items of this journal number (the supplier invoice booked before); the
-    // amount typed and marked on the item settles it. Then "Prepayment received" for
+    // The accountant books a supplier invoice of 80.00 without auto-payment, then types
+    // account codes: "Supplier paid" with "1600" typed into account 1 lists the open items of
+    // this journal number (the invoice with its waiting payment order first, then this one);
+    // the amount typed and marked on the new item settles it. Then "Prepayment received" for
     // reservation 3: after the booking its display shows the prepayment it now holds.
     void accounting_accountants_road()
     {
@@ -3185,6 +3186,22 @@ private slots:
         SEES(*desk1, "form", "Accounting transactions");
         SEES(*desk1, "focus", "i_atransact");
         DO(*desk1, type(QStringLiteral("6")));
+        SEES(*desk1, "text d_atransact", "Supplier invoice");
+        DO(*desk1, click(QStringLiteral("i_amount")));
+        DO(*desk1, type(QStringLiteral("80")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_suppli")));
+        DO(*desk1, type(QStringLiteral("1001")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_jbtext", "North Sea Bakery");
+        DO(*desk1, click(QStringLiteral("cmdPrint")));
+        SEES(*desk1, "message", "Book this transaction?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text d_last", "80.00 GBP");
+
+        DO(*desk1, click(QStringLiteral("i_atransact")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, type(QStringLiteral("6")));
         DO(*desk1, key(QStringLiteral("Down")));
         SEES(*desk1, "text d_atransact", "Supplier paid");
         DO(*desk1, click(QStringLiteral("i_account1")));
@@ -3192,20 +3209,22 @@ private slots:
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "text i_account1", "1600 - Suppliers");
         SEES_EXACTLY(*desk1, "cell s_acc_grid 0 Open", "120.00");
+        SEES_EXACTLY(*desk1, "cell s_acc_grid 1 Open", "80.00");
         DO(*desk1, click(QStringLiteral("i_amount")));
-        DO(*desk1, type(QStringLiteral("120")));
+        DO(*desk1, type(QStringLiteral("80")));
         DO(*desk1, key(QStringLiteral("Tab")));
-        DO(*desk1, click_cell(QStringLiteral("s_acc_grid"), 0, QStringLiteral("Amount")));
-        SEES_EXACTLY(*desk1, "cell s_acc_grid 0 Amount", "120.00");
+        DO(*desk1, click_cell(QStringLiteral("s_acc_grid"), 1, QStringLiteral("Amount")));
+        SEES_EXACTLY(*desk1, "cell s_acc_grid 1 Amount", "80.00");
         DO(*desk1, click(QStringLiteral("cmdPrint")));
         SEES(*desk1, "message", "Book this transaction?");
         DO(*desk1, key(QStringLiteral("Return")));
-        STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE TRIM(account_j) = '1600' AND eopen <> 0"), "0");
+        STORED(QStringLiteral("SELECT eopen FROM s_journal WHERE TRIM(account_j) = '1600' AND eopen <> 0"), "120.00");
 
         DO(*desk1, click(QStringLiteral("i_atransact")));
         DO(*desk1, key(QStringLiteral("Escape")));
-        DO(*desk1, type(QStringLiteral("5")));
-        DO(*desk1, key(QStringLiteral("Down")));
+        SEES(*desk1, "focus", "i_atransact");
+        DO(*desk1, key(QStringLiteral("Up")));
+        DO(*desk1, key(QStringLiteral("Up")));
         SEES(*desk1, "text d_atransact", "Prepayment received");
         DO(*desk1, click(QStringLiteral("i_amount")));
         DO(*desk1, type(QStringLiteral("30")));
@@ -3213,11 +3232,11 @@ private slots:
         DO(*desk1, click(QStringLiteral("i_reg")));
         DO(*desk1, type(QStringLiteral("3")));
         DO(*desk1, key(QStringLiteral("Tab")));
-        SEES_EXACTLY(*desk1, "text d_reg_a", "0.00 GBP");
+        SEES(*desk1, "text d_reg_a", "0.00");   // no prepayment yet, nor its currency
         DO(*desk1, click(QStringLiteral("cmdPrint")));
         SEES(*desk1, "message", "Book this transaction?");
         DO(*desk1, key(QStringLiteral("Return")));
-        STORED(QStringLiteral("SELECT pinad, pinadc FROM s_reser WHERE TRIM(reg) = '3'"), "30.00 GBP ");
+        STORED(QStringLiteral("SELECT pinad, pinadc FROM s_reser WHERE TRIM(reg) = '3'"), "30.00 GBP");
         SEES_EXACTLY(*desk1, "text d_reg_a", "30.00 GBP");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();

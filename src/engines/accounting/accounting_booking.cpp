@@ -333,9 +333,12 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
                 const bool classic = !sup.text(s("bankcode")).trimmed().isEmpty() && !sup.text(s("account")).trimmed().isEmpty();
                 bank = name && (classic || !sup.text(s("iban")).trimmed().isEmpty());
             }
-            // the order is written in the booking, or the booking says why it cannot be (a
-            // negative amount, a credit note, books without one)
-            verdict_told("autopay2", bank, "autopay", "msgbox59");                            // 24
+            verdict("autopay2", bank);                                                         // 24
+            // the order is written in the booking, or the booking says why it cannot be: a
+            // number that is no supplier of the house is refused above, no supplier here (a
+            // negative amount, a credit note, books without an order)
+            if (e.suppli.trimmed().isEmpty())
+                n_.add_finding(s("autopay"), said("msgbox59"));
         }
     }
     if (split) {
