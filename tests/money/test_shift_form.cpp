@@ -354,10 +354,11 @@ private slots:
         QVERIFY2(all.contains(s("Desk 001   Shift 2030-06-10/01|")), qPrintable(all));
         QVERIFY2(!all.contains(s("(open)")), qPrintable(all));
         QVERIFY2(all.contains(s("|1|")) && all.contains(s("|41|")) && all.contains(s("-50.00")), qPrintable(all));
-        // first receipt, the cash on the desk's cash account as the payments (no German
-        // cash rule here), the totals in the house currency
+        // first receipt, the payments and the stored shift's cash figure beside them (the
+        // paper says what the shift row holds), the totals in the house currency
         QVERIFY2(all.contains(s("|1|38|41|")), qPrintable(all));
-        QCOMPARE(texts.count(s("-50.00")), 4);
+        QCOMPARE(texts.count(s("-50.00")), 2);
+        QCOMPARE(all.count(s("|-50.00|-75.50")), 2);
         QVERIFY2(all.contains(s("Total|EUR|")), qPrintable(all));
     }
 
