@@ -14,6 +14,7 @@
 #include "engines/dated_values.h"
 #include "engines/code_slots.h"
 #include "engines/f_hq.h"
+#include "engines/reser_save.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
@@ -237,6 +238,9 @@ void m_quickres::open_on(const opening& o)
     const bool room_found = rooms.seek(corg + cfirm + xbase::padr(o.room, 9), db::seek_mode::exact);
     const xbase::date arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     w.replace(QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(arrival)));
+    // the house's check-in time, as the reservation's save would give it
+    if (db::cursor* house = session().find(QStringLiteral("s_firm")))
+        reservation::take_house_times(*house, w);
     const QString h2 = house_text(QStringLiteral("housetype2"));
     is_hotel = at_pos(h2, 4) == u'Z';
     is_hotelshare = at_pos(h2, 6) == u'D';
@@ -315,6 +319,9 @@ void m_quickres::apply_defaults()
         if (is_hotelshare)
             w.replace(QStringLiteral("fill"), xbase::value(fill_default()));
     } else {
+        // a bed taken from the plan is one guest's unless a rule says otherwise
+        if (w.number(QStringLiteral("number")).is_zero())
+            w.replace(QStringLiteral("number"), xbase::value(xbase::decimal(1)));
         w.replace(QStringLiteral("fill"), xbase::value(fill_default()));
         if (nelv1.readcheck(QStringLiteral("mix")))
             w.replace(QStringLiteral("mix"), xbase::value(!nelv1.c_check().number(QStringLiteral("ndefault")).is_zero()));
