@@ -448,9 +448,16 @@ void s_eod::cedit_click()
         return;
     if (mode_ == u"C" && !open_shift())
         return;
-    if (!drawer())
+    // The count holds the desk before the drawer opens: a count given up at the desk's lock
+    // leaves no "drawer opened" receipt in the shift.
+    if (!enter_counting())
         return;
-    enter_counting();
+    if (!drawer()) {
+        leave_counting();
+        getnumber();
+        refresh_header();
+        show_page(1);
+    }
 }
 
 bool s_eod::terminal_step(bool end_of_day)
