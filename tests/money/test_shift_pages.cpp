@@ -167,12 +167,17 @@ private slots:
         QCOMPARE(money.resets, resets + 1);
     }
 
-    // The closing count on an open shift with a drawer printer: while another workstation
-    // holds the desk and the cashier gives up, no "drawer opened" receipt is booked; the
-    // count that gets the desk books one and counts.
-    void closing_count_opens_the_drawer_once_it_holds_the_desk()
+    // The closing count on an open shift with a drawer printer opens the drawer it counts
+    // once it holds the desk, and books no "drawer opened" receipt before the count: given
+    // up while another workstation holds the desk, the drawer stays shut.
+    void closing_count_opens_the_drawer_without_a_receipt()
     {
         counting_desk k(false, s("DRAWER"), true);
+        int opened = 0;
+        const auto keep = desk_api::desk_drawer::set([&opened](nelv&, const QString&) {
+            ++opened;
+            return true;
+        });
         k.d.ready();
         money::s_eod f;
         f.start();
@@ -191,12 +196,14 @@ private slots:
         k.d.answers = {2};  // msgbox02: not again
         f.cedit_click();
         QVERIFY(!f.counting());
-        QCOMPARE(drawer_receipts(), 0LL);
+        QCOMPARE(opened, 0);
         desk.unlock();
         f.cedit_click();
         QVERIFY(f.counting());
         QVERIFY(f.holds_desk_lock());
-        QCOMPARE(drawer_receipts(), 1LL);
+        QCOMPARE(opened, 1);
+        QCOMPARE(drawer_receipts(), 0LL);
+        desk_api::desk_drawer::set(keep);
     }
 };
 
