@@ -461,9 +461,11 @@ private slots:
         // a click on a free day only makes it current; a double click or Enter books it
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(4));
         QCOMPARE(g->currentIndex().column(), 4 + 4);
+        QCOMPARE(seen, QStringLiteral("booking 101 2;"));
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, centre(4));
         QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(3));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(5));
+        QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;"));
         QTest::keyClick(g, Qt::Key_Return);
         hooks = {};
         QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;free 101 5 1;"));

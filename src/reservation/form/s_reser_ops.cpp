@@ -280,15 +280,8 @@ void s_reser::refresh_form_buttons()
     enable("cmd1", browse && !u.g_r05 && form_registry::has(QStringLiteral("m_letter")));
     enable("cmd2", browse && !u.g_r06 && form_registry::has(QStringLiteral("m_auto")));
     enable("cmd3", !btns->addmode() && !u.g_r08 && form_registry::has(QStringLiteral("m_mail")));
-    // cmdCopy opens the key cards or the traveller scan (there is no plain copy here), and
-    // says so when it opens the key cards.
-    const QString target = copy_target();
-    enable("cmdCopy", browse && !btns->read_only() && !target.isEmpty());
-    QPushButton* copy = btns->button(QStringLiteral("cmdCopy"));
-    if (copy && target == u"s_card" && nelv1.readlabel(QStringLiteral("BC"), QStringLiteral("cmdcards"))) {
-        copy->setText(nelv1.label());
-        copy->setToolTip(xbase::rtrim(nelv1.c_label().text(QStringLiteral("header"))));
-    }
+    // cmdCopy opens the key cards or the traveller scan (there is no plain copy here).
+    enable("cmdCopy", browse && !btns->read_only() && !copy_target().isEmpty());
 }
 
 QString s_reser::copy_target()
