@@ -370,13 +370,16 @@ void reser_menu::popup021_1(int nights, const caller& c, const QString& ident, i
     f->setFocus();
 }
 
-bool reser_menu::checkin_before_arrival(nelv& n, const QString& state, const xbase::date& arrival, QWidget* parent)
+bool reser_menu::checkin_in_time(nelv& n, const QString& state, const xbase::date& arrival, const xbase::date& departure,
+                                 QWidget* parent)
 {
     const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
-    if (state.left(1) != u"1" || arrival.empty() || !(today < arrival))
+    const bool in = state.left(1) == u"1", out = state.left(1) == u"8";
+    const xbase::date& day = in ? arrival : departure;
+    if (!(in || out) || day.empty() || !(today < day))
         return true;
-    return forms::messages::ask_filled(n, QStringLiteral("msgchio3"), framework::date_text(arrival),
-                                       QString::number(arrival - today), parent, QStringLiteral("checkin"));
+    return forms::messages::ask_filled(n, in ? QStringLiteral("msgchio3") : QStringLiteral("msgchio4"), framework::date_text(day),
+                                       QString::number(day - today), parent, QStringLiteral("checkin"));
 }
 
 bool reser_menu::set_checkin(const caller& c, const QString& ident, int position, const QString& room, const QString& state)
@@ -388,13 +391,12 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     if (!head_stored(from, ident) || position == 0)
         return false;
     discard(c, "s_reser_p");
-    // the stored path, its arrival for the question about an early check-in
+    // the stored path, its days for the question about an early check-in or check-out
     const auto days = reservation::reser_tables::stored_path_days(from.session(), xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3),
                                                                   xbase::padr(ident, 17), xbase::decimal(position));
     if (!days)
         return false;
-    const xbase::date arrival = days->first;
-    if (!checkin_before_arrival(forms::shortcut_menu::config_or(from.nelv1), state, arrival, &from))
+    if (!checkin_in_time(forms::shortcut_menu::config_or(from.nelv1), state, days->first, days->second, &from))
         return false;
     const bool per_room = framework::g().inst.g_checkinext == QLatin1String("Y");
     if (per_room || c.checkin_by_form) {

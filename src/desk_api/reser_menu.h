@@ -61,9 +61,11 @@ public:
     static bool set_checkin(const caller& c, const QString& ident, int position, const QString& room,
                             const QString& state);
 
-    // A check-in ("1") of a stay that arrives after the hotel day is asked about first (the
-    // lists' and the reservation form's alike): true when it may go ahead, as any other state.
-    static bool checkin_before_arrival(nelv& n, const QString& state, const xbase::date& arrival, QWidget* parent);
+    // A check-in ("1") of a stay that arrives after the hotel day, and a check-out ("8") of a
+    // stay that departs after it, are asked about first (the lists' and the reservation
+    // form's alike): true when it may go ahead, as any other state.
+    static bool checkin_in_time(nelv& n, const QString& state, const xbase::date& arrival, const xbase::date& departure,
+                                QWidget* parent);
 
     // The default action's open code ("N" 20, "Y" 19, "B" 11, "2".."8"); 0 for "E" and others.
     static int default_code(const QString& action);

@@ -448,9 +448,11 @@ void s_eod::cedit_click()
         return;
     if (mode_ == u"C" && !open_shift())
         return;
-    if (!drawer())
-        return;
-    enter_counting();
+    // The count opens the drawer it counts, once it holds the desk; the count's own receipt
+    // records it, so no "drawer opened" receipt stands before it in the shift (the drawer
+    // button of the stand-alone count books one).
+    if (enter_counting())
+        open_drawer();
 }
 
 bool s_eod::terminal_step(bool end_of_day)
@@ -526,27 +528,10 @@ bool s_eod::open_shift()
     return true;
 }
 
-bool s_eod::drawer()
+void s_eod::open_drawer()
 {
-    const engines::posd_control posd(posd_control(formpos_));
-    if (posd.drawer_printer().isEmpty())
-        return true;
-    engines::shift_events events(session(), nelv1, *booking_);
-    engines::shift_events::request r;
-    r.desk = formpos_.trimmed();
-    r.transact = tc::drawer_opened.toString();
-    r.empty_line = true;
-    r.on_closed = engines::desk_event::closed_desk::as_is;
-    const engines::desk_outcome o = events.book(r);
-    if (!o) {
-        for (const char* t : {"s_jhead", "s_journal"})
-            session().at(s(t)).revert_all();
-        forms::messages::tell(nelv1, s("msgbox15"), forms::notice_icon::critical, this);
-        getnumber();
-        return false;
-    }
-    desk_api::desk_drawer::open(nelv1, formpos_);
-    return true;
+    if (!engines::posd_control(posd_control(formpos_)).drawer_printer().isEmpty())
+        desk_api::desk_drawer::open(nelv1, formpos_);
 }
 
 bool s_eod::enter_counting()

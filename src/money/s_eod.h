@@ -1,7 +1,7 @@
 // s_eod: the shift form of the workstation's cash desk. On a closed desk its main button
 // opens a new shift (the signature device's and the card terminal's checks, the start of
-// shift "30", the drawer "40") and starts the opening count; on an open desk it opens the
-// drawer and starts the closing count. A count walks the pages money count (2), goods
+// shift "30") and starts the opening count; on an open desk it starts the closing count.
+// A count opens the drawer once it holds the desk, without a receipt of its own. A count walks the pages money count (2), goods
 // count (3) and stock sale (4), made by name through the count-page contract, to the
 // balance (5), where the difference is booked: "24" right after an opening, "25" at the end
 // of the shift, which closes the desk with its Z number, closes the terminal's day, sends
@@ -111,7 +111,7 @@ private:
     void show_balance();
     void show_page(int page);
     bool open_shift();
-    bool drawer();
+    void open_drawer();
     bool enter_counting();
     void leave_counting();
     void go_back();

@@ -928,9 +928,12 @@ void a_calendar06::released(Qt::MouseButton button, const QModelIndex& at)
     if (from.column() < bed_plan_model::room_columns)
         return;
     const int day = from.column() - bed_plan_model::room_columns + 1;
-    // A press that started no drag, or a drag back onto its own cell, is a click.
+    // A press that started no drag, or a drag back onto its own cell, is a click. On a free
+    // day it only makes the day current: the quick reservation waits for a double click,
+    // Enter or a drag over the days.
     if (at == from || !armed) {
-        cell_click(from.row(), day, 0);
+        if (!free_day(from))
+            cell_click(from.row(), day, 0);
         return;
     }
     if (!at.isValid())
@@ -939,6 +942,25 @@ void a_calendar06::released(Qt::MouseButton button, const QModelIndex& at)
         free_drop(from, at);
     else
         moves_->drop(from.row(), day, at.row(), at.column());
+}
+
+void a_calendar06::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QModelIndex at = cell_at(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && free_day(at)) {
+        cell_click(at.row(), at.column() - bed_plan_model::room_columns + 1, 0);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool a_calendar06::free_day(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() < bed_plan_model::room_columns)
+        return false;
+    const room_matrix::row* r = model_.row_at(index.row());
+    const int day = index.column() - bed_plan_model::room_columns + 1;
+    return r && day >= 1 && day <= model_.days() && xbase::alltrim(r->days[size_t(day - 1)].ident).isEmpty();
 }
 
 void a_calendar06::cell_click(int row, int day, int nights)
@@ -1038,6 +1060,12 @@ void a_calendar06::keyPressEvent(QKeyEvent* e)
             moves_->bed_click(currentIndex().row());
             return;
         }
+    }
+    // Enter on a free day: the quick reservation, as a double click
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && free_day(currentIndex())) {
+        cell_click(currentIndex().row(), currentIndex().column() - bed_plan_model::room_columns + 1, 0);
+        return;
     }
     if (panel_) {
         // The arrows cross between the panels; the keys of a room column work the left one.

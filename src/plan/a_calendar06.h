@@ -190,6 +190,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -209,6 +210,8 @@ private:
     void arm_press(const QModelIndex& index, const QPoint& at, Qt::MouseButton button);
     void pressed(Qt::MouseButton button);
     void released(Qt::MouseButton button, const QModelIndex& at);
+    // Whether `index` is a day of a room row that no booking holds.
+    bool free_day(const QModelIndex& index) const;
     void first_settings();
     void day_headers();
     void header_clicked(int section, Qt::MouseButton button);

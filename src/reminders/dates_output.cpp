@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "framework/forms/list_print.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/output_menu.h"
@@ -31,10 +32,7 @@ bool print_dates(nelvform& form, const QString& layout, const QString& work, con
         }
     }
     if (file.isEmpty()) {
-        forms::question q = forms::messages::notice_texts(form.nelv1, QStringLiteral("msgbox46"));
-        if (q.message != QLatin1String("***"))
-            q.message = q.message.trimmed() + u' ' + report::layout_finder::with_extension(plain);
-        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form, form.form_name());
+        list_print::tell_missing(form, plain);
         return false;
     }
     db::cursor& w = form.session().at(work);

@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/house_pickers.h"
+#include "framework/forms/list_print.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/output_menu.h"
 #include "framework/error_handler.h"
@@ -192,10 +194,12 @@ std::vector<std::pair<QString, xbase::value>> report_dialog::variables() const
     return {{QStringLiteral("p_this"), xbase::value(form_name())}};
 }
 
-QString report_dialog::existing_layout() const
+QString report_dialog::existing_layout()
 {
     bool exists = false;
     const QString file = layout_file(&exists);
+    if (!exists)
+        list_print::tell_missing(*this, QFileInfo(file).completeBaseName());
     return exists ? file : QString();
 }
 

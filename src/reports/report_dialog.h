@@ -75,7 +75,7 @@ public:
 
 protected:
     std::shared_ptr<report::exposed_object> self_object();
-    QString existing_layout() const;  // empty when neither name exists
+    QString existing_layout();  // empty when neither name exists, which is told
     report::render_request render_request();
     void refresh_pickers();
     void select(const QString& alias);

@@ -1847,7 +1847,7 @@ private slots:
     void walk_new_booking_in_its_type_colours()
     {
         NEEDS("saved_by_key");
-        STORED(QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE %1").arg(where_booking()), "99 13434828 0");
+        STORED(QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE %1").arg(where_booking()), "99 7913215 0");
         done();
     }
 
@@ -3401,6 +3401,149 @@ private slots:
         done();
     }
     // --- end papers of the statistics and the guest report
+
+    // --- the desk's third walk: colours, check-out
+    // MILLER's stay carries the colours the house gave it before it coloured by type (no
+    // colour code): extended by a night from the plan and saved, it keeps them.
+    void walk_extension_keeps_the_stays_colours()
+    {
+        NEEDS("extension_on_the_plan_keeps_the_nights");
+        const QString colours = QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE ident = '00100200000001001'");
+        const QString before = demo->rows(colours, {}).join(u'|');
+        QVERIFY2(before.contains(QLatin1String("10079487")), qPrintable(before));
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, shown(0))));
+        DO(*desk1, choose(QStringLiteral("Extend by nights...")));
+        DO(*desk1, choose(QStringLiteral("1 night")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT nights FROM s_reser WHERE ident = '00100200000001001'"), "4");
+        STORED(colours, before);
+        done();
+    }
+
+    // The in-house list: MILLER, checked in, departs days after today; "Checked out" is
+    // asked about first, as the early check-in is, and Cancel leaves him in.
+    void walk_early_check_out_asked()
+    {
+        NEEDS("arrivals_list_checks_a_guest_in");
+        NEEDS("walk_extension_keeps_the_stays_colours");  // the plan on MILLER's days
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown Ctrl+PgDown")));
+        const QString list = QStringLiteral("a_calendar21");
+        const drive_answer row = desk1->row_showing(list, QStringLiteral("Guest / reservation"), QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString cell = QStringLiteral("cell %1 %2 State").arg(list, row.text);
+        SEES(*desk1, cell, "in");
+        // the state menu from the state cell, the bill cell's left neighbour
+        DO(*desk1, click_cell(list, row.text.toInt(), QStringLiteral("Bill")));
+        DO(*desk1, key(QStringLiteral("Left Space")));
+        SEES(*desk1, "menu", "Checked out");
+        DO(*desk1, choose(QStringLiteral("Checked out")));
+        // an open bill is asked about before the day
+        if (desk1->wait_for(QStringLiteral("message"), QStringLiteral("open bill lines"), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));
+        SEES(*desk1, "message", "after today. Check out all the same?");
+        DO(*desk1, click(QStringLiteral("command2")));  // Cancel
+        SEES(*desk1, cell, "in");
+        STORED(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = '00100200000001001'"), "1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Reservations > Door key cards opens the cards of the desk's house, the hostel, not
+    // the installation's first.
+    void walk_key_cards_of_the_desks_house()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Door key cards")));
+        SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A click on a free bed of the plan only makes it current; a double click opens the
+    // quick reservation on it with one guest and the house's check-in time; Escape leaves
+    // it without a booking.
+    void walk_plan_quick_reservation_on_a_double_click()
+    {
+        NEEDS("booking_on_the_plan");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        const QString day = shown(2);
+        const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
+        QVERIFY2(d2 && d2.text.toInt() >= 0, qPrintable(desk1->report()));
+        int free = -1;
+        for (int r = d2.text.toInt(); r < d2.text.toInt() + 8 && free < 0; ++r) {
+            const drive_answer c = desk1->cell(QStringLiteral("grid"), r, day);
+            if (c && c.text.trimmed().isEmpty())
+                free = r;
+        }
+        QVERIFY2(free >= 0, qPrintable(desk1->report()));
+        const QString heads = demo->rows(QStringLiteral("SELECT count(*) FROM s_reser")).join(u'|');
+        DO(*desk1, click_cell(QStringLiteral("grid"), free, day));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Quick reservation"), 500), qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("grid"), free, day, true));
+        SEES(*desk1, "windows", "Quick reservation");
+        SEES_EXACTLY(*desk1, "text i_number", "1");
+        SEES_EXACTLY(*desk1, "text i_checkinh", "14");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Room plan");
+        QCOMPARE(demo->rows(QStringLiteral("SELECT count(*) FROM s_reser")).join(u'|'), heads);
+        done();
+    }
+    // BRANDT's stay: a third bed in D1 with the overbooking ticked, saved; then the bed given
+    // back (D1's beds typed down to two) and the overbooking taken off, saved: path and room hold two beds again, as the free beds
+    // count them.
+    void walk_overbooked_bed_taken_back()
+    {
+        NEEDS("gantt_plan_moves_extends_and_prints");
+        const QString beds = QStringLiteral("SELECT p.beds, h.beds FROM s_reser_p p JOIN s_reser_hq h ON h.ident = p.ident "
+                                            "AND h.position = p.position WHERE p.%1").arg(where_booking());
+        STORED(beds, "2.0 2.0");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("BRANDT")));
+        for (const bool more : {true, false}) {
+            // the stay's warning, where one shows, closed by its button first
+            if (desk1->wait_for(QStringLiteral("focus"), QStringLiteral("errorm"), 1500))
+                DO(*desk1, click(QStringLiteral("cmdclose")));
+            DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
+            DO(*desk1, click(QStringLiteral("cmdEdit")));
+            SEES(*desk1, "text cmdAdd", "Save");
+            SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
+            if (more)
+                DO(*desk1, click(QStringLiteral("i_overbook")));
+            if (more) {
+                DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
+            } else {
+                // the bed given back by the count typed over the room's beds
+                DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Beds")));
+                DO(*desk1, type(QStringLiteral("2")));
+                DO(*desk1, key(QStringLiteral("Return")));
+            }
+            SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Beds", more ? "3" : "2");
+            if (!more)
+                DO(*desk1, click(QStringLiteral("i_overbook")));
+            DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room")));
+            DO(*desk1, key(QStringLiteral("Ctrl+S")));
+            SEES(*desk1, "text cmdAdd", "Add");
+            STORED(beds, more ? "3.0 3.0" : "2.0 2.0");
+        }
+        STORED(QStringLiteral("SELECT overbook FROM s_reser WHERE %1").arg(where_booking()), "");
+        done();
+    }
+    // --- end the desk's third walk
 
     // Both desks end through their menus, with exit code 0.
     // --- text library paste and the Gantt plan's check-in menu

@@ -779,6 +779,26 @@ private slots:
         QFile::link(elsewhere.path() + s("/b.png"), program.path() + s("/iconspos/link.png"));
         QVERIFY(bp::file(program.path(), s("iconspos"), s("iconspos/link.png")).isEmpty());
     }
+
+    // The editors with prices (meal components, board types) work on the desk's house: the
+    // user's where the user has one, else the installation's default.
+    void editors_with_prices_on_the_desks_house()
+    {
+        answers a;
+        auto& u = framework::g().user;
+        for (const auto& [org, firm, house] : {std::tuple{s("001"), s("002"), s("001002")}, std::tuple{QString(), QString(), s("001001")}}) {
+            u.g_userorg = org;
+            u.g_userfirm = firm;
+            for (const auto& make : std::initializer_list<std::function<std::unique_ptr<nelvform>()>>{
+                     [] { return std::make_unique<articles::c_code_b1>(); }, [] { return std::make_unique<articles::c_code_b2>(); }}) {
+                std::unique_ptr<nelvform> f = make();
+                f->start();
+                QCOMPARE(f->corg + f->cfirm, house);
+            }
+        }
+        u.g_userorg.clear();
+        u.g_userfirm.clear();
+    }
 };
 
 QTEST_MAIN(test_code_list_editors)

@@ -191,27 +191,27 @@ private slots:
     void init() { os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0))); }
     void cleanup() { os::clock::reset(); }
 
-    // First fill on the first row ("N"); a refresh keeps the current row on its grid line
-    // in the orders of name, number, date and room, also when a new row comes before it;
-    // in every other order, and after a new period ("X#X"), the first row is current.
+    // First fill on the first row ("N"); a refresh keeps the current row on its grid line in
+    // every order, a header's too and where many rows share the order's key (the nights, a
+    // date), also when a new row comes before it; after a new period ("X#X") the first row
+    // is current.
     void fill_cycle_data()
     {
         QTest::addColumn<QString>("how");     // "order:<name>" or "header:<column>"
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("match1") << s("order:match1") << true;
-        QTest::newRow("reg") << s("order:reg") << true;
-        QTest::newRow("arrival") << s("order:arrival") << true;
-        QTest::newRow("room") << s("order:room") << true;
-        QTest::newRow("nights") << s("order:nights") << false;
-        QTest::newRow("number") << s("order:number") << false;
-        QTest::newRow("name header") << s("header:arrivelist") << true;
-        QTest::newRow("billed header") << s("header:billed") << false;
-        QTest::newRow("pathinfo header") << s("header:pathinfo") << false;
+        QTest::newRow("match1") << s("order:match1");
+        QTest::newRow("reg") << s("order:reg");
+        QTest::newRow("arrival") << s("order:arrival");
+        QTest::newRow("room") << s("order:room");
+        QTest::newRow("nights") << s("order:nights");
+        QTest::newRow("number") << s("order:number");
+        QTest::newRow("name header") << s("header:arrivelist");
+        QTest::newRow("departure header") << s("header:departure");
+        QTest::newRow("billed header") << s("header:billed");
+        QTest::newRow("pathinfo header") << s("header:pathinfo");
     }
     void fill_cycle()
     {
         QFETCH(QString, how);
-        QFETCH(bool, kept);
         house_fixture h;
         h.house({{s("checkinh"), xbase::decimal(14)}});
         const char* names[] = {"BERG", "CARO", "DANE", "EGLI", "FROM", "GAUS", "HOLT", "IMHOF"};
@@ -238,12 +238,8 @@ private slots:
 
         refresh(l, h.session(), in);
         QCOMPARE(l.rows().size(), std::size_t(9));
-        if (kept) {
-            QCOMPARE(l.current_row()->ident, ident);
-            QCOMPARE(l.current() - l.top_line(), 2);
-        } else {
-            QCOMPARE(l.current(), 0);
-        }
+        QCOMPARE(l.current_row()->ident, ident);
+        QCOMPARE(l.current() - l.top_line(), 2);
         // a new period (no refresh asked): the first row
         l.go(4);
         l.cfrom = true;
@@ -325,24 +321,22 @@ private slots:
         nelvform::set_installation({});
     }
 
-    // The arrivals page refreshed by the host: in the orders that keep the current row it
-    // stays current on the grid line it stood on, whether the order was chosen or set by a
-    // header click; in the others the first row is current on the first line.
+    // The arrivals page refreshed by the host: in every order the current row stays current
+    // on the grid line it stood on, whether the order was chosen or set by a header click,
+    // also where many rows share the order's key (the nights, the billing state).
     void refresh_keeps_the_grid_line_data()
     {
         QTest::addColumn<QString>("how");     // "order:<name>" or "header:<column>"
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("name") << s("order:match1") << true;
-        QTest::newRow("number") << s("order:reg") << true;
-        QTest::newRow("name header") << s("header:arrivelist") << true;
-        QTest::newRow("room header") << s("header:room") << true;
-        QTest::newRow("nights") << s("order:nights") << false;
-        QTest::newRow("billed header") << s("header:billed") << false;
+        QTest::newRow("name") << s("order:match1");
+        QTest::newRow("number") << s("order:reg");
+        QTest::newRow("name header") << s("header:arrivelist");
+        QTest::newRow("room header") << s("header:room");
+        QTest::newRow("nights") << s("order:nights");
+        QTest::newRow("billed header") << s("header:billed");
     }
     void refresh_keeps_the_grid_line()
     {
         QFETCH(QString, how);
-        QFETCH(bool, kept);
         house_fixture h;
         h.house();
         for (int i = 0; i < 40; ++i) {
@@ -376,14 +370,9 @@ private slots:
         const QString ident = page->row_at(12)->ident;
         host.refreshdata();
         QCoreApplication::processEvents();
-        if (kept) {
-            QCOMPARE(page->row_at(page->currentIndex().row())->ident, ident);
-            QCOMPARE(page->currentIndex().row(), 12);
-            QCOMPARE(page->verticalScrollBar()->value(), 8);
-        } else {
-            QCOMPARE(page->currentIndex().row(), 0);
-            QCOMPARE(page->verticalScrollBar()->value(), 0);
-        }
+        QCOMPARE(page->row_at(page->currentIndex().row())->ident, ident);
+        QCOMPARE(page->currentIndex().row(), 12);
+        QCOMPARE(page->verticalScrollBar()->value(), 8);
         nelvform::set_installation({});
     }
 
@@ -897,9 +886,10 @@ private slots:
         QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
     }
 
-    // A check-in of a stay that arrives after today is asked about first, with its arrival
-    // and how far off it is; "Cancel" writes nothing. Today's arrival and every other
-    // state go through without a question.
+    // A check-in of a stay that arrives after today, and a check-out of one that departs
+    // after today, are asked about first, with the day and how far off it is; "Cancel"
+    // writes nothing. Today's arrival or departure and every other state go through
+    // without a question.
     void checkin_before_the_arrival_data()
     {
         QTest::addColumn<int>("days");      // arrival after today
@@ -912,6 +902,10 @@ private slots:
         QTest::newRow("in six days, cancelled") << 6 << s("1") << 2 << 1 << s(" ");
         QTest::newRow("in six days, confirmed") << 6 << s("1") << 1 << 1 << s("1");
         QTest::newRow("web check-in in six days") << 6 << s("0") << 2 << 0 << s("0");
+        // the stay has two nights: a check-out before its departure day is asked about too
+        QTest::newRow("check-out on the departure day") << -2 << s("8") << 2 << 0 << s("8");
+        QTest::newRow("check-out a night early, cancelled") << -1 << s("8") << 2 << 1 << s(" ");
+        QTest::newRow("check-out a night early, confirmed") << -1 << s("8") << 1 << 1 << s("8");
     }
     void checkin_before_the_arrival()
     {
@@ -935,8 +929,10 @@ private slots:
         c.form = host.get();
         QCOMPARE(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, state), stored == state);
         QCOMPARE(d.told.size(), qsizetype(questions));
-        if (questions)
-            QVERIFY2(d.told.front().contains(QString::number(days)), qPrintable(d.told.front()));
+        if (questions) {
+            const int off = state == u"8" ? days + 2 : days;
+            QVERIFY2(d.told.front().contains(QStringLiteral(", %1 day(s) after today").arg(off)), qPrintable(d.told.front()));
+        }
         const auto rows = d.h.session().kept_rows(s("SELECT checkio FROM s_reser_p"), {});
         QCOMPARE(rows.front()[0].text(), stored);
     }

@@ -931,24 +931,32 @@ void test_hq::colour_data()
 {
     QTest::addColumn<QString>("house");     // colg colr
     QTest::addColumn<QString>("color");     // head colour before
+    QTest::addColumn<QString>("stored");    // bg:fg before
     QTest::addColumn<QString>("guestcode");
     QTest::addColumn<QString>("after");     // colour:bg:fg
     const QString state = QStringLiteral("st_conf colours");
-    QTest::newRow("guest code colours") << "YN" << "  " << "VIP" << "98:255:16711680";
-    QTest::newRow("chosen by hand stays") << "YY" << "00" << "VIP" << "00:0:0";
-    QTest::newRow("98 without guest colours: no state colours") << "NY" << "98" << "PLAIN" << "98:0:0";
-    QTest::newRow("state colour of the type") << "NY" << "  " << "VIP" << "99:65280:0";
-    QTest::newRow("no guest code: state colour") << "YY" << "  " << "  " << "99:65280:0";
+    QTest::newRow("guest code colours") << "YN" << "  " << "0:0" << "VIP" << "98:255:16711680";
+    QTest::newRow("chosen by hand stays") << "YY" << "00" << "0:0" << "VIP" << "00:0:0";
+    QTest::newRow("98 without guest colours: no state colours") << "NY" << "98" << "0:0" << "PLAIN" << "98:0:0";
+    QTest::newRow("state colour of the type") << "NY" << "  " << "0:0" << "VIP" << "99:65280:0";
+    QTest::newRow("no guest code: state colour") << "YY" << "  " << "0:0" << "  " << "99:65280:0";
+    // stored colours without a code are the booking's own, kept through every later save
+    QTest::newRow("own colours, no code: kept") << "YY" << "  " << "10079487:0" << "VIP" << "  :10079487:0";
+    QTest::newRow("own text colour only: kept") << "NY" << "  " << "0:255" << "  " << "  :0:255";
+    QTest::newRow("99 follows the type over stored colours") << "NY" << "99" << "10079487:0" << "  " << "99:65280:0";
 }
 
 void test_hq::colour()
 {
     QFETCH(QString, house);
     QFETCH(QString, color);
+    QFETCH(QString, stored);
     QFETCH(QString, guestcode);
     QFETCH(QString, after);
     desk d({{QStringLiteral("colg"), house.left(1)}, {QStringLiteral("colr"), house.mid(1, 1)}});
-    reserve(d, {{QStringLiteral("color"), color}, {QStringLiteral("st_conf"), QStringLiteral("N")}});
+    reserve(d, {{QStringLiteral("color"), color}, {QStringLiteral("st_conf"), QStringLiteral("N")},
+                {QStringLiteral("bgcolor"), decimal(stored.section(u':', 0, 0).toInt())},
+                {QStringLiteral("fgcolor"), decimal(stored.section(u':', 1, 1).toInt())}});
     // red background, blue foreground
     d.h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"), QStringLiteral("  255000000000000255"));
     d.h.code(QStringLiteral("guestcode"), QStringLiteral("PLAIN"), QStringLiteral("  "));

@@ -275,6 +275,8 @@ void test_guest_prices::date_selection_data()
     QTest::newRow("an open start") << "#{^2030-03-01}" << "..2030-03-01";
     QTest::newRow("no separator") << "{^2030-03-01}" << "none";
     QTest::newRow("no date") << "1#2" << "none";
+    // the house's seed period: DATE() is the day asked for, not the machine's
+    QTest::newRow("the last seven days") << "DATE()-7#DATE()" << "2030-02-08..2030-02-15";
 }
 
 void test_guest_prices::date_selection()

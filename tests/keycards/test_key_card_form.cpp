@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -17,6 +18,7 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/m_errormsg.h"
+#include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
@@ -104,6 +106,7 @@ private slots:
     void insert_card_window_frame();
     void insert_card_window_stops_the_wait();
     void escape_outside_a_batch_is_not_the_forms();
+    void menu_opens_the_users_house();
 };
 
 void test_key_card_form::opens_for_issuing_and_writes_a_batch()
@@ -579,6 +582,27 @@ void test_key_card_form::escape_outside_a_batch_is_not_the_forms()
     QCOMPARE(f->issue_cards(false), 2);
     QVERIFY2(escape_closes_a_dialog(), "after a batch");
     delete f;
+}
+
+// Opened from the menu (no reservation named) on a desk whose user works in another house
+// than the installation's first: the cards of the user's house, as every form of the menu.
+void test_key_card_form::menu_opens_the_users_house()
+{
+    desk d;
+    d.ready();
+    auto& u = framework::g().user;
+    const QString org = u.g_userorg, firm = u.g_userfirm;
+    const auto back = qScopeGuard([&] {
+        u.g_userorg = org;
+        u.g_userfirm = firm;
+    });
+    for (const auto& [user_org, user_firm, shown] : {std::tuple{s("001"), s("002"), s("001002")}, std::tuple{QString(), QString(), s("001001")}}) {
+        u.g_userorg = user_org;
+        u.g_userfirm = user_firm;
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_card"), {}));
+        QVERIFY(f);
+        QCOMPARE(f->corg + f->cfirm, shown);
+    }
 }
 
 QTEST_MAIN(test_key_card_form)

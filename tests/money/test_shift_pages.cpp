@@ -66,7 +66,8 @@ QString shown(QWidget& f, const char* name)
 struct counting_desk {
     form_desk d;
     desk_api::desk_drawer::opener before = desk_api::desk_drawer::set([](nelv&, const QString&) { return true; });
-    explicit counting_desk(bool stock)
+    // `drawer`: the desk's drawer printer, none when empty; `open`: the shift runs.
+    explicit counting_desk(bool stock, const QString& drawer = {}, bool open = false)
     {
         fixtures::desk_globals();
         framework::g().inst.g_currency = s("EUR ");
@@ -74,9 +75,10 @@ struct counting_desk {
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 30)));
         d.h.house({{s("account_ca"), s("1000")}, {s("account_s"), s("8800")}, {s("account_d"), s("6800")}});
         d.h.code(s("pos"), s("WS1"), s("001     Front desk"));
-        d.h.code(s("posd"), s("001"), QString(), s("Front desk"));
+        d.h.code(s("posd"), s("001"), drawer.isEmpty() ? QString() : QString(36, u' ') + drawer, s("Front desk"));
         d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}});
-        d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001 C")}, {s("nnumber"), dec("40")}});
+        d.h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s(open ? "2030061001  " : "2030061001 C")},
+                                   {s("nnumber"), dec("40")}});
         // one counted stock article, and articles that do not count (a payment, a package,
         // a disabled one)
         d.h.article(s("W1"), {{s("stock"), s(stock ? "1" : " ")}});
@@ -163,6 +165,45 @@ private slots:
         QVERIFY(!money.filled());
         QCOMPARE(money.total(), decimal());
         QCOMPARE(money.resets, resets + 1);
+    }
+
+    // The closing count on an open shift with a drawer printer opens the drawer it counts
+    // once it holds the desk, and books no "drawer opened" receipt before the count: given
+    // up while another workstation holds the desk, the drawer stays shut.
+    void closing_count_opens_the_drawer_without_a_receipt()
+    {
+        counting_desk k(false, s("DRAWER"), true);
+        int opened = 0;
+        const auto keep = desk_api::desk_drawer::set([&opened](nelv&, const QString&) {
+            ++opened;
+            return true;
+        });
+        k.d.ready();
+        money::s_eod f;
+        f.start();
+        f.session().set_lock_timeout(100);
+        QVERIFY(f.mode() != u"C");
+        const auto drawer_receipts = [&] {
+            return k.d.h.session().kept_rows(s("SELECT COUNT(*) FROM s_jhead WHERE transact = '40'"), {}).front()[0].number().to_int();
+        };
+        db::session other(k.d.h.installation());
+        db::cursor& desk = other.open(s("c_number"));
+        bool found = false;
+        for (bool on = desk.go_top(); on && !desk.eof() && !found; on = found || desk.skip(1))
+            found = desk.text(s("field")).trimmed() == u"pos-001";
+        QVERIFY(found);
+        QVERIFY(desk.lock());
+        k.d.answers = {2};  // msgbox02: not again
+        f.cedit_click();
+        QVERIFY(!f.counting());
+        QCOMPARE(opened, 0);
+        desk.unlock();
+        f.cedit_click();
+        QVERIFY(f.counting());
+        QVERIFY(f.holds_desk_lock());
+        QCOMPARE(opened, 1);
+        QCOMPARE(drawer_receipts(), 0LL);
+        desk_api::desk_drawer::set(keep);
     }
 };
 

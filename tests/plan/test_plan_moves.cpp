@@ -588,7 +588,9 @@ private slots:
         d.drag(d.day("103", 5), d.day("101", 3));
         d.drag(d.day("103", 4), d.day("101", 4));
         d.drag(d.day("101", 10), d.day("101", 9));  // back onto a booking: its default action
-        d.click(d.day("101", 2));
+        d.click(d.day("101", 2));                    // a free day made current: nothing yet
+        QCOMPARE(seen.size(), 4);
+        QTest::mouseDClick(d.grid().viewport(), Qt::LeftButton, {}, d.day("101", 2));
         framework::g().user.g_nodragdrop = true;
         d.drag(d.day("101", 8), d.day("103", 8));   // no drag: a click on the booking
         framework::g().user.g_r01 = true;

@@ -458,10 +458,17 @@ private slots:
         };
         const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(2));
+        // a click on a free day only makes it current; a double click or Enter books it
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(4));
+        QCOMPARE(g->currentIndex().column(), 4 + 4);
+        QCOMPARE(seen, QStringLiteral("booking 101 2;"));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, centre(4));
         QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(3));
-        hooks = {};
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(5));
         QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;"));
+        QTest::keyClick(g, Qt::Key_Return);
+        hooks = {};
+        QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;free 101 5 1;"));
         // The name is data: shown as the plain text it is.
         QCOMPARE(g->model()->index(0, 6).data().toString(), QStringLiteral("<b>Ann</b>/1"));
         host.choose_sex(QStringLiteral("B"));

@@ -252,6 +252,39 @@ private slots:
         }
     }
 
+    // Opened on a free cell of a bed house, the dialog proposes one guest and the house's
+    // check-in time (a house without one keeps midnight); a whole-room house the room's beds.
+    void proposes_a_guest_and_the_check_in_time_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<int>("checkinh");
+        QTest::addColumn<QString>("guests");  // number number2
+        QTest::addColumn<QString>("shown");   // the time boxes
+        QTest::newRow("beds, 14:30") << "   " << 14 << "1 0" << "14:30";
+        QTest::newRow("beds, no time") << "   " << 0 << "1 0" << "0:0";
+        QTest::newRow("whole rooms, 14:30") << "   Z" << 14 << "0 4" << "14:30";
+    }
+    void proposes_a_guest_and_the_check_in_time()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(int, checkinh);
+        QFETCH(QString, guests);
+        QFETCH(QString, shown);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d(housetype2, {{QStringLiteral("checkinh"), xbase::decimal(checkinh)},
+                            {QStringLiteral("checkinm"), xbase::decimal(checkinh ? 30 : 0)}});
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5);
+        QVERIFY(q);
+        db::cursor& w = q->row();
+        QCOMPARE(QStringLiteral("%1 %2").arg(w.number(QStringLiteral("number")).to_int()).arg(w.number(QStringLiteral("number2")).to_int()),
+                 guests);
+        QCOMPARE(QStringLiteral("%1:%2").arg(q->i_checkinh->value().number().to_int()).arg(q->i_checkinm->value().number().to_int()),
+                 shown);
+        const xbase::datetime arrival = w.stamp(QStringLiteral("arrival"));
+        QCOMPARE(QStringLiteral("%1:%2").arg(arrival.hour()).arg(arrival.minute()), shown);
+        QCOMPARE(arrival.to_date(), june10);
+    }
+
     // What the dialog cannot book is refused where it is set: an arrival outside the free
     // nights offered, no guests (letters read as none). An arrival inside them moves the
     // departure along; what was never typed is refused by the create buttons, and nothing

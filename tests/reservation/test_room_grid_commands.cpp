@@ -468,6 +468,42 @@ private slots:
             QVERIFY2(t.endsWith(QStringLiteral("101: 0")), qPrintable(t));
         forms::messages::set_responder(keep);
     }
+
+    // A bed added over the free ones (overbooked) and saved, then given back with "−" and
+    // the overbooking taken off: the path's beds follow the room's back to two, and no bed
+    // more is stored than the room holds for the path.
+    void overbooked_bed_given_back_after_a_save()
+    {
+        house d;
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET descript = 'Dorm' WHERE room LIKE '101%'"));
+        auto f = d.open("R1");
+        s_reser_room& g = grid_of(*f);
+        db::cursor& head = f->session().at(QStringLiteral("s_reser"));
+        f->btns->cmdedit_click();
+        g.when();
+        head.replace(QStringLiteral("overbook"), xbase::value(QStringLiteral("Y")));
+        g.setorder(QStringLiteral("room"));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(g.go_room(QStringLiteral("101")));
+            g.cmdplus();
+        }
+        f->btns->cmdadd_click();
+        const auto stored = [&] {
+            const auto path = d.h.session().kept_rows(QStringLiteral("SELECT beds FROM s_reser_p"), {});
+            const auto room = d.h.session().kept_rows(QStringLiteral("SELECT beds FROM s_reser_hq WHERE room LIKE '101%'"), {});
+            return QStringLiteral("%1 %2").arg(path.empty() ? -1 : path.front()[0].number().to_int())
+                .arg(room.empty() ? -1 : room.front()[0].number().to_int());
+        };
+        QCOMPARE(stored(), QStringLiteral("3 3"));
+        f->btns->cmdedit_click();
+        g.when();
+        QVERIFY(g.go_room(QStringLiteral("101")));
+        g.cmdminus();
+        head.replace(QStringLiteral("overbook"), xbase::value(QStringLiteral(" ")));
+        QCOMPARE(f->session().at(QStringLiteral("s_reser_p")).number(QStringLiteral("beds")).to_int(), 2LL);
+        f->btns->cmdadd_click();
+        QCOMPARE(stored(), QStringLiteral("2 2"));
+    }
 };
 
 QTEST_MAIN(test_room_grid_commands)

@@ -134,6 +134,7 @@ class test_statistics_forms : public QObject {
 private slots:
     void a_stat_figures_and_variables();
     void a_reports_variables();
+    void a_reports_missing_layout_told();
     void r_guest_files_and_list();
     void r_guest_letters_and_history();
     void r_guest_change_query();
@@ -246,6 +247,23 @@ void test_statistics_forms::a_reports_variables()
     QVERIFY(!why.isEmpty());
     // the suggested name's middle parts: report code and the journal range
     QCOMPARE(f.file_name_parts().size(), 3);
+}
+
+// A report whose layout is not in the program's reports folder: print and preview say so,
+// naming the layout, and print nothing.
+void test_statistics_forms::a_reports_missing_layout_told()
+{
+    desk d;
+    statistics::a_reports f;
+    f.start();
+    const QString base = f.layout_base().trimmed();
+    QVERIFY(!base.isEmpty());
+    d.asked.clear();
+    f.print_routine(s("N"));
+    f.preview_routine();
+    QCOMPARE(int(d.asked.size()), 2);
+    for (const forms::question& q : d.asked)
+        QVERIFY2(q.message.contains(base, Qt::CaseInsensitive), qPrintable(q.message));
 }
 
 void test_statistics_forms::r_guest_files_and_list()

@@ -11,6 +11,7 @@
 #include "framework/forms/c_code_grid.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/hooked.h"
+#include "framework/forms/house_pickers.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
@@ -479,10 +480,11 @@ forms::page_item code_list_editor::article_block(const engines::control_slot& s,
     if (prices) {
         open_child(QStringLiteral("s_pricelist"), QStringLiteral("s_pricelist"), QStringLiteral("lkey"));
         bar->childalias[1] = QStringLiteral("s_pricelist");
-        // an editor with prices starts on the installation's default house, whoever opens it
+        // an editor with prices starts on the desk's house (the user's, else the
+        // installation's default), the house its caption names
         on_start([this] {
-            corg = xbase::padr(framework::g().inst.g_org, 3);
-            cfirm = xbase::padr(framework::g().inst.g_firm, 3);
+            corg = forms::house_pickers::start_org();
+            cfirm = forms::house_pickers::start_firm();
         });
     }
     session().select(edited_alias());

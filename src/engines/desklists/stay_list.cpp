@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -357,13 +358,17 @@ bool stay_list::fillgrid(db::session& s, const fill_input& in, nelv* config)
     else
         key = QStringLiteral("X#X");
     cfrom = cto = false;
+    // the stay the list stands on, found again by its reservation and path: in an order
+    // whose keys many rows share (a date, the nights) the key alone names the first of them
+    std::optional<path_key> kept_path;
     if (firstcall && rows_.empty()) {
         key = QStringLiteral("N");
     } else {
         if (key != u"X#X") {
             const stay_row* r = current_row();
-            const bool kept = order == u"match1" || order == u"reg" || order == u"room" || order == date_order();
-            key = r && kept ? row_key(*r, order) : QStringLiteral("N");
+            key = r ? row_key(*r, order) : QStringLiteral("N");
+            if (r)
+                kept_path = path_key{r->ident, r->position};
         }
         if (key == u"X#X")
             key = QStringLiteral("N");
@@ -384,7 +389,15 @@ bool stay_list::fillgrid(db::session& s, const fill_input& in, nelv* config)
         top_ = 0;
         lastrelativerow = 0;
     } else {
-        const int pos = seek(key);
+        int pos = seek(key);
+        if (kept_path)
+            for (std::size_t i = 0; i < ordered_.size(); ++i) {
+                const stay_row& x = rows_[std::size_t(ordered_[i])];
+                if (x.ident == kept_path->first && x.position == kept_path->second) {
+                    pos = int(i);
+                    break;
+                }
+            }
         if (pos >= int(ordered_.size())) {
             current_ = -1;
         } else {

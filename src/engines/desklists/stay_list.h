@@ -169,8 +169,6 @@ protected:
     virtual QString shown_state(const path_data& p, const fill_input& in) const = 0;
     // Whether the list fills the additional columns (key cards, user field, balance ...).
     virtual bool fills_additional() const { return true; }
-    // The order that sorts by the list's own date ("arrival", "depart").
-    virtual QString date_order() const { return QStringLiteral("arrival"); }
     // Connecting: another path of the reservation that ends where this one starts
     // (arrivals), or starts where it ends (departures).
     virtual bool connects(const path_data& p, const path_data& other) const;
@@ -263,7 +261,6 @@ protected:
     bool keep(const path_data& p, const fill_input& in) const override;
     QString shown_state(const path_data& p, const fill_input& in) const override;
     bool fills_additional() const override { return false; }
-    QString date_order() const override { return QStringLiteral("depart"); }
     bool connects(const path_data& p, const path_data& other) const override;
 };
 

@@ -4,6 +4,9 @@
 
 #include "engines/common/dated_values.h"
 #include "engines/common/first_row.h"
+#include <QDateTime>
+#include "engines/common/dated_values.h"
+#include "engines/common/first_row.h"
 #include "platform/db/session.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
@@ -59,12 +62,15 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
 date month_end(int y, int m) { return date::from_ymd(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1).add_days(-1); }
 
-std::optional<date> date_of(const QString& expression)
+std::optional<date> date_of(const QString& expression, const date& today)
 {
     if (blank(expression))
         return date();
     try {
+        // DATE() is the day the period is asked for, as the named periods' own keywords
+        // read it: the program's day, never the machine's
         expr::context ctx;
+        ctx.set_clock([today] { return QDateTime(today.to_qdate(), QTime(12, 0)); });
         const xbase::value v = expr::evaluate(expression, ctx);
         if (v.is_date())
             return v.as_date();
@@ -226,8 +232,8 @@ std::optional<std::pair<date, date>> datesel(const QString& control, const date&
     const int hash = c.indexOf(u'#');
     if (hash < 0)
         return std::nullopt;
-    const auto first = date_of(c.left(hash));
-    const auto last = date_of(c.mid(hash + 1).left(160));
+    const auto first = date_of(c.left(hash), today);
+    const auto last = date_of(c.mid(hash + 1).left(160), today);
     if (!first || !last)
         return std::nullopt;
     return std::pair{*first, *last};

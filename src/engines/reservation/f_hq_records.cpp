@@ -84,7 +84,10 @@ void f_hq::color(const QString& guestcode)
         return;
     fb_config cfg(nelv1_);
     const QString current = head.text(QStringLiteral("color"));
-    const bool blank = current.trimmed().isEmpty();
+    // A booking without a code but with stored colours (taken over, or coloured before the
+    // house coloured by type) has a colour of its own: a later save must not repaint it.
+    const bool blank = current.trimmed().isEmpty() && head.number(QStringLiteral("bgcolor")).is_zero()
+                       && head.number(QStringLiteral("fgcolor")).is_zero();
     bool set98 = false;
     if (!guestcode.trimmed().isEmpty()
         && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {

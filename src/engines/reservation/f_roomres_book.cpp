@@ -639,6 +639,12 @@ void f_roomres::row_write::set_needed_beds()
             if (num(p, "beds") < booked) {
                 put(p, "beds", booked);
             } else {
+                // A bed given back takes back what the path held beyond its persons (a bed
+                // added over them, overbooked, and saved so): else the stay keeps counting a
+                // bed no room holds any more.
+                const decimal persons = num(p, "number") + num(p, "bfill");
+                if (new_total_ < old_total_ && num(p, "number") > 0 && e_.bedsfocus > persons)
+                    e_.bedsfocus = std::max(booked, persons);
                 put(p, "beds", std::max(e_.bedsfocus, booked));
                 if (e_.noroomcheck && ofill_ > nfill_) {
                     const decimal d = ofill_ - nfill_;

@@ -21,6 +21,9 @@ i_selitems::i_selitems(const QString& name, QWidget* parent) : QTreeWidget(paren
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::MultiSelection);
     header()->setStretchLastSection(true);
+    // The choice is handed on as it is made: a print started at once (Enter on the list)
+    // must not wait for the list to lose the focus.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { lost_focus(); });
 }
 
 xbase::value i_selitems::value() const

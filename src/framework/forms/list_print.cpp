@@ -120,6 +120,14 @@ QStringList list_print::candidates(const QString& form_name, const QString& vari
     return out;
 }
 
+void list_print::tell_missing(nelvform& form, const QString& name)
+{
+    forms::question q = forms::messages::notice_texts(form.nelv1, QStringLiteral("msgbox46"));
+    if (q.message != QLatin1String("***"))  // a missing row shows "***" alone
+        q.message = q.message.trimmed() + u' ' + report::layout_finder::with_extension(name);
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form, form.form_name());
+}
+
 QString list_print::export_file_name(const QString& caption)
 {
     return report::export_file_name::make(report::export_file_name::stem_of_caption(caption), os::clock::now());
@@ -140,10 +148,7 @@ void list_print::user(const QString& mode)
     QString last;
     const QString file = layout_file(&last);
     if (file.isEmpty()) {
-        forms::question q = forms::messages::notice_texts(form.nelv1, QStringLiteral("msgbox46"));
-        if (q.message != QLatin1String("***"))  // a missing row shows "***" alone
-            q.message = q.message.trimmed() + u' ' + report::layout_finder::with_extension(last);
-        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form, form.form_name());
+        tell_missing(form, last);
         return;
     }
 

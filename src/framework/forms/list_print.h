@@ -34,6 +34,9 @@ public:
     // the same for the name cut there. The box of a missing layout names the last name built.
     static QStringList candidates(const QString& form_name, const QString& variant, const QString& language,
                                   QString* last_name = nullptr);
+    // The box of a layout that is not there ("msgbox46"), naming the layout `name`: a print
+    // without its layout is told, never dropped without a word.
+    static void tell_missing(nelvform& form, const QString& name);
     // The proposed export file name of a form captioned `caption`.
     static QString export_file_name(const QString& caption);
 

@@ -306,7 +306,8 @@ void paths_page::checkin_menu(const QPoint& where)
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     const QString state = p.text(QStringLiteral("checkio"));
     const QString chosen = desk_api::reser_menu::popup017(form_.nelv1, state, false, where);
-    if (chosen != state && !desk_api::reser_menu::checkin_before_arrival(form_.nelv1, chosen, p.day(QStringLiteral("arrival")), this))
+    if (chosen != state && !desk_api::reser_menu::checkin_in_time(form_.nelv1, chosen, p.day(QStringLiteral("arrival")),
+                                                                       p.day(QStringLiteral("departure")), this))
         return;
     if (chosen != state) {
         p.replace(QStringLiteral("checkio"), xbase::value(chosen));

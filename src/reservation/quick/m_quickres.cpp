@@ -18,6 +18,7 @@
 #include "engines/common/code_slots.h"
 #include "engines/common/dated_values.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/reser_save.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
@@ -25,6 +26,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/i_nights.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/m_warning.h"
@@ -39,6 +41,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/text_drop_box.h"
 #include "framework/forms/user_steps.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -47,13 +50,6 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "desk_api/guest_operations.h"
-#include "desk_api/widgets/blacklist_alert.h"
-#include "desk_api/widgets/guest_picker.h"
-#include "desk_api/widgets/text_library.h"
-#include "framework/forms/guest_drag.h"
-#include "framework/forms/text_drop_box.h"
-#include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_children.h"
@@ -244,6 +240,9 @@ void m_quickres::open_on(const opening& o)
     const bool room_found = rooms.seek(corg + cfirm + xbase::padr(o.room, 9), db::seek_mode::exact);
     const xbase::date arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     w.replace(QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(arrival)));
+    // the house's check-in time, as the reservation's save would give it
+    if (db::cursor* house = session().find(QStringLiteral("s_firm")))
+        reservation::take_house_times(*house, w);
     const QString h2 = house_text(QStringLiteral("housetype2"));
     is_hotel = at_pos(h2, 4) == u'Z';
     is_hotelshare = at_pos(h2, 6) == u'D';
@@ -322,6 +321,9 @@ void m_quickres::apply_defaults()
         if (is_hotelshare)
             w.replace(QStringLiteral("fill"), xbase::value(fill_default()));
     } else {
+        // a bed taken from the plan is one guest's unless a rule says otherwise
+        if (w.number(QStringLiteral("number")).is_zero())
+            w.replace(QStringLiteral("number"), xbase::value(xbase::decimal(1)));
         w.replace(QStringLiteral("fill"), xbase::value(fill_default()));
         if (nelv1.readcheck(QStringLiteral("mix")))
             w.replace(QStringLiteral("mix"), xbase::value(!nelv1.c_check().number(QStringLiteral("ndefault")).is_zero()));

@@ -114,6 +114,11 @@ private slots:
         list.topLevelItem(0)->setSelected(true);
         list.lost_focus();
         QCOMPARE(list.reportselitems(), QStringList{QStringLiteral("4'0),1  ")});
+        // chosen and printed at once, the list still holding the focus: the choice is there
+        list.topLevelItem(2)->setSelected(true);
+        QCOMPARE(list.reportselitems(), (QStringList{QStringLiteral("4'0),1  "), QStringLiteral("4010    ")}));
+        list.clearSelection();
+        QCOMPARE(list.reportselitems(), QStringList{i_selitems::nothing_chosen()});
     }
 
     void account_balance_in_two_currencies()
