@@ -185,11 +185,11 @@ private slots:
         QVERIFY(f->counting());
         QCOMPARE(f->page(), 2);
         QCOMPARE(f->mode(), s("C"));  // an opening count: the form keeps the closed state it read
-        QCOMPARE(k.heads(), s("30:41:2030061002:0 40:42:2030061002:0"));
+        QCOMPARE(k.heads(), s("30:41:2030061002:0"));  // the drawer opens without a receipt
         // the shift record names the opening's receipt as the shift's first
         QCOMPARE(stored(k.ss(), s("SELECT jdayno, znum, jinvnos FROM s_eod")), s("2030061002:1:41"));
         QCOMPARE(k.drawers, std::vector<QString>{s("001")});
-        QCOMPARE(k.desk_row(), s("2030061002:42"));
+        QCOMPARE(k.desk_row(), s("2030061002:41"));
         QVERIFY(!control(*f, "cExit")->widget()->isEnabled());
         // the shift shown is the one just opened: labelled current, not closed
         QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-10/02"));
@@ -227,11 +227,11 @@ private slots:
         QVERIFY(f->cmdcashd_click());
         QCOMPARE(k.d.told.size(), 2);  // the difference above 10, then the confirmation
         QCOMPARE(stored(k.ss(), s("SELECT transact, jinvno, jdayno, amount, jblockno FROM s_jhead WHERE transact = '24'")),
-                 s("24:43:2030061002:-100:0"));
-        QCOMPARE(stored(k.ss(), s("SELECT jtype, account_j, amount FROM s_journal WHERE journalpno = 503 ORDER BY jtype")),
+                 s("24:42:2030061002:-100:0"));
+        QCOMPARE(stored(k.ss(), s("SELECT jtype, account_j, amount FROM s_journal WHERE journalpno = 502 ORDER BY jtype")),
                  s(":6800:-100 P:1000:-100"));
         QVERIFY(stored(k.ss(), s("SELECT jtext FROM s_jhead WHERE transact = '24'")).contains(s("float taken to the bank")));
-        QCOMPARE(k.desk_row(), s("2030061002:43"));  // still open
+        QCOMPARE(k.desk_row(), s("2030061002:42"));  // still open
         QCOMPARE(stored(k.ss(), s("SELECT COUNT(*) FROM c_number WHERE field = 'znum-001' AND nnumber > 90000000")), s("0"));
         QVERIFY(k.day_reports.empty());
         QVERIFY(!f->isVisible());
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(f->mode(), s(" "));
         QCOMPARE(shown(*f, "d_jdayno"), s("2030-06-10/02"));
         QVERIFY(control(*f, "jdaynoe")->widget()->isVisibleTo(f.get()));
-        QCOMPARE(k.heads(), s("30:41:2030061002:0 40:42:2030061002:0"));
+        QCOMPARE(k.heads(), s("30:41:2030061002:0"));  // the drawer opens without a receipt
         QVERIFY(control(*f, "cExit")->widget()->isEnabled());
         // the desk row is free again
         auto inst = std::make_shared<db::installation>(k.d.h.root(), house_fixture::schema());
