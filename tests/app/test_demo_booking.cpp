@@ -233,9 +233,10 @@ private slots:
         const QString ident = ident_of(*f);
         QCOMPARE(d.text(s("SELECT regcode FROM s_reser WHERE ident = ?"), {ident}), s("21"));
         QCOMPARE(d.text(s("SELECT store FROM s_reser WHERE ident = ?"), {ident}), s("Y"));
-        // the house colours by type: the confirmed stay's light green, black text
+        // the house colours by type: the confirmed stay's orange (set off from the room bands),
+        // black text
         QCOMPARE(d.text(s("SELECT color FROM s_reser WHERE ident = ?"), {ident}), s("99"));
-        QCOMPARE(d.count(s("SELECT bgcolor FROM s_reser WHERE ident = ?"), {ident}), 204LL + 256 * 255 + 65536 * 204);
+        QCOMPARE(d.count(s("SELECT bgcolor FROM s_reser WHERE ident = ?"), {ident}), 255LL + 256 * 190 + 65536 * 120);
         QCOMPARE(d.count(s("SELECT fgcolor FROM s_reser WHERE ident = ?"), {ident}), 0LL);
         QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE ident = ? AND quota = '1'"), {ident}), 3LL);
         QCOMPARE(d.beds_on(jan(21)), 2LL);
