@@ -232,14 +232,22 @@ void test_letter_queue::each_letter_to_its_addressee()
     f.output(s("N"), s("Y"), false);
     QCOMPARE(pdfs.size(), 1);
     const QStringList pages = fixtures::pdf_pages(pdfs[0]);
-    QVERIFY2(pages.size() == 2, qPrintable(pages.join(u'#')));
+    // The second letter begins a page of its own; where the first one's price rows break
+    // onto a further page depends on the fonts the machine has, so the letters are read as
+    // the pages before and from that page.
+    qsizetype second = 0;
+    while (second < pages.size() && !pages[second].contains(s("Okafor")))
+        ++second;
+    QVERIFY2(second >= 1 && second < pages.size(), qPrintable(pages.join(u'#')));
+    const QString first_letter = pages.mid(0, second).join(u'\n');
+    const QString second_letter = pages.mid(second).join(u'\n');
+    QVERIFY2(pages[second].startsWith(s("Harbour Hostel")), qPrintable(pages[second]));
     for (const char* seen : {"Harbour Hostel", "12 Quay Street", "Anna Miller", "3 Mill Lane", "BS1 4DJ Bristol", "R1", "07/01/2030",
                              "07/05/2030", "Agreed prices", "Price row 1", "Price row 45"})
-        QVERIFY2(pages[0].contains(s(seen)), qPrintable(s(seen) + u'\n' + pages[0]));
-    QVERIFY2(!pages[0].contains(s("Okafor")), qPrintable(pages[0]));
+        QVERIFY2(first_letter.contains(s(seen)), qPrintable(s(seen) + u'\n' + first_letter));
     for (const char* seen : {"Harbour Hostel", "Chidi Okafor", "8 Marina Road", "101241 Lagos", "R2", "Bed in a dormitory"})
-        QVERIFY2(pages[1].contains(s(seen)), qPrintable(s(seen) + u'\n' + pages[1]));
-    QVERIFY2(!pages[1].contains(s("Miller")), qPrintable(pages[1]));
+        QVERIFY2(second_letter.contains(s(seen)), qPrintable(s(seen) + u'\n' + second_letter));
+    QVERIFY2(!second_letter.contains(s("Miller")), qPrintable(second_letter));
 
     f.i_spool_d->setCurrentIndex(f.i_spool_d->findText(s("02")));
     QCOMPARE(f.entries().size(), size_t(2));
