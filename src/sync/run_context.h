@@ -1,0 +1,68 @@
+// run_context: what a channel download, the booking import and an upload need of the
+// synchronisation run that calls them. The run (the cycle behind the synchronisation form)
+// implements it; the downloads, the import and the uploads see the run only through it, so
+// each can be driven by a recording run in its tests.
+#pragma once
+
+#include <QString>
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace net {
+class http_client;
+}  // namespace net
+
+namespace sync {
+
+class booking_record;
+
+class run_context {
+public:
+    virtual ~run_context() = default;
+
+    // --- the run
+    virtual db::session& session() = 0;   // the form's data session (locks retried 6 s)
+    virtual QString root() const = 0;     // the installation's folder
+    virtual bool autorun() const = 0;     // unattended: no message box, errors to the run log
+
+    // --- the current connection
+    // The work cursor w_internet on the current connection (a copy of the enabled s_internet
+    // rows taken when the pass began) ...
+    virtual db::cursor& connection() = 0;
+    // ... and s_internet standing on that connection's own stored record, whose in_count every
+    // saved booking advances.
+    virtual db::cursor& stored_connection() = 0;
+    // House of the current connection (org + firm, 6 characters) and its channel type name:
+    // "nelv", "ntak", "howo", "hoe" or "hw".
+    virtual QString house() const = 0;
+    virtual QString server_type() const = 0;
+
+    // --- reporting (run errors, booking errors, warnings, status lines)
+    // One run error: the in_error text of `number` (else of `default_number`) with #1..#3
+    // filled in, shown in the error display and, unattended, appended to the run log.
+    virtual void error(int number, int default_number, const QString& p1 = {}, const QString& p2 = {},
+                       const QString& p3 = {}) = 0;
+    // One warning: a ready text, or an in_error number whose text gets #1..#3.
+    virtual void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {},
+                         const QString& p3 = {}) = 0;
+    virtual void status(const QString& line) = 0;
+
+    // --- the run's house sets, keyed by org + firm
+    virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment
+    virtual void hold_floats(const QString& org_firm) = 0;   // map_no_float: a booking not allocated
+
+    // --- hand-over to the booking import
+    // The booking record the download fills, emptied by the download before each booking ...
+    virtual booking_record& booking() = 0;
+    // ... and the import's entry (create_main) for it: what the import returns (below 0: the
+    // run ends after the error was reported).
+    virtual int import_booking() = 0;
+
+    // --- the HTTP client of the run: its connections are kept within a pass
+    virtual net::http_client& http() = 0;
+};
+
+}  // namespace sync
