@@ -1,6 +1,6 @@
 #include "sync/booking_record.h"
 
-namespace sync {
+namespace channels {
 
 QString booking_record::normal_key(const QString& key)
 {
@@ -118,4 +118,4 @@ void booking_record::leave_group()
     last_pos_ = 0;
 }
 
-}  // namespace sync
+}  // namespace channels

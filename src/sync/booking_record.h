@@ -16,7 +16,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace sync {
+namespace channels {
 
 class booking_record {
 public:
@@ -56,4 +56,4 @@ private:
     std::size_t last_pos_ = 0;  // one past the entry last found
 };
 
-}  // namespace sync
+}  // namespace channels

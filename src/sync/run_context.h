@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/xbase/decimal.h"
+
 namespace db {
 class cursor;
 class session;
@@ -15,7 +17,7 @@ namespace net {
 class http_client;
 }  // namespace net
 
-namespace sync {
+namespace channels {
 
 class booking_record;
 
@@ -61,8 +63,32 @@ public:
     // run ends after the error was reported).
     virtual int import_booking() = 0;
 
+    // --- the form's buffered tables
+    // A table the form keeps open by its alias (the nineteen the booking's save stores:
+    // s_guest, s_reser, s_reser_d, s_reser_bo, s_reser_p, s_dates, s_auto, s_internet,
+    // s_quota, s_quota_d, s_jhead, s_journal, s_inquiry, c_number, s_reser_hq, s_reser_pr,
+    // s_guest_st, s_reser_a, s_reser_cr; and the others it opens, s_rstatus, s_cc ...).
+    virtual db::cursor& table(const QString& alias) = 0;
+    // updaterows: the buffered changes of the nineteen tables in one transaction, in that
+    // order; false after a failure, which is reported and leaves every buffer reverted.
+    virtual bool update_rows() = 0;
+    // The form name configuration lookups use ("s_reser" while a booking is handled,
+    // "s_guest" while a guest is made ...); returns the name it replaces.
+    virtual QString switch_config_form(const QString& name) = 0;
+
+    // --- hand-over members between the import and the run
+    struct hand_over {
+        QString recno;             // reservation to bill after the import (empty: none)
+        xbase::decimal pamount;    // web payment or refund: amount,
+        QString pcurrency;         // currency
+        bool paid = false;         // and paid flag
+        bool modifylock = false;   // an existing reservation to modify was locked
+        QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
+    };
+    virtual hand_over& hand_over_members() = 0;
+
     // --- the HTTP client of the run: its connections are kept within a pass
     virtual net::http_client& http() = 0;
 };
 
-}  // namespace sync
+}  // namespace channels
