@@ -112,6 +112,11 @@ void forget_pixmaps_of_closed_forms()
 
 nelvform::~nelvform()
 {
+    // The widgets go after this, in QWidget's destructor; the focus leaving one of them then
+    // must run none of the form's handlers, whose form is half gone (the members of the form
+    // and of its derived class are destroyed by then).
+    for (QObject* o : findChildren<QObject*>())
+        QObject::disconnect(o, nullptr, this, nullptr);
     forget_pixmaps_of_closed_forms();
     // Dialogs in this form's session go before it closes.
     for (QPointer<nelvform>& b : std::exchange(borrowers_, {}))

@@ -4,6 +4,7 @@
 
 #include "forms_fixture.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvtextbox.h"
 
 namespace {
 
@@ -119,6 +120,32 @@ private slots:
         QVERIFY(session_alive_at_its_end);
     }
 
+
+    // A shown form destroyed with the focus in a field: the field's leaving runs none of the
+    // form's handlers (they would read members destroyed already).
+    void destroyed_with_the_focus_in_a_field()
+    {
+        fixture::forms_installation fx;
+        int handled = 0;
+        {
+            nelvform f(QStringLiteral("s_room"));
+            f.start();
+            auto* box = new nelvtextbox(QStringLiteral("i_box"), &f);
+            auto* other = new nelvtextbox(QStringLiteral("i_other"), &f);
+            QObject::connect(box, &QLineEdit::editingFinished, &f, [&] { ++handled; });
+            f.show();
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            box->setFocus();
+            QVERIFY(box->hasFocus());
+            QTest::keyClicks(box, QStringLiteral("12"));
+            other->setFocus();
+            QCOMPARE(handled, 1);   // a leaving while the form lives is handled
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("3"));
+        }
+        QCOMPARE(handled, 1);
+    }
     // refresh_form leaves a grid whose page is not the current one; the grid is refreshed
     // once when its page comes, by the page frame or by a tab change of a hidden form, and
     // a house being shown refreshes every grid.
