@@ -24,6 +24,8 @@
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
+#include "framework/forms/focus_hook.h"
+#include "framework/forms/m_calc.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -108,26 +110,6 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
         });
     };
     using namespace forms;
-    std::vector<std::vector<page_item>> split_rows;
-    split_rows.push_back({label(s("account1")), label(s("vat")), label(s("amount")), label(s("total"))});
-    for (int k = 0; k < 9; ++k) {
-        const QString n = QString::number(k + 1);
-        split_rows.push_back({widget([this, k, n](QWidget* p) -> QWidget* {
-                                  i_split_account[size_t(k)] = new QComboBox(p);
-                                  i_split_account[size_t(k)]->setObjectName(s("i_account1") + n);
-                                  i_split_account[size_t(k)]->setMinimumWidth(200);
-                                  return i_split_account[size_t(k)];
-                              }),
-                              text(s("vat0") + n).into(i_split_vat[size_t(k)]).width(60),
-                              text(s("amount") + n).into(i_split_amount[size_t(k)]).width(120),
-                              widget([this, k, n](QWidget* p) -> QWidget* {
-                                  d_split_total[size_t(k)] = new QLabel(p);
-                                  d_split_total[size_t(k)]->setObjectName(s("d_total") + n);
-                                  d_split_total[size_t(k)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                                  d_split_total[size_t(k)]->setMinimumWidth(100);
-                                  return d_split_total[size_t(k)];
-                              })});
-    }
     form_builder(*this, nullptr, record)
         .place(*this,
                stack({grid(house_pickers::rows(i_org, i_firm, d_org, d_firm,
@@ -149,10 +131,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                       text(s("autopay")).into(i_autopay).width(40)})),
                       header_extras(), last_booking(),
                       deck({stack({shown(d_last, "d_last"), stretch()}),
-                            stack({grid(std::move(split_rows)),
-                                   row(s("gross"), {combo(i_gross, "i_gross", 160)}), text(s("discount")).into(i_discount).width(80),
-                                   row(s("total"), {shown(d_total, "d_total"), label(s("open")), shown(d_open, "d_open")}),
-                                   stretch()}),
+                            split_page(),
                             stack({widget([this](QWidget* p) -> QWidget* {
                                        s_acc_grid = new QTableWidget(0, 8, p);
                                        s_acc_grid->setObjectName(s("s_acc_grid"));
@@ -174,26 +153,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
     wire_account_lists();
-    connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
-    for (int k = 0; k < 9; ++k) {
-        connect(i_split_account[size_t(k)], &QComboBox::activated, this, [this, k] {
-            // the account's VAT default and lock apply to its row, once per account chosen
-            const QString code = code_of(i_split_account[size_t(k)]);
-            if (code == split_before_[size_t(k)])
-                return;
-            split_before_[size_t(k)] = code;
-            if (nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
-                const account_control c(nelv1.control());
-                if (c.sets_vat())
-                    i_split_vat[size_t(k)]->setText(c.vat_code().trimmed());
-                i_split_vat[size_t(k)]->setEnabled(!c.vat_fixed());
-            }
-            recalc(k + 1);
-        });
-        connect(i_split_amount[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
-        connect(i_split_vat[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
-    }
-    connect(i_discount, &QLineEdit::editingFinished, this, [this] { recalc(1); });
+    wire_split();
     connect(i_amount, &QLineEdit::editingFinished, this, [this] { amount_left(); });
     connect(i_jinvno, &QLineEdit::editingFinished, this, [this] { receipt_left(); });
     connect(i_reg, &QLineEdit::editingFinished, this, [this] { reservation_left(); });
@@ -649,15 +609,116 @@ void s_acc::unmark(int row)
     show_marks();
 }
 
+// The split page: nine rows of account (and its name), VAT code (and its rate), amount with
+// its calculator, and what the row books; below them the entry mode, the discount with the
+// total before it and its amount, the total and what remains to reach the header amount.
+forms::page_item s_acc::split_page()
+{
+    using namespace forms;
+    const auto display = [](QLabel*& out, const QString& name, int width, bool right) {
+        return widget([&out, name, width, right](QWidget* p) -> QWidget* {
+            out = new QLabel(p);
+            out->setObjectName(name);
+            out->setTextFormat(Qt::PlainText);
+            out->setMinimumWidth(width);
+            if (right)
+                out->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return out;
+        });
+    };
+    std::vector<std::vector<page_item>> rows;
+    rows.push_back({label(s("account1")), space(0), label(s("vat")), space(0), label(s("amount")), space(0), label(s("total"))});
+    for (int k = 0; k < 9; ++k) {
+        const size_t i = size_t(k);
+        const QString n = QString::number(k + 1);
+        rows.push_back({widget([this, i, n](QWidget* p) -> QWidget* {
+                            i_split_account[i] = new QComboBox(p);
+                            i_split_account[i]->setObjectName(s("i_account1") + n);
+                            i_split_account[i]->setMinimumWidth(200);
+                            return i_split_account[i];
+                        }),
+                        display(d_split_account[i], s("d_account1") + n, 150, false),
+                        text(s("vat0") + n).into(i_split_vat[i]).width(60).entered([this, k] { recalc(k + 1); }),
+                        display(d_split_rate[i], s("d_vat0") + n, 70, true),
+                        text(s("amount") + n)
+                            .into(i_split_amount[i])
+                            .width(120)
+                            .entered([this, k] { recalc(k + 1); })
+                            .valid([this, k] { recalc(k + 1); }),
+                        make<nelvcmdbutton>(s("i_calc") + n).into(i_split_calc[i]).width(60),
+                        display(d_split_total[i], s("d_total") + n, 100, true)});
+    }
+    return stack({grid(std::move(rows)),
+                  row(s("gross"), {widget([this](QWidget* p) -> QWidget* {
+                      i_gross = new QComboBox(p);
+                      i_gross->setObjectName(s("i_gross"));
+                      i_gross->setMinimumWidth(160);
+                      return i_gross;
+                  })}),
+                  row(s("discount"), {text(s("discount")).into(i_discount).width(80),
+                                      display(d_discount2, s("d_discount2"), 100, true), display(d_discount, s("d_discount"), 100, true),
+                                      stretch()}),
+                  row(s("total"), {display(d_total, s("d_total"), 0, false), label(s("open")), display(d_open, s("d_open"), 0, false)}),
+                  stretch()});
+}
+
+void s_acc::wire_split()
+{
+    connect(i_gross, &QComboBox::activated, this, [this] { recalc(); });
+    connect(i_discount, &QLineEdit::editingFinished, this, [this] { recalc(1); });
+    for (int k = 0; k < 9; ++k) {
+        const size_t i = size_t(k);
+        connect(i_split_account[i], &QComboBox::activated, this, [this, k] { split_account_chosen(k); });
+        forms::on_focus_in(i_split_account[i], [this, k] { recalc(k + 1); });
+        connect(i_split_amount[i], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
+        connect(i_split_vat[i], &QLineEdit::editingFinished, this, [this, k] { recalc(k + 1); });
+        // the calculator starts with the row's amount and writes its result back through the
+        // amount's own steps
+        i_split_calc[i]->setFocusPolicy(Qt::NoFocus);
+        connect(i_split_calc[i], &QPushButton::clicked, this, [this, i, k] {
+            recalc(k + 1);
+            if (i_split_amount[i]->isEnabled())
+                m_calc::open_for(QString::number(number_of(i_split_amount[i]).to_double(), 'f', 2), i_split_amount[i]);
+        });
+    }
+}
+
+void s_acc::split_account_chosen(int k)
+{
+    // the account's VAT default and lock apply to its row, once per account chosen
+    const size_t i = size_t(k);
+    const QString code = code_of(i_split_account[i]);
+    if (code == split_before_[i])
+        return;
+    split_before_[i] = code;
+    if (nelv1.code(s("account"), xbase::value(account_control::key(code)))) {
+        const account_control c(nelv1.control());
+        if (c.sets_vat())
+            i_split_vat[i]->setText(c.vat_code().trimmed());
+        i_split_vat[i]->setEnabled(!c.vat_fixed());
+    }
+    recalc(k + 1);
+}
+
 void s_acc::recalc(int reference)
 {
     if (!engine_)
         return;
     const engines::accounting_split::result r = engine_->split_totals(entry(), reference);
-    for (int k = 0; k < 9; ++k)
-        d_split_total[size_t(k)]->setText(money(r.total[size_t(k)]));
+    for (int k = 0; k < 9; ++k) {
+        const size_t i = size_t(k);
+        d_split_total[i]->setText(money(r.total[i]));
+        // the row's rate as the page reads it, and its account's name
+        const decimal rate = engines::accounting_split::page_rate(nelv1, text_of(i_split_vat[i]));
+        d_split_rate[i]->setText(money(rate / decimal(100)) + s(" %"));
+        const QString account = code_of(i_split_account[i]);
+        d_split_account[i]->setText(account.isEmpty() ? QString()
+                                                       : nelv1.code_descript(s("account"), xbase::value(account_control::key(account))).trimmed());
+    }
     d_total->setText(money(r.sum));
     d_open->setText(money(r.remaining));
+    d_discount2->setText(r.before_discount.is_zero() ? QString() : money(r.before_discount));
+    d_discount->setText(r.discount_amount.is_zero() ? QString() : money(r.discount_amount));
 }
 
 engines::accounting_entry s_acc::entry() const

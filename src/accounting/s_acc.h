@@ -70,10 +70,11 @@ public:
     // the split page
     std::array<QComboBox*, 9> i_split_account{};
     std::array<nelvtextbox*, 9> i_split_vat{}, i_split_amount{};
-    std::array<QLabel*, 9> d_split_total{};
+    std::array<QLabel*, 9> d_split_total{}, d_split_account{}, d_split_rate{};
+    std::array<nelvcmdbutton*, 9> i_split_calc{};
     QComboBox* i_gross = nullptr;
     nelvtextbox* i_discount = nullptr;
-    QLabel *d_total = nullptr, *d_open = nullptr;
+    QLabel *d_total = nullptr, *d_open = nullptr, *d_discount2 = nullptr, *d_discount = nullptr;
     // the open-items page
     QTableWidget* s_acc_grid = nullptr;
     QLabel* d_marked = nullptr;
@@ -110,8 +111,11 @@ public:
     // A code typed into account 1 or 2, taken when the input is left or Enter pressed.
     void account_typed(QComboBox& box);
     void account2_changed();
-    // The split page's totals shown again.
+    // The split page's totals, rates, account names and discount figures shown again.
     void recalc(int reference = 0);
+    forms::page_item split_page();
+    void wire_split();
+    void split_account_chosen(int k);
     // The open items of account 1 listed again (marks are lost); the marked amounts shown.
     void fillgrid();
     void show_marks();

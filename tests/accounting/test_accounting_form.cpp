@@ -4,6 +4,8 @@
 // after a booking. On the files and on the server.
 #include <QtTest>
 
+#include "framework/forms/m_calc.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +409,55 @@ private slots:
             QVERIFY(m_errormsg::find() && m_errormsg::find()->text().contains(s("Kasse mit TSE")));
     }
 
+
+    // The split page's figures: each row's rate (the code's own row, not a dated one) and
+    // account name, the total before the discount and the discount amount, what remains
+    // following the row with the focus, and the row calculator starting from the row's amount.
+    void split_page_figures()
+    {
+        form_desk d;
+        house(d);
+        d.h.code(s("vat"), s("1920300101"), s("1600"));   // a dated rate the page does not read
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        choose(*f.i_atransact, s("30"));
+        choose(*f.i_gross, s("2"));
+        choose(*f.i_split_account[0], s("8400"));
+        QCOMPARE(f.d_split_account[0]->text(), s("Revenue"));
+        QCOMPARE(f.d_split_rate[0]->text(), s("19.00 %"));
+        QCOMPARE(f.d_split_rate[1]->text(), s("0.00 %"));
+        type_in(*f.i_split_amount[0], s("100"));
+        QCOMPARE(f.d_split_total[0]->text(), s("119.00"));
+        QCOMPARE(f.d_discount2->text(), QString());
+        QCOMPARE(f.d_discount->text(), QString());
+        type_in(*f.i_discount, s("10"));
+        QCOMPARE(f.d_split_total[0]->text(), s("107.10"));
+        QCOMPARE(f.d_discount2->text(), s("119.00"));
+        QCOMPARE(f.d_discount->text(), s("11.90"));
+        type_in(*f.i_discount, s("0"));
+        // the header amount with no row in focus, then row 2 (19 %) takes the focus: the rest
+        // is what row 2 would still book net
+        type_in(*f.i_amount, s("238"));
+        QCOMPARE(f.d_open->text(), s("119.00"));
+        f.i_split_vat[1]->set_value(xbase::value(s("19")));
+        emit f.i_split_vat[1]->editingFinished();
+        f.i_split_amount[1]->setFocus();
+        QCOMPARE(f.d_split_rate[1]->text(), s("19.00 %"));
+        QCOMPARE(f.d_open->text(), s("100.00"));
+        // the row's calculator opens with its amount
+        QTest::mouseClick(f.i_split_calc[0], Qt::LeftButton);
+        m_calc* calc = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<m_calc*>(w))
+                calc = c;
+        QVERIFY(calc);
+        QCOMPARE(calc->operand1, s("100.00"));
+        calc->close();
+    }
     // A discount of 100 % can be typed on the split page and leaves every row total 0.
     void whole_discount()
     {

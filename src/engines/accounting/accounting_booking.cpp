@@ -147,7 +147,8 @@ accounting_split::result accounting_booking::split_totals(const accounting_entry
     accounting_split::input in;
     for (int k = 0; k < accounting_split::rows; ++k) {
         in.amount[size_t(k)] = e.split_amount[size_t(k)];
-        in.rate[size_t(k)] = rate(e, e.split_vat[size_t(k)]) * decimal(100);
+        // the page's rate: the code's own row, not the rate of the benefit date the tax takes
+        in.rate[size_t(k)] = accounting_split::page_rate(n_, e.split_vat[size_t(k)]);
     }
     in.net = e.net;
     in.discount = e.discount;
