@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -711,12 +713,34 @@ void a_calendar::makebar()
 {
     if (rtypebar || !nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
         return;
-    auto* bar = new m_rtype(*this);
-    rtypebar = bar;
-    if (isVisible()) {
+    rtypebar = new m_rtype(*this);
+    show_bar();
+}
+
+void a_calendar::show_bar()
+{
+    if (!rtypebar)
+        return;
+    // The bar shows with its window only (it hands the activation back to it); a plan in the
+    // main window is its window when its sub-window is the active one.
+    bool active = isVisible() && isActiveWindow();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); active && sub && sub->mdiArea())
+        active = sub->mdiArea()->activeSubWindow() == sub;
+    const bool shown = active || (isVisible() && QApplication::activeWindow() == rtypebar);
+    if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()); bar && shown && !bar->isVisible())
         bar->place();
-        bar->show();
+    rtypebar->setVisible(shown);
+}
+
+void a_calendar::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    // In the main window the activation changes between sub-windows, not windows.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea() && !watching_area_) {
+        watching_area_ = true;
+        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this] { show_bar(); });
     }
+    show_bar();
 }
 
 QString a_calendar::seatplan() const { return i_seatplan_ ? i_seatplan_->currentData().toString() : QString(); }
@@ -883,13 +907,8 @@ void a_calendar::show_warning(const QString& text)
 void a_calendar::changeEvent(QEvent* e)
 {
     nelvform::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && rtypebar) {
-        // The room-type bar shows with its window only (it hands the activation back to it).
-        const bool shown = isActiveWindow() || QApplication::activeWindow() == rtypebar;
-        if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()); bar && shown && !bar->isVisible())
-            bar->place();
-        rtypebar->setVisible(shown);
-    }
+    if (e->type() == QEvent::ActivationChange)
+        show_bar();
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         reactivated();
 }

@@ -59,6 +59,9 @@ public:
     engines::room_filter rows_filter;
     // The room-type tool bar, when the host's texts ask for one and it has none yet.
     void makebar();
+    // The room-type bar shown while the plan is the active window (in the main window: its
+    // active sub-window), hidden otherwise.
+    void show_bar();
     // The report variant chosen in the tool bar, without trailing blanks.
     QString report_variant() const override;
     QString seatplan() const override;
@@ -128,9 +131,11 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool watching_area_ = false;   // the main window's sub-window changes move the bar
     QWidget* build_step_bar();
     void wire_choice_buttons();
     void build_pages();

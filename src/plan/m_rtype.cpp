@@ -1,8 +1,10 @@
 #include "plan/m_rtype.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QMainWindow>
 #include <QToolButton>
 
 #include "framework/forms/form_builder.h"
@@ -41,13 +43,16 @@ m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host),
     options_.front()->setChecked(true);
     // It goes where its window goes.
     host.installEventFilter(this);
+    if (QWidget* main = host.window(); main != &host)
+        main->installEventFilter(this);
     connect(group, &QButtonGroup::idClicked, this, [this](int i) { choose(i); });
     refresh_options();
 }
 
 bool m_rtype::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == &host_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible())
+    if ((watched == &host_ || watched == host_.window()) && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+        isVisible())
         place();
     return nelvform::eventFilter(watched, e);
 }
@@ -81,15 +86,36 @@ void m_rtype::refresh_options()
         if (known)
             b->setText(n.code_descript(list, xbase::value(code)).trimmed());
     }
-    adjustSize();
+    fit();
 }
 
 void m_rtype::place()
 {
-    // On the row of the host's page tabs, at its right end.
-    QWidget* tabs = host_.frame();
-    const QPoint at = tabs ? tabs->mapTo(&host_, QPoint(tabs->width() - width() - 2, 0)) : QPoint(host_.width() - width(), 0);
-    move(host_.mapToGlobal(at));
+    // Docked at the left edge of the main window's work area, a column of options, while the
+    // main window is wider than 850 pixels; else floating at its top left corner, a row.
+    QWidget* main = host_.window();
+    docked_ = main && main->width() > 850;
+    for (QBoxLayout* l : findChildren<QBoxLayout*>())
+        if (l->indexOf(options_.front()) >= 0)
+            l->setDirection(docked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    fit();
+    QPoint at(0, 0);
+    if (auto* frame = qobject_cast<QMainWindow*>(main); docked_ && frame && frame->centralWidget())
+        at = frame->centralWidget()->geometry().topLeft();
+    move(main ? main->mapToGlobal(at) : at);
+    if (docked_ && main)
+        main->update();
+}
+
+void m_rtype::fit()
+{
+    // the size of the options shown, in a tool bar as on its own
+    if (QLayout* l = layout()) {
+        l->activate();
+        setFixedSize(l->sizeHint());
+    } else {
+        adjustSize();
+    }
 }
 
 void m_rtype::choose(int i)

@@ -32,15 +32,19 @@ public:
     void refresh_options();
     // The option chosen; nothing unless the host is the active window.
     void choose(int i);
-    // Over the host, beside its page tabs.
+    // Docked at the main window's left edge when it is wider than 850 pixels, else floating
+    // at its top left corner.
     void place();
+    bool docked() const { return docked_; }
 
 protected:
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void fit();
     a_calendar& host_;
+    bool docked_ = false;
     std::vector<QToolButton*> options_;
     int last_option_ = 0;  // the option chosen last; none when the bar opens
 };

@@ -287,6 +287,23 @@ private slots:
         QCOMPARE(gantt->schedule().top_row(), 0);
     }
 
+    // The bar docks at the left edge of a window wider than 850 pixels, a column of options;
+    // in a narrower one it floats at the top left corner, a row.
+    void room_type_bar_docks_by_width()
+    {
+        plan_desk d(6, false);
+        d.open();
+        auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
+        QVERIFY(bar);
+        QVERIFY(bar->docked());
+        QCOMPARE(bar->pos(), d.host->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(bar->height() > bar->width());
+        d.host->resize(850, 420);
+        QTRY_VERIFY(!bar->docked());
+        QCOMPARE(bar->pos(), d.host->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(bar->width() > bar->height());
+    }
+
     void room_type_bar()
     {
         plan_desk d(6, false);
@@ -300,15 +317,6 @@ private slots:
                 shown << bar->option(i)->text();
         QCOMPARE(shown.join(u'|'), s("All|No type|Dorm|Double"));
         QVERIFY(bar->updatesEnabled());  // a window of its own: painted although made during a fill
-        // beside the page tabs, also after the window moved
-        const auto beside_tabs = [&] {
-            const QPoint tabs = d.host->frame()->mapToGlobal(QPoint(d.host->frame()->width(), 0));
-            return bar->geometry().right() <= tabs.x() && bar->geometry().top() == tabs.y();
-        };
-        QVERIFY(beside_tabs());
-        d.host->resize(d.host->width() - 100, d.host->height());
-        QVERIFY(beside_tabs());
-
         g.setCurrentIndex(g.model()->index(4, 6));
         bar->option(4)->click();
         QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
