@@ -86,6 +86,10 @@ public:
         QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
     };
     virtual hand_over& hand_over_members() = 0;
+    // The booking `regnr` stored: in_count of stored_connection() becomes regnr + 1 in the
+    // booking's buffers, never below the number stored (an answer out of order); the save
+    // (update_rows) holds to the same rule for a number written directly.
+    virtual void advance_count(const xbase::decimal& regnr);
 
     // --- the HTTP client of the run: its connections are kept within a pass
     virtual net::http_client& http() = 0;
