@@ -172,6 +172,9 @@ int sync_run::internet_do_all()
             dialled = true;
         }
     }
+    status_texts_.clear();
+    pseudo_fields_.clear();
+    secrets_.clear();
     map_.clear();
     map_no_float_.clear();
     map_no_upload_.clear();
@@ -383,13 +386,17 @@ void sync_run::set_connection_context()
     corg_ = xbase::padr(w.text(s("org")), 3);
     cfirm_ = xbase::padr(w.text(s("firm")), 3);
     config_.set_house(corg_, cfirm_);
-    const auto pseudo = [this](const char* field) {
-        const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
-        return v.is_text() ? v.text().trimmed() : QString();
-    };
-    fromd_ = pseudo("fromd");
-    pcode_ = pseudo("pcode");
-    psubcode_ = pseudo("psubcode");
+    auto it = pseudo_fields_.find(corg_ + cfirm_);
+    if (it == pseudo_fields_.end()) {
+        const auto pseudo = [this](const char* field) {
+            const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
+            return v.is_text() ? v.text().trimmed() : QString();
+        };
+        it = pseudo_fields_.emplace(corg_ + cfirm_, std::array<QString, 3>{pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")}).first;
+    }
+    fromd_ = it->second[0];
+    pcode_ = it->second[1];
+    psubcode_ = it->second[2];
     server_type_ = type_name(w.text(s("in_stype")));
     // the connection's own record, whose in_count the downloads read
     db::cursor& c = stored_connection();

@@ -17,6 +17,7 @@
 // kovautoerror.txt. No text it shows, logs or warns of carries a connection's credentials.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -170,6 +171,10 @@ private:
     std::vector<row> rows_;
     db::cursor* w_internet_ = nullptr;
     std::map<QString, QStringList> secrets_;  // per connection id: what never reaches a text
+    // what a run looks up again and again, read once per run: status texts by code and the
+    // pseudo-fields' defaults by house
+    std::map<QString, QString> status_texts_;
+    std::map<QString, std::array<QString, 3>> pseudo_fields_;
     QString corg_, cfirm_, server_type_, fromd_, pcode_, psubcode_;
     QStringList status_;
     QString error_, warnings_;

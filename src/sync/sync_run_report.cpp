@@ -57,9 +57,13 @@ QString sync_run::error_text(int number, const QString& p1, const QString& p2, c
 
 QString sync_run::status_text(const QString& code)
 {
-    if (!config_.code(s("in_status"), xbase::value(code)))
-        return {};
-    return config_.code_descript(s("in_status"), xbase::value(code)).trimmed();
+    if (auto it = status_texts_.find(code); it != status_texts_.end())
+        return it->second;
+    const QString t = config_.code(s("in_status"), xbase::value(code))
+                          ? config_.code_descript(s("in_status"), xbase::value(code)).trimmed()
+                          : QString();
+    status_texts_.emplace(code, t);
+    return t;
 }
 
 void sync_run::internet_error_handling(int number, int default_number, const QString& p1, const QString& p2,

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
@@ -41,6 +42,12 @@ m_internet::m_internet(bool autorun, QWidget* parent) : nelvform(s("m_internet")
     StatusDisplay = new QListWidget(this);
     StatusDisplay->setObjectName(s("StatusDisplay"));
     StatusDisplay->setSelectionMode(QAbstractItemView::SingleSelection);
+    StatusDisplay->setFocusPolicy(Qt::ClickFocus);
+    // the last line is selected so that the list shows it, without a highlight
+    QPalette quiet = StatusDisplay->palette();
+    quiet.setColor(QPalette::Highlight, quiet.color(QPalette::Base));
+    quiet.setColor(QPalette::HighlightedText, quiet.color(QPalette::Text));
+    StatusDisplay->setPalette(quiet);
     build_.place(
         *this,
         forms::stack(
@@ -124,7 +131,12 @@ int m_internet::run()
 void m_internet::showEvent(QShowEvent* e)
 {
     nelvform::showEvent(e);
-    if (!autorun_ || started_)
+    if (!autorun_) {
+        // Enter starts, Escape cancels
+        (in_cmdok->isEnabled() ? static_cast<QWidget*>(in_cmdok) : in_cmdcancel)->setFocus();
+        return;
+    }
+    if (started_)
         return;
     started_ = true;
     // after the window is drawn: one run, then the form is released whatever its result
@@ -149,6 +161,14 @@ void m_internet::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape) {
         if (!run_ || !run_->running())
             close();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // the start button while it shows, else the end button
+        if (in_cmdok->isVisible() && in_cmdok->isEnabled())
+            in_cmdok->click();
+        else if (in_cmdend->isVisible())
+            in_cmdend->click();
         return;
     }
     nelvform::keyPressEvent(e);

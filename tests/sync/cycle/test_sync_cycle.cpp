@@ -9,7 +9,10 @@
 #include <deque>
 #include <map>
 
+#include "engines/common/notify_command_rule.h"
 #include "engines/prices/channel_connections.h"
+#include "platform/db/error.h"
+#include "platform/db/trigger_set.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -493,6 +496,48 @@ private slots:
         QVERIFY2(lines.contains(s("in_msg:bookings 2")), qPrintable(lines.join(u'\n')));
         QVERIFY2(!lines.filter(s("in_msg:Notification command")).isEmpty(), qPrintable(lines.join(u'\n')));
         QVERIFY(lines.contains(s("m_internet:look")));
+    }
+
+    // The commands are changed by a user of level 30 or higher alone, whoever writes them.
+    void notification_commands_need_level_30()
+    {
+        fixtures::house_fixture f;
+        auto rules = std::make_shared<db::trigger_set>();
+        engines::notify_command_rule::install(*rules);
+        db::session_options o;
+        o.triggers = rules;
+        db::session ses(f.installation(), o);
+        const QString saved_level = framework::g().user.g_seclevel;
+        const auto write = [&ses](const char* field, const char* control) {
+            db::cursor& c = ses.open(s("c_code"), s("w_code"), db::buffering::table);
+            c.append();
+            c.replace(s("field"), s(field));
+            c.replace(s("code"), s("S"));
+            c.replace(s("control"), s(control));
+            bool ok = true;
+            try {
+                c.save();
+            } catch (const db::error&) {
+                ok = false;
+                c.revert_all();
+            }
+            ses.close(s("w_code"));
+            return ok;
+        };
+        framework::g().user.g_seclevel = s("20");
+        QVERIFY(!write("in_msg", "runlog(\"x\")"));
+        QVERIFY(write("in_status", "other lists stay open"));
+        framework::g().user.g_seclevel = s("30");
+        QVERIFY(write("in_msg", "runlog(\"x\")"));
+        framework::g().user.g_seclevel = s("25");
+        bool deleted = true;
+        try {
+            ses.execute(s("DELETE FROM c_code WHERE field = ?"), {s("in_msg")});
+        } catch (const db::error&) {
+            deleted = false;
+        }
+        QVERIFY(!deleted);
+        framework::g().user.g_seclevel = saved_level;
     }
 };
 
