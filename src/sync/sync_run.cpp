@@ -12,6 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "sync/channel_table.h"
+#include "sync/configured_selection.h"
 #include "sync/dial_line.h"
 #include "sync/house_walks.h"
 #include "sync/run_errors.h"
@@ -388,9 +389,10 @@ void sync_run::set_connection_context()
     config_.set_house(corg_, cfirm_);
     auto it = pseudo_fields_.find(corg_ + cfirm_);
     if (it == pseudo_fields_.end()) {
+        // a configured name of a reservation field: only a text column of s_reser
         const auto pseudo = [this](const char* field) {
             const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
-            return v.is_text() ? v.text().trimmed() : QString();
+            return v.is_text() ? configured_selection::reser_text_field(s_, v.text()) : QString();
         };
         it = pseudo_fields_.emplace(corg_ + cfirm_, std::array<QString, 3>{pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")}).first;
     }

@@ -21,6 +21,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "sync/channel_table.h"
+#include "sync/configured_selection.h"
 #include "sync/run_errors.h"
 #include "sync/sync_run.h"
 
@@ -496,6 +497,30 @@ private slots:
         QVERIFY2(lines.contains(s("in_msg:bookings 2")), qPrintable(lines.join(u'\n')));
         QVERIFY2(!lines.filter(s("in_msg:Notification command")).isEmpty(), qPrintable(lines.join(u'\n')));
         QVERIFY(lines.contains(s("m_internet:look")));
+    }
+
+    // A configured condition selects among rows a bound query read; it never becomes SQL, and
+    // one that does not compile selects nothing. A configured field name counts only as a
+    // text column of s_reser.
+    void configured_conditions_and_fields()
+    {
+        fixtures::house_fixture f;
+        f.reservation(fixtures::house_fixture::ident(s("R1")), s("1"), fixtures::house_fixture::guest_no(1), {{s("regcode"), s("01")}});
+        f.reservation(fixtures::house_fixture::ident(s("R2")), s("2"), fixtures::house_fixture::guest_no(1), {{s("regcode"), s("02")}});
+        channels::configured_selection sel(f.session(), s("w_sel"));
+        const QString sql = s("SELECT reg, regcode FROM s_reser WHERE org = ? AND firm = ? ORDER BY reg");
+        const std::vector<xbase::value> house{f.org(), f.firm()};
+        QCOMPARE(sel.select(sql, house, QString()).size(), std::size_t(2));
+        const auto kept = sel.select(sql, house, s("regcode = '02'"));
+        QCOMPARE(kept.size(), std::size_t(1));
+        sel.rows().go_record(kept[0]);
+        QCOMPARE(sel.rows().text(s("reg")).trimmed(), s("2"));
+        QString problem;
+        QVERIFY(sel.select(sql, house, s("regcode = '01' OR 1 = 1 --"), &problem).empty());
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s(" RUSER01 ")), s("ruser01"));
+        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("arrival")), QString());
+        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("regcode; DROP TABLE s_reser")), QString());
     }
 
     // The commands are changed by a user of level 30 or higher alone, whoever writes them.
