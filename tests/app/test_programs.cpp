@@ -196,6 +196,17 @@ private slots:
         QStringList expected = before;
         expected.removeAll(QStringLiteral("kovauto.txt"));
         QCOMPARE(entries(dir.path()), expected);
+
+        // a run its error handler ends (here: no installation in the folder) leaves the
+        // running marker and its record
+        QTemporaryDir empty;
+        const outcome failed = run_auto(empty.path());
+        QVERIFY(failed.ended);
+        QVERIFY(failed.code != 0);
+        QVERIFY(QFile::exists(QDir(empty.path()).filePath(QStringLiteral("kovauto.txt"))));
+        QFile record(QDir(empty.path()).filePath(QStringLiteral("kovautoerror.txt")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll().contains("No installation"));
     }
 };
 
