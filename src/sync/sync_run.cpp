@@ -470,7 +470,10 @@ void sync_run::walk(const QString& name)
         } else if (name == u"update_prices") {
             walks_->update_prices({house});
         } else {
-            walks_->update_float(house);
+            QString message;
+            // the desk is told of a night that could not be saved; unattended it is in the error file
+            if (!walks_->update_float(house, &message) && !o_.autorun && o_.ui)
+                o_.ui->save_failed(message);
         }
         if (o_.ui)
             o_.ui->idle();
