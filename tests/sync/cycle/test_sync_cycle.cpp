@@ -22,6 +22,7 @@
 #include "platform/os/clock.h"
 #include "sync/channel_table.h"
 #include "sync/configured_selection.h"
+#include "sync/dial_line.h"
 #include "sync/run_errors.h"
 #include "sync/sync_run.h"
 
@@ -104,6 +105,26 @@ void connection(fixtures::house_fixture& f, const QString& spec)
     f.insert(s("s_internet"), r);
 }
 
+// A dial-up line that answers as told and writes down what it was asked.
+struct fake_line : channels::dial_line {
+    int answer = 0;
+    bool up = false;
+    QStringList asked;
+    QString entry() const override { return QStringLiteral("Line1"); }
+    bool connected() override { return up; }
+    int connect() override
+    {
+        asked << QStringLiteral("connect");
+        up = answer == 0;
+        return answer;
+    }
+    void disconnect() override
+    {
+        asked << QStringLiteral("disconnect");
+        up = false;
+    }
+};
+
 struct run_setup {
     fixtures::house_fixture f;
     QTemporaryDir logs;
@@ -119,9 +140,11 @@ struct run_setup {
     }
     ~run_setup() { script::uninstall(); }
     QString log_file() const { return logs.filePath(s("kovautoerror.txt")); }
+    channels::dial_line* line = nullptr;
     channels::sync_run& make(bool real_walks = false)
     {
         channels::sync_run::options o;
+        o.dial = line;
         o.root = f.root();
         o.autorun = true;
         o.log_file = log_file();
@@ -331,6 +354,41 @@ private slots:
         };
         QCOMPARE(r.make().internet_do_all(), 1);
         QCOMPARE(second_error, s("Allotment 001/001/7 is locked elsewhere (#702)"));
+    }
+
+    // The dial-up line: a failed connect ends the run before anything else; a line the run
+    // brought up goes down at its end, also when the run ends by an exception, which lets go
+    // of every lock as well.
+    void dial_up_and_exceptions()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|dx"));
+        r.f.insert(s("s_quota"), {{s("ident"), fixtures::house_fixture::ident(s("Q1"))}, {s("reg"), s("7")}});
+        fake_line line;
+        r.line = &line;
+        line.answer = 3;
+        QCOMPARE(r.make().internet_do_all(), -1);
+        QCOMPARE(r.run->error_shown(), s("Dialling Line1 failed (#3)"));
+        QCOMPARE(r.run->status_lines(), QStringList{s("Dialling ...")});
+        QVERIFY(r.sc.log.isEmpty());
+        line.answer = 0;
+        QCOMPARE(r.make().internet_do_all(), 1);
+        QCOMPARE(line.asked, (QStringList{s("connect"), s("connect"), s("disconnect")}));
+        r.sc.on_download[s("A1")] = [](channels::run_context&) { throw std::runtime_error("broken answer"); };
+        bool thrown = false;
+        try {
+            r.make().internet_do_all();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!r.run->running());
+        QVERIFY(!line.up);
+        db::session other(r.f.installation());
+        other.set_lock_timeout(200);
+        db::cursor& q = other.open(s("s_quota"));
+        q.go_top();
+        QVERIFY(q.lock());
     }
 
     // The save of one booking fails at its tenth table: nothing of it is stored, every
