@@ -126,6 +126,7 @@ public:
         warnings_add(text_or_number, p1, p2, p3);
     }
     void status(const QString& line) override { display_status(line); }
+    void status_line(const QString& text, int placement) override { display_status(text, placement); }
     void hold_uploads(const QString& org_firm) override { map_no_upload_.add(org_firm); }
     void hold_floats(const QString& org_firm) override { map_no_float_.add(org_firm); }
     booking_record& booking() override { return booking_; }
