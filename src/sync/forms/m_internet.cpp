@@ -51,24 +51,23 @@ m_internet::m_internet(bool autorun, QWidget* parent) : nelvform(s("m_internet")
     build_.place(
         *this,
         forms::stack(
-            {prompt("in_header", in_header),
+            {prompt("in_header", in_header), prompt("in_status", in_status), forms::fill(StatusDisplay).stretch(1),
+             prompt("in_error", in_error),
              forms::row(QString(),
                         {forms::widget([this](QWidget* p) -> QWidget* {
                              Image1 = new QLabel(p);
                              Image1->setObjectName(s("Image1"));
                              Image1->setPixmap(p->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+                             Image1->setAlignment(Qt::AlignTop);
                              return Image1;
                          }),
-                         prompt("in_status", in_status), forms::stretch()}),
-             forms::fill(StatusDisplay).stretch(1),
-             prompt("in_error", in_error),
-             forms::widget([this](QWidget* p) -> QWidget* {
-                 ErrorDisplay = new QPlainTextEdit(p);
-                 ErrorDisplay->setObjectName(s("ErrorDisplay"));
-                 ErrorDisplay->setReadOnly(true);
-                 ErrorDisplay->setMaximumHeight(60);
-                 return ErrorDisplay;
-             }),
+                         forms::widget([this](QWidget* p) -> QWidget* {
+                             ErrorDisplay = new QPlainTextEdit(p);
+                             ErrorDisplay->setObjectName(s("ErrorDisplay"));
+                             ErrorDisplay->setReadOnly(true);
+                             ErrorDisplay->setMaximumHeight(60);
+                             return ErrorDisplay;
+                         }).stretch(1)}),
              forms::buttons({forms::stretch(), button("in_cmdok", in_cmdok), button("in_cmdcancel", in_cmdcancel),
                              button("in_cmdend", in_cmdend)})}));
     set_designed_size(520, 400);
