@@ -274,8 +274,12 @@ private slots:
         r.sc.on_download[s("A1")] = [](channels::run_context& run) { run.hold_uploads(run.house()); };
         r.sc.on_download[s("B1")] = [](channels::run_context& run) { run.hold_floats(run.house()); };
         channels::sync_run& run = r.make();
-        QCOMPARE(run.internet_do_all(), 1);
-        QCOMPARE(r.walks, (QStringList{s("update_prices 001001"), s("update_prices 001002")}));
+        framework::g().inst.g_mysql = s("mirror");  // the guest mirror is pulled first
+        const int result = run.internet_do_all();
+        framework::g().inst.g_mysql.clear();
+        QCOMPARE(result, 1);
+        QCOMPARE(r.walks, (QStringList{s("mysqlsync 001001"), s("mysqlsync 001002"), s("update_prices 001001"),
+                                       s("update_prices 001002")}));
         QCOMPARE(r.sc.log.mid(2), (QStringList{s("tripadv A1"), s("units A1"), s("tripadv B1"), s("allot B1")}));
         QCOMPARE(run.warnings_text(),
                  s("-----\r\nSome bookings in 001/002 couldn't be allocated.\r\n"
