@@ -19,6 +19,7 @@
 #include "travellers/travellers_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
+#include "sync/forms/sync_forms.h"
 
 namespace app {
 
@@ -43,6 +44,7 @@ void register_every_form()
     keycards::register_forms();
     statistics::register_forms();
     attractions::register_forms();
+    channels::register_forms();
 }
 
 }  // namespace app

@@ -140,6 +140,16 @@ audit_objects audit_objects_for(const QString& version)
     return a;
 }
 
+audit_objects audit_objects_unattended(const QString& version)
+{
+    const QString v = rtrim(version);
+    audit_objects a;
+    if (v.isEmpty())
+        return a;
+    a.varnak = a.varnak2 = v >= QLatin1String("2.6.0") || v >= QLatin1String("2.10.0");
+    return a;
+}
+
 void declare_globals(const startup_options& o)
 {
     g() = globals{};
@@ -148,7 +158,8 @@ void declare_globals(const startup_options& o)
         folder += u'/';
     g().run.g_appdirectory = folder;
     g().run.g_exe = o.program_name;
-    g().run.g_zorvi = QFileInfo::exists(folder + QStringLiteral("zv.txt"));
+    // the portal edition's marker is the desk's alone
+    g().run.g_zorvi = !o.unattended && QFileInfo::exists(folder + QStringLiteral("zv.txt"));
     g().run.g_autostart = o.unattended;
 }
 
@@ -171,7 +182,7 @@ bool apply_general_setting(const QString& key, const QString& code)
     return false;
 }
 
-void read_house_settings(db::session& s)
+void read_house_settings(db::session& s, bool unattended)
 {
     installation_variables& v = g().inst;
     runtime_variables& r = g().run;
@@ -185,13 +196,13 @@ void read_house_settings(db::session& s)
     // row has it (tying it to one version would hide the cash entries on every other)
     if (firm->field_index(QStringLiteral("nelvpos_st")) >= 0)
         r.g_old1 = firm->text(QStringLiteral("nelvpos_st"));
-    if (rtrim(v.g_version) != QLatin1String(current_version))
+    if (!unattended && rtrim(v.g_version) != QLatin1String(current_version))
         return;  // older data may lack the other fields
-    if (r.g_old1 == QLatin1String("2"))
+    if (r.g_old1 == QLatin1String("2") && firm->field_index(QStringLiteral("nelvpos_dr")) >= 0)
         r.g_old2 = firm->text(QStringLiteral("nelvpos_dr"));
     r.g_orgc = firm->text(QStringLiteral("orgc"));
     r.g_firmc = firm->text(QStringLiteral("firmc"));
-    if (firm->text(QStringLiteral("sigcreate")) == QLatin1String("6"))
+    if (!unattended && firm->text(QStringLiteral("sigcreate")) == QLatin1String("6"))
         v.g_aopenpos = QStringLiteral("N");
 }
 
@@ -206,7 +217,7 @@ QString find_pos(db::session& s, const startup_options& o)
         value = o.registry.read_text(scope::machine, QStringLiteral("SOFTWARE\\Nelv"), QStringLiteral("POS"));
     if (value)
         pos = padr(value->left(3), 3);
-    if (alltrim(pos).isEmpty() && !o.terminal.client_name.isEmpty()) {
+    if (alltrim(pos).isEmpty() && !o.unattended && !o.terminal.client_name.isEmpty()) {
         scoped_table code(s, QStringLiteral("c_code"), QStringLiteral("startup_c_code"));
         const QString k = QString(16, u' ') + padr(QStringLiteral("client"), 10) + padr(o.terminal.client_name.toUpper(), 15);
         const int del = code->field_index(QStringLiteral("delete"));
@@ -232,9 +243,9 @@ startup_result startup(db::session& s, const startup_options& o)
     read_general_settings(s);
     if (o.screen_colours < 60000)
         g().inst.g_tiptimer = 0;
-    read_house_settings(s);
+    read_house_settings(s, o.unattended);
     startup_result r;
-    r.audit = audit_objects_for(g().inst.g_version);
+    r.audit = o.unattended ? audit_objects_unattended(g().inst.g_version) : audit_objects_for(g().inst.g_version);
     find_pos(s, o);
     install_device_drivers(s.inst().root());
     return r;

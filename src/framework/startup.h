@@ -33,6 +33,9 @@ struct audit_objects {
     bool varnak2 = false;  // on AUDIT_LOG
 };
 audit_objects audit_objects_for(const QString& version);
+// The unattended program's rule: both objects when the version, as text, is not below "2.6.0"
+// or not below "2.10.0".
+audit_objects audit_objects_unattended(const QString& version);
 
 struct startup_result {
     audit_objects audit;
@@ -45,7 +48,10 @@ void read_general_settings(db::session& s);
 // The installation variable of one general setting from its value, read as the start-up
 // reads it; false for a key the start-up does not read.
 bool apply_general_setting(const QString& key, const QString& code);
-void read_house_settings(db::session& s);
+// `unattended`: the guest-file house is read whatever the data version, and neither the
+// description nor the German fiscal mode's g_aopenpos is touched.
+void read_house_settings(db::session& s, bool unattended = false);
+// Unattended, a workstation without a registry value keeps a blank desk (no client lookup).
 QString find_pos(db::session& s, const startup_options& o);  // also sets g_pos
 
 startup_result startup(db::session& s, const startup_options& o);

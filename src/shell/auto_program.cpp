@@ -3,14 +3,12 @@
 #include "engines/guests/mirror_install.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "data/schema_loader.h"
-#include "engines/allotments/allotment_float.h"
-#include "engines/guests/guest_mirror.h"
-#include "engines/guests/mirror_pull.h"
-#include "engines/prices/formula_prices.h"
 #include "engines/reservation/session_rules.h"
 #include "framework/error_handler.h"
+#include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -67,6 +65,9 @@ bool auto_program::start()
         // --- synchronisation run
         // the unattended program works as its own user
         framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");
+        framework::g().user.g_seclevel = QStringLiteral("10");
+        // the forms the run opens work on this installation
+        nelvform::set_installation(inst_);
         // --- end synchronisation run
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("kovauto startup")));
@@ -76,75 +77,23 @@ bool auto_program::start()
 }
 
 // --- synchronisation run
-void auto_program::run_cycle()
+bool auto_program::paused(const QString& folder)
 {
-    if (!session_)
-        return;
-    pull_mirror();
-    // the houses whose bookings were downloaded in this run
-    const QStringList downloaded;
-    update_prices(downloaded);
-    update_floats(downloaded);
+    const QDir d(folder);
+    if (!QFile::exists(d.filePath(pause_marker())))
+        return false;
+    QFile::remove(d.filePath(running_marker()));
+    return true;
 }
 
-QStringList auto_program::pull_mirror()
+void auto_program::mark_running(const QString& folder)
 {
-    QStringList pulled;
-    guests::guest_mirror* m = guests::mirror();
-    if (!session_ || !m || framework::g().inst.g_mysql.trimmed().isEmpty())
-        return pulled;
-    // once per guest-file house of the installation's houses
-    QStringList houses;
-    session_->read_rows(QStringLiteral("SELECT orgc, firmc, org, firm FROM s_firm ORDER BY org, firm"), {},
-                        [&](const std::vector<xbase::value>& r) {
-                            const QString org = r[0].text().trimmed().isEmpty() ? r[2].text() : r[0].text();
-                            const QString firm = r[1].text().trimmed().isEmpty() ? r[3].text() : r[1].text();
-                            const QString house = xbase::padr(org, 3) + xbase::padr(firm, 3);
-                            if (!houses.contains(house))
-                                houses << house;
-                            return true;
-                        });
-    for (const QString& house : houses) {
-        db::session s(inst_, db::session_options::unattended());
-        nelv config(s, nelv::owner_info{QStringLiteral("s_guest"), true, house.left(3), house.mid(3, 3)});
-        config.init();
-        try {
-            if (guests::mirror_pull_house(s, config, framework::g(), *m, house.left(3), house.mid(3, 3), QStringLiteral("kovauto")))
-                pulled << house;
-        } catch (const db::error& e) {
-            framework::run_log::write(QStringLiteral("kovauto"), e.message());
-        }
-    }
-    return pulled;
+    QFile f(QDir(folder).filePath(running_marker()));
+    if (!f.exists() && f.open(QIODevice::WriteOnly))
+        f.close();
 }
 
-void auto_program::update_floats(const QStringList& houses)
-{
-    if (!session_)
-        return;
-    for (const QString& house : houses) {
-        // Each house in a session of its own, as the desk's window has.
-        db::session s(inst_, db::session_options::unattended());
-        nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
-        engines::allotment_float run(s, &config, house.left(3), house.mid(3, 3), framework::g());
-        const engines::allotment_float::result r = run.run();
-        if (r.ok)
-            continue;
-        // Nobody answers a message here: the text goes to the error file and the log, and
-        // the run of this house ends with the night that failed.
-        framework::append_error_record(framework::unattended_log_file(),
-                                       framework::error_info{0, r.message, {}, QStringLiteral("m_float"), 0});
-        framework::run_log::write(QStringLiteral("m_float"), r.message);
-    }
-}
-
-void auto_program::update_prices(const QStringList& houses)
-{
-    if (!session_ || houses.isEmpty())
-        return;
-    nelv config(*session_, nelv::owner_info{QStringLiteral("m_price"), true});
-    engines::update_prices(*session_, config, houses, framework::g().user.g_user, QDir(root_).filePath(QStringLiteral("EXCHANGE")));
-}
+void auto_program::unmark_running(const QString& folder) { QFile::remove(QDir(folder).filePath(running_marker())); }
 // --- end synchronisation run
 
 void auto_program::shutdown()

@@ -27,19 +27,16 @@ public:
     void shutdown();  // OnShutdownserver: no notice, no question
 
     // --- synchronisation run
-    // One run of the synchronisation cycle: the downloads of the enabled channel connections
-    // (none are built yet, so no house receives bookings), then the formula prices of the
-    // houses whose downloads ran, before the uploads.
-    void run_cycle();
-    // The guest mirror pulled once per guest-file house (while "mysql" is set); the houses
-    // that took rows.
-    QStringList pull_mirror();
-    // The formula prices of `houses` (org + firm each) recalculated after the downloads;
-    // failures and one summary per house go to the run log, nothing waits for an answer.
-    void update_prices(const QStringList& houses);
-    // The floating allotments of `houses` recalculated after the prices, before the uploads;
-    // a night that cannot be saved ends that house's run, its text in the error file.
-    void update_floats(const QStringList& houses);
+    // The markers in the working folder: the pause marker "no-kovauto.txt" (at start: the
+    // running marker goes and nothing is done) and the running marker "kovauto.txt", made
+    // at start when absent and removed once the run has ended normally (a run ended by the
+    // error handler leaves it).
+    static QString pause_marker() { return QStringLiteral("no-kovauto.txt"); }
+    static QString running_marker() { return QStringLiteral("kovauto.txt"); }
+    // True when paused (the running marker then removed).
+    static bool paused(const QString& folder);
+    static void mark_running(const QString& folder);
+    static void unmark_running(const QString& folder);
     // --- end synchronisation run
     db::session* session() { return session_.get(); }
 

@@ -47,6 +47,20 @@ start_arguments start_arguments::parse(const QStringList& args)
     return a;
 }
 
+start_arguments start_arguments::parse_unattended(const QStringList& args)
+{
+    start_arguments a;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String("--")) || a.positional > 0) {
+            a.unknown << arg;
+        } else {
+            a.p_shared = arg;
+            a.positional = 4;
+        }
+    }
+    return a;
+}
+
 bool start_arguments::themes() const
 {
     return positional < 1 || p_xp.startsWith(QLatin1String("XP"), Qt::CaseInsensitive);

@@ -41,6 +41,8 @@ struct start_arguments {
 
     // `args` without the program's own name.
     static start_arguments parse(const QStringList& args);
+    // kovauto's command line: one optional argument, the folder of the guest database.
+    static start_arguments parse_unattended(const QStringList& args);
 
     bool themes() const;                 // absent or beginning with "XP"
     long long foreground_bytes() const;  // above 1,000,000 as given, else 16,000,000

@@ -51,6 +51,13 @@ public:
     virtual void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {},
                          const QString& p3 = {}) = 0;
     virtual void status(const QString& line) = 0;
+    // A status line placed: 1 appended to the last line as it stands (" ok."), 2 in place of
+    // the last line (a count that grows), otherwise a new line.
+    virtual void status_line(const QString& text, int placement)
+    {
+        (void)placement;
+        status(text);
+    }
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment
@@ -86,6 +93,10 @@ public:
         QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
     };
     virtual hand_over& hand_over_members() = 0;
+    // The booking `regnr` stored: in_count of stored_connection() becomes regnr + 1 in the
+    // booking's buffers, never below the number stored (an answer out of order); the save
+    // (update_rows) holds to the same rule for a number written directly.
+    virtual void advance_count(const xbase::decimal& regnr);
 
     // --- the HTTP client of the run: its connections are kept within a pass
     virtual net::http_client& http() = 0;

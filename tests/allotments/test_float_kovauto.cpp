@@ -15,6 +15,7 @@
 #include "platform/xbase/convert.h"
 #include "shell/auto_program.h"
 #include "shell/installation_setup.h"
+#include "sync/house_walks.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ private slots:
         QVERIFY(program.start());
         QStringList lines;
         framework::run_log::set_sink([&lines](const QString&, const QString& text) { lines << text; });
-        program.update_floats({s("FLT001"), s("FLT002")});
+        channels::house_walks walks(program.session()->inst_ptr(), dir.path(), s("*KOVAUTO"));
+        walks.set_error_file(framework::unattended_log_file());
+        walks.update_floats({s("FLT001"), s("FLT002")});
         QCOMPARE(counts(*program.session(), s("001")), s("3,1,1"));
         QCOMPARE(counts(*program.session(), s("002")), s("3,6,3"));
         QCOMPARE(lines.size(), 1);

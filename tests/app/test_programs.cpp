@@ -1,12 +1,16 @@
 // hqdesk started without a window (--prepare, --store-copy): whatever goes wrong is said on
 // standard error and the program ends with a code other than 0, making nothing; the first
 // supervisor's password read from a file only its owner may read, or from standard input.
+// kovauto started in an installation's folder as a scheduler starts it: one run, its
+// markers, its error file.
 #include <QtTest>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "fixtures/test_store.h"
 
 namespace {
 
@@ -16,11 +20,11 @@ struct outcome {
     QString err;
 };
 
-outcome run_desk(const QString& folder, const QStringList& args, const QByteArray& input = {})
+outcome run_program(const QString& program, const QString& folder, const QStringList& args, const QByteArray& input = {})
 {
     QProcess p;
     p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(HQ_DESK_PROGRAM), args);
+    p.start(program, args);
     outcome o;
     if (!p.waitForStarted(10000))
         return o;
@@ -35,6 +39,13 @@ outcome run_desk(const QString& folder, const QStringList& args, const QByteArra
     o.err = QString::fromUtf8(p.readAllStandardError());
     return o;
 }
+
+outcome run_desk(const QString& folder, const QStringList& args, const QByteArray& input = {})
+{
+    return run_program(QStringLiteral(HQ_DESK_PROGRAM), folder, args, input);
+}
+
+outcome run_auto(const QString& folder) { return run_program(QStringLiteral(HQ_AUTO_PROGRAM), folder, {}); }
 
 void write_file(const QString& path, const QByteArray& text, QFileDevice::Permissions perms)
 {
@@ -151,6 +162,51 @@ private slots:
         QVERIFY(o.code != 0);
         QVERIFY2(o.err.contains(said), qPrintable(o.err));
         QCOMPARE(entries(dir.path()), QStringList());
+    }
+
+    // kovauto in an installation without an enabled connection: one run that downloads and
+    // uploads nothing, ends with 0 and leaves no running marker and no error record; a
+    // running marker left by a run its error handler ended stays until such a run. With the
+    // pause marker it ends at once, removing a stale running marker and touching nothing else.
+    void kovauto_runs_and_pauses()
+    {
+        QTemporaryDir dir;
+        test_store::place(dir.path());
+        const outcome made = run_desk(dir.path(), {QStringLiteral("--prepare"), QStringLiteral("--supervisor-password=Start1")});
+        QVERIFY2(made.ended && made.code == 0, qPrintable(made.err));
+        const QDir d(dir.path());
+        const QString running = d.filePath(QStringLiteral("kovauto.txt"));
+        const QString paused = d.filePath(QStringLiteral("no-kovauto.txt"));
+        const QString errors = d.filePath(QStringLiteral("kovautoerror.txt"));
+        write_file(running, {}, owner_only);
+        const outcome run = run_auto(dir.path());
+        QVERIFY(run.ended);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(!QFile::exists(running));
+        QVERIFY2(!QFile::exists(errors), qPrintable(run.err));
+
+        write_file(paused, {}, owner_only);
+        write_file(running, {}, owner_only);
+        const QStringList before = entries(dir.path());
+        const outcome held = run_auto(dir.path());
+        QVERIFY(held.ended);
+        QCOMPARE(held.code, 0);
+        QVERIFY(!QFile::exists(running));
+        QVERIFY(QFile::exists(paused));
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("kovauto.txt"));
+        QCOMPARE(entries(dir.path()), expected);
+
+        // a run its error handler ends (here: no installation in the folder) leaves the
+        // running marker and its record
+        QTemporaryDir empty;
+        const outcome failed = run_auto(empty.path());
+        QVERIFY(failed.ended);
+        QVERIFY(failed.code != 0);
+        QVERIFY(QFile::exists(QDir(empty.path()).filePath(QStringLiteral("kovauto.txt"))));
+        QFile record(QDir(empty.path()).filePath(QStringLiteral("kovautoerror.txt")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll().contains("No installation"));
     }
 };
 

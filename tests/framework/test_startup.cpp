@@ -65,6 +65,7 @@ private slots:
     void house_settings();
     void audit_objects_data();
     void audit_objects();
+    void unattended_start_up();
     void cash_desk_data();
     void cash_desk();
     void terminal_session_data();
@@ -239,6 +240,45 @@ void test_startup::audit_objects()
     const framework::audit_objects a = framework::audit_objects_for(version);
     QCOMPARE(a.varnak, varnak);
     QCOMPARE(a.varnak2, varnak2);
+}
+
+// kovauto's start-up: the guest-file house read whatever the data version, neither the
+// description's nor the fiscal mode's settings touched, no portal marker, no desk looked up
+// by the terminal client's name, and the audit objects by the rule with "2.10.0".
+void test_startup::unattended_start_up()
+{
+    folders f;
+    installation fx;
+    setting(fx, QStringLiteral("version"), QStringLiteral("2.14.0"));
+    setting(fx, QStringLiteral("org"), QStringLiteral("002"));
+    setting(fx, QStringLiteral("firm"), QStringLiteral("003"));
+    setting(fx, QStringLiteral("aopenpos"), QStringLiteral("Y"));
+    fx.row(QStringLiteral("s_firm"), {{"org", QStringLiteral("002")}, {"firm", QStringLiteral("003")},
+                                      {"orgc", QStringLiteral("009")}, {"firmc", QStringLiteral("010")},
+                                      {"sigcreate", QStringLiteral("6")}});
+    fx.code(QStringLiteral("client"), QStringLiteral("FRONTPC"), QStringLiteral("020 desk"));
+    QFile marker(QDir(f.program.path()).filePath(QStringLiteral("zv.txt")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    framework::startup_options o = f.options();
+    o.program_name = QStringLiteral("kovauto");
+    o.unattended = true;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("CLIENTNAME"), QStringLiteral("frontpc"));
+    o.terminal = os::terminal_session::from(env, QStringLiteral("HOST1"));
+    const framework::startup_result r = framework::startup(*fx.s, o);
+    QCOMPARE(framework::g().run.g_orgc + framework::g().run.g_firmc, QStringLiteral("009010"));
+    QCOMPARE(framework::g().inst.g_aopenpos, QStringLiteral("Y"));
+    QVERIFY(!framework::g().run.g_zorvi);
+    QVERIFY(framework::g().run.g_autostart);
+    QCOMPARE(framework::g().run.g_pos, QStringLiteral("   "));
+    QVERIFY(r.audit.varnak && r.audit.varnak2);
+    const std::pair<const char*, bool> versions[] = {{"2.15.0", true}, {"2.10.2", true}, {"2.6.0", true}, {"2.1.0", false}, {"      ", false}};
+    for (const auto& [version, both] : versions) {
+        const framework::audit_objects a = framework::audit_objects_unattended(QString::fromLatin1(version));
+        QCOMPARE(a.varnak, both);
+        QCOMPARE(a.varnak2, both);
+    }
 }
 
 void test_startup::cash_desk_data()

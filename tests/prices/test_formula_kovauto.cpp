@@ -1,6 +1,6 @@
 // The unattended program's price update: after the downloads of a synchronisation run the
 // formula prices of the houses that received bookings are recalculated on the program's own
-// session, and what failed is written to the run log as one line per formula and a summary
+// sessions, and what failed is written to the run log as one line per formula and a summary
 // per house; nothing waits for an answer.
 #include <QtTest>
 
@@ -13,6 +13,9 @@
 #include "platform/xbase/convert.h"
 #include "shell/auto_program.h"
 #include "shell/installation_setup.h"
+#include "framework/nelv.h"
+#include "sync/house_walks.h"
+#include "sync/sync_run.h"
 
 namespace {
 
@@ -82,9 +85,16 @@ private slots:
         QStringList lines;
         framework::run_log::set_sink([&lines](const QString&, const QString& text) { lines << text; });
         // a run whose downloads brought nothing recalculates nothing
-        program.run_cycle();
+        {
+            nelv config(*program.session(), nelv::owner_info{QStringLiteral("m_internet"), true});
+            channels::sync_run::options so;
+            so.root = dir.path();
+            so.autorun = true;
+            channels::sync_run run(*program.session(), config, so);
+            QCOMPARE(run.internet_do_all(), 1);
+        }
         QVERIFY(lines.isEmpty());
-        program.update_prices({org + firm});
+        channels::house_walks(program.session()->inst_ptr(), dir.path(), framework::g().user.g_user).update_prices({org + firm});
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Price formula failed: article BROKEN, date 20300610")), qPrintable(lines[0]));
         QVERIFY2(lines[1].contains(QStringLiteral("PFX/001: 2 formula prices, 1 changed, 1 failed")), qPrintable(lines[1]));

@@ -78,6 +78,7 @@ private slots:
 
     void arguments_data();
     void arguments();
+    void unattended_arguments();
     void watchdog_data();
     void watchdog();
     void watchdog_key_file();
@@ -127,6 +128,15 @@ void test_start::arguments()
         QVERIFY(a.demo);
         QCOMPARE(*a.supervisor_password, QStringLiteral("a=b"));
     }
+}
+
+// kovauto's one argument is the guest folder
+void test_start::unattended_arguments()
+{
+    const shell::start_arguments u = shell::start_arguments::parse_unattended({QStringLiteral("/srv/guests")});
+    QVERIFY(u.has_shared());
+    QCOMPARE(u.search_path(QStringLiteral("/inst"))[2], QStringLiteral("/srv/guests"));
+    QVERIFY(!shell::start_arguments::parse_unattended({}).has_shared());
 }
 
 void test_start::watchdog_data()

@@ -4,6 +4,7 @@
 #include "engines/availability/room_booking_check.h"
 #include "engines/availability/room_master_check.h"
 #include "engines/calendars/price_plan.h"
+#include "engines/common/notify_command_rule.h"
 #include "engines/guests/guest_number_rule.h"
 #include "platform/db/trigger_set.h"
 
@@ -18,6 +19,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         croom_master_check::install(*t);
         guest_number_rule::install(*t);
         price_plan::install(*t);
+        notify_command_rule::install(*t);
         return t;
     }();
     return rules;
