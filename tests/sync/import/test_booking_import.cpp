@@ -1,0 +1,548 @@
+// The booking import over a run of the test's own: a new booking into guest, reservation, path
+// and derived rows with its numbers and identity; the guest matching; the person split; the
+// flags of the reservation type; cancellations; a save that fails at one table; another desk
+// holding the counters or the reservation. On the files and on the server.
+#include <QtTest>
+
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "import_run.h"
+#include "platform/os/clock.h"
+#include "sync/booking_import.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+// A control text with `c` at the 1-based positions given.
+QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 60)
+{
+    QString t(width, u' ');
+    for (const auto& [pos, text] : at)
+        t.replace(pos - 1, int(qstrlen(text)), s(text));
+    return t;
+}
+
+long long count(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
+{
+    long long n = 0;
+    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+QString text(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
+{
+    QString t;
+    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
+        t = r[0].text();
+        return false;
+    });
+    return t;
+}
+
+// A code of a list with its control text, in place of one the installation has.
+void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control)
+{
+    if (h.session().execute(s("UPDATE c_code SET control = ? WHERE field = '%1' AND code = '%2'").arg(field, code), {value(control)}) == 0)
+        h.code(field, code, control);
+}
+
+// The house with a booking connection of kind `kind`, its types, board type and counters.
+void setup(house_fixture& h, const QString& kind = s("R"), const QString& matching = s("Y"), const QString& split = s("10"))
+{
+    h.house({{s("colr"), s("N")}});
+    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
+                               {s("is_enabled"), true},
+                               {s("is_reser"), kind},
+                               {s("regcode"), kind == u"C" ? s("09") : s("01")},
+                               {s("altregcode"), s("02")},
+                               {s("in_per2per"), split},
+                               {s("in_count"), dec("5")},
+                               {s("guestcode"), s("IN")},
+                               {s("in_type"), s("XXX")}});
+    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}));  // counts in occupancy, board rows
+    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}));
+    set_code(h, s("regcode"), s("09"), ctl({{2, "N"}}));            // a cancellation: no day rows
+    // the booking kinds the new installation lists, with the kind's options
+    set_code(h, s("is_reser"), kind, ctl({{11, qPrintable(matching)}}));
+    h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
+    // the new installation's counters, moved on
+    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
+    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
+}
+
+// Ann Smith's booking 41 for three nights from 1 July 2030.
+void booking(channels::booking_record& r, const std::vector<std::pair<const char*, const char*>>& more = {})
+{
+    r.clear();
+    const std::pair<const char*, const char*> base[] = {
+        {"booking", "START"},     {"regnr", "41"},           {"f_regnr", "BK-1"},    {"type", "B"},
+        {"lastname", "Smith"},    {"firstname", "Ann"},      {"mail", "Ann@Example.com"}, {"zip", "1010"},
+        {"city", "Vienna"},       {"arrival", "2030-07-01"}, {"depart", "2030-07-04"}, {"arrivaltime", "143000"},
+        {"per", "2"},             {"board_type", "HP"},      {"pad", "late arrival"}, {"pinad", "12,50"},
+        {"pinadd", "2030-06-20"}, {"currency", "EUR"},       {"cxl", "150"},          {"pinadi", "tok_4111"},
+        {"total", "300.00"},      {"paid", "Y"}};
+    std::map<QString, QString> over;
+    for (const auto& [k, v] : more)
+        over[s(k)] = s(v);
+    for (const auto& [k, v] : base)
+        if (!over.count(s(k)))
+            r.add(s(k), s(v));
+    for (const auto& [k, v] : more)
+        if (*v)
+            r.add(s(k), s(v));
+}
+
+QString last_head(house_fixture& h, const char* field)
+{
+    return text(h, s("SELECT %1 FROM s_reser ORDER BY ident DESC").arg(s(field)));
+}
+
+}  // namespace
+
+class test_booking_import : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = s("ANNA      ");
+        framework::g().inst.g_org = s("001");
+        framework::g().inst.g_firm = s("001");
+        framework::g().inst.g_currency = s("EUR ");
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+    }
+    void cleanup() { os::clock::reset(); }
+
+    void match_codes_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("plain") << s("Smith") << s("Ann") << s("SMITH ANN");
+        QTest::newRow("ten characters") << s("Le Roy") << s("Jean") << s("LE ROY JEAN");
+        QTest::newRow("short last word") << s("van der Berg") << s("Piet") << s("DER BERG PIET");
+        QTest::newRow("long last word") << s("van den Bosch") << s("Piet") << s("BOSCH PIET");
+        QTest::newRow("one blank") << s("Gonzalez Rodriguez") << s(" Ana ") << s("RODRIGUEZ ANA");
+        QTest::newRow("no first name") << s("Smith") << QString() << s("SMITH ");
+    }
+    void match_codes()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, first);
+        QFETCH(QString, code);
+        QCOMPARE(channels::booking_import::match_code(last, first), code);
+    }
+
+    // A new booking: guest and reservation numbers from their counters, the identity, the
+    // head's terms, one path, day and board rows, and the connection's next booking number.
+    void new_booking()
+    {
+        house_fixture h;
+        setup(h);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(u'|')));
+
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);
+        const QString guest = text(h, s("SELECT guest FROM s_guest"));
+        QCOMPARE(guest, house_fixture::guest_no(100));
+        QCOMPARE(text(h, s("SELECT match1 FROM s_guest")).trimmed(), s("SMITH ANN"));
+        QCOMPARE(text(h, s("SELECT zip_city FROM s_guest")).trimmed(), s("1010 Vienna"));
+        QCOMPARE(text(h, s("SELECT guestcode FROM s_guest")).trimmed(), s("IN"));
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 101LL);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5001LL);
+
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
+        QCOMPARE(last_head(h, "reg"), s("      5000"));
+        // I, the type, the last 7 digits of regnr, the last 4 of the milliseconds, the minute
+        QCOMPARE(last_head(h, "ident").trimmed(), s("IB0000041012305"));
+        QCOMPARE(last_head(h, "guest_r"), guest);
+        QCOMPARE(last_head(h, "guest_i"), guest);
+        QCOMPARE(last_head(h, "match2").trimmed(), s("BK-1"));
+        QCOMPARE(last_head(h, "regcode"), s("01"));
+        QCOMPARE(last_head(h, "store"), s("Y"));
+        QCOMPARE(count(h, s("SELECT cancelw FROM s_reser")), 99LL);
+        QCOMPARE(count(h, s("SELECT pinad1 * 100 FROM s_reser")), 1250LL);
+        QVERIFY(last_head(h, "memo").contains(s("late arrival")));
+        QVERIFY(!last_head(h, "memo").contains(s("tok_4111")));
+        QCOMPARE(last_head(h, "pinadi").trimmed(), s("tok_4111"));
+        const QString ident = last_head(h, "ident");
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_p WHERE ident = ?"), {value(ident)}), 1LL);
+        QCOMPARE(text(h, s("SELECT boardtype FROM s_reser_p")), s("HP"));
+        QCOMPARE(count(h, s("SELECT nights FROM s_reser_p")), 3LL);
+        const xbase::datetime arrival = [&] {
+            xbase::datetime t;
+            h.session().read_rows(s("SELECT arrival FROM s_reser"), {}, [&](const std::vector<value>& r) {
+                t = r[0].as_datetime();
+                return false;
+            });
+            return t;
+        }();
+        QCOMPARE(arrival.to_qdatetime(), QDateTime(QDate(2030, 7, 1), QTime(14, 30)));
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d WHERE ident = ?"), {value(ident)}), 3LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_bo WHERE ident = ? AND position = '0001'"), {value(ident)}), 4LL);
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+        QCOMPARE(run.hand_over_members().pamount, dec("300"));
+        QVERIFY(run.hand_over_members().paid);
+        QVERIFY(!run.hand_over_members().recno.isEmpty());
+        QCOMPARE(run.form_, s("m_internet"));  // the form name given back
+
+        // the same booking sent again never moves the next booking number back
+        booking(run.booking(), {{"regnr", "12"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    void guest_matching_data()
+    {
+        QTest::addColumn<QString>("matching");   // column 11 of the booking kind
+        QTest::addColumn<QString>("last");       // the stored guest's last name and name2
+        QTest::addColumn<QString>("name2");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<bool>("stoplist");
+        QTest::addColumn<QString>("key");        // the booking's guest
+        QTest::addColumn<bool>("matched");
+        QTest::newRow("by e-mail") << s("Y") << s("Jones") << s("Jones") << s("9999") << false << QString() << true;
+        QTest::newRow("matching off") << s("N") << s("Smith") << s("Smith") << s("1010") << false << QString() << false;
+        QTest::newRow("stop list") << s("Y") << s("Smith") << s("Smith") << s("1010") << true << QString() << false;
+        QTest::newRow("extended") << s("E") << s("Smith") << s("Smith") << s("1010") << false << QString() << true;
+        QTest::newRow("extended, other post code") << s("E") << s("Smith") << s("Smith") << s("2020") << false << QString() << false;
+        QTest::newRow("extended, no post code") << s("E") << s("Smith") << s("Smith") << QString() << false << QString() << true;
+        QTest::newRow("extended, by name2") << s("E") << s("Smyth") << s("smith") << s("1010") << false << QString() << true;
+        QTest::newRow("extended, other name") << s("E") << s("Jones") << s("Jones") << s("1010") << false << QString() << false;
+        QTest::newRow("by number") << s("N") << s("Jones") << s("Jones") << s("1010") << true << s("10") << true;
+        QTest::newRow("number not in the file") << s("Y") << s("Smith") << s("Smith") << s("1010") << false << s("11") << false;
+    }
+    void guest_matching()
+    {
+        QFETCH(QString, matching);
+        QFETCH(QString, last);
+        QFETCH(QString, name2);
+        QFETCH(QString, zip);
+        QFETCH(bool, stoplist);
+        QFETCH(QString, key);
+        QFETCH(bool, matched);
+        house_fixture h;
+        setup(h, s("R"), matching);
+        h.guest(house_fixture::guest_no(10), s("AA"),
+                {{s("lastname"), last}, {s("name2"), name2}, {s("zip"), zip}, {s("email"), s("ann@example.com")}});
+        if (stoplist)
+            h.code(s("stoplist"), s("ann@example.com"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"guest", qPrintable(key)}, {"tel", "+43 1 555"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), matched ? 1LL : 2LL);
+        QCOMPARE(last_head(h, "guest_r") == house_fixture::guest_no(10), matched);
+        const bool by_mail = matched && key.isEmpty();
+        // a guest found by e-mail: the booking's address goes to the memo, the guest unchanged
+        QCOMPARE(last_head(h, "memo").contains(s("Ann Smith\r\n1010 Vienna\r\n+43 1 555\r\n")), by_mail);
+        QCOMPARE(text(h, s("SELECT lastname FROM s_guest WHERE guest = ?"), {value(house_fixture::guest_no(10))}).trimmed(), last);
+        if (matched)
+            QCOMPARE(last_head(h, "email").trimmed(), s("Ann@Example.com"));
+    }
+
+    // The billing address and the person booked for: guests of their own, or found.
+    void billing_and_booked_for()
+    {
+        house_fixture h;
+        setup(h);
+        h.guest(house_fixture::guest_no(10), s("AA"),
+                {{s("lastname"), s("Acme Ltd")}, {s("street"), s("Main St 1")}, {s("zip"), s("1010")}, {s("city"), s("Vienna")}});
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"invoicename", "ACME LTD"},
+                                {"invoicestreet", "Main St 1"},
+                                {"invoicezip", "1010"},
+                                {"invoicecity", "vienna"},
+                                {"guestfirstname", "Bo"},
+                                {"guestlastname", "Lee"},
+                                {"guestemail", "bo@example.com"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "guest_i"), house_fixture::guest_no(10));
+        const QString g = last_head(h, "guest_g");
+        QCOMPARE(text(h, s("SELECT name2 FROM s_guest WHERE guest = ?"), {value(g)}).trimmed(), s("Bo Lee"));
+        QCOMPARE(text(h, s("SELECT match1 FROM s_guest WHERE guest = ?"), {value(g)}).trimmed(), s("LEE BO"));
+        QVERIFY(last_head(h, "guest_r") != g);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 3LL);
+    }
+
+    void person_split_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("keys");  // key=value
+        QTest::addColumn<QString>("expect");    // number split n1 n2 n3 b1 b2 d12
+        QTest::addColumn<bool>("error");
+        QTest::newRow("none") << s("10") << QStringList{s("per=4")} << s("0 N 0 0 0 0 0 0") << false;
+        QTest::newRow("inquiry") << s("20") << QStringList{s("per=10"), s("rtype1_1=3"), s("rtype1_5=2"), s("rtype1_2=4"), s("rtype1_3=1")}
+                                 << s("10 Y 5 4 1 5 4 0") << false;
+        QTest::newRow("group, not adding up") << s("22") << QStringList{s("per=10"), s("rtype1_1=9")} << s("10 N 0 0 0 0 0 0") << true;
+        QTest::newRow("family") << s("30") << QStringList{s("per=4")} << s("4 N 0 0 0 0 0 0") << false;
+        QTest::newRow("individual beds") << s("40") << QStringList{s("per=3"), s("rtype2_1=1"), s("rtype2_2=2")} << s("3 Y 1 2 0 1 2 0")
+                                         << false;
+        QTest::newRow("individual rooms") << s("40") << QStringList{s("per=2"), s("rtype2_5=1")} << s("2 N 0 0 0 0 0 0") << false;
+        QTest::newRow("beds and rooms") << s("40") << QStringList{s("per=2"), s("rtype2_1=2"), s("rtype2_5=1")} << s("2 N 0 0 0 0 0 0")
+                                        << true;
+        QTest::newRow("no persons") << s("40") << QStringList{s("per=0")} << s("0 N 0 0 0 0 0 0") << true;
+        QTest::newRow("private units") << s("30") << QStringList{s("per=4"), s("d12=3")} << s("4 N 0 0 0 0 0 1") << false;
+    }
+    void person_split()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, expect);
+        QFETCH(bool, error);
+        house_fixture h;
+        setup(h, s("R"), s("Y"), mode);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        std::vector<std::pair<QByteArray, QByteArray>> kv;
+        for (const QString& k : keys)
+            kv.emplace_back(k.section(u'=', 0, 0).toUtf8(), k.section(u'=', 1).toUtf8());
+        std::vector<std::pair<const char*, const char*>> more;
+        for (const auto& [k, v] : kv)
+            more.emplace_back(k.constData(), v.constData());
+        booking(run.booking(), more);
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QString got;
+        h.session().read_rows(s("SELECT number, split, n1, n2, n3, b1, b2, d12 FROM s_reser_p"), {}, [&](const std::vector<value>& r) {
+            got = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                      .arg(r[0].number().to_int())
+                      .arg(r[1].logical() ? s("Y") : s("N"))
+                      .arg(r[2].number().to_int())
+                      .arg(r[3].number().to_int())
+                      .arg(r[4].number().to_int())
+                      .arg(r[5].number().to_int())
+                      .arg(r[6].number().to_int())
+                      .arg(r[7].number().to_int());
+            return false;
+        });
+        if (mode != u"10")
+            QCOMPARE(got, expect);
+        QCOMPARE(last_head(h, "memo").contains(s("Error 16")), error);
+    }
+
+    void type_flags_data()
+    {
+        QTest::addColumn<QString>("type");      // the booking's regcode
+        QTest::addColumn<QString>("control");   // of type "05"
+        QTest::addColumn<QString>("flags");     // store quota boardstore st_expire
+        QTest::addColumn<long long>("days");
+        QTest::addColumn<long long>("board");
+        QTest::addColumn<bool>("expiry");
+        QTest::newRow("occupancy and allotment") << s("05") << ctl({{2, "Y"}, {3, "Y"}, {6, "Y"}}) << s("Y0Y ") << 3LL << 4LL << false;
+        QTest::newRow("allotment only") << s("05") << ctl({{3, "Y"}}) << s("N0N ") << 0LL << 0LL << false;
+        QTest::newRow("no entry") << s("77") << QString() << s("N1N ") << 0LL << 0LL << false;
+        QTest::newRow("expiry kept") << s("05") << ctl({{2, "Y"}, {14, "Y"}}) << s("Y1NY") << 3LL << 0LL << true;
+    }
+    void type_flags()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, control);
+        QFETCH(QString, flags);
+        QFETCH(long long, days);
+        QFETCH(long long, board);
+        QFETCH(bool, expiry);
+        house_fixture h;
+        setup(h);
+        if (!control.isEmpty())
+            set_code(h, s("regcode"), type, control);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"regcode", qPrintable(type)}, {"expire", "2030-06-25"}, {"quota", "2030-07-01 -1"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "regcode"), type);
+        QCOMPARE(last_head(h, "store") + last_head(h, "quota") + last_head(h, "boardstore") + last_head(h, "st_expire"), flags);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d")), days);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_bo")), board);
+        xbase::date expire;
+        h.session().read_rows(s("SELECT expire FROM s_reser"), {}, [&](const std::vector<value>& r) {
+            if (!r[0].is_null())
+                expire = r[0].as_date();
+            return false;
+        });
+        QCOMPARE(expire, expiry ? fixtures::ymd(2030, 6, 25) : xbase::date());
+        // a booking with allotment lines whose listed type does not count: no floating recomputation
+        QCOMPARE(run.floats.contains(s("001001")), !control.isEmpty() && flags[0] != u'Y');
+        // a type other than the connection's regular one gets no bill
+        QVERIFY(run.hand_over_members().recno.isEmpty());
+    }
+
+    // Colours: the booking's own, else those of the type when the house takes them.
+    void colours()
+    {
+        house_fixture h;
+        setup(h);
+        h.house({{s("colr"), s("Y")}});
+        set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {16, "255000000"}, {25, "000000255"}}));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        channels::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "color"), s("99"));
+        QCOMPARE(count(h, s("SELECT bgcolor FROM s_reser ORDER BY ident DESC")), 255LL);
+        QCOMPARE(count(h, s("SELECT fgcolor FROM s_reser ORDER BY ident DESC")), 255LL * 65536);
+        booking(run.booking(), {{"regnr", "42"}, {"bgcolor", "7"}, {"fgcolor", "8"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "color"), s("00"));
+        QCOMPARE(count(h, s("SELECT bgcolor FROM s_reser ORDER BY ident DESC")), 7LL);
+    }
+
+    // Two board types: none taken, the error in the memo; a rate code into configured head
+    // fields, a name that is no text field of the head passed over.
+    void board_and_rate_code()
+    {
+        house_fixture h;
+        setup(h);
+        h.code(s("cratecode1"), QString(), s("ruser05   nights    "));
+        h.code(s("cratecode1"), s("NR"), s("NONREF"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"board_type", "HP"}, {"board_type", "VP"}, {"cratecode1", "NR"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QVERIFY(last_head(h, "memo").contains(s("Error 161")));
+        QCOMPARE(text(h, s("SELECT boardtype FROM s_reser_p")).trimmed(), QString());
+        QCOMPARE(last_head(h, "ruser05").trimmed(), s("NONREF"));
+        QCOMPARE(count(h, s("SELECT nights FROM s_reser")), 3LL);
+    }
+
+    // A save refused at one table stores nothing of the booking; the next booking number stays,
+    // the numbers drawn stay used; the booking comes again and is stored then.
+    void save_fails()
+    {
+        house_fixture h;
+        setup(h);
+        h.refuse(s("s_reser_p"), s("INSERT"), s("1 = 1"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(!imp.create_main());
+        QVERIFY2(run.errors.join(u'|').contains(s("/121")), qPrintable(run.errors.join(u'|')));
+        for (const char* t : {"s_guest", "s_reser", "s_reser_p", "s_reser_d", "s_reser_bo"})
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5001LL);
+        h.lift_refusal(s("s_reser_p"));
+        run.errors.clear();
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
+        QCOMPARE(last_head(h, "reg"), s("      5001"));
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    // A booking without a running number is not taken: nothing stored, the run stops.
+    void no_running_number()
+    {
+        house_fixture h;
+        setup(h);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"regnr", "x1"}});
+        channels::booking_import imp(run);
+        QVERIFY(!imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000LL);
+    }
+
+    // Another desk holds the counter rows: the guest takes a number of its own, the
+    // reservation none; the booking is stored.
+    void counters_held_by_another_desk()
+    {
+        house_fixture h;
+        setup(h);
+        db::session other(h.installation());
+        db::cursor& n = other.open(s("c_number"), s("t_number"), db::buffering::table);
+        for (n.go_top(); !n.eof(); n.skip())
+            QVERIFY(n.lock());
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const QString guest = text(h, s("SELECT guest FROM s_guest"));
+        QVERIFY2(guest.startsWith(s("99")) && guest.trimmed().size() == 8, qPrintable(guest));
+        QCOMPARE(last_head(h, "guest_r"), guest);
+        QCOMPARE(last_head(h, "reg").trimmed(), QString());
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000LL);
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    void cancellations_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cancelled") << s("BK-7") << false << QString();
+        QTest::newRow("only the beginning") << s("BK") << false << s("154/154 BK");
+        QTest::newRow("held by another desk") << s("BK-7") << true << s("155/155 4711");
+    }
+    void cancellations()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, held);
+        QFETCH(QString, error);
+        house_fixture h;
+        setup(h, s("C"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("      4711"), house_fixture::guest_no(10),
+                      {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}, {s("store"), s("Y")}, {s("ruser02"), s("keep")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
+        db::session other(h.installation());
+        db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
+        if (held) {
+            desk.go_top();
+            QVERIFY(desk.lock());
+        }
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"f_regnr", qPrintable(number)}, {"pinad", "12.50"}, {"txt", "guest ill"}, {"ruser01", "web"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.errors.join(u'|'), error);
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+        const bool done = error.isEmpty();
+        QCOMPARE(last_head(h, "regcode"), done ? s("09") : s("01"));
+        QCOMPARE(imp.last().cancelled, done);
+        if (!done)
+            return;
+        QCOMPARE(last_head(h, "store"), s("N"));
+        QCOMPARE(last_head(h, "ruser01").trimmed(), s("web"));
+        QCOMPARE(last_head(h, "ruser02").trimmed(), s("keep"));
+        QVERIFY(last_head(h, "memo").contains(s("guest ill")));
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d")), 0LL);
+        QCOMPARE(run.hand_over_members().pamount, dec("-12.5"));
+        QVERIFY(run.hand_over_members().paid);
+        // a second cancellation of the same booking finds it cancelled already
+        booking(run.booking(), {{"f_regnr", "BK-7"}, {"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.errors.join(u'|'), s("154/154 BK-7"));
+    }
+
+    // Guest-only kinds: a guest of its own, without matching, and no reservation.
+    void guest_only()
+    {
+        house_fixture h;
+        setup(h, s("G"));
+        h.guest(house_fixture::guest_no(10), s("AA"), {{s("email"), s("ann@example.com")}});
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"guest_type", "AA"}, {"guest_type", "BB"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 2LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
+        // guest codes that disagree: the connection's
+        QCOMPARE(text(h, s("SELECT guestcode FROM s_guest WHERE guest <> ?"), {value(house_fixture::guest_no(10))}).trimmed(), s("IN"));
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+};
+
+QTEST_MAIN(test_booking_import)
+#include "test_booking_import.moc"
