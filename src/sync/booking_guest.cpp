@@ -62,6 +62,8 @@ void booking_import::impl::select_guest()
     QString key = booking_record::guest_number_of(text("guest"));
     if (key.isEmpty() && !conn_text("guest").trimmed().isEmpty())
         key = conn_text("guest");
+    if (modifymode)
+        key = head().text(q("guest_r"));  // a new guest made here leaves the reservation's numbers
     guest_key = !key.isEmpty();
     const QString mail = text("mail");
     if (guest_key) {

@@ -34,6 +34,7 @@ struct booking_import::impl {
     // per booking
     bool guest_key = false;          // the booking named its guest (no billing or booked-for step)
     bool has_reservation = false;    // s_reser stands on the booking's reservation
+    bool modifymode = false;         // an existing reservation is changed (and held)
 
     impl(run_context& r, booking_import& o) : run(r), owner(o) {}
 
@@ -67,7 +68,11 @@ struct booking_import::impl {
     void numbers();
     void terms();
     void stay_and_guests(const QString& match);
-    void head_fields();
+    void new_fields();
+    void shared_fields();
+    void new_stay();
+    bool find_modified();
+    QString channel_currency(const QString& currency) const;
     void rate_code();
     QString board_type();
     void board_per_night();
@@ -75,6 +80,10 @@ struct booking_import::impl {
     void allocate();
     void genius();
     void package();
+    // a modified booking (booking_modify.cpp)
+    void modify_reser(const QString& match);
+    QString label(const char* field);
+    void reallocate(QString& changes);
     // steps of create_path (booking_path.cpp)
     void person_split(int path_result);
     void private_units();

@@ -3,6 +3,7 @@
 
 #include <QTime>
 
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "sync/booking_import_impl.h"
@@ -30,52 +31,126 @@ const char* const room_type_codes = "123456789ABCDEF";
 void booking_import::create_reser(const QString& match)
 {
     impl& d = *d_;
-    d.new_head(match);
+    run_context::hand_over& h = d.run.hand_over_members();
+    d.modifymode = false;
+    if (!h.modifyregcode.trimmed().isEmpty() && d.find_modified()) {
+        // the reservation the booking changes, held until its records are derived again
+        if (!d.head().lock()) {
+            h.modifylock = true;
+            return;
+        }
+        d.head().refresh_row();
+        d.modifymode = true;
+    }
+    if (!d.modifymode)
+        d.new_head(match);
     d.has_reservation = true;
     d.select_guest();
-    d.numbers();
+    if (!d.modifymode)
+        d.numbers();
     d.terms();
-    d.stay_and_guests(match);
-    d.head_fields();
+    if (!d.modifymode) {
+        d.stay_and_guests(match);
+        d.new_fields();
+    }
+    d.shared_fields();
     d.rate_code();
     // allotment days, activities and meeting rooms are the allotment lines' (no change here)
-    const int path_result = 0;
-    const bool journal = false;
-    d.package();
-    d.hq->color(d.guest().on_row() ? d.guest().text(q("guestcode")) : QString());
-    const QString board = d.board_type();
-    create_path(board, path_result, journal);
-    d.board_per_night();
-    db::cursor& head = d.head();
-    db::cursor& path = d.path();
-    for (const char* f : {"number", "split", "n1", "n2", "n3", "n4", "n5", "n6"})
-        head.replace(q(f), path.get(q(f)));
-    d.reservation_type();
-    QString memo = head.text(q("memo"));
-    for (const char* k : {"pad", "txt"})
-        if (!d.text(k).isEmpty())
-            memo += d.text(k) + q("\r\n");
-    head.replace(q("memo"), value::memo(memo));
+    if (!d.modifymode)
+        d.new_stay();
     regcodeuser();
+    db::cursor& head = d.head();
     const std::optional<QString> type = d.control(q("regcode"), head.text(q("regcode")));
     if (d.rec().has(q("quota")) && type && type->mid(1, 1) != u"Y")
         d.run.hold_floats(d.org + d.firm);
-    run_context::hand_over& h = d.run.hand_over_members();
-    QString currency = d.text("currency");
-    if (d.state().inst.g_currency.trimmed() != u"EUR" && d.state().inst.g_currency.trimmed() != u"EEK") {
-        if (currency == u"USD")
-            currency = q("$");
-        else if (currency == u"DEM")
-            currency = q("DM");
-        else if (currency == u"EUR")
-            currency = q("EURO");
-    }
-    h.pcurrency = xbase::padr(currency.isEmpty() ? d.state().inst.g_currency : currency, 4);
+    h.pcurrency = xbase::padr(d.channel_currency(d.text("currency")), 4);
     h.pamount = booking_record::decimal_of(d.text("total"));
     h.paid = booking_record::flag_of(d.text("paid"));
-    d.allocate();
-    d.genius();
+    if (d.modifymode) {
+        d.modify_reser(match);
+    } else {
+        d.allocate();
+        d.genius();
+    }
     reserfinal();
+    if (d.modifymode) {
+        d.modifymode = false;
+        head.unlock();
+    }
+}
+
+// A channel's currency code as the installation's.
+QString booking_import::impl::channel_currency(const QString& currency) const
+{
+    const QString home = state().inst.g_currency.trimmed();
+    QString c = currency;
+    if (home != u"EUR" && home != u"EEK") {
+        if (c == u"USD")
+            c = q("$");
+        else if (c == u"DM" || c == u"DEM")
+            c = q("DM");
+        else if (c == u"EUR" || c == u"EURO")
+            c = q("EURO");
+    }
+    return c.isEmpty() ? state().inst.g_currency : c;
+}
+
+// A new booking's head, path and type (what a modification leaves as it is).
+void booking_import::impl::new_stay()
+{
+    const int path_result = 0;
+    const bool journal = false;
+    package();
+    hq->color(guest().on_row() ? guest().text(q("guestcode")) : QString());
+    const QString board = board_type();
+    owner.create_path(board, path_result, journal);
+    board_per_night();
+    db::cursor& h = head();
+    db::cursor& p = path();
+    for (const char* f : {"number", "split", "n1", "n2", "n3", "n4", "n5", "n6"})
+        h.replace(q(f), p.get(q(f)));
+    reservation_type();
+    QString memo = h.text(q("memo"));
+    for (const char* k : {"pad", "txt"})
+        if (!text(k).isEmpty())
+            memo += text(k) + q("\r\n");
+    h.replace(q("memo"), value::memo(memo));
+}
+
+// The reservation of the house that a modified booking refers to by its channel number; the
+// head then stands on it.
+bool booking_import::impl::find_modified()
+{
+    const QString number = text("f_regnr").trimmed();
+    QString base = number;
+    int counter = 0;
+    const int dash = int(number.indexOf(u'-'));
+    if (dash >= 9 && number.count(u'-') == 1) {
+        base = number.left(dash);
+        counter = number.mid(dash + 1).toInt();
+    }
+    db::session& s = run.session();
+    if (!s.is_open(q("w_reser_match2")))
+        s.open(q("s_reser"), q("w_reser_match2"), db::buffering::none).set_order(q("match2"));
+    db::cursor& by = s.at(q("w_reser_match2"));
+    by.refresh();
+    const auto find = [&](const QString& wanted, bool pass_over_inquiries) {
+        const QString w = xbase::rtrim(wanted.left(20));
+        if (w.isEmpty())
+            return false;
+        bool found = false;
+        by.scan_key({value(org), value(firm), value(w)}, [&](db::cursor& r) {
+            if (xbase::rtrim(r.text(q("match2"))) != w || (pass_over_inquiries && r.text(q("regcode")).startsWith(u'1')))
+                return true;
+            found = true;
+            return false;
+        });
+        return found;
+    };
+    bool found = find(base, true);
+    for (int n = counter; !found && n >= 1; --n)
+        found = find(base + u'-' + QString::number(n).rightJustified(2, u'0'), false);
+    return found && head().seek_fields({value(org), value(firm), by.get(q("ident"))}, db::seek_mode::exact);
 }
 
 void booking_import::impl::new_head(const QString& match)
@@ -175,9 +250,8 @@ void booking_import::impl::stay_and_guests(const QString& match)
     }
 }
 
-// Guarantee, cancellation period, user fields, group marker, origin and promotion, card token
-// and colours.
-void booking_import::impl::head_fields()
+// A new booking's guarantee, user fields, card token and colours.
+void booking_import::impl::new_fields()
 {
     db::cursor& h = head();
     for (const QString& g : {text("guarantee"), conn_text("guarantee"), text("restid")})
@@ -185,8 +259,6 @@ void booking_import::impl::head_fields()
             h.replace(q("guarantee"), value(g));
             break;
         }
-    if (const std::optional<long long> cxl = booking_record::integer_of(text("cxl")))
-        h.replace(q("cancelw"), value(xbase::decimal(std::min<long long>(*cxl, 99))));
     for (int n = 1; n <= 7; ++n) {
         const QString f = q("ruser0") + QString::number(n);
         const QString v = rec().text(f);
@@ -194,19 +266,6 @@ void booking_import::impl::head_fields()
             h.replace(f, value(v));
         else if (!conn().text(f).trimmed().isEmpty())
             h.replace(f, conn().get(f));
-    }
-    if (const std::optional<QString> limit = control(q("ruser01web"), QString())) {
-        const std::optional<long long> per = booking_record::integer_of(text("per"));
-        const bool group = per.value_or(0) >= limit->left(3).trimmed().toLongLong();
-        const QString marker = QString(group ? u'G' : u'I') + (text("children") == u"Y" ? u'Y' : u' ');
-        if (const std::optional<QString> m = control(q("ruser01web"), marker); m && !m->trimmed().isEmpty())
-            h.replace(q("ruser01"), value(m->left(10)));
-    }
-    // the fields named by the pseudo-fields' defaults; only text columns of the head
-    for (const auto& [property, key] : {std::pair{"fromd", "fromd"}, {"pcode", "promotioncode"}, {"psubcode", "promotionsubcode"}}) {
-        const QString field = reser_cfg->default_value(q(property), value(QString())).text().trimmed().toLower();
-        if (reser_cfg->default_st && !field.isEmpty() && rec().has(q(key)) && is_head_text(field))
-            h.replace(field, value(text(key)));
     }
     if (!text("pinadi").isEmpty())
         h.replace(q("pinadi"), value(text("pinadi")));
@@ -219,6 +278,28 @@ void booking_import::impl::head_fields()
         h.replace(q("color"), value(q("00")));
         h.replace(q("bgcolor"), conn().get(q("bgcolor")));
         h.replace(q("fgcolor"), conn().get(q("fgcolor")));
+    }
+}
+
+// What a new and a modified booking both set: the cancellation period, the group marker, the
+// origin and promotion fields.
+void booking_import::impl::shared_fields()
+{
+    db::cursor& h = head();
+    if (const std::optional<long long> cxl = booking_record::integer_of(text("cxl")))
+        h.replace(q("cancelw"), value(xbase::decimal(std::min<long long>(*cxl, 99))));
+    if (const std::optional<QString> limit = control(q("ruser01web"), QString())) {
+        const std::optional<long long> per = booking_record::integer_of(text("per"));
+        const bool group = per.value_or(0) >= limit->left(3).trimmed().toLongLong();
+        const QString marker = QString(group ? u'G' : u'I') + (text("children") == u"Y" ? u'Y' : u' ');
+        if (const std::optional<QString> m = control(q("ruser01web"), marker); m && !m->trimmed().isEmpty())
+            h.replace(q("ruser01"), value(m->left(10)));
+    }
+    // the fields named by the pseudo-fields' defaults; only text columns of the head
+    for (const auto& [property, key] : {std::pair{"fromd", "fromd"}, {"pcode", "promotioncode"}, {"psubcode", "promotionsubcode"}}) {
+        const QString field = reser_cfg->default_value(q(property), value(QString())).text().trimmed().toLower();
+        if (reser_cfg->default_st && !field.isEmpty() && rec().has(q(key)) && is_head_text(field))
+            h.replace(field, value(text(key)));
     }
 }
 

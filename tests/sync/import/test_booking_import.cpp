@@ -47,6 +47,16 @@ QString text(house_fixture& h, const QString& sql, const std::vector<value>& p =
     return t;
 }
 
+QDateTime stamp(house_fixture& h, const QString& sql)
+{
+    xbase::datetime t;
+    h.session().read_rows(sql, {}, [&](const std::vector<value>& r) {
+        t = r[0].as_datetime();
+        return false;
+    });
+    return t.to_qdatetime();
+}
+
 // A code of a list with its control text, in place of one the installation has.
 void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control)
 {
@@ -181,15 +191,7 @@ private slots:
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_p WHERE ident = ?"), {value(ident)}), 1LL);
         QCOMPARE(text(h, s("SELECT boardtype FROM s_reser_p")), s("HP"));
         QCOMPARE(count(h, s("SELECT nights FROM s_reser_p")), 3LL);
-        const xbase::datetime arrival = [&] {
-            xbase::datetime t;
-            h.session().read_rows(s("SELECT arrival FROM s_reser"), {}, [&](const std::vector<value>& r) {
-                t = r[0].as_datetime();
-                return false;
-            });
-            return t;
-        }();
-        QCOMPARE(arrival.to_qdatetime(), QDateTime(QDate(2030, 7, 1), QTime(14, 30)));
+        QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser")), QDateTime(QDate(2030, 7, 1), QTime(14, 30)));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d WHERE ident = ?"), {value(ident)}), 3LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_bo WHERE ident = ? AND position = '0001'"), {value(ident)}), 4LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
@@ -524,6 +526,138 @@ private slots:
         booking(run.booking(), {{"f_regnr", "BK-7"}, {"regnr", "42"}});
         QVERIFY(imp.create_main());
         QCOMPARE(run.errors.join(u'|'), s("154/154 BK-7"));
+    }
+
+    // Which stored reservation a booking sent again changes, by its channel number.
+    void modification_found_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("stored");  // match2:regcode of the stored reservations
+        QTest::addColumn<QString>("modifies");    // match2 of the one changed, empty: a new one
+        QTest::addColumn<bool>("recognised");     // modifications switched on
+        QTest::newRow("same number") << s("BK-9") << QStringList{s("BK-9:01")} << s("BK-9") << true;
+        QTest::newRow("switched off") << s("BK-9") << QStringList{s("BK-9:01")} << QString() << false;
+        QTest::newRow("type 1 passed over") << s("BK-9") << QStringList{s("BK-9:11"), s("BK-9:01")} << s("BK-9:01") << true;
+        QTest::newRow("suffix -02, stored -01") << s("1234567890-02") << QStringList{s("1234567890-01:01")} << s("1234567890-01") << true;
+        QTest::newRow("suffix before position 10") << s("12345-01") << QStringList{s("12345:01")} << QString() << true;
+    }
+    void modification_found()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, modifies);
+        QFETCH(bool, recognised);
+        house_fixture h;
+        setup(h);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        int n = 0;
+        for (const QString& st : stored) {
+            const QString ident = house_fixture::ident(s("R") + QString::number(++n));
+            h.reservation(ident, QString::number(4710 + n), house_fixture::guest_no(10),
+                          {{s("match2"), st.section(u':', 0, 0)}, {s("regcode"), st.section(u':', 1)}});
+            h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
+        }
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        if (recognised)
+            run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"f_regnr", qPrintable(sent)}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const long long heads = count(h, s("SELECT COUNT(*) FROM s_reser"));
+        QCOMPARE(heads, modifies.isEmpty() ? qsizetype(stored.size()) + 1 : qsizetype(stored.size()));
+        if (modifies.isEmpty())
+            return;
+        const QString match2 = modifies.section(u':', 0, 0), type = modifies.section(u':', 1);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE regcode = '07'")), 1LL);
+        QCOMPARE(text(h, s("SELECT match2 FROM s_reser WHERE regcode = '07'")).trimmed(), match2);
+        if (!type.isEmpty())  // the reservation of type 1 stays as it was
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE regcode = '11'")), 1LL);
+    }
+
+    // What a modification takes and what it only lists for the staff.
+    void modification_changes()
+    {
+        house_fixture h;
+        setup(h);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10),
+                      {{s("match2"), s("BK-9")},
+                       {s("regcode"), s("01")},
+                       {s("match1"), s("SMITH ANN")},
+                       {s("arrival"), xbase::datetime::from_parts(fixtures::ymd(2030, 7, 1), 14)},
+                       {s("departure"), xbase::datetime::from_parts(fixtures::ymd(2030, 7, 3), 10)},
+                       {s("number"), dec("2")},
+                       {s("bvalue"), dec("300")},
+                       {s("pinadi"), s("tok_old")},
+                       {s("memo"), value::memo(s("LATE ARRIVAL known"))}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"f_regnr", "BK-9"},
+                                {"arrival", "2030-07-02"},
+                                {"depart", "2030-07-05"},
+                                {"per", "3"},
+                                {"total", "300.00"},
+                                {"pinadi", "tok_new"},
+                                {"txt", "late arrival"},
+                                {"mail_body", "Dear hotel"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);  // the guest is the reservation's
+        QCOMPARE(last_head(h, "regcode"), s("07"));
+        QCOMPARE(count(h, s("SELECT nights FROM s_reser_p")), 3LL);
+        QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), 3LL);
+        QCOMPARE(count(h, s("SELECT beds FROM s_reser_p")), 3LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d")), 3LL);
+        const QString mail = last_head(h, "in_mail");
+        // the labels are the reservation form's prompts; the card token is named, never shown;
+        // the same total in another form and a text the memo holds already are not listed
+        QCOMPARE(mail, s("MODIFICATIONS 06/10/2030 11:05:00\r\n"
+                         "Arrival 07/02/2030 (07/01/2030)\r\n"
+                         "Departure 07/05/2030 (07/03/2030)\r\n"
+                         "Persons 3 (2)\r\n"
+                         "Deposit note\r\n"
+                         "NO AUTOMATIC ROOM ALLOCATION CONFIGURED\r\n"
+                         "\r\n"
+                         "Dear hotel\r\n\r\n"));
+        // the new day, at the time the reservation had
+        QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser")), QDateTime(QDate(2030, 7, 2), QTime(14, 0)));
+        QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser_p")), QDateTime(QDate(2030, 7, 2), QTime(14, 0)));
+        QCOMPARE(last_head(h, "pinadi").trimmed(), s("tok_new"));
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    // The reservation a modification changes is held by another desk: nothing is stored, the
+    // booking is fetched again.
+    void modification_held_by_another_desk()
+    {
+        house_fixture h;
+        setup(h);
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
+        db::session other(h.installation());
+        db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
+        desk.go_top();
+        QVERIFY(desk.lock());
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"f_regnr", "BK-9"}, {"per", "5"}});
+        channels::booking_import imp(run);
+        QVERIFY(!imp.create_main());
+        QCOMPARE(run.errors.join(u'|'), s("0/183 4711"));
+        QVERIFY(!run.hand_over_members().modifylock);
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
+        QCOMPARE(last_head(h, "regcode"), s("01"));
+        desk.unlock();
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "regcode"), s("07"));
+        QCOMPARE(count(h, s("SELECT number FROM s_reser")), 5LL);
     }
 
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
