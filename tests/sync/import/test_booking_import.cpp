@@ -660,6 +660,33 @@ private slots:
         QCOMPARE(count(h, s("SELECT number FROM s_reser")), 5LL);
     }
 
+    // Interactive runs search the blacklist by the booking's names and address, once for
+    // the same key in a row; unattended runs never.
+    void blacklist()
+    {
+        house_fixture h;
+        setup(h);
+        h.insert(s("s_blacklist"), {{s("blackident"), s("B1")}, {s("search1"), s("SMITH")}, {s("search2"), s("VIENNA")},
+                                    {s("blackinfo"), value::memo(s("unpaid bill 2029"))}});
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        channels::booking_import imp(run);
+        QStringList alerts;
+        imp.blacklist_alert = [&](const QString& text) { alerts << text; };
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QVERIFY(alerts.isEmpty());
+        run.autorun_ = false;
+        booking(run.booking(), {{"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        booking(run.booking(), {{"regnr", "43"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts[0].contains(s("unpaid bill 2029")), qPrintable(alerts[0]));
+        booking(run.booking(), {{"regnr", "44"}, {"city", "Graz"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(alerts.size(), 1);  // another key that hits nothing
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
