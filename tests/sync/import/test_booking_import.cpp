@@ -687,6 +687,47 @@ private slots:
         QCOMPARE(alerts.size(), 1);  // another key that hits nothing
     }
 
+    // The automatic room allocation by the connection's template: rooms booked, or error 158
+    // with the path as it was and, with column 16 of the booking kind, the alternative type.
+    void allocation_data()
+    {
+        QTest::addColumn<QString>("per");
+        QTest::addColumn<QString>("templ");   // the booking's template
+        QTest::addColumn<bool>("switches");   // column 16 "Y"
+        QTest::addColumn<long long>("rooms");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("allocated") << s("2") << QString() << true << 1LL << s("01");
+        QTest::newRow("too many guests") << s("5") << QString() << true << 0LL << s("02");
+        QTest::newRow("too many, type kept") << s("5") << QString() << false << 0LL << s("01");
+        QTest::newRow("conflicting templates") << s("2") << s("*conflict") << true << 0LL << s("02");
+    }
+    void allocation()
+    {
+        QFETCH(QString, per);
+        QFETCH(QString, templ);
+        QFETCH(bool, switches);
+        QFETCH(long long, rooms);
+        QFETCH(QString, type);
+        house_fixture h;
+        setup(h, s("R"), s("Y"), s("30"));
+        set_code(h, s("is_reser"), s("R"), ctl({{11, "Y"}, {16, switches ? "Y" : " "}}));
+        h.insert(s("s_room"), {{s("room"), s("E1")}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+        h.insert(s("s_room"), {{s("room"), s("E2")}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+        h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
+        h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"per", qPrintable(per)}, {"template", qPrintable(templ)}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), rooms);
+        QCOMPARE(last_head(h, "regcode"), type);
+        QCOMPARE(last_head(h, "memo").contains(s("Error 158")), rooms == 0);
+        QCOMPARE(run.warnings.contains(s("158")), rooms == 0);
+        QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), per.toLongLong());
+        // a reservation left with another type than the connection's regular one gets no bill
+        QCOMPARE(run.hand_over_members().recno.isEmpty(), type != u"01");
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
