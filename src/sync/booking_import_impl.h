@@ -71,6 +71,7 @@ struct booking_import::impl {
     void new_fields();
     void shared_fields();
     void new_stay();
+    void hostelworld_info();
     bool find_modified();
     QString channel_currency(const QString& currency) const;
     void rate_code();

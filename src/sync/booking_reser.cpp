@@ -45,6 +45,7 @@ void booking_import::create_reser(const QString& match)
     if (!d.modifymode)
         d.new_head(match);
     d.has_reservation = true;
+    d.hostelworld_info();
     d.select_guest();
     if (!d.modifymode)
         d.numbers();
@@ -488,6 +489,61 @@ void booking_import::impl::package()
         }
     }
     r.leave_group();
+}
+
+}  // namespace channels
+
+namespace channels {
+
+// Hostelworld: the booker, the amounts and, per night of the connection's allotment, the
+// persons and rooms of each slot, in front of the mail text; the persons of the first night
+// become the booking's per and its male and female beds.
+void booking_import::impl::hostelworld_info()
+{
+    if (run.server_type() != u"howo")
+        return;
+    const QString crlf = q("\r\n"), cur = text("cur");
+    QString info = text("firstname") + u' ' + text("lastname") + crlf + q("Total Amount: ") + cur + u' ' + text("total-amount") + crlf +
+                   q("Deposit Paid: ") + cur + u' ' + text("discount") + crlf + q("DUE ON ARRIVAL: ") + cur + u' ' +
+                   text("balance-due") + crlf + crlf;
+    db::session& s = run.session();
+    if (!s.is_open(q("w_quota_reg")))
+        s.open(q("s_quota"), q("w_quota_reg"), db::buffering::none).set_order(q("reg"));
+    db::cursor& quota = s.at(q("w_quota_reg"));
+    quota.refresh();
+    const QString reg = conn_text("reg");
+    if (!reg.trimmed().isEmpty() && quota.seek_fields({value(org), value(firm), value(reg)}, db::seek_mode::exact)) {
+        long long sum = 0, male = 0, female = 0;
+        bool first = true;
+        for (const QVariant& entry : rec().values(q("quota"))) {
+            const QStringList parts = entry.toString().split(u' ', Qt::SkipEmptyParts);
+            if (parts.isEmpty())
+                continue;
+            info += xbase::dtoc(booking_record::date_of(parts[0]), s.settings()) + crlf;
+            for (int slot = 1; slot <= 12 && slot < parts.size(); ++slot) {
+                const long long persons = -booking_record::integer_of(parts[slot]).value_or(0);
+                if (persons == 0)
+                    continue;
+                const QString n = QString::number(slot - 1), kind = quota.text(q("rtypehw") + n);
+                info += q("Persons: ") + QString::number(persons) + crlf + QString::number(quota.number(q("bed") + n).to_int()) + q(" Bed ") +
+                        xbase::rtrim(reser_cfg->code_descript(q("rtypehw"), value(kind))).trimmed() +
+                        (quota.logical(q("ensuite") + n) ? q(" Ensuite") : QString()) + crlf;
+                if (first) {
+                    sum += persons;
+                    male += kind.trimmed() == u"4" ? persons : 0;
+                    female += kind.trimmed() == u"5" ? persons : 0;
+                }
+            }
+            info += crlf;
+            first = false;
+        }
+        rec().add(q("per"), QString::number(sum));
+        if (male != 0 && sum == male + female)
+            rec().add(q("rtype2,1"), QString::number(male));
+        if (female != 0 && sum == male + female)
+            rec().add(q("rtype2,2"), QString::number(female));
+    }
+    head().replace(q("in_mail"), value::memo(info + head().text(q("in_mail"))));
 }
 
 }  // namespace channels

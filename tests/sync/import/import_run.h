@@ -48,7 +48,7 @@ public:
     db::cursor& connection() override { return s_->at(QStringLiteral("w_internet")); }
     db::cursor& stored_connection() override { return s_->at(QStringLiteral("s_internet")); }
     QString house() const override { return {}; }
-    QString server_type() const override { return QStringLiteral("nelv"); }
+    QString server_type() const override { return server_type_; }
     void error(int number, int default_number, const QString& p1, const QString&, const QString&) override
     {
         errors << QStringLiteral("%1/%2 %3").arg(number).arg(default_number).arg(p1.trimmed()).trimmed();
@@ -97,6 +97,7 @@ public:
     net::http_client& http() override { std::abort(); }
 
     bool autorun_ = true;
+    QString server_type_ = QStringLiteral("nelv");
     QStringList errors, warnings, floats, uploads;
     QString form_ = QStringLiteral("m_internet");
 

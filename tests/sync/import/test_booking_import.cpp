@@ -728,6 +728,38 @@ private slots:
         QCOMPARE(run.hand_over_members().recno.isEmpty(), type != u"01");
     }
 
+    // Hostelworld: the info text in front of the mail text, and the persons of the first
+    // night split into male and female beds.
+    void hostelworld_info()
+    {
+        house_fixture h;
+        setup(h, s("R"), s("Y"), s("40"));
+        h.session().execute(s("UPDATE s_internet SET reg = '        Q1'"));
+        h.allotment(s("A1"), s("        Q1"), house_fixture::guest_no(10),
+                    {{s("rtypehw0"), s("4")}, {s("bed0"), dec("6")}, {s("rtypehw1"), s("5")}, {s("bed1"), dec("4")}, {s("ensuite1"), true}});
+        h.code(s("rtypehw"), s("4"), QString(), s("Male dorm"));
+        h.code(s("rtypehw"), s("5"), QString(), s("Female dorm"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        run.server_type_ = s("howo");
+        booking(run.booking(), {{"per", ""},
+                                {"cur", "EUR"},
+                                {"total-amount", "90.00"},
+                                {"discount", "9.00"},
+                                {"balance-due", "81.00"},
+                                {"mail_body", "from the portal"},
+                                {"quota", "2030-07-01 -2 -1 0 0 0 0 0 0 0 0 0 0"},
+                                {"quota", "2030-07-02 -1 0 0 0 0 0 0 0 0 0 0 0"}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "in_mail"), s("Ann Smith\r\nTotal Amount: EUR 90.00\r\nDeposit Paid: EUR 9.00\r\nDUE ON ARRIVAL: EUR 81.00\r\n\r\n"
+                                            "07/01/2030\r\nPersons: 2\r\n6 Bed Male dorm\r\nPersons: 1\r\n4 Bed Female dorm Ensuite\r\n\r\n"
+                                            "07/02/2030\r\nPersons: 1\r\n6 Bed Male dorm\r\n\r\n"
+                                            "from the portal"));
+        QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), 3LL);
+        QCOMPARE(count(h, s("SELECT n1 FROM s_reser_p")), 2LL);
+        QCOMPARE(count(h, s("SELECT n2 FROM s_reser_p")), 1LL);
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
