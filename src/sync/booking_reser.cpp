@@ -468,7 +468,7 @@ void booking_import::impl::genius()
 // The booked package on the head when no invoice positions were made.
 void booking_import::impl::package()
 {
-    QString currency = text("currency");
+    const QString currency = channel_currency(text("currency"));
     db::cursor& h = head();
     booking_record& r = rec();
     while (r.enter_group(q("article"))) {

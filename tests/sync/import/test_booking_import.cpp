@@ -631,6 +631,34 @@ private slots:
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
     }
 
+    // A reservation of two paths: dates and persons stay; the change list says why.
+    void modification_of_two_paths()
+    {
+        house_fixture h;
+        setup(h);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10),
+                      {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}, {s("match1"), s("SMITH ANN")}, {s("number"), dec("4")},
+                       {s("arrival"), xbase::datetime::from_parts(fixtures::ymd(2030, 7, 1), 14)},
+                       {s("departure"), xbase::datetime::from_parts(fixtures::ymd(2030, 7, 4), 10)}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
+        h.path(ident, 2, fixtures::ymd(2030, 7, 1), 3, 2);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"f_regnr", "BK-9"}, {"arrival", "2030-07-02"}, {"per", "5"}, {"total", ""}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const QString mail = last_head(h, "in_mail");
+        QVERIFY2(mail.contains(s("Arrival 07/02/2030 (07/01/2030) NO AUTOMATIC action - multiple paths\r\n")), qPrintable(mail));
+        QVERIFY2(mail.contains(s("Persons 5 (4) NO AUTOMATIC action - multiple paths or split\r\n")), qPrintable(mail));
+        QVERIFY(!mail.contains(s("ROOM ALLOCATION")));
+        QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser_p WHERE position = 2")), QDateTime(QDate(2030, 7, 1), QTime(14, 0)));
+        QCOMPARE(count(h, s("SELECT SUM(number) FROM s_reser_p")), 4LL);
+        QCOMPARE(last_head(h, "regcode"), s("07"));
+    }
+
     // The reservation a modification changes is held by another desk: nothing is stored, the
     // booking is fetched again.
     void modification_held_by_another_desk()
@@ -758,6 +786,43 @@ private slots:
         QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), 3LL);
         QCOMPARE(count(h, s("SELECT n1 FROM s_reser_p")), 2LL);
         QCOMPARE(count(h, s("SELECT n2 FROM s_reser_p")), 1LL);
+    }
+
+    // The booked package on the head: one package (the last group's name and price), or
+    // "*SPLIT" for two different ones.
+    void packages_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("inclusive");
+        QTest::addColumn<QString>("incdes");
+        QTest::addColumn<long long>("price");
+        QTest::newRow("one package") << s("P1") << s("P1") << s("Spa week end") << 150LL;
+        QTest::newRow("two packages") << s("P2") << s("*SPLIT") << QString() << 0LL;
+    }
+    void packages()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, inclusive);
+        QFETCH(QString, incdes);
+        QFETCH(long long, price);
+        house_fixture h;
+        setup(h);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking());
+        channels::booking_record& r = run.booking();
+        for (const auto& [pack, name, sum] : {std::tuple{s("P1"), s("Spa"), s("100.00")}, {second, s("Spa\r\nweek end"), s("150.00")}}) {
+            r.add(s("article"), s("START"));
+            r.add(s("res_package"), pack);
+            r.add(s("name"), name);
+            r.add(s("summe"), sum);
+            r.add(s("article"), s("STOP"));
+        }
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "inclusive").trimmed(), inclusive);
+        QCOMPARE(last_head(h, "incdes").trimmed(), incdes);
+        QCOMPARE(count(h, s("SELECT incprice FROM s_reser")), price);
+        QCOMPARE(last_head(h, "incpricec").trimmed(), price ? s("EUR") : QString());
     }
 
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
