@@ -3,6 +3,7 @@
 // one transaction, and what it reports kept as lines.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include <QStringList>
@@ -74,6 +75,8 @@ public:
     db::cursor& table(const QString& alias) override { return s_->at(alias); }
     bool update_rows() override
     {
+        if (before_save)
+            before_save();
         std::vector<db::cursor*> cursors;
         for (const char* t : aliases)
             cursors.push_back(&s_->at(QString::fromLatin1(t)));
@@ -97,6 +100,7 @@ public:
     net::http_client& http() override { std::abort(); }
 
     bool autorun_ = true;
+    std::function<void()> before_save;  // another desk's step between the import and its save
     QString server_type_ = QStringLiteral("nelv");
     QStringList errors, warnings, floats, uploads;
     QString form_ = QStringLiteral("m_internet");

@@ -825,6 +825,37 @@ private slots:
         QCOMPARE(last_head(h, "incpricec").trimmed(), price ? s("EUR") : QString());
     }
 
+    // Another desk saves a change of the reservation between the cancellation and its save:
+    // the save refuses to overwrite it, nothing of the booking is stored, it comes again.
+    void cancellation_meets_a_change_of_another_desk()
+    {
+        house_fixture h;
+        setup(h, s("C"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        db::session other(h.installation());
+        run.before_save = [&] {
+            db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
+            desk.go_top();
+            desk.replace(s("ruser03"), value(s("desk")));
+            desk.save();
+            run.before_save = {};
+        };
+        booking(run.booking(), {{"f_regnr", "BK-7"}});
+        channels::booking_import imp(run);
+        QVERIFY(!imp.create_main());
+        QCOMPARE(last_head(h, "regcode"), s("01"));
+        QCOMPARE(last_head(h, "ruser03").trimmed(), s("desk"));
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
+        // fetched again, it is taken over the desk's change
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "regcode"), s("09"));
+        QCOMPARE(last_head(h, "ruser03").trimmed(), s("desk"));
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
