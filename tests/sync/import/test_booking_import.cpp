@@ -856,6 +856,41 @@ private slots:
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
     }
 
+    // Organisation OXB: by CRM id (the newest guest), else by e-mail and both names.
+    void oxb_matching_data()
+    {
+        QTest::addColumn<QString>("crmid");
+        QTest::addColumn<QString>("first");   // the booking's first name
+        QTest::addColumn<QString>("guest");   // the guest used, empty: a new one
+        QTest::newRow("by CRM id, newest") << s("C-77") << s("Ann") << house_fixture::guest_no(12);
+        QTest::newRow("by e-mail and names") << QString() << s("ann ") << house_fixture::guest_no(11);
+        QTest::newRow("another first name") << QString() << s("Bea") << QString();
+    }
+    void oxb_matching()
+    {
+        QFETCH(QString, crmid);
+        QFETCH(QString, first);
+        QFETCH(QString, guest);
+        house_fixture h(s("OXB"), s("001"));
+        setup(h, s("R"), s("N"));
+        const auto at = [](int day) { return xbase::datetime::from_parts(fixtures::ymd(2030, 1, day), 9); };
+        h.guest(house_fixture::guest_no(11), s("AA"), {{s("lastname"), s("Smith")}, {s("firstname"), s("Ann")}, {s("email"), s("ann@example.com")},
+                                                       {s("crmid"), s("C-77")}, {s("cdate"), at(1)}});
+        h.guest(house_fixture::guest_no(12), s("AA"), {{s("lastname"), s("Other")}, {s("email"), s("x@example.com")},
+                                                       {s("crmid"), s("C-77")}, {s("cdate"), at(5)}});
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"crmid", qPrintable(crmid)}, {"firstname", qPrintable(first)}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        if (guest.isEmpty()) {
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 3LL);
+        } else {
+            QCOMPARE(last_head(h, "guest_r"), guest);
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 2LL);
+            QVERIFY(!last_head(h, "memo").contains(s("Vienna")));  // no address note for this organisation
+        }
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
