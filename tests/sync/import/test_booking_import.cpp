@@ -891,6 +891,48 @@ private slots:
         }
     }
 
+    // The channels' nation codes mapped to the system's, and the country that follows.
+    void nations_data()
+    {
+        QTest::addColumn<QString>("nation");
+        QTest::addColumn<QString>("cou");
+        QTest::addColumn<QString>("type");    // the connection's channel code
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expect");  // nation2|nation1|country
+        QTest::newRow("mapped") << s("GER") << QString() << s("XXX") << s("USA") << s("D|D|GERMANY");
+        QTest::newRow("home nation") << s("GER") << QString() << s("XXX") << s("D") << s("D|D|");
+        QTest::newRow("not mapped") << s("FRA") << QString() << s("XXX") << s("USA") << s("FRA|F|FRANCE");
+        QTest::newRow("mapped to blanks") << s("XXL") << QString() << s("XXX") << s("USA") << s("||");
+        QTest::newRow("channel code BOO, cou wins") << s("FRA") << s("de") << s("BOO") << s("USA") << s("D|D|GERMANY");
+        QTest::newRow("cou of another channel") << QString() << s("de") << s("XXX") << s("USA") << s("||de");
+    }
+    void nations()
+    {
+        QFETCH(QString, nation);
+        QFETCH(QString, cou);
+        QFETCH(QString, type);
+        QFETCH(QString, home);
+        QFETCH(QString, expect);
+        house_fixture h;
+        setup(h);
+        framework::g().inst.g_home = home;
+        h.session().execute(s("UPDATE s_internet SET in_type = '%1'").arg(type));
+        h.code(s("nationmap"), s("GER"), s("D  "));
+        h.code(s("nationmap"), s("XXL"), s("   "));
+        h.code(s("nation-boo"), s("DE"), s("D  "));
+        h.code(s("nation2"), s("D  "), s("D  "));
+        h.code(s("nation2"), s("FRA"), s("F  "));
+        h.code(s("nation1"), s("D  "), QString(), s("Germany"));
+        h.code(s("nation1"), s("F  "), QString(), s("France"));
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {{"nation", qPrintable(nation)}, {"cou", qPrintable(cou)}});
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const QString got = text(h, s("SELECT nation2 FROM s_guest")).trimmed() + u'|' + text(h, s("SELECT nation1 FROM s_guest")).trimmed() +
+                            u'|' + text(h, s("SELECT country FROM s_guest")).trimmed();
+        QCOMPARE(got, expect);
+    }
+
     // Guest-only kinds: a guest of its own, without matching, and no reservation.
     void guest_only()
     {
