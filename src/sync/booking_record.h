@@ -9,12 +9,16 @@
 // reads as the empty text. Values are texts, except dates the socket download stores as dates.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <QString>
 #include <QVariant>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
 
 namespace channels {
 
@@ -34,7 +38,8 @@ public:
     // starts again from there for `next`.
     QVariant value(const QString& key);
     QString text(const QString& key) { return value(key).toString(); }
-    // The next entry of the key last read by `value` or `next`, after the one found.
+    // The next entry of `key` after the one `value` or `next` found for it last (the first
+    // when it was not read yet); reads of other keys in between do not move it.
     std::optional<QVariant> next(const QString& key);
     bool has(const QString& key) const;
     // Every value of `key`, in order (within the entered group).
@@ -47,13 +52,27 @@ public:
 
     static QString normal_key(const QString& key);
 
+    // --- the value forms of the channels
+    // A channel date: a date value as it is, "yyyy-mm-dd", or whole seconds since
+    // 1970-01-01 00:00 (no time zone); anything else, and a date that does not exist, is
+    // the empty date.
+    static xbase::date date_of(const QVariant& v);
+    // A channel decimal: "." is the decimal point, and so is `point` (the installation's);
+    // reading stops at the first character that cannot belong to the number; 0 when none.
+    static xbase::decimal decimal_of(const QString& text, QChar point = u'.');
+    // A whole number of decimal digits (a sign allowed, blanks around); nullopt otherwise.
+    static std::optional<long long> integer_of(const QString& text);
+    // "Y" is yes, anything else no.
+    static bool flag_of(const QString& text) { return text == u"Y"; }
+    // A guest number right-aligned in 10 characters; empty for an empty value.
+    static QString guest_number_of(const QString& text);
+
 private:
     std::pair<std::size_t, std::size_t> range() const;
     std::vector<entry> entries_;
     std::size_t group_begin_ = 0, group_end_ = 0;  // [begin, end) of the entered group
     bool in_group_ = false;
-    QString last_key_;
-    std::size_t last_pos_ = 0;  // one past the entry last found
+    std::map<QString, std::size_t> read_to_;  // per key: one past the entry last read
 };
 
 }  // namespace channels

@@ -58,6 +58,13 @@ public:
         (void)placement;
         status(text);
     }
+    // add_reser_error: a problem of the booking noted in the reservation s_reser stands on
+    // (buffered): the in_error text of `number` (above 0, when the list has one) with #1..#3
+    // filled in and two line ends, appended to its memo; nothing shown or logged. With
+    // `allocation_not_possible` the current connection's house goes into map_no_float and the
+    // reservation takes the connection's alternative type (altregcode).
+    virtual void add_reser_error(int number, bool allocation_not_possible, const QString& p1 = {},
+                                 const QString& p2 = {}, const QString& p3 = {}) = 0;
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment

@@ -1,0 +1,122 @@
+// booking_import: one downloaded booking (the run's booking record) turned into the records of
+// the current connection's house through the desk's engines: the guest of the guest file, the
+// reservation head with its one path, the flags of its type and the records the reservation
+// engine derives (board and day rows, history, term dates). Everything stays in the run's
+// buffered tables until create_main stores the booking with the connection's next booking
+// number in the run's one save (update_rows); the counters drawn on the way (reservation and
+// guest numbers) are stored at once under their row's lock, so a booking that fails to store
+// leaves a gap in the numbers and is fetched again.
+//
+// The booking kind (the connection's is_reser) decides the handler: "N" and "G" make a guest
+// only, "C" cancels (create_void), any other kind books a reservation ("K" catalogue
+// requests and "1" web-shop payments are handed to their own handlers, hooks below).
+//
+// Text from the channel is data: it is stored in fields, compared and looked up, never
+// evaluated, and never part of SQL (the lookups pass it as a parameter or a key).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class nelv;
+class f_hq;
+namespace db {
+class cursor;
+}
+namespace engines {
+class reservation_context;
+}
+
+namespace channels {
+
+class booking_record;
+class run_context;
+
+// The numbers of the booking errors the import notes or reports; the texts are the
+// installation's, in code list in_error under these codes.
+namespace import_error {
+constexpr int bad_data = 120;               // a booking without a running number (regnr)
+constexpr int bad_update = 121;             // the booking's save failed
+constexpr int more_than_one_board_type = 161;
+constexpr int no_unique_guest_code = 162;
+constexpr int bad_person_split = 163;
+constexpr int beds_and_rooms = 164;
+constexpr int more_guest_than_beds = 165;
+constexpr int bad_person_count = 166;
+constexpr int mapping_guest_roomtype = 167;
+constexpr int cancel_not_found = 154;       // #1 booking number
+constexpr int cancel_locked = 155;          // #1 reservation number
+constexpr int no_allocation = 158;
+constexpr int modify_locked = 183;          // #1 reservation number
+}  // namespace import_error
+
+class booking_import {
+public:
+    explicit booking_import(run_context& run);
+    ~booking_import();
+    booking_import(const booking_import&) = delete;
+    booking_import& operator=(const booking_import&) = delete;
+
+    // The booking held in the run's record: handled (true, also when a handler refused it
+    // with a message) or the run must stop (false: nothing of it stored, in_count as it was).
+    // `err`/`err_txt`: a problem the download found that makes the automatic allocation
+    // impossible (noted on the reservation as an allocation error).
+    bool create_main(int err = 0, const QString& err_txt = {});
+
+    // Interactive runs: the text of the blacklist hits of a booking's key (the desk's alert
+    // window); without one the hits go to the run log.
+    std::function<void(const QString& text)> blacklist_alert;
+    // Handlers of the kinds built elsewhere ("K" catalogue request, "1" web-shop payment:
+    // 0, -1, -2, -3 = reservation locked); without one the booking is reported and passed.
+    std::function<void(const QString& match)> create_catalogue;
+    std::function<int()> create_extrapayments;
+
+    // --- the steps, for the handlers of the other kinds and the tests
+    // The match code of a last and a first name.
+    static QString match_code(const QString& lastname, const QString& firstname);
+    // A new reservation (or the refresh of one being modified) from the booking.
+    void create_reser(const QString& match);
+    // The flags of the head's reservation type into the head.
+    void regcodeuser();
+    // The derived records of the head and all its paths.
+    void reserfinal();
+    // The one path of the reservation; path_result: 0 no allotment change, 1 one path, 2 more.
+    bool create_path(const QString& boardtype, int path_result, bool journal);
+    // The 20-character allocation template of a room type for the current path.
+    QString select_template(const QString& rtype);
+    // A new guest from the booking; it stays current in s_guest.
+    void create_guest(const QString& match);
+    QString create_guest_i(const QString& name, const QString& street, const QString& zip, const QString& city);
+    QString create_guest_g(const QString& firstname, const QString& lastname, const QString& email);
+    // The system's nation code of a channel's one (list nationmap, or "nation-" + channel type).
+    QString mapnation(const QString& code, const QString& type = {});
+    // A cancellation: true when the reservation was found and locked (and cancelled).
+    bool create_void(const QString& match);
+
+    // What the last booking did (for the run's counts and the tests).
+    struct outcome {
+        bool reservation = false;   // a reservation was made or changed
+        bool cancelled = false;
+        QString ident;              // of the reservation
+        QString guest;              // the guest used or made
+    };
+    const outcome& last() const { return last_; }
+
+    struct impl;
+
+private:
+    std::unique_ptr<impl> d_;
+    outcome last_;
+};
+
+// The run's import entry: a booking import for this one booking (the run keeps a
+// booking_import of its own where the blacklist's last key should carry over).
+bool create_main(run_context& run, int err = 0, const QString& err_txt = {});
+
+}  // namespace channels
