@@ -33,7 +33,7 @@ struct http_request {
     int read_ms = 60000;
     // Further headers in order, e.g. {"Authorization", "Bearer ..."}; a name or value holding
     // CR or LF refuses the request.
-    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    std::vector<std::pair<QByteArray, QByteArray>> headers = {};
     qint64 max_answer = qint64(32) << 20;
 };
 
