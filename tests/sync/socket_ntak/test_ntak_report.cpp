@@ -186,6 +186,7 @@ private slots:
     void initTestCase();
     void report_byte_for_byte();
     void unreachable();
+    void money_and_texts();
 
 private:
     throwaway_ca ca_;
@@ -298,6 +299,52 @@ void test_ntak_report::unreachable()
     QCOMPARE(run.lines, QStringList());
     QVERIFY(run.stored_connection().stamp(s("lastpdate")).empty());
     QVERIFY(!run.shown().contains(s("tok-123")));
+}
+
+// A storno bill sends negative amounts beside its voided bill, a bill of payments alone sends
+// no credit, the "exclres" condition leaves a reservation out, a "]]>" in a CDATA text
+// survives the round trip.
+void test_ntak_report::money_and_texts()
+{
+    house_fixture fx;
+    fx.house({{s("descript"), v("A]]>B & Co")}});
+    fx.insert(s("s_room"), {{s("room"), v("101")}, {s("bed"), xbase::decimal(1)}, {s("rtype"), v("1")}});
+    fx.code(s("hungary"), s("exclres"), s("ALLTRIM(reg) <> '99'"));
+    const QString g = house_fixture::guest_no(1);
+    fx.guest(g, s("IND"), {{s("lastname"), v("Szabo")}});
+    for (const char* id : {"R1", "R9"}) {
+        fx.reservation(s(id), s(id).mid(1) == u"1" ? s("1") : s("99"), g, {{s("count"), xbase::decimal(1)}});
+        fx.path(s(id), 1, ymd(2027, 5, 10), 1, 1);
+        fx.booking(s(id), 1, s("101"));
+    }
+    const auto bill = [&](int jnumber, const char* state, std::vector<std::pair<const char*, const char*>> lines) {
+        fx.journal_head(s("R1"), jnumber, {{s("jstate"), v(state)}});
+        for (const auto& [jtype, amount] : lines)
+            fx.journal_line(s("R1"), jnumber, s(*jtype == 'P' ? "CASH" : "ROOM"), ymd(2027, 5, 10), 1, dec(amount), s("1"), dec("27"),
+                            {{s("jtype"), v(jtype)}, {s("room"), v("101")}, {s("position"), xbase::decimal(1)},
+                             {s("eamount"), dec(amount)}, {s("jinv_date"), ymd(2027, 5, 10)}});
+    };
+    bill(1, "B", {{" ", "50"}, {"P", "50"}});
+    bill(2, "V", {{" ", "50"}});
+    bill(3, "S", {{" ", "-50"}});
+    bill(4, "B", {{"P", "20"}});
+    const auto docs = channels::ntak::build(fx.session(), fx.config(s("m_internet")), fx.org(), fx.firm(), {}, ymd(2027, 5, 20));
+    QCOMPARE(docs.size(), size_t(6));
+    QCOMPARE(docs[1].elements, 1);   // R9 left out
+    QVERIFY(!docs[1].xml.contains("R9-"));
+    QCOMPARE(docs[2].elements, 1);
+    QVERIFY(docs[2].xml.contains("<amount>50.00</amount>"));
+    QCOMPARE(docs[3].elements, 3);
+    QCOMPARE(docs[3].xml.count("<amount>50.00</amount>"), 2);
+    QCOMPARE(docs[3].xml.count("<amount>-50.00</amount>"), 1);
+    QCOMPARE(docs[4].elements + docs[5].elements, 0);
+    QXmlStreamReader r(docs[0].xml);
+    QString unit_name;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"unitName")
+            unit_name = r.readElementText();
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    QCOMPARE(unit_name, s("A]]>B & Co"));
 }
 
 QTEST_MAIN(test_ntak_report)
