@@ -4,6 +4,8 @@
 // each can be driven by a recording run in its tests.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "platform/xbase/decimal.h"
@@ -17,9 +19,12 @@ namespace net {
 class http_client;
 }  // namespace net
 
+class nelv;
+
 namespace channels {
 
 class booking_record;
+class hw_socket;
 
 class run_context {
 public:
@@ -29,6 +34,10 @@ public:
     virtual db::session& session() = 0;   // the form's data session (locks retried 6 s)
     virtual QString root() const = 0;     // the installation's folder
     virtual bool autorun() const = 0;     // unattended: no message box, errors to the run log
+    // The form's configuration access (nelv1): code lists in_status, hungary ...
+    virtual nelv& config() = 0;
+    // How long a channel may keep an answer back (RasTimeout), in milliseconds.
+    virtual int read_timeout_ms() const { return 60000; }
 
     // --- the current connection
     // The work cursor w_internet on the current connection (a copy of the enabled s_internet
@@ -65,6 +74,8 @@ public:
     // reservation takes the connection's alternative type (altregcode).
     virtual void add_reser_error(int number, bool allocation_not_possible, const QString& p1 = {},
                                  const QString& p2 = {}, const QString& p3 = {}) = 0;
+    // The status line that takes the place of the last one (a count that grows).
+    virtual void replace_status(const QString& line) { status_line(line, 2); }
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment
@@ -76,6 +87,12 @@ public:
     // ... and the import's entry (create_main) for it: what the import returns (below 0: the
     // run ends after the error was reported).
     virtual int import_booking() = 0;
+    // The same with a run error the download found in the booking (a room it does not know):
+    // the booking is still imported, the error and its parameter noted on the reservation.
+    virtual int import_booking(int booking_error, const QString& error_param) = 0;
+    // While that import runs: the error it carries (0: none) and its parameter.
+    virtual int booking_error() const { return 0; }
+    virtual QString booking_error_param() const { return {}; }
 
     // --- the form's buffered tables
     // A table the form keeps open by its alias (the nineteen the booking's save stores:
@@ -107,6 +124,8 @@ public:
 
     // --- the HTTP client of the run: its connections are kept within a pass
     virtual net::http_client& http() = 0;
+    // The socket member: empty until init_socket adds it; the run disconnects it at the end.
+    virtual std::unique_ptr<hw_socket>& socket() = 0;
 };
 
 }  // namespace channels

@@ -15,6 +15,7 @@
 #include "sync/configured_selection.h"
 #include "sync/dial_line.h"
 #include "sync/house_walks.h"
+#include "sync/hw_socket.h"
 #include "sync/run_errors.h"
 
 namespace channels {
@@ -140,6 +141,16 @@ net::http_client& sync_run::http()
 
 int sync_run::import_booking() { return channel_table::call(s("create_main"), *this, 0); }
 
+int sync_run::import_booking(int booking_error, const QString& error_param)
+{
+    booking_error_ = booking_error;
+    booking_error_param_ = error_param;
+    const int r = import_booking();
+    booking_error_ = 0;
+    booking_error_param_.clear();
+    return r;
+}
+
 QString sync_run::switch_config_form(const QString& name)
 {
     const QString before = config_.owner().form_name;
@@ -220,6 +231,8 @@ void sync_run::release_all()
         o_.close_connections();
     if (o_.close_socket)
         o_.close_socket();
+    if (socket_)
+        socket_->disconnect();
 }
 
 bool sync_run::build_rows()
@@ -258,6 +271,8 @@ void sync_run::end_pass()
         o_.close_connections();
     if (o_.close_socket)
         o_.close_socket();
+    if (socket_)
+        socket_->disconnect();
     close_rows();
 }
 

@@ -100,7 +100,7 @@ public:
     house_set& map() { return map_; }
     house_set& map_no_float() { return map_no_float_; }
     house_set& map_no_upload() { return map_no_upload_; }
-    nelv& config() { return config_; }
+    nelv& config() override { return config_; }
     const QString& corg() const { return corg_; }
     const QString& cfirm() const { return cfirm_; }
     // The names of the pseudo-fields' defaults: reservation fields that receive a booking's
@@ -131,6 +131,10 @@ public:
     void hold_floats(const QString& org_firm) override { map_no_float_.add(org_firm); }
     booking_record& booking() override { return booking_; }
     int import_booking() override;
+    int import_booking(int booking_error, const QString& error_param) override;
+    int booking_error() const override { return booking_error_; }
+    QString booking_error_param() const override { return booking_error_param_; }
+    std::unique_ptr<hw_socket>& socket() override { return socket_; }
     db::cursor& table(const QString& alias) override;
     bool update_rows() override;
     QString switch_config_form(const QString& name) override;
@@ -168,6 +172,9 @@ private:
     db::session& s_;
     nelv& config_;
     options o_;
+    std::unique_ptr<hw_socket> socket_;  // added by init_socket, let go at the end of each pass and run
+    int booking_error_ = 0;              // the download's error of the booking being imported
+    QString booking_error_param_;
     std::unique_ptr<house_walks> walks_;
     std::vector<row> rows_;
     db::cursor* w_internet_ = nullptr;

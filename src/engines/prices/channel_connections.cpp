@@ -68,6 +68,37 @@ std::optional<QByteArray> channel_credentials::open(const QString& root, const d
     return clear;
 }
 
+std::optional<QString> channel_credentials::seal_entry(const QString& root, const QString& entry, const QByteArray& clear,
+                                                       QString& problem)
+{
+    if (clear.isEmpty())
+        return QString();
+    const auto phrase = pass_phrase(root, true, problem);
+    if (!phrase)
+        return std::nullopt;
+    const QByteArray sealed = framework::sealed_text::seal(clear, *phrase, (QStringLiteral("c_code;") + entry).toUtf8());
+    if (sealed.isEmpty()) {
+        problem = QStringLiteral("the secret cannot be sealed");
+        return std::nullopt;
+    }
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QByteArray> channel_credentials::open_entry(const QString& root, const QString& entry, const QString& stored,
+                                                          QString& problem)
+{
+    if (stored.trimmed().isEmpty())
+        return QByteArray();
+    const auto phrase = pass_phrase(root, false, problem);
+    if (!phrase)
+        return std::nullopt;
+    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), *phrase,
+                                              (QStringLiteral("c_code;") + entry).toUtf8());
+    if (!clear)
+        problem = QStringLiteral("the stored secret of %1 does not open").arg(entry);
+    return clear;
+}
+
 std::optional<QString> channel_credentials::reseal(const QString& root, const QString& stored, const QString& from_id, const QString& to_id,
                                                    const QString& field, QString& problem)
 {

@@ -47,6 +47,15 @@ public:
     // text when the ids are equal or nothing is stored; nothing when it does not open.
     static std::optional<QString> reseal(const QString& root, const QString& stored, const QString& from_id, const QString& to_id,
                                          const QString& field, QString& problem);
+    // A secret of a configuration entry (the control text of a code, e.g. "hungary;auth"),
+    // sealed under the same pass phrase with the entry's name as context; empty for an empty
+    // `clear`.
+    static std::optional<QString> seal_entry(const QString& root, const QString& entry, const QByteArray& clear,
+                                             QString& problem);
+    // The clear secret of `stored` (sealed for `entry`); empty when nothing is stored; nothing
+    // when it does not open.
+    static std::optional<QByteArray> open_entry(const QString& root, const QString& entry, const QString& stored,
+                                                QString& problem);
     // Overwrites clear bytes before they are let go.
     static void wipe(QByteArray& clear);
 };

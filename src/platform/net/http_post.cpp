@@ -59,6 +59,12 @@ http_answer http_post(const http_request& r)
         out.error = QStringLiteral("Only https addresses (http on loopback) are used");
         return out;
     }
+    for (const auto& [name, value] : r.headers)
+        if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains(':') || value.contains('\r') ||
+            value.contains('\n')) {
+            out.error = QStringLiteral("A header holds a line break");
+            return out;
+        }
     const bool tls = r.url.scheme().toLower() == u"https";
     QSslSocket s;
     if (tls) {
@@ -84,6 +90,8 @@ http_answer http_post(const http_request& r)
                       "\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     if (!r.login.isEmpty() || !r.password.isEmpty())
         head += "Authorization: Basic " + (r.login + u':' + r.password).toUtf8().toBase64() + "\r\n";
+    for (const auto& [name, value] : r.headers)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     s.write(head + r.body);
     // the answer: its head, then the body by its length or up to the close
@@ -92,8 +100,13 @@ http_answer http_post(const http_request& r)
     clock.start();
     qsizetype head_end = -1;
     qint64 length = -1;
+    bool too_long = false;
     const auto complete = [&] {
-        got += s.readAll();
+        got += s.read(r.max_answer + 1 - got.size());
+        if (got.size() > r.max_answer) {
+            too_long = true;
+            return true;
+        }
         if (head_end < 0) {
             head_end = got.indexOf("\r\n\r\n");
             if (head_end >= 0) {
@@ -111,6 +124,10 @@ http_answer http_post(const http_request& r)
         wait(s, int(left), complete);
     }
     s.abort();
+    if (too_long) {
+        out.error = QStringLiteral("The answer is longer than %1 bytes").arg(r.max_answer);
+        return out;
+    }
     if (head_end < 0) {
         out.error = clock.elapsed() >= r.read_ms ? QStringLiteral("Read timed out") : QStringLiteral("No answer");
         return out;

@@ -1,14 +1,18 @@
 // http_post: one POST of a body to a web service of the installation, written by hand so that
 // the request carries exactly its own headers (host, content type, length, basic
-// authentication, connection close): no user agent, language, charset or compression is
-// offered. https is required except towards loopback, and the service's certificate is
+// authentication, the caller's extra headers, connection close): no user agent, language,
+// charset or compression is offered. https is required except towards loopback, and the service's certificate is
 // verified. The connection must be made within `connect_ms` and the whole answer read within
-// `read_ms`; the wait turns the event loop, it never spins.
+// `read_ms`; the wait turns the event loop, it never spins. An answer longer than
+// `max_answer` bytes is cut off there and reported as no answer.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <utility>
+#include <vector>
 
 namespace net {
 
@@ -27,6 +31,10 @@ struct http_request {
     QByteArray body;
     int connect_ms = 5000;
     int read_ms = 60000;
+    // Further headers in order, e.g. {"Authorization", "Bearer ..."}; a name or value holding
+    // CR or LF refuses the request.
+    std::vector<std::pair<QByteArray, QByteArray>> headers = {};
+    qint64 max_answer = qint64(32) << 20;
 };
 
 // A URL the exchange may be made with: https, or http towards loopback.

@@ -2,11 +2,13 @@
 
 #include "framework/forms/form_registry.h"
 #include "sync/forms/m_internet.h"
+#include "sync/operations.h"
 
 namespace channels {
 
 void register_forms()
 {
+    register_operations();
     // m_internet: (automatic flag) the synchronisation form; with .T. it runs once as soon as
     // it is shown and closes itself (kovauto), without it it waits for its start button.
     forms::form_registry::add_form(QStringLiteral("m_internet"), [](std::span<const xbase::value> args) -> nelvform* {

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -15,6 +16,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 #include "sync/booking_record.h"
+#include "sync/hw_socket.h"
 #include "sync/run_context.h"
 
 class import_run : public channels::run_context {
@@ -97,6 +99,14 @@ public:
         return previous;
     }
     hand_over& hand_over_members() override { return hand_over_; }
+    nelv& config() override
+    {
+        if (!config_)
+            config_ = std::make_unique<nelv>(*s_, nelv::owner_info{QStringLiteral("m_internet"), true, {}, {}});
+        return *config_;
+    }
+    int import_booking(int, const QString&) override { return 0; }
+    std::unique_ptr<channels::hw_socket>& socket() override { return socket_; }
     net::http_client& http() override { std::abort(); }
 
     bool autorun_ = true;
@@ -108,6 +118,8 @@ public:
 private:
     QString root_;
     std::unique_ptr<db::session> s_;
+    std::unique_ptr<nelv> config_;
+    std::unique_ptr<channels::hw_socket> socket_;
     channels::booking_record record_;
     hand_over hand_over_;
 };

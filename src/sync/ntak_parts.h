@@ -1,0 +1,129 @@
+// The pieces of the NTAK report that its stays and its money share: the configuration of
+// list "hungary", rows of named values with the configured expressions over them, the XML
+// writer with its CDATA flag, and the payment and revenue rows.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+class nelv;
+namespace db {
+class session;
+}
+namespace expr {
+class context;
+class program;
+}  // namespace expr
+
+namespace channels::ntak {
+
+// A row of named values: a selection's current row as the configured expressions see it.
+struct named_row {
+    std::shared_ptr<const QHash<QString, int>> names;
+    std::vector<xbase::value> values;
+    const xbase::value& at(const QString& name) const;
+    QString text(const QString& name) const;           // trimmed; empty for null
+    xbase::decimal number(const QString& name) const;  // 0 for null
+};
+
+// A configured expression (or condition) over the current named_row.
+class row_expression {
+public:
+    row_expression(const QString& text, const xbase::settings& set);
+    ~row_expression();
+    bool configured() const { return bool(program_); }
+    // The condition holds (true when none is configured, false when it fails to run).
+    bool met(const named_row& r);
+    // The value as text (empty when none is configured or it fails to run).
+    QString text(const named_row& r);
+
+private:
+    xbase::value run(const named_row& r, bool& ok);
+    const named_row* current_ = nullptr;
+    std::unique_ptr<expr::context> eval_;
+    std::unique_ptr<expr::program> program_;
+    bool broken_ = false;   // configured but not an expression: no row meets it
+};
+
+// The rows of list "hungary" the report reads.
+struct settings {
+    QString unit_id, unit_code;
+    QString exclres, exclinc, exclpay, exclha, status, income, incomeha, pay, channel;
+    bool has_channel = false;
+    QHash<QString, QString> rt_category;   // room type -> NTAK category, filled as asked
+    static settings read(nelv& n, const QString& org, const QString& firm);
+};
+
+// The control text of code `code` of list "hungary", trimmed; nothing when the row is missing.
+std::optional<QString> hungary(nelv& n, const QString& code);
+// A nation code as two letters ("n1" + code of list "hungary" for the others).
+QString two_letters(nelv& n, QHash<QString, QString>& cache, const QString& nation);
+
+// The document being written: elements with text, a flag for CDATA.
+class xml_out {
+public:
+    explicit xml_out(const QString& root);
+    void open(const char* name) { w_.writeStartElement(QString::fromLatin1(name)); }
+    void close() { w_.writeEndElement(); }
+    void text(const char* name, const QString& value, bool cdata = false);
+    QByteArray finish();
+    int elements = 0;
+
+private:
+    QByteArray buf_;
+    QXmlStreamWriter w_;
+};
+
+// room': no trailing blanks, inner blanks as "_".
+QString room_id(const QString& room);
+QString amount_text(const xbase::decimal& d);   // 2 decimals, point, leading minus
+QString iso_date(const xbase::date& d);
+QString cons_time(const xbase::value& v);        // yyyy-mm-dd hh:mm:ss
+// The beds of a bed list: each of the first 9 characters of the trimmed text.
+QStringList beds_of(const QString& info);
+
+// A payment or revenue row of a reservation, or a cash-desk row.
+struct money_row {
+    named_row fields;             // the grouped line as the configured expressions see it
+    QString ident;
+    int jnumber = 0, position = 0;
+    QString room, jposno, article, artd1, ecurrency;
+    long long jinvno = 0, pkey = 0;
+    xbase::value jinv_date;
+    xbase::decimal eamount, jtax;
+    bool payment = false;         // a credit (jtype "P")
+    bool assigned = false;
+    QString beds;                 // the bed list of the room booking it is assigned to
+};
+
+// The payment and revenue rows of the bills of the reported reservations `idents`.
+struct reservation_money {
+    std::vector<money_row> payments, revenue;   // each ordered by ident
+    QHash<QString, std::vector<money_row*>> by_ident;
+    void assign_rest(const QString& ident, int position, const QString& room, const QString& beds);
+    void assign_own(const QString& ident, int position, const QString& room, const QString& beds);
+};
+reservation_money read_reservation_money(db::session& s, const QString& org, const QString& firm,
+                                         const std::vector<QString>& idents, settings& cfg, const xbase::settings& set);
+// The reservation credits and debits documents (in that order).
+std::vector<std::pair<QByteArray, int>> reservation_documents(reservation_money& m, settings& cfg,
+                                                                 const xbase::settings& set);
+// The house-account credits and debits (cash-desk sales from the day of `lastpdate` on).
+std::vector<std::pair<QByteArray, int>> cash_documents(db::session& s, const QString& org, const QString& firm,
+                                                          const xbase::datetime& lastpdate, settings& cfg,
+                                                          const xbase::settings& set);
+
+}  // namespace channels::ntak

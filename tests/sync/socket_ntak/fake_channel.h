@@ -1,0 +1,134 @@
+// A scripted peer on loopback for the socket protocol, in a thread of its own: it says its
+// lines (whole, split in two with a pause between, or in many small writes that TCP merges)
+// and hears the client's messages, one per step, as the client writes them. Optionally TLS
+// with a given certificate. What it heard is kept, also after the script's end.
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QByteArray>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+
+class fake_channel {
+public:
+    enum class writes { whole, split, merged };
+    struct step {
+        char who;          // 'S' the service says, 'C' the client is heard, 'Z' silence from here on
+        QByteArray text;
+    };
+    struct tls_identity {
+        QSslCertificate cert;
+        QSslKey key;
+    };
+
+    explicit fake_channel(std::vector<step> script, writes w = writes::whole, std::optional<tls_identity> tls = {})
+        : script_(std::move(script)), writes_(w), tls_(std::move(tls))
+    {
+        std::promise<int> started;
+        auto port = started.get_future();
+        thread_ = std::thread([this, &started] { serve(started); });
+        port_ = port.get();
+    }
+    ~fake_channel()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int port() const { return port_; }
+    std::vector<QByteArray> heard() const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return heard_;
+    }
+
+private:
+    struct listener : QTcpServer {
+        qintptr fd = -1;
+        void incomingConnection(qintptr d) override { fd = d; }
+    };
+
+    void serve(std::promise<int>& started)
+    {
+        listener server;
+        server.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        started.set_value(server.serverPort());
+        while (!stop_ && server.fd < 0)
+            server.waitForNewConnection(50);
+        if (server.fd < 0)
+            return;
+        QSslSocket s;
+        s.setSocketDescriptor(server.fd);
+        if (tls_) {
+            s.setLocalCertificate(tls_->cert);
+            s.setPrivateKey(tls_->key);
+            s.startServerEncryption();
+            if (!s.waitForEncrypted(5000))
+                return;
+        }
+        bool silent = false;
+        for (const step& st : script_) {
+            if (stop_ || silent)
+                break;
+            if (st.who == 'Z')
+                silent = true;
+            else if (st.who == 'S')
+                say(s, st.text);
+            else
+                keep(hear(s));
+        }
+        while (!stop_)   // the connection stays open; anything more the client says is kept
+            if (s.waitForReadyRead(50) || s.bytesAvailable())
+                keep(hear(s));
+    }
+    void keep(const QByteArray& m)
+    {
+        if (m.isEmpty())
+            return;
+        std::lock_guard<std::mutex> g(lock_);
+        heard_.push_back(m);
+    }
+    void say(QSslSocket& s, const QByteArray& t)
+    {
+        if (writes_ == writes::whole) {
+            s.write(t);
+        } else if (writes_ == writes::split) {
+            s.write(t.left(t.size() / 2));
+            s.waitForBytesWritten(1000);
+            QThread::msleep(40);
+            s.write(t.mid(t.size() / 2));
+        } else {
+            for (qsizetype i = 0; i < t.size(); i += 3)
+                s.write(t.mid(i, 3));
+        }
+        while (s.bytesToWrite() > 0 && s.waitForBytesWritten(1000)) {
+        }
+    }
+    // One message of the client: what arrives until it has been quiet for 30 ms.
+    QByteArray hear(QSslSocket& s)
+    {
+        QByteArray got = s.readAll();
+        if (got.isEmpty() && !s.waitForReadyRead(5000))
+            return got;
+        got += s.readAll();
+        while (s.waitForReadyRead(30))
+            got += s.readAll();
+        return got;
+    }
+
+    std::vector<step> script_;
+    writes writes_;
+    std::optional<tls_identity> tls_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    int port_ = 0;
+    mutable std::mutex lock_;
+    std::vector<QByteArray> heard_;
+};
