@@ -23,6 +23,7 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "sync/run_errors.h"
 
 class nelv;
 class f_hq;
@@ -38,18 +39,19 @@ namespace channels {
 class booking_record;
 class run_context;
 
-// The numbers of the booking errors the import notes or reports; the texts are the
+// The numbers of the booking errors the import notes or reports: the run's named errors
+// (run_errors.h), and the numbers the import writes out itself; the texts are the
 // installation's, in code list in_error under these codes.
 namespace import_error {
-constexpr int bad_data = 120;               // a booking without a running number (regnr)
-constexpr int bad_update = 121;             // the booking's save failed
-constexpr int more_than_one_board_type = 161;
-constexpr int no_unique_guest_code = 162;
-constexpr int bad_person_split = 163;
-constexpr int beds_and_rooms = 164;
-constexpr int more_guest_than_beds = 165;
-constexpr int bad_person_count = 166;
-constexpr int mapping_guest_roomtype = 167;
+constexpr int bad_data = in_error::bad_data;    // a booking without a running number (regnr)
+constexpr int bad_update = in_error::bad_update;  // the booking's save failed
+constexpr int more_than_one_board_type = in_error::more_than_one_board_type;
+constexpr int no_unique_guest_code = in_error::no_unique_guest_code;
+constexpr int bad_person_split = in_error::bad_person_split;
+constexpr int beds_and_rooms = in_error::beds_and_rooms;
+constexpr int more_guest_than_beds = in_error::more_guest_than_beds;
+constexpr int bad_person_count = in_error::bad_person_count;
+constexpr int mapping_guest_roomtype = in_error::mapping_guest_roomtype;
 constexpr int cancel_not_found = 154;       // #1 booking number
 constexpr int cancel_locked = 155;          // #1 reservation number
 constexpr int no_allocation = 158;

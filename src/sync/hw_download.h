@@ -17,15 +17,17 @@
 #include <QDate>
 #include <QString>
 
+#include "sync/run_errors.h"
+
 namespace channels {
 
 class run_context;
 
-// in_error numbers of the socket protocol's run errors.
-inline constexpr int in_error_server_unreachable = 121;  // #1 server
-inline constexpr int in_error_bad_dialog = 122;          // #1 expected keyword, #2 message received
-inline constexpr int in_error_bad_room = 123;            // #1 rejected slots (noted on the booking)
-inline constexpr int in_error_bad_credentials = 124;     // #1 connection id, #2 why
+// in_error numbers of the socket protocol's run errors (run_errors.h).
+inline constexpr int in_error_server_unreachable = in_error::server_unreachable;  // #1 server
+inline constexpr int in_error_bad_dialog = in_error::bad_dialog;  // #1 expected keyword, #2 message received
+inline constexpr int in_error_bad_room = in_error::bad_room;      // #1 rejected slots (noted on the booking)
+inline constexpr int in_error_bad_credentials = in_error::bad_credentials;  // #1 connection id, #2 why
 
 // Adds the socket member when the run has none.
 void init_socket(run_context& run);

@@ -28,6 +28,7 @@ constexpr int more_guest_than_beds = 717;
 constexpr int bad_person_count = 718;
 constexpr int mapping_guest_roomtype = 719;
 constexpr int bad_room = 720;            // #1 the unknown rooms
+constexpr int bad_credentials = 721;     // #1 connection id, #2 why (the socket protocol's login)
 // warnings (warnings_add)
 constexpr int quota_overbooked = 751;       // #1 allotment reg, #2 sub-allotment, #3 date
 constexpr int booking_outside_range = 752;  // #1 date, #2 allotment reg

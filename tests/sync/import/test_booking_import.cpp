@@ -332,7 +332,7 @@ private slots:
         });
         if (mode != u"10")
             QCOMPARE(got, expect);
-        QCOMPARE(last_head(h, "memo").contains(s("Error 16")), error);
+        QCOMPARE(last_head(h, "memo").contains(s("Error 71")), error);
     }
 
     void type_flags_data()
@@ -413,7 +413,7 @@ private slots:
         booking(run.booking(), {{"board_type", "HP"}, {"board_type", "VP"}, {"cratecode1", "NR"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
-        QVERIFY(last_head(h, "memo").contains(s("Error 161")));
+        QVERIFY(last_head(h, "memo").contains(s("Error 712")));
         QCOMPARE(text(h, s("SELECT boardtype FROM s_reser_p")).trimmed(), QString());
         QCOMPARE(last_head(h, "ruser05").trimmed(), s("NONREF"));
         QCOMPARE(count(h, s("SELECT nights FROM s_reser")), 3LL);
@@ -430,7 +430,7 @@ private slots:
         booking(run.booking());
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
-        QVERIFY2(run.errors.join(u'|').contains(s("/121")), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(run.errors.join(u'|').contains(s("/711")), qPrintable(run.errors.join(u'|')));
         for (const char* t : {"s_guest", "s_reser", "s_reser_p", "s_reser_d", "s_reser_bo"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
