@@ -8,6 +8,8 @@
 
 #include "platform/xbase/decimal.h"
 
+class nelv;
+
 namespace db {
 class cursor;
 class session;
@@ -29,6 +31,9 @@ public:
     virtual db::session& session() = 0;   // the form's data session (locks retried 6 s)
     virtual QString root() const = 0;     // the installation's folder
     virtual bool autorun() const = 0;     // unattended: no message box, errors to the run log
+    // The form's configuration access (nelv1): code lists in_status, is_reser, in_gnorf ...
+    // under the current connection's house and the form name switch_config_form set.
+    virtual nelv& config() = 0;
 
     // --- the current connection
     // The work cursor w_internet on the current connection (a copy of the enabled s_internet
@@ -50,7 +55,8 @@ public:
     // One warning: a ready text, or an in_error number whose text gets #1..#3.
     virtual void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {},
                          const QString& p3 = {}) = 0;
-    virtual void status(const QString& line) = 0;
+    virtual void status(const QString& line) = 0;          // a new last line
+    virtual void replace_status(const QString& line) = 0;  // in place of the last line
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment
@@ -84,6 +90,7 @@ public:
         bool paid = false;         // and paid flag
         bool modifylock = false;   // an existing reservation to modify was locked
         QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
+        QString hwroomtypes;       // the Hostelworld room types of the connection (its set-up builds them)
     };
     virtual hand_over& hand_over_members() = 0;
 

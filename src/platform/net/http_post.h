@@ -3,7 +3,7 @@
 // authentication, connection close): no user agent, language, charset or compression is
 // offered. https is required except towards loopback, and the service's certificate is
 // verified. The connection must be made within `connect_ms` and the whole answer read within
-// `read_ms`; the wait turns the event loop, it never spins.
+// `read_ms`; the wait turns the event loop, it never spins. One request of http_client.
 #pragma once
 
 #include <QByteArray>
