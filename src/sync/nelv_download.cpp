@@ -72,7 +72,7 @@ int internet_one_download_nelv(run_context& run)
     members.modifyregcode.clear();  // per connection: another connection's type never carries over
     nelv& config = run.config();
     if (config.code(QStringLiteral("is_reser"), xbase::value(kind)))
-        members.modifyregcode = config.control().mid(16, 2);
+        members.modifyregcode = config.control().mid(16, 2).trimmed();
 
     const std::optional<QString> password = connection_password(run);
     if (!password)
