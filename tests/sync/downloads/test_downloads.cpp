@@ -93,6 +93,7 @@ private slots:
     void hostelworld();
     void client_connections_and_limits();
     void server_login_sealed();
+    void secure_by_default();
 };
 
 void test_downloads::conversions()
@@ -504,6 +505,15 @@ void test_downloads::server_login_sealed()
     house_fixture none;  // nothing stored: no authorisation
     const auto empty = channels::server_login::open(none.root(), none.config(s("m_internet")), problem);
     QVERIFY(empty && empty->user.isEmpty() && empty->password.isEmpty());
+}
+
+void test_downloads::secure_by_default()
+{
+    // a new connection row starts with TLS on (the rule's default)
+    house_fixture h;
+    nelv& n = h.config(s("s_internet"));
+    QVERIFY(n.default_value(s("in_secure"), xbase::value(false)).logical());
+    QVERIFY(n.default_st);
 }
 
 QTEST_MAIN(test_downloads)
