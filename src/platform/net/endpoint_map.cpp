@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@ namespace {
 struct state {
     std::mutex m;
     std::map<QString, endpoint_map::target> entries;  // "host:port", host lower case
+    bool asked = false;  // set, loaded or looked up once
 };
 
 state& the_map()
@@ -32,6 +34,16 @@ bool endpoint_map::honoured() { return true; }
 std::optional<endpoint_map::target> endpoint_map::find(const QString& host, int port)
 {
     state& s = the_map();
+    bool first = false;
+    {
+        std::lock_guard hold(s.m);
+        first = !std::exchange(s.asked, true);
+    }
+    // A program started in an installation folder (the working folder) reads its map there
+    // unless it loaded or set one itself.
+    QString problem;
+    if (first)
+        load(QDir::current().filePath(file_name()), problem);
     std::lock_guard hold(s.m);
     const auto it = s.entries.find(key_of(host, port));
     if (it == s.entries.end())
@@ -43,6 +55,7 @@ void endpoint_map::set(const QString& host, int port, const target& to)
 {
     state& s = the_map();
     std::lock_guard hold(s.m);
+    s.asked = true;
     s.entries[key_of(host, port)] = to;
 }
 
@@ -50,11 +63,17 @@ void endpoint_map::clear()
 {
     state& s = the_map();
     std::lock_guard hold(s.m);
+    s.asked = true;
     s.entries.clear();
 }
 
 bool endpoint_map::load(const QString& path, QString& problem)
 {
+    {
+        state& s = the_map();
+        std::lock_guard hold(s.m);
+        s.asked = true;
+    }
     QFile f(path);
     if (!f.exists())
         return true;

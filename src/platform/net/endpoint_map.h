@@ -7,7 +7,9 @@
 //
 // The map is never taken from the environment: a test sets it in its own process (`set`),
 // and a program started by a test or in the demo reads the file hqendpoints.txt of its
-// installation folder (`load_installation`), one entry a line:
+// installation folder (`load_installation`; without that call the first look-up reads the
+// file of the working folder, which is the installation folder of kovauto and hqdesk), one
+// entry a line:
 //
 //     <host> <port> <loopback port> [<CA certificate file, PEM>]
 //

@@ -12,6 +12,8 @@
 #include "fixtures/fake_channel.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/recording_run.h"
+#include "framework/device_secrets.h"
+#include "framework/general_settings.h"
 #include "platform/db/cursor.h"
 #include "platform/net/endpoint_map.h"
 #include "platform/net/http_client.h"
@@ -19,6 +21,7 @@
 #include "sync/answer_readers.h"
 #include "sync/channel_values.h"
 #include "sync/hoe_download.h"
+#include "sync/http_settings.h"
 #include "sync/howo_download.h"
 #include "sync/in_errors.h"
 #include "sync/nelv_download.h"
@@ -94,6 +97,7 @@ private slots:
     void client_connections_and_limits();
     void server_login_sealed();
     void secure_by_default();
+    void settings_and_proxy();
 };
 
 void test_downloads::conversions()
@@ -514,6 +518,47 @@ void test_downloads::secure_by_default()
     nelv& n = h.config(s("s_internet"));
     QVERIFY(n.default_value(s("in_secure"), xbase::value(false)).logical());
     QVERIFY(n.default_st);
+}
+
+void test_downloads::settings_and_proxy()
+{
+    house_fixture h;
+    using framework::general_settings;
+    auto read = [&] { return channels::http_settings::read(h.session(), h.root()); };
+    QCOMPARE(read().read_seconds, 60);
+    QVERIFY(read().proxy.host.isEmpty());
+    QVERIFY(general_settings::write(h.session(), s("RasTimeout"), s("7")));
+    QVERIFY(general_settings::write(h.session(), s("HProxyHost"), s("   ")));
+    QVERIFY(general_settings::write(h.session(), s("HProxyUser"), s("pu")));
+    QCOMPARE(read().read_seconds, 7);
+    QVERIFY(read().proxy.user.isEmpty());  // a blank host: nothing of the proxy is read
+    QVERIFY(general_settings::write(h.session(), s("RasTimeout"), s("0")));
+    QCOMPARE(read().read_seconds, 60);    // no read that ends at once
+
+    // through the proxy: a tunnel to the channel's host and port, the request inside it
+    fake_channel proxy;
+    QVERIFY(general_settings::write(h.session(), s("HProxyHost"), s(" 127.0.0.1 ")));
+    QVERIFY(general_settings::write(h.session(), s("HProxyPort"), QString::number(proxy.port())));
+    QVERIFY(general_settings::write(h.session(), s("HProxyPass"), s("*")));
+    QString problem;
+    QVERIFY2(framework::device_secrets::write(h.root(), s("proxy"), s("pp"), problem), qPrintable(problem));
+    const channels::http_settings::values v = read();
+    QCOMPARE(v.proxy.host + u'|' + QString::number(v.proxy.port) + u'|' + v.proxy.user + u'|' + v.proxy.password,
+             s("127.0.0.1|%1|pu|pp").arg(proxy.port()));
+    net::http_client c;
+    channels::http_settings::apply(c, v);
+    QCOMPARE(c.connect_ms(), 5000);
+    QCOMPARE(c.read_ms(), 60000);
+    proxy.script({.raw = "HTTP/1.1 200 Connection established\r\n\r\n", .keep_open = true});
+    proxy.script({.body = "<bookings></bookings>"});
+    net::http_client::request q;
+    q.path = s("/b");
+    const auto a = c.send(s("booking.test"), 80, false, q);
+    QVERIFY2(a, qPrintable(c.last_error()));
+    QCOMPARE(a->body, s("<bookings></bookings>"));
+    QCOMPARE(proxy.requests().size(), size_t(2));
+    QVERIFY(proxy.requests()[0].bytes.startsWith("CONNECT booking.test:80 HTTP/1.1\r\n"));
+    QVERIFY(proxy.requests()[1].bytes.startsWith("POST /b HTTP/1.1\r\nHost: booking.test\r\n"));
 }
 
 QTEST_MAIN(test_downloads)
