@@ -75,7 +75,7 @@ struct own_server {
 
 const QByteArray two_bookings =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<answer><bookings>\n"
-    " <booking>\n  <regnr>7</regnr>\n  <lastname>M\xfcller &amp; Co </lastname>\n  <article>\n   <art>BED</art>\n  </article>\n"
+    " <booking>\n  <regnr>7</regnr>\n  <lastname> \t M\xfcller &amp; Co </lastname>\n  <article>\n   <art>BED</art>\n  </article>\n"
     "  <article>\n   <art>&lt;B&gt;</art>\n  </article>\n  <pending></pending>\n </booking>\n"
     " <booking><regnr>8</regnr></booking>\n</bookings></answer>";
 
@@ -243,10 +243,11 @@ void test_downloads::answers_split_merged_and_failing()
     fake_channel f;
     own_server o(f.port());
     recording_run& run = o.run;
-    // split into single bytes at first, then in odd pieces; and the head and body in one write
-    const std::vector<std::vector<int>> splits = {std::vector<int>(40, 1), {3, 70, 1, 200, 5}, {}};
+    // split into single bytes at first, then in odd pieces; the head and body in one write;
+    // and after a pause shorter than the read time
+    const std::vector<std::vector<int>> splits = {std::vector<int>(40, 1), {3, 70, 1, 200, 5}, {}, {}};
     for (const auto& pieces : splits) {
-        f.script({.body = two_bookings, .pieces = pieces, .gap_ms = 2});
+        f.script({.body = two_bookings, .delay_ms = &pieces == &splits.back() ? 400 : 0, .pieces = pieces, .gap_ms = 2});
         run.imported.clear();
         QCOMPARE(channels::internet_one_download_nelv(run), 2);
         QCOMPARE(lines_of(run.imported[1]), QStringList({s("booking=START"), s("regnr=8")}));
