@@ -98,6 +98,7 @@ private slots:
     void server_login_sealed();
     void secure_by_default();
     void settings_and_proxy();
+    void simulator_program();
 };
 
 void test_downloads::conversions()
@@ -560,6 +561,39 @@ void test_downloads::settings_and_proxy()
     QCOMPARE(proxy.requests().size(), size_t(2));
     QVERIFY(proxy.requests()[0].bytes.startsWith("CONNECT booking.test:80 HTTP/1.1\r\n"));
     QVERIFY(proxy.requests()[1].bytes.startsWith("POST /b HTTP/1.1\r\nHost: booking.test\r\n"));
+}
+
+void test_downloads::simulator_program()
+{
+    // the demo's channels: only the bookings from the asked number on, the password unseen
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(s("answers"));
+    QFile list(dir.filePath(s("answers/bookings.php.xml")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<bookings>\n <booking><regnr>1</regnr></booking>\n"
+               " <booking><regnr>2</regnr><lastname>M\xc3\xbcller</lastname></booking>\n</bookings>\n");
+    list.close();
+    house_fixture h;
+    QProcess sim;
+    sim.start(s(HQ_CHANNELSIM), {s("--answers"), dir.filePath(s("answers")), s("--installation"), h.root(), s("--endpoint"),
+                                  s("booking.demo:443")});
+    QVERIFY(sim.waitForReadyRead(10000));
+    QString problem;
+    QVERIFY(net::endpoint_map::load_installation(h.root(), problem));
+    QVERIFY(net::endpoint_map::find(s("booking.demo"), 443));
+    const int port = net::endpoint_map::find(s("booking.demo"), 443)->port;
+    net::endpoint_map::set(s("127.0.0.1"), 80, {port, {}});
+    h.code(s("in_status"), s("3"), {}, s("Bookings"));
+    recording_run run(h);
+    run.connect(s("WEB1"), {{s("in_server"), v("127.0.0.1")}, {s("in_path"), v("/bookings.php")}, {s("in_user"), v("u")},
+                            {s("in_passwd"), v("pw-sim")}, {s("in_count"), xbase::value(xbase::decimal(2))}});
+    QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QCOMPARE(lines_of(run.imported.at(0)), QStringList({s("booking=START"), s("regnr=2"), s("lastname=M\xc3\xbcller")}));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    const QString printed = QString::fromUtf8(sim.readAllStandardOutput());
+    QVERIFY2(printed.contains(s("POST /bookings.php HTTP/1.1  user=u&passwd=***&count=2&house=&type=")), qPrintable(printed));
+    QVERIFY(!printed.contains(s("pw-sim")));
 }
 
 QTEST_MAIN(test_downloads)
