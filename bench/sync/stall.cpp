@@ -2,24 +2,18 @@
 // never answers, until the read time-out (1 s), against a bare blocking socket waiting as long
 // (QTcpSocket::waitForReadyRead). Goal: under 50 ms of processor time a stall.
 #include <cstdio>
-#include <ctime>
 
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include "bench_timing.h"
 #include "platform/net/http_client.h"
+#include "stall_floor.h"
 #include "sync_cases.h"
 
 namespace {
 
-double thread_cpu_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using bench_sync::thread_cpu_ms;
 
 void run()
 {
@@ -39,15 +33,7 @@ void run()
         answered = answered || c.send(QStringLiteral("127.0.0.1"), port, false, q).has_value();
         code_cpu = thread_cpu_ms() - t0;
     };
-    const auto raw = [&] {
-        QTcpSocket s;
-        const double t0 = thread_cpu_ms();
-        s.connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port));
-        s.waitForConnected(5000);
-        s.write("POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
-        s.waitForReadyRead(stall_ms);
-        floor_cpu = thread_cpu_ms() - t0;
-    };
+    const auto raw = [&] { floor_cpu = bench_sync::stall_floor(port, stall_ms); };
     std::vector<double> codes, floors, ratios;
     for (int round = 0; round < 5; ++round) {
         if (round % 2) {

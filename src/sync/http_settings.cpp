@@ -1,5 +1,7 @@
 #include "sync/http_settings.h"
 
+#include <algorithm>
+
 #include "framework/device_secrets.h"
 #include "framework/general_settings.h"
 #include "platform/xbase/convert.h"

@@ -1,5 +1,7 @@
 #include "platform/net/http_client.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
