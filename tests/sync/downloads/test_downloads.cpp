@@ -433,6 +433,7 @@ void test_downloads::hostelworld()
     };
     const refusal refusals[] = {
         {"<error> Wrong password </error>", 110, -1, s("Wrong password")},
+        {"<error>Wrong\r\n2030-01-01 Error: 1 forged</error>", 110, -1, s("Wrong  2030-01-01 Error: 1 forged")},
         {"<error>x</error><ERROR>33", 33, -1, {}},
         {"<bookings><BOOKING><regnr>1</regnr></BOOKING></bookings>", 0, 0, {}},
     };
