@@ -300,7 +300,8 @@ void test_downloads::refused_values_send_nothing()
         QCOMPARE(o.run.errors.at(0).default_number, in_error::unsafe_field);
         QCOMPARE(o.run.errors[0].p2, s("user"));
     }
-    for (const auto& [field, key] : {std::pair{"in_passwd", "passwd"}, {"in_house", "house"}, {"in_type", "type"}}) {
+    const std::pair<const char*, const char*> others[] = {{"in_passwd", "passwd"}, {"in_house", "house"}, {"in_type", "type"}};
+    for (const auto& [field, key] : others) {
         own_server o(f.port(), {{s(field), v("x&count=999")}});
         QCOMPARE(channels::internet_one_download_nelv(o.run), -1);
         QCOMPARE(o.run.errors.at(0).p2, s(key));
