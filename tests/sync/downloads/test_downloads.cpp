@@ -364,6 +364,12 @@ void test_downloads::booking_kinds_two_and_three()
     QCOMPARE(channels::internet_one_download_nelv(o.run), 4);
     QCOMPARE(seen, s("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><list note=\"ISO-8859-1\"><p>\xc3\xa9</p></list>"));
     QCOMPARE(o.run.last_status(), s("WEB1: Participants: 4"));
+    // a reader's failure is handed on as it is, without a status line of the download
+    channels::answer_readers::participants() = [](channels::run_context&, const QString&) { return -1; };
+    f.script({.body = "<list/>"});
+    o.run.status(s("WEB1: started"));
+    QCOMPARE(channels::internet_one_download_nelv(o.run), -1);
+    QCOMPARE(o.run.last_status(), s("WEB1: started"));
     channels::answer_readers::participants() = [](channels::run_context&, const QString&) { return 0; };
 
     // kind "3" without its own text, and its reader not built: 0 entries
@@ -510,6 +516,13 @@ void test_downloads::server_login_sealed()
     h.code(s("in_gnorf"), s("1"), sealed);  // the login's text under the password's code
     QVERIFY(!channels::server_login::open(h.root(), h.config(s("m_internet")), problem));
     QVERIFY(problem.contains(s("code 1")));
+    // the set-up then sends no authorisation and says why, without the stored text
+    recording_run run(h);
+    run.http().set_login(s("earlier"), s("connection"));
+    run.connect(s("WEB1"), {});
+    channels::control_init_nelv(run);
+    QVERIFY(!run.http().has_login());
+    QCOMPARE(run.warnings, std::vector<QString>({s("WEB1: code 1 of list in_gnorf does not open")}));
     house_fixture none;  // nothing stored: no authorisation
     const auto empty = channels::server_login::open(none.root(), none.config(s("m_internet")), problem);
     QVERIFY(empty && empty->user.isEmpty() && empty->password.isEmpty());
