@@ -497,7 +497,7 @@ void test_downloads::client_connections_and_limits()
     QTemporaryDir dir;
     QFile map(dir.filePath(net::endpoint_map::file_name()));
     QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write("# fakes\nbooking.test 443 4711 /tmp/ca.pem\nBoth.Test 80 4712\n");
+    map.write("# fakes\nbooking.test 443 4711 fake-ca.pem\nBoth.Test 80 4712\n");
     map.close();
     QString problem;
     QVERIFY(net::endpoint_map::load_installation(dir.path(), problem));
