@@ -2,7 +2,10 @@
 
 #include "sync/booking_import.h"
 #include "sync/channel_table.h"
+#include "sync/hoe_download.h"
+#include "sync/howo_download.h"
 #include "sync/hw_download.h"
+#include "sync/nelv_download.h"
 #include "sync/ntak_report.h"
 #include "sync/run_context.h"
 
@@ -10,15 +13,22 @@ namespace channels {
 
 void register_operations()
 {
+    // the own booking server ("A"), the partner engine ("E") and Hostelworld ("H")
+    const auto prepared = [](void (*init)(run_context&)) {
+        return [init](run_context& run) {
+            init(run);
+            return 0;
+        };
+    };
+    channel_table::add(QStringLiteral("control_init_nelv"), prepared(control_init_nelv));
+    channel_table::add(QStringLiteral("internet_one_download_nelv"), internet_one_download_nelv);
+    channel_table::add(QStringLiteral("control_init_hoe"), prepared(control_init_hoe));
+    channel_table::add(QStringLiteral("internet_one_download_hoe"), internet_one_download_hoe);
+    channel_table::add(QStringLiteral("control_init_howo"), prepared(control_init_howo));
+    channel_table::add(QStringLiteral("internet_one_download_howo"), internet_one_download_howo);
     // the socket protocol ("W") and the tourism report ("N")
-    channel_table::add(QStringLiteral("init_socket"), [](run_context& run) {
-        init_socket(run);
-        return 0;
-    });
-    channel_table::add(QStringLiteral("control_init_hw"), [](run_context& run) {
-        control_init_hw(run);
-        return 0;
-    });
+    channel_table::add(QStringLiteral("init_socket"), prepared(init_socket));
+    channel_table::add(QStringLiteral("control_init_hw"), prepared(control_init_hw));
     channel_table::add(QStringLiteral("internet_one_download_hw"), internet_one_download_hw);
     channel_table::add(QStringLiteral("internet_one_download_ntak"), internet_one_download_ntak);
     // a booking that could not be stored ends the run after its error was reported

@@ -10,6 +10,8 @@
 
 #include "platform/xbase/decimal.h"
 
+class nelv;
+
 namespace db {
 class cursor;
 class session;
@@ -34,7 +36,8 @@ public:
     virtual db::session& session() = 0;   // the form's data session (locks retried 6 s)
     virtual QString root() const = 0;     // the installation's folder
     virtual bool autorun() const = 0;     // unattended: no message box, errors to the run log
-    // The form's configuration access (nelv1): code lists in_status, hungary ...
+    // The form's configuration access (nelv1): code lists in_status, is_reser, in_gnorf,
+    // hungary ... under the current connection's house and the form name switch_config_form set.
     virtual nelv& config() = 0;
     // How long a channel may keep an answer back (RasTimeout), in milliseconds.
     virtual int read_timeout_ms() const { return 60000; }
@@ -115,6 +118,7 @@ public:
         bool paid = false;         // and paid flag
         bool modifylock = false;   // an existing reservation to modify was locked
         QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
+        QString hwroomtypes;       // the Hostelworld room types of the connection (its set-up builds them)
     };
     virtual hand_over& hand_over_members() = 0;
     // The booking `regnr` stored: in_count of stored_connection() becomes regnr + 1 in the

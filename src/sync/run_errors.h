@@ -29,6 +29,11 @@ constexpr int bad_person_count = 718;
 constexpr int mapping_guest_roomtype = 719;
 constexpr int bad_room = 720;            // #1 the unknown rooms
 constexpr int bad_credentials = 721;     // #1 connection id, #2 why (the socket protocol's login)
+constexpr int unsafe_field = 722;        // #1 connection id, #2 field: holds & = % + CR or LF
+constexpr int no_credentials = 723;      // #1 connection id, #2 what does not open
+// the numbers a download reports besides the named ones
+constexpr int no_answer = 101;            // query failed without any answer
+constexpr int hostelworld_refused = 110;  // #1 the portal's message
 // warnings (warnings_add)
 constexpr int quota_overbooked = 751;       // #1 allotment reg, #2 sub-allotment, #3 date
 constexpr int booking_outside_range = 752;  // #1 date, #2 allotment reg

@@ -1272,6 +1272,12 @@ private slots:
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "focus", "i_in_server");
         DO(*desk1, type(QStringLiteral("partner.example")));
+        // a new connection speaks TLS; this partner offers plain HTTP only
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_in_secure");
+        SEES_EXACTLY(*desk1, "state i_in_secure", "enabled checked");
+        DO(*desk1, key(QStringLiteral("Space")));
+        SEES_EXACTLY(*desk1, "state i_in_secure", "enabled unchecked");
         DO(*desk1, click(QStringLiteral("i_in_passwd")));
         DO(*desk1, type(QStringLiteral("Typed-Secret-7")));
         SEES_EXACTLY(*desk1, "text i_in_passwd", "**************");

@@ -80,11 +80,13 @@ struct editor {
     nelvbtns& bar() { return *f->bar; }
     // Adds a connection through the bar; true when it was stored.
     bool add(const char* id, const char* family, const char* server, const char* house, const char* firm, const char* reg,
-             const char* password = "")
+             const char* password = "", bool tls_off = false)
     {
         bar().cmdadd_click();
         if (!bar().editmode())
             return false;
+        if (tls_off)
+            enter(*f, "i_in_secure", xbase::value(false));
         enter(*f, "i_id", s(id));
         enter(*f, "i_in_stype", s(family));
         enter(*f, "i_in_server", s(server));
@@ -230,7 +232,11 @@ private slots:
     void copy_and_warning()
     {
         editor e;
-        QVERIFY(e.add("A1", "A", "book.example", "000042", "001", "W1", "pw-Copy"));
+        // a new row starts with TLS on: no warning
+        QVERIFY(e.add("A0", "A", "book.example", "000042", "001", "W1", "pw-Zero"));
+        QVERIFY(!e.d.told.join(u'|').contains(s("sent without TLS")));
+        e.d.told.clear();
+        QVERIFY(e.add("A1", "A", "book.example", "000042", "001", "W1", "pw-Copy", true));
         QVERIFY2(e.d.told.join(u'|').contains(s("sent without TLS")), qPrintable(e.d.told.join(u'|')));
         db::cursor& main = e.f->session().at(s("s_internet"));
         QVERIFY(main.seek(s("A1"), db::seek_mode::exact));

@@ -4,7 +4,7 @@
 // charset or compression is offered. https is required except towards loopback, and the service's certificate is
 // verified. The connection must be made within `connect_ms` and the whole answer read within
 // `read_ms`; the wait turns the event loop, it never spins. An answer longer than
-// `max_answer` bytes is cut off there and reported as no answer.
+// `max_answer` bytes is reported as no answer. One request of http_client.
 #pragma once
 
 #include <QByteArray>

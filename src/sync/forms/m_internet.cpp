@@ -19,7 +19,9 @@
 #include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/net/http_client.h"
 #include "sync/dial_line.h"
+#include "sync/http_settings.h"
 
 namespace channels {
 
@@ -94,11 +96,17 @@ void m_internet::init()
     if (!ok || timeout <= 0)
         timeout = 60;
     dial_ = dial_line::for_entry(framework::general_settings::text(session(), s("RasPhone")), timeout);
+    // the HTTP client of the runs: 5 s to connect, RasTimeout to read, the proxy settings;
+    // its connections end with each pass and each run
+    http_ = std::make_unique<net::http_client>();
+    http_settings::apply(*http_, http_settings::read(session(), session().inst().root()));
     sync_run::options o;
     o.root = session().inst().root();
     o.autorun = autorun_;
     o.ui = this;
     o.dial = dial_.get();
+    o.http = http_.get();
+    o.close_connections = [this] { http_->close_all(); };
     run_ = std::make_unique<sync_run>(session(), nelv1, std::move(o));
     run_->display_fields_init();
 }

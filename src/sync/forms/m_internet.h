@@ -17,6 +17,10 @@ class QPlainTextEdit;
 class nelvcmdbutton;
 class nelvprompt;
 
+namespace net {
+class http_client;
+}  // namespace net
+
 namespace channels {
 
 class dial_line;
@@ -65,6 +69,7 @@ private:
     bool succeeded_ = false;
     bool closable_ = true;
     std::unique_ptr<dial_line> dial_;
+    std::unique_ptr<net::http_client> http_;
     std::unique_ptr<sync_run> run_;
 };
 

@@ -1,0 +1,54 @@
+// channel_request: the form post of a channel download, its fields written as key "=" value
+// and joined by "&" in the order they are added, without percent-encoding (the channels read
+// the body as it stands). Because nothing is encoded, a value holding "&", "=", "%", "+", a
+// carriage return or a line feed would change which fields the channel reads: such a value
+// is refused, and the download reports it without sending anything.
+//
+// post_download sends it for the current connection (POST, form content type, body in
+// ISO-8859-1, to the trimmed in_server on port 443 with TLS when in_secure is set, else port
+// 80, path in_path) and applies the answer tests every XML download shares: no answer (101),
+// a status other than 200, an empty body, "<ERROR>" followed by the channel's number.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+namespace channels {
+
+class run_context;
+
+class channel_request {
+public:
+    // `checked`: a value the connection's configuration gives (login, password, house,
+    // type); numbers the download writes itself need no check.
+    void add(const QString& key, const QString& value, bool checked = true);
+    QString body() const;
+    // The key of the first refused value, if any.
+    std::optional<QString> refused_key() const;
+    // A value a raw form body cannot carry.
+    static bool refused(const QString& value);
+    // Overwrites the values before they are let go (a password is among them).
+    ~channel_request();
+
+private:
+    struct field {
+        QString key, value;
+        bool checked;
+    };
+    std::vector<field> fields_;
+};
+
+// The clear password of the current connection (in_passwd, sealed); nothing after a
+// reported error.
+std::optional<QString> connection_password(run_context& run);
+
+// The answer's text, or nothing after a reported error (the refusal of a field among them).
+std::optional<QString> post_download(run_context& run, const channel_request& fields);
+
+// Connection id, ": ", the in_status text of `code` (trimmed; `fallback` when empty).
+QString status_line(run_context& run, const QString& code, const QString& fallback = {});
+
+}  // namespace channels

@@ -1,0 +1,13 @@
+// The partner booking engine's download (channel type "hoe"): no authorisation header; the
+// engine's element names are renamed onto the booking record's keys.
+#pragma once
+
+namespace channels {
+
+class run_context;
+
+void control_init_hoe(run_context& run);
+// The bookings handed to the import, or -1 after a reported error.
+int internet_one_download_hoe(run_context& run);
+
+}  // namespace channels

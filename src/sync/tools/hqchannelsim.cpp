@@ -1,0 +1,198 @@
+// hqchannelsim: the XML booking channels on loopback (the own booking server, the partner
+// engine, Hostelworld), for trying kovauto and the synchronisation form without the real
+// channels. Each request is answered with the booking list of the file named after its path
+// (its last part, other characters than letters, digits, "." and "-" as "_", then ".xml";
+// "answer.xml" when there is none), cut to the bookings the request asks for: those whose
+// running number (element regnr or count) is at least the request's "count", or above its
+// "Ref". The files are UTF-8; the answers go out in ISO-8859-1 as the channels send them.
+//
+//   hqchannelsim --answers FOLDER [--port PORT] [--cert PEM --key PEM]
+//                [--installation ROOT --endpoint HOST:PORT ...]
+//
+// --endpoint writes "HOST PORT <our port>" into ROOT/hqendpoints.txt, so that the programs of
+// a build for tests and the demo send that channel here (src/platform/net/README.md). Each
+// request is printed, passwords masked. Ends with Ctrl+C.
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+QString field_of(const QByteArray& body, const QString& key)
+{
+    for (const QByteArray& pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0 && QString::fromLatin1(pair.left(eq)) == key)
+            return QString::fromLatin1(pair.mid(eq + 1));
+    }
+    return {};
+}
+
+// The bookings of `list` from number `first` on; the rest of the list as it stands.
+QString bookings_from(const QString& list, long long first)
+{
+    static const QRegularExpression booking(QStringLiteral("<booking[ >].*?</booking>\\s*"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression number(QStringLiteral("<(regnr|count)>\\s*(-?\\d+)"));
+    QString out = list;
+    qsizetype removed = 0;
+    for (auto it = booking.globalMatch(list); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRegularExpressionMatch n = number.match(m.captured(0));
+        if (n.hasMatch() && n.captured(2).toLongLong() < first) {
+            out.remove(m.capturedStart(0) - removed, m.capturedLength(0));
+            removed += m.capturedLength(0);
+        }
+    }
+    return out;
+}
+
+QByteArray answer_for(const QString& folder, const QByteArray& head, const QByteArray& body)
+{
+    const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+    QString name = QString::fromLatin1(target.mid(target.lastIndexOf('/') + 1));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")), QStringLiteral("_"));
+    QFile f(QDir(folder).filePath(name.isEmpty() ? QStringLiteral("answer.xml") : name + QStringLiteral(".xml")));
+    if (!f.exists())
+        f.setFileName(QDir(folder).filePath(QStringLiteral("answer.xml")));
+    if (!f.open(QIODevice::ReadOnly))
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    long long first = 0;
+    if (const QString ref = field_of(body, QStringLiteral("Ref")); !ref.isEmpty())
+        first = ref.toLongLong() + 1;
+    else
+        first = field_of(body, QStringLiteral("count")).toLongLong();
+    const QByteArray text = bookings_from(QString::fromUtf8(f.readAll()), first).toLatin1();
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=ISO-8859-1\r\nContent-Length: " + QByteArray::number(text.size()) +
+           "\r\nConnection: close\r\n\r\n" + text;
+}
+
+void print_request(const QByteArray& head, const QByteArray& body)
+{
+    QByteArray shown;
+    for (const QByteArray& pair : body.split('&')) {
+        const QByteArray key = pair.left(pair.indexOf('='));
+        if (!shown.isEmpty())
+            shown += '&';
+        shown += key == "passwd" || key == "Pass" ? key + "=***" : pair;
+    }
+    std::printf("%s  %s\n", head.left(head.indexOf("\r\n")).constData(), shown.constData());
+    std::fflush(stdout);
+}
+
+void serve(QTcpSocket* s, const QString& folder)
+{
+    auto in = std::make_shared<QByteArray>();
+    QObject::connect(s, &QTcpSocket::readyRead, s, [s, in, folder] {
+        *in += s->readAll();
+        const qsizetype end = in->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = in->left(end);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (in->size() < end + 4 + length)
+            return;
+        const QByteArray body = in->mid(end + 4, length);
+        print_request(head, body);
+        s->write(answer_for(folder, head, body));
+        s->disconnectFromHost();
+    });
+    QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+}
+
+bool write_endpoints(const QString& root, const QStringList& endpoints, int port)
+{
+    QFile f(QDir(root).filePath(QStringLiteral("hqendpoints.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    for (const QString& e : endpoints) {
+        const qsizetype colon = e.lastIndexOf(u':');
+        if (colon <= 0)
+            return false;
+        f.write(QStringLiteral("%1 %2 %3\n").arg(e.left(colon), e.mid(colon + 1)).arg(port).toUtf8());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The XML booking channels on loopback."));
+    p.addHelpOption();
+    const QCommandLineOption answers(QStringLiteral("answers"), QStringLiteral("Folder of the booking lists."), QStringLiteral("folder"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM): TLS."), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Its private key (PEM)."), QStringLiteral("file"));
+    const QCommandLineOption root(QStringLiteral("installation"), QStringLiteral("Installation folder."), QStringLiteral("folder"));
+    const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("HOST:PORT sent here."), QStringLiteral("host:port"));
+    p.addOptions({answers, port, cert, key, root, endpoint});
+    p.process(app);
+    if (!p.isSet(answers)) {
+        std::fprintf(stderr, "hqchannelsim: give --answers FOLDER\n");
+        return 2;
+    }
+    std::unique_ptr<QTcpServer> server;
+    if (p.isSet(cert)) {
+        auto ssl = std::make_unique<QSslServer>();
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        QFile c(p.value(cert)), k(p.value(key));
+        if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "hqchannelsim: certificate or key cannot be read\n");
+            return 1;
+        }
+        const QByteArray key_pem = k.readAll();
+        conf.setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
+        QSslKey pk(key_pem, QSsl::Ec, QSsl::Pem);
+        conf.setPrivateKey(pk.isNull() ? QSslKey(key_pem, QSsl::Rsa, QSsl::Pem) : pk);
+        ssl->setSslConfiguration(conf);
+        server = std::move(ssl);
+    } else {
+        server = std::make_unique<QTcpServer>();
+    }
+    if (!server->listen(QHostAddress(QHostAddress::LocalHost), quint16(p.value(port).toInt()))) {
+        std::fprintf(stderr, "hqchannelsim: %s\n", qPrintable(server->errorString()));
+        return 1;
+    }
+    const QString folder = p.value(answers);
+    QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [&] {
+        while (QTcpSocket* s = server->nextPendingConnection())
+            serve(s, folder);
+    });
+    if (p.isSet(endpoint) && (!p.isSet(root) || !write_endpoints(p.value(root), p.values(endpoint), server->serverPort()))) {
+        std::fprintf(stderr, "hqchannelsim: --endpoint needs --installation and HOST:PORT\n");
+        return 2;
+    }
+    std::printf("channels on 127.0.0.1:%d%s\n", server->serverPort(), p.isSet(cert) ? " (TLS)" : "");
+    std::fflush(stdout);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &app, [] {
+        if (g_stop)
+            QCoreApplication::quit();
+    });
+    stop.start(200);
+    return app.exec();
+}
