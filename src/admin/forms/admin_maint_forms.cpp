@@ -1,0 +1,7 @@
+#include "admin/forms/admin_maint_forms.h"
+
+namespace admin {
+
+void register_maint_forms() {}
+
+}  // namespace admin
