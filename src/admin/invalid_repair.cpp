@@ -59,6 +59,26 @@ db::cursor& invalid_repair::split_rows(const QString& alias)
     return s_.query(alias, QStringLiteral("SELECT j.* ") + split_condition + QStringLiteral(" ORDER BY j._recno"));
 }
 
+QString invalid_repair::list_splits()
+{
+    db::cursor& c = split_rows(QStringLiteral("iv_splits"));
+    QString out;
+    if (c.reccount() > 0) {
+        QStringList names;
+        for (int i = 0; i < c.field_count(); ++i)
+            names << c.def().field(i).name;
+        out += names.join(u'\t') + crlf;
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
+            QStringList cells;
+            for (int i = 0; i < c.field_count(); ++i)
+                cells << xbase::to_text(c.get(i)).trimmed();
+            out += cells.join(u'\t') + crlf;
+        }
+    }
+    s_.close(QStringLiteral("iv_splits"));
+    return out;
+}
+
 // --- listings -----------------------------------------------------------------------------------------
 
 QString invalid_repair::room_lines(const QString& org, const QString& firm, const QString& ident, const QString& position)

@@ -41,6 +41,9 @@ public:
     QString list_days();
     // The orphan split lines with all their columns, as a read-only cursor under `alias`.
     db::cursor& split_rows(const QString& alias);
+    // The same as a table of text: a line of field names, then a line per row, the columns
+    // separated by TAB; empty when there is none.
+    QString list_splits();
 
     // Deletes them; the number of reservations (or lines) cleared.
     long long delete_paths() { return clear(orphan_paths()); }

@@ -66,6 +66,12 @@ reorganisation::~reorganisation()
             s_.close(QString::fromLatin1(a.alias));
 }
 
+reorg_hooks& reorganisation::installed_hooks()
+{
+    static reorg_hooks hooks;
+    return hooks;
+}
+
 db::cursor& reorganisation::c(const char* alias) { return s_.at(QString::fromLatin1(alias)); }
 
 reorg_result reorganisation::run(const reorg_dates& d)

@@ -81,6 +81,10 @@ public:
     reorganisation(const reorganisation&) = delete;
     reorganisation& operator=(const reorganisation&) = delete;
 
+    // The hooks the programs install at start (the audit trail its trim, the rebuild its
+    // reindex); w_reorg runs with them.
+    static reorg_hooks& installed_hooks();
+
     // The whole batch.
     reorg_result run(const reorg_dates& d);
 
