@@ -45,6 +45,12 @@ w_activex::w_activex(QWidget* parent) : nelvform(QStringLiteral("w_activex"), pa
     set_designed_size(520, 180);
 }
 
+void w_activex::init()
+{
+    nelvform::init();
+    refresh_form();
+}
+
 QStringList w_activex::components() const
 {
     QStringList out;

@@ -32,6 +32,7 @@ public:
     forms::form_builder build;
 
 protected:
+    void init() override;
     void keyPressEvent(QKeyEvent* e) override;
 };
 

@@ -35,7 +35,7 @@ w_invalid::w_invalid(QWidget* parent) : nelvform(QStringLiteral("w_invalid"), pa
     desk_api::reser_pool::as_reser().release_reser_hide();
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new nelvcmdbutton(QString::fromLatin1(name), this);
-        b->setText(QString::fromLatin1(caption));
+        b->setProperty("fixed_caption", QString::fromLatin1(caption));
         return b;
     };
     Nelvcmdbutton1 = button("Nelvcmdbutton1", "Show Errors");
@@ -69,7 +69,10 @@ w_invalid::w_invalid(QWidget* parent) : nelvform(QStringLiteral("w_invalid"), pa
 void w_invalid::init()
 {
     nelvform::init();
+    // The tool's texts are its own, fixed; only the close button's comes from its text row.
     setWindowTitle(QStringLiteral("Find Invalid Reservations"));
+    for (nelvcmdbutton* b : {Nelvcmdbutton1, reorg, Nelvcmdbutton3, Nelvcmdbutton2, Nelvcmdbutton4, Nelvcmdbutton5})
+        b->setText(b->property("fixed_caption").toString());
 }
 
 QString w_invalid::tell(const QString& text)

@@ -82,6 +82,7 @@ void w_update::init()
 {
     nelvform::init();
     setWindowTitle(QStringLiteral("Update Reservations"));
+    refresh_form();
 }
 
 void w_update::refresh_form()

@@ -21,6 +21,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "framework/general_procedures.h"
@@ -198,6 +199,10 @@ void test_maint_forms::resave_of_future_reservations()
     d.reser("R3", "3", 12);
     auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("w_update"), {}));
     auto& f = *qobject_cast<admin::w_update*>(uw.get());
+    // The installation's house and every reservation at the opening.
+    QVERIFY(f.Nelvcheckbox1->isChecked());
+    QVERIFY(!f.Nelvcheckbox2->isChecked());
+    QCOMPARE(f.i_org->currentText().left(3), s("001"));
     f.Nelvcheckbox1->setChecked(false);
     f.session().at(s("w_update")).replace(s("pastfuture"), value(false));
     QVERIFY2(f.updatereser(), qPrintable(d.told.join(u'|')));
