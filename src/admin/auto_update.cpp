@@ -38,6 +38,12 @@ auto_update::auto_update(db::session& s, nelv& n, const framework::globals& g, f
 {
 }
 
+update_hooks& auto_update::installed_hooks()
+{
+    static update_hooks hooks;
+    return hooks;
+}
+
 QString auto_update::package_folder() const { return QDir(program_folder_).filePath(QStringLiteral("customa")); }
 
 std::vector<aupd_entry> auto_update::entries(const QString& group, QString* marker)

@@ -78,6 +78,10 @@ public:
     auto_update(db::session& s, nelv& n, const framework::globals& g, ftp_session& ftp, update_hooks hooks,
                 QString program_folder, QByteArray update_key, QString export_password);
 
+    // The hooks the programs install at start (the configuration merges, the audit log's
+    // export); m_update runs with them.
+    static update_hooks& installed_hooks();
+
     // The entries of group `group` (empty: all) in code order; `marker` gets the last
     // marker path the group names (else "..\nelvoriginal.txt").
     std::vector<aupd_entry> entries(const QString& group, QString* marker = nullptr);

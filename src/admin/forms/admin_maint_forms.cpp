@@ -2,6 +2,7 @@
 
 #include "admin/command_line.h"
 #include "admin/forms/admin_level.h"
+#include "admin/forms/m_update.h"
 #include "admin/forms/w_activex.h"
 #include "admin/forms/w_command.h"
 #include "admin/forms/w_invalid.h"
@@ -53,6 +54,22 @@ void register_maint_forms()
     add_admin_form<w_update>("w_update");
     add_admin_form<w_command>("w_command");
     add_admin_form<w_activex>("w_activex");
+    // m_update: the run flag as its one argument runs it once and closes it.
+    forms::form_registry::add_form(
+        QStringLiteral("m_update"),
+        [](std::span<const xbase::value> args) -> nelvform* {
+            auto* f = new m_update(!args.empty() && args[0].is_logical() && args[0].logical());
+            f->start();
+            return f;
+        },
+        [](QMdiArea* area) {
+            if (!admin_level(nullptr, "m_update"))
+                return;
+            auto* f = new m_update();
+            f->start();
+            f->setAttribute(Qt::WA_DeleteOnClose);
+            f->show_form(area);
+        });
     // The command window's own procedures.
     command_line::procedures()[QStringLiteral("release_reser_hide")] = [](expr::context&, expr::args) {
         desk_api::reser_pool::as_reser().release_reser_hide();

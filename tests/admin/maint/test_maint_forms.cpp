@@ -6,10 +6,12 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "admin/forms/admin_maint_forms.h"
+#include "admin/forms/m_update.h"
 #include "admin/forms/w_command.h"
 #include "admin/forms/w_invalid.h"
 #include "admin/forms/w_reorg.h"
@@ -29,6 +31,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -91,7 +94,29 @@ private slots:
     void reorganisation_form();
     void repair_form_messages();
     void resave_of_future_reservations();
+    void update_dialog();
 };
+
+void test_maint_forms::update_dialog()
+{
+    desk d;
+    // An entry whose server does not answer (a closed loopback port); the counter row there.
+    const QString c = xbase::padr(s("Y"), 5) + xbase::padr(s("127.0.0.1"), 19) + u'Y' + xbase::padr(s("anna"), 10)
+                      + xbase::padr(s("secret"), 10) + xbase::padr(s("upd"), 20) + s("   1");
+    d.h.code(s("aupd"), s("A1"), c, s("Loopback packages"));
+    d.h.code(s("in_error"), s("130"), QString(), s("The update server #1 cannot be reached"));
+    d.h.insert(s("c_number"), {{s("field"), value(s("aupd"))}});
+    auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("m_update"), {}));
+    auto& f = *qobject_cast<admin::m_update*>(uw.get());
+    f.session().at(s("m_update")).replace(s("aupd2"), value(s("A")));
+    f.getentries();
+    QCOMPARE(f.action->count(), 1);
+    QCOMPARE(f.action->item(0)->text(), s("Loopback packages"));
+    QVERIFY(f.internet_do_all());
+    QCOMPARE(f.StatusDisplay->item(0)->text(), s("Loopback packages"));
+    QVERIFY(f.ErrorDisplay->toPlainText().startsWith(s("The update server 127.0.0.1 cannot be reached (#7)")));
+    QVERIFY(!f.ErrorDisplay->toPlainText().contains(s("secret")));
+}
 
 void test_maint_forms::command_window()
 {
