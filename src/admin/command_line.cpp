@@ -20,6 +20,12 @@ command_line::command_line(hooks h) : h_(std::move(h))
         put(ctx_);
 }
 
+std::function<void(const QString&)>& command_line::recorder()
+{
+    static std::function<void(const QString&)> record;
+    return record;
+}
+
 std::vector<std::function<void(expr::context&)>>& command_line::objects()
 {
     static std::vector<std::function<void(expr::context&)>> list;
@@ -69,6 +75,8 @@ void command_line::run(const QString& statement)
         return;
     if (h_.audit)
         h_.audit(text);
+    if (recorder())
+        recorder()(text);
     static const QRegularExpression do_form(QStringLiteral("^DO\\s+FORM\\s+([A-Za-z0-9_]+)(?:\\s+WITH\\s+(.*))?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = do_form.match(text); m.hasMatch()) {

@@ -43,6 +43,9 @@ public:
     // The procedures every command window offers, by lower-case name; the libraries of the
     // program add theirs at start (the maintenance programs, the change log's object).
     static std::map<QString, expr::function_with_context>& procedures();
+    // The recording of every statement a window runs (the audit trail installs it); a
+    // window's own `audit` hook comes first.
+    static std::function<void(const QString& statement)>& recorder();
     // Objects a library puts into every window's context (the audit trail's oVarnak).
     static std::vector<std::function<void(expr::context&)>>& objects();
 

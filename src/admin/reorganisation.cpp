@@ -142,21 +142,25 @@ void reorganisation::reservations(const reorg_dates& d, reorg_result& r)
         now_ = os::clock::now_value();
     // The departed heads, with what decides whether one needs anything; a head without a
     // departure has not departed.
-    std::vector<candidate> todo;
+    std::vector<candidate> departed;
     s_.read_cells(QStringLiteral("SELECT _recno, org, firm, ident, regcode, st_reorg, departure FROM s_reser "
                                  "WHERE departure < ? AND departure > ? ORDER BY org, firm, ident"),
                   {now_, xbase::datetime()}, [&](const db::session::cells& row) {
-                      ++r.departed;
-                      candidate cand{row.number(0).to_int(), row.text(1), row.text(2), row.text(3), row.text(4),
-                                     !row.text(5, true).isEmpty(), row.datetime(6).to_date()};
-                      const type_rules t = rules(cand.org, cand.firm, cand.regcode);
-                      const bool history = !cand.historised && t.history_wanted();
-                      const bool old = (t.deletion == u'1' && !d.date1.empty() && cand.departure < d.date1)
-                                       || (t.deletion == u'2' && !d.date2.empty() && cand.departure < d.date2);
-                      if (history || old)
-                          todo.push_back(std::move(cand));
+                      departed.push_back({row.number(0).to_int(), row.text(1), row.text(2), row.text(3), row.text(4),
+                                          !row.text(5, true).isEmpty(), row.datetime(6).to_date()});
                       return true;
                   });
+    r.departed += static_cast<long long>(departed.size());
+    // The types' rules are read once the heads are (no read inside another).
+    std::vector<candidate> todo;
+    for (candidate& cand : departed) {
+        const type_rules t = rules(cand.org, cand.firm, cand.regcode);
+        const bool history = !cand.historised && t.history_wanted();
+        const bool old = (t.deletion == u'1' && !d.date1.empty() && cand.departure < d.date1)
+                         || (t.deletion == u'2' && !d.date2.empty() && cand.departure < d.date2);
+        if (history || old)
+            todo.push_back(std::move(cand));
+    }
     for (const candidate& cand : todo)
         reservation(cand, d, r);
 }

@@ -122,7 +122,18 @@ bool m_update::internet_do_all()
     curl_ftp ftp(o);
     auto_update u(s, nelv1, framework::g(), ftp, auto_update::installed_hooks(), framework::program_folder(),
                   framework::general_settings::text(s, QStringLiteral("UpdKey")).toLatin1(), password);
-    const auto entries = u.entries(cursor(alias)->text(QStringLiteral("aupd2")).trimmed(), &marker_);
+    auto entries = u.entries(cursor(alias)->text(QStringLiteral("aupd2")).trimmed(), &marker_);
+    // An entry whose password column holds "*" takes its password from the sealed setting
+    // "UpdFtp" + its code, so that no FTP password need stand in the clear in the code list.
+    for (aupd_entry& e : entries)
+        if (e.password == u"*") {
+            e.password.clear();
+            const QString sealed = framework::general_settings::text(s, QStringLiteral("UpdFtp") + e.code);
+            if (auto phrase = framework::key_file::pass_phrase(QDir(root).filePath(QStringLiteral("hqupdatekey.txt")), false, problem))
+                if (auto plain = framework::sealed_text::open(QByteArray::fromBase64(sealed.toLatin1()), *phrase,
+                                                              ("aupd;updftp" + e.code.toLower()).toUtf8()))
+                    e.password = QString::fromUtf8(*plain), framework::sealed_text::wipe(*plain);
+        }
     QString marker = marker_;
     marker.replace(u'\\', u'/');
     const auto outcome = u.run(entries, QDir(root).absoluteFilePath(marker));

@@ -227,8 +227,8 @@ void test_auto_update::logins_listings_and_the_lock()
     const auto entries = u.entries(s("B"));
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::done);
     QCOMPARE(u.errors.size(), size_t(2));
-    QCOMPARE(u.errors[0].text, s("ERROR #530"));
-    QCOMPARE(u.errors[1].text, s("ERROR #550"));
+    QCOMPARE(u.errors[0].text, s("The update server ftp.example cannot be reached (#530)"));
+    QCOMPARE(u.errors[1].text, s("Server folder broken cannot be read (#550)"));
     QCOMPARE(t.codes(u.status), (QStringList{s("-"), s("-"), s("-"), s("80")}));
     // Another workstation's run holds the counter: this one does nothing.
     db::session other(t.h.installation());
@@ -240,13 +240,20 @@ void test_auto_update::logins_listings_and_the_lock()
     const int connects = t.ftp.connects;
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::locked);
     QCOMPARE(u.errors.size(), size_t(1));
-    QCOMPARE(u.errors[0].text, s("ERROR #120"));
+    QCOMPARE(u.errors[0].text, s("Another workstation runs the update (#120)"));
     QCOMPARE(t.ftp.connects, connects);
     c.unlock();
+    // A number the installation gives a text of its own; with no text at all, the number alone.
+    t.h.code(s("in_error"), s("530"), QString(), s("Wrong user or password"));
+    t.h.session().execute(s("DELETE FROM c_code_d WHERE field = 'in_error' AND code = '300'"));
+    u.run(entries, {});
+    QCOMPARE(u.errors[0].text, s("Wrong user or password (#530)"));
+    QCOMPARE(u.errors[1].text, s("ERROR #550"));
     // Without the counter row no entry runs.
     t.h.session().execute(s("DELETE FROM c_number WHERE field = 'aupd'"));
+    const int before = t.ftp.connects;
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::no_counter);
-    QCOMPARE(t.ftp.connects, connects);
+    QCOMPARE(t.ftp.connects, before);
 }
 
 void test_auto_update::export_archive()

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(merged, std::vector<int>{1});
         // prices.zip is no archive: libzip's number (19, not a zip) stands in the line.
         QVERIFY(u.errors.size() == 1);
-        QCOMPARE(u.errors[0].text, s("ERROR #19"));
+        QCOMPARE(u.errors[0].text, s("The package prices.zip cannot be unpacked (#19)"));
     }
 };
 
