@@ -245,6 +245,19 @@ void test_maint_forms::resave_of_future_reservations()
     QVERIFY(!f.updatereser());
     QVERIFY2(d.told.contains(s("Edit not possible: 3")), qPrintable(d.told.join(u'|')));
     held.unlock();
+    // A save the store refuses: the batch stops there, the hidden form's edit is undone and
+    // its lock let go, so another desk can take the reservation at once.
+    // (The day rows changed past the program, so that the save writes them again.)
+    d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_d SET number = 5"));
+    d.h.refuse(s("s_reser_d"), s("UPDATE"), s("1 = 1"));
+    d.told.clear();
+    QVERIFY(!f.updatereser());
+    QVERIFY2(d.told.contains(s("Save not possible: 2")), qPrintable(d.told.join(u'|')));
+    d.h.lift_refusal(s("s_reser_d"));
+    QVERIFY(held.seek_fields({d.h.org(), d.h.firm(), house_fixture::ident(s("R2"))}, db::seek_mode::exact));
+    other.set_lock_timeout(200);
+    QVERIFY(held.lock());
+    held.unlock();
 }
 
 QTEST_MAIN(test_maint_forms)
