@@ -182,6 +182,34 @@ public:
         exec(commit ? "COMMIT" : "ROLLBACK");
     }
 
+    // The same writes in `commits` transactions of about equal size (a floor of code that
+    // commits each unit of its work on its own: the same number of commits, each of its share
+    // of the rows), table by table as replay() writes them.
+    void replay_in(long long commits)
+    {
+        const long long per = std::max(1LL, rows() / std::max(1LL, commits));
+        long long in = 0;
+        exec("BEGIN IMMEDIATE");
+        const auto step = [&] {
+            if (++in < per)
+                return;
+            exec("COMMIT");
+            exec("BEGIN IMMEDIATE");
+            in = 0;
+        };
+        for (const table_changes& c : changes_) {
+            if (c.t->by_trigger)
+                continue;
+            for (const auto& [id, r] : c.removed)
+                remove(*c.t, id), step();
+            for (const change& ch : c.changed)
+                update(*c.t, ch.id, ch.was, ch.now), step();
+            for (const auto& [id, r] : c.added)
+                insert(*c.t, id, r), step();
+        }
+        exec("COMMIT");
+    }
+
 private:
     struct table {
         QByteArray name;    // schema.table

@@ -1,6 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
+#include "admin/forms/admin_maint_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -45,6 +46,7 @@ void register_every_form()
     statistics::register_forms();
     attractions::register_forms();
     channels::register_forms();
+    admin::register_maint_forms();
 }
 
 }  // namespace app

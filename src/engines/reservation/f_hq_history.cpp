@@ -4,6 +4,7 @@
 #include "engines/common/code_control.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq_run.h"
+#include "engines/reservation/stay_roles.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -71,34 +72,14 @@ void f_hq_history::write_guest_st()
         delete_guest_st();
         return;
     }
-    const QString r = head.text(QStringLiteral("guest_r"));
-    const QString g = head.text(QStringLiteral("guest_g"));
-    const QString i = head.text(QStringLiteral("guest_i"));
-    auto remove = [&](const char* type) {
-        db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-        if (st.seek(engines::path_key(ctx_->s_reser_p()) + QLatin1String(type), db::seek_mode::exact))
+    const auto rows = engines::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")),
+                                          head.text(QStringLiteral("guest_i")));
+    for (const engines::stay_role& role : rows)
+        write_guest_st2(sw, role.guest, role.staytype, role.type);
+    db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
+    for (const QString& type : engines::stay_roles_absent(rows))
+        if (st.seek(engines::path_key(ctx_->s_reser_p()) + type, db::seek_mode::exact))
             row_fields::remove(st);
-    };
-    if (r == g && g == i) {
-        write_guest_st2(sw, r, QStringLiteral("YYY"), QStringLiteral("1"));
-        remove("2"), remove("3");
-    } else if (r == g) {
-        write_guest_st2(sw, r, QStringLiteral("YY "), QStringLiteral("1"));
-        write_guest_st2(sw, i, QStringLiteral("  Y"), QStringLiteral("3"));
-        remove("2");
-    } else if (r == i) {
-        write_guest_st2(sw, r, QStringLiteral("Y Y"), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" Y "), QStringLiteral("2"));
-        remove("3");
-    } else if (g == i) {
-        write_guest_st2(sw, r, QStringLiteral("Y  "), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" YY"), QStringLiteral("2"));
-        remove("3");
-    } else {
-        write_guest_st2(sw, r, QStringLiteral("Y  "), QStringLiteral("1"));
-        write_guest_st2(sw, g, QStringLiteral(" Y "), QStringLiteral("2"));
-        write_guest_st2(sw, i, QStringLiteral("  Y"), QStringLiteral("3"));
-    }
 }
 
 void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, const QString& staytype, const QString& type)

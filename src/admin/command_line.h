@@ -1,0 +1,65 @@
+// command_line: one statement of the command window, run in the evaluator's statement mode
+// against the procedures this program was built with, and nothing else: the evaluator reaches
+// no file, process or network, a procedure is found only among those registered here
+// (procedures()), and a form only among the registered forms (the form library's opener).
+//
+//   DO FORM name [WITH a, b]   opens the form `name` (its arguments evaluated first)
+//   DO name [WITH a, b]        runs a registered procedure
+//   oVarnak.method(...)        the change log's methods (the audit trail installs them)
+//   = expression               evaluates and drops the result
+//   ? expression               evaluates and prints the result
+//   anything else              a statement of the script language (an assignment, IF ...)
+//
+// Each statement is handed to `audit` before it runs (the audit trail records it there).
+// Errors are expr::syntax_error and expr::runtime_error, which the window shows.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/expr/context.h"
+
+namespace admin {
+
+class command_line {
+public:
+    struct hooks {
+        // Opens a registered form; false when no form of that name is registered.
+        std::function<bool(const QString& form, const std::vector<xbase::value>& args)> open_form;
+        // Shows what "?" prints.
+        std::function<void(const QString& text)> print;
+        // Sees every statement before it runs.
+        std::function<void(const QString& statement)> audit;
+    };
+
+    explicit command_line(hooks h);
+    ~command_line();
+
+    // The procedures every command window offers, by lower-case name; the libraries of the
+    // program add theirs at start (the maintenance programs, the change log's object).
+    static std::map<QString, expr::function_with_context>& procedures();
+    // The recording of every statement a window runs (the audit trail installs it); a
+    // window's own `audit` hook comes first.
+    static std::function<void(const QString& statement)>& recorder();
+    // Objects a library puts into every window's context (the audit trail's oVarnak).
+    static std::vector<std::function<void(expr::context&)>>& objects();
+
+    // Runs one statement (blank: nothing). Throws the evaluator's errors.
+    void run(const QString& statement);
+
+    expr::context& context() { return ctx_; }
+
+    // The expressions of a WITH list, split at the commas outside quotes and brackets.
+    static QStringList split_arguments(const QString& list);
+
+private:
+    hooks h_;
+    expr::context ctx_;
+};
+
+}  // namespace admin

@@ -1,0 +1,25 @@
+// reser_removal: what goes with a reservation head when it is deleted. A head is never
+// deleted alone: its paths, days, board rows, reminders, room bookings, price agreements,
+// meeting-room bookings, additional rows, travellers and its attraction events (type "R")
+// go in the same transaction, so no child row counts on (a day row would go on taking beds
+// in the availability). The reorganisation and the invalid-data repair both delete through
+// it; the reservation form marks the same rows in its own buffers (s_reser::delete_children).
+// The guest file's stay history stays: it is the guests' record of the stay.
+#pragma once
+
+#include <QString>
+
+namespace db {
+class session;
+}
+
+namespace admin {
+
+class reser_removal {
+public:
+    // Marks every stored child row of org + firm + ident deleted. Runs inside the caller's
+    // transaction (it opens one of its own when there is none). Returns the rows marked.
+    static long long children(db::session& s, const QString& org, const QString& firm, const QString& ident);
+};
+
+}  // namespace admin
