@@ -369,9 +369,8 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     } else {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        const QString base = org + hfirm + ident;
         const std::optional<int> n = free_storno_number(jnumber, [&](int k) {
-            return h.seek(base + row_fields::str(decimal(k), 4), db::seek_mode::exact);
+            return h.seek_fields({org, hfirm, ident, decimal(k)}, db::seek_mode::exact);
         });
         if (!n)
             return s("msgbox15");
@@ -810,7 +809,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(org + hfirm + ident + row_fields::str(decimal(job.storno_jnumber), 4), db::seek_mode::exact))
+        if (h.seek_fields({org, hfirm, ident, decimal(job.storno_jnumber)}, db::seek_mode::exact))
             out.storno_recno = h.recno();
     }
     if (out.storno_recno)
