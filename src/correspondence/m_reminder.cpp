@@ -172,7 +172,7 @@ void m_reminder::open_reminder()
             i_letter->removeItem(i);
     QString stored = row_.remindl;
     db::cursor& dates = ss.at(s("s_dates"));
-    if (dates.seek(engines::due_dates::lkey_of(row_), db::seek_mode::exact))
+    if (dates.seek(dates.key_of(engines::due_dates::lkey_of(row_), s("lkey")), db::seek_mode::exact))
         stored = dates.text(s("remindl"));
     const QString first = engines::reminder_letter(control, stored);
     const int at = blank(first) ? -1 : int(i_letter->codes().indexOf(xbase::rtrim(first)));

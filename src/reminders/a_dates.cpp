@@ -329,7 +329,7 @@ void a_dates::remind()
         return;
     // the dialog receives the row's values and tells the list when it has reminded the row
     const size_t at = size_t(r - rows_.data());
-    const QString key = engines::due_dates::lkey_of(*r);
+    const std::vector<xbase::value> key = engines::due_dates::lkey_of(*r);
     auto list = std::make_shared<expr::exposed_object>(s("a_dates"));
     QPointer<a_dates> self(this);
     list->add_method(s("reminded"), [self, at, key](std::span<const xbase::value> args) {

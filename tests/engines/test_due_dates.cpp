@@ -387,7 +387,7 @@ void test_due_dates::row_edits()
     head.unlock();
     db::cursor& row_c = other.open(s("s_dates"), s("x_dates"));
     row_c.set_order(s("lkey"));
-    QVERIFY(row_c.seek(due_dates::lkey_of(manual), db::seek_mode::exact));
+    QVERIFY(row_c.seek_fields(due_dates::lkey_of(manual), db::seek_mode::exact));
     QVERIFY(row_c.lock());
     QCOMPARE(e.set_closed(manual, true), due_dates::outcome::refused);
     QVERIFY(!manual.closed);

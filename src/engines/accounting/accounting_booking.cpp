@@ -249,8 +249,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         if (!e.jinvno.is_zero()) {
             db::cursor& h = table("s_jhead", "jblockno");
             bool payable = false;
-            const QString key = xbase::padr(f.journal, 2) + xbase::padr(e.desk, 3) + row_fields::str(e.jinvno, 8);
-            if (h.seek(key, db::seek_mode::exact)) {
+            if (h.seek_fields({f.journal, e.desk, e.jinvno}, db::seek_mode::exact)) {
                 const decimal p1 = h.number(s("jpamount1"));
                 payable = h.text(s("openstatus")) == u"O" && h.text(s("jstate")) == journal::state::booked &&
                           !(direction == u'C' && p1 > decimal()) && !(direction == u'D' && p1 < decimal());
@@ -275,26 +274,26 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         n_.check(s("jrefno"), value(e.jrefno));                                                // 14
     if (e.open.reg) {
         n_.check(s("reg"), value(e.reg));                                                      // 15
-        const QString reg10 = xbase::padr(e.reg, 10).left(10);
         db::cursor& r = table("s_reser", "reg");
+        const QString reg = r.padded(s("reg"), e.reg);
         bool ok = false;
-        if (!reg10.trimmed().isEmpty() && r.seek(f.org + f.firm + reg10, db::seek_mode::exact)) {
+        if (!reg.trimmed().isEmpty() && r.seek_fields({f.org, f.firm, reg}, db::seek_mode::exact)) {
             f.reser_recno = r.recno();
             ok = r.number(s("jnumber")) <= decimal(9980);
         } else {
             // a number of the house's own range without a reservation, written right-aligned
-            const QString t = reg10.trimmed();
+            const QString t = reg.trimmed();
             bool digits = !t.isEmpty();
             for (QChar c : t)
                 digits = digits && c.isDigit();
-            ok = digits && xbase::padl(t, 10) == reg10 && t.toLongLong() >= 1 && t.toLongLong() <= 2999;
+            ok = digits && r.right_aligned(s("reg"), t) == reg && t.toLongLong() >= 1 && t.toLongLong() <= 2999;
         }
         verdict("regv", ok);                                                                   // 16
     }
     db::cursor& sup = table("s_suppli", "lkey");
     // a supplier as typed, else right-aligned as the counter writes its numbers
-    if (!e.suppli.trimmed().isEmpty() && (sup.seek(f.org + f.firm + xbase::padr(e.suppli, 8).left(8), db::seek_mode::exact) ||
-                                          sup.seek(f.org + f.firm + xbase::padl(e.suppli.trimmed(), 8).left(8), db::seek_mode::exact))) {
+    if (!e.suppli.trimmed().isEmpty() && (sup.seek_fields({f.org, f.firm, e.suppli}, db::seek_mode::exact) ||
+                                          sup.seek_fields({f.org, f.firm, sup.right_aligned(s("suppli"), e.suppli)}, db::seek_mode::exact))) {
         f.suppli_recno = sup.recno();
         f.suppli = sup.text(s("suppli"));
     }
@@ -313,7 +312,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     if (e.open.article) {
         db::cursor& a = table("s_article", e.open.article_mode == u'C' ? "ptype" : "lkey");
         const bool there = !e.article.trimmed().isEmpty() &&
-                           a.seek(f.org + f.firm + xbase::padr(e.article, 8).left(8), db::seek_mode::exact);
+                           a.seek_fields({f.org, f.firm, e.article}, db::seek_mode::exact);
         if (e.open.article_mode != u'C')
             verdict("article", there && a.text(s("st_payment")) != u"Y" && a.text(s("disable")) != u"Y" &&
                                    (e.open.article_mode != u'P' || a.text(s("st_incl")) == u"Y"));  // 19
@@ -520,7 +519,7 @@ public:
     }
 
     std::vector<std::vector<xbase::value>> lines;
-    QString head_key;
+    std::vector<xbase::value> head_key;  // the head's fields in the order of its tag ident
     bool order_made = false;
 
 private:
@@ -618,7 +617,7 @@ private:
         const decimal jpamount1 = direction_ == u'C' ? e_.amount : -e_.amount;
         const decimal jblockno = f_.type.own_block() ? decimal(nb.receipt) : e_.jinvno;
         h_.append();
-        head_key = f_.org + f_.firm + xbase::padr(ident_, 17) + row_fields::str(jnumber_, 4);
+        head_key = {f_.org, f_.firm, ident_, jnumber_};
         const auto hs = [&](const char* field, const value& v) { h_.replace(s(field), v); };
         hs("org", f_.org);
         hs("firm", f_.firm);
@@ -784,7 +783,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(rows.head_key, db::seek_mode::exact))
+        if (h.seek_fields(rows.head_key, db::seek_mode::exact))
             out.head_recno = h.recno();
     }
     out.lines = std::move(rows.lines);
@@ -807,12 +806,11 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
         reser.go_record(f.reser_recno);
         const QString ident = reser.text(s("ident")), reg = reser.text(s("reg"));
         // the recipient's language in the house's guest file, else the user's
-        const QString guests = (xbase::padr(f.orgc, 3) + xbase::padr(f.firmc, 3)).trimmed().isEmpty()
-                                   ? f.org + f.firm
-                                   : xbase::padr(f.orgc, 3) + xbase::padr(f.firmc, 3);
+        const bool own_guests = (f.orgc + f.firmc).trimmed().isEmpty();
         db::cursor& guest = table("s_guest", "lkey");
         const bool known = !out.letter_guest.trimmed().isEmpty() &&
-                           guest.seek(guests + xbase::padr(out.letter_guest, 10), db::seek_mode::exact);
+                           guest.seek_fields({own_guests ? f.org : f.orgc, own_guests ? f.firm : f.firmc, out.letter_guest},
+                                             db::seek_mode::exact);
         const QString language = known && !guest.text(s("language")).trimmed().isEmpty() ? guest.text(s("language"))
                                                                                           : booking_.state().inst.g_language;
         // the letter rows read the reservation and its paths from the session's own cursors

@@ -31,7 +31,7 @@ std::optional<accounting_header::receipt> accounting_header::receipt_to_pay(cons
     if (number.is_zero())
         return std::nullopt;
     db::cursor& h = accounting_area(s_, "s_jhead", "jblockno");
-    if (!h.seek(xbase::padr(journal, 2) + xbase::padr(desk, 3) + row_fields::str(number, 8), db::seek_mode::exact))
+    if (!h.seek_fields({journal, desk, number}, db::seek_mode::exact))
         return std::nullopt;
     if (h.text(s("openstatus")) != u"O" || h.text(s("jstate")) != journal::state::booked)
         return std::nullopt;
@@ -75,11 +75,11 @@ accounting_header::reservation accounting_header::find_reservation(const QString
     db::cursor& byreg = accounting_area(s_, "s_reser", "reg");
     // a number as typed, else right-aligned as the reservations' numbers are written
     const auto by_number = [&] {
-        if (byreg.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact))
+        if (byreg.seek_fields({org, firm, reg}, db::seek_mode::exact))
             return true;
         const QString number = reg.trimmed();
         if (number.size() >= 10 || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) ||
-            !byreg.seek(org + firm + xbase::padl(number, 10), db::seek_mode::exact))
+            !byreg.seek_fields({org, firm, byreg.right_aligned(s("reg"), number)}, db::seek_mode::exact))
             return false;
         reg = byreg.text(s("reg"));
         return true;
@@ -99,8 +99,8 @@ accounting_header::supplier accounting_header::find_supplier(const QString& org,
     db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
     if (number.trimmed().isEmpty())
         return out;
-    if (!sup.seek(org + firm + xbase::padr(number, 8).left(8), db::seek_mode::exact) &&
-        !sup.seek(org + firm + xbase::padl(number.trimmed(), 8), db::seek_mode::exact))
+    if (!sup.seek_fields({org, firm, number}, db::seek_mode::exact) &&
+        !sup.seek_fields({org, firm, sup.right_aligned(s("suppli"), number)}, db::seek_mode::exact))
         return out;
     out.found = true;
     out.number = sup.text(s("suppli"));
@@ -118,7 +118,7 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
     db::cursor& r = accounting_area(s_, "s_reser", "reg");
     if (reg.trimmed().isEmpty() || !f.seek(org + firm, db::seek_mode::exact) ||
-        !r.seek(org + firm + xbase::padr(reg, 10).left(10), db::seek_mode::exact))
+        !r.seek_fields({org, firm, reg}, db::seek_mode::exact))
         return out;
     const auto is = [&](const char* field) {
         const QString a = xbase::padr(f.text(s(field)), 8).left(8);
@@ -141,7 +141,7 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
 QString accounting_header::article_name(const QString& org, const QString& firm, const QString& article)
 {
     db::cursor& a = accounting_area(s_, "s_article", "lkey");
-    if (article.trimmed().isEmpty() || !a.seek(org + firm + xbase::padr(article, 8).left(8), db::seek_mode::exact))
+    if (article.trimmed().isEmpty() || !a.seek_fields({org, firm, article}, db::seek_mode::exact))
         return {};
     return a.text(s("artd1")).trimmed();
 }

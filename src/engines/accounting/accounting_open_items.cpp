@@ -35,7 +35,7 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
     db::cursor& j = accounting_area(s_, "s_journal", "eopen");
     const QString house = state_.inst.g_currency;
     // the current number's lines only: an item of an earlier number is not settled here
-    const QString key = xbase::padr(journal, 2) + xbase::padr(account, 15) + row_fields::str(decimal(journalno), 8);
+    const std::vector<xbase::value> key{journal, account, decimal(journalno)};
     // whether a line's currency is the house's, asked once for each currency met (the lines of
     // an account mostly share one)
     const QString house4 = xbase::padr(house, 4);
@@ -95,24 +95,23 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
                        "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
                        "AND j.journalno = ? ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
                          .arg(columns),
-                     {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(account, 15)), xbase::value(decimal(journalno))},
+                     {xbase::value(j.padded(s("journal"), journal)), xbase::value(j.padded(s("account_j"), account)),
+                      xbase::value(decimal(journalno))},
                      line);
     } else {
         std::vector<int> fields{db::record_number};
         for (const char* f : names)
             fields.push_back(j.index_of(s(f)));
         // one statement over the tag's range; the cursor's walk where that cannot serve the key
-        if (db::read_key_rows(j, key, fields, line) < 0 && j.seek(key, db::seek_mode::prefix)) {
-            const int f_account = j.index_of(s("account_j")), f_number = j.index_of(s("journalno"));
+        if (db::read_key_rows(j, j.key_of(key), fields, line) < 0) {
             std::vector<xbase::value> v(count);
-            for (; !j.eof() && j.get_text(fields[f_journal]) + j.get_text(f_account) == key.left(17) &&
-                   j.get(f_number).number() == decimal(journalno);
-                 j.skip()) {
-                v[recno] = xbase::value(j.recno());
+            j.scan_key(key, [&](db::cursor& c) {
+                v[recno] = xbase::value(c.recno());
                 for (int i = 1; i < count; ++i)
-                    v[size_t(i)] = j.get(fields[size_t(i)]);
+                    v[size_t(i)] = c.get(fields[size_t(i)]);
                 line(v);
-            }
+                return true;
+            });
         }
     }
     // the lines' heads in one read per house and block of receipts, unless read with them
@@ -190,28 +189,25 @@ decimal accounting_open_items::marked() const
 std::optional<accounting_open_items::order> accounting_open_items::last_order(const row& r) const
 {
     db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
-    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
     std::optional<order> last;
-    if (d.seek(key, db::seek_mode::prefix))
-        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip()) {
-            const QString ref = d.text(s("jrefno"));
-            if (!(ref < s("9")))
-                continue;
-            if (!last || !(ref < last->jrefno))
-                last = order{ref, d.number(s("amount"))};
-        }
+    d.scan_key({r.journal, r.jposno, decimal(r.jinvno)}, [&](db::cursor& c) {
+        const QString ref = c.text(s("jrefno"));
+        if (ref < s("9") && (!last || !(ref < last->jrefno)))
+            last = order{ref, c.number(s("amount"))};
+        return true;
+    });
     return last;
 }
 
 decimal accounting_open_items::orders_of_run(const row& r, const QString& jrefno) const
 {
     db::cursor& d = accounting_area(s_, "s_dta", "jinvno");
-    const QString key = xbase::padr(r.journal, 2) + xbase::padr(r.jposno, 3) + row_fields::str(decimal(r.jinvno), 8);
     decimal sum;
-    if (d.seek(key, db::seek_mode::prefix))
-        for (; !d.eof() && d.text(s("journal")) + d.text(s("jposno")) + row_fields::str(d.number(s("jinvno")), 8) == key; d.skip())
-            if (d.text(s("jrefno")) == jrefno)
-                sum += d.number(s("amount"));
+    d.scan_key({r.journal, r.jposno, decimal(r.jinvno)}, [&](db::cursor& c) {
+        if (c.text(s("jrefno")) == jrefno)
+            sum += c.number(s("amount"));
+        return true;
+    });
     return sum;
 }
 

@@ -20,9 +20,6 @@ QString n(const char* t, int k) { return s(t).arg(k); }
 
 db::cursor& patterns(db::session& ss) { return accounting_area(ss, "s_accpa", "lkey"); }
 
-// The name as the key holds it: 40 characters.
-QString key_name(const QString& name) { return xbase::padr(xbase::rtrim(name), 40).left(40); }
-
 accounting_pattern read(const db::cursor& c)
 {
     accounting_pattern p;
@@ -105,7 +102,7 @@ std::optional<accounting_pattern> accounting_patterns::find(const QString& org, 
 
 bool accounting_patterns::exists(const QString& org, const QString& firm, const QString& name)
 {
-    return !xbase::rtrim(name).isEmpty() && patterns(s_).seek(org + firm + key_name(name), db::seek_mode::exact);
+    return !xbase::rtrim(name).isEmpty() && patterns(s_).seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact);
 }
 
 accounting_patterns::result accounting_patterns::save(const QString& org, const QString& firm, const accounting_pattern& p)
@@ -114,7 +111,8 @@ accounting_patterns::result accounting_patterns::save(const QString& org, const 
     const QString name = xbase::rtrim(p.entry.jbtext);
     if (name.trimmed().isEmpty())
         return result::no_name;
-    const QString hqvar = s("hqvar"), lock = s("s_accpa ") + org + firm + key_name(name);
+    db::cursor& c = patterns(s_);
+    const QString hqvar = s("hqvar"), lock = s("s_accpa ") + c.key_of({org, firm, name});
     if (!s_.lock_name(hqvar, lock))
         return result::locked;
     struct release {
@@ -122,11 +120,10 @@ accounting_patterns::result accounting_patterns::save(const QString& org, const 
         const QString &db, &name;
         ~release() { s.unlock_name(db, name); }
     } held{s_, hqvar, lock};
-    db::cursor& c = patterns(s_);
     try {
         db::transaction_guard t(s_, s("s_accpa"));
         s_.execute(s("DELETE FROM s_accpa WHERE org = ? AND firm = ? AND jbtext = ?"),
-                   {value(org), value(firm), value(key_name(name))});
+                   {value(org), value(firm), value(c.padded(s("jbtext"), name))});
         c.append();
         for (const auto& [field, v] : fields_of(org, firm, p, state_.user.g_user))
             c.replace(field, v);
@@ -144,7 +141,7 @@ accounting_patterns::result accounting_patterns::remove(const QString& org, cons
 {
     detail_.clear();
     db::cursor& c = patterns(s_);
-    if (xbase::rtrim(name).isEmpty() || !c.seek(org + firm + key_name(name), db::seek_mode::exact))
+    if (xbase::rtrim(name).isEmpty() || !c.seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact))
         return result::missing;
     const long long row = c.recno();
     if (!c.lock(row))

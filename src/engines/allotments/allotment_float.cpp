@@ -156,7 +156,7 @@ private:
         if (at != heads_read_.end())
             return at->second;
         head_t h;
-        if (heads_.seek(org_ + firm_ + ident, db::seek_mode::exact)) {
+        if (heads_.seek_fields({org_, firm_, ident}, db::seek_mode::exact)) {
             h.found = true;
             h.recno = heads_.recno();
             h.freebeds = heads_.logical(s("freebeds"));
@@ -186,7 +186,7 @@ private:
         for (size_t i = from; i < to; ++i) {
             row_t r;
             r.ident = picked[i].ident;
-            if (!days_.seek(org_ + firm_ + r.ident + xbase::dtos(night_), db::seek_mode::exact))
+            if (!days_.seek_fields({org_, firm_, r.ident, night_}, db::seek_mode::exact))
                 continue;
             const head_t& h = head_of(r.ident);
             if (!h.found)
@@ -194,7 +194,7 @@ private:
             r.day = days_.recno();
             r.head = h.recno;
             holds_.set_order(s("lkey"));
-            if (holds_.seek(org_ + firm_ + r.ident + s("  1") + xbase::dtos(night_), db::seek_mode::exact))
+            if (holds_.seek_fields({org_, firm_, r.ident, decimal(1), night_}, db::seek_mode::exact))  // the allotment's own position
                 r.hold = holds_.recno();
             r.freebeds = h.freebeds;
             r.guest_r = h.guest_r;
@@ -301,7 +301,7 @@ private:
         fb_.i_nights = 1;
         fb_.i_ident = QString(17, u' ');
         fb_.i_position = 0;
-        fb_.i_guest_r = xbase::padl(holder.trimmed(), 10);
+        fb_.i_guest_r = holds_.right_aligned(s("guest_r"), holder);
         fb_.i_quota = s("1");
         fb_.i_reduce_q = s("Y");
         fb_.i_beds = decimal();

@@ -151,15 +151,13 @@ std::vector<allotment_store::day> allotment_store::own_days() const
 {
     const db::cursor& h = head();
     db::cursor& d = days();
-    const QString prefix = h.get_text(h.field_index(s("org"))) + h.get_text(h.field_index(s("firm"))) +
-                           h.get_text(h.field_index(s("ident")));
     std::vector<day> out;
     const int f_night = d.field_index(s("regdate"));
     d.set_order(s("lkey"));
-    if (!d.seek(prefix))
-        return out;
-    for (; !d.eof() && d.key_value().text().startsWith(prefix); d.skip())
-        out.push_back({d.get_date(f_night), d.recno()});
+    d.scan_key({h.get(s("org")), h.get(s("firm")), h.get(s("ident"))}, [&](db::cursor& c) {
+        out.push_back({c.get_date(f_night), c.recno()});
+        return true;
+    });
     return out;
 }
 
@@ -360,14 +358,13 @@ bool allotment_store::duplicate_number() const
     db::cursor& q = s_.at(k_head1);
     db::order_guard keep(&q);
     q.set_order(s("reg"));
-    const QString key = org + firm + reg;
-    if (!q.seek(key, db::seek_mode::exact))
-        return false;
     // Stored rows only: this allotment under its stored number does not count itself.
-    for (; !q.eof() && q.key_value().text() == key; q.skip())
-        if (q.get(s("ident")).text() != ident)
-            return true;
-    return false;
+    bool other = false;
+    q.scan_key({org, firm, reg}, [&](db::cursor& c) {
+        other = c.get(s("ident")).text() != ident;
+        return !other;
+    });
+    return other;
 }
 
 void allotment_store::clear_day(db::cursor& d, const QString& user, const xbase::datetime& now) const
@@ -546,12 +543,12 @@ void allotment_store::write_holds(const QString& user)
     const bool store = h.get(s("store")).text() == u"Y";
 
     r.set_order(s("lkey"));
-    const QString prefix = org + firm + ident + s("  1");
     std::map<int64_t, long long> held;
     const int r_night = r.field_index(s("regdate"));
-    if (r.seek(prefix))
-        for (; !r.eof() && r.key_value().text().startsWith(prefix); r.skip())
-            held[r.get_date(r_night).jdn()] = r.recno();
+    r.scan_key({org, firm, ident, xbase::decimal(1)}, [&](db::cursor& c) {  // the allotment's own position
+        held[c.get_date(r_night).jdn()] = c.recno();
+        return true;
+    });
     for (auto it = held.begin(); it != held.end();) {
         const xbase::date n = xbase::date::from_jdn(it->first);
         if (store && n >= arrival && n < departure) {
@@ -671,12 +668,8 @@ void allotment_store::prepare_remove(const QString& user)
         d.go_record(x.recno);
         clear_day(d, user, now);
     }
-    const QString prefix = h.get(s("org")).text() + h.get(s("firm")).text() + h.get(s("ident")).text() + s("  1");
     r.set_order(s("lkey"));
-    std::vector<long long> held;
-    if (r.seek(prefix))
-        for (; !r.eof() && r.key_value().text().startsWith(prefix); r.skip())
-            held.push_back(r.recno());
+    const std::vector<long long> held = r.records_under({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::decimal(1)});
     for (long long recno : held) {
         r.go_record(recno);
         r.mark_deleted();

@@ -66,8 +66,8 @@ std::optional<attraction_limits> attract_events::attraction_of_current() const
         return std::nullopt;
     db::order_guard keep(attractions_);
     attractions_.set_order(QStringLiteral("lkey"));
-    const QString key = events_.text(QStringLiteral("org")) + events_.text(QStringLiteral("firm")) + events_.text(QStringLiteral("attract"));
-    if (!attractions_.seek(key, db::seek_mode::exact))
+    if (!attractions_.seek_fields({events_.get(QStringLiteral("org")), events_.get(QStringLiteral("firm")), events_.get(QStringLiteral("attract"))},
+                                  db::seek_mode::exact))
         return std::nullopt;
     return limits_of(attractions_);
 }
@@ -226,11 +226,11 @@ int attract_events::next_attrpos(const QString& org, const QString& firm, const 
 {
     db::order_guard keep(events_);
     events_.set_order(QStringLiteral("lkey"));
-    const QString prefix = org + firm + type + ident + engines::row_fields::str(xbase::decimal(position), 3) + pack;
     long long top = 0;
-    if (events_.seek(prefix))
-        for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
-            top = std::max<long long>(top, events_.number(QStringLiteral("attrpos")).to_int());
+    events_.scan_key({org, firm, type, ident, xbase::decimal(position), pack}, [&](db::cursor& e) {
+        top = std::max<long long>(top, e.number(QStringLiteral("attrpos")).to_int());
+        return true;
+    });
     return int(top + 1);
 }
 
@@ -258,12 +258,8 @@ void attract_events::removepackage(const path_info& path, const QString& pack)
 {
     db::order_guard keep(events_);
     events_.set_order(QStringLiteral("lkey"));
-    const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) +
-                           xbase::padr(pack, 8).left(8);
-    std::vector<long long> rows;
-    if (events_.seek(prefix))
-        for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
-            rows.push_back(events_.recno());
+    const std::vector<long long> rows =
+        events_.records_under({path.org, path.firm, QStringLiteral("R"), path.ident, xbase::decimal(path.position), pack});
     for (long long r : rows)
         if (events_.go_record(r))
             engines::row_fields::remove(events_);
@@ -274,13 +270,13 @@ std::vector<attract_events::offered_package> attract_events::offered(const path_
     // The billed quantity of each article of the reservation: the form's bill lines as they
     // stand (unsaved ones too) where the session holds them, else the stored ones.
     std::map<QString, xbase::decimal> billed;
-    const QString reser = path.org + path.firm + path.ident;
     if (db::cursor* lines = s_.find(QStringLiteral("s_journal"))) {
         db::order_guard keep(*lines);
         lines->set_order(QStringLiteral("ident"));
-        if (lines->seek(reser))
-            for (; lines->on_row() && lines->key_value().text().startsWith(reser); lines->skip())
-                billed[lines->text(QStringLiteral("article"))] += lines->number(QStringLiteral("jquantity"));
+        lines->scan_key({path.org, path.firm, path.ident}, [&](db::cursor& l) {
+            billed[l.text(QStringLiteral("article"))] += l.number(QStringLiteral("jquantity"));
+            return true;
+        });
     } else {
         s_.read_rows(QStringLiteral("SELECT article, SUM(jquantity) FROM s_journal WHERE org = ? AND firm = ? AND ident = ? GROUP BY article"),
                      {xbase::value(path.org), xbase::value(path.firm), xbase::value(path.ident)}, [&](const std::vector<xbase::value>& v) {
@@ -298,10 +294,7 @@ std::vector<attract_events::offered_package> attract_events::offered(const path_
     db::order_guard keep(events_);
     events_.set_order(QStringLiteral("lkey"));
     for (offered_package& o : out) {
-        const QString prefix = path.org + path.firm + u'R' + path.ident + engines::row_fields::str(xbase::decimal(path.position), 3) + o.pack;
-        if (events_.seek(prefix))
-            for (; events_.on_row() && events_.key_value().text().startsWith(prefix); events_.skip())
-                ++o.events;
+        o.events = int(events_.records_under({path.org, path.firm, QStringLiteral("R"), path.ident, xbase::decimal(path.position), o.pack}).size());
     }
     return out;
 }

@@ -179,7 +179,6 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
                       const QString& offer_room, const QString& offer_order)
 {
     res_ = r;
-    house_ = xbase::padr(r.org, 3) + xbase::padr(r.firm, 3);
     cols_ = cols >= 1 && cols <= croom_slots ? cols : croom_slots;
     rows_.clear();
     index_.clear();
@@ -230,7 +229,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     // This reservation's rows as the form holds them (its buffer, through its key): those of
     // the period fill their rooms' rows, those of other periods count as other bookings.
     std::vector<other_booking> others;
-    const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
+    const QString org = bookings.padded(QStringLiteral("org"), r.org), firm = bookings.padded(QStringLiteral("firm"), r.firm);
     const auto flags_of = [](const auto& flag) {
         std::array<QChar, croom_slots> f{};
         for (int k = 0; k < croom_slots; ++k) {
@@ -242,27 +241,22 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     {
         db::order_guard keep(bookings);
         bookings.set_order(QStringLiteral("lkey"));
-        const int f_ident = bookings.field_index(QStringLiteral("ident")), f_p1 = bookings.field_index(QStringLiteral("period1")),
-                  f_p2 = bookings.field_index(QStringLiteral("period2")), f_croom = bookings.field_index(QStringLiteral("croom")),
-                  f_cancel = bookings.field_index(QStringLiteral("cancelcr")), f_org = bookings.field_index(QStringLiteral("org")),
-                  f_firm = bookings.field_index(QStringLiteral("firm")), f_start = bookings.field_index(QStringLiteral("slotstart")),
-                  f_end = bookings.field_index(QStringLiteral("slotend"));
+        const int f_p1 = bookings.field_index(QStringLiteral("period1")), f_p2 = bookings.field_index(QStringLiteral("period2")),
+                  f_croom = bookings.field_index(QStringLiteral("croom")), f_cancel = bookings.field_index(QStringLiteral("cancelcr")),
+                  f_start = bookings.field_index(QStringLiteral("slotstart")), f_end = bookings.field_index(QStringLiteral("slotend"));
         int f_own[croom_slots];
         for (int k = 0; k < croom_slots; ++k)
             f_own[k] = bookings.field_index(slot_field("own", k + 1));
         const auto own = [&](int k) { return bookings.get_text(f_own[k]); };
-        bookings.seek(house_ + r.ident);
-        for (; !bookings.eof(); bookings.skip()) {
-            if (bookings.get_text(f_org) != org || bookings.get_text(f_firm) != firm || bookings.get_text(f_ident) != r.ident)
-                break;
+        bookings.scan_key({r.org, r.firm, r.ident}, [&](db::cursor&) {
             const xbase::date b1 = bookings.get_date(f_p1), b2 = bookings.get_date(f_p2);
             if (b1 > p2 || b2 < p1 || b1 < p1.add_days(-croom_period_days))
-                continue;
+                return true;
             const QString croom = bookings.get_text(f_croom);
             if (b1 != p1 || b2 != p2) {
                 if (bookings.get_text(f_cancel) != u"Y")
                     others.push_back({r.ident, croom, b1, b2, bookings.get_text(f_start), bookings.get_text(f_end), flags_of(own)});
-                continue;
+                return true;
             }
             int i = find(croom);
             if (i < 0) {
@@ -295,7 +289,8 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             w.slotend = bookings.text(QStringLiteral("slotend"));
             w.seatplan = bookings.text(QStringLiteral("seatplan"));
             w.info = bookings.text(QStringLiteral("info"));
-        }
+            return true;
+        });
     }
     // The other reservations' stored bookings, through the period index in one read.
     QString own_columns;
@@ -494,8 +489,7 @@ void croom_grid::write(int i, db::cursor& bookings, const croom_reservation& r, 
     croom_row& w = rows_[size_t(i)];
     db::order_guard keep(bookings);
         (bookings).set_order(QStringLiteral("lkey"));
-    const QString key = house_ + r.ident + xbase::dtos(p.from) + xbase::dtos(p.to) + xbase::padr(w.croom, croom_code_width);
-    const bool stored = bookings.seek(key, db::seek_mode::exact) && bookings.found();
+    const bool stored = bookings.seek_fields({r.org, r.firm, r.ident, p.from, p.to, w.croom}, db::seek_mode::exact) && bookings.found();
     if (!w.booked()) {
         if (stored) {
             if (bookings.is_added())
@@ -541,16 +535,14 @@ std::vector<croom_grid::period_entry> croom_grid::periods(db::cursor& bookings, 
     std::vector<period_entry> out;
     db::order_guard keep(bookings);
         (bookings).set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(r.org, 3) + xbase::padr(r.firm, 3) + r.ident;
-    if (!bookings.seek(key))
-        return out;
     const auto time = [](const QString& t) { return whole_day(t) ? QStringLiteral("00:00") : t.trimmed(); };
-    for (; !bookings.eof() && bookings.key_value().text().startsWith(key); bookings.skip()) {
-        period_entry e{bookings.day(QStringLiteral("period1")), bookings.day(QStringLiteral("period2")),
-                       time(bookings.text(QStringLiteral("slotstart"))), time(bookings.text(QStringLiteral("slotend")))};
+    bookings.scan_key({r.org, r.firm, r.ident}, [&](db::cursor& b) {
+        period_entry e{b.day(QStringLiteral("period1")), b.day(QStringLiteral("period2")), time(b.text(QStringLiteral("slotstart"))),
+                       time(b.text(QStringLiteral("slotend")))};
         if (out.empty() || out.back().from != e.from || out.back().to != e.to || out.back().start != e.start || out.back().end != e.end)
             out.push_back(e);
-    }
+        return true;
+    });
     return out;
 }
 

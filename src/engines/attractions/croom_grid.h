@@ -170,7 +170,6 @@ private:
     QString refusal_;
     bool closed_ = false;
     croom_reservation res_;
-    QString house_;
 };
 
 }  // namespace engines

@@ -69,21 +69,19 @@ struct kept_place {
 
 QString ident_of(const db::cursor& c) { return c.text(s("org")) + c.text(s("firm")) + c.text(s("ident")); }
 
-// Removes the rows of `out` whose key in order `tag` is `key` (`key_of` gives a row's):
-// an appended row is dropped, a stored one marked deleted. Gives how many.
-int remove_rows(db::cursor& out, const QString& tag, const QString& key, const std::function<QString(const db::cursor&)>& key_of,
+// Removes the rows of `out` whose key in order `tag` is that of `fields` (the tag's every
+// field): an appended row is dropped, a stored one marked deleted. Gives how many.
+int remove_rows(db::cursor& out, const QString& tag, const std::vector<value>& fields,
                 const std::function<bool(const db::cursor&)>& taken = {})
 {
     const kept_place keep(out);
     out.set_order(tag);
     std::vector<long long> rows;
-    if (out.seek(key, db::seek_mode::exact))
-        out.scan_while([&](const db::cursor& k) { return key_of(k) == key; },
-                       [&](db::cursor& k) {
-                           if (!taken || taken(k))
-                               rows.push_back(k.recno());
-                           return true;
-                       });
+    out.scan_key(fields, [&](db::cursor& k) {
+        if (!taken || taken(k))
+            rows.push_back(k.recno());
+        return true;
+    });
     for (long long r : rows)
         if (out.go_record(r)) {
             if (out.is_added())
@@ -150,48 +148,45 @@ QString f_spool::code_text(const QString& list, const QString& code, const QStri
     return xbase::rtrim(config_.code_descript(list, code, language));
 }
 
-void f_spool::path_lists(columns& c, const QString& key)
+void f_spool::path_lists(columns& c, const std::vector<value>& reservation)
 {
     db::cursor& p = s_.at(s("s_reser_p"));
     const kept_place keep(p);
     if (p.order() != u"lkey")
         p.set_order(s("lkey"));
-    if (!p.seek(key))
-        return;
     const QString language = c.lists[s("_language")].text;
     // the weekday names once per letter, Monday 1 .. Sunday 7
     QString weekday[8];
     for (int i = 1; i <= 7; ++i)
         weekday[i] = code_text(s("weekday"), QString::number(i), language);
     const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[dated_values::weekday(d)]; };
-    p.scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
-                 [&](db::cursor& k) {
-                     const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
-                     c.add("arrival", date_text(a.to_date()));
-                     c.add("departure", date_text(d.to_date()));
-                     c.add("arrivaldow", dow(a.to_date()));
-                     c.add("departdow", dow(d.to_date()));
-                     c.add("nights", three(k.number(s("nights"))));
-                     c.add("number", three(k.number(s("number"))));
-                     c.add("beds", three(k.number(s("beds"))));
-                     for (int i = 1; i <= 6; ++i) {
-                         const QString n = QString::number(i);
-                         c.lists[u'n' + n].add(three_or_fill(k.number(u'n' + n)));
-                         c.lists[u'b' + n].add(three_or_fill(k.number(u'b' + n)));
-                     }
-                     c.add("boardtype", code_text(s("boardtype"), k.text(s("boardtype")), language));
-                     const QString start = code_text(s("boardstart"), k.text(s("boardstart")), language);
-                     c.add("boardstart", start.isEmpty() ? QString(10, u'_') : start);
-                     for (int i = 1; i <= 4; ++i)
-                         c.lists[s("board") + QString::number(i)].add(three_or_fill(k.number(s("board") + QString::number(i))));
-                     c.add("ask", s("______"));
-                     c.add("atime", time_text(a));
-                     c.add("dtime", time_text(d));
-                     return true;
-                 });
+    p.scan_key(reservation, [&](db::cursor& k) {
+        const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
+        c.add("arrival", date_text(a.to_date()));
+        c.add("departure", date_text(d.to_date()));
+        c.add("arrivaldow", dow(a.to_date()));
+        c.add("departdow", dow(d.to_date()));
+        c.add("nights", three(k.number(s("nights"))));
+        c.add("number", three(k.number(s("number"))));
+        c.add("beds", three(k.number(s("beds"))));
+        for (int i = 1; i <= 6; ++i) {
+            const QString n = QString::number(i);
+            c.lists[u'n' + n].add(three_or_fill(k.number(u'n' + n)));
+            c.lists[u'b' + n].add(three_or_fill(k.number(u'b' + n)));
+        }
+        c.add("boardtype", code_text(s("boardtype"), k.text(s("boardtype")), language));
+        const QString start = code_text(s("boardstart"), k.text(s("boardstart")), language);
+        c.add("boardstart", start.isEmpty() ? QString(10, u'_') : start);
+        for (int i = 1; i <= 4; ++i)
+            c.lists[s("board") + QString::number(i)].add(three_or_fill(k.number(s("board") + QString::number(i))));
+        c.add("ask", s("______"));
+        c.add("atime", time_text(a));
+        c.add("dtime", time_text(d));
+        return true;
+    });
 }
 
-void f_spool::price_lines(columns& c, const QString& key)
+void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
 {
     db::cursor& pr = s_.at(s("s_reser_pr"));
     db::cursor* articles = find("s_article");
@@ -200,53 +195,50 @@ void f_spool::price_lines(columns& c, const QString& key)
     const QString language = c.lists[s("_language")].text;
     const kept_place keep(pr);
     pr.set_order(s("prorder"));
-    if (!pr.seek(key))
-        return;
-    pr.scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
-                  [&](db::cursor& k) {
-                      const QString article = k.text(s("article"));
-                      QString description = k.text(s("artd1"));
-                      decimal price = k.number(s("pricea"));
-                      QString currency = k.text(s("pricec"));
-                      bool found = false;
-                      QString inp_pr;
-                      if (articles && !blank(article)) {
-                          if (articles->order() != u"lkey")
-                              articles->set_order(s("lkey"));
-                          found = articles->seek(k.text(s("org")) + k.text(s("firm")) + article, db::seek_mode::exact);
-                      }
-                      if (found) {
-                          inp_pr = articles->text(s("inp_pr"));
-                          if (articles->text(s("inp_de")) == u"N")
-                              description = getartd(language);
-                          if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
-                              // the dated price valid on the row's day (the reservation's arrival without one)
-                              xbase::date day = k.day(s("billdate"));
-                              if (day.empty())
-                                  day = head.day(s("arrival"));
-                              const auto dated = prices ? dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
-                                                        : dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
-                              price = dated ? dated->pricea : decimal();
-                              currency = dated ? dated->pricec : QString();
-                          }
-                      }
-                      c.add("pr_article", article);
-                      c.add("pr_artd1", xbase::rtrim(description));
-                      const bool no_price = blank(article) || (found && inp_pr != u"0" && price.is_zero());
-                      c.add("pr_pricea", no_price ? QString() : xbase::str(price, 10, 2));
-                      c.add("pr_pricec", blank(currency) ? QString() : currency);
-                      c.add("pr_info", xbase::rtrim(k.text(s("info"))));
-                      return true;
-                  });
+    pr.scan_key(reservation, [&](db::cursor& k) {
+        const QString article = k.text(s("article"));
+        QString description = k.text(s("artd1"));
+        decimal price = k.number(s("pricea"));
+        QString currency = k.text(s("pricec"));
+        bool found = false;
+        QString inp_pr;
+        if (articles && !blank(article)) {
+            if (articles->order() != u"lkey")
+                articles->set_order(s("lkey"));
+            found = articles->seek_fields({k.get(s("org")), k.get(s("firm")), article}, db::seek_mode::exact);
+        }
+        if (found) {
+            inp_pr = articles->text(s("inp_pr"));
+            if (articles->text(s("inp_de")) == u"N")
+                description = getartd(language);
+            if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
+                // the dated price valid on the row's day (the reservation's arrival without one)
+                xbase::date day = k.day(s("billdate"));
+                if (day.empty())
+                    day = head.day(s("arrival"));
+                const auto dated = prices ? dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
+                                          : dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
+                price = dated ? dated->pricea : decimal();
+                currency = dated ? dated->pricec : QString();
+            }
+        }
+        c.add("pr_article", article);
+        c.add("pr_artd1", xbase::rtrim(description));
+        const bool no_price = blank(article) || (found && inp_pr != u"0" && price.is_zero());
+        c.add("pr_pricea", no_price ? QString() : xbase::str(price, 10, 2));
+        c.add("pr_pricec", blank(currency) ? QString() : currency);
+        c.add("pr_info", xbase::rtrim(k.text(s("info"))));
+        return true;
+    });
 }
 
-void f_spool::bill_lines(columns& c, const QString& key, bool summed)
+void f_spool::bill_lines(columns& c, const std::vector<value>& reservation, bool summed)
 {
     db::cursor& heads = s_.at(s("s_jhead"));
     db::cursor& lines = s_.at(s("s_journal"));
     const kept_place keep_heads(heads);
     heads.set_order(s("isopen"));
-    if (!heads.seek(key) || ident_of(heads) != key)
+    if (!heads.seek_fields(reservation))
         return;
     c.in_tamount = heads.number(s("amount"));
     c.in_cur = heads.text(s("currency"));
@@ -263,25 +255,20 @@ void f_spool::bill_lines(columns& c, const QString& key, bool summed)
     {
         const kept_place keep_lines(lines);
         lines.set_order(s("ident"));
-        const QString bill = key + xbase::str(jnumber, 4, 0);
-        // the fields found once, not per line; the bill's key compared where it is stored
-        const int org = lines.index_of(s("org")), firm = lines.index_of(s("firm")), id = lines.index_of(s("ident"));
-        const int number = lines.index_of(s("jnumber")), jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
+        std::vector<value> bill = reservation;
+        bill.emplace_back(jnumber);
+        // the fields found once, not per line
+        const int jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
         const int article = lines.index_of(s("article")), artd1 = lines.index_of(s("artd1")), quantity = lines.index_of(s("jquantity"));
         const int price = lines.index_of(s("pricea")), discount = lines.index_of(s("jdiscount")), amount = lines.index_of(s("amount"));
-        const QStringView o = QStringView(key).left(3), f = QStringView(key).mid(3, 3), i = QStringView(key).mid(6);
-        if (lines.seek(bill))
-            lines.scan_while([&](const db::cursor& k) {
-                                 return k.text_equals(org, o) && k.text_equals(firm, f) && k.text_equals(id, i) && k.get_number(number) == jnumber;
-                             },
-                             [&](db::cursor& k) {
-                                 if (k.text_equals(jtype, u"S", true))
-                                     return true;
-                                 line l{k.get_date(day),       k.get_text(article),   k.get_text(artd1),    k.get_number(quantity),
-                                        k.get_number(price),   k.get_number(discount), k.get_number(amount)};
-                                 (l.day.empty() ? undated : dated).push_back(std::move(l));
-                                 return true;
-                             });
+        lines.scan_key(bill, [&](db::cursor& k) {
+            if (k.text_equals(jtype, u"S", true))
+                return true;
+            line l{k.get_date(day),     k.get_text(article),    k.get_text(artd1),     k.get_number(quantity),
+                   k.get_number(price), k.get_number(discount), k.get_number(amount)};
+            (l.day.empty() ? undated : dated).push_back(std::move(l));
+            return true;
+        });
     }
     const auto skipped = [](const line& l) { return l.amount.is_zero() && l.article.startsWith(s("999")); };
     const xbase::settings& set = s_.settings();
@@ -352,8 +339,9 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
 {
     const QString letter = xbase::padr(letter_in, 3);
     const QString language = xbase::padr(language_in, 2);
-    const QString key = corg + cfirm + xbase::padr(ident, 17);
     db::cursor& head = s_.at(s("s_reser"));
+    const std::vector<value> reservation{corg, cfirm, ident};
+    const QString key = head.key_of(reservation, s("lkey"));
     if (!head.on_row() || ident_of(head) != key) {
         if (head.order() != u"lkey")
             head.set_order(s("lkey"));
@@ -365,11 +353,11 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
 
     columns c;
     c.lists[s("_language")].text = language;
-    path_lists(c, key);
+    path_lists(c, reservation);
     if (find("s_reser_pr"))
-        price_lines(c, key);
+        price_lines(c, reservation);
     if (find("s_jhead") && find("s_journal"))
-        bill_lines(c, key, rule.summed);
+        bill_lines(c, reservation, rule.summed);
     c.lists.erase(s("_language"));
 
     if (!reminder) {
@@ -432,10 +420,7 @@ void f_spool::queue(db::session& ss, nelv& config, const framework::globals& sta
 
 int f_spool::delspool(const QString& letter, const QString&, const QString& ident)
 {
-    const QString key = corg + cfirm + xbase::padr(letter, 3) + xbase::padr(ident, 17);
-    return remove_rows(s_.at(target), s("letter"), key, [](const db::cursor& k) {
-        return k.text(s("org")) + k.text(s("firm")) + k.text(s("letter")) + k.text(s("ident"));
-    });
+    return remove_rows(s_.at(target), s("letter"), {corg, cfirm, letter, ident});
 }
 
 int f_spool::delinquiry()
@@ -444,10 +429,8 @@ int f_spool::delinquiry()
     if (!inquiry.on_row())
         return 0;
     // an inquiry's rows carry its category; a reservation's rows of the same number do not
-    return remove_rows(
-        s_.at(target), s("reg"), inquiry.text(s("org")) + inquiry.text(s("firm")) + inquiry.text(s("reg")),
-        [](const db::cursor& k) { return k.text(s("org")) + k.text(s("firm")) + k.text(s("reg")); },
-        [](const db::cursor& k) { return !blank(k.text(s("catcode"))); });
+    return remove_rows(s_.at(target), s("reg"), {inquiry.get(s("org")), inquiry.get(s("firm")), inquiry.get(s("reg"))},
+                       [](const db::cursor& k) { return !blank(k.text(s("catcode"))); });
 }
 
 int f_spool::newinquiry()
@@ -571,21 +554,17 @@ void f_spool::lastpay()
     if (!heads)
         return;
     const db::cursor& head = s_.at(s("s_reser"));
-    const QString key = ident_of(head);
     const kept_place keep(*heads);
     heads->set_order(s("ident"));
-    if (!heads->seek(key))
-        return;
     long long last = 0;
     decimal highest(-1);
-    heads->scan_while([&](const db::cursor& k) { return ident_of(k) == key; },
-                      [&](db::cursor& k) {
-                          if (k.number(s("jnumber")) > highest) {
-                              highest = k.number(s("jnumber"));
-                              last = k.recno();
-                          }
-                          return true;
-                      });
+    heads->scan_key({head.get(s("org")), head.get(s("firm")), head.get(s("ident"))}, [&](db::cursor& k) {
+        if (k.number(s("jnumber")) > highest) {
+            highest = k.number(s("jnumber"));
+            last = k.recno();
+        }
+        return true;
+    });
     if (last && heads->go_record(last) && heads->text(s("jstate")) == u"2") {
         openamount = heads->number(s("jpamount1"));
         openac = heads->text(s("currency"));

@@ -98,9 +98,11 @@ public:
 
 private:
     struct columns;
-    void path_lists(columns& c, const QString& key);
-    void price_lines(columns& c, const QString& key);
-    void bill_lines(columns& c, const QString& key, bool summed);
+    // `reservation`: the reservation's org, firm and ident, the leading fields of the keys
+    // its paths, prices and bills are walked by.
+    void path_lists(columns& c, const std::vector<xbase::value>& reservation);
+    void price_lines(columns& c, const std::vector<xbase::value>& reservation);
+    void bill_lines(columns& c, const std::vector<xbase::value>& reservation, bool summed);
     QString date_text(const xbase::date& d) const;
     QString time_text(const xbase::datetime& t) const;
     QString code_text(const QString& list, const QString& code, const QString& language);

@@ -180,7 +180,7 @@ bool inquiry_save::guest_row(const QString& org, const QString& firm, const QStr
         g = &s_.open(s("s_guest"), s("s_guest"));
     if (g->order() != u"lkey")
         g->set_order(s("lkey"));
-    return !blank(guest) && g->seek(org + firm + xbase::padr(guest, 10), db::seek_mode::exact);
+    return !blank(guest) && g->seek_fields({org, firm, guest}, db::seek_mode::exact);
 }
 
 bool inquiry_save::check_guest()

@@ -124,8 +124,8 @@ void review_activation::save_label(const QString& section, const QString& field,
     for (const QString& language : label_languages()) {
         const bool german = language.startsWith(u'D') && !german_label.isEmpty();
         const QString l = german ? german_label : label, e = german ? german_errorm : errorm;
-        const QString key = xbase::padr(section, 2) + QString(6, u' ') + QString(10, u' ') + xbase::padr(field, 10) + xbase::padr(language, 2);
-        if (c.seek(key, db::seek_mode::exact)) {
+        // a label of the section, for no pool and no form
+        if (c.seek_fields({section, QString(), QString(), field, language}, db::seek_mode::exact)) {
             // a text the installation keeps is changed only by an expert
             if (!expert(state_.user))
                 continue;

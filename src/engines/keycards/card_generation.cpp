@@ -133,19 +133,14 @@ int card_generation::delete_open(db::cursor& cards, const QString& org, const QS
 {
     const QString order = cards.order();
     cards.set_order(QStringLiteral("lkey"));
-    const QString key = org + firm + xbase::padr(ident, 17);
     int n = 0;
-    if (cards.seek(key)) {
-        while (!cards.eof() && cards.text(QStringLiteral("org")) + cards.text(QStringLiteral("firm")) +
-                                       cards.text(QStringLiteral("ident")) ==
-                                   key) {
-            if (cards.get(QStringLiteral("issued")).empty() && !cards.is_deleted()) {
-                cards.mark_deleted();
-                ++n;
-            }
-            cards.skip();
+    cards.scan_key({org, firm, ident}, [&](db::cursor& c) {
+        if (c.get(QStringLiteral("issued")).empty() && !c.is_deleted()) {
+            c.mark_deleted();
+            ++n;
         }
-    }
+        return true;
+    });
     cards.set_order(order);
     return n;
 }
@@ -155,16 +150,11 @@ void card_generation::mark_all(db::cursor& cards, const QString& org, const QStr
 {
     const QString order = cards.order();
     cards.set_order(QStringLiteral("lkey"));
-    const QString key = org + firm + xbase::padr(ident, 17);
-    if (cards.seek(key)) {
-        while (!cards.eof() && cards.text(QStringLiteral("org")) + cards.text(QStringLiteral("firm")) +
-                                       cards.text(QStringLiteral("ident")) ==
-                                   key) {
-            if (cards.get(QStringLiteral("issued")).empty() && cards.logical(QStringLiteral("selected")) != selected)
-                cards.replace(QStringLiteral("selected"), xbase::value(selected));
-            cards.skip();
-        }
-    }
+    cards.scan_key({org, firm, ident}, [&](db::cursor& c) {
+        if (c.get(QStringLiteral("issued")).empty() && c.logical(QStringLiteral("selected")) != selected)
+            c.replace(QStringLiteral("selected"), xbase::value(selected));
+        return true;
+    });
     cards.save();
     cards.set_order(order);
 }

@@ -112,7 +112,7 @@ void bill_booking::book(const engines::desk_numbers& r, const QString& transact,
     const xbase::date paid = paid_on.empty() ? day : paid_on;
     const xbase::date payday = !cut.empty() && paid <= cut ? cut.add_days(1) : paid;
     const QString currency = h.text(s("currency"));
-    const QString house = h.text(s("org")) + h.text(s("firm"));
+    const QString org = h.text(s("org")), firm = h.text(s("firm"));
 
     // What is left after payments 1 to 3 is payment 4.
     const decimal rest = h.number(s("amount")) - h.number(s("jpamount1")) - h.number(s("jpamount2")) - h.number(s("jpamount3"));
@@ -147,7 +147,7 @@ void bill_booking::book(const engines::desk_numbers& r, const QString& transact,
         j.replace(s("eamount"), eamount);
         j.replace(s("ecurrency"), house_currency);
         j.replace(s("jben_date"), payday);
-        if (article && article->seek(house + xbase::padr(type, 8), db::seek_mode::exact)) {
+        if (article && article->seek(article->key_of({org, firm, type}, s("lkey")), db::seek_mode::exact)) {
             j.replace(s("artd1"), article->text(s("artd1")));
             j.replace(s("account_j"), article->text(s("account_j")));
         }

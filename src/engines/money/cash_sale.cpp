@@ -37,8 +37,8 @@ std::vector<QString> further_holders(const QString& desk, const QString& user)
 bool find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
                   const std::function<void()>& fill)
 {
-    const QString key = org + firm + xbase::padr(ident, 17);
     holders.set_order(s("lkey"));
+    const QString key = holders.key_of({org, firm, ident});
     if (holders.seek(key, db::seek_mode::exact))
         return true;
     holders.append();
@@ -59,15 +59,13 @@ bool find_or_make(db::cursor& holders, const QString& org, const QString& firm, 
 std::set<int> open_bills(db::cursor& heads, const QString& org, const QString& firm, const QString& ident)
 {
     std::set<int> out;
-    const QString key = org + firm + xbase::padr(ident, 17);
     db::order_guard keep(&heads);
     heads.set_order(s("ident"));
-    if (heads.seek(key))
-        while (heads.on_row() && heads.key_value().text().startsWith(key)) {
-            if (heads.text(s("jstate")).trimmed().isEmpty())
-                out.insert(int(heads.number(s("jnumber")).to_int()));
-            heads.skip();
-        }
+    heads.scan_key({org, firm, ident}, [&](db::cursor& h) {
+        if (h.text(s("jstate")).trimmed().isEmpty())
+            out.insert(int(h.number(s("jnumber")).to_int()));
+        return true;
+    });
     return out;
 }
 

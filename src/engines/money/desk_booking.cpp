@@ -197,8 +197,7 @@ db::cursor* desk_booking::z_numbers(const desk_event& e, db::cursor& c, long lon
         eod->set_order(s("lkey"));
         const QString journal_code = journal ? nb.journal : s("  ");
         nb.shift_z = desk_shift::next_z(z_value);
-        const QString key = xbase::padr(journal_code, 2) + xbase::padr(desk, 3) + xbase::padl(QString::number(nb.shift_z), 8);
-        if (!eod->seek(key, db::seek_mode::exact)) {
+        if (!eod->seek_fields({journal_code, desk, decimal(nb.shift_z)}, db::seek_mode::exact)) {
             eod->append();
             eod->replace(s("org"), n_.owner().corg);
             eod->replace(s("firm"), n_.owner().cfirm);

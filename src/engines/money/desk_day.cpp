@@ -42,8 +42,8 @@ QStringList journal_desks(db::cursor& heads, const QString& journal, int limit)
     QStringList desks;
     db::order_guard keep(&heads);
     heads.set_order(s("lkey"));
-    const QString code = xbase::padr(journal, 2);
-    QString key = code + s("   ");
+    const QString code = heads.padded(s("journal"), journal);
+    QString key = heads.key_of({journal, QString()});
     // One search per desk: the first head after the last desk found (journal + desk + the
     // highest character).
     for (int searches = 0; searches < limit; ++searches) {
@@ -52,7 +52,7 @@ QStringList journal_desks(db::cursor& heads, const QString& journal, int limit)
             break;
         const QString desk = heads.text(s("jposno"));
         desks << desk;
-        key = code + desk + QChar(0xff);
+        key = heads.key_of({journal, desk}) + QChar(0xff);
     }
     return desks;
 }
@@ -72,8 +72,8 @@ long long head_for_z(db::cursor& heads, const QString& journal, const QString& d
 {
     db::order_guard keep(&heads);
     heads.set_order(s("lkey"));
-    const QString code = xbase::padr(journal, 2), pos = xbase::padr(desk, 3);
-    heads.seek(code + pos + s("999"));
+    const QString code = heads.padded(s("journal"), journal), pos = heads.padded(s("jposno"), desk);
+    heads.seek(heads.key_of({journal, desk}) + s("999"));  // past the desk's last posting number
     if (heads.eof()) {
         if (!heads.go_bottom())
             return 0;
@@ -82,7 +82,7 @@ long long head_for_z(db::cursor& heads, const QString& journal, const QString& d
     }
     if (heads.text(s("journal")) != code || heads.text(s("jposno")) != pos)
         return 0;
-    if (heads.text(s("jdayno")) != xbase::padr(jdayno, 10) || heads.number(s("jblockno")).to_int() != 0)
+    if (heads.text(s("jdayno")) != heads.padded(s("jdayno"), jdayno) || heads.number(s("jblockno")).to_int() != 0)
         return 0;
     return heads.recno();
 }

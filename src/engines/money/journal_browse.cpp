@@ -27,18 +27,12 @@ decimal number_of(const QString& text)
 
 journal_browse::journal_browse(db::session& ss, db::cursor& heads) : s_(ss), h_(heads) {}
 
-QString journal_browse::right_aligned(const QString& value, int width)
-{
-    const QString t = value.trimmed();
-    return t.isEmpty() ? QString(width, u' ') : xbase::padl(t, width);
-}
-
 void journal_browse::set_scope(const QString& journal, const QString& desk)
 {
-    journal_ = xbase::padr(journal, 2);
-    desk_ = xbase::padr(desk, 3);
+    journal_ = h_.padded(s("journal"), journal);
+    desk_ = h_.padded(s("jposno"), desk);
     h_.set_order(s("lkey"));
-    h_.set_scope(journal_ + desk_);
+    h_.set_scope(h_.key_of({journal, desk}));
     last_hit_ = 0;
 }
 
@@ -160,7 +154,7 @@ bool journal_browse::find(const search& q, bool again, std::optional<bool> on_la
             p = {xbase::value(lo), xbase::value(hi), xbase::value(lo), xbase::value(hi)};
         } else {
             cond = s("reg = ?");
-            p = {xbase::value(right_aligned(q.value, 10))};
+            p = {xbase::value(h_.right_aligned(s("reg"), q.value))};  // typed without its blanks
         }
         const bool continues = again && last_hit_ && last_.type == q.type && last_.value == q.value &&
                                last_.tolerance == q.tolerance;
@@ -180,7 +174,7 @@ bool journal_browse::find(const search& q, bool again, std::optional<bool> on_la
         hit = first_of(s("journalpno >= ?"), {xbase::value(number_of(q.value))}, by_posting);
         break;
     case search_type::shift: {
-        const QString v = right_aligned(q.value, 10);
+        const QString v = h_.right_aligned(s("jdayno"), q.value);
         const bool from_first = !here || h_.text(s("jdayno")) >= v;
         hit = from_here(s("jdayno >= ?"), {xbase::value(v)}, from_first);
         break;

@@ -62,9 +62,6 @@ public:
     // a head was found (it is current), false when the current head stays.
     bool find(const search& q, bool again = false, std::optional<bool> on_last = std::nullopt);
 
-    // A value as the search takes it: a reservation or shift right-aligned in 10 characters
-    // when typed left-aligned.
-    static QString right_aligned(const QString& value, int width);
     // The first desk (jposno) after `after` that has a head of journal code `journal`, in
     // the desks' order; empty when none follows.
     static QString next_desk(db::session& s, const QString& journal, const QString& after);

@@ -88,12 +88,9 @@ bool lock_settled_heads(db::cursor& h, db::cursor& j, const QString& jtext, reco
     h.set_order(s("ident"));
     j.set_order(s("account"));
     for (const journal::settlement& st : journal::settlements(jtext)) {
-        const QString key = xbase::padr(st.journal, 2) + row_fields::str(decimal(st.journalno), 8) + xbase::padr(st.account, 15) +
-                            row_fields::str(decimal(st.journalpno), 12);
-        if (!j.seek(key, db::seek_mode::exact))
+        if (!j.seek_fields({st.journal, decimal(st.journalno), st.account, decimal(st.journalpno)}, db::seek_mode::exact))
             continue;
-        if (h.seek(j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4),
-                   db::seek_mode::exact))
+        if (h.seek_fields({j.get(s("org")), j.get(s("firm")), j.get(s("ident")), j.get(s("jnumber"))}, db::seek_mode::exact))
             settled_heads.push_back(h.recno());
     }
     std::sort(settled_heads.begin(), settled_heads.end());
@@ -372,9 +369,8 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     } else {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        const QString base = org + hfirm + ident;
         const std::optional<int> n = free_storno_number(jnumber, [&](int k) {
-            return h.seek(base + row_fields::str(decimal(k), 4), db::seek_mode::exact);
+            return h.seek_fields({org, hfirm, ident, decimal(k)}, db::seek_mode::exact);
         });
         if (!n)
             return s("msgbox15");
@@ -385,12 +381,12 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     if (accounting) {
         db::order_guard keep(&dta);
         dta.set_order(s("jinvno"));
-        const QString key = xbase::padr(journal_code, 2) + xbase::padr(voided_jposno, 3) + row_fields::str(jinvno, 8);
         std::vector<long long> orders;
-        if (dta.seek(key, db::seek_mode::exact))
-            for (; dta.on_row() && dta.key_value().text() == key; dta.skip())
-                if (dta.text(s("jrefno")).trimmed().isEmpty())
-                    orders.push_back(dta.recno());
+        dta.scan_key({journal_code, voided_jposno, jinvno}, [&](db::cursor& c) {
+            if (c.text(s("jrefno")).trimmed().isEmpty())
+                orders.push_back(c.recno());
+            return true;
+        });
         for (long long rec : orders)
             if (dta.go_record(rec))
                 dta.mark_deleted();
@@ -422,8 +418,7 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     if (accounting && !jblockno.is_zero() && jinvno != jblockno) {
         db::order_guard keep(&h);
         h.set_order(s("jblockno"));
-        const QString key = xbase::padr(journal_code, 2) + xbase::padr(voided_jposno, 3) + row_fields::str(jblockno, 8);
-        if (h.seek(key, db::seek_mode::exact) && h.text(s("jstate")) == journal::state::booked &&
+        if (h.seek_fields({journal_code, voided_jposno, jblockno}, db::seek_mode::exact) && h.text(s("jstate")) == journal::state::booked &&
             h.text(s("openstatus")) != u"O")
             h.replace(s("openstatus"), s("O"));
     }
@@ -438,16 +433,14 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
             if (!st)
                 continue;
             long long line_rec = 0;
-            QString settled_key;
+            std::vector<xbase::value> settled_head;  // the settled line's head, in the order of its tag ident
             {
                 db::order_guard keep(&j);
                 j.set_order(s("account"));
-                const QString key = xbase::padr(st->journal, 2) + row_fields::str(decimal(st->journalno), 8) +
-                                    xbase::padr(st->account, 15) + row_fields::str(decimal(st->journalpno), 12);
-                if (!j.seek(key, db::seek_mode::exact))
+                if (!j.seek_fields({st->journal, decimal(st->journalno), st->account, decimal(st->journalpno)}, db::seek_mode::exact))
                     continue;
                 line_rec = j.recno();
-                settled_key = j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
+                settled_head = {j.get(s("org")), j.get(s("firm")), j.get(s("ident")), j.get(s("jnumber"))};
             }
             j.go_record(line_rec);
             const decimal eopen = j.number(s("eopen")) + st->amount;
@@ -455,7 +448,7 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
             const bool still_settled = eopen != j.number(s("eamount"));
             db::order_guard keep(&h);
             h.set_order(s("ident"));
-            if (!h.seek(settled_key, db::seek_mode::exact) || !locks.take(h, h.recno()))
+            if (!h.seek_fields(settled_head, db::seek_mode::exact) || !locks.take(h, h.recno()))
                 return s("msgbox15");
             h.replace(s("jtext"), h.text(s("jtext")) + s("\r\n") + desk + u'/' + QString::number(nb.receipt) + s(": ") +
                                       amount_13_2(-st->amount));
@@ -816,7 +809,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(org + hfirm + ident + row_fields::str(decimal(job.storno_jnumber), 4), db::seek_mode::exact))
+        if (h.seek_fields({org, hfirm, ident, decimal(job.storno_jnumber)}, db::seek_mode::exact))
             out.storno_recno = h.recno();
     }
     if (out.storno_recno)

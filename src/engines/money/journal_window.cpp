@@ -74,7 +74,7 @@ bool is_current(db::cursor& lines, const QString& journal, long long journalno, 
         return true;
     db::order_guard keep(&lines);
     lines.set_order(s("journal"));
-    return !lines.seek(xbase::padr(journal, 2) + xbase::padl(QString::number(journalno), 8), db::seek_mode::exact);
+    return !lines.seek_fields({journal, xbase::decimal(journalno)}, db::seek_mode::exact);
 }
 
 QString strip_illegal(const QString& caption)

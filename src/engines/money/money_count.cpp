@@ -220,17 +220,13 @@ bool money_count::read_last(const QString& journal, const QString& desk)
     // Cursors of their own, so the host's heads and lines stay where they are.
     db::cursor& heads = opened(s_, "s_jhead", "s_jhead_count");
     heads.set_order(s("lkey"));
-    const QString prefix = xbase::padr(journal, 2) + xbase::padr(desk, 3);
-    heads.set_scope(prefix);
+    heads.set_scope(heads.key_of({journal, desk}));
     bool found = false;
     int seen = 0;
-    QString key, ident;
-    decimal jnumber;
+    std::vector<xbase::value> head;  // the count's head, in the order of the lines' tag ident
     for (bool more = heads.go_bottom(); more && heads.on_row() && seen < read_back_heads; more = heads.skip(-1), ++seen) {
         if (heads.text(s("transact")) == tc::money_count) {
-            ident = heads.text(s("ident"));
-            jnumber = heads.number(s("jnumber"));
-            key = heads.text(s("org")) + heads.text(s("firm")) + ident + xbase::padl(jnumber.to_qstring(), 4);
+            head = {heads.get(s("org")), heads.get(s("firm")), heads.get(s("ident")), heads.get(s("jnumber"))};
             found = true;
             break;
         }
@@ -246,16 +242,12 @@ bool money_count::read_last(const QString& journal, const QString& desk)
         QString currency, artd1;
     };
     std::map<QString, counted> by_article;
-    if (lines.seek(key)) {
-        lines.scan_while([&](const db::cursor& l) { return l.text(s("ident")) == ident && l.number(s("jnumber")) == jnumber; },
-                         [&](db::cursor& l) {
-                             if (l.text(s("jtype")) == journal::line_type::counted)
-                                 by_article.emplace(l.text(s("article")), counted{l.number(s("jquantity")), l.number(s("pricea")),
-                                                                                   l.number(s("amount")), l.text(s("currency")),
-                                                                                   l.text(s("artd1"))});
-                             return true;
-                         });
-    }
+    lines.scan_key(head, [&](db::cursor& l) {
+        if (l.text(s("jtype")) == journal::line_type::counted)
+            by_article.emplace(l.text(s("article")), counted{l.number(s("jquantity")), l.number(s("pricea")), l.number(s("amount")),
+                                                              l.text(s("currency")), l.text(s("artd1"))});
+        return true;
+    });
     w.scan({}, [&](db::cursor& r) {
         const auto it = by_article.find(r.text(s("article")));
         if (it == by_article.end())

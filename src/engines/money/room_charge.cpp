@@ -37,10 +37,8 @@ db::cursor& own(db::session& ss, const char* table, const char* alias, const cha
     return c;
 }
 
-QString bill_key(const request& r)
-{
-    return xbase::padr(r.org, 3) + xbase::padr(r.firm, 3) + xbase::padr(r.holder, 17) + xbase::str(xbase::decimal(r.jnumber), 4, 0);
-}
+// The bill's key fields, in the order of the heads' and lines' tag ident.
+std::vector<xbase::value> bill_of(const request& r) { return {r.org, r.firm, r.holder, xbase::decimal(r.jnumber)}; }
 
 }  // namespace
 
@@ -156,13 +154,13 @@ result charge(db::session& ss, const request& r)
     };
     revert();
 
-    const QString key = bill_key(r);
-    if (r.holder.trimmed().isEmpty() || !heads.seek(key, db::seek_mode::exact) || !heads.text(s("jstate")).trimmed().isEmpty()) {
+    const std::vector<xbase::value> bill = bill_of(r);
+    if (r.holder.trimmed().isEmpty() || !heads.seek_fields(bill, db::seek_mode::exact) || !heads.text(s("jstate")).trimmed().isEmpty()) {
         out.kind = outcome::no_bill;
         return out;
     }
     const long long head_rec = heads.recno();
-    if (!resers.seek(o + f + xbase::padr(r.reservation, 17), db::seek_mode::exact) ||
+    if (!resers.seek_fields({o, f, r.reservation}, db::seek_mode::exact) ||
         !invoiced(resers.text(s("jauto")), resers.text(s("st_invoice")))) {
         out.kind = outcome::missing;
         return out;
@@ -189,19 +187,14 @@ result charge(db::session& ss, const request& r)
         }
         long long itemid = 0;
         ss.read_rows(s("SELECT MAX(itemid) FROM s_reser_pr WHERE org = ? AND firm = ? AND ident = ?"),
-                     {o, f, xbase::padr(r.reservation, 17)}, [&](const std::vector<xbase::value>& v) {
+                     {o, f, resers.padded(s("ident"), r.reservation)}, [&](const std::vector<xbase::value>& v) {
                          itemid = v[0].is_numeric() ? v[0].number().to_int() : 0;
                          return false;
                      });
         const QString desk = r.holder.left(3);
         const QString currency = heads.text(s("currency"));
         // every line of the bill leaves it; the chargeable ones become agreements
-        std::vector<long long> bill_lines;
-        if (lines.seek(key))
-            while (lines.on_row() && lines.key_value().text().startsWith(key)) {
-                bill_lines.push_back(lines.recno());
-                lines.skip();
-            }
+        const std::vector<long long> bill_lines = lines.records_under(bill);
         for (long long rec : bill_lines) {
             lines.go_record(rec);
             const cash_sale::bill_line bl{lines.text(s("jtype")), lines.text(s("jbuilder")), lines.text(s("article")),
@@ -211,7 +204,7 @@ result charge(db::session& ss, const request& r)
                 prices.append();
                 prices.replace(s("org"), xbase::value(o));
                 prices.replace(s("firm"), xbase::value(f));
-                prices.replace(s("ident"), xbase::value(xbase::padr(r.reservation, 17)));
+                prices.replace(s("ident"), xbase::value(r.reservation));
                 prices.replace(s("itemid"), xbase::value(xbase::decimal(itemid)));
                 prices.replace(s("prorder"), xbase::value(xbase::decimal(itemid)));
                 prices.replace(s("locked"), xbase::value(s("Y")));
@@ -277,19 +270,17 @@ std::vector<finding> findings(db::session& ss, const request& r, const QString& 
     const QString o = xbase::padr(r.org, 3), f = xbase::padr(r.firm, 3);
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& articles = own(ss, "s_article", "rc_article", "lkey");
-    const QString key = bill_key(r);
     std::vector<long long> recs;
-    if (lines.seek(key))
-        while (lines.on_row() && lines.key_value().text().startsWith(key)) {
-            if (lines.text(s("jtype")).trimmed().isEmpty())
-                recs.push_back(lines.recno());
-            lines.skip();
-        }
+    lines.scan_key(bill_of(r), [&](db::cursor& l) {
+        if (l.text(s("jtype")).trimmed().isEmpty())
+            recs.push_back(l.recno());
+        return true;
+    });
     for (long long rec : recs) {
         lines.go_record(rec);
         const QString article = lines.text(s("article"));
         const xbase::decimal amount = lines.number(s("amount"));
-        const bool found = articles.seek(o + f + xbase::padr(article, 8), db::seek_mode::exact);
+        const bool found = articles.seek_fields({o, f, article}, db::seek_mode::exact);
         const auto add = [&](const char* rule, const char* value) { out.push_back({s(rule), s(value), xbase::rtrim(article)}); };
         if (!found) {
             add("article1", "N");

@@ -39,8 +39,6 @@ db::cursor& own(db::session& ss, const char* table, const char* alias, const cha
     return *c;
 }
 
-QString key12(long long n) { return xbase::padl(QString::number(n), 12); }
-
 }  // namespace
 
 decimal shift_figures::plus() const
@@ -64,16 +62,15 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
 {
     db::cursor& h = own(s_, "s_jhead", "s_jhead_balance", "jdayno");
     h.clear_scopes();
-    const QString prefix = xbase::padr(journal, 2) + xbase::padr(desk, 3);
-    const QString current = xbase::padr(jdayno, 10);
+    const QString current = h.padded(s("jdayno"), jdayno);
     // The first head of the current shift; without one every head of the desk lies before.
     long long first = 999999999999LL;
-    if (h.seek(prefix + current) && h.text(s("jposno")) == xbase::padr(desk, 3) && h.text(s("jdayno")) == current)
+    if (h.seek_fields({journal, desk, jdayno}) && h.text(s("jposno")) == h.padded(s("jposno"), desk) && h.text(s("jdayno")) == current)
         first = h.number(s("journalpno")).to_int();
     h.set_order(s("lkey"));
     if (first <= 0)
         return decimal();
-    h.set_scope(xbase::value(prefix + key12(0)), xbase::value(prefix + key12(first - 1)));
+    h.set_scope(h.key_of({journal, desk, decimal(0)}), h.key_of({journal, desk, decimal(first - 1)}));
     decimal out;
     QString shift = current;
     for (bool at = h.go_bottom(); at && h.on_row(); at = h.skip(-1)) {
@@ -195,8 +192,8 @@ void shift_balance::walk_lines(shift_figures& f, const QString& journal, const Q
                                const QString& cash_account, const engines::cash_condition& is_cash, db::cursor& lines,
                                db::cursor& heads)
 {
-    const QString key = xbase::padr(journal, 2) + xbase::padr(desk, 3) + xbase::padr(jdayno, 10);
-    lines.set_scope(xbase::value(key), xbase::value(key));
+    const QString key = lines.key_of({journal, desk, jdayno});
+    lines.set_scope(key, key);
     // The codes of the shift's heads in one read (the houses lead the join, so each house's
     // heads of the shift are one range of the index of journal code, desk and shift); a line
     // whose head is not among them seeks it. The heads' cursor follows the lines only where
@@ -207,7 +204,8 @@ void shift_balance::walk_lines(shift_figures& f, const QString& journal, const Q
     std::unordered_map<QString, QString> transact_of;  // head (trimmed_key) -> transact
     s_.read_rows(s("SELECT h.org, h.firm, h.ident, h.jnumber, h.transact FROM s_firm f JOIN s_jhead h ON h.org = f.org "
                    "AND h.firm = f.firm WHERE h.journal = ? AND h.jposno = ? AND h.jdayno = ?"),
-                 {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(desk, 3)), xbase::value(xbase::padr(jdayno, 10))},
+                 {xbase::value(lines.padded(s("journal"), journal)), xbase::value(lines.padded(s("jposno"), desk)),
+                  xbase::value(lines.padded(s("jdayno"), jdayno))},
                  [&](const std::vector<xbase::value>& r) {
                      transact_of.emplace(trimmed_key(r[0].text(), r[1].text(), r[2].text(), r[3].number().to_int()), r[4].text());
                      return true;
@@ -217,7 +215,7 @@ void shift_balance::walk_lines(shift_figures& f, const QString& journal, const Q
     for (bool at = lines.go_top(); at && lines.on_row(); at = lines.skip(1)) {
         const QString org = lines.text(s("org")), firm = lines.text(s("firm")), ident = lines.text(s("ident"));
         const long long jnumber = lines.number(s("jnumber")).to_int();
-        const QString head_key = org + firm + ident + xbase::padl(QString::number(jnumber), 4);
+        const QString head_key = heads.key_of({org, firm, ident, decimal(jnumber)});
         auto it = transact_of.find(trimmed_key(org, firm, ident, jnumber));
         if (it == transact_of.end()) {
             const QString t = heads.seek(head_key, db::seek_mode::exact) ? heads.text(s("transact")) : QString();

@@ -113,11 +113,7 @@ due_dates::~due_dates()
             s_.close(a);
 }
 
-QString due_dates::lkey_of(const row& r)
-{
-    return xbase::padr(r.org, 3).left(3) + xbase::padr(r.firm, 3).left(3) + xbase::padr(r.ident, 17).left(17)
-           + xbase::padr(r.datetype, 2).left(2) + xbase::ttoc1(r.termdate);
-}
+std::vector<xbase::value> due_dates::lkey_of(const row& r) { return {r.org, r.firm, r.ident, r.datetype, r.termdate}; }
 
 namespace {
 
@@ -409,7 +405,7 @@ private:
             dates_.go_record(at_->recno);
         } else if (c == &reser_ && !reser_on_) {
             reser_on_ = true;
-            if (!(at_->with_head && reser_.seek(at_->org + at_->firm + at_->ident, db::seek_mode::exact)) && !reser_.eof()) {
+            if (!(at_->with_head && reser_.seek_fields({at_->org, at_->firm, at_->ident}, db::seek_mode::exact)) && !reser_.eof()) {
                 reser_.go_bottom();
                 reser_.skip(1);
             }
@@ -704,11 +700,10 @@ due_dates::outcome due_dates::write(row& r, const std::function<bool(db::cursor&
 {
     db::cursor& w = s_.at(write_alias);
     w.set_order(s("lkey"));
-    if (!w.seek(lkey_of(r), db::seek_mode::exact))
+    if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
         return outcome::missing;
     db::cursor& reser = *d_->reser;
-    const QString key = r.org + r.firm;
-    const bool head = !r.ident.trimmed().isEmpty() && reser.seek(key + r.ident, db::seek_mode::exact);
+    const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
     auto stored = [&] {
         w.refresh_row();
         r.closed = w.logical(s("closed"));
@@ -808,10 +803,10 @@ due_dates::outcome due_dates::remind(row& r, const xbase::date& day, const xbase
 {
     db::cursor& w = s_.at(write_alias);
     w.set_order(s("lkey"));
-    if (!w.seek(lkey_of(r), db::seek_mode::exact))
+    if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
         return outcome::missing;
     db::cursor& reser = *d_->reser;
-    const bool head = !r.ident.trimmed().isEmpty() && reser.seek(r.org + r.firm + r.ident, db::seek_mode::exact);
+    const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
     if (head && !reser.lock())
         return outcome::refused;
     outcome result = outcome::refused;

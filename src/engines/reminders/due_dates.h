@@ -35,6 +35,7 @@
 #include "framework/globals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 class nelv;
 namespace db {
@@ -160,8 +161,9 @@ public:
     // Closes a settled row found by key (the fill's automatic close).
     outcome close(const row& r);
 
-    // The key of the due row in the `lkey` order (house, reservation, type, due time).
-    static QString lkey_of(const row& r);
+    // The due row's fields in the order of the tag `lkey` (house, reservation, type, due
+    // time), for seek_fields and key_of.
+    static std::vector<xbase::value> lkey_of(const row& r);
 
 private:
     struct state;

@@ -175,12 +175,13 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
                 });
     db::cursor& st = s.open(QStringLiteral("s_guest_st"), QStringLiteral("w_history_st"));
     int written = 0;
-    QStringList keys;  // orgc + firmc + ident of the rows written, for the mirror
+    std::vector<std::vector<value>> keys;  // orgc, firmc and ident of the rows written, for the mirror
     try {
         db::transaction_guard tx(s, QStringLiteral("s_guest_st"));
         for (bool ok = result.go_top(); ok && !result.eof(); ok = result.skip()) {
             const QString o = result.get_text(org), f = result.get_text(firm);
-            keys << xbase::padr(o, 3) + xbase::padr(f, 3) + stamp + QStringLiteral("%1").arg(seq + 1, 6, 10, QChar(u'0'));
+            const QString ident = stamp + QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0'));
+            keys.push_back({o, f, ident});
             st.append({{st.def().field_index(QStringLiteral("org")), value(o)},
                        {st.def().field_index(QStringLiteral("firm")), value(f)},
                        {st.def().field_index(QStringLiteral("orgc")), value(o)},
@@ -194,7 +195,7 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
                        {st.def().field_index(QStringLiteral("regcode")), value(action)},
                        {st.def().field_index(QStringLiteral("infoh")), value::memo(xbase::alltrim(descript))},
                        {st.def().field_index(QStringLiteral("user")), value(user)},
-                       {st.def().field_index(QStringLiteral("ident")), value(stamp + QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')))},
+                       {st.def().field_index(QStringLiteral("ident")), value(ident)},
                        {st.def().field_index(QStringLiteral("wdate")), value(now)}});
             ++written;
         }
@@ -211,8 +212,8 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
     guests::guest_mirror* m = guests::mirror();
     if (m && !state.inst.g_mysql.trimmed().isEmpty() && written > 0 && m->open()) {
         st.set_order(QStringLiteral("ident"));
-        for (const QString& k : keys)
-            if (st.seek(k))
+        for (const std::vector<value>& k : keys)
+            if (st.seek_fields(k))
                 m->push_stay(st, u'I');
         m->close();
     }

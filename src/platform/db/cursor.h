@@ -232,6 +232,13 @@ public:
     long long scan_key(const std::vector<xbase::value>& fields, const std::function<bool(cursor&)>& body);
     // The record numbers of those rows, in the order's order.
     std::vector<long long> records_under(const std::vector<xbase::value>& fields);
+    // A text in the form a stored text field holds it, by the field's declared width: `padded`
+    // padded or cut as the field stores it (for a comparison with the field's text or a value
+    // beside a key), `right_aligned` without its blanks and right-aligned (PADL, the left part
+    // kept when longer), as numbers are stored that a person types without their blanks (a
+    // reservation or supplier number). An unknown field throws errc::not_found.
+    QString padded(const QString& field, const QString& text) const;
+    QString right_aligned(const QString& field, const QString& text) const;
 
     // Condition search in the current order from the top: the first record for which the
     // condition holds; not found -> eof. continue_locate() goes on from the next record.

@@ -121,4 +121,14 @@ std::vector<long long> cursor::records_under(const std::vector<value>& fields)
     return out;
 }
 
+QString cursor::padded(const QString& field, const QString& text) const
+{
+    return xbase::padr(text, def().field(index_of(field)).width);
+}
+
+QString cursor::right_aligned(const QString& field, const QString& text) const
+{
+    return xbase::padl(text.trimmed(), def().field(index_of(field)).width);
+}
+
 }  // namespace db

@@ -1649,6 +1649,18 @@ void test_db::keys_by_their_fields()
     QCOMPARE(c.get("position").number(), decimal(2));
     c.set_order({});
     refused([&] { c.key_of({"001"}); }, "a key without an order");
+
+    // A typed text in its field's stored form, by the declared width.
+    QCOMPARE(c.padded("guest_r", "42"), QStringLiteral("42        "));
+    QCOMPARE(c.padded("guest_r", "12345678901"), QStringLiteral("1234567890"));
+    QCOMPARE(c.right_aligned("guest_r", " 42 "), QStringLiteral("        42"));
+    QCOMPARE(c.right_aligned("guest_r", "12345678901"), QStringLiteral("1234567890"));
+    try {
+        (void)c.right_aligned("nosuch", "1");
+        QFAIL("an unknown field");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::not_found);
+    }
 }
 
 void test_db::seek_range_walks_as_seek_does()
