@@ -597,8 +597,21 @@ bool pg_store::lock_record(const QString& database, const QString& table, long l
     if (!record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(record_locks::gate(key)); }))
         return false;
     bool granted = false;
+    // The record with a share of its table's lock, in one round trip: a whole-table lock
+    // (lock_table) keeps new record locks out and waits for none.
+    const long long table_key = record_locks::table_lock_key(database + u'.' + table);
+    const auto attempt = [&] {
+        const long long r = rows("SELECT CASE WHEN pg_try_advisory_lock_shared(?) THEN CASE WHEN pg_try_advisory_lock(?) "
+                                 "THEN 1 ELSE 2 END ELSE 0 END",
+                                 {sql_value::integer(table_key), sql_value::integer(key)})
+                                .at(0, 0)
+                                .i;
+        if (r == 2)
+            rows("SELECT pg_advisory_unlock_shared(?)", {sql_value::integer(table_key)});
+        return r == 1;
+    };
     try {
-        granted = record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key); });
+        granted = record_locks::retry(t, timeout_ms, between, attempt);
     } catch (...) {
         release_advisory(record_locks::gate(key));
         throw;
@@ -618,7 +631,35 @@ void pg_store::unlock_record(const QString& database, const QString& table, long
 {
     const long long key = record_locks::offset(database + u'.' + table, recno);
     if (held_.erase(key))
-        release_advisory(key);
+        rows("SELECT pg_advisory_unlock(?), pg_advisory_unlock_shared(?)",
+             {sql_value::integer(key), sql_value::integer(record_locks::table_lock_key(database + u'.' + table))});
+}
+
+// Uses and locks of whole tables: advisory locks of this connection under the keys of
+// record_locks, shared or exclusive; the server counts each grant, so each ends once.
+bool pg_store::use_table(const QString& database, const QString& table, bool exclusive)
+{
+    const long long key = record_locks::use_key(database + u'.' + table);
+    return rows(exclusive ? "SELECT pg_try_advisory_lock(?)" : "SELECT pg_try_advisory_lock_shared(?)", {sql_value::integer(key)})
+               .at(0, 0)
+               .i
+           != 0;
+}
+
+void pg_store::end_use(const QString& database, const QString& table, bool exclusive)
+{
+    const long long key = record_locks::use_key(database + u'.' + table);
+    rows(exclusive ? "SELECT pg_advisory_unlock(?)" : "SELECT pg_advisory_unlock_shared(?)", {sql_value::integer(key)});
+}
+
+bool pg_store::lock_table(const QString& database, const QString& table)
+{
+    return try_advisory(record_locks::table_lock_key(database + u'.' + table));
+}
+
+void pg_store::unlock_table(const QString& database, const QString& table)
+{
+    release_advisory(record_locks::table_lock_key(database + u'.' + table));
 }
 
 // The writer's key lies below the record keys (record_locks::offset, from 2^62 on), as the

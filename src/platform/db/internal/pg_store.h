@@ -39,6 +39,10 @@ public:
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;
+    bool use_table(const QString& database, const QString& table, bool exclusive) override;
+    void end_use(const QString& database, const QString& table, bool exclusive) override;
+    bool lock_table(const QString& database, const QString& table) override;
+    void unlock_table(const QString& database, const QString& table) override;
     // A write transaction waits for its turn as on the files (BEGIN IMMEDIATE): one
     // transaction-level advisory lock of the database is the writer's, so a transaction
     // that counts and then writes (the last beds of a night) sees no other writer's rows

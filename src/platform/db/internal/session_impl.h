@@ -256,6 +256,7 @@ struct session::impl {
     void stale(const std::string& qualified);
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
+    void end_use(cursor& c);  // the cursor's use of its table ends
     // `c` on its first row (in `order` first, when given and the table has it), its listeners
     // told once, by one reread, when it stands there (new rows, other databases).
     static void reread_from_top(cursor& c, const QString& order = {});
