@@ -1,0 +1,55 @@
+#include "platform/db/structure_update.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/store_settings.h"
+#include "platform/db/table_hold.h"
+
+namespace db {
+
+QStringList structure_update::tables(const installation& inst)
+{
+    QStringList out;
+    for (const QString& dbname : schema::databases())
+        for (const table_def* def : inst.tables().tables_of(dbname))
+            if (!def->name().startsWith(QLatin1String("w_")))
+                out << def->name();
+    return out;
+}
+
+structure_update_result structure_update::run(installation& inst, session& s, const std::function<update_report()>& update)
+{
+    structure_update_result r;
+    // Tables the session itself has open stay usable: its own uses never stand in the way.
+    const auto holds = table_hold::take_all(s, tables(inst), table_hold::kind::exclusive);
+    const bool server = store_settings::read(inst.root()).server;
+    if (!server) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (const QString& dbname : schema::databases()) {
+            const QString file = inst.database_file(dbname);
+            if (!QFileInfo(file).isFile())
+                continue;
+            const QString copy = QDir(QFileInfo(file).absolutePath()).filePath(dbname + QStringLiteral("-before-update-") + stamp + QStringLiteral(".db"));
+            QFile::remove(copy);
+            if (!QFile::copy(file, copy))
+                throw error(errc::io, dbname, {},
+                            QStringLiteral("The copy %1 cannot be written before the update; nothing was changed.")
+                                .arg(QDir::toNativeSeparators(copy)));
+            r.copies << copy;
+        }
+    }
+    r.report = update ? update() : inst.create_or_update();
+    if (!r.report.changed()) {
+        for (const QString& c : r.copies)
+            QFile::remove(c);
+        r.copies.clear();
+    }
+    return r;
+}
+
+}  // namespace db
