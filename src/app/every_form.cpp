@@ -1,6 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
+#include "admin/forms/admin_update_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -21,6 +22,8 @@
 #include "reservation/reservation_forms.h"
 
 namespace app {
+
+void install_version_programs();  // admin_update.cpp
 
 void register_every_form()
 {
@@ -43,6 +46,8 @@ void register_every_form()
     keycards::register_forms();
     statistics::register_forms();
     attractions::register_forms();
+    admin::register_update_forms();
+    install_version_programs();
 }
 
 }  // namespace app

@@ -9,13 +9,17 @@
 #include "platform/db/session.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/table_hold.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/session_impl.h"
 
 namespace db {
 
-QStringList structure_update::tables(const installation& inst)
+QStringList structure_update::tables(const installation& inst, const QString& database)
 {
     QStringList out;
     for (const QString& dbname : schema::databases())
+        if (database.isEmpty() || dbname == database)
         for (const table_def* def : inst.tables().tables_of(dbname))
             if (!def->name().startsWith(QLatin1String("w_")))
                 out << def->name();
@@ -50,6 +54,19 @@ structure_update_result structure_update::run(installation& inst, session& s, co
         r.copies.clear();
     }
     return r;
+}
+
+void structure_update::reindex(session& s, const QString& database)
+{
+    const QStringList names = tables(s.inst(), database);
+    const auto holds = table_hold::take_all(s, names, table_hold::kind::exclusive);
+    session::impl& d = detail::access::of(s);
+    const std::string schema = d.database(s.inst(), database).schema;
+    for (const QString& t : names) {
+        if (!d.st->has_table(database, t))
+            continue;
+        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + schema + "." + connection::quote(t), t);
+    }
 }
 
 }  // namespace db

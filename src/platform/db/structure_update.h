@@ -31,8 +31,11 @@ public:
     // `update` runs the update itself (default inst.create_or_update(); the data layer's
     // prepare seeds the tables it creates).
     static structure_update_result run(installation& inst, session& s, const std::function<update_report()>& update = {});
-    // Every stored table of the installation, for the holds.
-    static QStringList tables(const installation& inst);
+    // Every stored table of the installation (of one database when named), for the holds.
+    static QStringList tables(const installation& inst, const QString& database = {});
+    // Rebuilds every index of the tables of `database` while they are held exclusively (the
+    // same refusal as run's). Rows and record numbers stay as they are.
+    static void reindex(session& s, const QString& database);
 };
 
 }  // namespace db
