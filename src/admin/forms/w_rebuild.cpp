@@ -41,8 +41,7 @@ w_rebuild::w_rebuild(QWidget* parent) : nelvform(QStringLiteral("w_rebuild"), pa
         std::vector<page_item> row{forms::label(QString::fromLatin1(prompts[k]))};
         for (int d = 0; d < 3; ++d)
             row.push_back(make<nelvcmdbutton>(QString::fromLatin1(keys[d]) + QString::fromLatin1(kinds[k]))
-                              .into(actions[size_t(k * 3 + d)])
-                              .then<nelvcmdbutton>([d](nelvcmdbutton* b) { b->name2 = QString::fromLatin1(keys[d]); }));
+                              .into(actions[size_t(k * 3 + d)]));
         rows.push_back(std::move(row));
     }
     form_builder().place(*this, stack({make<nelvprompt>(QStringLiteral("closeall")).into(closeall), forms::grid(std::move(rows)).column_stretch({1, 0, 0, 0}),
