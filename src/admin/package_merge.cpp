@@ -158,6 +158,13 @@ package_merge::package_merge(const QString& folder, std::shared_ptr<const db::in
     folder_ = QDir::cleanPath(QDir(base).absoluteFilePath(folder.trimmed()));
 }
 
+std::shared_ptr<db::installation> package_merge::package() const
+{
+    if (!package_)
+        package_ = package_store(QDir(folder_).filePath(QStringLiteral("hqpar.db")), live_->tables());
+    return package_;
+}
+
 bool package_merge::complete() const
 {
     const QFileInfo fi(QDir(folder_).filePath(QStringLiteral("hqpar.db")));
@@ -170,7 +177,7 @@ merge_report package_merge::updatec(db::session& live, const config_flags& take)
     r.package = complete();
     if (!r.package)
         return r;
-    const auto pkg = package_store(QDir(folder_).filePath(QStringLiteral("hqpar.db")), live_->tables());
+    const auto pkg = package();
     for (int kind = 1; kind <= config_kinds; ++kind) {
         if (!take[size_t(kind - 1)])
             continue;
@@ -197,7 +204,7 @@ merge_report package_merge::updatecb(db::session& live, bool take) const
     r.package = complete();
     if (!r.package || !take)
         return r;
-    const auto pkg = package_store(QDir(folder_).filePath(QStringLiteral("hqpar.db")), live_->tables());
+    const auto pkg = package();
     merge_kind_report kr;
     kr.table = QStringLiteral("s_blacklist");
     kr.present = present(live, pkg, {kr.table});

@@ -51,8 +51,12 @@ public:
     merge_report updatecb(db::session& live, bool take) const;
 
 private:
+    // One store of the package file for every merge of this object: on the server the file's
+    // tables open in one side session of the live session.
+    std::shared_ptr<db::installation> package() const;
     QString folder_;
     std::shared_ptr<const db::installation> live_;
+    mutable std::shared_ptr<db::installation> package_;
 };
 
 }  // namespace admin

@@ -23,8 +23,6 @@
 
 namespace app {
 
-void install_version_programs();  // admin_update.cpp
-
 void register_every_form()
 {
     config::register_forms();
