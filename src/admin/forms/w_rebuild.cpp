@@ -1,6 +1,7 @@
 #include "admin/forms/w_rebuild.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -68,8 +69,8 @@ void w_rebuild::init()
     for (const QString& m : framework::pause_markers::names())
         framework::pause_markers::write(program_folder(), m);
     markers_ = true;
-    if (!actions[0]->hasFocus())
-        actions[0]->setFocus();
+    actions[0]->setFocus();
+    cmdClose->setDefault(true);  // Enter on no button closes
 }
 
 void w_rebuild::closeEvent(QCloseEvent* e)
@@ -80,6 +81,15 @@ void w_rebuild::closeEvent(QCloseEvent* e)
             framework::pause_markers::remove(program_folder(), m);
         markers_ = false;
     }
+}
+
+void w_rebuild::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 QString w_rebuild::run(int a, const QString& database)

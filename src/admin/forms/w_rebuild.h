@@ -33,6 +33,7 @@ public:
 protected:
     void init() override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;  // Escape closes, as every dialog
 
 private:
     bool markers_ = false;

@@ -62,9 +62,17 @@ void structure_update::reindex(session& s, const QString& database)
     const auto holds = table_hold::take_all(s, names, table_hold::kind::exclusive);
     session::impl& d = detail::access::of(s);
     const std::string schema = d.database(s.inst(), database).schema;
+    std::string raw = schema;
+    if (raw.size() >= 2 && raw.front() == '"')
+        raw = raw.substr(1, raw.size() - 2);
     for (const QString& t : names) {
-        if (!d.st->has_table(database, t))
-            continue;
+        const std::string name = "'" + t.toLower().toStdString() + "'";
+        const store::result r = d.st->rows(d.pg ? "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + raw
+                                                      + "' AND table_name = " + name
+                                                : "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = " + name,
+                                           {});
+        if (!r.rows() || r.at(0, 0).i == 0)
+            continue;  // not made yet
         d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + schema + "." + connection::quote(t), t);
     }
 }
