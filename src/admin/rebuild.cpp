@@ -18,7 +18,7 @@ QString rebuild::run(action a, const QString& database, const std::shared_ptr<db
     try {
         switch (a) {
         case action::reindex:
-            db::structure_update::reindex(s, database);
+            db::structure_update::reindex(s, database, true);  // packs first
             break;
         case action::repair:
             if (db::store_settings::read(inst->root()).server)

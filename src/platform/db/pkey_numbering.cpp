@@ -119,4 +119,16 @@ long long pkey_numbering::next_key(session& s, const QString& table)
     return one_number(d, "SELECT coalesce(max(_recno), 0) FROM " + p.qualified) + 1 + shift;
 }
 
+void pkey_numbering::continue_at(session& s, const QString& table, long long next)
+{
+    if (!is_on(s, table))
+        return;  // numbering off goes on above the highest key anyway
+    session::impl& d = detail::access::of(s);
+    const table_place p = place_of(s, table);
+    const std::string cat = make_numbering_catalogue(d, p.schema);
+    const long long next_recno = one_number(d, "SELECT coalesce(max(_recno), 0) FROM " + p.qualified) + 1;
+    d.st->exec("DELETE FROM " + cat + " WHERE tbl = " + literal(table));
+    d.st->exec("INSERT INTO " + cat + " (tbl, manual, shift) VALUES (" + literal(table) + ", 0, " + std::to_string(next - next_recno) + ")");
+}
+
 }  // namespace db

@@ -26,6 +26,10 @@ public:
     static bool is_on(session& s, const QString& table);
     // The key the next new row gets while numbering is on, or max + 1 while it is off.
     static long long next_key(session& s, const QString& table);
+    // While numbering is on, makes `next` the table's next key (a pack that removed the rows
+    // with the highest record numbers keeps the keys given so far unused). In the caller's
+    // transaction; the caller holds the table alone.
+    static void continue_at(session& s, const QString& table, long long next);
 };
 
 }  // namespace db

@@ -9,6 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/table_hold.h"
+#include "platform/db/pkey_numbering.h"
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/session_impl.h"
@@ -56,7 +57,7 @@ structure_update_result structure_update::run(installation& inst, session& s, co
     return r;
 }
 
-void structure_update::reindex(session& s, const QString& database)
+void structure_update::reindex(session& s, const QString& database, bool pack)
 {
     const QStringList names = tables(s.inst(), database);
     const auto holds = table_hold::take_all(s, names, table_hold::kind::exclusive);
@@ -65,16 +66,33 @@ void structure_update::reindex(session& s, const QString& database)
     std::string raw = schema;
     if (raw.size() >= 2 && raw.front() == '"')
         raw = raw.substr(1, raw.size() - 2);
+    QStringList present;
     for (const QString& t : names) {
         const std::string name = "'" + t.toLower().toStdString() + "'";
         const store::result r = d.st->rows(d.pg ? "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + raw
                                                       + "' AND table_name = " + name
                                                 : "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = " + name,
                                            {});
-        if (!r.rows() || r.at(0, 0).i == 0)
-            continue;  // not made yet
-        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + schema + "." + connection::quote(t), t);
+        if (r.rows() && r.at(0, 0).i != 0)
+            present << t;  // a table not made yet is passed over
     }
+    transaction_guard tx(s);
+    for (const QString& t : present) {
+        const std::string qualified = schema + "." + connection::quote(t);
+        if (pack) {
+            bool numbered = false;
+            for (const field_def& f : s.inst().tables().at(t).fields())
+                numbered = numbered || f.autoinc;
+            const long long next = numbered ? pkey_numbering::next_key(s, t) : 0;
+            d.st->exec("DELETE FROM " + qualified + " WHERE _del <> 0", t);
+            if (numbered)
+                pkey_numbering::continue_at(s, t, next);
+        }
+        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + qualified, t);
+    }
+    tx.commit();
+    if (pack && !d.pg)
+        d.st->exec("VACUUM " + schema);
 }
 
 }  // namespace db

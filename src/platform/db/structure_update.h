@@ -34,8 +34,11 @@ public:
     // Every stored table of the installation (of one database when named), for the holds.
     static QStringList tables(const installation& inst, const QString& database = {});
     // Rebuilds every index of the tables of `database` while they are held exclusively (the
-    // same refusal as run's). Rows and record numbers stay as they are.
-    static void reindex(session& s, const QString& database);
+    // same refusal as run's). With `pack` the rows marked deleted are removed first, in one
+    // transaction, and the file is compacted after it (on the files); a table whose pkey
+    // the store numbers goes on with the next key it had. Without it rows and record numbers
+    // stay as they are.
+    static void reindex(session& s, const QString& database, bool pack = false);
 };
 
 }  // namespace db

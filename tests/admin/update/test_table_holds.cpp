@@ -245,6 +245,11 @@ private slots:
         // nothing more to do: no copy is left behind
         after.close(s("s_reser_bo"));
         QVERIFY(db::structure_update::run(*inst, up).copies.isEmpty());
+        // the packing reindex removes the deleted row; the keys go on where they were
+        db::structure_update::reindex(up, s("hqvar"), true);
+        db::cursor& packed = after.open(s("s_reser_bo"));
+        QCOMPARE(packed.count(), 2LL);
+        QCOMPARE(db::pkey_numbering::next_key(after, s("s_reser_bo")), 4LL);
     }
 };
 
