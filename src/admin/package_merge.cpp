@@ -1,5 +1,7 @@
 #include "admin/package_merge.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,6 +18,8 @@ namespace admin {
 namespace {
 
 enum class rule { upsert, row, counter };
+
+constexpr int group_rows = 256;
 
 struct kind_table {
     const char* table;
@@ -109,7 +113,20 @@ void merge_table(db::session& live, const std::shared_ptr<db::installation>& pkg
     db::cursor& dst = live.open(table, QStringLiteral("pl_") + table);
     closer close_dst{live, dst.alias()};
     dst.set_order(QStringLiteral("lkey"));
+    // Row by row, committed in groups: an error keeps the groups written before it, and other
+    // workstations see the rows a group at a time (a commit per row costs a sync each).
+    int in_group = 0;
+    std::optional<db::transaction_guard> group;
+    const auto next_row = [&] {
+        if (++in_group < group_rows)
+            return;
+        group->commit();
+        group.reset();
+        in_group = 0;
+    };
     for (bool on = pkg.go_top(); on; on = pkg.skip()) {
+        if (!group)
+            group.emplace(live);
         const QString key = pkg.key_value().text();
         const bool exists = dst.seek(key, db::seek_mode::exact);
         const bool mark = marked(pkg);
@@ -123,6 +140,7 @@ void merge_table(db::session& live, const std::shared_ptr<db::installation>& pkg
             copy_row(pkg, dst);
             dst.save_row(true);
             ++r.added;
+            next_row();
             continue;
         }
         if (k.how == rule::row && mark) {
@@ -130,6 +148,7 @@ void merge_table(db::session& live, const std::shared_ptr<db::installation>& pkg
                 dst.mark_deleted();
                 dst.save_row(true);
                 ++r.deleted;
+                next_row();
             }
             continue;
         }
@@ -138,7 +157,10 @@ void merge_table(db::session& live, const std::shared_ptr<db::installation>& pkg
         copy_row(pkg, dst);
         dst.save_row(true);  // at once, over whatever another workstation wrote meanwhile
         ++(exists ? r.replaced : r.added);
+        next_row();
     }
+    if (group)
+        group->commit();
 }
 
 }  // namespace

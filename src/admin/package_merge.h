@@ -1,10 +1,11 @@
 // The merges of a package folder's "hqpar.db" into the live tables, row by row, matched by
 // the live table's key (lkey), each row written at once with a forced write (a concurrent
-// change of the same row is overwritten) and no transaction around them:
+// change of the same row is overwritten):
 // - `updatec`: configuration, seven kinds in order: general settings (upsert), texts,
 //   code descriptions (upsert) then codes, rule descriptions (upsert) then rules, counters,
 //   pools, document codes (row rule: a row marked "Y" deletes the live row, any other
 //   overwrites or adds it).
+// The rows are committed in groups of 256: an error keeps every group before it.
 // - `updatecb`: the blacklist (row rule).
 // A counter row is only added where the installation has none: running numbers, receipt
 // numbers and signature chains are never lowered, overwritten or deleted by a package.
