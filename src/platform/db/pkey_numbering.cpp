@@ -50,7 +50,7 @@ long long one_number(session::impl& d, const std::string& sql)
 void put_state(session& s, const QStringList& tables, bool on)
 {
     // every table held alone first: a refusal switches none
-    const auto holds = table_hold::take_all(s, tables, table_hold::kind::exclusive);
+    const auto holds = table_hold::take_all(s, tables, table_hold::kind::alone);
     session::impl& d = detail::access::of(s);
     transaction_guard tx(s);
     for (const QString& t : tables) {

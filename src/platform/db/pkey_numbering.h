@@ -6,8 +6,8 @@
 // key or repeats one. The state is kept per table in the store, so every program of the
 // installation numbers alike, on the files and on the server.
 //
-// A switch needs every listed table exclusively (table_hold): a table another session has
-// open refuses the whole switch with table_hold's message before any table is switched.
+// A switch holds every listed table alone (table_hold): a table another program has open
+// refuses the whole switch with table_hold's message before any table is switched.
 #pragma once
 
 #include <QString>

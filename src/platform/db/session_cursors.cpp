@@ -79,7 +79,7 @@ void session::impl::end_use(cursor& c)
         return;
     ci.in_use = false;
     try {
-        ci.locks->end_use(ci.table, false);
+        ci.locks->end_use(ci.table, use_kind::shared);
     } catch (...) {
         // a connection that dropped took its uses with it
     }
@@ -184,7 +184,7 @@ cursor& session::open_stored_as(const QString& table, const QString& alias0, buf
     d_->open_stored(*c, from, table);
     // Every open cursor uses its table, so that an exclusive hold (table_hold) knows of it.
     if (ci.locks) {
-        if (!ci.locks->use_table(ci.table, false))
+        if (!ci.locks->use_table(ci.table, use_kind::shared))
             throw error(errc::locked, ci.table, {}, table_hold::refusal(ci.table));
         ci.in_use = true;
     }

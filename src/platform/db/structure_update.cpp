@@ -31,7 +31,7 @@ structure_update_result structure_update::run(installation& inst, session& s, co
 {
     structure_update_result r;
     // Tables the session itself has open stay usable: its own uses never stand in the way.
-    const auto holds = table_hold::take_all(s, tables(inst), table_hold::kind::exclusive);
+    const auto holds = table_hold::take_all(s, tables(inst), table_hold::kind::alone);
     const bool server = store_settings::read(inst.root()).server;
     if (!server) {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -60,7 +60,7 @@ structure_update_result structure_update::run(installation& inst, session& s, co
 void structure_update::reindex(session& s, const QString& database, bool pack)
 {
     const QStringList names = tables(s.inst(), database);
-    const auto holds = table_hold::take_all(s, names, table_hold::kind::exclusive);
+    const auto holds = table_hold::take_all(s, names, table_hold::kind::alone);
     session::impl& d = detail::access::of(s);
     const std::string schema = d.database(s.inst(), database).schema;
     std::string raw = schema;

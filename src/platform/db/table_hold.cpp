@@ -20,7 +20,12 @@ lock_holder* holder_of(session& s, const QString& table)
 
 bool take(lock_holder* h, const QString& table, table_hold::kind k)
 {
-    return k == table_hold::kind::exclusive ? h->use_table(table, true) : h->lock_table(table);
+    switch (k) {
+    case table_hold::kind::exclusive: return h->use_table(table, use_kind::exclusive);
+    case table_hold::kind::alone: return h->use_table(table, use_kind::alone);
+    case table_hold::kind::lock: break;
+    }
+    return h->lock_table(table);
 }
 
 }  // namespace
@@ -57,10 +62,10 @@ std::vector<std::unique_ptr<table_hold>> table_hold::take_all(session& s, const 
 table_hold::~table_hold()
 {
     try {
-        if (kind_ == kind::exclusive)
-            holder_->end_use(table_, true);
-        else
+        if (kind_ == kind::lock)
             holder_->unlock_table(table_);
+        else
+            holder_->end_use(table_, kind_ == kind::exclusive ? use_kind::exclusive : use_kind::alone);
     } catch (...) {
         // a connection that dropped took the hold with it
     }

@@ -4,6 +4,9 @@
 //   has the table open, and while it lasts no other session can open it. Every cursor a
 //   session opens on a stored table uses its table; SQL statements of other sessions are
 //   not stopped by it (they wait for the holder's transactions as always).
+// - alone: the same against other programs only: no session of another process has the
+//   table open, and none can open it meanwhile; this program's own sessions go on (the
+//   screen keeps its texts open while a maintenance works).
 // - a whole-table lock: granted while no other session locks a record of the table or the
 //   table, and while it lasts their record locks are refused; others may read and open it.
 // Both are a session's own: its cursors use and lock the held table as before. A hold must
@@ -23,7 +26,7 @@ class lock_holder;
 
 class table_hold {
 public:
-    enum class kind { exclusive, lock };
+    enum class kind { exclusive, alone, lock };
 
     // Takes the hold of `table` (of the session's installation) for `s`; throws
     // db::error(errc::locked) with `refusal(table)` when someone else holds the table.

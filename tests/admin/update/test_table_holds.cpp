@@ -30,7 +30,14 @@ int workstation(const QString& mode, const QString& root, const QString& table, 
 {
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
-    db::cursor& c = ss.open(table);
+    db::cursor* opened = nullptr;
+    try {
+        opened = &ss.open(table);
+    } catch (const db::error&) {
+        QTextStream(stdout) << "ready refused" << Qt::endl;
+        return 3;
+    }
+    db::cursor& c = *opened;
     if (mode == u"lock") {
         c.go_top();
         if (!c.lock())
@@ -127,6 +134,23 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::error, other.open(s("s_room")));
         }
         {
+            // alone: the other sessions of this program go on, another program is kept out
+            db::session mine(h.installation());
+            mine.open(s("s_room"));
+            auto alone = db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::alone);
+            QVERIFY(alone);
+            db::session more(h.installation());
+            more.open(s("s_room"));
+            QVERIFY(!db::table_hold::try_take(more, s("s_room"), db::table_hold::kind::exclusive));
+            other_desk outside(s("open"), h.root(), s("s_room"));
+            QVERIFY(outside.p.waitForFinished(20000));
+            QVERIFY(outside.p.exitCode() != 0);  // its open was refused
+        }
+        {
+            other_desk desk(s("open"), h.root(), s("s_room"));
+            QVERIFY(!db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::alone));
+        }
+        {
             other_desk locker(s("lock"), h.root(), s("s_room"));
             QVERIFY(!db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::lock));
             // a workstation that dies leaves nothing held
@@ -219,8 +243,7 @@ private slots:
         next->add(paths);
         auto inst = std::make_shared<db::installation>(h.root(), next);
         {
-            db::session busy(h.installation());
-            busy.open(s("s_reser_bo"));
+            other_desk busy(s("open"), h.root(), s("s_reser_bo"));
             db::session up(inst);
             try {
                 db::structure_update::run(*inst, up);

@@ -18,6 +18,7 @@
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/db/table_hold.h"
 
 using fixtures::house_fixture;
 
@@ -87,9 +88,9 @@ private slots:
         QVERIFY(QDir(m.h.installation()->folder(s("hqvar"))).entryList({s("*-before-update-*")}).isEmpty());
         QCOMPARE(f->run(0, s("hqfix")), QString());
         {
-            // a table another session holds: the table layer's refusal, shown
+            // a table another session holds alone: the table layer's refusal, shown
             db::session other(m.h.installation());
-            other.open(s("c_label"));
+            db::table_hold held(other, s("c_autocode"), db::table_hold::kind::exclusive);
             const QString why = f->run(0, s("hqfix"));
             QVERIFY(why.startsWith(s("File access is denied")));
             QCOMPARE(m.told.last(), why);

@@ -42,6 +42,7 @@ struct lock_space {
         std::map<const void*, int> sharers;
         const void* exclusive = nullptr;
         int exclusive_count = 0;
+        int alone_count = 0;  // this program has the table alone
         short kernel = F_UNLCK;
     };
     std::map<QString, table_use> uses;
@@ -199,7 +200,7 @@ bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int
 struct record_locks::held {
     lock_space* space = nullptr;
     std::set<std::pair<QString, long long>> keys;
-    std::map<QString, int> shared, exclusive;  // this holder's uses of tables
+    std::map<QString, int> shared, exclusive, alone;  // this holder's uses of tables
     std::set<QString> table_locks;
 };
 
@@ -212,10 +213,10 @@ void settle(lock_space& s, const QString& table)
     if (it == s.uses.end())
         return;
     lock_space::table_use& u = it->second;
-    const short want = u.exclusive ? F_WRLCK : (u.sharers.empty() ? F_UNLCK : F_RDLCK);
+    const short want = u.exclusive || u.alone_count ? F_WRLCK : (u.sharers.empty() ? F_UNLCK : F_RDLCK);
     if (want != u.kernel && set_lock(s.fd, want, record_locks::use_key(table)) == 0)
         u.kernel = want;
-    if (!u.exclusive && u.sharers.empty() && u.kernel == F_UNLCK)
+    if (!u.exclusive && !u.alone_count && u.sharers.empty() && u.kernel == F_UNLCK)
         s.uses.erase(it);
 }
 
@@ -240,10 +241,13 @@ record_locks::~record_locks()
         unlock_table(t);
     for (auto [t, n] : std::map<QString, int>(held_->shared))
         while (n-- > 0)
-            end_use(t, false);
+            end_use(t, use_kind::shared);
     for (auto [t, n] : std::map<QString, int>(held_->exclusive))
         while (n-- > 0)
-            end_use(t, true);
+            end_use(t, use_kind::exclusive);
+    for (auto [t, n] : std::map<QString, int>(held_->alone))
+        while (n-- > 0)
+            end_use(t, use_kind::alone);
     {
         std::lock_guard<std::mutex> g(spaces_guard());
         --held_->space->objects;
@@ -278,31 +282,37 @@ long long record_locks::gate(long long offset) { return offset | gate_bit; }
 // Bit 60 lies between the name's hash (bits 32-59) and the gates' bit 61: no record's byte.
 long long record_locks::use_key(const QString& table) { return offset(table, 0) | (1LL << 60); }
 
-bool record_locks::use_table(const QString& table0, bool exclusive)
+bool record_locks::use_table(const QString& table0, use_kind k)
 {
     const QString table = table0.toLower();
     lock_space& s = *held_->space;
     std::lock_guard<std::mutex> g(spaces_guard());
     lock_space::table_use& u = s.uses[table];
     const auto give_up = [&] {
-        if (!u.exclusive && u.sharers.empty() && u.kernel == F_UNLCK)
+        if (!u.exclusive && !u.alone_count && u.sharers.empty() && u.kernel == F_UNLCK)
             s.uses.erase(table);
         return false;
     };
     if (u.exclusive && u.exclusive != this)
         return give_up();
-    if (exclusive) {
-        for (const auto& [who, n] : u.sharers)
-            if (who != this && n > 0)
-                return give_up();
+    if (k != use_kind::shared) {
+        if (k == use_kind::exclusive)
+            for (const auto& [who, n] : u.sharers)
+                if (who != this && n > 0)
+                    return give_up();
         if (u.kernel != F_WRLCK) {
             if (set_lock(s.fd, F_WRLCK, use_key(table)) != 0)
                 return give_up();  // another process uses the table
             u.kernel = F_WRLCK;
         }
-        u.exclusive = this;
-        ++u.exclusive_count;
-        ++held_->exclusive[table];
+        if (k == use_kind::exclusive) {
+            u.exclusive = this;
+            ++u.exclusive_count;
+            ++held_->exclusive[table];
+        } else {
+            ++u.alone_count;
+            ++held_->alone[table];
+        }
         return true;
     }
     if (u.kernel == F_UNLCK) {
@@ -315,10 +325,10 @@ bool record_locks::use_table(const QString& table0, bool exclusive)
     return true;
 }
 
-void record_locks::end_use(const QString& table0, bool exclusive)
+void record_locks::end_use(const QString& table0, use_kind k)
 {
     const QString table = table0.toLower();
-    auto& mine = exclusive ? held_->exclusive : held_->shared;
+    auto& mine = k == use_kind::exclusive ? held_->exclusive : (k == use_kind::alone ? held_->alone : held_->shared);
     auto m = mine.find(table);
     if (m == mine.end())
         return;
@@ -330,9 +340,11 @@ void record_locks::end_use(const QString& table0, bool exclusive)
     if (it == s.uses.end())
         return;
     lock_space::table_use& u = it->second;
-    if (exclusive) {
+    if (k == use_kind::exclusive) {
         if (u.exclusive == this && --u.exclusive_count == 0)
             u.exclusive = nullptr;
+    } else if (k == use_kind::alone) {
+        --u.alone_count;
     } else if (auto sh = u.sharers.find(this); sh != u.sharers.end() && --sh->second == 0) {
         u.sharers.erase(sh);
     }
@@ -507,8 +519,8 @@ bool store_locks::holds(const QString& table, long long recno) const
     return std::find(held_.begin(), held_.end(), std::make_pair(table, recno)) != held_.end();
 }
 
-bool store_locks::use_table(const QString& table, bool exclusive) { return st_.use_table(database_, table, exclusive); }
-void store_locks::end_use(const QString& table, bool exclusive) { st_.end_use(database_, table, exclusive); }
+bool store_locks::use_table(const QString& table, use_kind k) { return st_.use_table(database_, table, k); }
+void store_locks::end_use(const QString& table, use_kind k) { st_.end_use(database_, table, k); }
 bool store_locks::lock_table(const QString& table) { return st_.lock_table(database_, table); }
 void store_locks::unlock_table(const QString& table) { st_.unlock_table(database_, table); }
 

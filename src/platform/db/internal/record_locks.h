@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include "platform/db/internal/use_kind.h"
+
 namespace db {
 
 class store;
@@ -31,12 +33,13 @@ public:
 
     // Whole tables, never waiting (true when granted). A use is shared by every holder that
     // has the table open, or exclusive: granted only while no other holder of this process
-    // or another uses the table, and it keeps every other use out until it ends. A table
+    // or another uses the table, and it keeps every other use out until it ends; or alone:
+    // the same against other processes only (this program's holders go on). A table
     // lock is granted while no other holder locks the table or a record of it, and keeps
     // their record locks out until it is unlocked. Each use and lock ends once per grant;
     // all go with the holder (or its process, or its connection).
-    virtual bool use_table(const QString& table, bool exclusive) = 0;
-    virtual void end_use(const QString& table, bool exclusive) = 0;
+    virtual bool use_table(const QString& table, use_kind k) = 0;
+    virtual void end_use(const QString& table, use_kind k) = 0;
     virtual bool lock_table(const QString& table) = 0;
     virtual void unlock_table(const QString& table) = 0;
 };
@@ -49,8 +52,8 @@ public:
     bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
     void unlock(const QString& table, long long recno) override;
     bool holds(const QString& table, long long recno) const override;
-    bool use_table(const QString& table, bool exclusive) override;
-    void end_use(const QString& table, bool exclusive) override;
+    bool use_table(const QString& table, use_kind k) override;
+    void end_use(const QString& table, use_kind k) override;
     bool lock_table(const QString& table) override;
     void unlock_table(const QString& table) override;
 
@@ -78,8 +81,8 @@ public:
     void unlock(const QString& table, long long recno) override;
     void unlock_all();
     bool holds(const QString& table, long long recno) const override;
-    bool use_table(const QString& table, bool exclusive) override;
-    void end_use(const QString& table, bool exclusive) override;
+    bool use_table(const QString& table, use_kind k) override;
+    void end_use(const QString& table, use_kind k) override;
     bool lock_table(const QString& table) override;
     void unlock_table(const QString& table) override;
     const QString& file() const { return file_; }

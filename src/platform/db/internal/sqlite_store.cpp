@@ -124,15 +124,15 @@ record_locks& sqlite_store::locks_of(const QString& database)
     return *locks;
 }
 
-bool sqlite_store::use_table(const QString& database, const QString& table, bool exclusive)
+bool sqlite_store::use_table(const QString& database, const QString& table, use_kind k)
 {
-    return locks_of(database).use_table(table, exclusive);
+    return locks_of(database).use_table(table, k);
 }
 
-void sqlite_store::end_use(const QString& database, const QString& table, bool exclusive)
+void sqlite_store::end_use(const QString& database, const QString& table, use_kind k)
 {
     if (auto it = locks_.find(database); it != locks_.end())
-        it->second->end_use(table, exclusive);
+        it->second->end_use(table, k);
 }
 
 bool sqlite_store::lock_table(const QString& database, const QString& table) { return locks_of(database).lock_table(table); }

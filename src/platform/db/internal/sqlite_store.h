@@ -27,8 +27,8 @@ public:
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;
-    bool use_table(const QString& database, const QString& table, bool exclusive) override;
-    void end_use(const QString& database, const QString& table, bool exclusive) override;
+    bool use_table(const QString& database, const QString& table, use_kind k) override;
+    void end_use(const QString& database, const QString& table, use_kind k) override;
     bool lock_table(const QString& database, const QString& table) override;
     void unlock_table(const QString& database, const QString& table) override;
     void begin() override;

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/use_kind.h"
 #include "platform/db/internal/prepared.h"
 
 namespace db {
@@ -70,8 +71,8 @@ public:
                              const std::function<bool(int)>& between = {}) = 0;
     virtual void unlock_record(const QString& database, const QString& table, long long recno) = 0;
     // Uses and locks of whole tables (lock_holder::use_table), held by this connection.
-    virtual bool use_table(const QString& database, const QString& table, bool exclusive) = 0;
-    virtual void end_use(const QString& database, const QString& table, bool exclusive) = 0;
+    virtual bool use_table(const QString& database, const QString& table, use_kind k) = 0;
+    virtual void end_use(const QString& database, const QString& table, use_kind k) = 0;
     virtual bool lock_table(const QString& database, const QString& table) = 0;
     virtual void unlock_table(const QString& database, const QString& table) = 0;
 
