@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "engines/common/custom_package.h"
+#include "engines/common/param_package.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -233,6 +234,30 @@ merge_report package_merge::updatecb(db::session& live, bool take) const
     if (kr.present)
         merge_table(live, pkg, {"s_blacklist", rule::row}, kr);
     r.kinds.push_back(kr);
+    return r;
+}
+
+merge_report package_merge::updateca(db::session& live, const data_flags& take, const QString& org, const QString& firm) const
+{
+    merge_report r;
+    r.package = complete();
+    if (!r.package)
+        return r;
+    const engines::param_package pkg(folder_, live_);
+    engines::param_package::ticks t{};
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = take[i];
+    const engines::param_package::counts c = pkg.import_rows(org, firm, t, live);
+    for (int sec = 0; sec < engines::param_package::section_count; ++sec) {
+        if (!t[size_t(sec)])
+            continue;
+        merge_kind_report kr;
+        kr.table = engines::param_package::tables_of(engines::param_package::section(sec)).value(0);
+        kr.present = true;
+        kr.replaced = c.rows[size_t(sec)] - c.marked[size_t(sec)];
+        kr.deleted = c.marked[size_t(sec)];
+        r.kinds.push_back(kr);
+    }
     return r;
 }
 

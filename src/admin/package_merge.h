@@ -5,6 +5,9 @@
 //   code descriptions (upsert) then codes, rule descriptions (upsert) then rules, counters,
 //   pools, document codes (row rule: a row marked "Y" deletes the live row, any other
 //   overwrites or adds it).
+// - `updateca`: articles with their alias rows, dated prices, suppliers and guest-report
+//   definitions into the installation's default house: the parameter package's import
+//   (engines::param_package, by key, rehoused).
 // The rows are committed in groups of 256: an error keeps every group before it.
 // - `updatecb`: the blacklist (row rule).
 // A counter row is only added where the installation has none: running numbers, receipt
@@ -50,6 +53,9 @@ public:
 
     merge_report updatec(db::session& live, const config_flags& take) const;
     merge_report updatecb(db::session& live, bool take) const;
+    using data_flags = std::array<bool, 4>;  // articles, prices, suppliers, report definitions
+    // Into the house org/firm (g_org, g_firm); per section the rows of the package merged.
+    merge_report updateca(db::session& live, const data_flags& take, const QString& org, const QString& firm) const;
 
 private:
     // One store of the package file for every merge of this object: on the server the file's

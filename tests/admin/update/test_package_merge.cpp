@@ -4,6 +4,7 @@
 
 #include "admin/package_merge.h"
 #include "engines/common/custom_package.h"
+#include "engines/common/param_package.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -113,6 +114,24 @@ private slots:
         QCOMPARE(r.of(s("c_number"))->kept, 2LL);
         QCOMPARE(r.of(s("c_number"))->added, 1LL);
         QCOMPARE(r.of(s("c_genera"))->replaced, 1LL);
+    }
+
+    void a_data_package_lands_in_the_default_house()
+    {
+        house_fixture h;
+        h.article(s("ART1"));
+        const QString folder = h.root() + s("/data");
+        QDir().mkpath(folder);
+        engines::param_package out(folder, h.installation());
+        engines::param_package::ticks all{};
+        all.fill(true);
+        out.export_rows(true, s("001"), s("001"), {}, all, h.session());
+        const admin::package_merge merge(folder, h.installation());
+        admin::package_merge::data_flags take{};
+        take[0] = true;
+        const admin::merge_report r = merge.updateca(h.session(), take, s("001"), s("002"));
+        QCOMPARE(r.kinds.size(), size_t(1));
+        QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
     }
 
     void a_folder_without_package_changes_nothing()
