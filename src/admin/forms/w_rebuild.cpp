@@ -67,7 +67,7 @@ void w_rebuild::init()
     nelvform::init();
     // the unattended program stays away while the form is open
     for (const QString& m : framework::pause_markers::names())
-        framework::pause_markers::write(program_folder(), m);
+        framework::pause_markers::write(program_folder(), m, form_name());
     markers_ = true;
     actions[0]->setFocus();
     cmdClose->setDefault(true);  // Enter on no button closes

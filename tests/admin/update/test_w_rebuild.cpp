@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "admin/forms/admin_update_forms.h"
@@ -76,6 +79,38 @@ private slots:
         QCOMPARE(f->actions[0]->text().remove(u'&'), s("Operational data"));
         QTest::keyClick(f, Qt::Key_Escape);
         QVERIFY(!m.marker());
+    }
+
+    void markers_name_their_owners()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(s("no-kovauto.txt"));
+        // another program of this machine pauses too: its line beside ours
+        QProcess other;
+        other.start(s("sleep"), {s("60")});
+        QVERIFY(other.waitForStarted());
+        QVERIFY(framework::pause_markers::write(dir.path(), s("no-kovauto.txt"), s("w_rebuild")));
+        {
+            QFile f(marker);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write((QSysInfo::machineHostName() + s(" %1 w_reorg\r\n").arg(other.processId())).toUtf8());
+        }
+        framework::pause_markers::remove(dir.path(), s("no-kovauto.txt"));
+        QVERIFY(QFile::exists(marker));  // the other owner still works
+        QVERIFY(framework::pause_markers::present(dir.path(), s("no-kovauto.txt")));
+        other.kill();
+        other.waitForFinished();
+        QVERIFY(!framework::pause_markers::present(dir.path(), s("no-kovauto.txt")));  // only dead owners
+        // our next pause takes the dead owner's marker over, and it goes with us
+        QVERIFY(framework::pause_markers::write(dir.path(), s("no-kovauto.txt"), s("w_rebuild")));
+        framework::pause_markers::remove(dir.path(), s("no-kovauto.txt"));
+        QVERIFY(!QFile::exists(marker));
+        // a marker made by hand pauses and stays its maker's
+        QFile hand(marker);
+        QVERIFY(hand.open(QIODevice::WriteOnly));
+        hand.close();
+        QVERIFY(framework::pause_markers::present(dir.path(), s("no-kovauto.txt")));
+        QVERIFY(!framework::pause_markers::write(dir.path(), s("no-kovauto.txt")));
     }
 
     void actions_on_the_databases()
