@@ -1,6 +1,7 @@
 #include "admin/forms/w_rebuild.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -112,7 +113,11 @@ w_rebuild* w_rebuild::open_alone()
     auto* f = new w_rebuild();
     f->setAttribute(Qt::WA_DeleteOnClose);
     QMdiArea* area = nelvform::mdi_area();
-    const bool others = area && !area->subWindowList().isEmpty();
+    bool others = area && !area->subWindowList().isEmpty();
+    // the reservation search bar docked at the main window counts as a window
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* bar = top->findChild<QDockWidget*>(QStringLiteral("m_search")); bar && bar->isVisible())
+            others = true;
     if (others || !rebuild::allowed(framework::g().user.g_seclevel)) {
         forms::messages::tell(f->nelv1, others ? QStringLiteral("msgbox09") : QStringLiteral("msgbox10"), forms::notice_icon::critical,
                               nelvform::mdi_area());

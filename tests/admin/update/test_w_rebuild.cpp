@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -72,6 +74,17 @@ private slots:
         QVERIFY(m.told.last().startsWith(s("Close every other window")));
         QVERIFY(!m.marker());
         nelvform::set_mdi_area(nullptr);
+        {
+            // the reservation search bar open: the same message, no marker
+            QMainWindow main;
+            auto* bar = new QDockWidget(&main);
+            bar->setObjectName(s("m_search"));
+            main.addDockWidget(Qt::TopDockWidgetArea, bar);
+            main.show();
+            QVERIFY(!admin::w_rebuild::open_alone());
+            QVERIFY(m.told.last().startsWith(s("Close every other window")));
+            QVERIFY(!m.marker());
+        }
         admin::w_rebuild* f = admin::w_rebuild::open_alone();
         QVERIFY(f);
         QVERIFY(m.marker());
