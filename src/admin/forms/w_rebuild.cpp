@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -36,6 +38,8 @@ w_rebuild::w_rebuild(QWidget* parent) : nelvform(QStringLiteral("w_rebuild"), pa
 {
     lorgfirm = false;
     modal = true;
+    // a dialog of its own, with a title and a close box
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     using namespace forms;
     std::vector<std::vector<page_item>> rows;
     const char* const prompts[3] = {"reindex", "repair", "update"};
@@ -82,6 +86,19 @@ void w_rebuild::closeEvent(QCloseEvent* e)
             framework::pause_markers::remove(program_folder(), m);
         markers_ = false;
     }
+}
+
+void w_rebuild::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    // centred over the main window (or the screen)
+    QRect over = screen() ? screen()->availableGeometry() : QRect();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != this && top->isVisible() && top->inherits("QMainWindow"))
+            over = top->frameGeometry();
+    QRect r = frameGeometry();
+    r.moveCenter(over.center());
+    move(r.topLeft());
 }
 
 void w_rebuild::keyPressEvent(QKeyEvent* e)

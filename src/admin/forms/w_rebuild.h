@@ -34,6 +34,7 @@ protected:
     void init() override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;  // Escape closes, as every dialog
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool markers_ = false;
