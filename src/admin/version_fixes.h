@@ -1,4 +1,5 @@
-// The data fixes of the version steps (updatef2100, updatef2110, updatef2120): each rewrites
+// The data fixes of the version steps (updatef2100, updatef2110, updatef2120, and the older
+// updatef280, updatef270, updatef260 an administrator runs by name): each rewrites
 // the affected rows of the open databases once, with the change log off for its work and
 // put back after it. The version update records each fix it ran per target version, so a
 // rerun after a failure never runs one twice (the guest-file consolidation of updatef2110
@@ -32,6 +33,15 @@ public:
     static void updatef2110(db::session& s, const fix_context& c);
     // The day view and the calendar get their minimum window sizes.
     static void updatef2120(db::session& s);
+    // Run by name only (the command window):
+    // price paths of the own booking server's connections, due dates of bills from their
+    // reservation, payment terms without leading blanks.
+    static void updatef280(db::session& s);
+    // paths take their reservation's allocation template; the reservation form's captions
+    // apply their rules.
+    static void updatef270(db::session& s);
+    // settled bill heads marked deleted are recalled; the tool bar's size is capped at "1".
+    static void updatef260(db::session& s);
 };
 
 }  // namespace admin
