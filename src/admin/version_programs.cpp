@@ -10,6 +10,7 @@
 #include "data/schema_loader.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/db/structure_update.h"
@@ -17,9 +18,35 @@
 
 namespace admin {
 
-version_programs::version_programs(std::shared_ptr<db::installation> inst, QString program_folder)
-    : inst_(std::move(inst)), folder_(std::move(program_folder))
+version_programs::version_programs(std::shared_ptr<db::installation> inst, QString program_folder,
+                                   std::shared_ptr<const db::installation> welcome_from)
+    : inst_(std::move(inst)), folder_(std::move(program_folder)), main_(std::move(welcome_from))
 {
+}
+
+void version_programs::copy_welcome_tour()
+{
+    const QString table = QStringLiteral("s_entrance");
+    if (!main_ || !inst_->tables().find(table))
+        return;
+    db::session& s = session();
+    db::cursor& from = s.open(table, QStringLiteral("wt_from"), main_);
+    db::cursor& to = s.open(table, QStringLiteral("wt_to"));
+    db::transaction_guard tx(s);
+    for (bool on = to.go_top(); on; on = to.skip())
+        to.mark_deleted();
+    to.save();
+    for (bool on = from.go_top(); on; on = from.skip()) {
+        to.append();
+        for (int i = 0; i < to.field_count(); ++i)
+            if (!to.def().field(i).autoinc)
+                if (const int j = from.field_index(to.def().field(i).name); j >= 0)
+                    to.replace(i, from.get(j));
+    }
+    to.save();
+    tx.commit();
+    s.close(QStringLiteral("wt_from"));
+    s.close(QStringLiteral("wt_to"));
 }
 
 version_programs::~version_programs() = default;
@@ -62,6 +89,7 @@ void version_programs::run(const QString& program, const QString& package)
         session_.reset();
         db::session s(inst_);
         db::structure_update::run(*inst_, s, [&] { return data::schema_loader::prepare(*inst_, data::schema_loader::data_dir(inst_->root())); });
+        copy_welcome_tour();
         return;
     }
     if (program == QLatin1String("create_audit2"))

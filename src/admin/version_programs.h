@@ -21,7 +21,10 @@ namespace admin {
 
 class version_programs {
 public:
-    version_programs(std::shared_ptr<db::installation> inst, QString program_folder);
+    // `welcome_from`: for the second data set, the main set, whose welcome-tour table
+    // (s_entrance) the structure update carries over; the second set's other data stay its own.
+    version_programs(std::shared_ptr<db::installation> inst, QString program_folder,
+                     std::shared_ptr<const db::installation> welcome_from = nullptr);
     ~version_programs();
 
     // Throws std::exception on failure.
@@ -35,8 +38,10 @@ public:
 
 private:
     db::session& session();
+    void copy_welcome_tour();
     std::shared_ptr<db::installation> inst_;
     QString folder_;
+    std::shared_ptr<const db::installation> main_;
     std::unique_ptr<db::session> session_;
 };
 

@@ -120,13 +120,24 @@ private slots:
         {
             db::session bs(back);
             put(bs, s("c_label"), {{"section", value(s("FC"))}, {"form", value(s("a_dayview"))}, {"language", value(s("E "))}, {"widthform", value::integer(300)}});
+            put(bs, s("s_entrance"), {{"header", value(s("its own tour"))}});
         }
+        put(u.h.session(), s("s_entrance"), {{"header", value(s("the main tour"))}});
         const shell::update_result r = u.run([&] { return shell::version_update::programs_for(back, u.folder); });
         QCOMPARE(r.outcome, shell::update_outcome::updated);
         db::session bs(back);
         QCOMPARE(day_view_width(bs), 900LL);
         QCOMPARE(framework::general_settings::text(bs, s("version")).trimmed(), s("2.12.0"));
         QCOMPARE(framework::general_settings::text(bs, s("upd2.11.0")).trimmed(), s("updatedb;updatef2120;updatec:custom212"));
+        // the welcome tour is the main set's; the rest of its data stays its own
+        QStringList theirs, ours;
+        for (bool on = !bs.query(s("tour"), s("SELECT header FROM s_entrance ORDER BY header")).eof(); on; on = bs.at(s("tour")).skip())
+            theirs << bs.at(s("tour")).get(0).text().trimmed();
+        db::session& main = u.h.session();
+        for (bool on = !main.query(s("tour"), s("SELECT header FROM s_entrance ORDER BY header")).eof(); on; on = main.at(s("tour")).skip())
+            ours << main.at(s("tour")).get(0).text().trimmed();
+        QCOMPARE(theirs, ours);
+        QVERIFY(!theirs.contains(s("its own tour")));
     }
 
     void a_second_starter_waits_and_gives_up()
