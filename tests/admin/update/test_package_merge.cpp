@@ -1,11 +1,13 @@
 // The configuration package merge: each kind's rule (upsert, row rule, counters), the take
 // flags, and the record key never taken from a package.
+#include <QTextStream>
 #include <QtTest>
 
 #include "admin/package_merge.h"
 #include "engines/common/custom_package.h"
 #include "engines/common/param_package.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -134,6 +136,30 @@ private slots:
         QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
     }
 
+    // Two workstations merge the same package at once: every key is stored once.
+    void two_workstations_merging_at_once()
+    {
+        house_fixture h;
+        const QString folder = h.root() + s("/pkg");
+        QDir().mkpath(folder);
+        config::custom_package made(folder, h.installation());
+        made.make_empty();
+        {
+            db::session ps(made.store());
+            for (int i = 0; i < 600; ++i)
+                put(ps, s("c_genera"), {{"field", value(QStringLiteral("zz%1").arg(i, 4, 10, QLatin1Char('0')))}, {"code", t("new")}});
+        }
+        fixtures::workstations ws(h.root() + s("/go"));
+        for (int k = 0; k < 2; ++k)
+            QVERIFY(ws.start({s("merge"), h.root(), folder, h.root() + s("/go")}));
+        QVERIFY(ws.ready());
+        ws.go();
+        for (const auto& r : ws.finish())
+            QCOMPARE(r.exit_code, 0);
+        db::session& ss = h.session();
+        QCOMPARE(live(ss, s("c_genera"), s("SUBSTR(field, 1, 2) = ?"), {t("zz")}, "COUNT(*)"), s("600"));
+    }
+
     void a_folder_without_package_changes_nothing()
     {
         house_fixture h;
@@ -146,5 +172,26 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(test_package_merge)
+// A workstation that merges the general settings of `folder` once let go.
+int merging_workstation(const QString& root, const QString& folder, const QString& go)
+{
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    admin::package_merge merge(folder, inst);
+    QTextStream(stdout) << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    admin::package_merge::config_flags settings{};
+    settings[0] = true;
+    merge.updatec(ss, settings);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "merge")
+        return merging_workstation(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    test_package_merge t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_package_merge.moc"
