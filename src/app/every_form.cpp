@@ -2,6 +2,7 @@
 
 #include "accounting/accounting_forms.h"
 #include "admin/forms/admin_maint_forms.h"
+#include "admin/forms/admin_update_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -47,6 +48,8 @@ void register_every_form()
     attractions::register_forms();
     channels::register_forms();
     admin::register_maint_forms();
+    admin::register_update_forms();
+    install_version_programs();
 }
 
 }  // namespace app

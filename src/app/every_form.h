@@ -5,5 +5,8 @@
 namespace app {
 
 void register_every_form();
+// The start-up version update runs the data administration's programs (register_every_form
+// installs them; a test of the update alone calls it).
+void install_version_programs();
 
 }  // namespace app

@@ -284,7 +284,7 @@ bool desk_program::update_if_due()
 {
     if (!version_update::row_for(framework::g().inst.g_version))
         return true;
-    installed_update_programs programs(inst_, folder_);
+    const std::unique_ptr<update_programs> programs = version_update::programs_for(inst_, folder_);
     version_update::options uo;
     uo.root = root_;
     uo.program_folder = folder_;
@@ -296,9 +296,9 @@ bool desk_program::update_if_due()
         if (!db::installation::has_second_set(root_))
             return nullptr;
         auto back = std::make_shared<db::installation>(root_, inst_->schema_ptr(), QString(), QStringLiteral("BACK"));
-        return std::make_unique<installed_update_programs>(back, folder_);
+        return version_update::programs_for(back, folder_);
     };
-    const update_result r = version_update::run(framework::g().inst.g_version, programs, uo);
+    const update_result r = version_update::run(framework::g().inst.g_version, *programs, uo);
     switch (r.outcome) {
     case update_outcome::none:
         return true;

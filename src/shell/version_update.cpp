@@ -40,6 +40,35 @@ const std::vector<update_row>& version_update::table()
     return t;
 }
 
+namespace {
+update_programs_factory& factory()
+{
+    static update_programs_factory f;
+    return f;
+}
+
+// A step's name in the record of completed steps.
+void run_steps(const update_row& row, update_programs& programs)
+{
+    const QString& from = row.versions.front();
+    for (const update_step& step : row.steps) {
+        if (programs.done(from, step))
+            continue;  // completed by an earlier run that failed later
+        programs.run(step);
+        programs.mark_done(from, step);
+    }
+}
+}  // namespace
+
+void version_update::set_programs(update_programs_factory f) { factory() = std::move(f); }
+
+std::unique_ptr<update_programs> version_update::programs_for(std::shared_ptr<db::installation> inst, const QString& program_folder)
+{
+    if (factory())
+        return factory()(std::move(inst), program_folder);
+    return std::make_unique<installed_update_programs>(std::move(inst), program_folder);
+}
+
 const update_row* version_update::row_for(const QString& stored_version)
 {
     const QString v = xbase::rtrim(stored_version);
@@ -110,12 +139,10 @@ update_result version_update::run(const QString& version, update_programs& progr
     const bool audit = framework::g().inst.g_audit;
     framework::g().inst.g_audit = false;  // the update's own changes are not logged
     try {
-        for (const update_step& step : row->steps)
-            programs.run(step);
+        run_steps(*row, programs);
         if (o.second_set)
             if (std::unique_ptr<update_programs> back = o.second_set())
-                for (const update_step& step : row->steps)
-                    back->run(step);
+                run_steps(*row, *back);
     } catch (const std::exception& e) {
         framework::g().inst.g_audit = audit;
         for (const QString& m : framework::pause_markers::names())

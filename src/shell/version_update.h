@@ -36,7 +36,15 @@ class update_programs {
 public:
     virtual ~update_programs() = default;
     virtual void run(const update_step& step) = 0;
+    // The steps of the update from `from` (its row's first version) that completed before:
+    // skipped on a rerun. Programs that keep no record run every step.
+    virtual bool done(const QString& from, const update_step& step) { (void)from; (void)step; return false; }
+    virtual void mark_done(const QString& from, const update_step& step) { (void)from; (void)step; }
 };
+
+// Makes the programs over one data set (the data administration installs its own).
+using update_programs_factory =
+    std::function<std::unique_ptr<update_programs>(std::shared_ptr<db::installation> inst, const QString& program_folder)>;
 
 // The programs as this build has them: the schema update, and the packages of the folder
 // "update" below the program folder. Conversions that this build lacks are errors.
@@ -67,6 +75,9 @@ struct update_result {
 class version_update {
 public:
     static const std::vector<update_row>& table();
+    // The programs of this build: the installed factory's, else installed_update_programs.
+    static void set_programs(update_programs_factory f);
+    static std::unique_ptr<update_programs> programs_for(std::shared_ptr<db::installation> inst, const QString& program_folder);
     static const update_row* row_for(const QString& stored_version);
 
     struct options {

@@ -8,6 +8,7 @@
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/night_sums.h"
+#include "platform/db/internal/numbering_catalogue.h"
 #include "platform/db/internal/row_encoder.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
@@ -258,6 +259,41 @@ void update_row(impl& d, const table_layout& L, pending_row& p, bool force, std:
                           : QStringLiteral("the record was changed by another user since it was read"));
 }
 
+// How the store numbers a table's pkey (pkey_numbering.h): read with the next record number
+// in one statement where the installation keeps its numbering catalogue.
+struct pkey_plan {
+    long long next_recno = 1;
+    long long shift = 0;     // pkey = record number + shift
+    bool manual = false;     // numbering off
+    long long next_key = 1;  // off: max(pkey) + 1
+};
+
+pkey_plan pkey_plan_of(impl& d, const QString& pk_name)
+{
+    store& c = d.st();
+    pkey_plan plan;
+    const std::string catalogue = numbering_catalogue(access::of(*d.owner), d.schema);
+    if (catalogue.empty()) {
+        statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
+        plan.next_recno = (st.step() ? st.column_int(0) : 0) + 1;
+        return plan;
+    }
+    const std::string name = "'" + d.table.toLower().toStdString() + "'";
+    statement st(c, "SELECT coalesce(max(_recno), 0), coalesce((SELECT manual FROM " + catalogue + " WHERE tbl = " + name
+                        + "), 0), coalesce((SELECT shift FROM " + catalogue + " WHERE tbl = " + name + "), 0) FROM "
+                        + d.qualified, d.alias);
+    if (st.step()) {
+        plan.next_recno = st.column_int(0) + 1;
+        plan.manual = st.column_int(1) != 0;
+        plan.shift = st.column_int(2);
+    }
+    if (plan.manual) {
+        statement mx(c, "SELECT coalesce(max(" + connection::quote(pk_name) + "), 0) FROM " + d.qualified, d.alias);
+        plan.next_key = (mx.step() ? mx.column_int(0) : 0) + 1;
+    }
+    return plan;
+}
+
 std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
 {
     std::vector<saved> out;
@@ -278,6 +314,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         if (def.field(i).autoinc)
             pk = i;
     long long next_recno = 0;
+    long long pk_shift = 0, pk_next = 1;
+    bool pk_manual = false;
     std::vector<sql_value> maint;
     std::string insert_sql;
     prepared* insert_st = nullptr;
@@ -359,13 +397,30 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         if (p->added) {
             // The record number (and pkey) first, so that the insert hook sees them.
             if (next_recno == 0) {
-                statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
-                next_recno = (st.step() ? st.column_int(0) : 0) + 1;
+                if (pk >= 0) {
+                    const pkey_plan plan = pkey_plan_of(d, def.field(pk).name);
+                    next_recno = plan.next_recno;
+                    pk_shift = plan.shift;
+                    pk_manual = plan.manual;
+                    pk_next = plan.next_key;
+                } else {
+                    statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
+                    next_recno = (st.step() ? st.column_int(0) : 0) + 1;
+                }
                 insert_sql = L.insert_sql(d.qualified, written, marks);
             }
             rn = next_recno++;
-            if (pk >= 0)
-                p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
+            if (pk >= 0) {
+                // Numbered by the store: the record number and the table's shift. Numbering
+                // off: a key given is taken as it stands, a row without one gets max + 1.
+                const value& given = p->cur[size_t(pk)];
+                if (!pk_manual)
+                    p->cur[size_t(pk)] = value::integer(rn + pk_shift);  // taken back if the save fails
+                else if (given.number().is_zero())
+                    p->cur[size_t(pk)] = value::integer(pk_next++);
+                else
+                    pk_next = std::max(pk_next, given.number().to_int() + 1);
+            }
         }
         if (run_triggers)
             run_row_triggers(d, *triggers, def, *p, rn);

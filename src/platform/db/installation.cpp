@@ -1,4 +1,5 @@
 #include "platform/db/installation.h"
+#include "platform/db/internal/numbering_catalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -623,6 +624,9 @@ update_report installation::update_store(store& st, const tags_change* change) c
             const std::string schema_name = q(dbname);
             const std::string catalogue = st.qualified(dbname, QStringLiteral("_hq_tables"));
             st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + " (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
+            // the pkey numbering's state (pkey_numbering.h): always there on the server, so
+            // that a save never asks whether it is
+            st.exec("CREATE TABLE IF NOT EXISTS " + st.qualified(dbname, QStringLiteral("_hq_numbering")) + numbering_catalogue_ddl());
             // the installation's own tags: made with the first one
             const std::string added_catalogue = st.qualified(dbname, QStringLiteral("_hq_tags"));
             if (change && change->database == dbname)

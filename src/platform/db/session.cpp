@@ -216,6 +216,8 @@ session::~session()
     } catch (...) {
     }
     d_->close_sides();
+    for (auto& c : d_->cursors)
+        d_->end_use(*c);
     d_->cursors_changed();
     d_->cursors.clear();
     d_->cursors_changed();

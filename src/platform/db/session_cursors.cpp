@@ -12,6 +12,7 @@
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/process_rules.h"
 #include "platform/db/store_settings.h"
+#include "platform/db/table_hold.h"
 
 // The session's cursors: stored tables opened under an alias, found, selected and closed,
 // and the work cursors made from a template or a layout.
@@ -68,6 +69,19 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
             st->exec("ROLLBACK TO hq_probe; RELEASE hq_probe");
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("the table does not match its declaration (update the installation): ") + e.cause());
+    }
+}
+
+void session::impl::end_use(cursor& c)
+{
+    cursor::impl& ci = detail::access::of(c);
+    if (!ci.in_use)
+        return;
+    ci.in_use = false;
+    try {
+        ci.locks->end_use(ci.table, use_kind::shared);
+    } catch (...) {
+        // a connection that dropped took its uses with it
     }
 }
 
@@ -168,6 +182,12 @@ cursor& session::open_stored_as(const QString& table, const QString& alias0, buf
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
     d_->open_stored(*c, from, table);
+    // Every open cursor uses its table, so that an exclusive hold (table_hold) knows of it.
+    if (ci.locks) {
+        if (!ci.locks->use_table(ci.table, use_kind::shared))
+            throw error(errc::locked, ci.table, {}, table_hold::refusal(ci.table));
+        ci.in_use = true;
+    }
     d_->cursors.push_back(std::move(c));
     d_->cursors_changed();
     d_->selected = d_->cursors.back().get();
@@ -192,6 +212,7 @@ void session::close(const QString& alias)
         return;
     cursor* c = it->get();
     detail::access::of(*c).notify(event_kind::closed);
+    d_->end_use(*c);
     for (auto& other : d_->cursors)
         other->clear_relation(*c);
     detail::access::of(*c).reset();

@@ -103,6 +103,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         if (!moves(ci))
             continue;
         orders[i] = ci.order_name;
+        d_->end_use(c);
         ci.reset();
         d_->forget_backups(c);
     }
@@ -114,6 +115,9 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         if (!moves(ci))
             continue;
         d_->open_stored(c, *other, ci.table);
+        // The other installation's table is used from now on; one held there alone is read
+        // all the same (a switch of house never stops half-way).
+        ci.in_use = ci.locks && ci.locks->use_table(ci.table, use_kind::shared);
         ci.plan = -1;
         ci.order_name.clear();
         impl::reread_from_top(c, orders[i]);

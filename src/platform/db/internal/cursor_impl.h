@@ -122,6 +122,7 @@ struct cursor::impl {
     std::string qualified;       // schema.sqlname
     std::shared_ptr<table_layout> layout;
     lock_holder* locks = nullptr;   // nullptr for work and query cursors
+    bool in_use = false;            // holds a shared use of its table (lock_holder::use_table)
     bool work = false;
     bool read_only = false;
     buffering mode = buffering::table;

@@ -126,7 +126,7 @@ Oid type_of(const sql_value& v) { return v.is_text ? text_oid : int8_oid; }
 
 }  // namespace
 
-pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
+pg_store::pg_store(const store_settings& s, int busy_timeout_ms) : settings_(s)
 {
     const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), dbname = s.database.toUtf8(),
                      user = s.user.toUtf8(), passfile = s.passfile.toUtf8();
@@ -597,8 +597,21 @@ bool pg_store::lock_record(const QString& database, const QString& table, long l
     if (!record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(record_locks::gate(key)); }))
         return false;
     bool granted = false;
+    // The record with a share of its table's lock, in one round trip: a whole-table lock
+    // (lock_table) keeps new record locks out and waits for none.
+    const long long table_key = record_locks::table_lock_key(database + u'.' + table);
+    const auto attempt = [&] {
+        const long long r = rows("SELECT CASE WHEN pg_try_advisory_lock_shared(?) THEN CASE WHEN pg_try_advisory_lock(?) "
+                                 "THEN 1 ELSE 2 END ELSE 0 END",
+                                 {sql_value::integer(table_key), sql_value::integer(key)})
+                                .at(0, 0)
+                                .i;
+        if (r == 2)
+            rows("SELECT pg_advisory_unlock_shared(?)", {sql_value::integer(table_key)});
+        return r == 1;
+    };
     try {
-        granted = record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key); });
+        granted = record_locks::retry(t, timeout_ms, between, attempt);
     } catch (...) {
         release_advisory(record_locks::gate(key));
         throw;
@@ -618,7 +631,127 @@ void pg_store::unlock_record(const QString& database, const QString& table, long
 {
     const long long key = record_locks::offset(database + u'.' + table, recno);
     if (held_.erase(key))
-        release_advisory(key);
+        rows("SELECT pg_advisory_unlock(?), pg_advisory_unlock_shared(?)",
+             {sql_value::integer(key), sql_value::integer(record_locks::table_lock_key(database + u'.' + table))});
+}
+
+// Uses of whole tables: counted per holder in the process, as the files count them, and held
+// on the server by one connection of the process (its advisory locks under the keys of
+// record_locks, shared while a holder uses the table, exclusive while a holder has it
+// exclusively or the process has it alone), so that the server tells programs apart.
+namespace {
+
+struct server_use {
+    std::map<const void*, int> sharers;
+    const void* exclusive = nullptr;
+    int exclusive_count = 0, alone_count = 0;
+    bool shared_held = false, exclusive_held = false;
+};
+
+struct server_space {
+    std::unique_ptr<pg_store> conn;
+    std::map<long long, server_use> uses;
+};
+
+std::mutex& server_spaces_guard()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+server_space& server_space_of(const store_settings& s)
+{
+    static auto* spaces = new std::map<QString, std::unique_ptr<server_space>>;
+    const QString id = s.host + u'|' + QString::number(s.port) + u'|' + s.database + u'|' + s.user;
+    auto& slot = (*spaces)[id];
+    if (!slot) {
+        auto sp = std::make_unique<server_space>();
+        sp->conn = std::make_unique<pg_store>(s);
+        slot = std::move(sp);
+    }
+    return *slot;
+}
+
+bool advisory(pg_store& c, const char* fn, long long key)
+{
+    return c.rows(std::string("SELECT ") + fn + "(?)", {sql_value::integer(key)}).at(0, 0).i != 0;
+}
+
+}  // namespace
+
+bool pg_store::use_table(const QString& database, const QString& table, use_kind k)
+{
+    const long long key = record_locks::use_key(database + u'.' + table);
+    std::lock_guard<std::mutex> g(server_spaces_guard());
+    server_space& sp = server_space_of(settings_);
+    server_use& u = sp.uses[key];
+    if (u.exclusive && u.exclusive != this)
+        return false;
+    if (k == use_kind::shared) {
+        if (!u.shared_held && !u.exclusive_held && !advisory(*sp.conn, "pg_try_advisory_lock_shared", key))
+            return false;  // another program has it alone
+        if (!u.shared_held && u.exclusive_held)
+            advisory(*sp.conn, "pg_try_advisory_lock_shared", key);  // the process's own exclusive lock allows it
+        u.shared_held = true;
+        ++u.sharers[this];
+        return true;
+    }
+    if (k == use_kind::exclusive)
+        for (const auto& [who, n] : u.sharers)
+            if (who != this && n > 0)
+                return false;
+    if (!u.exclusive_held) {
+        if (!advisory(*sp.conn, "pg_try_advisory_lock", key))
+            return false;  // another program uses the table
+        u.exclusive_held = true;
+    }
+    if (k == use_kind::exclusive) {
+        u.exclusive = this;
+        ++u.exclusive_count;
+    } else {
+        ++u.alone_count;
+    }
+    return true;
+}
+
+void pg_store::end_use(const QString& database, const QString& table, use_kind k)
+{
+    const long long key = record_locks::use_key(database + u'.' + table);
+    std::lock_guard<std::mutex> g(server_spaces_guard());
+    server_space& sp = server_space_of(settings_);
+    auto it = sp.uses.find(key);
+    if (it == sp.uses.end())
+        return;
+    server_use& u = it->second;
+    if (k == use_kind::exclusive) {
+        if (u.exclusive == this && --u.exclusive_count == 0)
+            u.exclusive = nullptr;
+    } else if (k == use_kind::alone) {
+        if (u.alone_count > 0)
+            --u.alone_count;
+    } else if (auto sh = u.sharers.find(this); sh != u.sharers.end() && --sh->second == 0) {
+        u.sharers.erase(sh);
+    }
+    if (u.exclusive_held && !u.exclusive && !u.alone_count) {
+        advisory(*sp.conn, "pg_advisory_unlock", key);
+        u.exclusive_held = false;
+    }
+    if (u.shared_held && u.sharers.empty()) {
+        advisory(*sp.conn, "pg_advisory_unlock_shared", key);
+        u.shared_held = false;
+    }
+    if (!u.exclusive_held && !u.shared_held)
+        sp.uses.erase(it);
+}
+
+bool pg_store::lock_table(const QString& database, const QString& table)
+{
+    return try_advisory(record_locks::table_lock_key(database + u'.' + table));
+}
+
+void pg_store::unlock_table(const QString& database, const QString& table)
+{
+    release_advisory(record_locks::table_lock_key(database + u'.' + table));
 }
 
 // The writer's key lies below the record keys (record_locks::offset, from 2^62 on), as the

@@ -24,6 +24,7 @@ public:
     // A lock another connection holds (the writer's turn, a row) is waited for up to
     // `busy_timeout_ms`, then the statement fails with errc::busy.
     explicit pg_store(const store_settings& s, int busy_timeout_ms = 10000);
+    const store_settings& settings() const { return settings_; }
     ~pg_store() override;
     pg_store(const pg_store&) = delete;
     pg_store& operator=(const pg_store&) = delete;
@@ -39,6 +40,10 @@ public:
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;
+    bool use_table(const QString& database, const QString& table, use_kind k) override;
+    void end_use(const QString& database, const QString& table, use_kind k) override;
+    bool lock_table(const QString& database, const QString& table) override;
+    void unlock_table(const QString& database, const QString& table) override;
     // A write transaction waits for its turn as on the files (BEGIN IMMEDIATE): one
     // transaction-level advisory lock of the database is the writer's, so a transaction
     // that counts and then writes (the last beds of a night) sees no other writer's rows
@@ -69,6 +74,7 @@ public:
     class statement_impl;
 
 private:
+    store_settings settings_;
     friend class statement_impl;
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
     [[noreturn]] void fail(pg_result* r, const QString& table);

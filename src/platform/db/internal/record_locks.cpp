@@ -36,6 +36,17 @@ struct lock_space {
     std::map<long long, const void*> owners;
     int objects = 0;      // record_locks objects over the file
     bool first = false;   // no other process used the file when this one joined
+    // Whole tables (by lower-case name): the holders using each, and the kernel's lock on
+    // its use byte (shared while used, exclusive while one holder has it alone).
+    struct table_use {
+        std::map<const void*, int> sharers;
+        const void* exclusive = nullptr;
+        int exclusive_count = 0;
+        int alone_count = 0;  // this program has the table alone
+        short kernel = F_UNLCK;
+    };
+    std::map<QString, table_use> uses;
+    std::map<QString, const void*> table_locks;
 };
 
 // Below the record bytes: shared by every process that uses the file.
@@ -120,10 +131,28 @@ int set_lock(int fd, short type, long long off)
     return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+int set_range(int fd, short type, long long off, long long len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off;
+    fl.l_len = len;
+    return ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// The bytes of a table's records: one range, which a table lock takes whole.
+constexpr long long record_span = 1LL << 32;
+long long records_start(const QString& table) { return record_locks::offset(table, 0); }
+
 // Takes one byte for `owner` unless another object of any process holds it.
 bool acquire(lock_space& s, const void* owner, long long off, const QString& table, long long recno)
 {
     std::lock_guard<std::mutex> g(spaces_guard());
+    if (auto t = s.table_locks.empty() || (off & gate_bit) != 0 ? s.table_locks.end() : s.table_locks.find(table.toLower());
+        t != s.table_locks.end() && t->second != owner)
+        return false;  // another holder of this process has the whole table
     auto it = s.owners.find(off);
     if (it != s.owners.end())
         return it->second == owner;
@@ -171,7 +200,27 @@ bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int
 struct record_locks::held {
     lock_space* space = nullptr;
     std::set<std::pair<QString, long long>> keys;
+    std::map<QString, int> shared, exclusive, alone;  // this holder's uses of tables
+    std::set<QString> table_locks;
 };
+
+namespace {
+
+// The kernel's lock on a table's use byte made to agree with the holders of this process.
+void settle(lock_space& s, const QString& table)
+{
+    auto it = s.uses.find(table);
+    if (it == s.uses.end())
+        return;
+    lock_space::table_use& u = it->second;
+    const short want = u.exclusive || u.alone_count ? F_WRLCK : (u.sharers.empty() ? F_UNLCK : F_RDLCK);
+    if (want != u.kernel && set_lock(s.fd, want, record_locks::use_key(table)) == 0)
+        u.kernel = want;
+    if (!u.exclusive && !u.alone_count && u.sharers.empty() && u.kernel == F_UNLCK)
+        s.uses.erase(it);
+}
+
+}  // namespace
 
 record_locks::record_locks(const QString& database_file) : file_(database_file), held_(new held)
 {
@@ -188,6 +237,17 @@ record_locks::record_locks(const QString& database_file) : file_(database_file),
 record_locks::~record_locks()
 {
     unlock_all();
+    for (const QString& t : std::set<QString>(held_->table_locks))
+        unlock_table(t);
+    for (auto [t, n] : std::map<QString, int>(held_->shared))
+        while (n-- > 0)
+            end_use(t, use_kind::shared);
+    for (auto [t, n] : std::map<QString, int>(held_->exclusive))
+        while (n-- > 0)
+            end_use(t, use_kind::exclusive);
+    for (auto [t, n] : std::map<QString, int>(held_->alone))
+        while (n-- > 0)
+            end_use(t, use_kind::alone);
     {
         std::lock_guard<std::mutex> g(spaces_guard());
         --held_->space->objects;
@@ -218,6 +278,120 @@ long long record_locks::offset(const QString& table, long long recno)
 }
 
 long long record_locks::gate(long long offset) { return offset | gate_bit; }
+
+// Bit 60 lies between the name's hash (bits 32-59) and the gates' bit 61: no record's byte.
+long long record_locks::use_key(const QString& table) { return offset(table, 0) | (1LL << 60); }
+
+bool record_locks::use_table(const QString& table0, use_kind k)
+{
+    const QString table = table0.toLower();
+    lock_space& s = *held_->space;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    lock_space::table_use& u = s.uses[table];
+    const auto give_up = [&] {
+        if (!u.exclusive && !u.alone_count && u.sharers.empty() && u.kernel == F_UNLCK)
+            s.uses.erase(table);
+        return false;
+    };
+    if (u.exclusive && u.exclusive != this)
+        return give_up();
+    if (k != use_kind::shared) {
+        if (k == use_kind::exclusive)
+            for (const auto& [who, n] : u.sharers)
+                if (who != this && n > 0)
+                    return give_up();
+        if (u.kernel != F_WRLCK) {
+            if (set_lock(s.fd, F_WRLCK, use_key(table)) != 0)
+                return give_up();  // another process uses the table
+            u.kernel = F_WRLCK;
+        }
+        if (k == use_kind::exclusive) {
+            u.exclusive = this;
+            ++u.exclusive_count;
+            ++held_->exclusive[table];
+        } else {
+            ++u.alone_count;
+            ++held_->alone[table];
+        }
+        return true;
+    }
+    if (u.kernel == F_UNLCK) {
+        if (set_lock(s.fd, F_RDLCK, use_key(table)) != 0)
+            return give_up();  // another process has it alone
+        u.kernel = F_RDLCK;
+    }
+    ++u.sharers[this];
+    ++held_->shared[table];
+    return true;
+}
+
+void record_locks::end_use(const QString& table0, use_kind k)
+{
+    const QString table = table0.toLower();
+    auto& mine = k == use_kind::exclusive ? held_->exclusive : (k == use_kind::alone ? held_->alone : held_->shared);
+    auto m = mine.find(table);
+    if (m == mine.end())
+        return;
+    if (--m->second == 0)
+        mine.erase(m);
+    lock_space& s = *held_->space;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    auto it = s.uses.find(table);
+    if (it == s.uses.end())
+        return;
+    lock_space::table_use& u = it->second;
+    if (k == use_kind::exclusive) {
+        if (u.exclusive == this && --u.exclusive_count == 0)
+            u.exclusive = nullptr;
+    } else if (k == use_kind::alone) {
+        --u.alone_count;
+    } else if (auto sh = u.sharers.find(this); sh != u.sharers.end() && --sh->second == 0) {
+        u.sharers.erase(sh);
+    }
+    settle(s, table);
+}
+
+bool record_locks::lock_table(const QString& table0)
+{
+    const QString table = table0.toLower();
+    if (held_->table_locks.count(table))
+        return true;
+    lock_space& s = *held_->space;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    if (s.table_locks.count(table))
+        return false;
+    const long long start = records_start(table);
+    for (auto it = s.owners.lower_bound(start); it != s.owners.end() && it->first < start + record_span; ++it)
+        if (it->second != this)
+            return false;  // a record another holder of this process locks
+    if (set_range(s.fd, F_WRLCK, start, record_span) != 0)
+        return false;  // another process locks a record or the table
+    s.table_locks.emplace(table, this);
+    held_->table_locks.insert(table);
+    return true;
+}
+
+void record_locks::unlock_table(const QString& table0)
+{
+    const QString table = table0.toLower();
+    if (!held_->table_locks.erase(table))
+        return;
+    lock_space& s = *held_->space;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    s.table_locks.erase(table);
+    // Only the gaps between the records this process still locks are let go: the kernel
+    // keeps one lock over the range, and a byte let go and taken again could be taken by
+    // another process in between.
+    const long long start = records_start(table), end = start + record_span;
+    long long from = start;
+    for (auto it = s.owners.lower_bound(start); it != s.owners.end() && it->first < end; ++it) {
+        if (it->first > from)
+            set_range(s.fd, F_UNLCK, from, it->first - from);
+        from = it->first + 1;
+    }
+    if (from < end)
+        set_range(s.fd, F_UNLCK, from, end - from);
+}
 
 bool record_locks::first_user(const QString& database_file)
 {
@@ -344,5 +518,10 @@ bool store_locks::holds(const QString& table, long long recno) const
 {
     return std::find(held_.begin(), held_.end(), std::make_pair(table, recno)) != held_.end();
 }
+
+bool store_locks::use_table(const QString& table, use_kind k) { return st_.use_table(database_, table, k); }
+void store_locks::end_use(const QString& table, use_kind k) { st_.end_use(database_, table, k); }
+bool store_locks::lock_table(const QString& table) { return st_.lock_table(database_, table); }
+void store_locks::unlock_table(const QString& table) { st_.unlock_table(database_, table); }
 
 }  // namespace db

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include "platform/db/internal/use_kind.h"
+
 namespace db {
 
 class store;
@@ -28,6 +30,18 @@ public:
     virtual bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) = 0;
     virtual void unlock(const QString& table, long long recno) = 0;
     virtual bool holds(const QString& table, long long recno) const = 0;
+
+    // Whole tables, never waiting (true when granted). A use is shared by every holder that
+    // has the table open, or exclusive: granted only while no other holder of this process
+    // or another uses the table, and it keeps every other use out until it ends; or alone:
+    // the same against other processes only (this program's holders go on). A table
+    // lock is granted while no other holder locks the table or a record of it, and keeps
+    // their record locks out until it is unlocked. Each use and lock ends once per grant;
+    // all go with the holder (or its process, or its connection).
+    virtual bool use_table(const QString& table, use_kind k) = 0;
+    virtual void end_use(const QString& table, use_kind k) = 0;
+    virtual bool lock_table(const QString& table) = 0;
+    virtual void unlock_table(const QString& table) = 0;
 };
 
 // The record locks of `database` in a store (store::lock_record), held by its connection.
@@ -38,6 +52,10 @@ public:
     bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
     void unlock(const QString& table, long long recno) override;
     bool holds(const QString& table, long long recno) const override;
+    bool use_table(const QString& table, use_kind k) override;
+    void end_use(const QString& table, use_kind k) override;
+    bool lock_table(const QString& table) override;
+    void unlock_table(const QString& table) override;
 
 private:
     store& st_;
@@ -63,12 +81,20 @@ public:
     void unlock(const QString& table, long long recno) override;
     void unlock_all();
     bool holds(const QString& table, long long recno) const override;
+    bool use_table(const QString& table, use_kind k) override;
+    void end_use(const QString& table, use_kind k) override;
+    bool lock_table(const QString& table) override;
+    void unlock_table(const QString& table) override;
     const QString& file() const { return file_; }
 
     // Byte offset of a record's lock in the file (the records of a table side by side),
     // and of its gate, in a range of its own.
     static long long offset(const QString& table, long long recno);
     static long long gate(long long offset);
+    // The key of a table's use (a byte of its own beside the records' bytes) and of its
+    // table lock, by the same name as `offset` takes.
+    static long long use_key(const QString& table);
+    static long long table_lock_key(const QString& table) { return use_key(table) | 1; }
     // The retry of `lock`: `attempt` until it succeeds or `timeout_ms` since `t` started
     // passed, pauses growing to 50 ms, `between(waited_ms)` between tries.
     static bool retry(const QElapsedTimer& t, int timeout_ms, const std::function<bool(int)>& between,

@@ -256,6 +256,9 @@ struct session::impl {
     void stale(const std::string& qualified);
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
+    void end_use(cursor& c);  // the cursor's use of its table ends
+    // Schemas seen to hold the pkey numbering catalogue (numbering_catalogue.h).
+    std::set<std::string> numbering_seen;
     // `c` on its first row (in `order` first, when given and the table has it), its listeners
     // told once, by one reread, when it stands there (new rows, other databases).
     static void reread_from_top(cursor& c, const QString& order = {});

@@ -114,6 +114,35 @@ void sqlite_store::unlock_record(const QString& database, const QString& table, 
         it->second->unlock(table, recno);
 }
 
+record_locks& sqlite_store::locks_of(const QString& database)
+{
+    auto& locks = locks_[database];
+    if (!locks) {
+        open_database(database);
+        locks = std::make_unique<record_locks>(inst_.database_file(database));
+    }
+    return *locks;
+}
+
+bool sqlite_store::use_table(const QString& database, const QString& table, use_kind k)
+{
+    return locks_of(database).use_table(table, k);
+}
+
+void sqlite_store::end_use(const QString& database, const QString& table, use_kind k)
+{
+    if (auto it = locks_.find(database); it != locks_.end())
+        it->second->end_use(table, k);
+}
+
+bool sqlite_store::lock_table(const QString& database, const QString& table) { return locks_of(database).lock_table(table); }
+
+void sqlite_store::unlock_table(const QString& database, const QString& table)
+{
+    if (auto it = locks_.find(database); it != locks_.end())
+        it->second->unlock_table(table);
+}
+
 void sqlite_store::begin()
 {
     conn_->exec("BEGIN IMMEDIATE");

@@ -27,6 +27,10 @@ public:
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;
+    bool use_table(const QString& database, const QString& table, use_kind k) override;
+    void end_use(const QString& database, const QString& table, use_kind k) override;
+    bool lock_table(const QString& database, const QString& table) override;
+    void unlock_table(const QString& database, const QString& table) override;
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<connection> conn_;
     QStringList attached_;
     std::map<QString, std::unique_ptr<record_locks>> locks_;  // by database
+    record_locks& locks_of(const QString& database);
 };
 
 }  // namespace db

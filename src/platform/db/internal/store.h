@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/use_kind.h"
 #include "platform/db/internal/prepared.h"
 
 namespace db {
@@ -69,6 +70,11 @@ public:
     virtual bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                              const std::function<bool(int)>& between = {}) = 0;
     virtual void unlock_record(const QString& database, const QString& table, long long recno) = 0;
+    // Uses and locks of whole tables (lock_holder::use_table), held by this connection.
+    virtual bool use_table(const QString& database, const QString& table, use_kind k) = 0;
+    virtual void end_use(const QString& database, const QString& table, use_kind k) = 0;
+    virtual bool lock_table(const QString& database, const QString& table) = 0;
+    virtual void unlock_table(const QString& database, const QString& table) = 0;
 
     // One transaction over all databases: a save across them is committed whole or not at all.
     virtual void begin() = 0;

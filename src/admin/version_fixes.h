@@ -1,0 +1,47 @@
+// The data fixes of the version steps (updatef2100, updatef2110, updatef2120, and the older
+// updatef280, updatef270, updatef260 an administrator runs by name): each rewrites
+// the affected rows of the open databases once, with the change log off for its work and
+// put back after it. The version update records each fix it ran per target version, so a
+// rerun after a failure never runs one twice (the guest-file consolidation of updatef2110
+// would delete the moved guests).
+#pragma once
+
+#include <QString>
+
+namespace db {
+class session;
+}
+
+namespace admin {
+
+struct fix_context {
+    QString org, firm;  // the installation's default house (g_org, g_firm)
+    QString version;    // the stored data version (g_version)
+};
+
+class version_fixes {
+public:
+    // True when `program` is a fix of this build.
+    static bool known(const QString& program);
+    // Runs the fix; throws std::exception (db::error) on failure.
+    static void run(const QString& program, db::session& s, const fix_context& c);
+
+    // Problem reports without a problem type get "99".
+    static void updatef2100(db::session& s);
+    // Stays without identity get one from their creation stamp and guest number; in
+    // organisation "K&Y" at "2.10.0" the guest file is consolidated on house "K&Y000".
+    static void updatef2110(db::session& s, const fix_context& c);
+    // The day view and the calendar get their minimum window sizes.
+    static void updatef2120(db::session& s);
+    // Run by name only (the command window):
+    // price paths of the own booking server's connections, due dates of bills from their
+    // reservation, payment terms without leading blanks.
+    static void updatef280(db::session& s);
+    // paths take their reservation's allocation template; the reservation form's captions
+    // apply their rules.
+    static void updatef270(db::session& s);
+    // settled bill heads marked deleted are recalled; the tool bar's size is capped at "1".
+    static void updatef260(db::session& s);
+};
+
+}  // namespace admin

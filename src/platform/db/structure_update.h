@@ -1,0 +1,44 @@
+// The administrator's structure update: every table of the installation brought to its
+// declaration (installation::create_or_update: fields added or widened, tags rebuilt, rows,
+// record numbers and so their order, deleted marks, pkey values and the numbering's next
+// keys kept, one transaction per database), after a dated copy of each database file, while
+// every table is held alone (table_hold), so no other workstation has one open.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/installation.h"
+
+namespace db {
+
+class session;
+
+struct structure_update_result {
+    update_report report;
+    QStringList copies;  // the dated copies kept (none when nothing changed, none on the server)
+};
+
+class structure_update {
+public:
+    // `s` is a session of `inst` (its holds are taken there and let go at the end). A table
+    // another program has open refuses the update before anything is copied or written
+    // (errc::locked, table_hold's message). The copy is <folder>/<database>-before-update-
+    // <yyyyMMdd-HHmmss>.db; it is removed again when the update changed nothing. Throws
+    // db::error; a failed update leaves the databases as they were (each in its transaction).
+    // `update` runs the update itself (default inst.create_or_update(); the data layer's
+    // prepare seeds the tables it creates).
+    static structure_update_result run(installation& inst, session& s, const std::function<update_report()>& update = {});
+    // Every stored table of the installation (of one database when named), for the holds.
+    static QStringList tables(const installation& inst, const QString& database = {});
+    // Rebuilds every index of the tables of `database` while they are held alone (the
+    // same refusal as run's). With `pack` the rows marked deleted are removed first, in one
+    // transaction, and the file is compacted after it (on the files); a table whose pkey
+    // the store numbers goes on with the next key it had. Without it rows and record numbers
+    // stay as they are.
+    static void reindex(session& s, const QString& database, bool pack = false);
+};
+
+}  // namespace db

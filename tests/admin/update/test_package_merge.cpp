@@ -1,0 +1,197 @@
+// The configuration package merge: each kind's rule (upsert, row rule, counters), the take
+// flags, and the record key never taken from a package.
+#include <QTextStream>
+#include <QtTest>
+
+#include "admin/package_merge.h"
+#include "engines/common/custom_package.h"
+#include "engines/common/param_package.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+
+using fixtures::house_fixture;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+using fields = std::vector<std::pair<const char*, value>>;
+
+void put(db::session& ss, const QString& table, const fields& f, long long pkey = 0)
+{
+    db::cursor& c = ss.open(table, s("put"));
+    c.append();
+    for (const auto& [name, v] : f)
+        c.replace(s(name), v);
+    if (pkey)
+        c.replace(s("pkey"), value::integer(pkey));
+    c.save();
+    ss.close(s("put"));
+}
+
+// The live row of `where` (a condition over bound values) as "field=value" of `show`, or
+// "none"; deleted rows are hidden.
+QString live(db::session& ss, const QString& table, const QString& where, const std::vector<value>& p, const char* show)
+{
+    db::cursor& c = ss.query(s("q"), QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(s(show), table, where), p);
+    const value v = c.eof() ? value() : c.get(0);
+    const QString r = c.eof() ? s("none") : (v.is_text() ? v.text().trimmed() : v.number().to_qstring());
+    ss.close(s("q"));
+    return r;
+}
+
+value t(const char* x) { return value(s(x)); }
+value n(long long x) { return value::integer(x); }
+
+}  // namespace
+
+class test_package_merge : public QObject {
+    Q_OBJECT
+private slots:
+    void kinds_merge_by_their_rules()
+    {
+        house_fixture h;
+        db::session& ss = h.session();
+        const QString folder = h.root() + s("/pkg");
+        QDir().mkpath(folder);
+        config::custom_package made(folder, h.installation());
+        made.make_empty();
+        db::session ps(made.store());
+        // live rows the package meets
+        put(ss, s("c_genera"), {{"field", t("zzkeep")}, {"code", t("old")}});
+        put(ss, s("c_label"), {{"section", t("FC")}, {"form", t("zzform")}, {"field", t("gone")}, {"language", t("E ")}, {"label", t("live")}});
+        put(ss, s("c_code_d"), {{"field", t("zzf")}, {"code", t("A")}, {"language", t("E ")}, {"descript", t("live")}});
+        put(ss, s("c_number"), {{"field", t("zzreg")}, {"nnumber", n(100)}});
+        put(ss, s("c_number"), {{"field", t("zzpos")}, {"nnumber", n(40)}});
+        // the package
+        put(ps, s("c_genera"), {{"field", t("zzkeep")}, {"code", t("new")}});
+        put(ps, s("c_genera"), {{"field", t("zzadd")}, {"code", t("added")}}, 999);
+        put(ps, s("c_label"), {{"section", t("FC")}, {"form", t("zzform")}, {"field", t("gone")}, {"language", t("E ")}, {"delete", t("Y")}});
+        put(ps, s("c_label"), {{"section", t("FC")}, {"form", t("zzform")}, {"field", t("never")}, {"language", t("E ")}, {"delete", t("Y")}});
+        put(ps, s("c_code_d"), {{"field", t("zzf")}, {"code", t("A")}, {"language", t("E ")}, {"descript", t("pkg")}});
+        put(ps, s("c_code"), {{"field", t("zzf")}, {"code", t("A")}});
+        put(ps, s("c_number"), {{"field", t("zzreg")}, {"nnumber", n(5)}});
+        put(ps, s("c_number"), {{"field", t("zzpos")}, {"nnumber", n(1)}, {"delete", t("Y")}});
+        put(ps, s("c_number"), {{"field", t("zznew")}, {"nnumber", n(7)}});
+
+        const admin::package_merge merge(folder, h.installation());
+        QVERIFY(merge.complete());
+        // only the texts first: the other kinds stay as they were
+        admin::package_merge::config_flags texts{};
+        texts[1] = true;
+        admin::merge_report r = merge.updatec(ss, texts);
+        QCOMPARE(r.kinds.size(), size_t(1));
+        QCOMPARE(r.of(s("c_label"))->deleted, 1LL);
+        QCOMPARE(live(ss, s("c_genera"), s("field = ?"), {t("zzkeep")}, "code"), s("old"));
+        QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("gone")}, "label"), s("none"));
+        QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("never")}, "label"), s("none"));
+
+        admin::package_merge::config_flags all;
+        all.fill(true);
+        r = merge.updatec(ss, all);
+        struct expect {
+            const char* table;
+            const char* where;
+            std::vector<value> p;
+            const char* show;
+            const char* wanted;
+        };
+        const std::vector<expect> cases{
+            {"c_genera", "field = ?", {t("zzkeep")}, "code", "new"},           // upsert over the live row
+            {"c_genera", "field = ?", {t("zzadd")}, "code", "added"},         // added
+            {"c_code_d", "field = ? AND code = ?", {t("zzf"), t("A")}, "descript", "pkg"},  // upsert over the live row
+            {"c_code", "field = ? AND code = ?", {t("zzf"), t("A")}, "code", "A"},
+            {"c_number", "field = ?", {t("zzreg")}, "nnumber", "100"},        // a running number is never lowered
+            {"c_number", "field = ?", {t("zzpos")}, "nnumber", "40"},         // nor deleted
+            {"c_number", "field = ?", {t("zznew")}, "nnumber", "7"},          // a new counter is taken
+        };
+        for (const expect& e : cases)
+            QVERIFY2(live(ss, s(e.table), s(e.where), e.p, e.show) == s(e.wanted), e.table);
+        // the record key is the live table's own
+        QVERIFY(live(ss, s("c_genera"), s("field = ?"), {t("zzadd")}, "pkey") != s("999"));
+        QCOMPARE(r.of(s("c_number"))->kept, 2LL);
+        QCOMPARE(r.of(s("c_number"))->added, 1LL);
+        QCOMPARE(r.of(s("c_genera"))->replaced, 1LL);
+    }
+
+    void a_data_package_lands_in_the_default_house()
+    {
+        house_fixture h;
+        h.article(s("ART1"));
+        const QString folder = h.root() + s("/data");
+        QDir().mkpath(folder);
+        engines::param_package out(folder, h.installation());
+        engines::param_package::ticks all{};
+        all.fill(true);
+        out.export_rows(true, s("001"), s("001"), {}, all, h.session());
+        const admin::package_merge merge(folder, h.installation());
+        admin::package_merge::data_flags take{};
+        take[0] = true;
+        const admin::merge_report r = merge.updateca(h.session(), take, s("001"), s("002"));
+        QCOMPARE(r.kinds.size(), size_t(1));
+        QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
+    }
+
+    // Two workstations merge the same package at once: every key is stored once.
+    void two_workstations_merging_at_once()
+    {
+        house_fixture h;
+        const QString folder = h.root() + s("/pkg");
+        QDir().mkpath(folder);
+        config::custom_package made(folder, h.installation());
+        made.make_empty();
+        {
+            db::session ps(made.store());
+            for (int i = 0; i < 600; ++i)
+                put(ps, s("c_genera"), {{"field", value(QStringLiteral("zz%1").arg(i, 4, 10, QLatin1Char('0')))}, {"code", t("new")}});
+        }
+        fixtures::workstations ws(h.root() + s("/go"));
+        for (int k = 0; k < 2; ++k)
+            QVERIFY(ws.start({s("merge"), h.root(), folder, h.root() + s("/go")}));
+        QVERIFY(ws.ready());
+        ws.go();
+        for (const auto& r : ws.finish())
+            QCOMPARE(r.exit_code, 0);
+        db::session& ss = h.session();
+        QCOMPARE(live(ss, s("c_genera"), s("SUBSTR(field, 1, 2) = ?"), {t("zz")}, "COUNT(*)"), s("600"));
+    }
+
+    void a_folder_without_package_changes_nothing()
+    {
+        house_fixture h;
+        const admin::package_merge merge(h.root() + s("/nothing"), h.installation());
+        admin::package_merge::config_flags all;
+        all.fill(true);
+        const admin::merge_report r = merge.updatec(h.session(), all);
+        QVERIFY(!r.package);
+        QVERIFY(r.kinds.empty());
+    }
+};
+
+// A workstation that merges the general settings of `folder` once let go.
+int merging_workstation(const QString& root, const QString& folder, const QString& go)
+{
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    admin::package_merge merge(folder, inst);
+    QTextStream(stdout) << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    admin::package_merge::config_flags settings{};
+    settings[0] = true;
+    merge.updatec(ss, settings);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "merge")
+        return merging_workstation(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    test_package_merge t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_package_merge.moc"
