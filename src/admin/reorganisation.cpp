@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "admin/reser_removal.h"
-#include "admin/table_hold.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/house_row.h"
@@ -12,7 +11,10 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/db/structure_update.h"
+#include "platform/db/table_hold.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -91,14 +93,23 @@ reorg_result reorganisation::run(const reorg_dates& d)
         hooks_.trim_log(d.date4.empty() ? xbase::datetime() : xbase::datetime::from_parts(d.date4));
         r.log_trimmed = true;
     }
-    if (hooks_.reindex) {
-        for (const char* database : {"hqvar", "hqfix"})
-            if (!hooks_.reindex(QString::fromLatin1(database))) {
-                r.stopped = true;
-                return r;
-            }
-        r.reindexed = true;
-    }
+    // the packing reindex of both databases, each held alone (a hook replaces it in tests)
+    const auto reindex = [this](const QString& database) {
+        if (hooks_.reindex)
+            return hooks_.reindex(database);
+        try {
+            db::structure_update::reindex(s_, database, true);
+            return true;
+        } catch (const db::error&) {
+            return false;
+        }
+    };
+    for (const char* database : {"hqvar", "hqfix"})
+        if (!reindex(QString::fromLatin1(database))) {
+            r.stopped = true;
+            return r;
+        }
+    r.reindexed = true;
     return r;
 }
 
@@ -179,7 +190,7 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
     db::cursor& st = c("rg_st");
     db::cursor& guest = c("rg_guest");
     const std::vector<db::cursor*> written{&head, &jhead, &journal, &spool, &st, &guest};
-    std::unique_ptr<table_hold> queue;
+    std::unique_ptr<db::table_hold> queue;
     fresh_rows_.clear(), changed_rows_.clear(), changed_guests_.clear();
     try {
         // Decided again on the row as it stands under the lock.
@@ -195,8 +206,8 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
                 }
                 if (deletable(head, t, d) && settled(head)) {
                     // The letter queue is held whole while its rows go; held elsewhere, they stay.
-                    queue = std::make_unique<table_hold>(s_, QStringLiteral("hqvar"), QStringLiteral("s_spool"));
-                    if (queue->held())
+                    queue = db::table_hold::try_take(s_, QStringLiteral("s_spool"), db::table_hold::kind::lock);
+                    if (queue)
                         for (long long rec : spool.records_under({head.text(f_org), head.text(f_firm), head.text(f_ident)}))
                             if (spool.go_record(rec))
                                 spool.mark_deleted();

@@ -57,6 +57,7 @@ struct reorg_hooks {
     // Trims the change log up to the cut-off (the start of date4, empty when empty).
     std::function<void(const xbase::datetime& cutoff)> trim_log;
     // Rebuilds every index of the database ("hqvar", "hqfix"); false when it could not start.
+    // Without one the batch runs the table layer's packing reindex.
     std::function<bool(const QString& database)> reindex;
 };
 
