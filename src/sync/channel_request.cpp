@@ -45,6 +45,20 @@ channel_request::~channel_request()
         f.value.fill(u'\0');
 }
 
+QString connection_field(run_context& run, const char* name)
+{
+    return run.connection().text(QString::fromLatin1(name)).trimmed();
+}
+
+long long stored_count(run_context& run)
+{
+    try {
+        return run.stored_connection().number(QStringLiteral("in_count")).to_int();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 std::optional<QString> connection_password(run_context& run)
 {
     QString problem;

@@ -41,6 +41,11 @@ private:
     std::vector<field> fields_;
 };
 
+// A text field of the current connection (w_internet), trimmed.
+QString connection_field(run_context& run, const char* name);
+// The next booking number stored on the connection's own record (0 when it cannot be read).
+long long stored_count(run_context& run);
+
 // The clear password of the current connection (in_passwd, sealed); nothing after a
 // reported error.
 std::optional<QString> connection_password(run_context& run);

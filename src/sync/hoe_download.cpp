@@ -12,8 +12,6 @@ namespace channels {
 
 namespace {
 
-QString field(run_context& run, const char* name) { return run.connection().text(QString::fromLatin1(name)).trimmed(); }
-
 void partner_entry(booking_record& r, const QString& name, const QString& raw)
 {
     const QString text = raw.trimmed();
@@ -57,17 +55,12 @@ int internet_one_download_hoe(run_context& run)
     const std::optional<QString> password = connection_password(run);
     if (!password)
         return -1;
-    long long count = 0;
-    try {
-        count = run.stored_connection().number(QStringLiteral("in_count")).to_int();
-    } catch (const std::exception&) {
-        count = 0;
-    }
+    const long long count = stored_count(run);
     channel_request fields;
-    fields.add(QStringLiteral("user"), field(run, "in_user"));
+    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
     fields.add(QStringLiteral("passwd"), *password);
     fields.add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
-    fields.add(QStringLiteral("house"), field(run, "in_house"));
+    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
     const std::optional<QString> body = post_download(run, fields);
     if (!body)
         return -1;

@@ -13,8 +13,6 @@ namespace channels {
 
 namespace {
 
-QString field(run_context& run, const char* name) { return run.connection().text(QString::fromLatin1(name)).trimmed(); }
-
 constexpr int described_slots = 12;
 
 }  // namespace
@@ -62,14 +60,9 @@ int internet_one_download_howo(run_context& run)
     const std::optional<QString> password = connection_password(run);
     if (!password)
         return -1;
-    long long count = 0;
-    try {
-        count = run.stored_connection().number(QStringLiteral("in_count")).to_int();
-    } catch (const std::exception&) {
-        count = 0;
-    }
+    const long long count = stored_count(run);
     channel_request fields;
-    fields.add(QStringLiteral("HostelNumber"), field(run, "in_user"));
+    fields.add(QStringLiteral("HostelNumber"), connection_field(run, "in_user"));
     fields.add(QStringLiteral("Pass"), *password);
     fields.add(QStringLiteral("Ref"), QString::number(count - 1), false);
     fields.add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);

@@ -16,17 +16,6 @@ namespace channels {
 
 namespace {
 
-QString field(run_context& run, const char* name) { return run.connection().text(QString::fromLatin1(name)).trimmed(); }
-
-long long stored_count(run_context& run)
-{
-    try {
-        return run.stored_connection().number(QStringLiteral("in_count")).to_int();
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 // The encoding the answer declares first, replaced throughout by the name of the set the
 // client has already decoded it from, so that a reader takes the declaration as it stands.
 QString declared_as_decoded(QString body)
@@ -59,7 +48,7 @@ void control_init_nelv(run_context& run)
     const std::optional<server_login::login> login = server_login::open(run.root(), run.config(), problem);
     if (!login) {
         run.http().set_login({}, {});
-        run.warning(field(run, "id") + QStringLiteral(": ") + problem);
+        run.warning(connection_field(run, "id") + QStringLiteral(": ") + problem);
         return;
     }
     run.http().set_login(login->user, login->password);
@@ -67,7 +56,7 @@ void control_init_nelv(run_context& run)
 
 int internet_one_download_nelv(run_context& run)
 {
-    const QString kind = field(run, "is_reser");
+    const QString kind = connection_field(run, "is_reser");
     run_context::hand_over& members = run.hand_over_members();
     members.modifyregcode.clear();  // per connection: another connection's type never carries over
     nelv& config = run.config();
@@ -78,11 +67,11 @@ int internet_one_download_nelv(run_context& run)
     if (!password)
         return -1;
     channel_request fields;
-    fields.add(QStringLiteral("user"), field(run, "in_user"));
+    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
     fields.add(QStringLiteral("passwd"), *password);
     fields.add(QStringLiteral("count"), QString::number(stored_count(run)), false);
-    fields.add(QStringLiteral("house"), field(run, "in_house"));
-    fields.add(QStringLiteral("type"), field(run, "in_type"));
+    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
+    fields.add(QStringLiteral("type"), connection_field(run, "in_type"));
     const std::optional<QString> body = post_download(run, fields);
     if (!body)
         return -1;

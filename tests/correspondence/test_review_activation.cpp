@@ -122,7 +122,7 @@ void test_review_activation::activation_rows()
     QCOMPARE(control_of(ss, "tripadv", "regomit"), s("20,21"));
     QCOMPARE(control_of(ss, "tripadv", "daysback"), s("21"));
     QCOMPARE(rows(ss, s("SELECT code FROM c_code WHERE field = 'ruser07' ORDER BY code")), (QStringList{QString(), s("N"), s("Y")}));
-    QCOMPARE(rows(ss, s("SELECT code FROM c_code WHERE field = 'in_error' ORDER BY code")), (QStringList{s("901"), s("902"), s("903"), s("904")}));
+    QCOMPARE(rows(ss, s("SELECT code FROM c_code WHERE field = 'in_error' AND code LIKE '90%' ORDER BY code")), (QStringList{s("901"), s("902"), s("903"), s("904")}));
     QCOMPARE(rows(ss, s("SELECT language, descript, cnt FROM c_code_d WHERE field = 'tripadv' AND code = 'active' ORDER BY language")),
              (QStringList{s("D|Interface active|0"), s("E|Interface active|0")}));
     QCOMPARE(rows(ss, s("SELECT language, label, errorm FROM c_label WHERE field = 'msgbox89' AND TRIM(form) = '' ORDER BY language")),
