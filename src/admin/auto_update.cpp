@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "admin/package_merge.h"
 #include "admin/package_unpack.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
@@ -207,11 +208,34 @@ void auto_update::apply(const aupd_entry& e, const QString& name)
     }
     static const char* const said[] = {"82", "83", "84"};
     for (int part = 1; part <= 3; ++part)
-        if (e.flag(part) && hooks_.merge) {
-            hooks_.merge(part, package_folder());
+        if (e.flag(part)) {
+            merge(part, package_folder());
             say(said[part - 1]);
         }
     log(name, e);
+}
+
+// The merges of a data package: 1 the whole configuration, 2 articles, prices, suppliers and
+// report definitions into the installation's default house, 3 the blacklist (a hook replaces
+// them in tests).
+void auto_update::merge(int part, const QString& folder)
+{
+    if (hooks_.merge) {
+        hooks_.merge(part, folder);
+        return;
+    }
+    const package_merge package(folder, s_.inst_ptr());
+    if (part == 1) {
+        package_merge::config_flags all;
+        all.fill(true);
+        package.updatec(s_, all);
+    } else if (part == 2) {
+        package_merge::data_flags all;
+        all.fill(true);
+        package.updateca(s_, all, xbase::padr(g_.inst.g_org, 3), xbase::padr(g_.inst.g_firm, 3));
+    } else if (part == 3) {
+        package.updatecb(s_, true);
+    }
 }
 
 bool auto_update::verified(const QString& archive, const QString& signature_file)

@@ -110,6 +110,7 @@ private:
     void say(const char* code, const QString& extra = {});
     void error(int number, int default_number, const QString& p1 = {});
 
+    void merge(int part, const QString& folder);
     db::session& s_;
     nelv& n_;
     const framework::globals& g_;
