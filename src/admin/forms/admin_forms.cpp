@@ -1,0 +1,7 @@
+#include "admin/forms/admin_forms.h"
+
+namespace admin {
+
+void register_forms() {}
+
+}  // namespace admin
