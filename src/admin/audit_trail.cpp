@@ -2,6 +2,7 @@
 
 #include "data/schema_loader.h"
 #include "framework/globals.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/db/trigger_set.h"
@@ -19,20 +20,25 @@ objects& the()
     return o;
 }
 
-bool log_change(const db::trigger_event& ev)
+// The rows a transaction wrote, logged at its commit by the object of each table's log.
+void log_commit(const db::commit_event& ev)
 {
     if (!framework::g().inst.g_audit)
-        return true;
+        return;
     for (varnak* v : {the().log1.get(), the().log2.get()}) {
         if (!v)
             continue;
-        const logged_table* t = v->tables().find(ev.table);
-        if (!t || t->log != v->log_name())
-            continue;
+        std::vector<varnak::log_entry> entries;
+        for (const db::written_row& row : ev.rows) {
+            const logged_table* t = v->tables().find(row.table);
+            if (!t || t->log != v->log_name())
+                continue;
+            if (!v->LogUpdates(row, *t, entries))
+                throw db::error(db::errc::refused, row.table, {}, QStringLiteral("the change was refused by the audit trail"));
+        }
         v->cUserID = framework::g().user.g_user.trimmed();
-        return v->LogUpdates(ev, *t);
+        v->WriteToLog(ev.s, entries);
     }
-    return true;
 }
 
 }  // namespace
@@ -41,9 +47,8 @@ QStringList declared_tables() { return audit_tables::names(audit_tables::file_of
 
 void install(db::trigger_set& t, const QStringList& tables)
 {
-    for (const QString& table : tables)
-        for (db::trigger_kind k : {db::trigger_kind::insert, db::trigger_kind::update, db::trigger_kind::remove})
-            t.add(table, k, &log_change);
+    if (!tables.isEmpty())
+        t.add_before_commit(QStringLiteral("audit_trail"), tables, &log_commit);
 }
 
 std::shared_ptr<const db::trigger_set> with_triggers(std::shared_ptr<const db::trigger_set> base)

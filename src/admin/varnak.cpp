@@ -7,6 +7,7 @@
 #include "admin/audit_format.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/row_image.h"
@@ -77,137 +78,157 @@ bool varnak::confirm(const QString& text) const
     return false;
 }
 
-long long varnak::GenKey(db::session& s)
+long long varnak::GenKey(db::session& s, long long count)
 {
     const QString k = key_table(), l = log_table();
     // The update first: on the server it takes the key row's lock, held to the end of the
     // change's transaction, so that two desks never draw one number.
-    long long next = -1;
-    if (s.execute(QStringLiteral("UPDATE %1 SET inextkey = inextkey + 1").arg(k)) == 0) {
+    long long first = -1;
+    if (s.execute(QStringLiteral("UPDATE %1 SET inextkey = inextkey + ?").arg(k), {xbase::value::integer(count)}) == 0) {
         // an emptied key table starts again at 0
-        s.execute(QStringLiteral("INSERT INTO %1 (inextkey) VALUES (?)").arg(k), {xbase::value::integer(1)});
-        next = 0;
+        s.execute(QStringLiteral("INSERT INTO %1 (inextkey) VALUES (?)").arg(k), {xbase::value::integer(count)});
+        first = 0;
     } else {
         s.read_rows(QStringLiteral("SELECT MIN(inextkey) FROM %1").arg(k), {}, [&](const std::vector<xbase::value>& r) {
-            next = r[0].is_numeric() ? r[0].number().to_int() - 1 : 0;
+            first = r[0].is_numeric() ? r[0].number().to_int() - count : 0;
             return false;
         });
     }
+    // a key row put back (a restored backup, an edit) behind the log: numbers already
+    // there are not drawn again, the log goes on after its top
     bool taken = false;
-    s.read_rows(QStringLiteral("SELECT ilog_key FROM %1 WHERE ilog_key = ?").arg(l), {xbase::value::integer(next)},
-                [&](const std::vector<xbase::value>&) {
+    s.read_rows(QStringLiteral("SELECT ilog_key FROM %1 WHERE ilog_key BETWEEN ? AND ? LIMIT 1").arg(l),
+                {xbase::value::integer(first), xbase::value::integer(first + count - 1)}, [&](const std::vector<xbase::value>&) {
                     taken = true;
                     return false;
                 });
     if (taken) {
-        // a key row put back (a restored backup, an edit) behind the log: go on after its top
         s.read_rows(QStringLiteral("SELECT MAX(ilog_key) FROM %1").arg(l), {}, [&](const std::vector<xbase::value>& r) {
-            next = (r[0].is_numeric() ? r[0].number().to_int() : 0) + 1;
+            first = (r[0].is_numeric() ? r[0].number().to_int() : 0) + 1;
             return false;
         });
-        s.execute(QStringLiteral("UPDATE %1 SET inextkey = ?").arg(k), {xbase::value::integer(next + 1)});
+        s.execute(QStringLiteral("UPDATE %1 SET inextkey = ?").arg(k), {xbase::value::integer(first + count)});
     }
-    return next;
+    return first;
 }
 
-QString varnak::process_lu_fields(const db::trigger_event& ev, const logged_table& t,
-                                  std::vector<std::pair<QString, std::pair<QString, QString>>>& memos) const
+QString varnak::process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const
 {
-    const db::row_image* row = ev.new_row ? ev.new_row : ev.old_row;
-    const db::table_def& def = row->def();
+    const db::row_image* now_row = row.new_row ? &*row.new_row : nullptr;
+    const db::row_image* old_row = row.old_row ? &*row.old_row : nullptr;
+    const db::table_def& def = (now_row ? now_row : old_row)->def();
+    const bool removed = row.kind == db::trigger_kind::remove, updated = row.kind == db::trigger_kind::update;
+    const xbase::value none;
     QString changes;
     for (int i = 0; i < def.field_count(); ++i) {
         const db::field_def& f = def.field(i);
-        const xbase::value none;
-        const xbase::value& now = ev.new_row ? ev.new_row->get(i) : none;
-        const xbase::value& before = ev.old_row ? ev.old_row->get(i) : none;
-        if (ev.kind == db::trigger_kind::update && !now.is_null() && !before.is_null() && now == before)
+        const xbase::value& now = now_row ? now_row->get(i) : none;
+        const xbase::value& before = old_row ? old_row->get(i) : none;
+        if (updated && !now.is_null() && !before.is_null() && now == before)
             continue;  // unchanged; a null is equal to nothing
         const QString name = f.name.toUpper();
         if (t.secret.contains(f.name)) {
             changes += fmt::line(fmt::type_letter(f), name, QString::fromLatin1(fmt::secret_text),
-                                 ev.kind == db::trigger_kind::remove ? QString() : QString::fromLatin1(fmt::secret_text));
+                                 removed ? QString() : QString::fromLatin1(fmt::secret_text));
             continue;
         }
         if (f.type == xbase::kind::memo) {
             const QString orig = before.is_text() ? before.text() : QString();
-            const QString upd = ev.kind == db::trigger_kind::remove ? QString()
-                                : now.is_null()                     ? QString::fromLatin1(fmt::null_text)
-                                                                    : now.text();
-            memos.push_back({name.left(iDefFieldLength), {orig, upd}});
+            const QString upd = removed ? QString() : now.is_null() ? QString::fromLatin1(fmt::null_text) : now.text();
+            memos.push_back({name.left(iDefFieldLength), orig, upd});
             changes += fmt::line(u'M', name, QStringLiteral("Memo"), QStringLiteral("Memo"));
             continue;
         }
-        const QString upd = ev.kind == db::trigger_kind::remove ? QString() : fmt::value_text(f, now, true);
-        changes += fmt::line(fmt::type_letter(f), name, fmt::value_text(f, before, false), upd);
+        changes += fmt::line(fmt::type_letter(f), name, fmt::value_text(f, before, false), removed ? QString() : fmt::value_text(f, now, true));
     }
     return changes;
 }
 
-bool varnak::LogUpdates(const db::trigger_event& ev, const logged_table& t)
+bool varnak::LogUpdates(const db::written_row& row, const logged_table& t, std::vector<log_entry>& out)
 {
     if (!lLogUpdates)
         return true;
-    const db::row_image* row = ev.new_row ? ev.new_row : ev.old_row;
-    if (!row || row->def().database() == u"temp")
+    const db::row_image* image = row.kind == db::trigger_kind::remove ? (row.old_row ? &*row.old_row : nullptr)
+                                                                       : (row.new_row ? &*row.new_row : nullptr);
+    if (!image || image->def().database() == u"temp")
         return true;
-    const auto key = fmt::key_to_char(t.key_of(ev.kind == db::trigger_kind::remove ? *ev.old_row : *row));
+    const auto key = fmt::key_to_char(t.key_of(*image));
     if (!key) {
         tell(QStringLiteral("Varnak Transaction Logging Error\n\nVarnak does not support keys of type X\n"), asker::icon::stop);
         return false;
     }
-    std::vector<std::pair<QString, std::pair<QString, QString>>> memos;
-    const QString changes = process_lu_fields(ev, t, memos);
-    if (changes.isEmpty())
+    log_entry e;
+    e.changes = process_lu_fields(row, t, e.memos);
+    if (e.changes.isEmpty())
         return true;  // nothing changed: no row, no number
-    const QString kind = ev.kind == db::trigger_kind::insert ? QStringLiteral("I") : ev.kind == db::trigger_kind::remove ? QStringLiteral("D") : QStringLiteral("U");
-    write_to_log(ev.s, kind, row->def().name(), t, key->type, key->text, changes, memos);
+    e.kind = row.kind == db::trigger_kind::insert ? QStringLiteral("I") : row.kind == db::trigger_kind::remove ? QStringLiteral("D") : QStringLiteral("U");
+    e.table = image->def().name();
+    e.tag = t.tag;
+    e.key_type = QString(key->type);
+    e.key = key->text;
+    out.push_back(std::move(e));
     return true;
 }
 
-void varnak::write_to_log(db::session& s, const QString& kind, const QString& table, const logged_table& t, const QString& key_type,
-                          const QString& key, const QString& changes,
-                          const std::vector<std::pair<QString, std::pair<QString, QString>>>& memos)
+void varnak::WriteToLog(db::session& s, const std::vector<log_entry>& entries)
 {
-    const long long no = GenKey(s);
-    const QString database = s.inst().tables().find(table) ? s.inst().tables().find(table)->database() : QString();
-    const QString dbc_folder = database.isEmpty() ? QString() : QDir::toNativeSeparators(s.inst().folder(database));
-    const auto append = [&](const QString& sql, const std::vector<xbase::value>& values, const char* what) {
-        // One try in a savepoint of its own: a row that cannot be appended leaves the change
-        // committed and a line in the error file.
-        s.begin();
-        try {
-            if (fail_next_append) {
-                fail_next_append = false;
-                throw db::error(db::errc::io, log_table(), QString::number(no), QStringLiteral("the log row could not be appended"));
+    if (entries.empty())
+        return;
+    const long long first = GenKey(s, (long long)entries.size());
+    const xbase::datetime now = os::clock::now_value();
+    const QString la = QStringLiteral("va_w_") + log_table(), ma = QStringLiteral("va_w_") + memo_table();
+    // One try in a savepoint of its own, all rows through one cursor each: rows that cannot
+    // be appended leave the change committed and a line each in the error file.
+    s.begin();
+    try {
+        if (fail_next_append) {
+            fail_next_append = false;
+            throw db::error(db::errc::io, log_table(), QString::number(first), QStringLiteral("the log rows could not be appended"));
+        }
+        db::cursor& log = s.open(log_table(), la);
+        db::cursor& memo = s.open(memo_table(), ma);
+        const std::vector<int> idx = [&] {
+            std::vector<int> v;
+            for (const char* f : {"ilog_key", "ctran_type", "cdbc_drive", "cdbc_path", "cdbc_name", "ctbl_drive", "ctbl_path", "ctbl_name",
+                                  "ctag_name", "ckey_type", "crec_key", "mactions", "lmemos", "cusermsg1", "cusermsg2", "cupd_who", "tupd_when"})
+                v.push_back(log.field_index(QString::fromLatin1(f)));
+            return v;
+        }();
+        QString database, folder;
+        long long no = first;
+        for (const log_entry& e : entries) {
+            const db::table_def* def = s.inst().tables().find(e.table);
+            if (def && def->database() != database) {
+                database = def->database();
+                folder = cut(QDir::toNativeSeparators(s.inst().folder(database)), w_path);
             }
-            s.execute(sql, values);
-            s.commit();
-        } catch (const db::error& e) {
-            s.rollback();
-            QFile f(error_file());
-            if (f.open(QIODevice::Append)) {
-                const QString l = xbase::ttoc(os::clock::now_value()) + QStringLiteral(" Attempt: 1 ") + QLatin1String(what)
-                                  + QStringLiteral(" Error number: ") + QString::number(e.number()) + u' ' + table.toUpper() + u' '
-                                  + key.trimmed() + u' ' + cut(dbc_folder, w_path) + QStringLiteral("\r\n");
+            log.append({{idx[0], xbase::value::integer(no)}, {idx[1], e.kind}, {idx[3], folder}, {idx[4], cut(database.toUpper(), w_dbc)},
+                        {idx[6], folder}, {idx[7], cut(e.table.toUpper(), w_tbl)}, {idx[8], cut(e.tag.toUpper(), w_tag)},
+                        {idx[9], e.key_type}, {idx[10], cut(e.key, iDefKeyLength)}, {idx[11], xbase::value::memo(e.changes)},
+                        {idx[12], !e.memos.empty()}, {idx[13], cut(cUserMsg1, w_msg1)}, {idx[14], cut(cUserMsg2, w_msg2)},
+                        {idx[15], cut(cUserID, w_user)}, {idx[16], now}});
+            for (const memo_texts& m : e.memos)
+                memo.append({{0, xbase::value::integer(no)}, {1, m.field}, {2, xbase::value::memo(m.orig)}, {3, xbase::value::memo(m.updated)}});
+            ++no;
+        }
+        s.save({&log, &memo});
+        s.close(la);
+        s.close(ma);
+        s.commit();
+    } catch (const db::error& e) {
+        s.close(la);
+        s.close(ma);
+        s.rollback();
+        QFile f(error_file());
+        if (f.open(QIODevice::Append)) {
+            long long no = first;
+            for (const log_entry& x : entries) {
+                const QString l = xbase::ttoc(now) + QStringLiteral(" Attempt: 1 Log Error number: ") + QString::number(e.number()) + u' '
+                                  + x.table.toUpper() + u' ' + xbase::rtrim(x.key) + u' ' + QString::number(no++) + QStringLiteral("\r\n");
                 f.write(l.toUtf8());
             }
         }
-    };
-    append(QStringLiteral("INSERT INTO %1 (ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, "
-                          "ctag_name, ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-               .arg(log_table()),
-           {xbase::value::integer(no), xbase::value(kind), xbase::value(QString()), xbase::value(cut(dbc_folder, w_path)),
-            xbase::value(cut(database.toUpper(), w_dbc)), xbase::value(QString()), xbase::value(cut(dbc_folder, w_path)),
-            xbase::value(cut(table.toUpper(), w_tbl)), xbase::value(cut(t.tag.toUpper(), w_tag)), xbase::value(key_type),
-            xbase::value(cut(key, iDefKeyLength)), xbase::value::memo(changes), xbase::value(!memos.empty()),
-            xbase::value(cut(cUserMsg1, w_msg1)), xbase::value(cut(cUserMsg2, w_msg2)), xbase::value(cut(cUserID, w_user)),
-            xbase::value(os::clock::now_value())},
-           "Log");
-    for (const auto& [field, texts] : memos)
-        append(QStringLiteral("INSERT INTO %1 (ilog_key, cfield, morig, mupdated) VALUES (?, ?, ?, ?)").arg(memo_table()),
-               {xbase::value::integer(no), xbase::value(field), xbase::value::memo(texts.first), xbase::value::memo(texts.second)}, "Memo");
+    }
 }
 
 void varnak::record_run(db::session& s, const QString& other_log, const QString& what, const QString& arguments)
@@ -219,13 +240,15 @@ void varnak::record_run(db::session& s, const QString& other_log, const QString&
     varnak other(other_log.toUpper(), none);
     other.cUserID = framework::g().user.g_user.trimmed();
     other.cUserMsg2 = framework::g().inst.g_version.trimmed();
-    logged_table t;
-    t.table = other_log.toLower();
+    log_entry e;
+    e.kind = QStringLiteral("P");
+    e.table = other_log.toUpper() == u"AUDIT_LOG" ? QStringLiteral("NELV_LOG") : QStringLiteral("AUDIT_LOG");
+    e.key_type = QStringLiteral("C");
+    e.key = what;
+    e.changes = fmt::line(u'C', QStringLiteral("PROCESS"), QString(), what)
+                + fmt::line(u'C', QStringLiteral("ARGUMENTS"), QString(), QString(arguments).replace(fmt::separator, fmt::sepex));
     db::transaction_guard tx(s);
-    const QString changes = fmt::line(u'C', QStringLiteral("PROCESS"), QString(), what)
-                            + fmt::line(u'C', QStringLiteral("ARGUMENTS"), QString(), QString(arguments).replace(fmt::separator, fmt::sepex));
-    const QString processed = other_log.toUpper() == u"AUDIT_LOG" ? QStringLiteral("NELV_LOG") : QStringLiteral("AUDIT_LOG");
-    other.write_to_log(s, QStringLiteral("P"), processed, t, QStringLiteral("C"), what, changes, {});
+    other.WriteToLog(s, {e});
     tx.commit();
 }
 

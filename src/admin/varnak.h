@@ -21,7 +21,7 @@
 namespace db {
 class cursor;
 class session;
-struct trigger_event;
+struct written_row;
 }  // namespace db
 
 namespace admin {
@@ -80,13 +80,28 @@ public:
     // Level 30 and above may read, replay, archive and export the log.
     static bool allowed();
 
-    // --- change logging (the trigger's call). True lets the change go on; false refuses it.
-    bool LogUpdates(const db::trigger_event& ev, const logged_table& t);
-    // The next log number of `s`'s installation, drawn in its transaction.
-    long long GenKey(db::session& s);
+    // --- change logging, at the commit of the change's transaction (a before-commit rule of
+    // the session rules, audit_trail.h): every row the transaction wrote, in the order
+    // written; rows of a rolled-back savepoint are not among them.
+    struct memo_texts {
+        QString field, orig, updated;
+    };
+    struct log_entry {
+        QString kind, table, tag, key_type, key, changes;
+        std::vector<memo_texts> memos;
+    };
+    // LogUpdates: the entry of one written row, appended to `out` (none when nothing
+    // changed). False refuses the change: a key the log cannot hold.
+    bool LogUpdates(const db::written_row& row, const logged_table& t, std::vector<log_entry>& out);
+    // WriteToLog: the entries' log and memo rows through the change's session, numbered by
+    // GenKey; rows that cannot be appended leave the change committed and a line each in the
+    // error file.
+    void WriteToLog(db::session& s, const std::vector<log_entry>& entries);
+    // The first of `count` log numbers of `s`'s installation, drawn in its transaction.
+    long long GenKey(db::session& s, long long count = 1);
     // Where a log row that could not be appended is told: nelv-audit.log in the program folder.
     static QString error_file();
-    // Tests: the next log row append fails as a write would.
+    // Tests: the next append fails as a write would.
     static inline bool fail_next_append = false;
 
     // --- replay (varnak_replay.cpp)
@@ -137,9 +152,7 @@ private:
     varnak(QString log, const audit_tables& tables) : log_(std::move(log)), tables_(tables) {}
     void tell(const QString& text, asker::icon icon) const;
     bool confirm(const QString& text) const;
-    QString process_lu_fields(const db::trigger_event& ev, const logged_table& t, std::vector<std::pair<QString, std::pair<QString, QString>>>& memos) const;
-    void write_to_log(db::session& s, const QString& kind, const QString& table, const logged_table& t, const QString& key_type,
-                      const QString& key, const QString& changes, const std::vector<std::pair<QString, std::pair<QString, QString>>>& memos);
+    QString process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const;
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
     QString log_;
     audit_tables tables_;

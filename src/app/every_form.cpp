@@ -1,6 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
+#include "admin/forms/admin_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -43,6 +44,7 @@ void register_every_form()
     keycards::register_forms();
     statistics::register_forms();
     attractions::register_forms();
+    admin::register_forms();
 }
 
 }  // namespace app
