@@ -214,6 +214,11 @@ private slots:
         QVERIFY(hooks.present(1) && !hooks.present(2));
         hooks.stop();
         QVERIFY(!hooks.present(1));
+        // the start-ups' call: the objects asked for, on the session's installation
+        hooks.start(l.h.session(), true, true, true);
+        QVERIFY(hooks.present(1) && hooks.present(2));
+        hooks.start(l.h.session(), false, false, false);
+        QVERIFY(!hooks.present(1) && !hooks.present(2));
     }
 };
 

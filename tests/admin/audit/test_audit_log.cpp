@@ -199,13 +199,15 @@ private slots:
     void declarations_checked()
     {
         QTemporaryDir dir;
+        db::schema own = *house_fixture::schema();
+        own.add(db::table_def::parse(s("table t_long\nfield code C 70\ntag lkey = code\n"), s("hqvar")));
         const auto refused = [&](const char* line) {
             QFile f(dir.filePath(s("a.tsv")));
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             f.write(QByteArray("table\tlog\ttag\tsecret\n") + line + "\n");
             f.close();
             try {
-                admin::audit_tables::load(f.fileName(), *house_fixture::schema());
+                admin::audit_tables::load(f.fileName(), own);
             } catch (const db::error& e) {
                 return e.code() == db::errc::schema;
             }
@@ -216,6 +218,7 @@ private slots:
         QVERIFY(refused("s_room\tNELV_LOG\tnotag\t"));
         QVERIFY(refused("s_room\tNELV_LOG\tlkey\tnofield"));
         QVERIFY(refused("nelv_log\tNELV_LOG\tilog_key\t"));
+        QVERIFY(refused("t_long\tNELV_LOG\tlkey\t"));  // a key longer than the log's 67 characters
         // the program's own declarations are sound
         admin::audit_tables::load(admin::audit_tables::file_of(QStringLiteral(HQ_TEST_DATA_DIR)), *house_fixture::schema());
     }
