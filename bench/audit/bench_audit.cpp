@@ -232,16 +232,23 @@ void search_case(fixtures::house_fixture& h)
     size_t got = 0;
     const auto code = [&] { got = v.search(ss, from, to).size(); };
     bench::raw_db raw(file);
-    sqlite3_stmt* st = raw.prepare("SELECT ilog_key, ctran_type, ctbl_name, crec_key, mactions, cupd_who, tupd_when FROM nelv_log "
-                                   "WHERE _del = 0 AND tupd_when BETWEEN ? AND ? ORDER BY ilog_key");
+    // the columns the viewer lists, each row's texts taken as the viewer takes them
+    sqlite3_stmt* st = raw.prepare("SELECT ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, "
+                                   "ctag_name, ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when "
+                                   "FROM nelv_log WHERE _del = 0 AND tupd_when BETWEEN ? AND ? AND ctran_type IN ('I', 'U', 'D') "
+                                   "ORDER BY ilog_key");
     size_t rgot = 0;
     const auto floor = [&] {
         // the layer stores a date-time as its seconds
         sqlite3_bind_int64(st, 1, from.seconds());
         sqlite3_bind_int64(st, 2, to.seconds());
         rgot = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
+        std::vector<QString> texts;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 1; i < 16; ++i)
+                texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
             ++rgot;
+        }
         sqlite3_reset(st);
     };
     bench::compare("c_viewer_day_search", code, floor, 9, {"viewer", "raw"});
