@@ -3,8 +3,9 @@
 //     the same save unlogged and against raw prepared inserts of the rows and their log rows
 //     in one transaction;
 // (b) 10,000 set-wise one-field updates logged, against a raw UPDATE and the raw log inserts;
-// (c) the viewer's one-day search (10,000 of 1,000,000 log rows) against the covering-index
-//     SELECT of the same rows.
+// (c) the viewer's one-day search (10,000 of 1,000,000 log rows) against the range SELECT of
+//     the same rows; (d) one record's history against an indexed look-up;
+// (f) the roll back of 10,000 records against keyed raw updates.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -253,6 +254,72 @@ void search_case(fixtures::house_fixture& h)
     };
     bench::compare("c_viewer_day_search", code, floor, 9, {"viewer", "raw"});
     std::printf("c rows: viewer %zu, raw %zu\n", got, rgot);
+
+    // (d) one record's history: its 200 rows by the table-and-key tag
+    size_t hgot = 0;
+    const auto history = [&] {
+        const QString alias = v.BuildHistoryCursor(ss, s("s_room.descript"), xbase::value(s("0010014321")), {}, {});
+        hgot = size_t(ss.at(alias).reccount());
+        ss.close(alias);
+    };
+    sqlite3_stmt* hs = raw.prepare("SELECT ilog_key, cupd_who, tupd_when, mactions FROM nelv_log WHERE _del = 0 AND ctbl_name = ? "
+                                   "AND crec_key = ? ORDER BY ilog_key");
+    size_t hraw = 0;
+    const auto hfloor = [&] {
+        const QByteArray table = QByteArray("S_ROOM").leftJustified(12, ' '), key = QByteArray("0010014321").leftJustified(67, ' ');
+        sqlite3_bind_text(hs, 1, table.constData(), int(table.size()), SQLITE_STATIC);
+        sqlite3_bind_text(hs, 2, key.constData(), int(key.size()), SQLITE_STATIC);
+        std::vector<QString> lines;
+        hraw = 0;
+        while (sqlite3_step(hs) == SQLITE_ROW) {
+            for (const fmt::change_line& l : fmt::read_lines(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(hs, 3)))))
+                lines.push_back(l.updated);
+            ++hraw;
+        }
+        sqlite3_reset(hs);
+    };
+    bench::compare("d_record_history", history, hfloor, 9, {"history", "raw"});
+    std::printf("d rows: history %zu, raw %zu\n", hgot, hraw);
+}
+
+// (f) the roll back of 10,000 logged updates, against keyed raw updates of the rows.
+void rollback_case(fixtures::house_fixture& h)
+{
+    db::session& ss = h.session();
+    db::cursor& rooms = ss.open(s("s_room"), s("f_room"));
+    framework::g().inst.g_audit = false;
+    for (int r = 0; r < 10000; ++r)
+        rooms.append({{0, s("001")}, {1, s("001")}, {2, s("R%1").arg(r)}, {3, s("before")}});
+    ss.save({&rooms});
+    ss.close(s("f_room"));
+    framework::g().inst.g_audit = true;
+    ss.execute(s("UPDATE s_room SET descript = ?"), {s("after")});
+    admin::varnak& v = *admin::audit_trail::oVarnak();
+    const xbase::value since(xbase::date::from_ymd(2000, 1, 1));
+    const auto back = [&] { v.ProcessLog(ss, {s("RB"), s("NELV_LOG"), since, true, false, 1}); };
+    const auto again = [&] { v.ProcessLog(ss, {s("RF"), s("NELV_LOG"), since, true, false, 1}); };
+    raw_store raw(QDir(h.root()).filePath(s("floor_f.db")), 30);
+    raw.w.exec("BEGIN");
+    for (int r = 0; r < 10000; ++r) {
+        std::vector<QString> row(30, s("x"));
+        row[2] = s("R%1").arg(r);
+        for (int i = 0; i < 30; ++i)
+            bind_text(raw.row, i + 1, row[size_t(i)]);
+        step(raw.row);
+    }
+    raw.w.exec("COMMIT");
+    raw.w.exec("CREATE INDEX IF NOT EXISTS t_key ON t (f0, f1, f2)");
+    sqlite3_stmt* upd = raw.w.prepare("UPDATE t SET f3 = ?, _ver = _ver + 1 WHERE f0 = 'x' AND f1 = 'x' AND f2 = ?");
+    const auto floor = [&] {
+        raw.w.exec("BEGIN");
+        for (int r = 9999; r >= 0; --r) {
+            bind_text(upd, 1, s("before"));
+            bind_text(upd, 2, s("R%1").arg(r));
+            step(upd);
+        }
+        raw.w.exec("COMMIT");
+    };
+    bench::compare("f_rollback_10000", back, floor, 5, {"rollback", "raw"}, again);
 }
 
 }  // namespace
@@ -281,6 +348,11 @@ int main(int argc, char** argv)
         fixtures::house_fixture h;
         admin::audit_trail::start(h.session(), true, true);
         search_case(h);
+    }
+    if (wanted("f")) {
+        fixtures::house_fixture h;
+        admin::audit_trail::start(h.session(), true, true);
+        rollback_case(h);
     }
     admin::audit_trail::stop();
     return 0;

@@ -55,27 +55,30 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
     const QString tag = r.tag_name.toLower();
     if (!def.tag(tag))
         throw db::error(db::errc::not_found, r.tbl_name, r.rec_key, QStringLiteral("the table has no tag %1").arg(tag));
-    c.set_order(tag);
+    if (c.order().compare(tag, Qt::CaseInsensitive) != 0)
+        c.set_order(tag);
     const xbase::value key = fmt::key_value(r.key_type.isEmpty() ? u'C' : r.key_type[0], r.rec_key);
-    bool found = key.is_text() ? c.seek(xbase::rtrim(key.text()), db::seek_mode::exact) : c.seek(key, db::seek_mode::exact);
-    // With deleted rows visible a key may stand on several rows (a row deleted and one made
-    // again): the live one is the record; a deleted one is brought back only when it holds
-    // the values the log gives it, else the newest deleted one takes an update.
-    long long live = 0;
+    // The live row is the record: sought among the live rows (the index's own range); only
+    // without one are the deleted rows of the key looked at (a row deleted and one made again:
+    // a deleted one is brought back only when it holds the values the log gives it, else the
+    // newest deleted one takes an update).
+    const auto seek = [&] { return key.is_text() ? c.seek(xbase::rtrim(key.text()), db::seek_mode::exact) : c.seek(key, db::seek_mode::exact); };
+    c.set_show_deleted(false);
+    bool found = seek();
+    long long live = found ? c.recno() : 0;
     std::vector<long long> dead;
-    if (found) {
-        for (; c.on_row(); c.skip(1)) {
-            const xbase::value k = c.key_value();
-            const bool same = key.is_text() ? k.is_text() && xbase::rtrim(k.text()) == xbase::rtrim(key.text())
-                                            : k.is_numeric() && key.is_numeric() ? k.number() == key.number() : k == key;
-            if (!same)
-                break;
-            if (!c.is_deleted()) {
-                live = c.recno();
-                break;
+    if (!live) {
+        c.set_show_deleted(true);
+        if (seek())
+            for (; c.on_row(); c.skip(1)) {
+                const xbase::value k = c.key_value();
+                const bool same = key.is_text() ? k.is_text() && xbase::rtrim(k.text()) == xbase::rtrim(key.text())
+                                                : k.is_numeric() && key.is_numeric() ? k.number() == key.number() : k == key;
+                if (!same)
+                    break;
+                if (c.is_deleted())
+                    dead.push_back(c.recno());
             }
-            dead.push_back(c.recno());
-        }
     }
     const QChar type = r.tran_type.isEmpty() ? u'U' : r.tran_type[0];
     // I rolled back and D rolled forward take the row away; the other way round bring it back
@@ -228,6 +231,12 @@ bool varnak::ProcessLog(db::session& s, const replay_args& a)
                 }
                 replay_one(s, s.at(alias), r, back, tables_.find(r.tbl_name));
                 ++done;
+                // A row saved inside the run's transaction stays in its cursor's buffer until
+                // the commit, and every save copies that buffer: a cursor written a few hundred
+                // times is closed (its rows stay written) and opened afresh.
+                if (done % 256 == 0)
+                    for (const QString& a : opened)
+                        s.close(a);
                 if (ask_.progress)
                     ask_.progress(double(done) / double(n) * 100.0, {});
             }
