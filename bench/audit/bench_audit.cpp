@@ -5,7 +5,8 @@
 // (b) 10,000 set-wise one-field updates logged, against a raw UPDATE and the raw log inserts;
 // (c) the viewer's one-day search (10,000 of 1,000,000 log rows) against the range SELECT of
 //     the same rows; (d) one record's history against an indexed look-up;
-// (f) the roll back of 10,000 records against keyed raw updates.
+// (e) the export of 100,000 records and the trim of 500,000 against a raw range copy and one
+//     UPDATE; (f) the roll back of 10,000 records against keyed raw updates.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -213,6 +214,62 @@ void setwise_case(fixtures::house_fixture& h)
     bench::compare("b_setwise_10000", logged, floor, 7, {"logged", "raw"});
 }
 
+// (e) the export of 100,000 log rows into a set of its own, against a raw range copy into
+// the same kind of file; the trim of 500,000 rows, against one raw UPDATE of their marks.
+void export_trim_cases(fixtures::house_fixture& h, admin::varnak& v)
+{
+    db::session& ss = h.session();
+    const QString file = ss.inst().database_file(s("hqfix"));
+    const long long last = 100000 + 1000000 - 1;
+    const long long from = last - 1 - 100000;  // the newest row waits for a later one
+    const QString set = QDir(h.root()).filePath(s("export.DBF")), rawset = QDir(h.root()).filePath(s("export_raw.db"));
+    long long got = 0;
+    const auto code = [&] { got = v.Export(ss, from, set, 5); };
+    const auto floor = [&] {
+        QFile(rawset).open(QIODevice::WriteOnly | QIODevice::Append);  // the writer opens files that exist
+        bench::raw_writer w(file);
+        const QByteArray attach = "ATTACH '" + rawset.toUtf8() + "' AS x";
+        w.exec(attach.constData());
+        w.exec("CREATE TABLE IF NOT EXISTS x.lg AS SELECT * FROM nelv_log WHERE 0");
+        w.exec("CREATE TABLE IF NOT EXISTS x.lm AS SELECT * FROM nelv_log_m WHERE 0");
+        w.exec("BEGIN");
+        const QByteArray copy = "INSERT INTO x.lg SELECT * FROM nelv_log WHERE _del = 0 AND ilog_key > " + QByteArray::number(from)
+                                + " AND ilog_key < " + QByteArray::number(last) + " ORDER BY ilog_key";
+        w.exec(copy.constData());
+        w.exec("COMMIT");
+    };
+    const auto fresh = [&] {
+        QFile::remove(set);
+        QFile::remove(rawset);
+    };
+    fresh();
+    bench::compare("e_export_100000", code, floor, 5, {"export", "raw"}, fresh);
+    std::printf("e exported to key %lld\n", got);
+
+    // the trim: the rows before the 500,000th by time marked deleted, the marks taken back
+    // between the rounds
+    const xbase::datetime day0 = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 1, 1));
+    const xbase::datetime cut = day0.add_seconds(500000LL * 864 / 100);
+    const auto trim = [&] { v.reorg(ss, cut); };
+    long long cut_key = 0;
+    ss.read_rows(s("SELECT MIN(ilog_key) FROM nelv_log WHERE tupd_when >= ?"), {xbase::value(cut)}, [&](const std::vector<xbase::value>& r) {
+        cut_key = r[0].number().to_int();
+        return false;
+    });
+    const auto raw_trim = [&] {
+        bench::raw_writer w(file);
+        const QByteArray sql = "UPDATE nelv_log SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND ilog_key < " + QByteArray::number(cut_key);
+        w.exec("BEGIN");
+        w.exec(sql.constData());
+        w.exec("COMMIT");
+    };
+    const auto undo = [&] {
+        bench::raw_writer w(file);
+        w.exec("UPDATE nelv_log SET _del = 0 WHERE _del = 1");
+    };
+    bench::compare("e_trim_500000", trim, raw_trim, 5, {"trim", "raw"}, undo);
+}
+
 // (c) one day of 100 days of 10,000 log rows each: the viewer's read by the time tag.
 void search_case(fixtures::house_fixture& h)
 {
@@ -280,6 +337,7 @@ void search_case(fixtures::house_fixture& h)
     };
     bench::compare("d_record_history", history, hfloor, 9, {"history", "raw"});
     std::printf("d rows: history %zu, raw %zu\n", hgot, hraw);
+    export_trim_cases(h, v);
 }
 
 // (f) the roll back of 10,000 logged updates, against keyed raw updates of the rows.

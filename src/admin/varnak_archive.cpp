@@ -79,8 +79,10 @@ long long write_set(db::installation& store, const varnak& v, const std::vector<
     db::transaction_guard tx(out);
     if (ask.progress)
         ask.progress(0, message);
+    // a new set holds no key yet: nothing to look up before each row
+    const bool empty = log.reccount() == 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (!log.seek(xbase::value::integer(rows[i].key), db::seek_mode::exact)) {
+        if (empty || !log.seek(xbase::value::integer(rows[i].key), db::seek_mode::exact)) {
             std::vector<std::pair<int, xbase::value>> f;
             const auto vals = values_of(rows[i]);
             for (size_t k = 0; k < vals.size(); ++k)
