@@ -50,7 +50,7 @@ public:
     // The file of a data folder (data::schema_loader::data_dir).
     static QString file_of(const QString& root);
     // The declared table names, read from the program's own file without the schema (the
-    // triggers are installed before any installation is open).
+    // rule is installed before any installation is open).
     static QStringList names(const QString& file);
 
     const logged_table* find(const QString& table) const;

@@ -1,7 +1,8 @@
 // audit_trail: the audit engine objects of the process (`oVarnak` on NELV_LOG, `oVarnak2` on
-// AUDIT_LOG) and the row triggers that call them. The triggers are added to the session
-// rules before the first session is made (both programs); they log while the table's
-// object exists, the installation's switch g_audit is on and the object's lLogUpdates is on.
+// AUDIT_LOG) and the before-commit rule that calls them with the rows of the declared tables a
+// transaction wrote. The rule is added to the session rules before the first session is made
+// (both programs); it logs while the table's object exists, the installation's switch g_audit
+// is on and the object's lLogUpdates is on.
 #pragma once
 
 #include <memory>
@@ -17,9 +18,9 @@ class trigger_set;
 
 namespace admin::audit_trail {
 
-// The rules `base` with the triggers of every table the program's declarations name.
+// The rules `base` with the audit trail's rule over every table the program's declarations name.
 std::shared_ptr<const db::trigger_set> with_triggers(std::shared_ptr<const db::trigger_set> base);
-// Adds the triggers to `t` (tests give their own set).
+// Adds the rule to `t` (tests give their own set).
 void install(db::trigger_set& t, const QStringList& tables);
 // The program's declared tables.
 QStringList declared_tables();

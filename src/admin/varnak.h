@@ -1,7 +1,7 @@
 // varnak: the audit engine, one object per log (`oVarnak` on NELV_LOG, `oVarnak2` on
-// AUDIT_LOG, audit_trail.h). It logs the changes of the declared tables from inside their
-// save (the table layer's change observer: a row trigger, through the change's session and
-// transaction), draws the log numbers, replays its log backwards or forwards, archives,
+// AUDIT_LOG, audit_trail.h). It logs the changes of the declared tables at the commit of their
+// save (the table layer's change observer: a before-commit rule, through the change's session
+// and transaction), draws the log numbers, replays its log backwards or forwards, archives,
 // exports and trims it, and reads it for the viewer and the field history. No widget: the
 // dialogs of src/admin/forms drive it, and its questions and messages go through `asker`.
 #pragma once
