@@ -1,8 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
-#include "admin/forms/admin_maint_forms.h"
-#include "admin/forms/admin_update_forms.h"
+#include "admin/forms/admin_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -47,9 +46,8 @@ void register_every_form()
     statistics::register_forms();
     attractions::register_forms();
     channels::register_forms();
-    admin::register_maint_forms();
-    admin::register_update_forms();
     install_version_programs();
+    admin::register_forms();
 }
 
 }  // namespace app

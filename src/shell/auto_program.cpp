@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "data/schema_loader.h"
+#include "desk_api/audit_hooks.h"
 #include "engines/reservation/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/forms/nelvform.h"
@@ -33,7 +34,8 @@ auto_program::~auto_program() { shutdown(); }
 bool auto_program::start()
 {
     // Every data session of the program meets the engines' rules in its saves.
-    framework::set_session_rules(engines::session_rules());
+    const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
+    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
     // the unattended handler from the first moment: no dialog ever waits for nobody
     framework::g().run.g_appdirectory = folder_ + u'/';
     framework::g().run.g_exe = QStringLiteral("kovauto");
@@ -58,9 +60,12 @@ bool auto_program::start()
         so.program_name = QStringLiteral("kovauto");
         so.unattended = true;
         session_ = std::make_unique<db::session>(inst_, db::session_options::unattended());
-        framework::startup(*session_, so);
+        const framework::startup_result started = framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();
+        // the unattended program makes both logs' objects at once
+        if (audit.start)
+            audit.start(*session_, started.audit.varnak, started.audit.varnak, true);
         engines::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
         // --- synchronisation run
         // the unattended program works as its own user

@@ -1,5 +1,7 @@
 #include "shell/desk_program.h"
 
+#include "desk_api/audit_hooks.h"
+
 #include "engines/guests/mirror_install.h"
 
 #include <QDockWidget>
@@ -167,7 +169,8 @@ bool desk_program::start()
 {
     // Every data session of the program meets the engines' rules in its saves, from the
     // first one on (the set-up of a new installation too).
-    framework::set_session_rules(engines::session_rules());
+    const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
+    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
     install_error_reports();
     // first of all, so that the starter can answer every window, the first password's too
     if (o_.args.driven && !o_.args.prepare)
@@ -243,10 +246,12 @@ bool desk_program::start()
         so.program_folder = folder_;
         so.program_name = QStringLiteral("hqdesk");
         so.terminal = o_.terminal;
-        framework::startup(*session_, so);
+        const framework::startup_result started = framework::startup(*session_, so);
         install_error_reports();
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = o_.args.has_shared();
+        if (const auto& audit = desk_api::audit_hooks::get(); audit.start)
+            audit.start(*session_, started.audit.varnak, started.audit.varnak2, false);
 
         if (!update_if_due())
             return false;
@@ -329,6 +334,10 @@ bool desk_program::available(const QString& action) const
 {
     if (action == QLatin1String("#start_reser"))
         return desk_api::reser_pool::available();
+    if (action == QLatin1String("#viewlog") || action == QLatin1String("#viewlog2")) {
+        const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
+        return audit.present && audit.view && audit.present(action == QLatin1String("#viewlog") ? 1 : 2);
+    }
     if (action.startsWith(u'#'))
         return commands().contains(action);
     return form_registry::has(action);
@@ -362,6 +371,10 @@ void desk_program::run_action(const QString& action)
             desk_api::reser_pool::as_reser().start_reser();
         else if (action == QLatin1String("#release_reser_hide"))
             desk_api::reser_pool::as_reser().release_reser_hide();
+        else if (action == QLatin1String("#viewlog") || action == QLatin1String("#viewlog2")) {
+            if (const auto& audit = desk_api::audit_hooks::get(); audit.view)
+                audit.view(action == QLatin1String("#viewlog") ? 1 : 2, &area);
+        }
         else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
             run_designer(action);
         // --- cash-desk sale

@@ -1,0 +1,50 @@
+// processlog: "Process Transaction Log", the restore dialog over one log's replay: roll back
+// or forward from a time or a start key, the replayed changes logged or not. Modeless; Close
+// and Escape release it, and so does an engine error after a run.
+#pragma once
+
+#include "framework/forms/nelvform.h"
+
+class QRadioButton;
+class nelvcheckbox;
+class nelvcmdbutton;
+class nelvprompt;
+class nelvtextbox;
+
+namespace admin {
+
+class varnak;
+class varnakthermo;
+
+class processlog : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit processlog(int log, QWidget* parent = nullptr);
+
+    QRadioButton* opgProcess1 = nullptr;  // Roll Back
+    QRadioButton* opgProcess2 = nullptr;  // Roll Forward
+    nelvtextbox* i_logname = nullptr;
+    nelvprompt* lblDate = nullptr;
+    nelvtextbox* i_restoredate = nullptr;
+    nelvprompt* lblID = nullptr;
+    nelvtextbox* i_restoreid = nullptr;
+    nelvcheckbox* i_logupdates = nullptr;
+    nelvcmdbutton* cmdGo = nullptr;
+    nelvcmdbutton* cmdCancel = nullptr;
+
+    void init() override;
+    // The three captions of the process chosen.
+    void process_changed();
+    // Runs the replay; false when nothing ran.
+    bool go();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    int log_;
+    varnakthermo* thermo_ = nullptr;
+};
+
+}  // namespace admin

@@ -1,0 +1,226 @@
+// The audit trail's dialogs on a logged fixture: the viewer's search and filters, the field
+// viewer and history, the restore and archive dialogs, the progress window, the menu's hooks.
+// With HQ_AUDIT_SHOTS naming a folder each dialog leaves a picture of itself there.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "admin/audit_trail.h"
+#include "admin/forms/admin_forms.h"
+#include "admin/forms/archive.h"
+#include "admin/forms/fieldhistory.h"
+#include "admin/forms/processlog.h"
+#include "admin/forms/va_parts.h"
+#include "admin/forms/viewfield.h"
+#include "admin/forms/viewlog.h"
+#include "desk_api/audit_hooks.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/stored_rows.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+using fixtures::house_fixture;
+using fixtures::stored;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+void shot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("HQ_AUDIT_SHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + s(".png")));
+}
+
+void sign_on(const char* user)
+{
+    framework::g().inst.g_audit = true;
+    framework::g().inst.g_version = s("2.15.0");
+    framework::g().user.g_user = xbase::padr(s(user), 10);
+    framework::g().user.g_seclevel = s("30");
+}
+
+// A logged house: two rooms by a clerk, a description and a note changed by the supervisor.
+struct logged_house {
+    house_fixture h;
+    logged_house()
+    {
+        sign_on("CLERK");
+        admin::audit_trail::start(h.session(), true, true);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        h.room(s("101"), 2);
+        h.room(s("102"), 1);
+        sign_on("SUPER");
+        db::cursor& c = h.session().open(s("s_room"), s("t_room"));
+        c.set_order(s("lkey"));
+        c.seek_fields({s("001"), s("001"), s("101")}, db::seek_mode::exact);
+        c.replace(s("descript"), s("Garden view"));
+        c.replace(s("rotext"), xbase::value::memo(s("Quiet room\rnear the garden")));
+        c.save();
+        h.session().close(s("t_room"));
+        nelvform::set_installation(h.installation());
+    }
+    ~logged_house() { nelvform::set_installation({}); }
+};
+
+}  // namespace
+
+class test_audit_forms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        admin::register_forms();
+        framework::set_session_rules(desk_api::audit_hooks::get().rules(nullptr));
+        forms::messages::set_responder([](const forms::question&) { return 1; });
+    }
+    void cleanupTestCase()
+    {
+        admin::audit_trail::stop();
+        framework::set_session_rules({});
+    }
+
+    // Opened empty; a search lists the range, a filter narrows it; the current row's
+    // changes below, a memo's contents in the field viewer, the field's history.
+    void viewer()
+    {
+        logged_house l;
+        admin::viewlog v(1);
+        v.start();
+        v.show();
+        QCOMPARE(v.windowTitle(), s("View Transaction Log - 0 of 3 log records currently displayed"));
+        QVERIFY(!v.cmdViewFields->isEnabled());
+        QTest::mouseClick(v.cmdSearchLog, Qt::LeftButton);
+        QCOMPARE(v.windowTitle(), s("View Transaction Log - 3 of 3 log records currently displayed"));
+        QVERIFY(v.cmdViewFields->isEnabled());
+        // by user: the supervisor's one change, its two lines
+        v.ddlCriteria->setCurrentIndex(3);
+        v.criterion_chosen(3);
+        QVERIFY(v.ddlUser->isVisibleTo(&v));
+        QCOMPARE(v.ddlUser->count(), 2);
+        v.ddlUser->setCurrentIndex(1);
+        v.FilterTempLog(s("USER"), v.ddlUser->currentText());
+        QCOMPARE(v.windowTitle(), s("View Transaction Log - 1 of 3 log records currently displayed"));
+        db::session& ss = v.session();
+        QCOMPARE(stored(ss, s("SELECT cdatatype, cfield, corig, cupdated FROM va_actions")),
+                 s("C:DESCRIPT::Garden view M:ROTEXT:Memo:Memo"));
+        shot(v, "viewlog");
+        // the memo line: the viewer shows the memo table's contents
+        db::cursor& a = ss.at(s("va_actions"));
+        a.go_top();
+        a.skip(1);
+        admin::viewfield f(1, s("M"), s("ROTEXT"), s("Memo"), s("Memo"), 3);
+        f.start();
+        QCOMPARE(f.edtFieldValue->toPlainText(), s("Quiet room\nnear the garden"));
+        f.opgFields1->setChecked(true);
+        QCOMPARE(f.edtFieldValue->toPlainText(), QString());
+        f.show();
+        shot(f, "viewfield");
+        admin::viewfield missing(1, s("M"), s("ROTEXT"), s("Memo"), s("Memo"), 99);
+        missing.start();
+        QCOMPARE(missing.edtFieldValue->toPlainText(), s("Error: Unable to locate updated value"));
+        // the history of the description
+        admin::fieldhistory hist(1, s("s_room.descript"), xbase::value(s("001001101")));
+        hist.start();
+        hist.show();
+        QCOMPARE(stored(hist.session(), s("SELECT cupd_who, corig, cupdated FROM %1").arg(hist.cursor_alias())),
+                 s("CLERK:: SUPER::Garden view"));
+        QVERIFY(hist.cmdViewFields->isEnabled());
+        shot(hist, "fieldhistory");
+        // a search the wrong way round changes nothing
+        v.i_begindate->set_value(xbase::value(xbase::datetime::from_parts(xbase::date::from_ymd(2031, 1, 1))));
+        QVERIFY(!v.search());
+        QCOMPARE(v.windowTitle(), s("View Transaction Log - 1 of 3 log records currently displayed"));
+    }
+
+    // Roll back from the dialog with its opening values: both confirmations, then the
+    // rooms as they stood before the first logged change.
+    void restore_dialog()
+    {
+        logged_house l;
+        admin::processlog d(1);
+        d.start();
+        d.show();
+        QCOMPARE(d.cmdGo->text(), s("Roll Back"));
+        d.opgProcess2->setChecked(true);
+        QCOMPARE(d.cmdGo->text(), s("Roll Forward"));
+        d.opgProcess1->setChecked(true);
+        shot(d, "processlog");
+        QVERIFY(d.go());
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM s_room")), s("0"));
+        // an empty restore time runs nothing
+        d.i_restoredate->set_value(xbase::value(xbase::datetime()));
+        QVERIFY(!d.go());
+    }
+
+    // The archive takes the rows into its file and out of the log.
+    void archive_dialog()
+    {
+        logged_house l;
+        QTemporaryDir out;
+        admin::archive d(1);
+        d.start();
+        d.show();
+        shot(d, "archive");
+        QVERIFY(!d.go());  // no file name
+        d.i_filename->set_value(xbase::value(out.filePath(s("arch"))));
+        QVERIFY(d.go());
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM nelv_log")), s("0"));
+        QVERIFY(QFileInfo::exists(out.filePath(s("arch.DBF"))));
+    }
+
+    void progress_window()
+    {
+        logged_house l;
+        admin::varnakthermo t;
+        t.start();
+        t.show();
+        t.UpdateBar(33.4, s("Rolling Back Updates To: 06/10/2030"));
+        QCOMPARE(t.lblPct->text(), s("33%"));
+        shot(t, "varnakthermo");
+        t.UpdateBar(-5);
+        QCOMPARE(t.lblPct->text(), s("0%"));
+        QCOMPARE(t.lblMsg->text(), s("Rolling Back Updates To: 06/10/2030"));
+        t.UpdateBar(150);
+        QCOMPARE(t.lblPct->text(), s("100%"));
+        QCOMPARE(t.shpTherm->value(), 100);
+        QVERIFY(!t.isVisible());
+    }
+
+    // The menu's log entries follow their objects.
+    void menu_hooks()
+    {
+        logged_house l;
+        const auto& hooks = desk_api::audit_hooks::get();
+        QVERIFY(hooks.present(1) && hooks.present(2));
+        admin::audit_trail::start(l.h.session(), true, false);
+        QVERIFY(hooks.present(1) && !hooks.present(2));
+        hooks.stop();
+        QVERIFY(!hooks.present(1));
+        // the start-ups' call: the objects asked for, on the session's installation
+        hooks.start(l.h.session(), true, true, true);
+        QVERIFY(hooks.present(1) && hooks.present(2));
+        hooks.start(l.h.session(), false, false, false);
+        QVERIFY(!hooks.present(1) && !hooks.present(2));
+    }
+};
+
+QTEST_MAIN(test_audit_forms)
+#include "test_audit_forms.moc"
