@@ -210,7 +210,8 @@ void booking_import::impl::write_hold(db::cursor& holds, const QString& ident, c
     for (int i = 0; i < types; ++i)
         holds.replace(slot_field("rt", i + 1), value(out[size_t(i)]));
     holds.replace(q("beds"), value(out[size_t(types)]));
-    holds.replace(q("cdate"), value(stamp));
+    if (holds.field_index(q("cdate")) >= 0)  // the day rows of this store carry no stamp
+        holds.replace(q("cdate"), value(stamp));
 }
 
 void booking_import::update_activities()
