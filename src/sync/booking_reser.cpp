@@ -66,10 +66,10 @@ void booking_import::create_reser(const QString& match)
     }
     update_activities();
     update_croom();
-    if (!d.modifymode)
+    if (!d.modifymode) {
         pricelist();
-    if (!d.modifymode)
         d.new_stay();
+    }
     regcodeuser();
     db::cursor& head = d.head();
     const std::optional<QString> type = d.control(q("regcode"), head.text(q("regcode")));
