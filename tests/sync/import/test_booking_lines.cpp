@@ -436,6 +436,7 @@ private slots:
         run.errors.clear();
         QVERIFY(!imp.create_main());
         QCOMPARE(run.errors.join(u'|'), s("0/729 reg"));
+        QCOMPARE(run.form_, s("m_internet"));  // the form name given back after the refusal
         for (const char* t : {"s_inquiry", "s_spool", "s_guest"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
