@@ -22,15 +22,7 @@ const char* const log_source = "booking import";
 // The tables the booking's one save stores, in its order.
 const char* const booking_tables[] = {"s_guest",  "s_reser",    "s_reser_d",  "s_reser_bo", "s_reser_p", "s_dates",  "s_auto",
                                       "s_internet", "s_quota",  "s_quota_d",  "s_jhead",    "s_journal", "s_inquiry", "c_number",
-                                      "s_reser_hq", "s_reser_pr", "s_guest_st", "s_reser_a",  "s_reser_cr"};
-
-// The form name of configuration lookups, given back however the booking ends.
-struct form_name {
-    run_context& run;
-    QString previous;
-    form_name(run_context& r, const QString& name) : run(r), previous(r.switch_config_form(name)) {}
-    ~form_name() { run.switch_config_form(previous); }
-};
+                                      "s_reser_hq", "s_reser_pr", "s_guest_st", "s_reser_a",  "s_reser_cr", "s_spool"};
 
 }  // namespace
 
@@ -117,6 +109,13 @@ void booking_import::impl::revert_booking()
         t(alias).revert_all();
 }
 
+void booking_import::impl::release_allotments()
+{
+    for (const long long row : quota_locked_here)
+        t("s_quota").unlock(row);
+    quota_locked_here.clear();
+}
+
 booking_import::booking_import(run_context& run) : d_(std::make_unique<impl>(run, *this)) {}
 booking_import::~booking_import() = default;
 
@@ -142,8 +141,16 @@ bool booking_import::create_main(int err, const QString& err_txt)
     last_ = {};
     d.has_reservation = false;
     d.guest_key = false;
+    d.path_result = 0;
+    d.quota_need.clear();
+    d.quota_refused = false;
     form_name as_reser(run, q("s_reser"));
     d.prepare();
+    // the allotments this booking locked itself are let go however it ends, after its save
+    struct release {
+        impl& d;
+        ~release() { d.release_allotments(); }
+    } allotments{d};
 
     // a booking without its running number cannot be acknowledged: it is not taken
     const std::optional<long long> regnr = booking_record::integer_of(rec.text(q("regnr")));
@@ -174,10 +181,10 @@ bool booking_import::create_main(int err, const QString& err_txt)
     if (kind == u"N" || kind == u"G") {
         create_guest(match);
     } else if (kind == u"K") {
-        if (create_catalogue)
-            create_catalogue(match);
-        else
-            run.warning(q("Catalogue request not taken: ") + rec.text(q("regnr")));
+        if (!create_catalogue(match)) {
+            d.revert_booking();  // reported; in_count stays, the request comes again
+            return false;
+        }
     } else if (kind == u"C") {
         h.pamount = 0;
         h.pcurrency.clear();
@@ -194,6 +201,12 @@ bool booking_import::create_main(int err, const QString& err_txt)
         const QString reg = d.head().text(q("reg"));
         d.revert_booking();
         run.error(0, import_error::modify_locked, reg);
+        return false;
+    }
+    if (d.quota_refused) {
+        // another desk holds the allotment: nothing of the booking is stored, it comes again
+        d.revert_booking();
+        run.error(0, in_error::quota_locked, d.org.trimmed() + u'/' + d.firm.trimmed() + u'/' + d.conn_text("reg").trimmed());
         return false;
     }
     if (err != 0)

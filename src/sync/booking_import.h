@@ -8,8 +8,9 @@
 // leaves a gap in the numbers and is fetched again.
 //
 // The booking kind (the connection's is_reser) decides the handler: "N" and "G" make a guest
-// only, "C" cancels (create_void), any other kind books a reservation ("K" catalogue
-// requests and "1" web-shop payments are handed to their own handlers, hooks below).
+// only, "C" cancels (create_void), "K" stores a catalogue request as an inquiry
+// (create_catalogue), any other kind books a reservation ("1" web-shop payments are handed to
+// their own handler, a hook below).
 //
 // Text from the channel is data: it is stored in fields, compared and looked up, never
 // evaluated, and never part of SQL (the lookups pass it as a parameter or a key).
@@ -46,6 +47,7 @@ namespace import_error {
 constexpr int bad_data = in_error::bad_data;    // a booking without a running number (regnr)
 constexpr int bad_update = in_error::bad_update;  // the booking's save failed
 constexpr int more_than_one_board_type = in_error::more_than_one_board_type;
+constexpr int more_than_one_path = in_error::more_than_one_path;
 constexpr int no_unique_guest_code = in_error::no_unique_guest_code;
 constexpr int bad_person_split = in_error::bad_person_split;
 constexpr int beds_and_rooms = in_error::beds_and_rooms;
@@ -74,9 +76,8 @@ public:
     // Interactive runs: the text of the blacklist hits of a booking's key (the desk's alert
     // window); without one the hits go to the run log.
     std::function<void(const QString& text)> blacklist_alert;
-    // Handlers of the kinds built elsewhere ("K" catalogue request, "1" web-shop payment:
-    // 0, -1, -2, -3 = reservation locked); without one the booking is reported and passed.
-    std::function<void(const QString& match)> create_catalogue;
+    // The handler of a kind built elsewhere ("1" web-shop payment: 0, -1, -2, -3 =
+    // reservation locked); without one the booking is reported and passed.
     std::function<int()> create_extrapayments;
 
     // --- the steps, for the handlers of the other kinds and the tests
@@ -98,6 +99,16 @@ public:
     QString create_guest_g(const QString& firstname, const QString& lastname, const QString& email);
     // The system's nation code of a channel's one (list nationmap, or "nation-" + channel type).
     QString mapnation(const QString& code, const QString& type = {});
+    // A catalogue request (kind "K"): an inquiry of the connection's house with its guest and
+    // its category's letter queued; false when it could not get its number (not taken).
+    bool create_catalogue(const QString& match);
+    // The booking's allotment lines into the connection's allotment: 0 no count changed, 1
+    // one stay (its need per room type for the path), 2 more than one stay (noted).
+    int update_quota();
+    // The activity and meeting-room lines, and a new booking's default price lines.
+    void update_activities();
+    void update_croom();
+    void pricelist();
     // A cancellation: true when the reservation was found and locked (and cancelled).
     bool create_void(const QString& match);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -35,6 +36,10 @@ struct booking_import::impl {
     bool guest_key = false;          // the booking named its guest (no billing or booked-for step)
     bool has_reservation = false;    // s_reser stands on the booking's reservation
     bool modifymode = false;         // an existing reservation is changed (and held)
+    int path_result = 0;             // of the allotment lines: 0 no change, 1 one stay, 2 more
+    std::vector<xbase::decimal> quota_need;  // one stay's rooms per room type and beds
+    bool quota_refused = false;      // another desk holds the connection's allotment
+    std::vector<long long> quota_locked_here;  // allotment heads this import locked itself
 
     impl(run_context& r, booking_import& o) : run(r), owner(o) {}
 
@@ -60,7 +65,7 @@ struct booking_import::impl {
     bool is_head_text(const QString& field);
     // The error noted on the reservation, when the booking has one.
     void reser_error(int number, bool allocation = false, const QString& p1 = {});
-    // The 19 tables of the booking's save, all their changes dropped.
+    // The 20 tables of the booking's save, all their changes dropped.
     void revert_booking();
 
     // steps of create_reser (booking_reser.cpp)
@@ -81,6 +86,17 @@ struct booking_import::impl {
     void allocate();
     void genius();
     void package();
+    // the allotment, activity and meeting-room lines (booking_lines.cpp)
+    enum class allotment_head { found, missing, held };
+    allotment_head find_allotment();
+    void write_hold(db::cursor& holds, const QString& ident, const xbase::date& day, const std::vector<xbase::decimal>& out,
+                    const xbase::datetime& stamp);
+    static QString channel_base(const QString& number);
+    // A row marked by an import of this booking (its channel number, any -NN counter).
+    bool written_by_booking(const QString& marker);
+    void release_allotments();
+    // a catalogue request (booking_catalogue.cpp)
+    bool catalogue(const QString& match);
     // a modified booking (booking_modify.cpp)
     void modify_reser(const QString& match);
     QString label(const char* field);
@@ -108,6 +124,16 @@ struct booking_import::impl {
         explicit guest_scope(impl& x);
         ~guest_scope();
     };
+};
+
+// The form name of configuration lookups, given back however the step ends.
+struct form_name {
+    run_context& run;
+    QString previous;
+    form_name(run_context& r, const QString& name) : run(r), previous(r.switch_config_form(name)) {}
+    ~form_name() { run.switch_config_form(previous); }
+    form_name(const form_name&) = delete;
+    form_name& operator=(const form_name&) = delete;
 };
 
 // Upper case, all blanks removed: how names, streets and post codes are compared.

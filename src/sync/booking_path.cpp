@@ -107,7 +107,12 @@ bool booking_import::create_path(const QString& boardtype, int path_result, bool
     if (!d.text("boardstart").isEmpty())
         p.replace(q("boardstart"), value(d.text("boardstart")));
     const int types = framework::room_type_count(d.state().inst.g_rtex);
-    // (the requests per room type of a one-path allotment change are the allotment lines')
+    if (path_result == 1 && int(d.quota_need.size()) == types + 1) {
+        // one stay of allotment lines: its rooms per room type and its beds
+        for (int i = 1; i <= types; ++i)
+            p.replace(q("rtr") + QString::number(i), value(d.quota_need[size_t(i - 1)]));
+        p.replace(q("beds"), value(d.quota_need[size_t(types)]));
+    }
     if (const QString unit = d.text("unit"); !unit.isEmpty()) {
         db::session& s = d.run.session();
         if (!s.is_open(q("w_unit")))

@@ -56,9 +56,20 @@ void booking_import::create_reser(const QString& match)
     }
     d.shared_fields();
     d.rate_code();
-    // allotment days, activities and meeting rooms are the allotment lines' (no change here)
-    if (!d.modifymode)
+    d.path_result = update_quota();
+    if (d.quota_refused) {
+        if (d.modifymode) {
+            d.modifymode = false;
+            d.head().unlock();
+        }
+        return;
+    }
+    update_activities();
+    update_croom();
+    if (!d.modifymode) {
+        pricelist();
         d.new_stay();
+    }
     regcodeuser();
     db::cursor& head = d.head();
     const std::optional<QString> type = d.control(q("regcode"), head.text(q("regcode")));
@@ -99,7 +110,6 @@ QString booking_import::impl::channel_currency(const QString& currency) const
 // A new booking's head, path and type (what a modification leaves as it is).
 void booking_import::impl::new_stay()
 {
-    const int path_result = 0;
     const bool journal = false;
     package();
     hq->color(guest().on_row() ? guest().text(q("guestcode")) : QString());
@@ -123,13 +133,8 @@ void booking_import::impl::new_stay()
 bool booking_import::impl::find_modified()
 {
     const QString number = text("f_regnr").trimmed();
-    QString base = number;
-    int counter = 0;
-    const int dash = int(number.indexOf(u'-'));
-    if (dash >= 9 && number.count(u'-') == 1) {
-        base = number.left(dash);
-        counter = number.mid(dash + 1).toInt();
-    }
+    const QString base = channel_base(number);
+    const int counter = base.size() < number.size() ? number.mid(base.size() + 1).toInt() : 0;
     db::session& s = run.session();
     if (!s.is_open(q("w_reser_match2")))
         s.open(q("s_reser"), q("w_reser_match2"), db::buffering::none).set_order(q("match2"));

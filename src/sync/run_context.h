@@ -98,12 +98,12 @@ public:
     virtual QString booking_error_param() const { return {}; }
 
     // --- the form's buffered tables
-    // A table the form keeps open by its alias (the nineteen the booking's save stores:
+    // A table the form keeps open by its alias (the twenty the booking's save stores:
     // s_guest, s_reser, s_reser_d, s_reser_bo, s_reser_p, s_dates, s_auto, s_internet,
     // s_quota, s_quota_d, s_jhead, s_journal, s_inquiry, c_number, s_reser_hq, s_reser_pr,
-    // s_guest_st, s_reser_a, s_reser_cr; and the others it opens, s_rstatus, s_cc ...).
+    // s_guest_st, s_reser_a, s_reser_cr, s_spool (the letter queue); and the others it opens, s_rstatus, s_cc ...).
     virtual db::cursor& table(const QString& alias) = 0;
-    // updaterows: the buffered changes of the nineteen tables in one transaction, in that
+    // updaterows: the buffered changes of the twenty tables in one transaction, in that
     // order; false after a failure, which is reported and leaves every buffer reverted.
     virtual bool update_rows() = 0;
     // The form name configuration lookups use ("s_reser" while a booking is handled,

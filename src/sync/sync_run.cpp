@@ -74,7 +74,7 @@ const QStringList& sync_run::saved_tables()
     static const QStringList t{s("s_guest"),   s("s_reser"),    s("s_reser_d"),  s("s_reser_bo"), s("s_reser_p"),
                                s("s_dates"),   s("s_auto"),     s("s_internet"), s("s_quota"),    s("s_quota_d"),
                                s("s_jhead"),   s("s_journal"),  s("s_inquiry"),  s("c_number"),   s("s_reser_hq"),
-                               s("s_reser_pr"), s("s_guest_st"), s("s_reser_a"),  s("s_reser_cr")};
+                               s("s_reser_pr"), s("s_guest_st"), s("s_reser_a"),  s("s_reser_cr"), s("s_spool")};
     return t;
 }
 

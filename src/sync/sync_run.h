@@ -141,7 +141,7 @@ public:
     hand_over& hand_over_members() override { return hand_over_; }
     net::http_client& http() override;
 
-    // The nineteen tables update_rows stores, in its order.
+    // The twenty tables update_rows stores, in its order.
     static const QStringList& saved_tables();
 
 private:

@@ -167,6 +167,8 @@ public:
     // The cancellation-fee record of a voided stay and the reservation type's default
     // records of a reservation without any.
     void pricelist();
+    // The default records of `regcode` (list regcode_ar) for a reservation without any.
+    void pricelist_defaults(const QString& regcode);
 
     // --- time slots and attraction events -----------------------------------------------------
     int getslotstart(const QString& time);

@@ -102,6 +102,17 @@ void f_hq::pricelist()
     }
 
     // B. The default records of a reservation without any.
+    keep.restore();
+    pricelist_defaults(regcode);
+}
+
+void f_hq::pricelist_defaults(const QString& regcode)
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
+    db::order_guard keep(pr);
+    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                        + head.text(QStringLiteral("ident"));
     pr.set_order(QStringLiteral("lkey"));
     if (pr.seek(key) || !nelv1_)
         return;

@@ -43,7 +43,7 @@ public:
 
     static constexpr const char* aliases[] = {"s_guest",  "s_reser",    "s_reser_d",  "s_reser_bo", "s_reser_p", "s_dates",   "s_auto",
                                               "s_internet", "s_quota",  "s_quota_d",  "s_jhead",    "s_journal", "s_inquiry", "c_number",
-                                              "s_reser_hq", "s_reser_pr", "s_guest_st", "s_reser_a",  "s_reser_cr"};
+                                              "s_reser_hq", "s_reser_pr", "s_guest_st", "s_reser_a",  "s_reser_cr", "s_spool"};
 
     db::session& session() override { return *s_; }
     QString root() const override { return root_; }
