@@ -23,13 +23,10 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-xbase::date last_day(run_context& run, const xbase::date& today)
+xbase::date configured_end(run_context& run)
 {
     const xbase::value v = run.config().default_value(s("actdays"), xbase::value(xbase::date()));
-    const xbase::date set = v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
-    if (!set.empty())
-        return set;
-    return xbase::date::from_ymd(today.year() + (today.month() <= 6 ? 1 : 2), 12, 31);
+    return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date();
 }
 
 struct activity {
@@ -39,13 +36,20 @@ struct activity {
 
 }  // namespace
 
+xbase::date extras_period_end(const xbase::date& today, const xbase::date& configured)
+{
+    if (!configured.empty())
+        return configured;
+    return xbase::date::from_ymd(today.year() + (today.month() <= 6 ? 1 : 2), 12, 31);
+}
+
 int internet_one_upload_extras(run_context& run)
 {
     const xbase::datetime begun = os::clock::now_value();
     db::cursor& c = run.connection();
     const QString org = c.text(s("org")), firm = c.text(s("firm"));
     const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
-    const xbase::date first = today.add_days(-1), last = last_day(run, today);
+    const xbase::date first = today.add_days(-1), last = extras_period_end(today, configured_end(run));
     const int days = last < first ? 0 : int(last - first) + 1;
 
     std::vector<activity> activities;

@@ -5,9 +5,15 @@
 // time the upload began once the server accepted.
 #pragma once
 
+#include "platform/xbase/date.h"
+
 namespace channels {
 
 class run_context;
+
+// The last day of the period: `configured` ("actdays") when set, else 31 December of next year
+// while `today` is in January to June, of the year after next from July.
+xbase::date extras_period_end(const xbase::date& today, const xbase::date& configured);
 
 int internet_one_upload_extras(run_context& run);
 

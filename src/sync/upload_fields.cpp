@@ -40,15 +40,6 @@ QString cleaned(QString text, QStringView from, QStringView to, QChar rest)
     return text;
 }
 
-long long number_after(const QString& text, qsizetype at)
-{
-    try {
-        return xbase::val(text.mid(at, 20)).to_int();
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 bool stamp_connection(run_context& run, const QString& name, const xbase::datetime& stamp)
 {
     db::cursor& c = run.stored_connection();

@@ -37,10 +37,6 @@ QString cents(const xbase::decimal& amount);
 // remaining characters a raw form body cannot carry replaced by `rest`.
 QString cleaned(QString text, QStringView from, QStringView to, QChar rest = u' ');
 
-// The first whole number after `at` in `text` (digits after optional blanks and sign); 0
-// when there is none.
-long long number_after(const QString& text, qsizetype at);
-
 // The connection's stored row (s_internet) gets `stamp` in `field`, saved at once; false
 // after a reported failure (the buffer reverted).
 bool stamp_connection(run_context& run, const QString& field, const xbase::datetime& stamp);

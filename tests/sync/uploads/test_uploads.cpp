@@ -319,7 +319,12 @@ void test_uploads::prices_and_restrictions()
     price("ROOM-1", day(2023, 5, 1), "41", {{s("pfunction"), xbase::value::memo(s("       x"))}});  // an old formula
     price("ROOM-1", day(2024, 4, 1), "42", {{s("pfunction"), xbase::value::memo(s("       y"))}});
     price("A+B", day(2024, 1, 1), "-2.5");
-    price("OLD", day(2024, 1, 1), "9", {{s("delete"), v("Y")}});                  // withdrawn: neither price nor name
+    price("OLD", day(2024, 1, 1), "9", {{s("delete"), v("Y")}});  // withdrawn: neither price nor name
+    // held in dollars at half a euro, converted to 4 decimals: whole cents halves away from zero
+    c.h.article(s("HALF"), {});
+    c.h.code(s("exchange"), s("USD EUR "), s("M") + xbase::padr(s("0.5"), 13) + s(" 4"));
+    price("HALF", day(2024, 1, 1), "1.01", {{s("pricec"), v("USD ")}});
+    price("HALF", day(2024, 2, 1), "-1.01", {{s("pricec"), v("USD ")}});
     c.h.closed(day(2022, 12, 1), day(2022, 12, 24));
     c.h.closed(day(2023, 1, 5), day(2023, 1, 6));
     c.h.closed(day(2024, 4, 1), {});
@@ -341,9 +346,9 @@ void test_uploads::prices_and_restrictions()
     QVERIFY2(channels::internet_one_upload_prices(c.run) == 1, c.errors());
     const QByteArray restrictions = "CARD" + blank + "!G1;RC?1;2;;3?;;;;;;;;;;14;50;;;;;1;100!G3" + blank + "!NONE" + blank;
     QCOMPARE(QString::fromUtf8(c.last_request()),
-             QString::fromUtf8(channel_house::request("/prices.php", login + "&prices=A*B!20240101-250;ROOM_1!202205014000;ROOM_1!202403014550;"
+             QString::fromUtf8(channel_house::request("/prices.php", login + "&prices=A*B!20240101-250;HALF!2024010151;HALF!20240201-51;ROOM_1!202205014000;ROOM_1!202403014550;"
                                                            "ROOM_1!202404014200"
-                                                           "&articles=A*B!Br\xc3\xb6tchen 50 ;ROOM_1!Room, one X two"
+                                                           "&articles=A*B!Br\xc3\xb6tchen 50 ;HALF!Article HALF;ROOM_1!Room, one X two"
                                                            "&closedt=20230105-20230106;20240401-        "
                                                            "&restrictions=" + restrictions + "&endofdata=YES")));
     QCOMPARE(c.stored_stamp("s_internet", "lastpdate"), at(2024, 3, 10, 12));
@@ -533,6 +538,11 @@ void test_uploads::extras()
                                                                              "SUNX!20240601!5,0,5;TOUR!20240601!20,17,20"));
     QCOMPARE(c.stored_stamp("s_internet", "lastadate"), at(2024, 6, 2, 12));
     c.no_secret_shown();
+
+    // the period's end without "actdays"
+    QCOMPARE(channels::extras_period_end(day(2024, 6, 30), {}), day(2025, 12, 31));
+    QCOMPARE(channels::extras_period_end(day(2024, 7, 1), {}), day(2026, 12, 31));
+    QCOMPARE(channels::extras_period_end(day(2024, 7, 1), day(2024, 8, 1)), day(2024, 8, 1));
 
     // a house without limited activities sends nothing
     channel_house none;
