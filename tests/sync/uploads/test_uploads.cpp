@@ -426,6 +426,7 @@ void test_uploads::rate_plans()
     c.h.date_default(s("maxdate"), day(2024, 3, 16));
     c.h.article(s("ROOM"), {});
     c.h.article(s("GONE"), {{s("disable"), v("Y")}});
+    c.h.article(s("NOPR"), {});  // without any price: the base price is 0
     for (const auto& [d, amount] : {std::pair{day(2024, 1, 1), "100"}, std::pair{day(2024, 3, 12), "120"}})
         c.h.insert(s("s_pricelist"), {{s("article"), v("ROOM")}, {s("pricedate"), d}, {s("pricea"), dec(amount)}, {s("pricec"), v("EUR ")}});
     const auto plan = [&](const char* code, const char* pub, const QString& letters = {}) {
@@ -435,6 +436,7 @@ void test_uploads::rate_plans()
     plan("NR", "Y");
     plan("WK", "Y");
     plan("MD", "Y", s("GH"));
+    plan("MD2", "Y", s("Z"));
     plan("BAR_01", "Y");
     plan("HID", "N");
     const auto entry = [&](const char* plan_code, const char* article, date from, const fixtures::row& values) {
@@ -446,6 +448,8 @@ void test_uploads::rate_plans()
     entry("NR", "ROOM", day(2024, 1, 1), {{s("jdiscount"), dec("10")}});                         // 10 % off
     entry("WK", "ROOM", day(2024, 3, 1), {{s("jdis6"), dec("20")}, {s("guestpr"), v("V")}});     // Saturdays 20 off
     entry("MD", "ROOM", day(2024, 3, 1), {{s("jdisb"), dec("50")}, {s("guestpr"), v("P")}});     // marked "H": 50
+    entry("MD2", "ROOM", day(2024, 3, 1), {{s("jdisa"), dec("10")}, {s("guestpr"), v("P")}});    // no day of type "Z"
+    entry("WK", "NOPR", day(2024, 3, 1), {{s("jdis1"), dec("5")}, {s("guestpr"), v("V")}});     // Mondays 5 off nothing
     entry("BAR_01", "ROOM", day(2024, 1, 1), {{s("guestpr"), v("P")}});                          // every pass, nothing set
     entry("HID", "ROOM", day(2024, 1, 1), {{s("jdiscount"), dec("5")}});                         // not published
     entry("NR", "GONE", day(2024, 1, 1), {{s("jdiscount"), dec("5")}});                          // article disabled
@@ -457,10 +461,13 @@ void test_uploads::rate_plans()
     const QString body = QString::fromUtf8(c.f.requests().at(0).body);
     const QString prices = body.section(u'&', 3, 3);
     QCOMPARE(prices, s("prices=ROOM!2024010110000;ROOM!2024031212000;"
+                       "NOPR@WK!202403010;NOPR@WK!20240311-500;NOPR@WK!202403120;"
                        // BAR_01 with mode "P" and nothing set: the weekday pass writes 0 over the plain pass's -100
                        "ROOM@BAR_01!202401010;"
                        // marked days of type "H" (the plan's second letter) at 50, up to the day after the last
                        "ROOM@MD!202403010;ROOM@MD!20240311-5000;ROOM@MD!20240312-7000;ROOM@MD!202403130;"
+                       // letters that match no marked day: up to maxdate, never a difference
+                       "ROOM@MD2!202403010;"
                        // 10 % off: yesterday, the entry's own day and the price days from today
                        "ROOM@NR!20240101-1000;ROOM@NR!20240312-1200;"
                        // 20 off on Saturdays from yesterday to maxdate, the entry's own day outside it
