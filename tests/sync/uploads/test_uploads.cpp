@@ -103,15 +103,20 @@ struct channel_house {
 };
 
 // Sets `field` of the rows of `table` that `pick` chooses, through a cursor of its own.
-void change_rows(house_fixture& h, const char* table, const std::function<bool(db::cursor&)>& pick, const char* field,
+void change_rows(db::session& ses, const char* table, const std::function<bool(db::cursor&)>& pick, const char* field,
                  const xbase::value& value)
 {
-    db::cursor& c = h.session().open(s(table), s("changer"), db::buffering::table);
+    db::cursor& c = ses.open(s(table), s("changer"), db::buffering::table);
     for (bool on = c.go_top(); on; on = c.skip())
         if (pick(c))
             c.replace(s(field), value);
-    h.session().save({&c});
-    h.session().close(s("changer"));
+    ses.save({&c});
+    ses.close(s("changer"));
+}
+void change_rows(house_fixture& h, const char* table, const std::function<bool(db::cursor&)>& pick, const char* field,
+                 const xbase::value& value)
+{
+    change_rows(h.session(), table, pick, field, value);
 }
 const auto every_row = [](db::cursor&) { return true; };
 
@@ -229,6 +234,25 @@ void test_uploads::allotments_own_server()
     QCOMPARE(channels::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().back().body, login + "&quota=D20240302;5,,3;D20240307;4");
     QCOMPARE(c.stored_stamp("s_quota", "lastupdate"), at(2024, 3, 10, 14));
+
+    // another desk changes a day while the list travels: the stamp is the time the upload
+    // began, and that day goes with the next upload
+    set_clock(2024, 3, 10, 15);
+    change_rows(c.h, "s_quota_d", on(day(2024, 3, 3)), "cdate", at(2024, 3, 10, 14, 59));
+    c.script({.body = "<answer>OK</answer>", .delay_ms = 300});
+    QTimer::singleShot(50, [&] {
+        set_clock(2024, 3, 10, 15, 5);
+        db::session other(c.h.session().inst_ptr());
+        change_rows(other, "s_quota_d", on(day(2024, 3, 1)), "quota_0", xbase::value(xbase::decimal(6)));
+        change_rows(other, "s_quota_d", on(day(2024, 3, 1)), "cdate", at(2024, 3, 10, 15, 5));
+    });
+    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(c.f.requests().back().body, login + "&quota=D20240303;5,,2;D20240307;4");  // the 7th within the hour
+    QCOMPARE(c.stored_stamp("s_quota", "lastupdate"), at(2024, 3, 10, 15));
+    set_clock(2024, 3, 10, 17);
+    c.ok();
+    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(c.f.requests().back().body, login + "&quota=D20240301;6,,3;D20240303;5,,2");
     c.no_secret_shown();
 }
 
