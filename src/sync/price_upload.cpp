@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "engines/common/code_slots.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -131,12 +132,17 @@ QString closing_periods(run_context& run)
     return out.join(u';');
 }
 
-// The guarantee codes' restrictions, taken by position from their control strings.
+// The guarantee codes' restrictions, taken by their slots from a copy of the control string
+// in which "&", ";" and "!" (and what else a raw body cannot carry) are "?" and the characters
+// 166 and 215 are left out, so the positions after them move forward.
 QString restrictions(run_context& run)
 {
-    static const int positions[][2] = {{55, 62},   {63, 65},   {66, 68},   {69, 75},   {76, 82},   {83, 89},   {90, 96},
-                                       {97, 103},  {104, 110}, {111, 117}, {118, 124}, {125, 131}, {132, 138}, {41, 42},
-                                       {43, 44},   {139, 140}, {141, 142}, {143, 144}, {145, 146}, {147, 148}, {149, 151}};
+    using g = engines::guarantee_control;
+    static const engines::control_slot* sent[] = {&g::ratecode,  &g::minlead,   &g::maxlead,   &g::minstay,  &g::minstayth,
+                                                  &g::maxstay,   &g::maxstayth, &g::cta,       &g::ctd,      &g::closedout,
+                                                  &g::maxpeople, &g::minpeople, &g::termscxl,  &g::canceld1, &g::cancelp1,
+                                                  &g::canceld2,  &g::cancelp2,  &g::canceld3,  &g::cancelp3, &g::canceld4,
+                                                  &g::cancelp4};
     nelv& config = run.config();
     QStringList records;
     for (bool on = config.code_list(s("SR"), s("guarantee")); on; on = config.code_list(s("NR"), s("guarantee"))) {
@@ -144,11 +150,12 @@ QString restrictions(run_context& run)
         const QString name = code.text(s("code")).trimmed();
         if (name.isEmpty() || code.text(s("disable")) == u"Y" || code.text(s("delete")) == u"Y")
             continue;
-        QString control = upload_fields::cleaned(config.control(), u"&;!", u"???", u'?');
-        control.remove(QChar(166)).remove(QChar(215));
+        QString copy = upload_fields::cleaned(config.control(), u"&;!", u"???", u'?');
+        copy.remove(QChar(166)).remove(QChar(215));
+        const g control(copy);
         QStringList fields{name};
-        for (const auto& p : positions)
-            fields << control.mid(p[0] - 1, p[1] - p[0] + 1).trimmed();
+        for (const engines::control_slot* slot : sent)
+            fields << control.trimmed(*slot);
         records << fields.join(u';');
     }
     return records.join(u'!');

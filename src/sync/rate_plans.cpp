@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "engines/common/code_slots.h"
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -144,7 +145,7 @@ std::vector<rate_plans::entry> rate_plans::read_entries()
             if (config.code(s("ratecode"), xbase::value(e.plan.trimmed()))) {
                 const db::cursor& code = config.c_code();
                 if (code.text(s("disable")) != u"Y" && code.text(s("delete")) != u"Y" && code.text(s("public")) == u"Y")
-                    letters = xbase::padr(config.control(), 106).mid(100, 6);
+                    letters = engines::ratecode_control(config.control()).special_days();
             }
             it = published.emplace(e.plan, letters).first;
         }
