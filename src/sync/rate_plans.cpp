@@ -7,6 +7,7 @@
 
 #include "engines/common/code_slots.h"
 #include "engines/common/dated_values.h"
+#include "engines/prices/guest_prices.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -74,19 +75,20 @@ rate_plans::rate_plans(run_context& run, house_prices& prices, const std::map<QS
 
 rate_plans::~rate_plans() = default;
 
+// The plan price by the entry's mode: "P" the value, "V" the base less it, otherwise the base
+// less the value in percent; a value of 0 leaves the base price (the plain rule says otherwise).
 xbase::decimal rate_plans::apply(QChar mode, const xbase::decimal& d, const xbase::decimal& base) const
 {
-    if (mode == u'P')
-        return d;
-    if (mode == u'V')
-        return base - d;
-    return (base * (xbase::decimal(1) - d / xbase::decimal(100))).round(roundd_);
+    return engines::guest_prices::priced(mode.toUpper(), base, d, roundd_);
 }
 
 xbase::decimal rate_plans::getrateprice1(const entry* in_force, const xbase::decimal& base) const
 {
     if (!in_force)
         return base;
+    // the mode applies to a plain value of 0 as well: a plan price of 0 in mode "P"
+    if (in_force->jdiscount.is_zero() && in_force->mode.toUpper() == u'P')
+        return {};
     return apply(in_force->mode, in_force->jdiscount, base);
 }
 
@@ -95,8 +97,7 @@ xbase::decimal rate_plans::getrateprice2(const entry* in_force, const xbase::dat
     if (!in_force)
         return base;
     const int weekday = engines::dated_values::weekday(day);
-    const xbase::decimal& d = in_force->weekday[weekday - 1];
-    return d.is_zero() ? base : apply(in_force->mode, d, base);
+    return apply(in_force->mode, in_force->weekday[weekday - 1], base);
 }
 
 xbase::decimal rate_plans::getrateprice3(const entry& processed, const entry* in_force, const xbase::date& day,
@@ -108,7 +109,7 @@ xbase::decimal rate_plans::getrateprice3(const entry& processed, const entry* in
     if (type.isEmpty())
         return base;
     const qsizetype at = processed.letters.indexOf(type[0]);
-    if (at < 0 || at >= 6 || processed.marked[at].is_zero())
+    if (at < 0 || at >= 6)
         return base;
     return apply(processed.mode, processed.marked[at], base);
 }
