@@ -49,8 +49,9 @@ public:
         QChar mode;                 // "P" price, "V" amount off, other: percent off
         QString letters;            // the plan's marked-day types (ratecode positions 101-106)
     };
-    // The plan's price of `e`'s plan and article on `day` by the entry in force among
-    // `in_pass` (nullptr: none), given the base price.
+    // The plan's price on `day` given the base price: by the entry in force among those the
+    // pass admits (nullptr: none, the base price); the marked-day rule takes its value and mode
+    // from the entry the pass processes.
     xbase::decimal getrateprice1(const entry* in_force, const xbase::decimal& base) const;
     xbase::decimal getrateprice2(const entry* in_force, const xbase::date& day, const xbase::decimal& base) const;
     xbase::decimal getrateprice3(const entry& processed, const entry* in_force, const xbase::date& day,
