@@ -80,7 +80,7 @@ QString status_line(run_context& run, const QString& code, const QString& fallba
     return run.connection().text(QStringLiteral("id")).trimmed() + QStringLiteral(": ") + text;
 }
 
-std::optional<QString> post_download(run_context& run, const channel_request& fields)
+std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to)
 {
     db::cursor& c = run.connection();
     const QString id = c.text(QStringLiteral("id")).trimmed();
@@ -89,7 +89,7 @@ std::optional<QString> post_download(run_context& run, const channel_request& fi
         return std::nullopt;
     }
     const QString server = c.text(QStringLiteral("in_server")).trimmed();
-    const QString path = c.text(QStringLiteral("in_path")).trimmed();
+    const QString path = c.text(to.path_field).trimmed();
     const bool tls = c.logical(QStringLiteral("in_secure"));
     net::http_client::request q;
     q.method = QByteArrayLiteral("POST");
@@ -97,7 +97,7 @@ std::optional<QString> post_download(run_context& run, const channel_request& fi
     q.path = path;
     {
         QString body = fields.body();
-        q.load_body(body, QByteArrayLiteral("ISO-8859-1"));
+        q.load_body(body, to.charset);
         body.fill(u'\0');
     }
     net::http_client& http = run.http();
@@ -114,9 +114,11 @@ std::optional<QString> post_download(run_context& run, const channel_request& fi
         return std::nullopt;
     }
     if (a->body.isEmpty()) {
-        run.error(0, in_error::no_bookings);
+        run.error(0, to.empty_error);
         return std::nullopt;
     }
+    if (to.before_error_tag && !to.before_error_tag(a->body))
+        return std::nullopt;
     if (const qsizetype at = a->body.indexOf(QLatin1String("<ERROR>")); at >= 0) {
         long long number = 0;
         try {
@@ -128,6 +130,19 @@ std::optional<QString> post_download(run_context& run, const channel_request& fi
         return std::nullopt;
     }
     return a->body;
+}
+
+std::optional<QString> post_download(run_context& run, const channel_request& fields)
+{
+    return post_form(run, fields, {QStringLiteral("in_path"), QByteArrayLiteral("ISO-8859-1"), in_error::no_bookings, {}});
+}
+
+QString one_line(QString text, int longest)
+{
+    for (QChar& ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = u' ';
+    return text.trimmed().left(longest);
 }
 
 }  // namespace channels

@@ -10,10 +10,12 @@
 // a status other than 200, an empty body, "<ERROR>" followed by the channel's number.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace channels {
@@ -50,8 +52,24 @@ long long stored_count(run_context& run);
 // reported error.
 std::optional<QString> connection_password(run_context& run);
 
+// Where a form post goes and how its answer is judged: the connection's path field, the
+// character set of the body, the error of an empty answer and, before the "<ERROR>" test, a
+// check of the channel's own (false: it reported the error).
+struct post_target {
+    QString path_field;
+    QByteArray charset;
+    int empty_error = 0;
+    std::function<bool(const QString& body)> before_error_tag;
+};
+
 // The answer's text, or nothing after a reported error (the refusal of a field among them).
+std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to);
+// A download: path in_path, ISO-8859-1, an empty answer is "no bookings".
 std::optional<QString> post_download(run_context& run, const channel_request& fields);
+
+// A channel's own words as one line for the error display and the run log: control
+// characters as blanks, trimmed, at most `longest` characters.
+QString one_line(QString text, int longest = 200);
 
 // Connection id, ": ", the in_status text of `code` (trimmed; `fallback` when empty).
 QString status_line(run_context& run, const QString& code, const QString& fallback = {});

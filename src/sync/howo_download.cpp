@@ -73,11 +73,7 @@ int internet_one_download_howo(run_context& run)
     if (const qsizetype at = body->indexOf(QLatin1String("<error>")); at >= 0) {
         const qsizetype end = body->indexOf(QLatin1String("</error>"), at + 7);
         // the portal's words go into the error display and the run log: one line, not too long
-        QString message = body->mid(at + 7, end < 0 ? -1 : end - at - 7);
-        for (QChar& ch : message)
-            if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-                ch = u' ';
-        message = message.trimmed().left(200);
+        const QString message = one_line(body->mid(at + 7, end < 0 ? -1 : end - at - 7));
         run.error(in_error::hostelworld_refused, in_error::invalid_access, message);
         return -1;
     }

@@ -1,13 +1,17 @@
 #include "sync/operations.h"
 
+#include "sync/allotment_upload.h"
 #include "sync/booking_import.h"
 #include "sync/channel_table.h"
+#include "sync/extras_upload.h"
 #include "sync/hoe_download.h"
 #include "sync/howo_download.h"
 #include "sync/hw_download.h"
 #include "sync/nelv_download.h"
 #include "sync/ntak_report.h"
+#include "sync/price_upload.h"
 #include "sync/run_context.h"
+#include "sync/unit_upload.h"
 
 namespace channels {
 
@@ -35,6 +39,11 @@ void register_operations()
     channel_table::add(QStringLiteral("create_main"), [](run_context& run) {
         return create_main(run, run.booking_error(), run.booking_error_param()) ? 1 : -1;
     });
+    // the block's uploads: allotments (also Hostelworld's), prices, extras and units
+    channel_table::add(QStringLiteral("internet_one_upload"), internet_one_upload);
+    channel_table::add(QStringLiteral("internet_one_upload_prices"), internet_one_upload_prices);
+    channel_table::add(QStringLiteral("internet_one_upload_extras"), internet_one_upload_extras);
+    channel_table::add(QStringLiteral("internet_one_upload_units"), internet_one_upload_units);
 }
 
 }  // namespace channels

@@ -1,6 +1,7 @@
 #include "engines/prices/article_store.h"
 
 #include "platform/db/cursor.h"
+#include "platform/os/clock.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -15,7 +16,12 @@ long long mark_rows(db::cursor& c, const QString& key)
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
     c.seek(key);
+    const int cdate = c.field_index(QStringLiteral("cdate"));
+    const xbase::value now(os::clock::now_value());
     while (!c.eof() && c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("article")) == key) {
+        // the stamp goes with the deletion, so that the channel upload sees the house's prices changed
+        if (cdate >= 0)
+            c.replace(cdate, now);
         c.mark_deleted();
         ++marked;
         c.skip();

@@ -49,10 +49,13 @@ void supersede(db::cursor& prices, price_rules::superseded mode, const QString& 
         ++out.marked;
         return;
     }
-    if (prices.is_added())
+    if (prices.is_added()) {
         prices.revert_row();
-    else
+    } else {
+        // the stamp goes with the deletion, so that the channel upload sees the house's prices changed
+        prices.replace(s("cdate"), now);
         prices.mark_deleted();
+    }
     ++out.removed;
 }
 

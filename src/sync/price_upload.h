@@ -1,0 +1,15 @@
+// The price and restriction upload (internet_one_upload_prices): once a price or a closing
+// period of the house changed since the last accepted upload (lastpdate, less 15 and 4
+// minutes), the whole set to in_path_pr: the dated prices and the rate-plan series
+// ("prices"), the article names ("articles"), the closing periods ("closedt"), the guarantee
+// codes' restrictions ("restrictions") and "endofdata". 1 sent or nothing to send, -1 after a
+// reported error; lastpdate becomes the time the upload began once the server accepted.
+#pragma once
+
+namespace channels {
+
+class run_context;
+
+int internet_one_upload_prices(run_context& run);
+
+}  // namespace channels
