@@ -361,7 +361,10 @@ private slots:
         QVERIFY2(gone.code == 0, qPrintable(gone.err));
         QVERIFY(!QFile::exists(running));
         const QString record = read_all(log);
-        QVERIFY2(record.contains(s(" Error: 101 ")) && record.endsWith(s("\r\n\r\n")), qPrintable(record));
+        // the record names the reason
+        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/bookings: no connection to ")) &&
+                     record.endsWith(s("\r\n\r\n")),
+                 qPrintable(record));
         QCOMPARE(demo.rows(counts), next);
     }
 };
