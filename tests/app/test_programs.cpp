@@ -261,10 +261,15 @@ private slots:
 
         QTemporaryDir certs;
         fixtures::throwaway_ca ca(certs.path());
-        QVERIFY(ca.ok() && ca.server(s("ntak"), s("ntak.demo")));
-        QFile cert(ca.cert(s("ntak"))), key(ca.key(s("ntak")));
-        QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-        fake_ntak ntak(QSslCertificate(cert.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+        const QString socket_host = s("sockets.booking-portal.example");
+        QVERIFY(ca.ok() && ca.server(s("ntak"), s("ntak.demo")) && ca.server(s("socket"), socket_host));
+        const auto identity = [&](const QString& name) {
+            QFile cert(ca.cert(name)), key(ca.key(name));
+            return fake_channel::tls_identity{cert.open(QIODevice::ReadOnly) ? QSslCertificate(cert.readAll()) : QSslCertificate(),
+                                              key.open(QIODevice::ReadOnly) ? QSslKey(key.readAll(), QSsl::Ec) : QSslKey()};
+        };
+        const fake_channel::tls_identity ntak_id = identity(s("ntak"));
+        fake_ntak ntak(ntak_id.cert, ntak_id.key);
         const std::vector<fake_channel::step> booking{
             {'S', "+BOOKNO 9001"},
             {'C', "+OKBKG Got the booking number!"},
@@ -273,7 +278,16 @@ private slots:
             {'S', "+BKLINE x\t2027-05-03\t\tDorm\tR1\t1\tEUR 20"},
             {'C', "+OKLINE Got the booking sub-record!"},
             {'S', "+NOMORE bye"}};
-        auto peer = std::make_unique<fake_channel>(socket_dialogue(41, booking));
+        // the socket peer over TLS behind the endpoint map; each run's peer is a new one
+        const QString endpoints = d.filePath(s("hqendpoints.txt"));
+        std::unique_ptr<fake_channel> peer;
+        const auto new_peer = [&](const std::vector<fake_channel::step>& script) {
+            peer = std::make_unique<fake_channel>(script, fake_channel::writes::whole, identity(s("socket")));
+            QFile f(endpoints);
+            if (f.open(QIODevice::Append))
+                f.write(QStringLiteral("%1 4400 %2 %3\n").arg(socket_host).arg(peer->port()).arg(ca.ca_file()).toUtf8());
+        };
+        new_peer(socket_dialogue(41, booking));
 
         QString problem;
         const auto password = engines::channel_credentials::seal(root, s("SOCK1"), s("in_passwd"), "s3cret", problem);
@@ -286,7 +300,7 @@ private slots:
         };
         QVERIFY2(demo.append(s("s_internet"),
                              with_house({{s("id"), v("SOCK1")}, {s("is_enabled"), xbase::value(true)}, {s("in_stype"), v("W")},
-                                         {s("in_server"), v("127.0.0.1")}, {s("in_path"), xbase::value(QString::number(peer->port()))},
+                                         {s("in_server"), xbase::value(socket_host)}, {s("in_path"), v("4400")}, {s("in_secure"), xbase::value(true)},
                                          {s("in_user"), v("anna")}, {s("in_passwd"), xbase::value::memo(*password)},
                                          {s("in_count"), xbase::value(xbase::decimal(42))}, {s("is_reser"), v("W")},
                                          {s("regcode"), v("21")}, {s("altregcode"), v("02")}}),
@@ -307,10 +321,10 @@ private slots:
                                      s("booking.harbour-hostel.example:80"), s("--endpoint"), s("engine.partner-bookings.example:80"),
                                      s("--endpoint"), s("hostels.booking-portal.example:80")});
         QVERIFY(sim.waitForReadyRead(10000));
-        QFile endpoints(d.filePath(s("hqendpoints.txt")));
-        QVERIFY(endpoints.open(QIODevice::Append));
-        endpoints.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());
-        endpoints.close();
+        QFile map(endpoints);
+        QVERIFY(map.open(QIODevice::Append));
+        map.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());
+        map.close();
 
         const QString running = d.filePath(s("kovauto.txt")), log = d.filePath(s("kovautoerror.txt"));
         const QString channel_rows = s("SELECT match2, org, firm, regcode FROM s_reser WHERE match2 <> '' ORDER BY match2");
@@ -338,8 +352,7 @@ private slots:
         QVERIFY(!first.err.contains(s("s3cret")) && !first.err.contains(s("tok-road")));
 
         // nothing new anywhere: nothing stored twice, the numbers stay
-        peer = std::make_unique<fake_channel>(socket_dialogue(42, {}));
-        QCOMPARE(demo.execute(s("UPDATE s_internet SET in_path = ? WHERE id = 'SOCK1'"), {xbase::value(QString::number(peer->port()))}), 1LL);
+        new_peer(socket_dialogue(42, {}));
         const outcome second = run_auto(root);
         QVERIFY(second.ended);
         QVERIFY2(second.code == 0, qPrintable(second.err));
@@ -349,8 +362,7 @@ private slots:
         QCOMPARE(peer->heard().back(), QByteArray("+CUSTRF 42"));
 
         // the channel server is gone: the run's error record, the numbers untouched, no marker left
-        peer = std::make_unique<fake_channel>(socket_dialogue(42, {}));
-        QCOMPARE(demo.execute(s("UPDATE s_internet SET in_path = ? WHERE id = 'SOCK1'"), {xbase::value(QString::number(peer->port()))}), 1LL);
+        new_peer(socket_dialogue(42, {}));
         sim.terminate();
         QVERIFY(sim.waitForFinished(5000));
         const QString printed = QString::fromUtf8(sim.readAllStandardOutput());
