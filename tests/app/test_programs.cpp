@@ -342,6 +342,9 @@ private slots:
         QCOMPARE(demo.rows(counts), next);
         QCOMPARE(demo.rows(s("SELECT lastname, firstname FROM s_guest WHERE lastname IN ('Hale', 'Weber', 'Costa') ORDER BY lastname")),
                  QStringList({s("Costa Ana"), s("Hale Nora"), s("Weber Jonas")}));
+        // the demo's booking kind matches guests by e-mail: Sara Lindqvist is the guest file's
+        QCOMPARE(demo.rows(s("SELECT guest_r FROM s_reser WHERE match2 = 'WEB-1001'")), QStringList{s("3")});
+        QCOMPARE(demo.rows(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Lindqvist'")), QStringList{s("1")});
         const std::vector<fake_ntak::request> reports = ntak.requests();
         QVERIFY(!reports.empty());
         for (const fake_ntak::request& r : reports) {
