@@ -40,9 +40,10 @@ test: build
 DEMO_PASSWORD ?= hostel
 DEMO_ARGS = --demo --supervisor-password=$(DEMO_PASSWORD)
 
-# Only the two programs and what they link: tests and benchmarks are built by `make test`.
+# Only the two programs, the demo's channel server and what they link: tests and benchmarks
+# are built by `make test`.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target hqdesk kovauto
+	@cmake --build $(BUILD) -j $(JOBS) --target hqdesk kovauto hqchannelsim
 
 run: programs
 	@mkdir -p $(DEMO)

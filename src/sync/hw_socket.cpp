@@ -1,7 +1,11 @@
 #include "sync/hw_socket.h"
 
 #include <QDeadlineTimer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
+
+#include "platform/net/endpoint_map.h"
 
 namespace channels {
 
@@ -29,16 +33,30 @@ bool hw_socket::connect()
         error_text_ = QStringLiteral("No host or port");
         return false;
     }
+    // a test or demo build may send this endpoint to loopback; the certificate is still
+    // checked against the host's name
+    QString to_host = host_;
+    int to_port = port_;
+    const std::optional<net::endpoint_map::target> mapped = net::endpoint_map::find(host_, port_);
+    if (mapped) {
+        to_host = QStringLiteral("127.0.0.1");
+        to_port = mapped->port;
+    }
     if (tls_) {
         s_->setPeerVerifyMode(QSslSocket::VerifyPeer);
-        s_->connectToHostEncrypted(host_, quint16(port_));
+        if (mapped && !mapped->ca_file.isEmpty()) {
+            QSslConfiguration conf = s_->sslConfiguration();
+            conf.addCaCertificates(QSslCertificate::fromPath(mapped->ca_file));
+            s_->setSslConfiguration(conf);
+        }
+        s_->connectToHostEncrypted(to_host, quint16(to_port), host_);
         if (!s_->waitForEncrypted(connect_ms_)) {
             fail();
             s_->abort();
             return false;
         }
     } else {
-        s_->connectToHost(host_, quint16(port_));
+        s_->connectToHost(to_host, quint16(to_port));
         if (!s_->waitForConnected(connect_ms_)) {
             fail();
             s_->abort();

@@ -2,7 +2,9 @@
 // standard error and the program ends with a code other than 0, making nothing; the first
 // supervisor's password read from a file only its owner may read, or from standard input.
 // kovauto started in an installation's folder as a scheduler starts it: one run, its
-// markers, its error file.
+// markers, its error file; on the demo installation against loopback fakes of every channel
+// (the demo's channel server hqchannelsim, a socket peer and the tourism service of the test),
+// the bookings stored once with their next numbers.
 #include <QtTest>
 
 #include <QDir>
@@ -10,7 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "engines/prices/channel_connections.h"
+#include "fixtures/driven_desk.h"
+#include "fixtures/fake_channel.h"
 #include "fixtures/test_store.h"
+#include "sync/socket_ntak/fake_channel.h"
+#include "sync/socket_ntak/fake_ntak.h"
 
 namespace {
 
@@ -62,6 +69,33 @@ QStringList entries(const QString& folder)
 }
 
 const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString read_all(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// The socket peer's dialogue: the login, the client's reference, then `bookings` (empty: none new).
+std::vector<fake_channel::step> socket_dialogue(long long reference, const std::vector<fake_channel::step>& bookings)
+{
+    std::vector<fake_channel::step> v{{'S', "+HELLO hw-service 1.0"},
+                                      {'C', "+USER anna"},
+                                      {'S', "+OK user known"},
+                                      {'C', "+PASSWD s3cret"},
+                                      {'S', "+AUTH welcome"},
+                                      {'C', "+OK I'm just fine, a bit tired though."},
+                                      {'S', "+NUMBK 1"},
+                                      {'C', "+CUSTRF " + QByteArray::number(reference)}};
+    if (bookings.empty()) {
+        v.push_back({'S', "+NEWBKS 0"});
+        return v;
+    }
+    v.push_back({'S', "+NEWBKS 1"});
+    v.push_back({'C', "+HITME WOW! New bookings! Tell me more!"});
+    v.insert(v.end(), bookings.begin(), bookings.end());
+    return v;
+}
 
 }  // namespace
 
@@ -207,6 +241,146 @@ private slots:
         QFile record(QDir(empty.path()).filePath(QStringLiteral("kovautoerror.txt")));
         QVERIFY(record.open(QIODevice::ReadOnly));
         QVERIFY(record.readAll().contains("No installation"));
+    }
+
+    // The synchronisation's road on the demo installation: its three XML channels served by
+    // hqchannelsim (reached through the installation's endpoint map), a socket peer and the
+    // tourism service over TLS with the test's own authority. The first run stores each
+    // channel's new bookings once and their next numbers and reports to the service; a second
+    // run stores nothing twice; a run whose channel server is gone writes its error record to
+    // the run log and ends as a run does.
+    void kovauto_synchronises()
+    {
+        using fixtures::demo_installation;
+        const auto s = [](const char* t) { return QString::fromUtf8(t); };
+        const auto v = [](const char* t) { return xbase::value(QString::fromUtf8(t)); };
+        demo_installation demo(QStringLiteral(HQ_DESK_PROGRAM));
+        QVERIFY2(demo.made(), qPrintable(demo.error()));
+        const QString root = demo.root();
+        const QDir d(root);
+
+        QTemporaryDir certs;
+        fixtures::throwaway_ca ca(certs.path());
+        const QString socket_host = s("sockets.booking-portal.example");
+        QVERIFY(ca.ok() && ca.server(s("ntak"), s("ntak.demo")) && ca.server(s("socket"), socket_host));
+        const auto identity = [&](const QString& name) {
+            QFile cert(ca.cert(name)), key(ca.key(name));
+            return fake_channel::tls_identity{cert.open(QIODevice::ReadOnly) ? QSslCertificate(cert.readAll()) : QSslCertificate(),
+                                              key.open(QIODevice::ReadOnly) ? QSslKey(key.readAll(), QSsl::Ec) : QSslKey()};
+        };
+        const fake_channel::tls_identity ntak_id = identity(s("ntak"));
+        fake_ntak ntak(ntak_id.cert, ntak_id.key);
+        const std::vector<fake_channel::step> booking{
+            {'S', "+BOOKNO 9001"},
+            {'C', "+OKBKG Got the booking number!"},
+            {'S', "+CUST SK-77\tweb\tNora Hale\t+44 20 555\tnora@example.org\tx\tGB\t1 Dock Road\t\t\t\t\t42\t\tlate"},
+            {'C', "+OKCUST Got the customer record!"},
+            {'S', "+BKLINE x\t2027-05-03\t\tDorm\tR1\t1\tEUR 20"},
+            {'C', "+OKLINE Got the booking sub-record!"},
+            {'S', "+NOMORE bye"}};
+        // the socket peer over TLS behind the endpoint map; each run's peer is a new one
+        const QString endpoints = d.filePath(s("hqendpoints.txt"));
+        std::unique_ptr<fake_channel> peer;
+        const auto new_peer = [&](const std::vector<fake_channel::step>& script) {
+            peer = std::make_unique<fake_channel>(script, fake_channel::writes::whole, identity(s("socket")));
+            QFile f(endpoints);
+            if (f.open(QIODevice::Append))
+                f.write(QStringLiteral("%1 4400 %2 %3\n").arg(socket_host).arg(peer->port()).arg(ca.ca_file()).toUtf8());
+        };
+        new_peer(socket_dialogue(41, booking));
+
+        QString problem;
+        const auto password = engines::channel_credentials::seal(root, s("SOCK1"), s("in_passwd"), "s3cret", problem);
+        const auto token = engines::channel_credentials::seal_entry(root, s("hungary;auth"), "tok-road", problem);
+        QVERIFY2(password && token, qPrintable(problem));
+        const std::vector<std::pair<QString, xbase::value>> house{{s("org"), v("001")}, {s("firm"), v("002")}};
+        const auto with_house = [&](std::vector<std::pair<QString, xbase::value>> r) {
+            r.insert(r.end(), house.begin(), house.end());
+            return r;
+        };
+        QVERIFY2(demo.append(s("s_internet"),
+                             with_house({{s("id"), v("SOCK1")}, {s("is_enabled"), xbase::value(true)}, {s("in_stype"), v("W")},
+                                         {s("in_server"), xbase::value(socket_host)}, {s("in_path"), v("4400")}, {s("in_secure"), xbase::value(true)},
+                                         {s("in_user"), v("anna")}, {s("in_passwd"), xbase::value::memo(*password)},
+                                         {s("in_count"), xbase::value(xbase::decimal(42))}, {s("is_reser"), v("W")},
+                                         {s("regcode"), v("21")}, {s("altregcode"), v("02")}}),
+                             problem),
+                 qPrintable(problem));
+        QVERIFY2(demo.append(s("s_internet"),
+                             with_house({{s("id"), v("NTAK1")}, {s("is_enabled"), xbase::value(true)}, {s("in_stype"), v("N")},
+                                         {s("in_server"), v("ntak.demo")}, {s("in_path"), v("/ntak/v1")}}),
+                             problem),
+                 qPrintable(problem));
+        for (const auto& [code, control] : {std::pair{"unit", s("U77,HX01 main")}, {"auth", *token}})
+            QVERIFY2(demo.append(s("c_code"), {{s("field"), v("hungary")}, {s("code"), v(code)}, {s("control"), xbase::value(control)}},
+                                 problem),
+                     qPrintable(problem));
+
+        QProcess sim;
+        sim.start(s(HQ_CHANNELSIM), {s("--answers"), s(HQ_DEMO_CHANNELS), s("--installation"), root, s("--endpoint"),
+                                     s("booking.harbour-hostel.example:80"), s("--endpoint"), s("engine.partner-bookings.example:80"),
+                                     s("--endpoint"), s("hostels.booking-portal.example:80")});
+        QVERIFY(sim.waitForReadyRead(10000));
+        QFile map(endpoints);
+        QVERIFY(map.open(QIODevice::Append));
+        map.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());
+        map.close();
+
+        const QString running = d.filePath(s("kovauto.txt")), log = d.filePath(s("kovautoerror.txt"));
+        const QString channel_rows = s("SELECT match2, org, firm, regcode FROM s_reser WHERE match2 <> '' ORDER BY match2");
+        const QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
+                                 s("WEB-1002 001 002 21")};
+        const QString counts = s("SELECT id, in_count FROM s_internet ORDER BY id");
+        const QStringList next{s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OWN1 3"), s("SOCK1 43")};
+
+        const outcome first = run_auto(root);
+        QVERIFY(first.ended);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY(!QFile::exists(running));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        QCOMPARE(demo.rows(channel_rows), stored);
+        QCOMPARE(demo.rows(counts), next);
+        QCOMPARE(demo.rows(s("SELECT lastname, firstname FROM s_guest WHERE lastname IN ('Hale', 'Weber', 'Costa') ORDER BY lastname")),
+                 QStringList({s("Costa Ana"), s("Hale Nora"), s("Weber Jonas")}));
+        // the demo's booking kind matches guests by e-mail: Sara Lindqvist is the guest file's
+        QCOMPARE(demo.rows(s("SELECT guest_r FROM s_reser WHERE match2 = 'WEB-1001'")), QStringList{s("3")});
+        QCOMPARE(demo.rows(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Lindqvist'")), QStringList{s("1")});
+        const std::vector<fake_ntak::request> reports = ntak.requests();
+        QVERIFY(!reports.empty());
+        for (const fake_ntak::request& r : reports) {
+            QVERIFY2(r.path().startsWith("/ntak/v1"), r.path().constData());
+            QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-road"));
+        }
+        QVERIFY(demo.rows(s("SELECT lastpdate FROM s_internet WHERE id = 'NTAK1'")).value(0).size() > 0);
+        QVERIFY(!first.err.contains(s("s3cret")) && !first.err.contains(s("tok-road")));
+
+        // nothing new anywhere: nothing stored twice, the numbers stay
+        new_peer(socket_dialogue(42, {}));
+        const outcome second = run_auto(root);
+        QVERIFY(second.ended);
+        QVERIFY2(second.code == 0, qPrintable(second.err));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        QCOMPARE(demo.rows(channel_rows), stored);
+        QCOMPARE(demo.rows(counts), next);
+        QCOMPARE(peer->heard().back(), QByteArray("+CUSTRF 42"));
+
+        // the channel server is gone: the run's error record, the numbers untouched, no marker left
+        new_peer(socket_dialogue(42, {}));
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+        const QString printed = QString::fromUtf8(sim.readAllStandardOutput());
+        QVERIFY2(printed.contains(s("POST /api/bookings HTTP/1.1  user=harbour&passwd=***&count=3&house=000042&type=WEB")),
+                 qPrintable(printed));
+        const outcome gone = run_auto(root);
+        QVERIFY(gone.ended);
+        QVERIFY2(gone.code == 0, qPrintable(gone.err));
+        QVERIFY(!QFile::exists(running));
+        const QString record = read_all(log);
+        // the record names the reason
+        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/bookings: no connection to ")) &&
+                     record.endsWith(s("\r\n\r\n")),
+                 qPrintable(record));
+        QCOMPARE(demo.rows(counts), next);
     }
 };
 

@@ -45,6 +45,8 @@ m_internet::m_internet(bool autorun, QWidget* parent) : nelvform(s("m_internet")
     StatusDisplay->setObjectName(s("StatusDisplay"));
     StatusDisplay->setSelectionMode(QAbstractItemView::SingleSelection);
     StatusDisplay->setFocusPolicy(Qt::ClickFocus);
+    // room for a connection's lines ("Server: " and a host name, a count) without a scroll bar
+    StatusDisplay->setMinimumSize(440, 160);
     // the last line is selected so that the list shows it, without a highlight
     QPalette quiet = StatusDisplay->palette();
     quiet.setColor(QPalette::Highlight, quiet.color(QPalette::Base));
@@ -129,7 +131,9 @@ int m_internet::run()
         in_cmdok->setVisible(false);
         in_cmdcancel->setVisible(false);
         in_cmdend->setVisible(true);
+        // the header asked for a start; after the run it goes, leaving no empty line on top
         in_header->setText(QString());
+        in_header->setVisible(false);
         in_cmdend->setFocus();
     }
     return result;

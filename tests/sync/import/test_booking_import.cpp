@@ -5,13 +5,14 @@
 #include <QtTest>
 
 #include "fixtures/house_fixture.h"
+#include "fixtures/recording_run.h"
 #include "framework/globals.h"
-#include "import_run.h"
 #include "platform/os/clock.h"
 #include "sync/booking_import.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
+using fixtures::recording_run;
 using xbase::value;
 
 namespace {
@@ -158,11 +159,11 @@ private slots:
     {
         house_fixture h;
         setup(h);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_import imp(run);
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
-        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QVERIFY2(run.errors.empty(), qPrintable(run.error_lines().join(u'|')));
 
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);
         const QString guest = text(h, s("SELECT guest FROM s_guest"));
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(run.hand_over_members().pamount, dec("300"));
         QVERIFY(run.hand_over_members().paid);
         QVERIFY(!run.hand_over_members().recno.isEmpty());
-        QCOMPARE(run.form_, s("m_internet"));  // the form name given back
+        QCOMPARE(run.config_form(), s("m_internet"));  // the form name given back
 
         // the same booking sent again never moves the next booking number back
         booking(run.booking(), {{"regnr", "12"}});
@@ -241,7 +242,7 @@ private slots:
                 {{s("lastname"), last}, {s("name2"), name2}, {s("zip"), zip}, {s("email"), s("ann@example.com")}});
         if (stoplist)
             h.code(s("stoplist"), s("ann@example.com"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"guest", qPrintable(key)}, {"tel", "+43 1 555"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -262,7 +263,7 @@ private slots:
         setup(h);
         h.guest(house_fixture::guest_no(10), s("AA"),
                 {{s("lastname"), s("Acme Ltd")}, {s("street"), s("Main St 1")}, {s("zip"), s("1010")}, {s("city"), s("Vienna")}});
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"invoicename", "ACME LTD"},
                                 {"invoicestreet", "Main St 1"},
                                 {"invoicezip", "1010"},
@@ -307,7 +308,7 @@ private slots:
         QFETCH(bool, error);
         house_fixture h;
         setup(h, s("R"), s("Y"), mode);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         std::vector<std::pair<QByteArray, QByteArray>> kv;
         for (const QString& k : keys)
             kv.emplace_back(k.section(u'=', 0, 0).toUtf8(), k.section(u'=', 1).toUtf8());
@@ -360,7 +361,7 @@ private slots:
         setup(h);
         if (!control.isEmpty())
             set_code(h, s("regcode"), type, control);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"regcode", qPrintable(type)}, {"expire", "2030-06-25"}, {"quota", "2030-07-01 -1"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -376,7 +377,7 @@ private slots:
         });
         QCOMPARE(expire, expiry ? fixtures::ymd(2030, 6, 25) : xbase::date());
         // a booking with allotment lines whose listed type does not count: no floating recomputation
-        QCOMPARE(run.floats.contains(s("001001")), !control.isEmpty() && flags[0] != u'Y');
+        QCOMPARE((run.held_floats.count(s("001001")) > 0), !control.isEmpty() && flags[0] != u'Y');
         // a type other than the connection's regular one gets no bill
         QVERIFY(run.hand_over_members().recno.isEmpty());
     }
@@ -388,7 +389,7 @@ private slots:
         setup(h);
         h.house({{s("colr"), s("Y")}});
         set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {16, "255000000"}, {25, "000000255"}}));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import imp(run);
         booking(run.booking());
         QVERIFY(imp.create_main());
@@ -409,7 +410,7 @@ private slots:
         setup(h);
         h.code(s("cratecode1"), QString(), s("ruser05   nights    "));
         h.code(s("cratecode1"), s("NR"), s("NONREF"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"board_type", "HP"}, {"board_type", "VP"}, {"cratecode1", "NR"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -426,11 +427,11 @@ private slots:
         house_fixture h;
         setup(h);
         h.refuse(s("s_reser_p"), s("INSERT"), s("1 = 1"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
-        QVERIFY2(run.errors.join(u'|').contains(s("/711")), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(run.error_lines().join(u'|').contains(s("/711")), qPrintable(run.error_lines().join(u'|')));
         for (const char* t : {"s_guest", "s_reser", "s_reser_p", "s_reser_d", "s_reser_bo"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
@@ -448,7 +449,7 @@ private slots:
     {
         house_fixture h;
         setup(h);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"regnr", "x1"}});
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
@@ -466,7 +467,7 @@ private slots:
         db::cursor& n = other.open(s("c_number"), s("t_number"), db::buffering::table);
         for (n.go_top(); !n.eof(); n.skip())
             QVERIFY(n.lock());
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -484,8 +485,8 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::addColumn<QString>("error");
         QTest::newRow("cancelled") << s("BK-7") << false << QString();
-        QTest::newRow("only the beginning") << s("BK") << false << s("154/154 BK");
-        QTest::newRow("held by another desk") << s("BK-7") << true << s("155/155 4711");
+        QTest::newRow("only the beginning") << s("BK") << false << s("154/154: BK");
+        QTest::newRow("held by another desk") << s("BK-7") << true << s("155/155: 4711");
     }
     void cancellations()
     {
@@ -504,11 +505,11 @@ private slots:
             desk.go_top();
             QVERIFY(desk.lock());
         }
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"f_regnr", qPrintable(number)}, {"pinad", "12.50"}, {"txt", "guest ill"}, {"ruser01", "web"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
-        QCOMPARE(run.errors.join(u'|'), error);
+        QCOMPARE(run.error_lines().join(u'|'), error);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
         const bool done = error.isEmpty();
         QCOMPARE(last_head(h, "regcode"), done ? s("09") : s("01"));
@@ -525,7 +526,7 @@ private slots:
         // a second cancellation of the same booking finds it cancelled already
         booking(run.booking(), {{"f_regnr", "BK-7"}, {"regnr", "42"}});
         QVERIFY(imp.create_main());
-        QCOMPARE(run.errors.join(u'|'), s("154/154 BK-7"));
+        QCOMPARE(run.error_lines().join(u'|'), s("154/154: BK-7"));
     }
 
     // Which stored reservation a booking sent again changes, by its channel number.
@@ -558,7 +559,7 @@ private slots:
                           {{s("match2"), st.section(u':', 0, 0)}, {s("regcode"), st.section(u':', 1)}});
             h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
         }
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         if (recognised)
             run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", qPrintable(sent)}});
@@ -594,7 +595,7 @@ private slots:
                        {s("pinadi"), s("tok_old")},
                        {s("memo"), value::memo(s("LATE ARRIVAL known"))}});
         h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", "BK-9"},
                                 {"arrival", "2030-07-02"},
@@ -645,7 +646,7 @@ private slots:
                        {s("departure"), xbase::datetime::from_parts(fixtures::ymd(2030, 7, 4), 10)}});
         h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
         h.path(ident, 2, fixtures::ymd(2030, 7, 1), 3, 2);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", "BK-9"}, {"arrival", "2030-07-02"}, {"per", "5"}, {"total", ""}});
         channels::booking_import imp(run);
@@ -673,12 +674,12 @@ private slots:
         db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
         desk.go_top();
         QVERIFY(desk.lock());
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", "BK-9"}, {"per", "5"}});
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
-        QCOMPARE(run.errors.join(u'|'), s("0/183 4711"));
+        QCOMPARE(run.error_lines().join(u'|'), s("0/183: 4711"));
         QVERIFY(!run.hand_over_members().modifylock);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
         QCOMPARE(last_head(h, "regcode"), s("01"));
@@ -696,14 +697,14 @@ private slots:
         setup(h);
         h.insert(s("s_blacklist"), {{s("blackident"), s("B1")}, {s("search1"), s("SMITH")}, {s("search2"), s("VIENNA")},
                                     {s("blackinfo"), value::memo(s("unpaid bill 2029"))}});
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import imp(run);
         QStringList alerts;
         imp.blacklist_alert = [&](const QString& text) { alerts << text; };
         booking(run.booking());
         QVERIFY(imp.create_main());
         QVERIFY(alerts.isEmpty());
-        run.autorun_ = false;
+        run.unattended = false;
         booking(run.booking(), {{"regnr", "42"}});
         QVERIFY(imp.create_main());
         booking(run.booking(), {{"regnr", "43"}});
@@ -743,14 +744,14 @@ private slots:
         h.insert(s("s_room"), {{s("room"), s("E2")}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
         h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
         h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"per", qPrintable(per)}, {"template", qPrintable(templ)}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), rooms);
         QCOMPARE(last_head(h, "regcode"), type);
         QCOMPARE(last_head(h, "memo").contains(s("Error 158")), rooms == 0);
-        QCOMPARE(run.warnings.contains(s("158")), rooms == 0);
+        QCOMPARE(run.warned(s("158")), rooms == 0);
         QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), per.toLongLong());
         // a reservation left with another type than the connection's regular one gets no bill
         QCOMPARE(run.hand_over_members().recno.isEmpty(), type != u"01");
@@ -767,8 +768,8 @@ private slots:
                     {{s("rtypehw0"), s("4")}, {s("bed0"), dec("6")}, {s("rtypehw1"), s("5")}, {s("bed1"), dec("4")}, {s("ensuite1"), true}});
         h.code(s("rtypehw"), s("4"), QString(), s("Male dorm"));
         h.code(s("rtypehw"), s("5"), QString(), s("Female dorm"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
-        run.server_type_ = s("howo");
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        run.set_server_type(s("howo"));
         booking(run.booking(), {{"per", ""},
                                 {"cur", "EUR"},
                                 {"total-amount", "90.00"},
@@ -807,7 +808,7 @@ private slots:
         QFETCH(long long, price);
         house_fixture h;
         setup(h);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_record& r = run.booking();
         for (const auto& [pack, name, sum] : {std::tuple{s("P1"), s("Spa"), s("100.00")}, {second, s("Spa\r\nweek end"), s("150.00")}}) {
@@ -834,7 +835,7 @@ private slots:
         const QString ident = house_fixture::ident(s("R1"));
         h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}});
         h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         db::session other(h.installation());
         run.before_save = [&] {
             db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
@@ -878,7 +879,7 @@ private slots:
                                                        {s("crmid"), s("C-77")}, {s("cdate"), at(1)}});
         h.guest(house_fixture::guest_no(12), s("AA"), {{s("lastname"), s("Other")}, {s("email"), s("x@example.com")},
                                                        {s("crmid"), s("C-77")}, {s("cdate"), at(5)}});
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"crmid", qPrintable(crmid)}, {"firstname", qPrintable(first)}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -924,7 +925,7 @@ private slots:
         h.code(s("nation2"), s("FRA"), s("F  "));
         h.code(s("nation1"), s("D  "), QString(), s("Germany"));
         h.code(s("nation1"), s("F  "), QString(), s("France"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"nation", qPrintable(nation)}, {"cou", qPrintable(cou)}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -939,7 +940,7 @@ private slots:
         house_fixture h;
         setup(h, s("G"));
         h.guest(house_fixture::guest_no(10), s("AA"), {{s("email"), s("ann@example.com")}});
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"guest_type", "AA"}, {"guest_type", "BB"}});
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());

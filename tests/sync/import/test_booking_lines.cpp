@@ -8,7 +8,7 @@
 
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
-#include "import_run.h"
+#include "fixtures/recording_run.h"
 #include "platform/os/clock.h"
 #include "sync/booking_import.h"
 
@@ -178,11 +178,11 @@ private slots:
         setup(h, s("R"), reg);
         const xbase::datetime before = xbase::datetime::from_parts(ymd(2030, 1, 1));
         h.session().execute(s("UPDATE s_quota_d SET cdate = ?"), {value(before)});
-        import_run run(h.installation(), h.root(), s("WEB1"));
-        run.server_type_ = server;
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        run.set_server_type(server);
         booking(run.booking(), lines_of("quota", lines));
         channels::booking_import imp(run);
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QStringList got;
         for (int d = 1; d <= 4; ++d)
             got << QString::number(day_count(h, d)) + u' ' + QString::number(day_count(h, d, 1));
@@ -203,8 +203,8 @@ private slots:
         const QString memo = text(h, s("SELECT memo FROM s_reser"));
         QCOMPARE(memo.contains(s("Error 714")), several);
         QCOMPARE(text(h, s("SELECT regcode FROM s_reser")), several ? s("02") : s("01"));
-        QCOMPARE(run.floats.contains(s("001001")), several);
-        QCOMPARE(run.warnings.isEmpty() ? QString() : run.warnings.first(), warning);
+        QCOMPARE((run.held_floats.count(s("001001")) > 0), several);
+        QCOMPARE(run.warnings.empty() ? QString() : run.warnings.front(), warning);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
     }
 
@@ -214,11 +214,11 @@ private slots:
         house_fixture h;
         setup(h);
         h.session().execute(s("UPDATE s_internet SET in_per2per = '20'"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
-        QCOMPARE(run.warnings, QStringList{s("754")});
+        QCOMPARE(QStringList(run.warnings.begin(), run.warnings.end()), QStringList{s("754")});
     }
 
     // Activities and meeting-room hours of the house are booked; lines naming what the house
@@ -231,13 +231,13 @@ private slots:
         h.article(s("BIKE"), {{s("activity"), s("N")}});
         h.insert(s("s_croom"), {{s("croom"), s("HALL")}, {s("hierarchy"), s("1")}});
         set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         auto more = lines_of("extra_quota", {s("2030-07-02 CANOE -2"), s("2030-07-02 BIKE -1"), s("2030-07-03 GHOST -1")});
         for (const auto& l : lines_of("croom_quota", {s("2030-07-02_2030-07-03 HALL!_!   BBBB"), s("2030-07-02_2030-07-02 NOROOM!_!B")}))
             more.push_back(l);
         booking(run.booking(), more);
         channels::booking_import imp(run);
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         const QString ident = text(h, s("SELECT ident FROM s_reser"));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_a")), 1LL);
         QCOMPARE(text(h, s("SELECT article FROM s_reser_a WHERE ident = ?"), {value(ident)}).trimmed(), s("CANOE"));
@@ -254,7 +254,7 @@ private slots:
         h.insert(s("s_reser_a"), {{s("ident"), ident}, {s("regdate"), ymd(2030, 7, 3)}, {s("article"), s("CANOE")}, {s("number"), dec("1")}});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{s("regnr"), s("42")}, {s("extra_quota"), s("2030-07-02 CANOE -3")}});
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_a")), 2LL);
         QCOMPARE(count(h, s("SELECT number FROM s_reser_a WHERE regdate = ?"), {value(ymd(2030, 7, 2))}), 3LL);
@@ -270,7 +270,7 @@ private slots:
         h.code(s("regcode_ar"), s("01 01"), ctl({{1, "BRK"}, {9, "Breakfast"}, {49, "01"}, {51, "000150"}}));
         h.code(s("regcode_ar"), s("01 02"), ctl({{1, "TAX"}, {9, "City tax"}, {49, "02"}, {51, "000100"}}));
         h.code(s("regcode_ar"), s("02 01"), ctl({{1, "OTHER"}}));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
@@ -294,7 +294,7 @@ private slots:
         house_fixture h;
         setup(h);
         h.refuse(s("s_reser_p"), s("INSERT"), s("1 = 1"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
@@ -319,11 +319,11 @@ private slots:
         db::cursor& desk = other.open(s("s_quota"), s("t_quota"), db::buffering::table);
         desk.go_top();
         QVERIFY(desk.lock());
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
-        QCOMPARE(run.errors.join(u'|'), s("0/702 001/001/Q1"));
+        QCOMPARE(run.error_lines().join(u'|'), s("0/702: 001/001/Q1"));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
         QCOMPARE(day_count(h, 1), 5LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);
@@ -332,7 +332,7 @@ private slots:
         bool desk_got_it = true;
         run.before_save = [&] { desk_got_it = desk.lock(); };
         run.errors.clear();
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QVERIFY(!desk_got_it);
         QCOMPARE(day_count(h, 1), 4LL);
         // let go after the save
@@ -373,7 +373,7 @@ private slots:
         h.code(s("letter"), s("INF"), ctl({{2, "2"}}));
         if (exclusion)
             h.code(s("no_cat"), QString(), list);
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{s("fromd"), source},
                                 {s("guest"), key},
                                 {s("date"), s("2030-06-09")},
@@ -382,8 +382,8 @@ private slots:
                                 {s("catplan"), s("SUMMER")},
                                 {s("mail_body"), s("Dear house")}});
         channels::booking_import imp(run);
-        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
-        QCOMPARE(run.form_, s("m_internet"));
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QCOMPARE(run.config_form(), s("m_internet"));
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_inquiry")), stored ? 1LL : 0LL);
@@ -420,7 +420,7 @@ private slots:
         h.code(s("catcode"), s("CA"), ctl({{1, "STAFF1"}, {11, "INF"}}));
         h.code(s("letter"), s("INF"), ctl({{2, "1"}}));
         h.refuse(s("s_inquiry"), s("INSERT"), s("1 = 1"));
-        import_run run(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{s("fromd"), s("A")}});
         channels::booking_import imp(run);
         QVERIFY(!imp.create_main());
@@ -435,8 +435,8 @@ private slots:
             QVERIFY(n.lock());
         run.errors.clear();
         QVERIFY(!imp.create_main());
-        QCOMPARE(run.errors.join(u'|'), s("0/729 reg"));
-        QCOMPARE(run.form_, s("m_internet"));  // the form name given back after the refusal
+        QCOMPARE(run.error_lines().join(u'|'), s("0/729: reg"));
+        QCOMPARE(run.config_form(), s("m_internet"));  // the form name given back after the refusal
         for (const char* t : {"s_inquiry", "s_spool", "s_guest"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 5LL);

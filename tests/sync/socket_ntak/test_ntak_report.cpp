@@ -10,7 +10,7 @@
 #include "engines/prices/channel_connections.h"
 #include "fake_ntak.h"
 #include "platform/os/clock.h"
-#include "socket_ntak_run.h"
+#include "fixtures/recording_run.h"
 #include "sync/ntak_report.h"
 #include "throwaway_ca.h"
 
@@ -203,13 +203,14 @@ void test_ntak_report::report_byte_for_byte()
     fake_ntak service(ca_.server, ca_.server_key);
     ntak_house h(service.port());
     os::fixed_clock now(QDateTime(QDate(2027, 5, 20), QTime(12, 0)));
-    socket_ntak_run run(h.fx);
+    fixtures::recording_run run(h.fx, s("ntak"));
+    run.stand_on(s("NT1"));
 
     // the revenue is refused: everything else is still sent, the time stamp stays
     service.answer("/ntak/v1/debits", 500);
     QCOMPARE(channels::internet_one_download_ntak(run), 0);
-    QCOMPARE(run.errors, (QStringList{s("0/602: 500 |  | "), s("0/602: 500 |  | ")}));
-    QCOMPARE(run.lines, (QStringList{s("NTAK rooms uploaded: ok"), s("NTAK reservations uploaded: ok"),
+    QCOMPARE(run.error_lines(), (QStringList{s("0/602: 500"), s("0/602: 500")}));
+    QCOMPARE(run.status_lines, (QStringList{s("NTAK rooms uploaded: ok"), s("NTAK reservations uploaded: ok"),
                                      s("NTAK credits uploaded: ok"), s("Debits: refused: bad document"),
                                      s("NTAK debits uploaded: error http status: 500"), s("NTAK house account credits uploaded: ok"),
                                      s("Debits House Account resId=0: refused: bad document"),
@@ -220,7 +221,7 @@ void test_ntak_report::report_byte_for_byte()
     service.forget();
     run.errors.clear();
     QCOMPARE(channels::internet_one_download_ntak(run), 0);
-    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.error_lines(), QStringList());
     QCOMPARE(run.stored_connection().stamp(s("lastpdate")), at(2027, 5, 20, 12));
     const auto sent = service.requests();
     QCOMPARE(paths(sent), (QStringList{s("/ntak/v1/rooms"), s("/ntak/v1/reservations"), s("/ntak/v1/credits"),
@@ -229,7 +230,7 @@ void test_ntak_report::report_byte_for_byte()
         QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-123"));
         QCOMPARE(r.header("content-type"), QByteArray("application/xml; charset=utf-8"));
     }
-    QVERIFY(!run.shown().contains(s("tok-123")));
+    QVERIFY(!run.everything_shown().contains(s("tok-123")));
 
     QCOMPARE(QString::fromUtf8(sent[0].body),
              doc("rooms", room_elements("101", "101", 2, 1, "A", "Main house", "1", "Twin", "SZALLODA") +
@@ -293,12 +294,13 @@ void test_ntak_report::unreachable()
     }
     ntak_house h(closed_port);
     os::fixed_clock now(QDateTime(QDate(2027, 5, 20), QTime(12, 0)));
-    socket_ntak_run run(h.fx);
+    fixtures::recording_run run(h.fx, s("ntak"));
+    run.stand_on(s("NT1"));
     QCOMPARE(channels::internet_one_download_ntak(run), 0);
-    QCOMPARE(run.errors, QStringList{s("0/601: 127.0.0.1:%1 |  | ").arg(closed_port)});
-    QCOMPARE(run.lines, QStringList());
+    QCOMPARE(run.error_lines(), QStringList{s("0/601: 127.0.0.1:%1").arg(closed_port)});
+    QCOMPARE(run.status_lines, QStringList());
     QVERIFY(run.stored_connection().stamp(s("lastpdate")).empty());
-    QVERIFY(!run.shown().contains(s("tok-123")));
+    QVERIFY(!run.everything_shown().contains(s("tok-123")));
 }
 
 // A storno bill sends negative amounts beside its voided bill, a bill of payments alone sends

@@ -10,7 +10,7 @@
 
 #include "engines/prices/channel_connections.h"
 #include "fake_channel.h"
-#include "socket_ntak_run.h"
+#include "fixtures/recording_run.h"
 #include "sync/hw_download.h"
 #include "throwaway_ca.h"
 
@@ -95,10 +95,10 @@ std::vector<QByteArray> client_part(const std::vector<step>& script)
 }
 
 // The entries of a handed-over booking, one "key=value" each (dates as ISO text).
-QStringList entries(const socket_ntak_run::imported& b)
+QStringList entries(const std::vector<channels::booking_record::entry>& b)
 {
     QStringList out;
-    for (const auto& e : b.entries) {
+    for (const auto& e : b) {
         QString v = e.value.toString();
         if (e.value.typeId() == QMetaType::QDate)
             v = s("date:") + e.value.toDate().toString(Qt::ISODate);
@@ -133,7 +133,7 @@ struct socket_house {
     }
 };
 
-int download(socket_ntak_run& run)
+int download(fixtures::recording_run& run)
 {
     channels::init_socket(run);
     channels::control_init_hw(run);
@@ -167,38 +167,39 @@ void test_socket_protocol::dialogue_byte_for_byte()
     const std::vector<step> script = three_bookings();
     fake_channel peer(script, fake_channel::writes(writes));
     socket_house h(peer.port(), 42);
-    socket_ntak_run run(h.fx);
+    fixtures::recording_run run(h.fx, s("hw"));
+    run.stand_on(s("HW1"));
     QCOMPARE(download(run), 3);
     QTRY_COMPARE(peer.heard(), client_part(script));
-    QCOMPARE(run.errors, QStringList());
-    QCOMPARE(run.lines, QStringList{s("HW1: bookings downloaded: 3")});
-    QCOMPARE(run.bookings.size(), size_t(3));
+    QCOMPARE(run.error_lines(), QStringList());
+    QCOMPARE(run.status_lines, QStringList{s("HW1: bookings downloaded: 3")});
+    QCOMPARE(run.imported.size(), size_t(3));
 
     const QString mail1 = customer_data("BK1", "Anna  Berg", "42") + s("2027-03-01, Dorm, 2, EUR 20\n2027-03-01, Private, 1, EUR 50\n");
-    QCOMPARE(entries(run.bookings[0]),
+    QCOMPARE(entries(run.imported[0]),
              (QStringList{s("f_regnr=BK1"), s("regnr=42"), s("fromd=web"), s("tel=+36 1 555"), s("mail=guest@example.org"),
                           s("cou=HU"), QString::fromLatin1("str=F\xc5 utca 1"), s("txt=late arrival"), s("firstname=Anna"),
                           s("lastname=Berg"), s("quotas=START"), s("quota=2027-03-01 -2 0 -1 0 0 0 0 0 0 0 0 0"),
                           s("quotas=STOP"), s("arrival=time:2027-03-01 14:30"), s("depart=date:2027-03-02"), s("per=3"),
                           s("mail_body=") + mail1}));
-    QCOMPARE(run.bookings[0].error, 0);
+    QCOMPARE(run.booking_errors[0].first, 0);
     // dates not grouped give a quota line per run of a date; rejected slots in line order
-    const QStringList second = entries(run.bookings[1]);
+    const QStringList second = entries(run.imported[1]);
     QCOMPARE(second.mid(8, 8), (QStringList{s("lastname=Madonna"), s("quotas=START"),
                                             s("quota=2027-03-05 -1 0 0 0 0 0 0 0 0 0 0 0"),
                                             s("quota=2027-03-06 0 -1 0 0 0 0 0 0 0 0 0 0"),
                                             s("quota=2027-03-05 -1 0 0 0 0 0 0 0 0 0 0 0"), s("quotas=STOP"),
                                             s("arrival=date:2027-03-05"), s("depart=date:2027-03-07")}));
     QCOMPARE(second.at(16), s("per=1"));
-    QCOMPARE(run.bookings[1].error, channels::in_error_bad_room);
-    QCOMPARE(run.bookings[1].param, s("R13, X2"));
+    QCOMPARE(run.booking_errors[1].first, channels::in_error_bad_room);
+    QCOMPARE(run.booking_errors[1].second, s("R13, X2"));
     // three words stay whole; a time without a colon is no time
-    const QStringList third = entries(run.bookings[2]);
+    const QStringList third = entries(run.imported[2]);
     QCOMPARE(third.at(8), s("lastname=Jean Luc Picard"));
     QVERIFY(!third.join(u' ').contains(s("firstname=")));
     QVERIFY(third.contains(s("arrival=date:2027-04-01")));
     QVERIFY(third.contains(s("quota=2027-04-01 0 0 0 0 0 0 0 0 0 0 0 -1")));
-    QVERIFY(!run.shown().contains(s("s3cret")));
+    QVERIFY(!run.everything_shown().contains(s("s3cret")));
 }
 
 void test_socket_protocol::first_download_without_bookings()
@@ -207,12 +208,13 @@ void test_socket_protocol::first_download_without_bookings()
     script.push_back({'S', "+NEWBKS 0"});
     fake_channel peer(script);
     socket_house h(peer.port(), 0);
-    socket_ntak_run run(h.fx);
+    fixtures::recording_run run(h.fx, s("hw"));
+    run.stand_on(s("HW1"));
     QCOMPARE(download(run), 0);
     QTest::qWait(400);   // the program says nothing after its +CUSTRF
     QCOMPARE(peer.heard(), client_part(script));
-    QCOMPARE(run.lines, QStringList());
-    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.status_lines, QStringList());
+    QCOMPARE(run.error_lines(), QStringList());
 }
 
 void test_socket_protocol::failures()
@@ -230,22 +232,24 @@ void test_socket_protocol::failures()
             script.push_back(st);
         fake_channel peer(script);
         socket_house h(peer.port(), 42);
-        socket_ntak_run run(h.fx);
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
-        QCOMPARE(run.bookings.size(), size_t(1));
-        QCOMPARE(run.errors, QStringList{s("0/") + bad + s(": +BOOKNO/NOMORE | +NOMORE | ")});
+        QCOMPARE(run.imported.size(), size_t(1));
+        QCOMPARE(run.error_lines(), QStringList{s("0/") + bad + s(": +BOOKNO/NOMORE | +NOMORE")});
     }
     {   // a peer that falls silent: the read ends with the run's time-out
         fake_channel peer({{'S', "+HELLO x"}, {'C', "+USER anna"}, {'Z', {}}});
         socket_house h(peer.port(), 1);
-        socket_ntak_run run(h.fx);
-        run.timeout_ms = 300;
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
+        run.read_ms = 300;
         QElapsedTimer t;
         t.start();
         QCOMPARE(download(run), -1);
         QVERIFY(t.elapsed() < 5000);
-        QCOMPARE(run.errors, QStringList{s("0/") + bad + s(": +OK | +ERROR | ")});
-        QVERIFY(!run.shown().contains(s("s3cret")));
+        QCOMPARE(run.error_lines(), QStringList{s("0/") + bad + s(": +OK | +ERROR")});
+        QVERIFY(!run.everything_shown().contains(s("s3cret")));
     }
     int closed_port = 0;
     {
@@ -255,19 +259,21 @@ void test_socket_protocol::failures()
     }
     {   // nobody listens
         socket_house h(closed_port, 1);
-        socket_ntak_run run(h.fx);
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
-        QCOMPARE(run.errors.size(), 1);
-        QVERIFY2(run.errors[0].endsWith(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1 |  | ")),
-                 qPrintable(run.errors[0]));
+        QCOMPARE(run.error_lines().size(), 1LL);
+        QVERIFY2(run.error_lines()[0].endsWith(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1")),
+                 qPrintable(run.error_lines()[0]));
     }
     {   // a TAB in the password would change its message: refused before anything is sent
         socket_house h(closed_port, 1, "s3cret\tmore");
-        socket_ntak_run run(h.fx);
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
-        QCOMPARE(run.errors.size(), 1);
-        QVERIFY(run.errors[0].startsWith(s("0/") + QString::number(channels::in_error_bad_credentials) + s(": HW1 | ")));
-        QVERIFY(!run.shown().contains(s("s3cret")));
+        QCOMPARE(run.error_lines().size(), 1LL);
+        QVERIFY(run.error_lines()[0].startsWith(s("0/") + QString::number(channels::in_error_bad_credentials) + s(": HW1 | ")));
+        QVERIFY(!run.everything_shown().contains(s("s3cret")));
         QVERIFY(!run.socket() || !run.socket()->connected());
     }
 }
@@ -282,19 +288,21 @@ void test_socket_protocol::tls()
     {
         fake_channel peer(script, fake_channel::writes::split, fake_channel::tls_identity{ca.server, ca.server_key});
         socket_house h(peer.port(), 10, "s3cret", true);
-        socket_ntak_run run(h.fx);
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
         QCOMPARE(download(run), 0);
-        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.error_lines(), QStringList());
         QTRY_COMPARE(peer.heard(), client_part(script));
-        QVERIFY(run.warnings.isEmpty());
+        QVERIFY(run.warnings.empty());
     }
     {   // a certificate no authority of ours signed
         fake_channel peer(script, fake_channel::writes::whole, fake_channel::tls_identity{ca.stranger, ca.stranger_key});
         socket_house h(peer.port(), 10, "s3cret", true);
-        socket_ntak_run run(h.fx);
+        fixtures::recording_run run(h.fx, s("hw"));
+        run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
-        QCOMPARE(run.errors.size(), 1);
-        QVERIFY(run.errors[0].contains(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1")));
+        QCOMPARE(run.error_lines().size(), 1LL);
+        QVERIFY(run.error_lines()[0].contains(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1")));
         QVERIFY(peer.heard().empty());
     }
 }
