@@ -100,8 +100,9 @@ QString booking_import::impl::channel_currency(const QString& currency) const
 void booking_import::impl::new_stay()
 {
     const int path_result = 0;
-    const bool journal = false;
-    package();
+    const bool journal = owner.create_journal();
+    if (!journal)
+        package();
     hq->color(guest().on_row() ? guest().text(q("guestcode")) : QString());
     const QString board = board_type();
     owner.create_path(board, path_result, journal);
