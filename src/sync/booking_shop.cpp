@@ -125,6 +125,7 @@ int booking_import::shop_order()
         return true;
     });
     booking_record& r = d.rec();
+    const decimal order_total = booking_record::decimal_of(d.text("total"));
     while (crs && r.enter_group(q("article"))) {
         const QString article = d.text("res_article").isEmpty() ? d.text("arnr") : d.text("res_article");
         const impl::crs_entry* c = d.crs(article);
@@ -136,7 +137,7 @@ int booking_import::shop_order()
                 break;
             h.replace(q("jnumber"), value(next));
             open = int(next.to_int());
-            const decimal total = booking_record::decimal_of(r.text(q("total")));
+            const decimal& total = order_total;
             jh.append();
             jh.replace(q("org"), value(d.org));
             jh.replace(q("firm"), value(d.firm));
@@ -202,14 +203,13 @@ void booking_import::auto_bill_config(QString& flag, QString& desk)
     if (f.isEmpty() || p.isEmpty() || !d.control(q("posd"), p))
         return;
     // the rows the bill's booking will lock: free now, each let go at once
-    db::session& s = d.run.session();
-    if (!s.is_open(q("w_bill_counters")))
-        s.open(q("c_number"), q("w_bill_counters"), db::buffering::none).set_order(q("lkey"));
-    db::cursor& c = s.at(q("w_bill_counters"));
-    c.refresh();
+    nelv& n = *d.reser_cfg;
     const auto free_row = [&](const QString& name, bool desk_row) {
-        if (!c.seek_fields({value(name)}, db::seek_mode::exact))
+        db::order_guard keep(&n.c_number());
+        if (!n.number(name))
             return true;
+        db::cursor& c = n.c_number();
+        c.refresh_row();
         if (desk_row && xbase::padr(c.text(q("anumber")), 12)[11] == u'C')
             return false;
         if (!c.lock())
