@@ -117,7 +117,17 @@ void booking_import::impl::revert_booking()
         t(alias).revert_all();
 }
 
-booking_import::booking_import(run_context& run) : d_(std::make_unique<impl>(run, *this)) {}
+form_billing& form_billing::installed()
+{
+    static form_billing hooks;
+    return hooks;
+}
+
+booking_import::booking_import(run_context& run)
+    : bill_through_form(form_billing::installed().bill), issue_through_form(form_billing::installed().issue),
+      d_(std::make_unique<impl>(run, *this))
+{
+}
 booking_import::~booking_import() = default;
 
 QString booking_import::match_code(const QString& lastname, const QString& firstname)

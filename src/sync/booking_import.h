@@ -60,6 +60,14 @@ constexpr int order_not_found = 184;        // #1 connection, #2 booking number
 constexpr int order_locked = 185;           // #1 connection, #2 reservation number
 }  // namespace import_error
 
+// The bill of a stored reservation through the hidden reservation form, which the
+// synchronisation form's library installs at its registration (hq_sync has no widgets).
+struct form_billing {
+    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill;
+    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)> issue;
+    static form_billing& installed();
+};
+
 class booking_import {
 public:
     explicit booking_import(run_context& run);
@@ -80,13 +88,14 @@ public:
     // 0, -1, -2, -3 = reservation locked); without one the booking is reported and passed.
     std::function<void(const QString& match)> create_catalogue;
     std::function<int()> create_extrapayments;
-    // The hidden reservation form (the synchronisation form's library gives it): the save
-    // that builds the stored reservation's bill (`package`: the package applied again and the
-    // remainder moved into the first payment), and the issue of its open bill on `desk`
-    // without questions (flag "Y" only when the prepayments cover it, "A" always). Without
-    // them nothing is billed.
-    std::function<void(const QString& ident, bool package)> bill_through_form;
-    std::function<void(const QString& ident, QChar flag, const QString& desk)> issue_through_form;
+    // The hidden reservation form (form_billing::installed() unless set): the save that builds
+    // the stored reservation's bill (`package`: the package applied again and the remainder
+    // moved into the first payment), and the issue of its open bill on `desk` without
+    // questions (flag "Y" only when the prepayments cover it, "A" always). Without them
+    // nothing is billed.
+    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill_through_form;
+    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)>
+        issue_through_form;
 
     // --- the steps, for the handlers of the other kinds and the tests
     // The match code of a last and a first name.

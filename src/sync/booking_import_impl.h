@@ -121,7 +121,6 @@ struct booking_import::impl {
     void payments(bool reservation, bool cancelled);
     void bill_after(bool reservation, bool cancelled);
     // web-shop orders (booking_shop.cpp)
-    bool shop_disabled = false;
     bool find_order_reservation();
     xbase::decimal main_bill_amount();
 

@@ -192,6 +192,7 @@ bool booking_import::impl::payment_due(bool reservation)
 void booking_import::auto_checkin(const QString& ident, int position)
 {
     impl& d = *d_;
+    d.prepare();
     QString state;
     {
         const nelv::call lookups(*d.reser_cfg);

@@ -29,7 +29,7 @@ void booking_import::impl::bill_after(bool reservation, bool cancelled)
     if ((mode != u'Y' && mode != u'P') || run.hand_over_members().recno.isEmpty() || !(reservation || cancelled))
         return;
     if (owner.bill_through_form)
-        owner.bill_through_form(head().text(q("ident")), mode == u'P');
+        owner.bill_through_form(org, firm, head().text(q("ident")), mode == u'P');
 }
 
 // The order's reservation: by its identity, else by the whole channel number.
@@ -76,7 +76,7 @@ int booking_import::shop_order()
 {
     impl& d = *d_;
     run_context& run = d.run;
-    if (d.shop_disabled)
+    if (run.hand_over_members().shop_disabled)
         return -3;
     const std::optional<QString> entry = d.control(q("is_reser"), d.conn_text("is_reser"));
     const QString e = entry ? xbase::padr(*entry, 20) : QString(20, u' ');
@@ -93,7 +93,7 @@ int booking_import::shop_order()
     if (!h.lock()) {
         run.error(import_error::order_locked, import_error::order_locked, conn_id, d.reser_number());
         run.warning(QString::number(import_error::order_locked), conn_id, d.reser_number());
-        d.shop_disabled = true;
+        run.hand_over_members().shop_disabled = true;
         return -3;
     }
     h.unlock();
@@ -176,7 +176,7 @@ int booking_import::shop_order()
     ho.paid = false;
     const QString ident = h.text(q("ident"));
     if ((e[11] == u'Y' || e[11] == u'P') && bill_through_form)
-        bill_through_form(ident, false);
+        bill_through_form(d.org, d.firm, ident, false);
     h.refresh_row();
     jh.refresh();
     const decimal main = d.main_bill_amount();
@@ -192,6 +192,7 @@ int booking_import::shop_order()
 void booking_import::auto_bill_config(QString& flag, QString& desk)
 {
     impl& d = *d_;
+    d.prepare();
     flag.clear();
     desk.clear();
     const std::optional<QString> entry = d.control(q("is_reser"), d.conn_text("is_reser"));
@@ -226,6 +227,7 @@ void booking_import::auto_bill_config(QString& flag, QString& desk)
 bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, const QString& desk)
 {
     impl& d = *d_;
+    d.prepare();
     if ((flag != u"Y" && flag != u"A") || !issue_through_form)
         return false;
     db::cursor& jh = d.t("s_jhead");
@@ -239,7 +241,7 @@ bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, c
     });
     if (open == 0)
         return false;
-    issue_through_form(ident, flag[0], desk);
+    issue_through_form(d.org, d.firm, ident, flag[0], desk);
     // booked only when the bill's state says so (a form that did not edit, or undid a
     // failed booking, leaves it open)
     jh.refresh();

@@ -1,8 +1,15 @@
 // The bills of imported bookings: the invoice positions of a web booking (line import and
 // central-reservation import), the web payment on the workstation's desk with its numbers
 // drawn once, the refund of a cancellation, a web-shop order with its automatic bill, and
-// another desk holding the journal row while the import posts. On the files and the server.
+// another desk holding the journal row while the import posts, the open bill issued through
+// the hidden reservation form and the first path checked in. On the files and the server.
 #include <QtTest>
+
+#include "desk_api/reser_pool.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvform.h"
+#include "reservation/reservation_forms.h"
+#include "sync/forms/form_billing.h"
 
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -139,6 +146,7 @@ class test_booking_bills : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { reservation::register_forms(); }
     void init()
     {
         framework::g() = {};
@@ -149,7 +157,13 @@ private slots:
         framework::g().run.g_pos = s("WS1");
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
     }
-    void cleanup() { os::clock::reset(); }
+    void cleanup()
+    {
+        channels::form_billing::installed() = {};
+        desk_api::reser_pool::as_reser().clear();
+        nelvform::set_installation({});
+        os::clock::reset();
+    }
 
     // Line import: bill 1 with a line per article (quantity from the price, the guests on the
     // first stay line), two packages split, the discount line; no payment type configured.
@@ -263,7 +277,7 @@ private slots:
         import_run run(h.installation(), h.root(), s("WEB1"));
         channels::booking_import imp(run);
         QStringList issued;
-        imp.issue_through_form = [&](const QString& id, QChar flag, const QString& desk) {
+        imp.issue_through_form = [&](const QString&, const QString&, const QString& id, QChar flag, const QString& desk) {
             issued << id.trimmed() + u' ' + flag + u' ' + desk;
             h.session().execute(s("UPDATE s_jhead SET jstate = '2' WHERE jnumber = 2"));
         };
@@ -324,6 +338,53 @@ private slots:
                  s("journalno|3|100;pos-001|20|0"));
         QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("1|0"));
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+    }
+
+    // The open bill of a stored reservation issued through the hidden reservation form on
+    // the automatic-billing desk: flag "A" books it with what remains under the desk's next
+    // receipt, flag "Y" leaves a bill with a remainder open and the form undone; either way
+    // the first path takes the check-in state of the "checkiowci" default.
+    void hidden_form_bill_and_checkin_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("heads");
+        QTest::newRow("always") << s("A") << s("2|001|21");
+        QTest::newRow("only when covered") << s("Y") << s("||0");
+    }
+    void hidden_form_bill_and_checkin()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, heads);
+        house_fixture h;
+        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}));
+        h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+        h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+        h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+        h.article(s("CREDIT"), {{s("artd1"), s("On account")}, {s("ptype"), s("4")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1200")}});
+        const QString g1 = house_fixture::guest_no(1), ident = house_fixture::ident(s("R1"));
+        h.guest(g1, s("ST"), {{s("name1"), s("North Star Travel")}, {s("nation2"), s("D")}});
+        h.reservation(s("R1"), s("1"), g1, {{s("store"), s("Y")}, {s("guest_g"), g1}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}});
+        h.path(s("R1"), 1, fixtures::ymd(2030, 6, 10), 2, 1);
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")},
+                                        {s("jptype4"), s("CREDIT")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), fixtures::ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("checkiowci")}, {s("adefault"), s("1")}});
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("001");
+        nelvform::set_installation(h.installation());
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+        channels::install_form_billing();
+
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        channels::booking_import imp(run);
+        QString f, desk;
+        imp.auto_bill_config(f, desk);
+        QCOMPARE(f + u' ' + desk, flag + s(" 001"));
+        QCOMPARE(imp.auto_bill_exec(ident, f, desk), heads != u"||0");
+        QCOMPARE(rows(h, s("SELECT jstate, jposno, jinvno FROM s_jhead")), heads);
+        imp.auto_checkin(ident, 1);
+        QCOMPARE(one(h, s("SELECT checkio FROM s_reser_p")), s("1"));
+        forms::messages::set_responder(before);
     }
 };
 
