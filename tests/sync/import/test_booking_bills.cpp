@@ -202,6 +202,36 @@ private slots:
         QCOMPARE(one(h, s("SELECT inclusive FROM s_reser")), s("*SPLIT"));  // packages as without a bill
     }
 
+    // A modification that moves the departure of a single path appends the CRS agreements
+    // after the reservation's own (4 after 1 to 3); one that changes nothing automatically
+    // writes none.
+    void crs_agreements_of_a_modification()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "X"}}));
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}, 60));
+        h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-1")}, {s("regcode"), s("01")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
+        for (int k = 1; k <= 3; ++k)
+            h.insert(s("s_reser_pr"), {{s("ident"), ident}, {s("itemid"), value(xbase::decimal(k))}, {s("article"), s("OWN")}});
+        const std::vector<pairs> breakfast = {{{"arnr", "BRK"}, {"summe", "30"}, {"preis", "10"}, {"name", "Breakfast"}}};
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"depart", "2030-07-05"}}, breakfast);
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QCOMPARE(rows(h, s("SELECT itemid, article, pricea, billtimes FROM s_reser_pr ORDER BY itemid")),
+                 s("1|OWN|0|0;2|OWN|0|0;3|OWN|0|0;4|BRK|10|3"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"regnr", "42"}, {"depart", "2030-07-05"}}, breakfast);
+        QVERIFY(imp.create_main());
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser_pr")), s("4"));
+    }
+
     // The paid web booking: its empty main bill 1, the payment as bill 2 on the workstation's
     // safe desk, the journal and receipt numbers drawn once each, the prepayment raised, the
     // provider's reference sealed; a second booking draws the next numbers.
@@ -338,6 +368,28 @@ private slots:
                  s("journalno|3|100;pos-001|20|0"));
         QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("1|0"));
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+    }
+
+    // Column 12 "Y": the stored booking saved once more through the hidden reservation form,
+    // whose save totals bill 1 (its VAT slots filled from the lines' rates).
+    void bill_after_the_import()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "L"}, {12, "Y"}}));
+        h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+        h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("001");
+        nelvform::set_installation(h.installation());
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+        channels::install_form_billing();
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking(), {}, {room_and_breakfast[0]});
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.errors.join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jtax1, jstate FROM s_jhead")), s("1|19|"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser")), s("1"));
+        forms::messages::set_responder(before);
     }
 
     // The open bill of a stored reservation issued through the hidden reservation form on
