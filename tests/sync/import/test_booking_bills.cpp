@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "desk_api/reser_pool.h"
+#include "engines/money/desk_shift.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "reservation/reservation_forms.h"
@@ -268,6 +269,37 @@ private slots:
         QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
                  s("journalno|3|102;pos-001|22|0"));
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("45"));
+    }
+
+    // A closed desk takes the payment in its next shift (today's first after an earlier
+    // day), whatever the installation's re-opening setting; own numbering gives 50000000 plus
+    // the desk's own counter.
+    void closed_desk_and_own_numbers_data()
+    {
+        QTest::addColumn<QString>("shift");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("head");  // jdayno and jinvno of the payment
+        QTest::newRow("closed on an earlier day") << s("2030060503") << s("N") << s("2030061001|21");
+        QTest::newRow("closed today in shift 3") << s("2030061003") << s("N") << s("2030061004|21");
+        QTest::newRow("own numbering") << s("2030061001") << s("Y") << s("2030061002|50000042");
+    }
+    void closed_desk_and_own_numbers()
+    {
+        QFETCH(QString, shift);
+        QFETCH(QString, own);
+        QFETCH(QString, head);
+        framework::g().inst.g_aopenpos = s("N");
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}));
+        h.session().execute(s("UPDATE s_firm SET invno_st = ?"), {value(own)});
+        h.session().execute(s("UPDATE c_number SET anumber = ?, nnumber2 = 41 WHERE field = 'pos-001'"),
+                            {value(engines::desk_shift::closed(shift))});
+        import_run run(h.installation(), h.root(), s("WEB1"));
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QVERIFY2(run.warnings.isEmpty(), qPrintable(run.warnings.join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jdayno, jinvno FROM s_jhead WHERE transact = '35'")), head);
     }
 
     // A cancellation paid 100 on the web of which 30 came back there: -30 with the payment
