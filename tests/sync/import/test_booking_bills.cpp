@@ -412,7 +412,7 @@ private slots:
         h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
         framework::g().user.g_userorg = s("001");
         framework::g().user.g_userfirm = s("001");
-        nelvform::set_installation(h.installation());
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
         channels::install_form_billing();
         import_run run(h.installation(), h.root(), s("WEB1"));
@@ -455,7 +455,7 @@ private slots:
         h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("checkiowci")}, {s("adefault"), s("1")}});
         framework::g().user.g_userorg = s("001");
         framework::g().user.g_userfirm = s("001");
-        nelvform::set_installation(h.installation());
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
         channels::install_form_billing();
 
