@@ -84,6 +84,14 @@ public:
     // mode), or with `menu` its right click's choice of printer or export first; nothing,
     // without a word, where the bill's layout is not installed.
     virtual bool print_bill(bool menu) = 0;
+
+    // --- what automatic billing (the booking import) drives, as a user would ---------------
+    // Payment 1 of the current bill typed in (its checks, the remainder recomputed).
+    virtual void enter_first_payment(const xbase::decimal& amount) { (void)amount; }
+    // What remains to pay on the current bill after payments 1 to 3.
+    virtual xbase::decimal remaining_amount() const { return {}; }
+    // The desk the next issue books on, in place of the workstation's.
+    virtual void issue_on_desk(const QString& desk) { (void)desk; }
 };
 
 }  // namespace desk_api

@@ -116,7 +116,18 @@ void booking_import::impl::release_allotments()
     quota_locked_here.clear();
 }
 
-booking_import::booking_import(run_context& run) : d_(std::make_unique<impl>(run, *this)) {}
+
+form_billing& form_billing::installed()
+{
+    static form_billing hooks;
+    return hooks;
+}
+
+booking_import::booking_import(run_context& run)
+    : bill_through_form(form_billing::installed().bill), issue_through_form(form_billing::installed().issue),
+      d_(std::make_unique<impl>(run, *this))
+{
+}
 booking_import::~booking_import() = default;
 
 QString booking_import::match_code(const QString& lastname, const QString& firstname)
@@ -191,7 +202,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
         last_.cancelled = create_void(match);
         last_.reservation = !h.pamount.is_zero();
     } else if (kind == u"1") {
-        extra = create_extrapayments ? create_extrapayments() : 0;
+        extra = create_extrapayments ? create_extrapayments() : shop_order();
     } else {
         create_reser(match);
         last_.reservation = true;
@@ -211,6 +222,9 @@ bool booking_import::create_main(int err, const QString& err_txt)
     }
     if (err != 0)
         d.reser_error(err, true, err_txt);
+    // the main bill a payment follows is the booking's, stored with it
+    if (d.payment_due(last_.reservation))
+        d.main_bill();
     if (!(kind == u"1" && extra == -3)) {
         // the next booking to fetch; a booking sent again never moves it back
         db::cursor& stored = run.stored_connection();
@@ -227,6 +241,11 @@ bool booking_import::create_main(int err, const QString& err_txt)
             h.recno = QString::number(d.head().recno());
     }
     last_.guest = d.guest().on_row() ? d.guest().text(q("guest")) : QString();
+    if (kind != u"1") {
+        // payment, refund and bill: steps of their own after the stored booking
+        d.payments(last_.reservation, last_.cancelled);
+        d.bill_after(last_.reservation, kind == u"C");
+    }
     return true;
 }
 

@@ -58,7 +58,17 @@ constexpr int cancel_not_found = 154;       // #1 booking number
 constexpr int cancel_locked = 155;          // #1 reservation number
 constexpr int no_allocation = 158;
 constexpr int modify_locked = 183;          // #1 reservation number
+constexpr int order_not_found = 184;        // #1 connection, #2 booking number
+constexpr int order_locked = 185;           // #1 connection, #2 reservation number
 }  // namespace import_error
+
+// The bill of a stored reservation through the hidden reservation form, which the
+// synchronisation form's library installs at its registration (hq_sync has no widgets).
+struct form_billing {
+    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill;
+    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)> issue;
+    static form_billing& installed();
+};
 
 class booking_import {
 public:
@@ -79,6 +89,14 @@ public:
     // The handler of a kind built elsewhere ("1" web-shop payment: 0, -1, -2, -3 =
     // reservation locked); without one the booking is reported and passed.
     std::function<int()> create_extrapayments;
+    // The hidden reservation form (form_billing::installed() unless set): the save that builds
+    // the stored reservation's bill (`package`: the package applied again and the remainder
+    // moved into the first payment), and the issue of its open bill on `desk` without
+    // questions (flag "Y" only when the prepayments cover it, "A" always). Without them
+    // nothing is billed.
+    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill_through_form;
+    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)>
+        issue_through_form;
 
     // --- the steps, for the handlers of the other kinds and the tests
     // The match code of a last and a first name.
@@ -111,6 +129,28 @@ public:
     void pricelist();
     // A cancellation: true when the reservation was found and locked (and cancelled).
     bool create_void(const QString& match);
+
+    // The first bill of the new reservation: true when it was written in line import.
+    bool create_journal();
+    // The central-reservation price agreements of a modified booking.
+    void create_journal_modify();
+    // The hand-over payment (pamount, pcurrency, paid) as accounting transaction `atransact`
+    // on `autopos`, else the workstation's safe desk; a payment that is not stored is a
+    // warning of the run.
+    void create_payment(const QString& atransact, const QString& jmatch, const QString& control, bool paid_only,
+                        const QString& autopos = {});
+    void create_payment_warning();
+    // A web-shop order or extra payment for a stored reservation: 0 done, -1 nothing
+    // configured, -2 reservation not found, -3 reservation locked (also every later order of
+    // this import once one was).
+    int shop_order();
+    // The automatic-billing flag and desk of the booking kind, both empty when it is off or
+    // cannot run now (desk unknown, closed or held, the journal row held).
+    void auto_bill_config(QString& flag, QString& desk);
+    // Issues the open bill of the reservation `ident`: true only when it was booked.
+    bool auto_bill_exec(const QString& ident, const QString& flag, const QString& desk);
+    // The check-in state of the "checkiowci" default on path `position`, saved at once.
+    void auto_checkin(const QString& ident, int position);
 
     // What the last booking did (for the run's counts and the tests).
     struct outcome {

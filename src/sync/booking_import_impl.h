@@ -3,12 +3,15 @@
 // the guest form), and the reservation engine over the run's cursors.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
 
 #include "engines/common/reservation_context.h"
+#include "platform/expr/program.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/nelv.h"
@@ -104,6 +107,38 @@ struct booking_import::impl {
     // steps of create_path (booking_path.cpp)
     void person_split(int path_result);
     void private_units();
+
+    // invoice positions (booking_bills.cpp)
+    // A crsimport entry: its kind ("I" line, "P" agreement), the line's origin, billed by
+    // rule, locked, and its value formula compiled once ("#val" bound as a number).
+    struct crs_entry {
+        QChar kind = u' ';
+        QChar builder = u' ';
+        bool by_rule = false, locked = false;
+        expr::program formula;
+    };
+    std::map<QString, std::optional<crs_entry>> crs_cache;
+    const crs_entry* crs(const QString& article);
+    xbase::decimal crs_value(const crs_entry& e, const xbase::decimal& v);
+    QString journal_mode(bool& writes);
+    QString line_text();
+    void bill_line(int jnumber, const QString& currency);
+    void line_amounts(const xbase::decimal& price, const xbase::decimal& amount, const xbase::decimal& quantity,
+                      const QString& currency);
+    void article_fields(const QString& article);
+    void crs_agreement(const crs_entry& e, const QString& article, xbase::decimal total, xbase::decimal price,
+                       const QString& currency);
+    bool crs_block(int jnumber, const QString& currency, bool lines);
+    // payments (booking_payment.cpp)
+    QString reser_number();
+    void main_bill();
+    bool payment_due(bool reservation);
+    void post_payment(const QString& entry, int at, const QString& autopos = {});
+    void payments(bool reservation, bool cancelled);
+    void bill_after(bool reservation, bool cancelled);
+    // web-shop orders (booking_shop.cpp)
+    bool find_order_reservation();
+    xbase::decimal main_bill_amount();
 
     // steps of the guest selection (booking_guest.cpp)
     void select_guest();

@@ -106,8 +106,10 @@ void booking_import::impl::modify_reser(const QString& match)
     }
     h.replace(q("regcode"), value(run.hand_over_members().modifyregcode));
     owner.regcodeuser();
-    if (reallocate_due)
+    if (reallocate_due) {
         reallocate(changes);
+        owner.create_journal_modify();
+    }
     if (!changes.isEmpty())
         changes = q("MODIFICATIONS ") + now_shown + q("\r\n") + changes + q("\r\n");
     h.replace(q("in_mail"), value::memo(changes + text("mail_body") + q("\r\n\r\n") + h.text(q("in_mail"))));

@@ -110,8 +110,9 @@ QString booking_import::impl::channel_currency(const QString& currency) const
 // A new booking's head, path and type (what a modification leaves as it is).
 void booking_import::impl::new_stay()
 {
-    const bool journal = false;
-    package();
+    const bool journal = owner.create_journal();
+    if (!journal)
+        package();
     hq->color(guest().on_row() ? guest().text(q("guestcode")) : QString());
     const QString board = board_type();
     owner.create_path(board, path_result, journal);

@@ -119,6 +119,7 @@ public:
         bool modifylock = false;   // an existing reservation to modify was locked
         QString modifyregcode;     // type of modified bookings; non-empty: modifications are recognised
         QString hwroomtypes;       // the Hostelworld room types of the connection (its set-up builds them)
+        bool shop_disabled = false;  // a web-shop order found its reservation locked: later ones wait
     };
     virtual hand_over& hand_over_members() = 0;
     // The booking `regnr` stored: in_count of stored_connection() becomes regnr + 1 in the

@@ -764,7 +764,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     ev.transact = journal::transact::accounting.toString();
     ev.receipt_counter = f.type.receipt_counter();
     ev.own_number = f.own_numbering;
-    ev.on_closed = booking_.state().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
+    ev.on_closed = e.reopen_closed_desk || booking_.state().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
     ev.needs_journal = true;
     ev.reservation = f.reser_recno ? &reser : nullptr;
     ev.reservation_recno = f.reser_recno;

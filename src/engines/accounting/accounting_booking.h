@@ -86,6 +86,9 @@ struct accounting_entry {
     };
     std::vector<settle_row> settle;
     accounting_inputs open;
+    // A closed desk is re-opened by the shift advance (a booking no clerk watches, the web
+    // payment of the booking import); otherwise g_aopenpos decides.
+    bool reopen_closed_desk = false;
 };
 
 struct accounting_outcome {

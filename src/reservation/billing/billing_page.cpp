@@ -326,6 +326,12 @@ QString billing_page::desk() const
     return form_.property("formpos").toString().trimmed();
 }
 
+void billing_page::issue_on_desk(const QString& desk)
+{
+    if (!desk.trimmed().isEmpty())
+        form_.setProperty("formpos", desk.trimmed());
+}
+
 void billing_page::build()
 {
     using namespace forms;

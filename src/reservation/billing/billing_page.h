@@ -137,6 +137,9 @@ public:
     bool issue_bill(const QString& quiet = {}) override { return cmdbill_click(quiet); }
     bool issue_enabled() const override;
     bool bill_open() const override { return head_open(); }
+    void enter_first_payment(const xbase::decimal& amount) override { set_payment(1, amount); }
+    xbase::decimal remaining_amount() const override { return remaining(); }
+    void issue_on_desk(const QString& desk) override;
     void reread(bool keep_payments) override;
     void rebuild_split() override;
     QString last_transaction() const override { return LastTransaction; }

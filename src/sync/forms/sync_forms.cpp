@@ -1,6 +1,7 @@
 #include "sync/forms/sync_forms.h"
 
 #include "framework/forms/form_registry.h"
+#include "sync/forms/form_billing.h"
 #include "sync/forms/m_internet.h"
 #include "sync/operations.h"
 
@@ -9,6 +10,7 @@ namespace channels {
 void register_forms()
 {
     register_operations();
+    install_form_billing();
     // m_internet: (automatic flag) the synchronisation form; with .T. it runs once as soon as
     // it is shown and closes itself (kovauto), without it it waits for its start button.
     forms::form_registry::add_form(QStringLiteral("m_internet"), [](std::span<const xbase::value> args) -> nelvform* {

@@ -521,7 +521,8 @@ private slots:
         QCOMPARE(last_head(h, "ruser02").trimmed(), s("keep"));
         QVERIFY(last_head(h, "memo").contains(s("guest ill")));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d")), 0LL);
-        QCOMPARE(run.hand_over_members().pamount, dec("-12.5"));
+        // after the refund on the web (-12.50), what was paid and is still to give back
+        QCOMPARE(run.hand_over_members().pamount, dec("287.5"));
         QVERIFY(run.hand_over_members().paid);
         // a second cancellation of the same booking finds it cancelled already
         booking(run.booking(), {{"f_regnr", "BK-7"}, {"regnr", "42"}});

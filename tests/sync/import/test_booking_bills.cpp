@@ -1,0 +1,476 @@
+// The bills of imported bookings: the invoice positions of a web booking (line import and
+// central-reservation import), the web payment on the workstation's desk with its numbers
+// drawn once, the refund of a cancellation, a web-shop order with its automatic bill, and
+// another desk holding the journal row while the import posts, the open bill issued through
+// the hidden reservation form and the first path checked in. On the files and the server.
+#include <QtTest>
+
+#include "desk_api/reser_pool.h"
+#include "engines/money/desk_shift.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvform.h"
+#include "reservation/reservation_forms.h"
+#include "sync/forms/form_billing.h"
+
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "fixtures/recording_run.h"
+#include "platform/os/clock.h"
+#include "sync/booking_import.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90)
+{
+    QString t(width, u' ');
+    for (const auto& [pos, text] : at)
+        t.replace(pos - 1, int(qstrlen(text)), s(text));
+    return t;
+}
+
+// A number as the columns show it: two decimals, none when they are zero.
+QString shown(const value& v)
+{
+    if (!v.is_numeric())
+        return v.text().trimmed();
+    QString t = QString::fromStdString(v.number().rescale(2).to_string());
+    return t.endsWith(QStringLiteral(".00")) ? t.chopped(3) : t;
+}
+
+QString one(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
+{
+    QString t;
+    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
+        t = shown(r[0]);
+        return false;
+    });
+    return t;
+}
+
+// Every row of a query, its columns joined by "|", rows by ";".
+QString rows(house_fixture& h, const QString& sql)
+{
+    QStringList out;
+    h.session().read_rows(sql, {}, [&](const std::vector<value>& r) {
+        QStringList cols;
+        for (const value& v : r)
+            cols << shown(v);
+        out << cols.join(u'|');
+        return true;
+    });
+    return out.join(u';');
+}
+
+void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control, const QString& descript = {})
+{
+    h.session().execute(s("DELETE FROM c_code WHERE field = ? AND code = ?"), {value(field), value(code)});
+    h.code(field, code, control, descript);
+}
+
+// The house with its own cash desk (or not), a connection of booking kind `kind` with the
+// kind's entry `entry`, the payment types "PY" (debit cash to prepayments) and "RF" (credit),
+// the workstation's desk 001 and its counters.
+void setup(house_fixture& h, const QString& kind, const QString& entry, const char* own_desk = "0")
+{
+    h.house({{s("colr"), s("N")}, {s("nelvpos_st"), s(own_desk)}, {s("account_ca"), s("1000")}, {s("account_c"), s("1200")},
+             {s("account_p"), s("1300")}});
+    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
+                               {s("is_enabled"), true},
+                               {s("is_reser"), kind},
+                               {s("regcode"), kind == u"C" ? s("09") : s("01")},
+                               {s("altregcode"), s("02")},
+                               {s("in_per2per"), s("10")},
+                               {s("in_count"), dec("5")},
+                               {s("guestcode"), s("IN")},
+                               {s("arnr_disc"), s("DISC")},
+                               {s("in_type"), s("XXX")}});
+    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}, 60));
+    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}, 60));
+    set_code(h, s("regcode"), s("09"), ctl({{2, "N"}}, 60));
+    set_code(h, s("is_reser"), kind, entry);
+    h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
+    h.code(s("atransact"), s("PY"), ctl({{21, "D"}, {31, "1000"}, {41, "1300"}}, 60), s("Web payment"));
+    h.code(s("atransact"), s("RF"), ctl({{21, "C"}, {31, "1000"}, {41, "1300"}}, 60), s("Web refund"));
+    h.code(s("account"), s("1000"), ctl({{1, "PY RF"}, {34, "Y"}, {35, "P"}}), s("Cash"));
+    h.code(s("account"), s("1300"), ctl({{1, "PY RF"}, {34, "Y"}}), s("Prepayments"));
+    h.code(s("pos"), s("WS1"), s("001"));
+    h.code(s("posd"), s("001"), {});
+    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
+    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
+    h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("100")}});
+    h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
+}
+
+using pairs = std::vector<std::pair<const char*, const char*>>;
+
+// Ann Smith's booking 41, three nights from 1 July 2030, with `more` and the article blocks.
+void booking(channels::booking_record& r, const pairs& more = {}, const std::vector<pairs>& articles = {})
+{
+    r.clear();
+    const pairs base = {{"booking", "START"}, {"regnr", "41"},          {"f_regnr", "BK-1"},   {"type", "B"},
+                        {"lastname", "Smith"}, {"firstname", "Ann"},    {"mail", "ann@example.com"},
+                        {"arrival", "2030-07-01"}, {"depart", "2030-07-04"}, {"per", "2"},
+                        {"board_type", "HP"},  {"currency", "EUR"},     {"total", "300.00"},   {"paid", "Y"}};
+    std::map<QString, QString> over;
+    for (const auto& [k, v] : more)
+        over[s(k)] = s(v);
+    for (const auto& [k, v] : base)
+        r.add(s(k), over.count(s(k)) ? over[s(k)] : s(v));
+    for (const auto& [k, v] : more) {
+        bool in_base = false;
+        for (const auto& b : base)
+            in_base = in_base || s(b.first) == s(k);
+        if (!in_base)
+            r.add(s(k), s(v));
+    }
+    for (const pairs& a : articles) {
+        r.add(s("article"), s("START"));
+        for (const auto& [k, v] : a)
+            r.add(s(k), s(v));
+        r.add(s("article"), s("STOP"));
+    }
+}
+
+const std::vector<pairs> room_and_breakfast = {
+    {{"arnr", "ROOM"}, {"summe", "240.00"}, {"preis", "80.00"}, {"name", "Double\r\nroom"}, {"uarr", "2030-07-01"}, {"res_package", "P1"}},
+    {{"arnr", "BRK"}, {"summe", "60.00"}, {"preis", "0"}, {"name", "Breakfast"}, {"res_package", "P2"}}};
+
+}  // namespace
+
+class test_booking_bills : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { reservation::register_forms(); }
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = s("ANNA      ");
+        framework::g().inst.g_org = s("001");
+        framework::g().inst.g_firm = s("001");
+        framework::g().inst.g_currency = s("EUR ");
+        framework::g().run.g_pos = s("WS1");
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+    }
+    void cleanup()
+    {
+        channels::form_billing::installed() = {};
+        desk_api::reser_pool::as_reser().clear();
+        nelvform::set_installation({});
+        os::clock::reset();
+    }
+
+    // Line import: bill 1 with a line per article (quantity from the price, the guests on the
+    // first stay line), two packages split, the discount line; no payment type configured.
+    void line_import()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "L"}}));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking(), {{"discount", "-20.00"}, {"discount-name", "Web discount"}}, room_and_breakfast);
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jmatch, amount, jpamount1, jtax1, jstate FROM s_jhead")), s("1|*1|300|300|99.99|"));
+        QCOMPARE(rows(h, s("SELECT article, artd1, pricea, jquantity, amount, arrivals, jbuilder FROM s_journal ORDER BY pkey")),
+                 s("ROOM|Double room|80|3|240|2|0;BRK|Breakfast|0|1|60|0|0;DISC|Web discount|-20|1|-20|0|0"));
+        QCOMPARE(rows(h, s("SELECT jnumber, billed, inclusive, incprice FROM s_reser")), s("1|O|*SPLIT|0"));
+        QVERIFY(run.warnings.empty());
+    }
+
+    // Central-reservation import "H": the formula doubles the room line, the breakfast is an
+    // agreement billed by rule, the deposit closes the bill; without an own cash desk nothing.
+    void crs_import()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "H"}}));
+        h.code(s("crsimport"), s("ROOM"), ctl({{1, "I0"}, {11, "#val * 2"}}, 160));
+        h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking(), {{"payonarrival", "100"}}, room_and_breakfast);
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT amount, jpamount1 FROM s_jhead")), s("100|100"));
+        QCOMPARE(rows(h, s("SELECT article, pricea, jquantity, amount FROM s_journal ORDER BY pkey")),
+                 s("ROOM|160|3|480;DISC|300|-1|-300"));
+        QCOMPARE(one(h, s("SELECT artd1 FROM s_journal WHERE article = 'DISC'")), s("Internet Deposit"));
+        QCOMPARE(rows(h, s("SELECT itemid, article, pricea, billit, billtimes FROM s_reser_pr")), s("1|BRK|60|42|1"));
+        QCOMPARE(one(h, s("SELECT inclusive FROM s_reser")), s("*SPLIT"));  // packages as without a bill
+    }
+
+    // A modification that moves the departure of a single path appends the CRS agreements
+    // after the reservation's own (4 after 1 to 3); one that changes nothing automatically
+    // writes none.
+    void crs_agreements_of_a_modification()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "X"}}));
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}, 60));
+        h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-1")}, {s("regcode"), s("01")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2);
+        for (int k = 1; k <= 3; ++k)
+            h.insert(s("s_reser_pr"), {{s("ident"), ident}, {s("itemid"), value(xbase::decimal(k))}, {s("article"), s("OWN")}});
+        const std::vector<pairs> breakfast = {{{"arnr", "BRK"}, {"summe", "30"}, {"preis", "10"}, {"name", "Breakfast"}}};
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"depart", "2030-07-05"}}, breakfast);
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT itemid, article, pricea, billtimes FROM s_reser_pr ORDER BY itemid")),
+                 s("1|OWN|0|0;2|OWN|0|0;3|OWN|0|0;4|BRK|10|3"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"regnr", "42"}, {"depart", "2030-07-05"}}, breakfast);
+        QVERIFY(imp.create_main());
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser_pr")), s("4"));
+    }
+
+    // The paid web booking: its empty main bill 1, the payment as bill 2 on the workstation's
+    // safe desk, the journal and receipt numbers drawn once each, the prepayment raised, the
+    // provider's reference sealed; a second booking draws the next numbers.
+    void web_payment()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}), "1");
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking(), {{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}});
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jmatch, amount, jstate, transact FROM s_jhead ORDER BY jnumber")),
+                 s("1|*1|0||;2|Web paymen|0|2|35"));
+        QCOMPARE(rows(h, s("SELECT jinvno, jposno, journal, journalno, journalpno, jpamount1, jpamount2 FROM s_jhead WHERE jnumber = 2")),
+                 s("21|001|07|3|101|-300|300"));
+        QCOMPARE(rows(h, s("SELECT account_j, jtype, amount FROM s_journal ORDER BY pkey")), s("1000|P|300;1300||300"));
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|101;pos-001|21|0"));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("2|300"));
+        QCOMPARE(rows(h, s("SELECT ccinst, cctransr, amount FROM s_cc")), s("PSP|Web|300"));
+        const QString sealed = one(h, s("SELECT ccdetail2 FROM s_cc"));
+        QVERIFY(!sealed.isEmpty() && !sealed.contains(s("T-123")) && !sealed.contains(s("merchantId")));
+
+        // unpaid on the web with paid-only: nothing booked; then a paid one: the next numbers
+        booking(run.booking(), {{"regnr", "42"}, {"f_regnr", "BK-2"}, {"paid", "N"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
+        booking(run.booking(), {{"regnr", "43"}, {"f_regnr", "BK-3"}, {"currency", "USD"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.warning_lines().join(u'|'), s("Currencies do not match: 5002! Please contact Nelv."));
+        booking(run.booking(), {{"regnr", "44"}, {"f_regnr", "BK-4"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|102;pos-001|22|0"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("45"));
+    }
+
+    // A closed desk takes the payment in its next shift (today's first after an earlier
+    // day), whatever the installation's re-opening setting; own numbering gives 50000000 plus
+    // the desk's own counter.
+    void closed_desk_and_own_numbers_data()
+    {
+        QTest::addColumn<QString>("shift");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("head");  // jdayno and jinvno of the payment
+        QTest::newRow("closed on an earlier day") << s("2030060503") << s("N") << s("2030061001|21");
+        QTest::newRow("closed today in shift 3") << s("2030061003") << s("N") << s("2030061004|21");
+        QTest::newRow("own numbering") << s("2030061001") << s("Y") << s("2030061002|50000042");
+    }
+    void closed_desk_and_own_numbers()
+    {
+        QFETCH(QString, shift);
+        QFETCH(QString, own);
+        QFETCH(QString, head);
+        framework::g().inst.g_aopenpos = s("N");
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}));
+        h.session().execute(s("UPDATE s_firm SET invno_st = ?"), {value(own)});
+        h.session().execute(s("UPDATE c_number SET anumber = ?, nnumber2 = 41 WHERE field = 'pos-001'"),
+                            {value(engines::desk_shift::closed(shift))});
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jdayno, jinvno FROM s_jhead WHERE transact = '35'")), head);
+    }
+
+    // A cancellation paid 100 on the web of which 30 came back there: -30 with the payment
+    // type and the 70 still owed with the refund type; the prepayment goes back to 0.
+    void refund_on_cancellation()
+    {
+        house_fixture h;
+        setup(h, s("C"), ctl({{2, "PY"}, {5, "RF"}}));
+        const QString ident = house_fixture::ident(s("R7"));
+        h.reservation(ident, s("7001"), house_fixture::guest_no(5),
+                      {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}, {s("pinad"), dec("100")}, {s("pinadc"), s("EUR ")},
+                       {s("jnumber"), dec("1")}});
+        h.journal_head(ident, 1, {{s("amount"), dec("100")}});
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking(), {{"f_regnr", "BK-7"}, {"total", "100"}, {"pinad", "30"}});
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, atransact, jpamount1, jinvno, journalpno FROM s_jhead WHERE transact = '35' ORDER BY jnumber")),
+                 s("2|PY|30|21|101;3|RF|70|22|102"));
+        QCOMPARE(rows(h, s("SELECT regcode, jnumber, pinad FROM s_reser")), s("09|3|0"));
+    }
+
+    // A web-shop order for a stored reservation: the sale on a new open bill (the booked one
+    // gives its guest code), the payment on the automatic-billing desk, the bill issued; an
+    // order for a number that is only the beginning of one finds nothing; a reservation held
+    // by another desk stops this and every later order, the counter staying.
+    void shop_order()
+    {
+        house_fixture h;
+        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {13, "A"}, {14, "001"}}));
+        h.code(s("crsimport"), s("SPA"), ctl({{1, "I0"}}, 160));
+        const QString ident = house_fixture::ident(s("R9"));
+        h.reservation(ident, s("9001"), house_fixture::guest_no(5),
+                      {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}});
+        h.journal_head(ident, 1, {{s("amount"), dec("50")}, {s("jstate"), s("2")}, {s("guestcode"), s("VI")}});
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        QStringList issued;
+        imp.issue_through_form = [&](const QString&, const QString&, const QString& id, QChar flag, const QString& desk) {
+            issued << id.trimmed() + u' ' + flag + u' ' + desk;
+            h.session().execute(s("UPDATE s_jhead SET jstate = '2' WHERE jnumber = 2"));
+        };
+        const std::vector<pairs> spa = {{{"arnr", "SPA"}, {"summe", "50"}, {"preis", "25"}, {"name", "Spa"}}};
+        booking(run.booking(), {{"f_regnr", "BK-9"}, {"regnr", "41"}, {"total", "50"}}, spa);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jmatch, amount, guestcode FROM s_jhead WHERE transact <> '35' ORDER BY jnumber")),
+                 s("1||50|VI;2|*2|50|VI"));
+        QCOMPARE(rows(h, s("SELECT jnumber, article, jquantity, amount FROM s_journal WHERE article = 'SPA'")), s("2|SPA|2|50"));
+        QCOMPARE(rows(h, s("SELECT jnumber, jposno, jpamount1 FROM s_jhead WHERE transact = '35'")), s("3|001|-50"));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("3|50"));
+        QCOMPARE(issued.join(u'|'), s("R9 A 001"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+
+        booking(run.booking(), {{"f_regnr", "BK"}, {"regnr", "42"}, {"total", "10"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.error_lines().join(u'|'), s("184/184: WEB1"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
+
+        import_run other(h.installation(), h.root(), s("WEB1"));
+        db::cursor& held = other.table(s("s_reser"));
+        QVERIFY(held.seek_fields({value(h.org()), value(h.firm()), value(ident)}, db::seek_mode::exact) && held.lock());
+        run.errors.clear();
+        for (const char* regnr : {"43", "44"}) {
+            booking(run.booking(), {{"f_regnr", "BK-9"}, {"regnr", regnr}, {"total", "10"}}, spa);
+            QVERIFY(imp.create_main());
+        }
+        QCOMPARE(run.error_lines().join(u'|'), s("185/185: WEB1"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
+    }
+
+    // Another desk holds the journal row, then the desk's counter row, while the import
+    // posts: the booking is stored, its payment is not and the run says so; no number moves.
+    void desk_held_while_posting_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("journal row") << s("journalno");
+        QTest::newRow("desk row") << s("pos-001");
+    }
+    void desk_held_while_posting()
+    {
+        QFETCH(QString, row);
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}));
+        import_run other(h.installation(), h.root(), s("WEB1"));
+        db::cursor& counters = other.table(s("c_number"));
+        QVERIFY(counters.locate([&](const db::cursor& c) { return c.text(s("field")).trimmed() == row; }) && counters.lock());
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.warning_lines().join(u'|'), s("Payment for Ref.No. 5000 not booked! Please book it manually."));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser")), s("1"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("0"));
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|100;pos-001|20|0"));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("1|0"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+    }
+
+    // Column 12 "Y": the stored booking saved once more through the hidden reservation form,
+    // whose save totals bill 1 (its VAT slots filled from the lines' rates).
+    void bill_after_the_import()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{1, "L"}, {12, "Y"}}));
+        h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+        h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("001");
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+        channels::install_form_billing();
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking(), {}, {room_and_breakfast[0]});
+        channels::booking_import imp(run);
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jtax1, jstate FROM s_jhead")), s("1|19|"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser")), s("1"));
+        forms::messages::set_responder(before);
+    }
+
+    // The open bill of a stored reservation issued through the hidden reservation form on
+    // the automatic-billing desk: flag "A" books it with what remains under the desk's next
+    // receipt, flag "Y" leaves a bill with a remainder open and the form undone; either way
+    // the first path takes the check-in state of the "checkiowci" default.
+    void hidden_form_bill_and_checkin_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("heads");
+        QTest::newRow("always") << s("A") << s("2|001|21");
+        QTest::newRow("only when covered") << s("Y") << s("||0");
+    }
+    void hidden_form_bill_and_checkin()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, heads);
+        house_fixture h;
+        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}));
+        h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+        h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+        h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+        h.article(s("CREDIT"), {{s("artd1"), s("On account")}, {s("ptype"), s("4")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1200")}});
+        const QString g1 = house_fixture::guest_no(1), ident = house_fixture::ident(s("R1"));
+        h.guest(g1, s("ST"), {{s("name1"), s("North Star Travel")}, {s("nation2"), s("D")}});
+        h.reservation(s("R1"), s("1"), g1, {{s("store"), s("Y")}, {s("guest_g"), g1}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}});
+        h.path(s("R1"), 1, fixtures::ymd(2030, 6, 10), 2, 1);
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")},
+                                        {s("jptype4"), s("CREDIT")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), fixtures::ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("checkiowci")}, {s("adefault"), s("1")}});
+        framework::g().user.g_userorg = s("001");
+        framework::g().user.g_userfirm = s("001");
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+        channels::install_form_billing();
+
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        QString f, desk;
+        imp.auto_bill_config(f, desk);
+        QCOMPARE(f + u' ' + desk, flag + s(" 001"));
+        QCOMPARE(imp.auto_bill_exec(ident, f, desk), heads != u"||0");
+        QCOMPARE(rows(h, s("SELECT jstate, jposno, jinvno FROM s_jhead")), heads);
+        imp.auto_checkin(ident, 1);
+        QCOMPARE(one(h, s("SELECT checkio FROM s_reser_p")), s("1"));
+        forms::messages::set_responder(before);
+    }
+};
+
+QTEST_MAIN(test_booking_bills)
+#include "test_booking_bills.moc"
