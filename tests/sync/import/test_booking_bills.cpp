@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(run.error_lines().join(u'|'), s("184/184: WEB1"));
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
 
-        import_run other(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         db::cursor& held = other.table(s("s_reser"));
         QVERIFY(held.seek_fields({value(h.org()), value(h.firm()), value(ident)}, db::seek_mode::exact) && held.lock());
         run.errors.clear();
@@ -386,7 +386,7 @@ private slots:
         QFETCH(QString, row);
         house_fixture h;
         setup(h, s("R"), ctl({{2, "PY"}}));
-        import_run other(h.installation(), h.root(), s("WEB1"));
+        fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         db::cursor& counters = other.table(s("c_number"));
         QVERIFY(counters.locate([&](const db::cursor& c) { return c.text(s("field")).trimmed() == row; }) && counters.lock());
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
