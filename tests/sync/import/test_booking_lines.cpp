@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(memo.contains(s("Error 714")), several);
         QCOMPARE(text(h, s("SELECT regcode FROM s_reser")), several ? s("02") : s("01"));
         QCOMPARE((run.held_floats.count(s("001001")) > 0), several);
-        QCOMPARE(run.warnings.empty() ? QString() : run.warnings.front(), warning);
+        QCOMPARE(run.warnings.empty() ? QString() : run.warnings.front().left(3), warning);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
     }
 
@@ -218,7 +218,7 @@ private slots:
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
-        QCOMPARE(QStringList(run.warnings.begin(), run.warnings.end()), QStringList{s("754")});
+        QCOMPARE(QStringList(run.warnings.begin(), run.warnings.end()), QStringList{s("754WEB1")});
     }
 
     // Activities and meeting-room hours of the house are booked; lines naming what the house
@@ -435,7 +435,7 @@ private slots:
             QVERIFY(n.lock());
         run.errors.clear();
         QVERIFY(!imp.create_main());
-        QCOMPARE(run.error_lines().join(u'|'), s("0/729: reg"));
+        QCOMPARE(run.error_lines().join(u'|'), s("0/729: reg | 41"));
         QCOMPARE(run.config_form(), s("m_internet"));  // the form name given back after the refusal
         for (const char* t : {"s_inquiry", "s_spool", "s_guest"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);

@@ -659,11 +659,17 @@ std::mutex& server_spaces_guard()
     return *m;
 }
 
-server_space& server_space_of(const store_settings& s)
+std::map<QString, std::unique_ptr<server_space>>& server_spaces()
 {
     static auto* spaces = new std::map<QString, std::unique_ptr<server_space>>;
-    const QString id = s.host + u'|' + QString::number(s.port) + u'|' + s.database + u'|' + s.user;
-    auto& slot = (*spaces)[id];
+    return *spaces;
+}
+
+QString space_id(const store_settings& s) { return s.host + u'|' + QString::number(s.port) + u'|' + s.database + u'|' + s.user; }
+
+server_space& server_space_of(const store_settings& s)
+{
+    auto& slot = server_spaces()[space_id(s)];
     if (!slot) {
         auto sp = std::make_unique<server_space>();
         sp->conn = std::make_unique<pg_store>(s);
@@ -677,6 +683,22 @@ bool advisory(pg_store& c, const char* fn, long long key)
     return c.rows(std::string("SELECT ") + fn + "(?)", {sql_value::integer(key)}).at(0, 0).i != 0;
 }
 
+// The process's connection for the uses of a database goes when no table of it is used any
+// more: a program that opens many databases one after the other (a test run, a copy) keeps no
+// connection to those it is done with, and such a database can be dropped.
+void drop_if_idle(const store_settings& s, long long key)
+{
+    auto it = server_spaces().find(space_id(s));
+    if (it == server_spaces().end())
+        return;
+    server_space& sp = *it->second;
+    if (auto u = sp.uses.find(key); u != sp.uses.end() && !u->second.shared_held && !u->second.exclusive_held &&
+                                    u->second.sharers.empty() && !u->second.exclusive && !u->second.alone_count)
+        sp.uses.erase(u);
+    if (sp.uses.empty())
+        server_spaces().erase(it);
+}
+
 }  // namespace
 
 bool pg_store::use_table(const QString& database, const QString& table, use_kind k)
@@ -688,8 +710,10 @@ bool pg_store::use_table(const QString& database, const QString& table, use_kind
     if (u.exclusive && u.exclusive != this)
         return false;
     if (k == use_kind::shared) {
-        if (!u.shared_held && !u.exclusive_held && !advisory(*sp.conn, "pg_try_advisory_lock_shared", key))
+        if (!u.shared_held && !u.exclusive_held && !advisory(*sp.conn, "pg_try_advisory_lock_shared", key)) {
+            drop_if_idle(settings_, key);
             return false;  // another program has it alone
+        }
         if (!u.shared_held && u.exclusive_held)
             advisory(*sp.conn, "pg_try_advisory_lock_shared", key);  // the process's own exclusive lock allows it
         u.shared_held = true;
@@ -701,8 +725,10 @@ bool pg_store::use_table(const QString& database, const QString& table, use_kind
             if (who != this && n > 0)
                 return false;
     if (!u.exclusive_held) {
-        if (!advisory(*sp.conn, "pg_try_advisory_lock", key))
+        if (!advisory(*sp.conn, "pg_try_advisory_lock", key)) {
+            drop_if_idle(settings_, key);
             return false;  // another program uses the table
+        }
         u.exclusive_held = true;
     }
     if (k == use_kind::exclusive) {
@@ -740,8 +766,7 @@ void pg_store::end_use(const QString& database, const QString& table, use_kind k
         advisory(*sp.conn, "pg_advisory_unlock_shared", key);
         u.shared_held = false;
     }
-    if (!u.exclusive_held && !u.shared_held)
-        sp.uses.erase(it);
+    drop_if_idle(settings_, key);
 }
 
 bool pg_store::lock_table(const QString& database, const QString& table)
