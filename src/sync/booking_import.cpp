@@ -124,7 +124,8 @@ form_billing& form_billing::installed()
 }
 
 booking_import::booking_import(run_context& run)
-    : bill_through_form(form_billing::installed().bill), issue_through_form(form_billing::installed().issue),
+    : blacklist_alert(form_billing::installed().blacklist_alert), bill_through_form(form_billing::installed().bill),
+      issue_through_form(form_billing::installed().issue),
       d_(std::make_unique<impl>(run, *this))
 {
 }

@@ -62,11 +62,13 @@ constexpr int order_not_found = 184;        // #1 connection, #2 booking number
 constexpr int order_locked = 185;           // #1 connection, #2 reservation number
 }  // namespace import_error
 
-// The bill of a stored reservation through the hidden reservation form, which the
-// synchronisation form's library installs at its registration (hq_sync has no widgets).
+// What the import needs of the desk's windows, which the synchronisation form's library
+// installs at its registration (hq_sync has no widgets): the bill of a stored reservation
+// through the hidden reservation form, and the blacklist's alert of an interactive run.
 struct form_billing {
     std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill;
     std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)> issue;
+    std::function<void(const QString& text)> blacklist_alert;
     static form_billing& installed();
 };
 

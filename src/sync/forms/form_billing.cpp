@@ -6,6 +6,7 @@
 #include "desk_api/bill_host.h"
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
+#include "desk_api/widgets/blacklist_alert.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "platform/xbase/convert.h"
@@ -96,6 +97,7 @@ void install_form_billing()
     form_billing& hooks = form_billing::installed();
     hooks.bill = bill;
     hooks.issue = issue;
+    hooks.blacklist_alert = [](const QString& text) { desk_api::show_blacklist_alert(text); };
 }
 
 }  // namespace channels
