@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "admin/audit_trail.h"
 #include "admin/package_merge.h"
 #include "admin/package_unpack.h"
 #include "engines/availability/fb_config.h"
@@ -41,7 +42,14 @@ auto_update::auto_update(db::session& s, nelv& n, const framework::globals& g, f
 
 update_hooks& auto_update::installed_hooks()
 {
-    static update_hooks hooks;
+    static update_hooks hooks = [] {
+        update_hooks h;
+        h.export_log = [](db::session& s, long long last, const QString& file, long long gap) -> long long {
+            varnak* v = audit_trail::oVarnak();
+            return v ? v->Export(s, last, file, int(gap)) : 0;
+        };
+        return h;
+    }();
     return hooks;
 }
 
@@ -266,7 +274,7 @@ bool auto_update::export_log(const aupd_entry& e, long long& last, long long gap
         return false;
     }
     QDir dir(package_folder());
-    const long long key = hooks_.export_log(last, dir.filePath(QStringLiteral("export.dbf")), gap);
+    const long long key = hooks_.export_log(s_, last, dir.filePath(QStringLiteral("export.dbf")), gap);
     if (key <= last) {
         say("92");
         return false;

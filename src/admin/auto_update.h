@@ -62,8 +62,8 @@ struct update_hooks {
     // The merges of a data package in `folder`: 1 configuration, 2 articles and prices, 3 blacklist.
     std::function<void(int part, const QString& folder)> merge;
     // The audit log's records after `last` into the export tables of `file`; the key of the
-    // last record taken, 0 when none.
-    std::function<long long(long long last, const QString& file, long long gap)> export_log;
+    // last record taken, 0 when none. Installed: the change log's `Export` while it exists.
+    std::function<long long(db::session& s, long long last, const QString& file, long long gap)> export_log;
 };
 
 // The error numbers the run shares with the synchronisation form (code list "in_error").

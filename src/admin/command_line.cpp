@@ -16,19 +16,20 @@ command_line::command_line(hooks h) : h_(std::move(h))
         ctx_.set_variable(n, g.value_of(n));
     for (const auto& [name, f] : procedures())
         ctx_.set_function(name, f);
-    for (const auto& put : objects())
-        put(ctx_);
+    if (h_.session)
+        for (const auto& put : objects())
+            put(ctx_, *h_.session);
 }
 
-std::function<void(const QString&)>& command_line::recorder()
+std::function<void(db::session&, const QString&)>& command_line::recorder()
 {
-    static std::function<void(const QString&)> record;
+    static std::function<void(db::session&, const QString&)> record;
     return record;
 }
 
-std::vector<std::function<void(expr::context&)>>& command_line::objects()
+std::vector<std::function<void(expr::context&, db::session&)>>& command_line::objects()
 {
-    static std::vector<std::function<void(expr::context&)>> list;
+    static std::vector<std::function<void(expr::context&, db::session&)>> list;
     return list;
 }
 
@@ -75,8 +76,8 @@ void command_line::run(const QString& statement)
         return;
     if (h_.audit)
         h_.audit(text);
-    if (recorder())
-        recorder()(text);
+    if (recorder() && h_.session)
+        recorder()(*h_.session, text);
     static const QRegularExpression do_form(QStringLiteral("^DO\\s+FORM\\s+([A-Za-z0-9_]+)(?:\\s+WITH\\s+(.*))?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = do_form.match(text); m.hasMatch()) {

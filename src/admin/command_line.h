@@ -24,6 +24,10 @@
 
 #include "platform/expr/context.h"
 
+namespace db {
+class session;
+}
+
 namespace admin {
 
 class command_line {
@@ -35,6 +39,8 @@ public:
         std::function<void(const QString& text)> print;
         // Sees every statement before it runs.
         std::function<void(const QString& statement)> audit;
+        // The window's data session: the recording and the objects work in it (none: neither).
+        db::session* session = nullptr;
     };
 
     explicit command_line(hooks h);
@@ -45,9 +51,10 @@ public:
     static std::map<QString, expr::function_with_context>& procedures();
     // The recording of every statement a window runs (the audit trail installs it); a
     // window's own `audit` hook comes first.
-    static std::function<void(const QString& statement)>& recorder();
-    // Objects a library puts into every window's context (the audit trail's oVarnak).
-    static std::vector<std::function<void(expr::context&)>>& objects();
+    static std::function<void(db::session& s, const QString& statement)>& recorder();
+    // Objects a library puts into every window's context (the audit trail's oVarnak), working
+    // in the window's session.
+    static std::vector<std::function<void(expr::context&, db::session&)>>& objects();
 
     // Runs one statement (blank: nothing). Throws the evaluator's errors.
     void run(const QString& statement);

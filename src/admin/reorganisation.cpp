@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "admin/audit_trail.h"
 #include "admin/reser_removal.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
@@ -70,7 +71,17 @@ reorganisation::~reorganisation()
 
 reorg_hooks& reorganisation::installed_hooks()
 {
-    static reorg_hooks hooks;
+    static reorg_hooks hooks = [] {
+        reorg_hooks h;
+        h.trim_log = [](db::session& s, const xbase::datetime& cutoff) {
+            varnak* v = audit_trail::oVarnak();
+            if (!v)
+                return false;
+            v->reorg(s, cutoff);
+            return true;
+        };
+        return h;
+    }();
     return hooks;
 }
 
@@ -89,10 +100,8 @@ reorg_result reorganisation::run(const reorg_dates& d)
     if (mirror_)
         mirror_->close();
     mirror_ = nullptr;
-    if (g_.inst.g_audit && hooks_.trim_log) {
-        hooks_.trim_log(d.date4.empty() ? xbase::datetime() : xbase::datetime::from_parts(d.date4));
-        r.log_trimmed = true;
-    }
+    if (g_.inst.g_audit && hooks_.trim_log)
+        r.log_trimmed = hooks_.trim_log(s_, d.date4.empty() ? xbase::datetime() : xbase::datetime::from_parts(d.date4));
     // the packing reindex of both databases, each held alone (a hook replaces it in tests)
     const auto reindex = [this](const QString& database) {
         if (hooks_.reindex)

@@ -54,8 +54,9 @@ struct reorg_dates {
 };
 
 struct reorg_hooks {
-    // Trims the change log up to the cut-off (the start of date4, empty when empty).
-    std::function<void(const xbase::datetime& cutoff)> trim_log;
+    // Trims the change log up to the cut-off (the start of date4, empty when empty); false
+    // when there is no log to trim. Installed: the change log's `reorg` while it exists.
+    std::function<bool(db::session& s, const xbase::datetime& cutoff)> trim_log;
     // Rebuilds every index of the database ("hqvar", "hqfix"); false when it could not start.
     // Without one the batch runs the table layer's packing reindex.
     std::function<bool(const QString& database)> reindex;

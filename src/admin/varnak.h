@@ -154,6 +154,8 @@ private:
     bool confirm(const QString& text) const;
     QString process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const;
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
+    bool replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to);
+    QStringList keys_given_;  // a roll forward's tables whose pkey numbering is off for it
     QString log_;
     audit_tables tables_;
     asker ask_;

@@ -11,6 +11,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
 namespace admin {
@@ -121,6 +122,17 @@ bool varnak::Archive(db::session& s, const xbase::value& from, const QString& fi
         return false;
     }
     const xbase::datetime t = from.is_date() ? xbase::datetime::from_parts(from.as_date()) : from.as_datetime();
+    // The log's rows leave it: no one else may have the log or its memo table open meanwhile.
+    std::vector<std::unique_ptr<db::table_hold>> holds;
+    try {
+        holds = db::table_hold::take_all(s, {log_table(), memo_table()}, db::table_hold::kind::exclusive);
+    } catch (const db::error& e) {
+        if (e.code() != db::errc::locked)
+            throw;
+        lError = true;
+        tell(QStringLiteral("Varnak Error\n\n%1\n\nNothing was archived.\n").arg(e.message()), asker::icon::stop);
+        return false;
+    }
     const std::vector<log_row> rows = read_log_rows(s, log_table(), QStringLiteral("tupd_when >= ?"), {xbase::value(t)});
     std::vector<memo_row> memos;
     for (const log_row& r : rows)

@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include "admin/audit_format.h"
+#include "admin/pkey_numbering_switch.h"
 #include "admin/varnak.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -10,6 +11,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
 namespace admin {
@@ -46,6 +48,38 @@ QString info(const QString& text) { return QStringLiteral("Varnak Information\n\
 // The replay's cursor of a table: opened by its name from the catalogue under an alias of
 // the run, in the order of the logged tag, deleted rows visible.
 QString alias_of(const QString& table) { return QStringLiteral("va_rp_") + table.toLower(); }
+
+// Every table of the run opened and locked whole before the first change, in the order of
+// their names: a table another program holds exclusively is listed and the next one tried; a
+// table whose lock is refused (a record or the table locked elsewhere) is listed and none
+// after it is tried. The tables that failed, none when all are held.
+QStringList hold_tables(db::session& s, const std::vector<log_row>& rows, QStringList& opened, std::vector<std::unique_ptr<db::table_hold>>& holds)
+{
+    QStringList names, failed;
+    for (const log_row& r : rows)
+        if (!names.contains(r.tbl_name.toLower()))
+            names << r.tbl_name.toLower();
+    names.sort();
+    for (const QString& n : names) {
+        try {
+            db::cursor& c = s.open(n, alias_of(n));
+            c.set_show_deleted(true);
+            opened << alias_of(n);
+        } catch (const db::error& e) {
+            if (e.code() != db::errc::locked)
+                throw;
+            failed << n.toUpper();
+            continue;
+        }
+        std::unique_ptr<db::table_hold> h = db::table_hold::try_take(s, n, db::table_hold::kind::lock);
+        if (!h) {
+            failed << n.toUpper();
+            break;
+        }
+        holds.push_back(std::move(h));
+    }
+    return failed;
+}
 
 }  // namespace
 
@@ -126,7 +160,7 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
             if (l.type < u'A' || l.type > u'Y' || !QStringLiteral("CINYBFDTLM").contains(l.type))
                 continue;
             const int i = def.field_index(l.field.trimmed());
-            if (i < 0 || (decl && decl->secret.contains(def.field(i).name)) || def.field(i).autoinc)
+            if (i < 0 || (decl && decl->secret.contains(def.field(i).name)) || (def.field(i).autoinc && !keys_given_.contains(r.tbl_name.toLower())))
                 continue;  // only the declared fields, never a secret the log does not hold
             const db::field_def& f = def.field(i);
             xbase::value v;
@@ -150,6 +184,79 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
     }
     c.save_row();
     return true;
+}
+
+bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to)
+{
+    // Only tables of the catalogue are opened, never a log table.
+    QStringList unknown;
+    for (const log_row& r : rows) {
+        const db::table_def* def = s.inst().tables().find(r.tbl_name);
+        if ((!def || r.tbl_name.toLower().startsWith(QLatin1String("nelv_log")) || r.tbl_name.toLower().startsWith(QLatin1String("audit_log")))
+            && !unknown.contains(r.tbl_name))
+            unknown << r.tbl_name;
+    }
+    bool ok = unknown.isEmpty();
+    QStringList opened;
+    std::vector<std::unique_ptr<db::table_hold>> holds;
+    if (ok)
+        unknown = hold_tables(s, rows, opened, holds);
+    if (!unknown.isEmpty()) {
+        ok = false;
+        tell(QStringLiteral("Varnak Error\n\nVarnak had trouble obtaining the necessary file locks required to process the transaction log. "
+                            "Here are the table(s) causing the problems: \n\n%1\n\n\nMake sure that the above tables are closed prior "
+                            "to attempting to process the log again.\n\n")
+                 .arg(unknown.join(u'\n')),
+             asker::icon::stop);
+    }
+    if (ok) {
+        if (ask_.progress)
+            ask_.progress(0, (back ? QStringLiteral("Rolling Back Updates To: ") : QStringLiteral("Rolling Forward Updates From: ")) + xbase::ttoc(to));
+        s.begin();
+        long long done = 0;
+        try {
+            const long long n = (long long)rows.size();
+            for (long long k = 0; k < n; ++k) {
+                const log_row& r = rows[size_t(back ? n - 1 - k : k)];
+                const QString alias = alias_of(r.tbl_name);
+                if (!s.is_open(alias)) {
+                    db::cursor& c = s.open(r.tbl_name.toLower(), alias);
+                    c.set_show_deleted(true);
+                }
+                replay_one(s, s.at(alias), r, back, tables_.find(r.tbl_name));
+                ++done;
+                // A row saved inside the run's transaction stays in its cursor's buffer until
+                // the commit, and every save copies that buffer: a cursor written a few hundred
+                // times is closed (its rows stay written) and opened afresh.
+                if (done % 256 == 0)
+                    for (const QString& a : opened)
+                        if (s.is_open(a))
+                            s.close(a);
+                if (ask_.progress)
+                    ask_.progress(double(done) / double(n) * 100.0, {});
+            }
+            s.commit();
+            replay_.replayed = done;
+        } catch (const db::error& e) {
+            s.rollback();
+            ok = false;
+            lError = true;
+            tell(QStringLiteral("Varnak Error\n\nVarnak had trouble processing the following record. \n\nTable: %1\nRecord #: %2\nIndex Tag: "
+                                "%3\nIndex Value: %4\n\n%5\n\nNothing of the run was written: the tables stand as they stood before it.\n\n")
+                     .arg(e.table())
+                     .arg(done + 1)
+                     .arg(done < (long long)rows.size() ? rows[size_t(back ? rows.size() - 1 - size_t(done) : size_t(done))].tag_name : QString())
+                     .arg(e.key(), e.message())
+                     .append(e.code() == db::errc::unique ? QStringLiteral("Problem: An attempt was made to write a record with a duplicate key.") : QString()),
+                 asker::icon::stop);
+        }
+        if (ask_.progress)
+            ask_.progress(100, {});
+    }
+    for (const QString& alias : opened)
+        if (s.is_open(alias))
+            s.close(alias);
+    return ok;
 }
 
 bool varnak::ProcessLog(db::session& s, const replay_args& a)
@@ -185,81 +292,46 @@ bool varnak::ProcessLog(db::session& s, const replay_args& a)
     const bool was_logging = lLogUpdates;
     lLogUpdates = a.log_changes;
     const bool back = process == u"RB";
+    // A roll forward gives the rows it makes again their logged keys: the store's numbering
+    // of pkey is off for the run (every table of the switch held alone meanwhile by the
+    // layer); refused, nothing is replayed.
+    const bool shared_guests = framework::g().run.g_shared;
+    const bool switched = !back && !a.no_autoinc;
+    bool ok = true;
+    if (switched)
+        try {
+            pkey_numbering_switch::autoincoff(s, shared_guests);
+        } catch (const db::error& e) {
+            tell(QStringLiteral("Varnak Error\n\n%1\n").arg(e.message()), asker::icon::stop);
+            ok = false;
+        }
+    keys_given_ = switched && ok ? pkey_numbering_switch::tables(shared_guests) : QStringList();
     // The selection: from the start key, else from the first key at or after the time.
     long long start = a.start_key;
-    if (start <= 0)
+    if (ok && start <= 0)
         s.read_rows(QStringLiteral("SELECT MIN(ilog_key) FROM %1 WHERE tupd_when >= ?").arg(log), {xbase::value(to)},
                     [&](const std::vector<xbase::value>& r) {
                         start = r[0].is_numeric() ? r[0].number().to_int() : 0;
                         return false;
                     });
     const QString types = QStringLiteral(" AND ctran_type IN ('I', 'U', 'D')");
-    std::vector<log_row> rows =
-        start > 0 ? read_log_rows(s, log, QStringLiteral("ilog_key >= ?") + types, {xbase::value::integer(start)})
-                  : read_log_rows(s, log, QStringLiteral("tupd_when >= ?") + types, {xbase::value(to)});
+    std::vector<log_row> rows;
+    if (ok)
+        rows = start > 0 ? read_log_rows(s, log, QStringLiteral("ilog_key >= ?") + types, {xbase::value::integer(start)})
+                         : read_log_rows(s, log, QStringLiteral("tupd_when >= ?") + types, {xbase::value(to)});
     replay_.selected = (long long)rows.size();
-    // Only tables of the catalogue are opened, never a log table.
-    QStringList unknown;
-    for (const log_row& r : rows) {
-        const db::table_def* def = s.inst().tables().find(r.tbl_name);
-        if ((!def || r.tbl_name.toLower().startsWith(QLatin1String("nelv_log")) || r.tbl_name.toLower().startsWith(QLatin1String("audit_log")))
-            && !unknown.contains(r.tbl_name))
-            unknown << r.tbl_name;
-    }
-    bool ok = !rows.empty() && unknown.isEmpty();
-    if (!unknown.isEmpty())
-        tell(QStringLiteral("Varnak Error\n\nVarnak had trouble obtaining the necessary file locks required to process the transaction log. "
-                            "Here are the table(s) causing the problems: \n\n%1\n\n\nMake sure that the above tables are closed prior "
-                            "to attempting to process the log again.\n\n")
-                 .arg(unknown.join(u'\n')),
-             asker::icon::stop);
-    QStringList opened;
-    if (ok) {
-        if (ask_.progress)
-            ask_.progress(0, (back ? QStringLiteral("Rolling Back Updates To: ") : QStringLiteral("Rolling Forward Updates From: ")) + xbase::ttoc(to));
-        s.begin();
-        long long done = 0;
+    ok = ok && !rows.empty() && replay(s, rows, back, to);
+    if (switched && !keys_given_.isEmpty()) {
+        keys_given_.clear();
         try {
-            const long long n = (long long)rows.size();
-            for (long long k = 0; k < n; ++k) {
-                const log_row& r = rows[size_t(back ? n - 1 - k : k)];
-                const QString alias = alias_of(r.tbl_name);
-                if (!s.is_open(alias)) {
-                    db::cursor& c = s.open(r.tbl_name.toLower(), alias);
-                    c.set_show_deleted(true);
-                    opened << alias;
-                }
-                replay_one(s, s.at(alias), r, back, tables_.find(r.tbl_name));
-                ++done;
-                // A row saved inside the run's transaction stays in its cursor's buffer until
-                // the commit, and every save copies that buffer: a cursor written a few hundred
-                // times is closed (its rows stay written) and opened afresh.
-                if (done % 256 == 0)
-                    for (const QString& a : opened)
-                        s.close(a);
-                if (ask_.progress)
-                    ask_.progress(double(done) / double(n) * 100.0, {});
-            }
-            s.commit();
-            replay_.replayed = done;
+            pkey_numbering_switch::autoincon(s, shared_guests);
         } catch (const db::error& e) {
-            s.rollback();
-            ok = false;
             lError = true;
-            tell(QStringLiteral("Varnak Error\n\nVarnak had trouble processing the following record. \n\nTable: %1\nRecord #: %2\nIndex Tag: "
-                                "%3\nIndex Value: %4\n\n%5\n\nNothing of the run was written: the tables stand as they stood before it.\n\n")
-                     .arg(e.table())
-                     .arg(done + 1)
-                     .arg(done < (long long)rows.size() ? rows[size_t(back ? rows.size() - 1 - size_t(done) : size_t(done))].tag_name : QString())
-                     .arg(e.key(), e.message())
-                     .append(e.code() == db::errc::unique ? QStringLiteral("Problem: An attempt was made to write a record with a duplicate key.") : QString()),
+            tell(QStringLiteral("Varnak Error\n\n%1\n\nThe numbering of the record keys is still off: switch it on again "
+                                "(autoincon) before new rows are written.\n").arg(e.message()),
                  asker::icon::stop);
         }
-        if (ask_.progress)
-            ask_.progress(100, {});
     }
-    for (const QString& alias : opened)
-        s.close(alias);
     lLogUpdates = was_logging;
     replay_.outcome = ok ? QStringLiteral("Log processing complete.") : not_processed;
     record_run(s, log == u"nelv_log" ? QStringLiteral("AUDIT_LOG") : QStringLiteral("NELV_LOG"), process,

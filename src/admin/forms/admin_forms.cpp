@@ -3,12 +3,14 @@
 #include <QMdiArea>
 
 #include "admin/audit_trail.h"
+#include "admin/command_line.h"
 #include "admin/forms/admin_maint_forms.h"
 #include "admin/forms/admin_update_forms.h"
 #include "admin/forms/archive.h"
 #include "admin/forms/fieldhistory.h"
 #include "admin/forms/processlog.h"
 #include "admin/forms/va_parts.h"
+#include "admin/forms/varnak_object.h"
 #include "admin/forms/viewfield.h"
 #include "admin/forms/viewlog.h"
 #include "desk_api/audit_hooks.h"
@@ -17,6 +19,7 @@
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "platform/db/error.h"
+#include "platform/expr/object_registry.h"
 
 namespace admin {
 
@@ -112,6 +115,19 @@ void register_forms()
     };
     h.stop = [] { audit_trail::stop(); };
     desk_api::audit_hooks::set(std::move(h));
+
+    // The command window: the change logs' objects, and every statement into the audit log.
+    static const bool command_window = [] {
+        command_line::objects().push_back([](expr::context& ctx, db::session& s) {
+            expr::object_registry objects;
+            objects.add(QStringLiteral("oVarnak"), varnak_object(1, s));
+            objects.add(QStringLiteral("oVarnak2"), varnak_object(2, s));
+            ctx.add_resolver(objects.make_resolver());
+        });
+        command_line::recorder() = &record_command;
+        return true;
+    }();
+    (void)command_window;
 }
 
 }  // namespace admin

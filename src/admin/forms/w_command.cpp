@@ -63,6 +63,7 @@ w_command::w_command(QWidget* parent) : nelvform(QStringLiteral("w_command"), pa
             if (auto* main = qobject_cast<QMainWindow*>(a->window()))
                 main->statusBar()->showMessage(text);
     };
+    h.session = &session();
     line_ = std::make_unique<command_line>(std::move(h));
 }
 

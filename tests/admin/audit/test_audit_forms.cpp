@@ -17,11 +17,13 @@
 #include "admin/forms/fieldhistory.h"
 #include "admin/forms/processlog.h"
 #include "admin/forms/va_parts.h"
+#include "admin/forms/w_command.h"
 #include "admin/forms/viewfield.h"
 #include "admin/forms/viewlog.h"
 #include "desk_api/audit_hooks.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvform.h"
@@ -202,6 +204,47 @@ private slots:
         QCOMPARE(t.lblPct->text(), s("100%"));
         QCOMPARE(t.shpTherm->value(), 100);
         QVERIFY(!t.isVisible());
+    }
+
+    // The command window reaches the change logs by their objects: their dialogs, which no
+    // menu entry opens, and their operations; every statement it runs is a row of the audit
+    // log. Without the object its methods refuse.
+    void command_window()
+    {
+        logged_house l;
+        auto w = std::unique_ptr<nelvform>(forms::form_registry::make(s("w_command"), {}));
+        auto& c = *qobject_cast<admin::w_command*>(w.get());
+        const auto type = [&](const char* text) {
+            c.txtCommand->setPlainText(s(text));
+            QTest::keyClick(c.txtCommand, Qt::Key_Return);
+        };
+        const auto opened = [](const char* name) {
+            QWidget* found = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String(name) && t->isVisible())
+                    found = t;
+            return found;
+        };
+        type("? oVarnak.LogLocation()");
+        QCOMPARE(c.printed(), QStringList{admin::audit_trail::oVarnak()->LogLocation()});
+        type("oVarnak.GUIProcessLog()");
+        QWidget* restore = opened("processlog");
+        QVERIFY(restore);
+        type("oVarnak2.GUIArchiveLog()");
+        QWidget* arch = opened("archive");
+        QVERIFY(arch);
+        // a roll back by the engine's own operation, without its questions
+        type("? oVarnak.ProcessLog('RB', 'NELV_LOG', {^2030-06-10}, .T., .F.)");
+        QCOMPARE(c.printed().last(), s(".T."));
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM s_room")), s("0"));
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE ctran_type = 'P' AND crec_key = 'COMMAND'")), s("4"));
+        QCOMPARE(stored(l.h, s("SELECT mactions FROM audit_log WHERE crec_key = 'COMMAND' ORDER BY ilog_key LIMIT 1")),
+                 s("C~PROCESS~~COMMAND~\rC~ARGUMENTS~~? oVarnak.LogLocation()~\r"));
+        restore->close();
+        arch->close();
+        admin::audit_trail::stop();
+        type("oVarnak.ViewLog()");
+        QVERIFY(!opened("viewlog"));
     }
 
     // The menu's log entries follow their objects.

@@ -21,8 +21,10 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/pkey_numbering.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/structure_update.h"
 #include "platform/os/clock.h"
 
 using fixtures::house_fixture;
@@ -423,6 +425,61 @@ private slots:
         QCOMPARE(rooms(h), QString(at_end).replace(u'~', QChar(0xAC)));
         QCOMPARE(stored(h, s("SELECT ctran_type, ctbl_name, cupd_who FROM audit_log ORDER BY ilog_key")), s("P:NELV_LOG:CLERK P:NELV_LOG:CLERK"));
         QVERIFY(stored(h, s("SELECT mactions FROM audit_log ORDER BY ilog_key")).startsWith(s("C~PROCESS~~RB~\rC~ARGUMENTS~~log NELV_LOG")));
+    }
+
+    // A replay locks its tables whole before the first change: another desk's record lock
+    // stops it with nothing changed. A roll forward switches the store's pkey numbering off for
+    // the run and on again after it, unless told not to. The archive needs the log to itself:
+    // another desk's open log refuses it.
+    void replay_holds_numbering_and_archive()
+    {
+        house_fixture h;
+        start(h);
+        QStringList told;
+        log1().set_asker({[&](const QString&, const QString& text, admin::asker::icon) { told << text; },
+                          [](const QString&, const QString&) { return true; }, {}});
+        h.room(s("101"), 1);
+        h.room(s("102"), 1);
+        const QString before = rooms(h);
+        const admin::varnak::replay_args back{s("RB"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
+        db::session other(h.installation());
+        {
+            db::cursor& o = other.open(s("s_room"), s("o_room"));
+            o.set_order(s("lkey"));
+            QVERIFY(seek_room(o, s("102")));
+            QVERIFY(o.lock());
+            QVERIFY(!log1().ProcessLog(h.session(), back));
+            QCOMPARE(rooms(h), before);
+            QVERIFY(told.join(u'\n').contains(s("Here are the table(s) causing the problems: \n\nS_ROOM\n")));
+            o.unlock_all();
+            other.close(s("o_room"));
+        }
+        QVERIFY(log1().ProcessLog(h.session(), back));
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_room")), s("0"));
+        // packed: the rows are gone for good, and the roll forward makes them again
+        db::structure_update::reindex(h.session(), h.session().inst().tables().at(s("s_room")).database(), true);
+        db::pkey_numbering::switch_off(h.session(), {s("s_dta")});
+        admin::varnak::replay_args forward{s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
+        forward.no_autoinc = true;
+        QVERIFY(log1().ProcessLog(h.session(), forward));
+        QCOMPARE(rooms(h), before);
+        QVERIFY(!db::pkey_numbering::is_on(h.session(), s("s_dta")));  // left alone
+        QVERIFY(log1().ProcessLog(h.session(), back));
+        forward.no_autoinc = false;
+        QVERIFY(log1().ProcessLog(h.session(), forward));
+        QCOMPARE(rooms(h), before);
+        QVERIFY(db::pkey_numbering::is_on(h.session(), s("s_dta")));  // off for the run, on after it
+        // the archive: refused while another desk has the log open, nothing leaves it
+        QTemporaryDir out;
+        const QString logged = stored(h, s("SELECT COUNT(*) FROM nelv_log"));
+        other.open(s("nelv_log"), s("o_log"));
+        QVERIFY(!log1().Archive(h.session(), xbase::value(xbase::date::from_ymd(2000, 1, 1)), out.filePath(s("arch")), true, false));
+        QVERIFY(log1().ErrorState());
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), logged);
+        other.close(s("o_log"));
+        log1().lError = false;
+        QVERIFY(log1().Archive(h.session(), xbase::value(xbase::date::from_ymd(2000, 1, 1)), out.filePath(s("arch")), true, false));
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("0"));
     }
 
     // A replay whose write fails writes nothing; nothing selected changes nothing.

@@ -14,13 +14,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "admin/audit_trail.h"
 #include "admin/auto_update.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -123,7 +126,7 @@ struct update_house {
         return sig;
     }
     admin::auto_update make(const QString& password = s("agreed-pw"),
-                            std::function<long long(long long, const QString&, long long)> exporter = {})
+                            std::function<long long(db::session&, long long, const QString&, long long)> exporter = {})
     {
         admin::update_hooks hooks;
         hooks.merge = [this](int part, const QString&) { merged.push_back(part); };
@@ -167,6 +170,7 @@ private slots:
     void packages();
     void logins_listings_and_the_lock();
     void export_archive();
+    void export_of_the_change_log();
 };
 
 void test_auto_update::packages()
@@ -264,7 +268,7 @@ void test_auto_update::export_archive()
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
     long long asked = -1;
-    const auto exporter = [&](long long last, const QString& file, long long) -> long long {
+    const auto exporter = [&](db::session&, long long last, const QString& file, long long) -> long long {
         asked = last;
         QFile f(file);
         f.open(QIODevice::WriteOnly);
@@ -317,6 +321,55 @@ void test_auto_update::export_archive()
     asked = -1;
     u.run(u.entries(s("C")), marker.fileName());
     QCOMPARE(asked, -1LL);
+}
+
+// The installed export is the change log's: the settled records go (those a quiet spell of
+// more than the counter's gap follows), the counter moves to the last of them, and without
+// the change log's object nothing is sent.
+void test_auto_update::export_of_the_change_log()
+{
+    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    {
+        update_house t;
+        framework::g().inst.g_audit = true;
+        framework::g().user.g_seclevel = s("30");
+        t.h.session().execute(s("UPDATE c_number SET nnumber = 0, nnumber2 = 30 WHERE field = 'aupd'"));
+        t.h.code(s("aupd"), s("C1"), control("    Y", "anna", "log"), s("Audit log"));
+        QFile marker(t.program.filePath(s("nelvoriginal.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        const auto export_log = admin::auto_update::installed_hooks().export_log;
+        QVERIFY(export_log);
+        {
+            auto u = t.make(s("agreed-pw"), export_log);
+            u.run(u.entries(s("C")), marker.fileName());
+            QCOMPARE(t.nnumber(), 0LL);  // no change log: nothing to send
+        }
+        admin::audit_trail::start(t.h.session(), true, false);
+        QVERIFY(admin::audit_trail::oVarnak());
+        const QDateTime t0(QDate(2030, 6, 1), QTime(9, 0));
+        for (int i = 0; i < 3; ++i) {
+            os::clock::set(t0.addSecs(i));
+            t.h.room(s("20%1").arg(i), 2);
+        }
+        os::clock::set(t0.addSecs(120));
+        t.h.room(s("210"), 2);
+        os::clock::reset();
+        long long settled = 0;
+        t.h.session().read_cells(s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when < ?"),
+                                 {value(xbase::datetime::from_parts(xbase::date::from_ymd(2030, 6, 1), 9, 1))},
+                                 [&](const db::session::cells& r) {
+                                     settled = r.number(0).to_int();
+                                     return false;
+                                 });
+        QVERIFY(settled >= 3);
+        auto u = t.make(s("agreed-pw"), export_log);
+        u.run(u.entries(s("C")), marker.fileName());
+        QCOMPARE(t.nnumber(), settled);
+        QVERIFY(t.ftp.folders[s("log")].count(s("ex%1.zip").arg(settled, 10, 10, QChar(u'0'))));
+        admin::audit_trail::stop();
+    }
+    framework::set_session_rules({});
 }
 
 QTEST_MAIN(test_auto_update)

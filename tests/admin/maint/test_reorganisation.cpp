@@ -4,9 +4,11 @@
 // closed inquiries and old key cards are cleared. A second batch changes nothing.
 #include <QtTest>
 
+#include "admin/audit_trail.h"
 #include "admin/reorganisation.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -97,6 +99,7 @@ class test_reorganisation : public QObject {
 private slots:
     void history_deletion_and_locks();
     void inquiries_cards_and_log();
+    void change_log_trimmed();
 };
 
 void test_reorganisation::history_deletion_and_locks()
@@ -218,7 +221,10 @@ void test_reorganisation::inquiries_cards_and_log()
 
     std::vector<xbase::datetime> trims;
     admin::reorg_hooks hooks;
-    hooks.trim_log = [&](const xbase::datetime& cutoff) { trims.push_back(cutoff); };
+    hooks.trim_log = [&](db::session&, const xbase::datetime& cutoff) {
+        trims.push_back(cutoff);
+        return true;
+    };
     admin::reorg_result r;
     {
         admin::reorganisation batch(t.h.session(), framework::g(), hooks);
@@ -244,6 +250,47 @@ void test_reorganisation::inquiries_cards_and_log()
     }
     QCOMPARE(trims.size(), size_t(1));
     QCOMPARE(trims[0], at(2030, 3, 1, 0));
+}
+
+// The installed trim is the change log's: with g_audit on, the log rows before date4 go, by
+// key, with their memo rows; without the change log's object nothing is trimmed.
+void test_reorganisation::change_log_trimmed()
+{
+    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    {
+        house t;
+        framework::g().inst.g_audit = true;
+        framework::g().user.g_seclevel = s("30");
+        const admin::reorg_hooks hooks = admin::reorganisation::installed_hooks();
+        QVERIFY(hooks.trim_log);
+        {
+            admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+            QVERIFY(!batch.run({{}, {}, {}, ymd(2030, 3, 1)}).log_trimmed);
+        }
+        admin::audit_trail::start(t.h.session(), true, false);
+        QVERIFY(admin::audit_trail::oVarnak());
+        os::clock::set(QDateTime(QDate(2030, 2, 1), QTime(9, 0)));
+        t.h.room(s("201"), 2);
+        t.h.room(s("202"), 2);
+        os::clock::set(QDateTime(QDate(2030, 3, 1), QTime(0, 0)));
+        t.h.room(s("203"), 2);
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        t.h.room(s("204"), 2);
+        const long long before = count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when < ?"), {value(at(2030, 3, 1, 0))});
+        const long long kept = count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when >= ?"), {value(at(2030, 3, 1, 0))});
+        QVERIFY(before >= 2 && kept >= 2);
+        admin::reorg_result r;
+        {
+            admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+            r = batch.run({{}, {}, {}, ymd(2030, 3, 1)});
+        }
+        QVERIFY(r.log_trimmed);
+        QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when < ?"), {value(at(2030, 3, 1, 0))}), 0LL);
+        QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when >= ?"), {value(at(2030, 3, 1, 0))}), kept);
+        QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM audit_log WHERE ctran_type = 'P' AND crec_key LIKE 'TRIM%'")), 1LL);
+        admin::audit_trail::stop();
+    }
+    framework::set_session_rules({});
 }
 
 QTEST_MAIN(test_reorganisation)
