@@ -3715,23 +3715,6 @@ private slots:
         done();
     }
 
-    // Miscellaneous > Change log: the log viewer with its search range, the first date
-    // focused; Escape closes it.
-    void change_log_viewer_opened_and_closed()
-    {
-        NEEDS("supervisor_desk_signs_on");
-        driven_desk& d = *admin_desk_;
-        DO(d, key(QStringLiteral("Alt+M")));
-        DO(d, choose(QStringLiteral("Change log")));
-        SEES(d, "form", "View Transaction Log");
-        SEES(d, "text transactiondates", "Transaction Date Search Range");
-        SEES(d, "text cmdSearchLog", "Search");
-        SEES(d, "focus", "i_begindate");
-        DO(d, key(QStringLiteral("Escape")));
-        SEES(d, "title", "Hostel Quarters");
-        done();
-    }
-
     // Reservations > Internet synchronisation against the demo's channel server: Start by
     // Enter, the channels' bookings stored, Close by Enter.
     void internet_synchronisation_run()
@@ -3761,6 +3744,39 @@ private slots:
         QVERIFY2(bool(closing), qPrintable(d.report()));
         STORED("SELECT COUNT(*) FROM s_reser WHERE match2 = 'WEB-1001'", "1");
         DO(d, key(QStringLiteral("Return")));
+        // the demo's channels are reached without TLS, which the run's warnings say
+        SEES(d, "form", "Warnings");
+        SEES(d, "text errorm", "OWN1: The connection to booking.harbour-hostel.example:80 is not encrypted");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Change log after the run: the log viewer with its search range, the
+    // first date focused; Enter searches, the run's changes are listed, History shows the
+    // chosen record's field history; Escape closes each.
+    void change_log_and_field_history()
+    {
+        NEEDS("internet_synchronisation_run");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Change log")));
+        SEES(d, "form", "View Transaction Log");
+        SEES(d, "text transactiondates", "Transaction Date Search Range");
+        SEES(d, "text cmdSearchLog", "Search");
+        SEES(d, "focus", "i_begindate");
+        DO(d, key(QStringLiteral("Return")));
+        const drive_answer rows = d.rows(QStringLiteral("grdLog"));
+        QVERIFY2(rows && rows.text.toInt() > 0, qPrintable(d.report()));
+        SEES(d, "form", QStringLiteral("%1 of ").arg(rows.text.toInt()));
+        DO(d, click_cell(QStringLiteral("grdLog"), 0, QStringLiteral("Table")));
+        DO(d, click(QStringLiteral("cmdHistory")));
+        SEES(d, "title", "Field History");
+        SEES(d, "text cmdViewFields", "View Fields");
+        SEES(d, "text cmdClose", "Close");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "View Transaction Log");
+        DO(d, key(QStringLiteral("Escape")));
         SEES(d, "title", "Hostel Quarters");
         done();
     }
