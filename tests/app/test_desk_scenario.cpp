@@ -85,6 +85,7 @@ class test_desk_scenario : public QObject {
     std::unique_ptr<driven_desk> mirror_desk_;  // the guest mirror's desk
     QString mirror_db_;                         // its database on the run's MariaDB server
     QString letter_;   // the letter the letter road queued
+    std::unique_ptr<driven_desk> admin_desk_;  // the supervisor's desk
 
     void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
 
@@ -3604,6 +3605,189 @@ private slots:
         done();
     }
     // --- end text library paste and the Gantt plan's check-in menu
+
+    // --- the administrator's tools and the synchronisation window
+    // The supervisor (level 30) on a desk of its own, with no other window open: the tools of
+    // the whole installation refuse to run beside other windows.
+    void supervisor_desk_signs_on()
+    {
+        NEEDS("sign_on");
+        admin_desk_ = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("supervisor's desk"));
+        QVERIFY(admin_desk_->running());
+        DO(*admin_desk_, sign_on(QStringLiteral("SUPERVISOR"), QLatin1String(demo_installation::password)));
+        SEES_EXACTLY(*admin_desk_, "text user", "SUPERVISOR");
+        done();
+    }
+
+    // Miscellaneous > Database maintenance: the dialog alone, its first action focused;
+    // Escape closes it without running one.
+    void database_maintenance_opened_and_closed()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Database maintenance")));
+        SEES(d, "title", "Database maintenance");
+        SEES(d, "text varidx", "Operational data");
+        SEES(d, "focus", "varidx");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Reorganisation: the notice and the four cut-off dates, the first date
+    // focused; Escape leaves without deleting (Enter would reorganise).
+    void reorganisation_opened_and_closed()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Reorganisation")));
+        SEES(d, "title", "Reorganisation");
+        SEES(d, "text closeall", "runs over every house at once");
+        SEES(d, "text reorg", "Reorganise");
+        SEES(d, "focus", "i_date1");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Reservation repair: Enter shows the errors (the demo has none), the
+    // message is taken with Enter, Escape closes the repair.
+    void reservation_repair_finds_nothing()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Reservation repair")));
+        SEES(d, "form", "Find Invalid Reservations");
+        SEES(d, "text Nelvcmdbutton1", "Show Errors");
+        SEES(d, "text cmdClose", "Close");
+        SEES(d, "focus", "Nelvcmdbutton1");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "message", "No errors found. All reservations are valid!");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "Find Invalid Reservations");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Command window: a statement typed and run with Enter, a form opened by
+    // command (the reservations' update, which has no menu entry of its own), Escape closing
+    // each.
+    void command_window_opens_the_reservation_update()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Command window")));
+        SEES(d, "form", "Command");
+        SEES(d, "focus", "txtCommand");
+        DO(d, type(QStringLiteral("DO FORM w_update")));
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "Update Reservations");
+        SEES(d, "text cmdRefresh", "Update");
+        SEES(d, "text cmdClose", "Close");
+        SEES(d, "text d_firm", "Main house");
+        SEES(d, "focus", "i_org");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "Command");
+        SEES_EXACTLY(d, "text txtCommand", "");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Automatic update: the group and its entries, Escape closes (Start would
+    // fetch the packages).
+    void automatic_update_opened_and_closed()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Automatic update")));
+        SEES(d, "form", "Automatic update");
+        SEES(d, "text in_cmdok", "Start");
+        SEES(d, "focus", "i_aupd2");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Reservations > Internet synchronisation against the demo's channel server: Start by
+    // Enter, the channels' bookings stored, Close by Enter.
+    void internet_synchronisation_run()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        QProcess sim;
+        sim.start(QStringLiteral(HQ_CHANNELSIM),
+                  {QStringLiteral("--answers"), QStringLiteral(HQ_DEMO_CHANNELS), QStringLiteral("--installation"), demo->root(),
+                   QStringLiteral("--endpoint"), QStringLiteral("booking.harbour-hostel.example:80"), QStringLiteral("--endpoint"),
+                   QStringLiteral("engine.partner-bookings.example:80"), QStringLiteral("--endpoint"),
+                   QStringLiteral("hostels.booking-portal.example:80")});
+        QVERIFY(sim.waitForReadyRead(10000));
+        const auto stop = qScopeGuard([&] {
+            sim.terminate();
+            sim.waitForFinished(5000);
+        });
+        DO(d, key(QStringLiteral("Alt+R")));
+        DO(d, choose(QStringLiteral("Internet synchronisation")));
+        SEES(d, "form", "Internet synchronisation");
+        SEES(d, "text in_header", "Exchange bookings, availability and prices");
+        SEES(d, "text in_cmdok", "Start");
+        SEES(d, "text in_cmdcancel", "Cancel");
+        SEES(d, "focus", "in_cmdok");
+        DO(d, key(QStringLiteral("Return")));
+        const drive_answer closing = d.wait_for(QStringLiteral("text in_cmdend"), QStringLiteral("Close"), 60000);
+        QVERIFY2(bool(closing), qPrintable(d.report()));
+        STORED("SELECT COUNT(*) FROM s_reser WHERE match2 = 'WEB-1001'", "1");
+        DO(d, key(QStringLiteral("Return")));
+        // the demo's channels are reached without TLS, which the run's warnings say
+        SEES(d, "form", "Warnings");
+        SEES(d, "text errorm", "OWN1: The connection to booking.harbour-hostel.example:80 is not encrypted");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > Change log after the run: the log viewer with its search range, the
+    // first date focused; Enter searches, the run's changes are listed, History shows the
+    // chosen record's field history; Escape closes each.
+    void change_log_and_field_history()
+    {
+        NEEDS("internet_synchronisation_run");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Change log")));
+        SEES(d, "form", "View Transaction Log");
+        SEES(d, "text transactiondates", "Transaction Date Search Range");
+        SEES(d, "text cmdSearchLog", "Search");
+        SEES(d, "focus", "i_begindate");
+        DO(d, key(QStringLiteral("Return")));
+        const drive_answer rows = d.rows(QStringLiteral("grdLog"));
+        QVERIFY2(rows && rows.text.toInt() > 0, qPrintable(d.report()));
+        SEES(d, "form", QStringLiteral("%1 of ").arg(rows.text.toInt()));
+        DO(d, click_cell(QStringLiteral("grdLog"), 0, QStringLiteral("Table")));
+        DO(d, click(QStringLiteral("cmdHistory")));
+        SEES(d, "title", "Field History");
+        SEES(d, "text cmdViewFields", "View Fields");
+        SEES(d, "text cmdClose", "Close");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "View Transaction Log");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    void supervisor_desk_ends()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        QVERIFY2(admin_desk_->exit_through_menu(), qPrintable(admin_desk_->report()));
+        admin_desk_.reset();
+    }
+    // --- end the administrator's tools and the synchronisation window
 
     void desks_end()
     {

@@ -82,10 +82,12 @@ void fieldhistory::view_fields()
     db::cursor& c = session().at(alias_);
     if (c.eof())
         return;
-    viewfield f(log_, c.text(s("cdatatype")).trimmed(), c.text(s("cfield")).trimmed(), c.text(s("corig")), c.text(s("cupdated")),
+    auto* f = new viewfield(log_, c.text(s("cdatatype")).trimmed(), c.text(s("cfield")).trimmed(), c.text(s("corig")), c.text(s("cupdated")),
                 (long long)c.number(s("ilog_key")).to_int(), this);
-    f.start();
-    f.show_form();
+    // shown modal and left open: it deletes itself when closed
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    f->show_form();
 }
 
 void fieldhistory::keyPressEvent(QKeyEvent* e)

@@ -74,6 +74,9 @@ void m_update::init()
     in_cmdok->setEnabled(!framework::g().user.g_r01);
     refresh_form();
     getentries();
+    // the group first: Enter there starts the group's update
+    if (auto* g = findChild<QWidget*>(QStringLiteral("i_aupd2")))
+        g->setFocus();
 }
 
 void m_update::getentries()

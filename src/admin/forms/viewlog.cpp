@@ -249,10 +249,12 @@ void viewlog::view_fields()
     db::cursor& t = session().at(templog);
     if (!a.on_row() || !t.on_row())
         return;
-    viewfield f(log_, a.text(s("cdatatype")).trimmed(), a.text(s("cfield")).trimmed(), a.text(s("corig")), a.text(s("cupdated")),
+    auto* f = new viewfield(log_, a.text(s("cdatatype")).trimmed(), a.text(s("cfield")).trimmed(), a.text(s("corig")), a.text(s("cupdated")),
                 (long long)t.number(s("ilog_key")).to_int(), this);
-    f.start();
-    f.show_form();
+    // shown modal and left open: it deletes itself when closed
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    f->show_form();
 }
 
 void viewlog::history()
@@ -266,9 +268,11 @@ void viewlog::history()
         table += u'.' + a.text(s("cfield")).trimmed().toLower();
     const QString key_type = t.text(s("ckey_type")).trimmed();
     const xbase::value key = audit_format::key_value(key_type.isEmpty() ? u'C' : key_type[0], t.text(s("crec_key")).trimmed());
-    fieldhistory f(log_, table, key, this);
-    f.start();
-    f.show_form();
+    auto* f = new fieldhistory(log_, table, key, this);
+    // shown modal and left open: it deletes itself when closed
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    f->show_form();
 }
 
 void viewlog::keyPressEvent(QKeyEvent* e)

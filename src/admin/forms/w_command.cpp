@@ -46,7 +46,7 @@ w_command::w_command(QWidget* parent) : nelvform(QStringLiteral("w_command"), pa
     set_designed_size(520, 320);
 
     command_line::hooks h;
-    h.open_form = [](const QString& form, const std::vector<xbase::value>& args) {
+    h.open_form = [this](const QString& form, const std::vector<xbase::value>& args) {
         if (!forms::form_registry::can_make(form))
             return false;
         nelvform* f = forms::form_registry::make(form, args);
@@ -54,6 +54,7 @@ w_command::w_command(QWidget* parent) : nelvform(QStringLiteral("w_command"), pa
             return false;
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->show_form();
+        opened_ = true;
         return true;
     };
     h.print = [this](const QString& text) {
@@ -99,6 +100,7 @@ bool w_command::run_command()
     if (statement.isEmpty())
         return false;
     add_history(statement);
+    opened_ = false;
     bool ok = true;
     if (!admin_level(this, "w_command")) {
         ok = false;
@@ -117,9 +119,11 @@ bool w_command::run_command()
                                   form_name());
         }
     }
-    bring_to_front();
     txtCommand->clear();
-    txtCommand->setFocus();
+    if (!opened_) {
+        bring_to_front();
+        txtCommand->setFocus();
+    }
     return ok;
 }
 

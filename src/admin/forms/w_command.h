@@ -48,6 +48,7 @@ private:
     void back_to_box();
     std::unique_ptr<command_line> line_;
     int runs_ = 0;
+    bool opened_ = false;  // the last statement opened a form, which stays in front
     QStringList printed_;
 };
 

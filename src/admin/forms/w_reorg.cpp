@@ -133,6 +133,12 @@ void w_reorg::init()
         }
     }
     refresh_form();
+    // the first cut-off date the rules let the administrator change takes the keys
+    for (nelvtextbox* d : i_date)
+        if (d->isEnabled() && !d->isHidden()) {
+            d->setFocus();
+            break;
+        }
 }
 
 bool w_reorg::reorg()
