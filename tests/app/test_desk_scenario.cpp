@@ -3665,7 +3665,7 @@ private slots:
         SEES(d, "text cmdClose", "Close");
         SEES(d, "focus", "Nelvcmdbutton1");
         DO(d, key(QStringLiteral("Return")));
-        SEES(d, "message", "No errors found. All reservations are valid!");
+        SEES(d, "message", "No errors found. All resevations are valid!");
         DO(d, key(QStringLiteral("Return")));
         SEES(d, "form", "Find Invalid Reservations");
         DO(d, key(QStringLiteral("Escape")));

@@ -15,7 +15,7 @@ namespace admin {
 
 namespace {
 
-const QString no_paths = QStringLiteral("No errors found. All reservations are valid!");
+const QString no_paths = QStringLiteral("No errors found. All resevations are valid!");
 const QString no_splits = QStringLiteral("No errors found. All split records are valid!");
 
 QLabel* note(QWidget* parent, const char* name, const char* text)
@@ -53,7 +53,7 @@ w_invalid::w_invalid(QWidget* parent) : nelvform(QStringLiteral("w_invalid"), pa
                               }),
                               buttons({Nelvcmdbutton1, reorg}), buttons({Nelvcmdbutton3, Nelvcmdbutton2}), space(12),
                               widget([](QWidget* p) -> QWidget* {
-                                  return note(p, "Nelvprompt1", "Check for orphaned split journal records and then delete them.");
+                                  return note(p, "Nelvprompt1", "Check for orphaned 2.10.29 split rournal records and then delete them.");
                               }),
                               buttons({Nelvcmdbutton4, Nelvcmdbutton5}), stretch(), buttons({cmdClose})}));
     connect(Nelvcmdbutton1, &QPushButton::clicked, this, [this] { show_paths(); });

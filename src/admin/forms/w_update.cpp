@@ -62,7 +62,7 @@ w_update::w_update(QWidget* parent) : nelvform(QStringLiteral("w_update"), paren
                                       check(QStringLiteral("pastfuture")).into(Nelvcheckbox1),
                                       check(QStringLiteral("roomcalc")).into(Nelvcheckbox2)}),
                               widget([](QWidget* p) -> QWidget* {
-                                  auto* l = new QLabel(QStringLiteral("(only for installations that take the number of guests from the rooms)"), p);
+                                  auto* l = new QLabel(QStringLiteral("(ONLY sytems that set number of guests from rooms!!)"), p);
                                   l->setObjectName(QStringLiteral("Nelvprompt3"));
                                   l->setTextFormat(Qt::PlainText);
                                   return l;

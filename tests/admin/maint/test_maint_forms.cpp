@@ -208,7 +208,7 @@ void test_maint_forms::repair_form_messages()
     auto iv = std::unique_ptr<nelvform>(forms::form_registry::make(s("w_invalid"), {}));
     auto& f = *qobject_cast<admin::w_invalid*>(iv.get());
     QCOMPARE(f.windowTitle(), s("Find Invalid Reservations"));
-    QCOMPARE(f.delete_paths(), s("No errors found. All reservations are valid!"));
+    QCOMPARE(f.delete_paths(), s("No errors found. All resevations are valid!"));
     QCOMPARE(f.show_splits(), s("No errors found. All split records are valid!"));
     d.h.path(house_fixture::ident(s("LOST")), 1, ymd(2030, 6, 1), 1, 1);
     QVERIFY(f.show_paths().contains(s(" Arrival: ")));

@@ -5,6 +5,8 @@
 // the hidden reservation form and the first path checked in. On the files and the server.
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include "desk_api/reser_pool.h"
 #include "engines/money/desk_shift.h"
 #include "framework/forms/messages.h"
@@ -415,6 +417,12 @@ private slots:
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
         channels::install_form_billing();
+        // the hidden reservation forms go before the house's databases do (on the server a
+        // dropped database ends their connections under them)
+        const auto release = qScopeGuard([] {
+            desk_api::reser_pool::as_reser().clear();
+            nelvform::set_installation({});
+        });
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {}, {room_and_breakfast[0]});
         channels::booking_import imp(run);
@@ -458,6 +466,12 @@ private slots:
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
         channels::install_form_billing();
+        // the hidden reservation forms go before the house's databases do (on the server a
+        // dropped database ends their connections under them)
+        const auto release = qScopeGuard([] {
+            desk_api::reser_pool::as_reser().clear();
+            nelvform::set_installation({});
+        });
 
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import imp(run);
