@@ -84,9 +84,9 @@ struct script {
 };
 
 // "id|server|house|stype|paths[|org firm]": paths d download, x allotments, p prices, u units.
-void connection(fixtures::house_fixture& f, const QString& fields)
+void connection(fixtures::house_fixture& f, const QString& row)
 {
-    const QStringList p = fields.split(u'|');
+    const QStringList p = row.split(u'|');
     const QString paths = p.value(4);
     const QString house = p.value(5, s("001001"));
     fixtures::row r{{s("id"), p[0]},
