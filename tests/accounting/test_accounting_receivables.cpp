@@ -491,6 +491,36 @@ private slots:
         QCOMPARE(column(*f.s_acc_grid2, 5), (QStringList{s("12")}));
     }
 
+
+    // The same booked from the keyboard with the form shown, over rows of two guests with the
+    // reservation numbers right-aligned as the desk stores them: every marked credit moves once
+    // and none is offered again.
+    void marked_credits_booked_from_the_keyboard()
+    {
+        form_desk d;
+        house(d);
+        credits(d);
+        for (const char* r : {"21", "22"})
+            d.h.reservation(s("P") + s(r), s("        ") + s(r), s("G2"),
+                            {{s("guest_i"), s("G2")}, {s("creditopen"), dec("80")}, {s("creditc"), s("EUR ")},
+                             {s("creditdue"), fixtures::ymd(2030, 6, 26)}, {s("match1"), s("BROWN 2")},
+                             {s("departure"), at(2030, 6, 19)}, {s("regcode"), s("20")}});
+        d.ready();
+        accounting::s_acc f;
+        f.start();
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        choose(*f.i_atransact, s("50"));
+        for (int r = 0; r < f.s_acc_grid2->rowCount(); ++r)
+            emit f.s_acc_grid2->cellClicked(r, 8);
+        QCOMPARE(f.d_rtotal->text(), s("280.00"));
+        f.cmdPrint2->setFocus();
+        QTest::keyClick(f.cmdPrint2, Qt::Key_Space);
+        QCOMPARE(stored(d.h, s("SELECT ident, creditopen, jnumber FROM s_reser WHERE creditopen <> 0 OR jnumber <> 0 ORDER BY ident")),
+                 s("P21:0:1 P22:0:1 R1:0:1 R2:0:1 R4:0:1"));
+        QCOMPARE(f.s_acc_grid2->rowCount(), 0);
+    }
     // The deposit search takes the prepayment received in its own currency into the
     // instalments' currency before it tells what they still owe.
     void deposits_in_another_currency()
