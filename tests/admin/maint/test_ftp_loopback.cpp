@@ -5,7 +5,11 @@
 // behind), and one update run that applies a data package. The transfers run over the plain
 // connection the installer may allow: the loopback server's TLS data connection does not
 // complete its handshake with this system's OpenSSL.
+#include <algorithm>
+
 #include <QtTest>
+
+#include <QDeadlineTimer>
 
 #include <zip.h>
 
@@ -57,10 +61,17 @@ struct server {
     {
         p.start(python, {QFINDTESTDATA("ftp_server.py"), root, QDir(dir).filePath(s("server.pem")), QDir(dir).filePath(s("server.key")),
                          s(tls ? "1" : "0")});
-        if (p.waitForReadyRead(15000)) {
-            const QByteArray line = p.readLine().trimmed();
-            if (line.startsWith("port "))
-                port = line.mid(5).toInt();
+        // its "port N" line, however the pipe splits it and however slowly a busy machine
+        // starts the server
+        QDeadlineTimer until(60000);
+        while (!port && !until.hasExpired() && p.state() != QProcess::NotRunning) {
+            if (!p.canReadLine() && !p.waitForReadyRead(int(std::max<qint64>(1, until.remainingTime()))))
+                continue;
+            while (p.canReadLine()) {
+                const QByteArray line = p.readLine().trimmed();
+                if (line.startsWith("port "))
+                    port = line.mid(5).toInt();
+            }
         }
     }
     ~server()
