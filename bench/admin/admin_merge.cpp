@@ -4,7 +4,7 @@
 // texts are put back as they were.
 #include <cstdio>
 
-#include "admin/package_merge.h"
+#include "engines/admin/package_merge.h"
 #include "admin_cases.h"
 #include "bench_raw.h"
 #include "bench_timing.h"

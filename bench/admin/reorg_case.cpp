@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "admin/reorganisation.h"
+#include "engines/admin/reorganisation.h"
 #include "admin_cases.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"

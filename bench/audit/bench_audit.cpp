@@ -13,9 +13,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "admin/audit_format.h"
-#include "admin/audit_trail.h"
-#include "admin/varnak.h"
+#include "engines/admin/audit_format.h"
+#include "engines/admin/audit_trail.h"
+#include "engines/admin/varnak.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"

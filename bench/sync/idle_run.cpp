@@ -11,8 +11,8 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "sync/channel_table.h"
-#include "sync/sync_run.h"
+#include "engines/sync/channel_table.h"
+#include "engines/sync/sync_run.h"
 #include "sync_cases.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "sync/ntak_report.h"
+#include "engines/sync/ntak_report.h"
 #include "sync_cases.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/recording_run.h"
 #include "scanner_floor.h"
-#include "sync/scan_bookings.h"
+#include "engines/sync/scan_bookings.h"
 #include "sync_cases.h"
 
 namespace {

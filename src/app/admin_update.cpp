@@ -1,6 +1,6 @@
 // The start-up version update runs the data administration's programs (the shell knows
 // only their interface).
-#include "admin/version_programs.h"
+#include "engines/admin/version_programs.h"
 #include "platform/db/installation.h"
 #include "shell/version_update.h"
 

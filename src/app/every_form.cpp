@@ -1,7 +1,7 @@
 #include "app/every_form.h"
 
 #include "accounting/accounting_forms.h"
-#include "admin/forms/admin_forms.h"
+#include "admin/admin_forms.h"
 #include "allotments/allotments_forms.h"
 #include "articles/articles_forms.h"
 #include "attractions/attractions_forms.h"
@@ -20,7 +20,8 @@
 #include "travellers/travellers_forms.h"
 #include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
-#include "sync/forms/sync_forms.h"
+#include "sync/sync_forms.h"
+#include "takeover/takeover_forms.h"
 
 namespace app {
 
@@ -48,6 +49,7 @@ void register_every_form()
     channels::register_forms();
     install_version_programs();
     admin::register_forms();
+    takeover::register_forms();
 }
 
 }  // namespace app

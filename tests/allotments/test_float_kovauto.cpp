@@ -15,7 +15,7 @@
 #include "platform/xbase/convert.h"
 #include "shell/auto_program.h"
 #include "shell/installation_setup.h"
-#include "sync/house_walks.h"
+#include "engines/sync/house_walks.h"
 
 namespace {
 

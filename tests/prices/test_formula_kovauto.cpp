@@ -14,8 +14,8 @@
 #include "shell/auto_program.h"
 #include "shell/installation_setup.h"
 #include "framework/nelv.h"
-#include "sync/house_walks.h"
-#include "sync/sync_run.h"
+#include "engines/sync/house_walks.h"
+#include "engines/sync/sync_run.h"
 
 namespace {
 

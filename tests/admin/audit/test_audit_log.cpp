@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QTextStream>
 
-#include "admin/audit_format.h"
-#include "admin/audit_tables.h"
-#include "admin/audit_trail.h"
-#include "admin/varnak.h"
+#include "engines/admin/audit_format.h"
+#include "engines/admin/audit_tables.h"
+#include "engines/admin/audit_trail.h"
+#include "engines/admin/varnak.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
 #include "fixtures/workstations.h"

@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "admin/audit_trail.h"
-#include "admin/auto_update.h"
+#include "engines/admin/audit_trail.h"
+#include "engines/admin/auto_update.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"

@@ -18,8 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "admin/auto_update.h"
-#include "admin/curl_ftp.h"
+#include "engines/admin/auto_update.h"
+#include "engines/admin/curl_ftp.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"

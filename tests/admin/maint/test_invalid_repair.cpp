@@ -4,7 +4,7 @@
 // bill go unless they were invoiced or booked; a bill another desk holds stays.
 #include <QtTest>
 
-#include "admin/invalid_repair.h"
+#include "engines/admin/invalid_repair.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"

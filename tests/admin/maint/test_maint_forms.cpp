@@ -10,13 +10,13 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-#include "admin/forms/admin_maint_forms.h"
-#include "admin/forms/m_update.h"
-#include "admin/forms/w_command.h"
-#include "admin/forms/w_invalid.h"
-#include "admin/forms/w_reorg.h"
-#include "admin/forms/w_update.h"
-#include "admin/reorganisation.h"
+#include "admin/admin_maint_forms.h"
+#include "admin/m_update.h"
+#include "admin/w_command.h"
+#include "admin/w_invalid.h"
+#include "admin/w_reorg.h"
+#include "admin/w_update.h"
+#include "engines/admin/reorganisation.h"
 #include "app/every_form.h"
 #include "desk_api/reser_pool.h"
 #include "fixtures/form_desk.h"

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "admin/package_unpack.h"
+#include "engines/admin/package_unpack.h"
 
 namespace {
 

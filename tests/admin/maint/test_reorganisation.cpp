@@ -4,8 +4,8 @@
 // closed inquiries and old key cards are cleared. A second batch changes nothing.
 #include <QtTest>
 
-#include "admin/audit_trail.h"
-#include "admin/reorganisation.h"
+#include "engines/admin/audit_trail.h"
+#include "engines/admin/reorganisation.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"

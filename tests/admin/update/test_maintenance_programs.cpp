@@ -1,7 +1,7 @@
 // The maintenance programs run by name: orgfirm, newlang, genpkey and renum.
 #include <QtTest>
 
-#include "admin/maintenance_programs.h"
+#include "engines/admin/maintenance_programs.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"

@@ -3,7 +3,7 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include "admin/package_merge.h"
+#include "engines/admin/package_merge.h"
 #include "engines/common/custom_package.h"
 #include "engines/common/param_package.h"
 #include "fixtures/house_fixture.h"

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QtTest>
 
-#include "admin/pkey_numbering_switch.h"
+#include "engines/admin/pkey_numbering_switch.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

@@ -1,7 +1,7 @@
 // The data fixes, each as a table of rows before and after.
 #include <QtTest>
 
-#include "admin/version_fixes.h"
+#include "engines/admin/version_fixes.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"

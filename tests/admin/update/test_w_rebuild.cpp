@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "admin/forms/admin_update_forms.h"
-#include "admin/forms/w_rebuild.h"
+#include "admin/admin_update_forms.h"
+#include "admin/w_rebuild.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"

@@ -20,11 +20,11 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "sync/channel_table.h"
-#include "sync/configured_selection.h"
-#include "sync/dial_line.h"
-#include "sync/run_errors.h"
-#include "sync/sync_run.h"
+#include "engines/sync/channel_table.h"
+#include "engines/sync/configured_selection.h"
+#include "engines/sync/dial_line.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/sync_run.h"
 
 namespace {
 

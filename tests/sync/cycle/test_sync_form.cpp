@@ -11,9 +11,9 @@
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "sync/channel_table.h"
-#include "sync/forms/m_internet.h"
-#include "sync/forms/sync_forms.h"
+#include "engines/sync/channel_table.h"
+#include "sync/m_internet.h"
+#include "sync/sync_forms.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "reservation/reservation_forms.h"
-#include "sync/forms/form_billing.h"
+#include "sync/form_billing.h"
 
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "fixtures/recording_run.h"
 #include "platform/os/clock.h"
-#include "sync/booking_import.h"
+#include "engines/sync/booking_import.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

@@ -8,7 +8,7 @@
 #include "fixtures/recording_run.h"
 #include "framework/globals.h"
 #include "platform/os/clock.h"
-#include "sync/booking_import.h"
+#include "engines/sync/booking_import.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

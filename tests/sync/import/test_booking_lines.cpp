@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "fixtures/recording_run.h"
 #include "platform/os/clock.h"
-#include "sync/booking_import.h"
+#include "engines/sync/booking_import.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;

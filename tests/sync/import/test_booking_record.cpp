@@ -2,7 +2,7 @@
 // and next entries of a key, groups, whole keys, the rtype key form, and the value forms.
 #include <QtTest>
 
-#include "sync/booking_record.h"
+#include "engines/sync/booking_record.h"
 
 using channels::booking_record;
 

@@ -11,7 +11,7 @@
 #include "fake_ntak.h"
 #include "platform/os/clock.h"
 #include "fixtures/recording_run.h"
-#include "sync/ntak_report.h"
+#include "engines/sync/ntak_report.h"
 #include "throwaway_ca.h"
 
 using fixtures::dec;

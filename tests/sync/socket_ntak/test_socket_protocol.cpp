@@ -11,7 +11,7 @@
 #include "engines/prices/channel_connections.h"
 #include "fake_channel.h"
 #include "fixtures/recording_run.h"
-#include "sync/hw_download.h"
+#include "engines/sync/hw_download.h"
 #include "throwaway_ca.h"
 
 using fixtures::house_fixture;

@@ -18,14 +18,14 @@
 #include "platform/net/http_client.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "sync/allotment_upload.h"
-#include "sync/channel_table.h"
-#include "sync/extras_upload.h"
-#include "sync/operations.h"
-#include "sync/price_upload.h"
-#include "sync/run_errors.h"
-#include "sync/sync_run.h"
-#include "sync/unit_upload.h"
+#include "engines/sync/allotment_upload.h"
+#include "engines/sync/channel_table.h"
+#include "engines/sync/extras_upload.h"
+#include "engines/sync/operations.h"
+#include "engines/sync/price_upload.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/sync_run.h"
+#include "engines/sync/unit_upload.h"
 
 using fixtures::fake_channel;
 using fixtures::house_fixture;

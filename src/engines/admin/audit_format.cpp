@@ -1,0 +1,196 @@
+#include "engines/admin/audit_format.h"
+
+#include "platform/xbase/convert.h"
+
+namespace admin::audit_format {
+
+namespace {
+
+QString two(int n) { return QString::number(n).rightJustified(2, u'0'); }
+
+QString date8(const xbase::date& d)
+{
+    if (d.empty())
+        return {};
+    return QString::number(d.year()).rightJustified(4, u'0') + two(d.month()) + two(d.day());
+}
+
+int decimals_of(const db::field_def& f)
+{
+    switch (f.type) {
+    case xbase::kind::currency: return 4;
+    case xbase::kind::number: return f.decimals;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+QChar type_letter(const db::field_def& f)
+{
+    switch (f.type) {
+    case xbase::kind::text: return u'C';
+    case xbase::kind::memo: return u'M';
+    case xbase::kind::date: return u'D';
+    case xbase::kind::datetime: return u'T';
+    case xbase::kind::currency: return u'Y';
+    case xbase::kind::logical: return u'L';
+    case xbase::kind::number:
+    case xbase::kind::integer: return u'N';
+    default: return u'C';
+    }
+}
+
+QString stamp14(const xbase::datetime& t)
+{
+    if (t.empty())
+        return {};
+    return date8(t.to_date()) + two(t.hour()) + two(t.minute()) + two(t.second());
+}
+
+xbase::datetime read_stamp14(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1String("000000")) || t.size() < 8)
+        return {};
+    const xbase::date d = xbase::date::from_ymd(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
+    if (d.empty())
+        return {};
+    return xbase::datetime::from_parts(d, t.mid(8, 2).toInt(), t.mid(10, 2).toInt(), t.mid(12, 2).toInt());
+}
+
+QString value_text(const db::field_def& f, const xbase::value& v, bool is_new)
+{
+    if (v.is_null())
+        return is_new ? QString::fromLatin1(null_text) : QString();
+    switch (f.type) {
+    case xbase::kind::text: {
+        QString t = v.is_text() ? v.text() : QString();
+        t.replace(separator, sepex);
+        return t;
+    }
+    case xbase::kind::memo: return QStringLiteral("Memo");
+    case xbase::kind::date: return v.is_date() ? date8(v.as_date()) : QString();
+    case xbase::kind::datetime: return v.is_datetime() ? stamp14(v.as_datetime()) : QString();
+    case xbase::kind::logical: return v.is_logical() && v.logical() ? QStringLiteral("True") : QStringLiteral("False");
+    case xbase::kind::number:
+    case xbase::kind::integer:
+    case xbase::kind::currency:
+        return v.is_numeric() ? v.number().rescale(decimals_of(f)).to_qstring().left(25) : QString();
+    default: return {};
+    }
+}
+
+QString line(QChar type, const QString& field, const QString& orig, const QString& updated)
+{
+    QString l;
+    l.reserve(field.size() + orig.size() + updated.size() + 6);
+    l += type;
+    l += separator;
+    l += field;
+    l += separator;
+    l += orig;
+    l += separator;
+    l += updated;
+    l += separator;
+    l += u'\r';
+    return l;
+}
+
+std::vector<change_line> read_lines(const QString& mactions)
+{
+    // A carriage return inside a value splits its line: a line holds four separators (a value
+    // holds none), so a piece after a line that has fewer belongs to it, and so does a piece
+    // that does not begin as a line does ("<letter>~").
+    QStringList joined;
+    for (const QString& piece : mactions.split(u'\r')) {
+        const bool starts = piece.size() >= 2 && piece[0] >= u'A' && piece[0] <= u'Z' && piece[1] == separator;
+        const bool open = !joined.isEmpty() && joined.back().count(separator) < 4;
+        if (!joined.isEmpty() && (open || (!starts && !piece.isEmpty())))
+            joined.back() += u'\r' + piece;
+        else
+            joined.push_back(piece);
+    }
+    std::vector<change_line> out;
+    for (const QString& l : joined) {
+        if (l.trimmed().isEmpty() || l.size() < 2 || l[1] != separator)
+            continue;
+        const QStringList parts = l.split(separator);
+        if (parts.size() < 4)
+            continue;
+        out.push_back({l[0], parts[1], parts[2], parts[3]});
+    }
+    return out;
+}
+
+std::optional<key_text> key_to_char(const xbase::value& key)
+{
+    switch (key.type()) {
+    case xbase::kind::number:
+    case xbase::kind::integer: return key_text{u'N', key.number().round(0).rescale(0).to_qstring()};
+    case xbase::kind::currency: return key_text{u'Y', key.number().round(0).rescale(0).to_qstring()};
+    case xbase::kind::text:
+    case xbase::kind::memo: return key_text{u'C', key.text()};
+    case xbase::kind::date: {
+        const xbase::date& d = key.as_date();
+        return key_text{u'D', d.empty() ? QString() : two(d.month()) + u'/' + two(d.day()) + u'/' + QString::number(d.year()).rightJustified(4, u'0')};
+    }
+    case xbase::kind::datetime: return key_text{u'T', stamp14(key.as_datetime())};
+    case xbase::kind::logical: return key_text{u'L', key.logical() ? QStringLiteral("True") : QStringLiteral("False")};
+    default: return std::nullopt;
+    }
+}
+
+xbase::value key_value(QChar type, const QString& text)
+{
+    switch (type.unicode()) {
+    case 'I':
+    case 'N':
+    case 'B':
+    case 'F': return xbase::value(xbase::decimal::parse(text.trimmed()).value_or(xbase::decimal(0)));
+    case 'Y': return xbase::value::currency(xbase::decimal::parse(text.trimmed()).value_or(xbase::decimal(0)));
+    case 'D': {
+        const QString t = text.trimmed();
+        return xbase::value(xbase::date::from_ymd(t.right(4).toInt(), t.left(2).toInt(), t.mid(3, 2).toInt()));
+    }
+    case 'T': return xbase::value(read_stamp14(text));
+    case 'L': return xbase::value(text.startsWith(QLatin1String("True")));
+    default: return xbase::value(text);
+    }
+}
+
+xbase::value restored_value(QChar type, const QString& text, const db::field_def& f)
+{
+    if (text.startsWith(QLatin1String(null_text)))
+        return f.blank();
+    switch (type.unicode()) {
+    case 'C': {
+        if (f.type == xbase::kind::memo)
+            return xbase::value::memo(text);
+        return xbase::value(text);
+    }
+    case 'I':
+    case 'N':
+    case 'Y':
+    case 'B':
+    case 'F': {
+        const xbase::decimal n = text.trimmed().isEmpty() ? xbase::decimal(0) : xbase::decimal::parse(text.trimmed()).value_or(xbase::decimal(0));
+        if (f.type == xbase::kind::integer)
+            return xbase::value::integer(n.round(0).to_int());
+        if (f.type == xbase::kind::currency)
+            return xbase::value::currency(n);
+        return xbase::value(n);
+    }
+    case 'D': {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return xbase::value(xbase::date());
+        return xbase::value(xbase::date::from_ymd(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt()));
+    }
+    case 'T': return xbase::value(read_stamp14(text));
+    case 'L': return xbase::value(text.startsWith(QLatin1String("True")));
+    default: return f.blank();
+    }
+}
+
+}  // namespace admin::audit_format

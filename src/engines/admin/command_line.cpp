@@ -1,0 +1,105 @@
+#include "engines/admin/command_line.h"
+
+#include <QRegularExpression>
+
+#include "framework/globals.h"
+#include "platform/expr/expr.h"
+#include "platform/xbase/convert.h"
+
+namespace admin {
+
+command_line::command_line(hooks h) : h_(std::move(h))
+{
+    // The program's globals are the statements' variables, as in macro mode.
+    auto& g = framework::g();
+    for (const QString& n : framework::globals::names())
+        ctx_.set_variable(n, g.value_of(n));
+    for (const auto& [name, f] : procedures())
+        ctx_.set_function(name, f);
+    if (h_.session)
+        for (const auto& put : objects())
+            put(ctx_, *h_.session);
+}
+
+std::function<void(db::session&, const QString&)>& command_line::recorder()
+{
+    static std::function<void(db::session&, const QString&)> record;
+    return record;
+}
+
+std::vector<std::function<void(expr::context&, db::session&)>>& command_line::objects()
+{
+    static std::vector<std::function<void(expr::context&, db::session&)>> list;
+    return list;
+}
+
+command_line::~command_line() = default;
+
+std::map<QString, expr::function_with_context>& command_line::procedures()
+{
+    static std::map<QString, expr::function_with_context> list;
+    return list;
+}
+
+QStringList command_line::split_arguments(const QString& list)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    int depth = 0;
+    for (const QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if ((c == u')' || c == u']') && depth > 0) {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty() || !out.isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+void command_line::run(const QString& statement)
+{
+    const QString text = statement.trimmed();
+    if (text.isEmpty())
+        return;
+    if (h_.audit)
+        h_.audit(text);
+    if (recorder() && h_.session)
+        recorder()(*h_.session, text);
+    static const QRegularExpression do_form(QStringLiteral("^DO\\s+FORM\\s+([A-Za-z0-9_]+)(?:\\s+WITH\\s+(.*))?$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (const auto m = do_form.match(text); m.hasMatch()) {
+        std::vector<xbase::value> args;
+        for (const QString& e : split_arguments(m.captured(2)))
+            args.push_back(expr::evaluate(e, ctx_));
+        const QString form = m.captured(1).toLower();
+        if (!h_.open_form || !h_.open_form(form, args))
+            throw expr::runtime_error(QStringLiteral("Form '%1' is not a form this program has").arg(form.toUpper()));
+        return;
+    }
+    if (text.startsWith(u'?')) {
+        const xbase::value v = expr::evaluate(QStringView(text).mid(1).trimmed(), ctx_);
+        if (h_.print)
+            h_.print(xbase::to_text(v));
+        return;
+    }
+    if (text.startsWith(u'=')) {
+        expr::evaluate(QStringView(text).mid(1).trimmed(), ctx_);
+        return;
+    }
+    expr::program::compile_script(text).run(ctx_);
+}
+
+}  // namespace admin

@@ -1,0 +1,40 @@
+#include "engines/admin/rebuild.h"
+
+#include "data/schema_loader.h"
+#include "platform/db/database_repair.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/db/store_settings.h"
+#include "platform/db/structure_update.h"
+#include "platform/xbase/convert.h"
+
+namespace admin {
+
+bool rebuild::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+
+QString rebuild::run(action a, const QString& database, const std::shared_ptr<db::installation>& inst, db::session& s)
+{
+    try {
+        switch (a) {
+        case action::reindex:
+            db::structure_update::reindex(s, database, true);  // packs first
+            break;
+        case action::repair:
+            if (db::store_settings::read(inst->root()).server)
+                return QStringLiteral("The databases of this installation lie on the database server, which keeps them sound "
+                                      "itself: there is nothing to repair here.");
+            db::database_repair::run(*inst, database);
+            break;
+        case action::update:
+            // the update of all three databases brings this one up too; unchanged, nothing happens
+            db::structure_update::run(*inst, s, [&] { return data::schema_loader::prepare(*inst, data::schema_loader::data_dir(inst->root())); });
+            break;
+        }
+    } catch (const db::error& e) {
+        return e.cause();
+    }
+    return {};
+}
+
+}  // namespace admin

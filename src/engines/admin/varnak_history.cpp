@@ -1,0 +1,216 @@
+// Reading the log: the viewer's searches, the memo rows, the field history.
+#include <QSet>
+
+#include "engines/admin/audit_format.h"
+#include "engines/admin/varnak.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace admin {
+
+namespace {
+
+const char* const log_columns = "ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, ctag_name, "
+                                "ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when";
+
+log_row row_of(const db::session::cells& c)
+{
+    log_row r;
+    r.key = c.number(0).to_int();
+    r.tran_type = c.text(1, true);
+    r.dbc_drive = c.text(2, true);
+    r.dbc_path = c.text(3, true);
+    r.dbc_name = c.text(4, true);
+    r.tbl_drive = c.text(5, true);
+    r.tbl_path = c.text(6, true);
+    r.tbl_name = c.text(7, true);
+    r.tag_name = c.text(8, true);
+    r.key_type = c.text(9, true);
+    r.rec_key = xbase::rtrim(c.text(10));
+    r.actions = c.text(11);
+    r.memos = c.logical(12);
+    r.msg1 = c.text(13, true);
+    r.msg2 = c.text(14, true);
+    r.who = c.text(15, true);
+    r.when = c.datetime(16);
+    return r;
+}
+
+// A record key as the history seeks it: empty for an empty key or 0.
+QString fmt_key(const xbase::value& key)
+{
+    if (key.is_null() || (key.is_numeric() && key.number().is_zero()) || (key.is_text() && key.text().trimmed().isEmpty()))
+        return {};
+    const auto k = audit_format::key_to_char(key);
+    return k ? xbase::rtrim(k->text) : QString();
+}
+
+}  // namespace
+
+std::vector<log_row> read_log_rows(db::session& s, const QString& table, const QString& where, const std::vector<xbase::value>& params)
+{
+    std::vector<log_row> out;
+    s.read_cells(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY ilog_key").arg(QLatin1String(log_columns), table, where), params,
+                 [&](const db::session::cells& c) {
+                     out.push_back(row_of(c));
+                     return true;
+                 });
+    return out;
+}
+
+std::vector<log_row> varnak::search(db::session& s, const xbase::datetime& from, const xbase::datetime& to, const QString& kind,
+                                    const QString& value) const
+{
+    QString where = QStringLiteral("tupd_when BETWEEN ? AND ?");
+    std::vector<xbase::value> params{xbase::value(from), xbase::value(to)};
+    const QString k = kind.toUpper();
+    // A filter value is compared over its own length: a table name lists the tables it begins.
+    QString v = value.trimmed();
+    if (v.isEmpty())
+        v = QStringLiteral(" ");
+    if (k == u"TRANSTYPE") {
+        where += QStringLiteral(" AND ctran_type = ?");
+        params.emplace_back(v);
+    } else if (k == u"TABLE" || k == u"USER") {
+        where += QStringLiteral(" AND SUBSTR(%1, 1, %2) = ?").arg(k == u"TABLE" ? QStringLiteral("ctbl_name") : QStringLiteral("cupd_who")).arg(v.size());
+        params.emplace_back(k == u"TABLE" ? v.toUpper() : v);
+    } else {
+        where += QStringLiteral(" AND ctran_type IN ('I', 'U', 'D')");
+    }
+    return read_log_rows(s, log_table(), where, params);
+}
+
+long long varnak::log_count(db::session& s) const
+{
+    long long n = 0;
+    db::cursor& c = s.open(log_table(), QStringLiteral("va_count"));
+    c.set_show_deleted(true);
+    n = c.reccount();
+    s.close(QStringLiteral("va_count"));
+    return n;
+}
+
+std::optional<xbase::datetime> varnak::first_time(db::session& s) const
+{
+    std::optional<xbase::datetime> t;
+    s.read_rows(QStringLiteral("SELECT MIN(tupd_when) FROM %1").arg(log_table()), {}, [&](const std::vector<xbase::value>& r) {
+        if (r[0].is_datetime() && !r[0].as_datetime().empty())
+            t = r[0].as_datetime();
+        return false;
+    });
+    return t;
+}
+
+std::optional<xbase::datetime> varnak::last_time(db::session& s) const
+{
+    std::optional<xbase::datetime> t;
+    s.read_rows(QStringLiteral("SELECT MAX(tupd_when) FROM %1").arg(log_table()), {}, [&](const std::vector<xbase::value>& r) {
+        if (r[0].is_datetime() && !r[0].as_datetime().empty())
+            t = r[0].as_datetime();
+        return false;
+    });
+    return t;
+}
+
+QStringList varnak::distinct(db::session& s, const QString& field) const
+{
+    QStringList out;
+    const QString f = field.toLower() == u"cupd_who" ? QStringLiteral("cupd_who") : QStringLiteral("ctbl_name");
+    s.read_cells(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(f, log_table()), {}, [&](const db::session::cells& c) {
+        const QString t = c.text(0, true);
+        if (!out.contains(t))
+            out << t;
+        return true;
+    });
+    return out;
+}
+
+std::optional<std::pair<QString, QString>> varnak::memo_of(db::session& s, long long key, const QString& field) const
+{
+    std::optional<std::pair<QString, QString>> out;
+    s.read_cells(QStringLiteral("SELECT morig, mupdated FROM %1 WHERE ilog_key = ? AND cfield = ?").arg(memo_table()),
+                 {xbase::value::integer(key), xbase::value(field.trimmed().toUpper().left(iDefFieldLength))},
+                 [&](const db::session::cells& c) {
+                     out = std::make_pair(c.text(0), c.text(1));
+                     return false;
+                 });
+    return out;
+}
+
+QString varnak::BuildHistoryCursor(db::session& s, const QString& table_field, const xbase::value& key, const xbase::value& from,
+                                   const xbase::value& to)
+{
+    if (!allowed()) {
+        tell(QStringLiteral("Varnak Error\n\nThe transaction log may be read from security level 30 on.\n"), asker::icon::stop);
+        return {};
+    }
+    const QString tf = table_field.trimmed().toUpper();
+    if (tf.isEmpty()) {
+        tell(QStringLiteral("Table can not be empty"), asker::icon::information);
+        return {};
+    }
+    const auto key_text = fmt_key(key);
+    if (key_text.isEmpty()) {
+        tell(QStringLiteral("Record Key can not be empty"), asker::icon::information);
+        return {};
+    }
+    const auto as_time = [](const xbase::value& v, bool& given) {
+        given = v.is_date() ? !v.as_date().empty() : v.is_datetime() ? !v.as_datetime().empty() : false;
+        if (v.is_date())
+            return xbase::datetime::from_parts(v.as_date());
+        return v.is_datetime() ? v.as_datetime() : xbase::datetime();
+    };
+    bool has_from = false, has_to = false;
+    const xbase::datetime t_from = as_time(from, has_from), t_to = as_time(to, has_to);
+    if (has_to && !has_from) {
+        tell(QStringLiteral("Invalid Dates passed"), asker::icon::information);
+        return {};
+    }
+    const QString table = tf.section(u'.', 0, 0);
+    const QString field = tf.contains(u'.') ? tf.section(u'.', 1) : QString();
+    // By the tag on table and key: the record's rows alone are read.
+    QString where = QStringLiteral("ctbl_name = ? AND crec_key = ?");
+    std::vector<xbase::value> params{xbase::value(table), xbase::value(key_text)};
+    if (has_from) {
+        where += QStringLiteral(" AND tupd_when >= ?");
+        params.emplace_back(t_from);
+    }
+    if (has_to) {
+        where += QStringLiteral(" AND tupd_when <= ?");
+        params.emplace_back(t_to);
+    }
+    const std::vector<log_row> rows = read_log_rows(s, log_table(), where, params);
+    db::table_def layout(QStringLiteral("hc"), QStringLiteral("temp"));
+    layout.add_field(db::field_def::datetime(QStringLiteral("tupd_when")))
+        .add_field(db::field_def::text(QStringLiteral("cupd_who"), 20))
+        .add_field(db::field_def::text(QStringLiteral("corig"), 100))
+        .add_field(db::field_def::text(QStringLiteral("cupdated"), 100))
+        .add_field(db::field_def::text(QStringLiteral("ctable"), 30))
+        .add_field(db::field_def::text(QStringLiteral("cdatatype"), 1))
+        .add_field(db::field_def::text(QStringLiteral("cfield"), 50))
+        .add_field(db::field_def::integer(QStringLiteral("ilog_key")));
+    const QString alias = QStringLiteral("hc_%1").arg(++history_no_);
+    db::cursor& c = s.create_work(alias, layout);
+    std::vector<std::vector<xbase::value>> out;
+    const bool thermo = rows.size() > 100;
+    if (thermo && ask_.progress)
+        ask_.progress(0, QStringLiteral("Creating List of Transactions..."));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (const audit_format::change_line& l : audit_format::read_lines(rows[i].actions)) {
+            if (!field.isEmpty() && l.field.trimmed().toUpper() != field)
+                continue;
+            out.push_back({xbase::value(rows[i].when), xbase::value(rows[i].who), xbase::value(l.orig.left(100)),
+                           xbase::value(l.updated.left(100)), xbase::value(table_field.trimmed().section(u'.', 0, 0)),
+                           xbase::value(QString(l.type)), xbase::value(l.field), xbase::value::integer(rows[i].key)});
+        }
+        if (thermo && ask_.progress)
+            ask_.progress(double(i + 1) / double(rows.size()) * 100.0, {});
+    }
+    c.refill(std::move(out));
+    cHistoryCursor = alias;
+    return alias;
+}
+
+}  // namespace admin

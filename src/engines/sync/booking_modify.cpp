@@ -1,0 +1,175 @@
+// modify_reser: a booking the channel sends again after the guest changed it. What is safe to
+// take is taken; every change noticed, taken or not, is listed in front of the reservation's
+// mail text for the staff to follow up.
+#include <array>
+
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "engines/sync/booking_import_impl.h"
+
+using xbase::decimal;
+using xbase::value;
+
+namespace channels {
+
+QString booking_import::impl::label(const char* field)
+{
+    if (reser_cfg->readlabel(q("LA"), q(field)) && !reser_cfg->label().trimmed().isEmpty())
+        return reser_cfg->label().trimmed();
+    return q(field);
+}
+
+void booking_import::impl::modify_reser(const QString& match)
+{
+    db::cursor& h = head();
+    booking_record& r = rec();
+    const xbase::settings& shown = run.session().settings();
+    for (const QString& g : {text("guarantee"), conn_text("guarantee"), text("restid")})
+        if (!g.trimmed().isEmpty()) {
+            h.replace(q("guarantee"), value(g));
+            break;
+        }
+    const QString token = h.text(q("pinadi"));
+    if (!text("pinadi").isEmpty())
+        h.replace(q("pinadi"), value(text("pinadi")));
+    for (int n = 1; n <= 7; ++n)
+        if (const QString f = q("ruser0") + QString::number(n); !r.text(f).isEmpty())
+            h.replace(f, value(r.text(f)));
+    // the reservation's paths: only a single one is changed
+    db::cursor& p = path();
+    int paths = 0;
+    bool first = false;
+    const QString ident = h.text(q("ident"));
+    p.scan_key({value(org), value(firm), value(ident)}, [&](db::cursor&) {
+        ++paths;
+        return true;
+    });
+    first = p.seek_fields({value(org), value(firm), value(ident)});
+    const bool single = paths == 1 && first;
+    QString changes;
+    bool reallocate_due = false, stay_changed = false;
+    const auto stay = [&](const char* key, const char* field) {
+        const xbase::date sent = booking_record::date_of(r.value(q(key)));
+        const xbase::datetime old = h.stamp(q(field));
+        if (sent == old.to_date())
+            return;
+        if (single) {
+            const xbase::datetime moved = xbase::datetime::from_parts(sent, old.hour(), old.minute(), old.second());
+            h.replace(q(field), value(moved));
+            p.replace(q(field), value(moved));
+            reallocate_due = stay_changed = true;
+        }
+        changes += label(field) + u' ' + xbase::dtoc(sent, shown) + q(" (") + xbase::dtoc(old.to_date(), shown) + u')' +
+                   (single ? QString() : q(" NO AUTOMATIC action - multiple paths")) + q("\r\n");
+    };
+    stay("arrival", "arrival");
+    stay("depart", "departure");
+    if (stay_changed) {
+        const decimal nights(h.day(q("departure")) - h.day(q("arrival")));
+        h.replace(q("nights"), value(nights));
+        p.replace(q("nights"), value(nights));
+    }
+    const long long per = booking_record::integer_of(text("per")).value_or(0), before = h.number(q("number")).to_int();
+    if (per != before) {
+        const bool apply = single && !p.logical(q("split"));
+        if (apply) {
+            h.replace(q("number"), value(decimal(per)));
+            p.replace(q("number"), value(decimal(per)));
+            if (per > before)
+                p.replace(q("beds"), value(p.number(q("beds")) + decimal(per - before)));
+            for (int i = 1; i <= 9; ++i)
+                p.replace(q("children") + QString::number(i),
+                          value(decimal(booking_record::integer_of(r.text(q("children") + QString::number(i))).value_or(0))));
+            for (const char* f : {"d12", "d34", "d56"})
+                p.replace(q(f), value(decimal(booking_record::integer_of(text(f)).value_or(0))));
+            p.replace(q("private"), value(text("private") == u"Y"));
+            p.replace(q("mix"), value(text("mix") == u"Y"));
+            reallocate_due = true;
+        }
+        changes += label("number") + u' ' + text("per") + q(" (") + QString::number(before) + u')' +
+                   (apply ? QString() : q(" NO AUTOMATIC action - multiple paths or split")) + q("\r\n");
+    }
+    if (booking_record::decimal_of(text("total")) != h.number(q("bvalue")))
+        changes += label("bvalue") + u' ' + text("total") + q(" (") + QString::fromStdString(h.number(q("bvalue")).rescale(2).to_string()) +
+                   q(") NO AUTOMATIC action\r\n");
+    if (h.text(q("pinadi")) != token)
+        changes += label("pinadi") + q("\r\n");  // the token itself is never written out
+    if (xbase::rtrim(match) != xbase::rtrim(h.text(q("match1")))) {
+        changes += label("match1") + u' ' + match + q(" (") + xbase::rtrim(h.text(q("match1"))) + q(") GUEST NOT CHANGED\r\n");
+        h.replace(q("match1"), value(match));
+    }
+    const QString now_shown = xbase::ttoc(xbase::datetime::from_qdatetime(os::clock::now()), shown);
+    if (const QString txt = text("txt"); !txt.isEmpty() && !h.text(q("memo")).contains(txt, Qt::CaseInsensitive)) {
+        h.replace(q("memo"), value::memo(q("WEB/GUEST ") + now_shown + q(":\r\n") + txt + q("\r\n") + h.text(q("memo"))));
+        changes += label("memo") + u' ' + txt + q("\r\n");
+    }
+    h.replace(q("regcode"), value(run.hand_over_members().modifyregcode));
+    owner.regcodeuser();
+    if (reallocate_due) {
+        reallocate(changes);
+        owner.create_journal_modify();
+    }
+    if (!changes.isEmpty())
+        changes = q("MODIFICATIONS ") + now_shown + q("\r\n") + changes + q("\r\n");
+    h.replace(q("in_mail"), value::memo(changes + text("mail_body") + q("\r\n\r\n") + h.text(q("in_mail"))));
+    h.replace(q("user"), value(state().user.g_user));
+    h.replace(q("cdate"), value(xbase::datetime::from_qdatetime(os::clock::now())));
+}
+
+// The single path's rooms allocated again by its template; the modification keeps its type.
+void booking_import::impl::reallocate(QString& changes)
+{
+    db::cursor& p = path();
+    if (conn_text("template1").trimmed().isEmpty() || head().text(q("store")) != u"Y") {
+        changes += q("NO AUTOMATIC ROOM ALLOCATION CONFIGURED\r\n");
+        return;
+    }
+    const int types = framework::room_type_count(state().inst.g_rtex);
+    static const char* const codes = "123456789ABCDEF";
+    int requested = 0;
+    QString tpl;
+    for (int i = 0; i < types; ++i)
+        if (p.number(q("rtr") + QString::number(i + 1)) > decimal(0) && requested++ == 0)
+            tpl = owner.select_template(QString(QChar::fromLatin1(codes[i]))).trimmed();
+    const QString named = text("template");
+    if (!named.isEmpty())
+        tpl = xbase::padr(named, 30).trimmed();
+    if (tpl.isEmpty())
+        tpl = (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty()) ? conn_text("template2")
+              : (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty()) ? conn_text("template3")
+                                                                                       : conn_text("template1");
+    const auto no_allocation = [&](const char* line) {
+        changes += q(line) + q("\r\n");
+        run.add_reser_error(import_error::no_allocation, false);
+        run.warning(QString::number(import_error::no_allocation));
+    };
+    if (named == u"*conflict" || (requested > 1 && named.isEmpty())) {
+        no_allocation("NO AUTOMATIC ROOM ALLOCATION TEMPLATE FOUND");
+        return;
+    }
+    std::vector<value> kept;
+    for (int i = 0; i < p.field_count(); ++i)
+        kept.push_back(p.get(i));
+    std::array<decimal, 7> persons{};
+    for (int i = 0; i < 6; ++i)
+        persons[size_t(i)] = p.number(q("n") + QString::number(i + 1));
+    persons[6] = p.number(q("number"));
+    const std::array<decimal, 3> pairs{p.number(q("d12")), p.number(q("d34")), p.number(q("d56"))};
+    rooms->cmd_del(true);
+    const QString used = text("rtypeused");
+    if (rooms->cmd_new(persons, pairs, xbase::padr(tpl, 30), false, {}, std::nullopt,
+                       used.isEmpty() ? std::nullopt : std::optional<QString>(used))) {
+        p.replace(q("d12"), value(pairs[0]));
+        p.replace(q("d34"), value(pairs[1]));
+        p.replace(q("d56"), value(pairs[2]));
+        return;
+    }
+    rooms->cmd_del(false);
+    for (int i = 0; i < p.field_count(); ++i)
+        if (p.def().field(i).name != u"pkey")
+            p.replace(i, kept[size_t(i)]);
+    no_allocation("FAILED AUTOMATIC ROOM ALLOCATION");
+}
+
+}  // namespace channels

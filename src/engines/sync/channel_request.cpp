@@ -1,0 +1,148 @@
+#include "engines/sync/channel_request.h"
+
+#include "engines/prices/channel_connections.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/net/http_client.h"
+#include "platform/xbase/convert.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/run_context.h"
+
+namespace channels {
+
+void channel_request::add(const QString& key, const QString& value, bool checked) { fields_.push_back({key, value, checked}); }
+
+QString channel_request::body() const
+{
+    QString out;
+    for (const field& f : fields_) {
+        if (!out.isEmpty())
+            out += u'&';
+        out += f.key + u'=' + f.value;
+    }
+    return out;
+}
+
+bool channel_request::refused(const QString& value)
+{
+    for (const QChar c : value)
+        if (c == u'&' || c == u'=' || c == u'%' || c == u'+' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+std::optional<QString> channel_request::refused_key() const
+{
+    for (const field& f : fields_)
+        if (f.checked && refused(f.value))
+            return f.key;
+    return std::nullopt;
+}
+
+channel_request::~channel_request()
+{
+    for (field& f : fields_)
+        f.value.fill(u'\0');
+}
+
+QString connection_field(run_context& run, const char* name)
+{
+    return run.connection().text(QString::fromLatin1(name)).trimmed();
+}
+
+long long stored_count(run_context& run)
+{
+    try {
+        return run.stored_connection().number(QStringLiteral("in_count")).to_int();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::optional<QString> connection_password(run_context& run)
+{
+    QString problem;
+    std::optional<QByteArray> clear = engines::channel_credentials::open(run.root(), run.connection(), QStringLiteral("in_passwd"), problem);
+    if (!clear) {
+        run.error(0, in_error::no_credentials, run.connection().text(QStringLiteral("id")).trimmed(), problem);
+        return std::nullopt;
+    }
+    const QString out = QString::fromUtf8(*clear).trimmed();
+    engines::channel_credentials::wipe(*clear);
+    return out;
+}
+
+QString status_line(run_context& run, const QString& code, const QString& fallback)
+{
+    QString text = run.config().code_descript(QStringLiteral("in_status"), xbase::value(code)).trimmed();
+    if (text.isEmpty())
+        text = fallback;
+    return run.connection().text(QStringLiteral("id")).trimmed() + QStringLiteral(": ") + text;
+}
+
+std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to)
+{
+    db::cursor& c = run.connection();
+    const QString id = c.text(QStringLiteral("id")).trimmed();
+    if (const std::optional<QString> key = fields.refused_key()) {
+        run.error(0, in_error::unsafe_field, id, *key);
+        return std::nullopt;
+    }
+    const QString server = c.text(QStringLiteral("in_server")).trimmed();
+    const QString path = c.text(to.path_field).trimmed();
+    const bool tls = c.logical(QStringLiteral("in_secure"));
+    net::http_client::request q;
+    q.method = QByteArrayLiteral("POST");
+    q.content_type = QByteArrayLiteral("application/x-www-form-urlencoded");
+    q.path = path;
+    {
+        QString body = fields.body();
+        q.load_body(body, to.charset);
+        body.fill(u'\0');
+    }
+    net::http_client& http = run.http();
+    const std::optional<net::http_client::answer> a = http.send(server, tls ? 443 : 80, tls, q);
+    q.body.fill('\0');
+    if (!http.last_warning().isEmpty())
+        run.warning(id + QStringLiteral(": ") + http.last_warning());
+    if (!a) {
+        run.error(in_error::no_answer, in_error::query_failed, server, path, http.last_error());
+        return std::nullopt;
+    }
+    if (a->status != 200) {
+        run.error(a->status, in_error::query_failed, server, path);
+        return std::nullopt;
+    }
+    if (a->body.isEmpty()) {
+        run.error(0, to.empty_error);
+        return std::nullopt;
+    }
+    if (to.before_error_tag && !to.before_error_tag(a->body))
+        return std::nullopt;
+    if (const qsizetype at = a->body.indexOf(QLatin1String("<ERROR>")); at >= 0) {
+        long long number = 0;
+        try {
+            number = xbase::val(a->body.mid(at + 7, 20)).to_int();
+        } catch (const std::exception&) {
+            number = 0;
+        }
+        run.error(int(number), in_error::invalid_access);
+        return std::nullopt;
+    }
+    return a->body;
+}
+
+std::optional<QString> post_download(run_context& run, const channel_request& fields)
+{
+    return post_form(run, fields, {QStringLiteral("in_path"), QByteArrayLiteral("ISO-8859-1"), in_error::no_bookings, {}});
+}
+
+QString one_line(QString text, int longest)
+{
+    for (QChar& ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = u' ';
+    return text.trimmed().left(longest);
+}
+
+}  // namespace channels

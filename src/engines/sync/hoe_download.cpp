@@ -1,0 +1,82 @@
+#include "engines/sync/hoe_download.h"
+
+#include "platform/db/cursor.h"
+#include "platform/net/http_client.h"
+#include "engines/sync/booking_record.h"
+#include "engines/sync/channel_request.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/run_context.h"
+#include "engines/sync/scan_bookings.h"
+
+namespace channels {
+
+namespace {
+
+void partner_entry(booking_record& r, const QString& name, const QString& raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return;
+    if (name == u"count") {
+        r.add(QStringLiteral("regnr"), text);
+        r.add(QStringLiteral("count"), text);
+    } else if (name == u"guests") {
+        r.add(QStringLiteral("pad"), text);
+    } else if (name == u"booking_no") {
+        r.add(QStringLiteral("f_regnr"), text);
+    } else if (name == u"booking_date") {
+        r.add(QStringLiteral("date"), text);
+    } else if (name == u"first_name") {
+        r.add(QStringLiteral("firstname"), text);
+    } else if (name == u"last_name") {
+        r.add(QStringLiteral("lastname"), text);
+    } else if (name == u"country") {
+        r.add(QStringLiteral("cou"), text);
+    } else if (name == u"currency") {
+        r.add(QStringLiteral("currency"), text.toUpper());
+    } else if (name == u"uarr") {
+        r.add(QStringLiteral("arrival"), text);
+        r.add(QStringLiteral("uarr"), text);
+    } else if (name == u"udep") {
+        r.add(QStringLiteral("depart"), text);
+        r.add(QStringLiteral("udep"), text);
+    } else {
+        r.add(name, text);
+    }
+}
+
+}  // namespace
+
+void control_init_hoe(run_context& run) { run.http().set_login({}, {}); }
+
+int internet_one_download_hoe(run_context& run)
+{
+    run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
+    const std::optional<QString> password = connection_password(run);
+    if (!password)
+        return -1;
+    const long long count = stored_count(run);
+    channel_request fields;
+    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
+    fields.add(QStringLiteral("passwd"), *password);
+    fields.add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
+    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
+    const std::optional<QString> body = post_download(run, fields);
+    if (!body)
+        return -1;
+    const qsizetype root = body->indexOf(QLatin1String("<bookings>"));
+    if (root < 0) {
+        run.error(0, in_error::bad_data);
+        return -1;
+    }
+    scan_hooks hooks;
+    hooks.pending_marks_house = false;
+    hooks.entry = partner_entry;
+    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
+    if (n < 0)
+        return -1;
+    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
+    return n;
+}
+
+}  // namespace channels

@@ -1,0 +1,116 @@
+#include "engines/sync/howo_download.h"
+
+#include "platform/db/cursor.h"
+#include "platform/net/http_client.h"
+#include "platform/xbase/value.h"
+#include "engines/sync/booking_record.h"
+#include "engines/sync/channel_request.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/run_context.h"
+#include "engines/sync/scan_bookings.h"
+
+namespace channels {
+
+namespace {
+
+constexpr int described_slots = 12;
+
+}  // namespace
+
+QString hostelworld_room_types(const db::cursor& q)
+{
+    QString out;
+    for (int slot = 1; slot <= described_slots; ++slot) {
+        const QString suffix = QString::number(slot - 1);
+        const QString name = q.text(QStringLiteral("qnam_") + suffix).trimmed();
+        const QString type = q.text(QStringLiteral("rtypehw") + suffix);
+        if (name.isEmpty() || type.trimmed().isEmpty())
+            continue;
+        long long beds = 0;
+        try {
+            beds = q.number(QStringLiteral("bed") + suffix).to_int() % 100;
+        } catch (const std::exception&) {
+            beds = 0;
+        }
+        out += u'R' + QString::number(slot) + u';' + QString::number(beds) + u',' +
+               (q.logical(QStringLiteral("ensuite") + suffix) ? u'1' : u'0') + u',' + type + u';';
+    }
+    return out;
+}
+
+void control_init_howo(run_context& run)
+{
+    run.http().set_login({}, {});
+    QString& types = run.hand_over_members().hwroomtypes;
+    types.clear();
+    db::cursor& c = run.connection();
+    db::cursor& q = run.table(QStringLiteral("s_quota"));
+    const QString order = q.order();
+    q.set_order(QStringLiteral("reg"));
+    if (q.seek_fields({xbase::value(c.text(QStringLiteral("org"))), xbase::value(c.text(QStringLiteral("firm"))),
+                       xbase::value(c.text(QStringLiteral("reg")))},
+                      db::seek_mode::exact))
+        types = hostelworld_room_types(q);
+    q.set_order(order);
+}
+
+int internet_one_download_howo(run_context& run)
+{
+    run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
+    const std::optional<QString> password = connection_password(run);
+    if (!password)
+        return -1;
+    const long long count = stored_count(run);
+    channel_request fields;
+    fields.add(QStringLiteral("HostelNumber"), connection_field(run, "in_user"));
+    fields.add(QStringLiteral("Pass"), *password);
+    fields.add(QStringLiteral("Ref"), QString::number(count - 1), false);
+    fields.add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);
+    fields.add(QStringLiteral("RoomTypes"), run.hand_over_members().hwroomtypes);
+    const std::optional<QString> body = post_download(run, fields);
+    if (!body)
+        return -1;
+    if (const qsizetype at = body->indexOf(QLatin1String("<error>")); at >= 0) {
+        const qsizetype end = body->indexOf(QLatin1String("</error>"), at + 7);
+        // the portal's words go into the error display and the run log: one line, not too long
+        const QString message = one_line(body->mid(at + 7, end < 0 ? -1 : end - at - 7));
+        run.error(in_error::hostelworld_refused, in_error::invalid_access, message);
+        return -1;
+    }
+    const qsizetype root = body->indexOf(QLatin1String("<bookings"), 0, Qt::CaseInsensitive);
+    if (root < 0) {
+        run.error(0, in_error::bad_data);
+        return -1;
+    }
+    QString prices, quotas;
+    scan_hooks hooks;
+    hooks.cut_tag_at_blank = true;
+    hooks.ends_list = [](const QString& name) { return name == u"bookings" || name == u"Bookings"; };
+    hooks.entry = [&](booking_record& r, const QString& name, const QString& text) {
+        if (name == u"f_Regnr") {
+            r.add(QStringLiteral("f_regnr"), text);
+        } else if (name == u"country") {
+            r.add(QStringLiteral("cou"), text);
+        } else if (name == u"price") {
+            r.add(QStringLiteral("price"), text);
+            prices += text + QStringLiteral("\r\n");
+        } else if (name == u"quota") {
+            r.add(QStringLiteral("quota"), text);
+            quotas += text + QStringLiteral("\r\n");
+        } else {
+            r.add(name, text);
+        }
+    };
+    hooks.before_import = [&](booking_record& r) {
+        r.add(QStringLiteral("mail_body"), prices + QStringLiteral("\r\n") + quotas);
+        prices.clear();
+        quotas.clear();
+    };
+    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
+    if (n < 0)
+        return -1;
+    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
+    return n;
+}
+
+}  // namespace channels

@@ -1,0 +1,204 @@
+#include "engines/sync/ntak_parts.h"
+
+#include <QCryptographicHash>
+
+#include "framework/nelv.h"
+#include "engines/sync/ntak_report.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace channels::ntak {
+
+namespace {
+QString s(const char* t) { return QString::fromLatin1(t); }
+const xbase::value null_value;
+}  // namespace
+
+const xbase::value& named_row::at(const QString& name) const
+{
+    const auto i = names->constFind(name);
+    return i == names->cend() ? null_value : values[size_t(*i)];
+}
+
+QString named_row::text(const QString& name) const
+{
+    const xbase::value& v = at(name);
+    return v.is_text() ? v.text().trimmed() : QString();
+}
+
+xbase::decimal named_row::number(const QString& name) const
+{
+    const xbase::value& v = at(name);
+    return v.is_numeric() ? v.number() : xbase::decimal();
+}
+
+row_expression::row_expression(const QString& text, const xbase::settings& set)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    eval_ = std::make_unique<expr::context>(set);
+    eval_->set_clock([] { return os::clock::now(); });
+    eval_->add_resolver([this](const expr::name_ref& nr) -> expr::binding_ptr {
+        // a field by its bare name or behind the name of its table
+        const QString field = nr.parts.last();
+        return expr::make_binding([this, field] { return current_ ? current_->at(field) : null_value; });
+    });
+    try {
+        program_ = std::make_unique<expr::program>(expr::program::compile_expression(text.trimmed()));
+    } catch (const std::exception&) {
+        program_.reset();
+        eval_.reset();
+        broken_ = true;
+    }
+}
+
+row_expression::~row_expression() = default;
+
+xbase::value row_expression::run(const named_row& r, bool& ok)
+{
+    current_ = &r;
+    try {
+        xbase::value v = program_->run(*eval_);
+        ok = true;
+        return v;
+    } catch (const std::exception&) {
+        ok = false;
+        return {};
+    }
+}
+
+bool row_expression::met(const named_row& r)
+{
+    if (broken_)
+        return false;
+    if (!program_)
+        return true;
+    bool ok = false;
+    const xbase::value v = run(r, ok);
+    return ok && v.is_logical() && v.logical();
+}
+
+QString row_expression::text(const named_row& r)
+{
+    if (!program_)
+        return {};
+    bool ok = false;
+    const xbase::value v = run(r, ok);
+    if (!ok || v.is_null())
+        return {};
+    if (v.is_text())
+        return v.text().trimmed();
+    if (v.is_numeric())
+        return v.number().to_qstring();
+    if (v.is_date())
+        return iso_date(v.as_date());
+    if (v.is_logical())
+        return v.logical() ? s("true") : s("false");
+    return {};
+}
+
+std::optional<QString> hungary(nelv& n, const QString& code)
+{
+    if (!n.code(s("hungary"), xbase::value(code)))
+        return std::nullopt;
+    return n.control().trimmed();
+}
+
+settings settings::read(nelv& n, const QString& org, const QString& firm)
+{
+    settings c;
+    const QString unit = hungary(n, s("unit")).value_or(QString());
+    if (hungary(n, s("unit"))) {
+        c.unit_id = unit.section(u',', 0, 0).trimmed();
+        c.unit_code = unit.section(u',', 1).trimmed().section(u' ', 0, 0);
+    } else {
+        c.unit_id = c.unit_code = org + firm;
+    }
+    const auto joined = [&](std::initializer_list<const char*> codes) {
+        QString t;
+        for (const char* code : codes)
+            t += hungary(n, s(code)).value_or(QString());
+        return t;
+    };
+    c.exclres = joined({"exclres"});
+    c.exclinc = joined({"exclinc"});
+    c.exclpay = joined({"exclpay"});
+    c.exclha = joined({"exclha"});
+    c.status = joined({"status1", "status2"});
+    c.income = joined({"income1", "income2", "income3"});
+    c.incomeha = joined({"incomeha1", "incomeha2", "incomeha3"});
+    c.pay = joined({"pay1", "pay2", "pay3"});
+    const auto channel = hungary(n, s("channelNTAK"));
+    c.has_channel = channel && !channel->isEmpty();
+    c.channel = channel.value_or(QString());
+    return c;
+}
+
+QString two_letters(nelv& n, QHash<QString, QString>& cache, const QString& nation)
+{
+    const QString code = nation.trimmed();
+    if (code.size() == 2)
+        return code;
+    const auto hit = cache.constFind(code);
+    if (hit != cache.cend())
+        return *hit;
+    const auto row = hungary(n, s("n1") + code);
+    const QString out = row ? row->left(2) : code;
+    cache.insert(code, out);
+    return out;
+}
+
+xml_out::xml_out(const QString& root) : w_(&buf_)
+{
+    w_.writeStartDocument();
+    w_.writeStartElement(root);
+}
+
+void xml_out::text(const char* name, const QString& value, bool cdata)
+{
+    w_.writeStartElement(QString::fromLatin1(name));
+    if (cdata)
+        w_.writeCDATA(value);   // a "]]>" inside is split over two sections by the writer
+    else
+        w_.writeCharacters(value);
+    w_.writeEndElement();
+}
+
+QByteArray xml_out::finish()
+{
+    w_.writeEndDocument();
+    return buf_;
+}
+
+QString room_id(const QString& room) { return xbase::rtrim(room).replace(u' ', u'_'); }
+
+QString amount_text(const xbase::decimal& d) { return d.rescale(2).to_qstring(); }
+
+QString iso_date(const xbase::date& d) { return d.empty() ? QString() : d.to_qdate().toString(s("yyyy-MM-dd")); }
+
+QString cons_time(const xbase::value& v)
+{
+    if (v.is_datetime() && !v.as_datetime().empty())
+        return v.as_datetime().to_qdatetime().toString(s("yyyy-MM-dd HH:mm:ss"));
+    if (v.is_date() && !v.as_date().empty())
+        return iso_date(v.as_date()) + s(" 00:00:00");
+    return {};
+}
+
+QStringList beds_of(const QString& info)
+{
+    QStringList out;
+    for (QChar c : info.trimmed().left(9))
+        out << QString(c);
+    return out;
+}
+
+QString md5_upper(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+}  // namespace channels::ntak

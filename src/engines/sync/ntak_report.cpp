@@ -1,0 +1,410 @@
+#include "engines/sync/ntak_report.h"
+
+#include <set>
+
+#include "engines/prices/channel_connections.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/net/http_post.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "engines/sync/ntak_parts.h"
+#include "engines/sync/run_context.h"
+
+namespace channels {
+
+namespace ntak {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The fields of a stay row, as the status and channel expressions see them.
+const char* const stay_columns[] = {
+    "hq.ident", "hq.position", "hq.room", "hq.beds", "hq.bfill", "hq.info", "hq.sex", "hq.mix", "hq.fix", "hq.checkio",
+    "hq.match1r", "hq.rtypeused", "p.checkio", "r.regcode", "r.match2", "r.guest_r", "r.ruser01", "r.ruser02", "r.ruser03",
+    "r.ruser04", "r.ruser05", "r.ruser06", "r.ruser07", "r.reg", "r.count", "p.arrival", "p.departure", "g.lastname",
+    "g.firstname", "g.zip", "g.birth", "g.nation1", "g.nation2", "g.guest", "r.cdate", "r.wdate"};
+constexpr int k_ident = 0, k_position = 1, k_room = 2, k_info = 5, k_reg = 23, k_count = 24, k_arrival = 25,
+              k_departure = 26, k_lastname = 27, k_firstname = 28, k_zip = 29, k_nation1 = 31, k_guest = 33,
+              k_cdate = 34, k_wdate = 35, k_totalrooms = 36;
+
+std::shared_ptr<const QHash<QString, int>> stay_names()
+{
+    static const auto names = [] {
+        auto h = std::make_shared<QHash<QString, int>>();
+        int i = 0;
+        for (const char* c : stay_columns) {
+            QString name = s(c).section(u'.', 1);
+            if (s(c) == u"p.checkio")
+                name = s("checkiop");
+            h->insert(name, i++);
+        }
+        h->insert(s("totalrooms"), i);
+        return std::shared_ptr<const QHash<QString, int>>(h);
+    }();
+    return names;
+}
+
+struct traveller {
+    QString nation1, nation2, firstname, lastname, gender, puser01, zip, room;
+    xbase::date birth, arrival, departure;
+};
+
+QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+xbase::date date_of(const xbase::value& v)
+{
+    return v.is_datetime() ? v.as_datetime().to_date() : v.is_date() ? v.as_date() : xbase::date();
+}
+
+void rooms_document(db::session& ss, nelv& n, settings& cfg, const QString& org, const QString& firm,
+                    const xbase::datetime& lastpdate, const xbase::date& today, document& out)
+{
+    QString descript;
+    ss.read_cells(s("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
+                  [&](const db::session::cells& c) {
+                      descript = xbase::rtrim(c.text(0));
+                      return false;
+                  });
+    xml_out x(s("rooms"));
+    QHash<QString, QString> building_names, type_names;
+    const auto described = [&](QHash<QString, QString>& cache, const char* list, const QString& code) {
+        const auto hit = cache.constFind(code);
+        if (hit != cache.cend())
+            return *hit;
+        const QString d = xbase::rtrim(n.code_descript(s(list), xbase::value(code)));
+        cache.insert(code, d);
+        return d;
+    };
+    const xbase::date oldest = today.empty() ? today : xbase::date::from_jdn(today.jdn() - 31);
+    ss.read_cells(s("SELECT room, bed, sparebed, building, rtype, dto, cdate, wdate FROM s_room WHERE org = ? AND firm = ? "
+                    "AND bed > 0 ORDER BY room"),
+                  {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& c) {
+                      const xbase::date dto = c.date(5);
+                      if (!dto.empty() && dto < oldest)
+                          return true;
+                      if (!lastpdate.empty() && c.datetime(6) < lastpdate && c.datetime(7) < lastpdate)
+                          return true;
+                      const QString room = c.text(0), rid = room_id(room), rtype = xbase::rtrim(c.text(4));
+                      const long long beds = c.number(1).to_int(), spare = c.number(2).to_int();
+                      if (!cfg.rt_category.contains(rtype))
+                          cfg.rt_category.insert(rtype, hungary(n, s("rt") + rtype).value_or(s("EGYEB")));
+                      for (long long i = 0; i <= beds + spare; ++i) {
+                          x.open("room");
+                          x.text("unitId", cfg.unit_id, true);
+                          x.text("type", i == 0 ? s("room") : s("bed"));
+                          if (i > 0) {
+                              x.text("bedId", rid + u'-' + QString::number(i));
+                              x.text("bedName", QString::number(i));
+                          }
+                          x.text("roomId", rid);
+                          x.text("roomName", xbase::rtrim(room.left(6)));
+                          x.text("unitCode", cfg.unit_code, true);
+                          x.text("unitName", descript, true);
+                          x.text("buildingId", xbase::rtrim(c.text(3)));
+                          x.text("buildingName", described(building_names, "building", c.text(3)));
+                          x.text("catId", rtype);
+                          x.text("catName", described(type_names, "rtype", c.text(4)));
+                          x.text("catNtak", cfg.rt_category.value(rtype));
+                          x.text("catSbeds", QString::number(beds));
+                          x.text("catDbeds", s("0"));
+                          x.text("roomEbeds", QString::number(spare));
+                          x.close();
+                          ++x.elements;
+                      }
+                      return true;
+                  });
+    out = {s("rooms"), s("Rooms"), s("/rooms"), {}, x.elements};
+    out.xml = x.finish();
+}
+
+// The stay rows of step 4, with totalrooms; ordered by reg, ident, position.
+std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& lastpdate,
+                                 settings& cfg, const xbase::settings& set)
+{
+    QString orgc = org, firmc = firm;
+    ss.read_cells(s("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
+                  [&](const db::session::cells& c) {
+                      if (!c.text(0, true).isEmpty()) {
+                          orgc = c.text(0);
+                          firmc = c.text(1);
+                      }
+                      return false;
+                  });
+    QStringList cols;
+    for (const char* c : stay_columns)
+        cols << s(c);
+    const auto names = stay_names();
+    row_expression excl(cfg.exclres, set);
+    std::vector<named_row> rows;
+    QHash<QString, int> per_path;
+    ss.read_cells(s("SELECT ") + cols.join(s(", ")) +
+                      s(" FROM s_reser r INNER JOIN s_reser_p p ON p.org = r.org AND p.firm = r.firm AND p.ident = r.ident "
+                        "INNER JOIN s_reser_hq hq ON hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident "
+                        "AND hq.position = p.position INNER JOIN s_guest g ON g.org = ? AND g.firm = ? AND g.guest = r.guest_g "
+                        "WHERE r.org = ? AND r.firm = ? ORDER BY r.reg, hq.ident, hq.position, hq.room"),
+                  {xbase::value(orgc), xbase::value(firmc), xbase::value(org), xbase::value(firm)},
+                  [&](const db::session::cells& c) {
+                      // changed since the last report: by cdate, or by wdate while it was never edited
+                      const xbase::datetime stamp = c.datetime(k_cdate).empty() ? c.datetime(k_wdate) : c.datetime(k_cdate);
+                      if (!lastpdate.empty() && stamp < lastpdate)
+                          return true;
+                      named_row r{names, {}};
+                      r.values.reserve(std::size(stay_columns) + 1);
+                      for (int i = 0; i < int(std::size(stay_columns)); ++i)
+                          r.values.push_back(c.value(i));
+                      r.values.push_back(xbase::value(0));
+                      if (!excl.met(r))
+                          return true;
+                      ++per_path[c.text(k_ident) + u'/' + QString::number(c.number(k_position).to_int())];
+                      rows.push_back(std::move(r));
+                      return true;
+                  });
+    for (named_row& r : rows)
+        r.values[k_totalrooms] = xbase::value(
+            per_path.value(text_of(r.values[k_ident]) + u'/' + QString::number(r.number(s("position")).to_int())));
+    return rows;
+}
+
+std::map<QString, std::vector<traveller>> travellers_of(db::session& ss, const QString& org, const QString& firm,
+                                                        const std::set<QString>& idents)
+{
+    std::map<QString, std::vector<traveller>> out;
+    ss.read_cells(s("SELECT ident, nation1, nation2, firstname, lastname, gender, puser01, zip, room, birth, arrival, departure "
+                    "FROM s_reser_pa WHERE org = ? AND firm = ? ORDER BY ident, no"),
+                  {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& c) {
+                      const QString ident = c.text(0);
+                      if (!idents.count(ident))
+                          return true;
+                      out[ident].push_back({c.text(1, true), c.text(2, true), c.text(3, true), c.text(4, true),
+                                            c.text(5, true), xbase::rtrim(c.text(6)), c.text(7, true), c.text(8),
+                                            c.date(9), c.date(10), c.date(11)});
+                      return true;
+                  });
+    return out;
+}
+
+// The travellers of one stay row, by the first rule that fits.
+std::vector<const traveller*> row_travellers(const named_row& r, const std::vector<traveller>* all)
+{
+    std::vector<const traveller*> out;
+    if (!all)
+        return out;
+    const long long total = r.number(s("totalrooms")).to_int(), count = r.number(s("count")).to_int();
+    const bool everyone = (total == 1) || (total == count);
+    const bool by_dates = !everyone && count != 1;
+    const QString six = xbase::padr(text_of(r.values[k_room]), 6);
+    for (const traveller& t : *all) {
+        if (!everyone && xbase::padr(t.room, 6) != six)
+            continue;
+        if (by_dates && (t.arrival != date_of(r.values[k_arrival]) || t.departure != date_of(r.values[k_departure])))
+            continue;
+        out.push_back(&t);
+    }
+    return out;
+}
+
+void write_guest(xml_out& x, nelv& n, QHash<QString, QString>& nations, const traveller& t)
+{
+    x.open("guest");
+    x.text("countryOfNat", t.nation2);
+    x.text("countryOfRes", two_letters(n, nations, t.nation1));
+    x.text("dob", iso_date(t.birth));
+    x.text("firstName", t.firstname);
+    x.text("lastName", t.lastname);
+    x.text("gender", t.gender == u"1" ? s("M") : t.gender == u"2" ? s("F") : s("U"));
+    const bool whole = !t.lastname.isEmpty() && !t.firstname.isEmpty() && !t.birth.empty();
+    x.text("guestId", whole ? md5_upper(t.lastname + t.firstname + iso_date(t.birth)) : QString());
+    x.text("ntakttax", t.puser01.isEmpty() ? s("KOTELES") : t.puser01);
+    x.text("zip", t.zip);
+    x.close();
+}
+
+struct stay_writer {
+    nelv& n;
+    settings& cfg;
+    row_expression status, channel;
+    QHash<QString, QString> nations;
+    xml_out x{s("reservations")};
+
+    void row(const named_row& r, const std::vector<const traveller*>& guests)
+    {
+        const QString ident = xbase::rtrim(text_of(r.values[k_ident])), rid = room_id(text_of(r.values[k_room]));
+        const QString pos = QString::number(r.number(s("position")).to_int());
+        const QStringList beds = beds_of(text_of(r.values[k_info]));
+        const QString chan = cfg.has_channel ? channel.text(r) : s("OTA");
+        const QString state = status.text(r);
+        for (int i = 0; i < std::max<int>(1, int(beds.size())); ++i) {
+            const QString bed = beds.isEmpty() ? QString() : beds[i];
+            const QString tail = pos + u'-' + rid + (bed.isEmpty() ? QString() : u'-' + bed);
+            x.open("reservation");
+            for (const char* c : {"channelId", "channelNTAK", "channelName"})
+                x.text(c, chan);
+            x.text("checkin", iso_date(date_of(r.values[k_arrival])));
+            x.text("checkout", iso_date(date_of(r.values[k_departure])));
+            x.text("resId", ident + u'-' + tail);
+            x.text("resNr", xbase::ltrim(text_of(r.values[k_reg])) + u'-' + tail);
+            if (bed.isEmpty())
+                x.text("roomId", rid);
+            else
+                x.text("bedId", rid + u'-' + bed);
+            x.text("status", state);
+            x.open("customer");
+            x.text("countryOfRes", two_letters(n, nations, text_of(r.values[k_nation1])));
+            x.text("custId", text_of(r.values[k_guest]).remove(u' '));
+            x.text("firstName", text_of(r.values[k_firstname]).trimmed());
+            x.text("lastName", text_of(r.values[k_lastname]).trimmed());
+            x.text("zip", text_of(r.values[k_zip]).trimmed());
+            x.close();
+            if (!guests.empty()) {
+                x.open("guests");
+                if (bed.isEmpty())
+                    for (const traveller* t : guests)
+                        write_guest(x, n, nations, *t);
+                else if (i < int(guests.size()))
+                    write_guest(x, n, nations, *guests[size_t(i)]);
+                x.close();
+            }
+            x.close();
+            ++x.elements;
+        }
+    }
+};
+
+void stays_and_money(db::session& ss, nelv& n, settings& cfg, const QString& org, const QString& firm,
+                     const xbase::datetime& lastpdate, std::vector<document>& out)
+{
+    const xbase::settings& set = ss.settings();
+    const std::vector<named_row> rows = stay_rows(ss, org, firm, lastpdate, cfg, set);
+    if (rows.empty())
+        return;
+    std::vector<QString> idents;
+    std::set<QString> ident_set;
+    for (const named_row& r : rows)
+        if (ident_set.insert(text_of(r.values[k_ident])).second)
+            idents.push_back(xbase::rtrim(text_of(r.values[k_ident])));
+    reservation_money money = read_reservation_money(ss, org, firm, idents, cfg, set);
+    const auto travellers = travellers_of(ss, org, firm, ident_set);
+    stay_writer w{n, cfg, row_expression(cfg.status, set), row_expression(cfg.channel, set), {}};
+    const named_row* previous = nullptr;
+    const auto rest_of = [&](const named_row& p) {
+        money.assign_rest(xbase::rtrim(text_of(p.values[k_ident])), int(p.number(s("position")).to_int()),
+                          text_of(p.values[k_room]), text_of(p.values[k_info]));
+    };
+    for (const named_row& r : rows) {
+        const QString ident = text_of(r.values[k_ident]);
+        if (previous && text_of(previous->values[k_ident]) != ident)
+            rest_of(*previous);
+        money.assign_own(xbase::rtrim(ident), int(r.number(s("position")).to_int()), text_of(r.values[k_room]),
+                         text_of(r.values[k_info]));
+        const auto t = travellers.find(ident);
+        w.row(r, row_travellers(r, t == travellers.end() ? nullptr : &t->second));
+        previous = &r;
+    }
+    rest_of(*previous);
+    out.push_back({s("reservations"), s("Reservations"), s("/reservations"), {}, w.x.elements});
+    out.back().xml = w.x.finish();
+    auto docs = reservation_documents(money, cfg, set);
+    out.push_back({s("credits"), s("Credits"), s("/credits"), std::move(docs[0].first), docs[0].second});
+    out.push_back({s("debits"), s("Debits"), s("/debits"), std::move(docs[1].first), docs[1].second});
+}
+
+}  // namespace
+
+std::vector<document> build(db::session& ss, nelv& n, const QString& org, const QString& firm,
+                            const xbase::datetime& lastpdate, const xbase::date& today)
+{
+    std::vector<document> out;
+    settings cfg = settings::read(n, org, firm);
+    out.emplace_back();
+    rooms_document(ss, n, cfg, org, firm, lastpdate, today, out.back());
+    stays_and_money(ss, n, cfg, org, firm, lastpdate, out);
+    auto cash = cash_documents(ss, org, firm, lastpdate, cfg, ss.settings());
+    out.push_back({s("house account credits"), s("Credits House Account resId=0"), s("/credits"), std::move(cash[0].first),
+                   cash[0].second});
+    out.push_back({s("house account debits"), s("Debits House Account resId=0"), s("/debits"), std::move(cash[1].first),
+                   cash[1].second});
+    return out;
+}
+
+}  // namespace ntak
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The house's bearer token, opened from its sealed form; nothing after a warning.
+std::optional<QByteArray> token_of(run_context& run)
+{
+    const QString stored = ntak::hungary(run.config(), s("auth")).value_or(QString());
+    QString problem;
+    auto token = engines::channel_credentials::open_entry(run.root(), s("hungary;auth"), stored, problem);
+    if (!token) {
+        run.warning(s("NTAK %1: %2").arg(run.house(), problem));
+        return std::nullopt;
+    }
+    *token = token->trimmed();
+    if (token->contains('\r') || token->contains('\n')) {
+        engines::channel_credentials::wipe(*token);
+        run.warning(s("NTAK %1: the token holds a line break").arg(run.house()));
+        return std::nullopt;
+    }
+    return token;
+}
+
+}  // namespace
+
+int internet_one_download_ntak(run_context& run)
+{
+    const xbase::datetime report_time = os::clock::now_value();
+    db::cursor& c = run.connection();
+    const QString org = c.text(s("org")), firm = c.text(s("firm")), server = c.text(s("in_server")).trimmed();
+    const QString path = c.text(s("in_path")).trimmed();
+    auto token = token_of(run);
+    if (!token)
+        return 0;
+    const std::vector<ntak::document> docs =
+        ntak::build(run.session(), run.config(), org, firm, run.stored_connection().stamp(s("lastpdate")), os::clock::today());
+    bool complete = true;
+    for (const ntak::document& d : docs) {
+        if (d.elements == 0)
+            continue;
+        net::http_request q;
+        // a port written behind the host ("host:8443") is honoured; 443 otherwise
+        q.url = QUrl(s("https://") + server);
+        q.url.setPath(path + d.resource);
+        q.content_type = "application/xml; charset=utf-8";
+        q.body = d.xml;
+        q.headers.push_back({"Authorization", "Bearer " + *token});
+        q.read_ms = run.read_timeout_ms();
+        q.max_answer = qint64(1) << 20;
+        const net::http_answer a = net::http_post(q);
+        if (a.status == 0) {
+            run.error(0, ntak_error_unreachable, server);
+            complete = false;
+            break;
+        }
+        if (a.ok()) {
+            run.status(s("NTAK ") + d.what + s(" uploaded: ok"));
+            continue;
+        }
+        complete = false;
+        run.status(d.name + s(": ") + QString::fromUtf8(a.body.left(2000)));
+        run.error(0, ntak_error_refused, QString::number(a.status));
+        run.status(s("NTAK ") + d.what + s(" uploaded: error http status: ") + QString::number(a.status));
+    }
+    engines::channel_credentials::wipe(*token);
+    if (!complete)
+        return 0;
+    db::cursor& stored = run.stored_connection();
+    try {
+        stored.replace(s("lastpdate"), xbase::value(report_time));
+        run.session().save({&stored});
+    } catch (const std::exception& e) {
+        run.warning(s("NTAK %1: the time of the report was not stored: %2").arg(run.house(), QString::fromUtf8(e.what())));
+    }
+    return 0;
+}
+
+}  // namespace channels

@@ -1,0 +1,49 @@
+#include "engines/sync/operations.h"
+
+#include "engines/sync/allotment_upload.h"
+#include "engines/sync/booking_import.h"
+#include "engines/sync/channel_table.h"
+#include "engines/sync/extras_upload.h"
+#include "engines/sync/hoe_download.h"
+#include "engines/sync/howo_download.h"
+#include "engines/sync/hw_download.h"
+#include "engines/sync/nelv_download.h"
+#include "engines/sync/ntak_report.h"
+#include "engines/sync/price_upload.h"
+#include "engines/sync/run_context.h"
+#include "engines/sync/unit_upload.h"
+
+namespace channels {
+
+void register_operations()
+{
+    // the own booking server ("A"), the partner engine ("E") and Hostelworld ("H")
+    const auto prepared = [](void (*init)(run_context&)) {
+        return [init](run_context& run) {
+            init(run);
+            return 0;
+        };
+    };
+    channel_table::add(QStringLiteral("control_init_nelv"), prepared(control_init_nelv));
+    channel_table::add(QStringLiteral("internet_one_download_nelv"), internet_one_download_nelv);
+    channel_table::add(QStringLiteral("control_init_hoe"), prepared(control_init_hoe));
+    channel_table::add(QStringLiteral("internet_one_download_hoe"), internet_one_download_hoe);
+    channel_table::add(QStringLiteral("control_init_howo"), prepared(control_init_howo));
+    channel_table::add(QStringLiteral("internet_one_download_howo"), internet_one_download_howo);
+    // the socket protocol ("W") and the tourism report ("N")
+    channel_table::add(QStringLiteral("init_socket"), prepared(init_socket));
+    channel_table::add(QStringLiteral("control_init_hw"), prepared(control_init_hw));
+    channel_table::add(QStringLiteral("internet_one_download_hw"), internet_one_download_hw);
+    channel_table::add(QStringLiteral("internet_one_download_ntak"), internet_one_download_ntak);
+    // a booking that could not be stored ends the run after its error was reported
+    channel_table::add(QStringLiteral("create_main"), [](run_context& run) {
+        return create_main(run, run.booking_error(), run.booking_error_param()) ? 1 : -1;
+    });
+    // the block's uploads: allotments (also Hostelworld's), prices, extras and units
+    channel_table::add(QStringLiteral("internet_one_upload"), internet_one_upload);
+    channel_table::add(QStringLiteral("internet_one_upload_prices"), internet_one_upload_prices);
+    channel_table::add(QStringLiteral("internet_one_upload_extras"), internet_one_upload_extras);
+    channel_table::add(QStringLiteral("internet_one_upload_units"), internet_one_upload_units);
+}
+
+}  // namespace channels

@@ -1,0 +1,15 @@
+#include "engines/sync/run_context.h"
+
+#include "platform/db/cursor.h"
+#include "engines/sync/next_count.h"
+
+namespace channels {
+
+void run_context::advance_count(const xbase::decimal& regnr)
+{
+    db::cursor& c = stored_connection();
+    const int f = c.field_index(QStringLiteral("in_count"));
+    c.replace(f, xbase::value(next_count::after(c.stored_value(f).number(), regnr)));
+}
+
+}  // namespace channels

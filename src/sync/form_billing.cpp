@@ -1,0 +1,103 @@
+// The bill of a stored reservation through a hidden reservation form of the pool, driven by
+// its typed operations and its billing page as a user would: the booking import's bill after
+// the import, and the automatic issue of the open bill.
+#include "sync/form_billing.h"
+
+#include "desk_api/bill_host.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "desk_api/widgets/blacklist_alert.h"
+#include "framework/forms/form_page.h"
+#include "framework/forms/nelvbtns.h"
+#include "platform/xbase/convert.h"
+#include "engines/sync/booking_import.h"
+
+namespace channels {
+
+namespace {
+
+// The hidden form of the house standing on reservation `ident` with its billing page shown,
+// and its button bar; nullptr when there is no form or no such reservation.
+desk_api::reser_operations* hidden_on(const QString& org, const QString& firm, const QString& ident, nelvbtns*& bar)
+{
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+    desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(org, firm));
+    if (!ops)
+        return nullptr;
+    const int record = ops->ident(xbase::padr(ident, 17));
+    bar = qobject_cast<nelvbtns*>(ops->reser_form()->bar_widget());
+    if (record == 0 || !bar)
+        return nullptr;
+    ops->show_page<desk_api::reser_pages::billing>();
+    ops->recno(record);
+    bar->leave_ends(true);
+    bar->navrefresh(false, true);
+    ops->refresh_bill();
+    return ops;
+}
+
+// A save by code: no interactive room checks; a save that fails is undone.
+void save_by_code(desk_api::reser_operations& ops, nelvbtns& bar)
+{
+    ops.set_noroomcheck(true);
+    bar.cmdadd_click();
+    if (ops.reser_editmode())
+        bar.cmdedit_click(true);
+    ops.set_noroomcheck(false);
+}
+
+void bill(const QString& org, const QString& firm, const QString& ident, bool package)
+{
+    (void)package;  // the package is applied again by the form's own save of the stay
+    nelvbtns* bar = nullptr;
+    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    if (!ops)
+        return;
+    bar->cmdedit_click(true);
+    if (!ops->reser_editmode())
+        return;
+    save_by_code(*ops, *bar);
+}
+
+void issue(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)
+{
+    nelvbtns* bar = nullptr;
+    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    if (!ops)
+        return;
+    desk_api::bill_page* page = nullptr;
+    for (forms::form_page* made : ops->reser_form()->findChildren<forms::form_page*>())
+        if ((page = dynamic_cast<desk_api::bill_page*>(made)))
+            break;
+    if (!page || !page->bill_open())
+        return;
+    ops->set_noroomcheck(true);
+    if (!ops->reser_editmode())
+        bar->cmdedit_click(true);
+    if (ops->reser_editmode()) {
+        // the prepayments into the bill, payment 1 cleared, saved, then the issue
+        page->enter_first_payment({});
+        bar->cmdadd_click();
+        if (!ops->reser_editmode())
+            bar->cmdedit_click(true);
+        if (ops->reser_editmode() && (page->remaining_amount().is_zero() || flag == u'A')) {
+            page->issue_on_desk(desk);
+            page->issue_bill(QStringLiteral("Y"));
+        }
+    }
+    if (ops->reser_editmode())
+        bar->cmdedit_click(true);
+    ops->set_noroomcheck(false);
+}
+
+}  // namespace
+
+void install_form_billing()
+{
+    form_billing& hooks = form_billing::installed();
+    hooks.bill = bill;
+    hooks.issue = issue;
+    hooks.blacklist_alert = [](const QString& text) { desk_api::show_blacklist_alert(text); };
+}
+
+}  // namespace channels

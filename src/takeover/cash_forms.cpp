@@ -1,0 +1,7 @@
+#include "takeover/takeover_forms.h"
+
+namespace takeover {
+
+void register_cash_forms() {}
+
+}  // namespace takeover

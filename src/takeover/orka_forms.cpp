@@ -1,0 +1,7 @@
+#include "takeover/takeover_forms.h"
+
+namespace takeover {
+
+void register_orka_forms() {}
+
+}  // namespace takeover
