@@ -109,12 +109,28 @@ public:
         pa_.set_show_deleted(true);
         read_settings();
     }
+    ~participants()
+    {
+        for (const char* alias : {"wpa_reser_p", "wpa_jhead", "wpa_guest"})
+            if (run_.session().is_open(s(alias)))
+                run_.session().close(s(alias));
+    }
 
     bool booking(const element& b);
     bool store(const std::optional<decimal>& regnr) { return store_.store(s("s_reser_pa"), regnr); }
 
 private:
     void read_settings();
+    // A cursor of the import's own that reads `table` in `order`, fresh.
+    db::cursor& reader(const QString& alias, const QString& table, const QString& order)
+    {
+        db::session& ses = run_.session();
+        if (!ses.is_open(alias))
+            ses.open(table, alias, db::buffering::none).set_order(order);
+        db::cursor& c = ses.at(alias);
+        c.refresh();
+        return c;
+    }
     void write_travellers(std::vector<traveller>& list);
     void main_guest(traveller& t);
     void customer_email(const QString& email);
@@ -219,8 +235,7 @@ void participants::main_guest(traveller& t)
                                   [&](const auto& p) { return p.first == f_number || p.first == pa_.index_of(s("children")); }),
                    t.fields.end());
     t.fields.emplace_back(f_number, value(head_.number(s("number"))));
-    db::cursor& path = run_.table(s("s_reser_p"));
-    path.refresh();
+    db::cursor& path = reader(s("wpa_reser_p"), s("s_reser_p"), s("lkey"));
     if (path.seek_fields({value(org_), value(firm_), value(ident_), value(1)}, db::seek_mode::exact)) {
         decimal children(0);
         for (const char* c : {"children1", "children2", "children3", "children4", "children8", "children9"})
@@ -334,8 +349,7 @@ void participants::file_pdf(const traveller& t)
 
 void participants::bill_and_check_in()
 {
-    db::cursor& jh = run_.table(s("s_jhead"));
-    jh.refresh();
+    db::cursor& jh = reader(s("wpa_jhead"), s("s_jhead"), s("ident"));
     decimal total(0);
     if (jh.seek_fields({value(org_), value(firm_), value(ident_), value(1)}, db::seek_mode::exact)) {
         total = jh.number(s("amount"));
