@@ -108,6 +108,7 @@ private slots:
     void pdf_names();
     void door_keys();
     void door_keys_without_card_numbers();
+    void rows_another_desk_holds();
     void issue_time_data();
     void issue_time();
     void escaping_data();
@@ -285,6 +286,35 @@ void test_web_services::door_keys_without_card_numbers()
     QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_card")), s("0"));
     QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), QString());
     QCOMPARE(x.count(), s("5"));
+}
+
+// Another desk holds the reservation and the customer guest: the keys are recorded and the
+// path keeps its state; the travellers are stored and the guest keeps its e-mail.
+void test_web_services::rows_another_desk_holds()
+{
+    service_house x("3");
+    house_fixture& h = x.h;
+    const QString g1 = house_fixture::guest_no(1);
+    h.guest(g1, s("ST"), {{s("name1"), s("Smith")}, {s("email"), s("old@example.com")}});
+    h.reservation(s("R1"), s("12"), g1, {{s("guest_g"), g1}});
+    h.path(s("R1"), 1, ymd(2030, 6, 10), 2, 1);
+    db::session desk(h.installation());
+    db::cursor& head = desk.open(s("s_reser"), s("s_reser"), db::buffering::row);
+    db::cursor& guest = desk.open(s("s_guest"), s("s_guest"), db::buffering::row);
+    QVERIFY(head.go_top() && head.lock());
+    QVERIFY(guest.go_top() && guest.lock());
+
+    recording_run run(h, recording_run::session_of_its_own{s("WEB1"), 200});
+    QCOMPARE(channels::create_roomkeys(run, s("<booking><org>001</org><firm>001</firm><ident>R1</ident><regnr>11</regnr>"
+                                              "<cards><key><position>1</position><room>101</room></key></cards></booking>")),
+             1);
+    QCOMPARE(stored(h, s("SELECT ident, room FROM s_card")), s("R1:101"));
+    QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), QString());
+
+    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
+    QCOMPARE(stored(h, s("SELECT no, lastname FROM s_reser_pa")), s("1:Smith & Co"));
+    QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
+    QCOMPARE(x.count(), s("13"));
 }
 
 void test_web_services::issue_time_data()
