@@ -338,7 +338,7 @@ void participants::file_pdf(const traveller& t)
                       {docs_.index_of(s("position")), value(highest + 1)},
                       {docs_.index_of(s("wdate")), now}});
     }
-    docs_.replace(s("oledate"), value(os::clock::today()));
+    docs_.replace(s("oledate"), value(os::clock::hotel_day(framework::g().inst.g_hotelday)));
     docs_.replace(s("olename"), value(name));
     docs_.replace(s("olepath"), value(stored_folder));
     docs_.replace(s("oletitle"), value(title));

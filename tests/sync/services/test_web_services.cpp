@@ -382,8 +382,9 @@ void test_web_services::housekeeping_room_list()
 }
 
 // An answer's marks: cleaned (one entry, only stamped when there), checked, a problem with
-// its type 99, an old problem withdrawn, a solved one closed today; a room unknown today is
-// passed, a dirty entry stays; the request carries the login, the day and the rooms.
+// its type 99, an old problem withdrawn, a solved one closed today, a problem withdrawn in the
+// same answer gone; a room unknown today is passed, a dirty entry stays; a count above the
+// answers present takes those present; the request carries the login, the day and the rooms.
 void test_web_services::housekeeping_marks()
 {
     service_house x;
@@ -391,21 +392,22 @@ void test_web_services::housekeeping_marks()
     h.room(s("101"), 1);
     h.room(s("102"), 2);
     h.room(s("103"), 2, 0, {}, ymd(2030, 6, 1));
+    h.room(s("104"), 2);
     h.insert(s("s_rstatus"), {{s("rstype"), s("C")}, {s("room"), s("101")}, {s("regdate"), ymd(2030, 6, 10)}, {s("user"), s("ANNA")}});
     h.insert(s("s_rstatus"), {{s("rstype"), s("D")}, {s("room"), s("101")}, {s("regdate"), ymd(2030, 6, 10)}});
     h.insert(s("s_rstatus"), {{s("rstype"), s("R")}, {s("room"), s("101")}, {s("regdate"), ymd(2030, 6, 2)}});
     h.insert(s("s_rstatus"), {{s("rstype"), s("R")}, {s("room"), s("102")}, {s("regdate"), ymd(2030, 6, 3)}});
-    x.script({.body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rooms count=\"5\">"
+    x.script({.body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rooms count=\"6\">"
                       "<r clean=\"1\" undoproblem=\"true\">101</r>"
                       "<r checked=\"1\" problem=\"Tap &amp; drain\" solvedproblem=\"1\">102</r>"
-                      "<r clean=\"1\">103</r><r clean=\"1\">999</r></rooms>"});
-    QCOMPARE(channels::internet_one_upload_hk(x.run), 5);
+                      "<r clean=\"1\">103</r><r clean=\"1\">999</r><r problem=\"Lamp\" undoproblem=\"true\">104</r></rooms>"});
+    QCOMPARE(channels::internet_one_upload_hk(x.run), 6);
     QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
     QVERIFY(x.body().startsWith(s("user=hostel&passwd=secret&house=H1&regdate=20300610&rooms=101      ,1,")));
     QCOMPARE(stored(h, s("SELECT rstype, room, regdate, rsinfo, probtype, closedate, user FROM s_rstatus ORDER BY rstype, room, regdate")),
              s("C:101:20300610::::*WEBHK D:101:20300610:::: R:102:20300603:::20300610:*WEBHK "
                "R:102:20300610:Tap & drain:99:20300610:*WEBHK S:102:20300610::::*WEBHK"));
-    QCOMPARE(x.run.status_lines.join(u'|'), s("WEB1: Housekeeping: rooms sent ...| 5 rooms marked"));
+    QCOMPARE(x.run.status_lines.join(u'|'), s("WEB1: Housekeeping: rooms sent ...| 6 rooms marked"));
 }
 
 void test_web_services::housekeeping_failures_data()
