@@ -231,16 +231,16 @@ void participants::main_guest(traveller& t)
         return;
     if (!has_head_)
         return;
-    t.fields.erase(std::remove_if(t.fields.begin(), t.fields.end(),
-                                  [&](const auto& p) { return p.first == f_number || p.first == pa_.index_of(s("children")); }),
-                   t.fields.end());
+    // the persons of the reservation and the children of its first path stand in for what
+    // the guest left at 0 (the later of two values in the list is the one written)
+    const int f_children = pa_.index_of(s("children"));
     t.fields.emplace_back(f_number, value(head_.number(s("number"))));
     db::cursor& path = reader(s("wpa_reser_p"), s("s_reser_p"), s("lkey"));
     if (path.seek_fields({value(org_), value(firm_), value(ident_), value(1)}, db::seek_mode::exact)) {
         decimal children(0);
         for (const char* c : {"children1", "children2", "children3", "children4", "children8", "children9"})
             children = children + path.number(s(c));
-        t.fields.emplace_back(pa_.index_of(s("children")), value(children));
+        t.fields.emplace_back(f_children, value(children));
     }
 }
 
