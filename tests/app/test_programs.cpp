@@ -331,7 +331,29 @@ private slots:
         const QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
                                  s("WEB-1002 001 002 21")};
         const QString counts = s("SELECT id, in_count FROM s_internet ORDER BY id");
-        const QStringList next{s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OWN1 3"), s("SOCK1 43")};
+        const QStringList next{s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OCI1 2"), s("ODK1 2"), s("OWN1 3"), s("SOCK1 43")};
+        // what the own server's web services bring: the travellers of the web check-in with
+        // their registration forms filed, the door keys of the phones, the rooms the
+        // housekeeping staff marked, the do-not-rent list
+        const std::vector<xbase::value> miller{v("00100200000001001")};
+        const QString travellers = s("SELECT no, lastname, firstname, docnum, user FROM s_reser_pa WHERE ident = ? ORDER BY no");
+        const QStringList travelled{s("1 Miller Anna P1234567 *WEBPART"), s("2 Miller Jacob P7654321 *WEBPART")};
+        const QString documents = s("SELECT position, olename, olepath, oletitle FROM s_auto WHERE ident1 = ? ORDER BY position");
+        const QStringList filed{s("1 002-0000000001.pdf docs\\ PDF Registration"), s("2 002-0000000001-2.pdf docs\\ PDF Registration 2")};
+        const QString cards = s("SELECT room, bed, user FROM s_card WHERE ident = ? AND user = '*mobile' ORDER BY bed");
+        const QStringList keyed{s("D1 1 *mobile"), s("D1 2 *mobile")};
+        const QString marks = s("SELECT rstype, room, probtype FROM s_rstatus WHERE user = '*WEBHK' ORDER BY rstype, room");
+        const QStringList marked{s("C D2 "), s("R D4 99"), s("S D2 ")};
+        const QString listed = s("SELECT blackident, search1, user FROM s_blacklist WHERE user = '*WEBDNR'");
+        const auto web_services_stored = [&] {
+            QCOMPARE(demo.rows(travellers, miller), travelled);
+            QCOMPARE(demo.rows(documents, miller), filed);
+            QVERIFY(QFile::exists(d.filePath(s("docs/002-0000000001.pdf"))) && QFile::exists(d.filePath(s("docs/002-0000000001-2.pdf"))));
+            QCOMPARE(demo.rows(cards, miller), keyed);
+            QCOMPARE(demo.rows(s("SELECT checkio FROM s_reser_p WHERE ident = ? AND position = 1"), miller), QStringList{s("1")});
+            QCOMPARE(demo.rows(marks), marked);
+            QCOMPARE(demo.rows(listed), QStringList{s("DNR0000000001 HARLOW *WEBDNR")});
+        };
 
         const outcome first = run_auto(root);
         QVERIFY(first.ended);
@@ -353,6 +375,7 @@ private slots:
         }
         QVERIFY(demo.rows(s("SELECT lastpdate FROM s_internet WHERE id = 'NTAK1'")).value(0).size() > 0);
         QVERIFY(!first.err.contains(s("s3cret")) && !first.err.contains(s("tok-road")));
+        web_services_stored();
 
         // nothing new anywhere: nothing stored twice, the numbers stay
         new_peer(socket_dialogue(42, {}));
@@ -363,6 +386,7 @@ private slots:
         QCOMPARE(demo.rows(channel_rows), stored);
         QCOMPARE(demo.rows(counts), next);
         QCOMPARE(peer->heard().back(), QByteArray("+CUSTRF 42"));
+        web_services_stored();
 
         // the channel server is gone: the run's error record, the numbers untouched, no marker left
         new_peer(socket_dialogue(42, {}));
@@ -371,13 +395,21 @@ private slots:
         const QString printed = QString::fromUtf8(sim.readAllStandardOutput());
         QVERIFY2(printed.contains(s("POST /api/bookings HTTP/1.1  user=harbour&passwd=***&count=3&house=000042&type=WEB")),
                  qPrintable(printed));
+        // the block's uploads reached the server: allotment days, prices, the room list of the
+        // calendar day
+        for (const char* sent : {"POST /api/allotments HTTP/1.1  user=harbour&passwd=***&house=000042&quota=",
+                                 "POST /api/prices HTTP/1.1  user=harbour&passwd=***&house=000042&prices=",
+                                 "POST /api/housekeeping HTTP/1.1  user=harbour&passwd=***&house=000042&regdate=",
+                                 "POST /api/donotrent HTTP/1.1  user=harbour&passwd=***&house=000042&passkey="})
+            QVERIFY2(printed.contains(s(sent)), sent);
+
         const outcome gone = run_auto(root);
         QVERIFY(gone.ended);
         QVERIFY2(gone.code == 0, qPrintable(gone.err));
         QVERIFY(!QFile::exists(running));
         const QString record = read_all(log);
-        // the record names the reason
-        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/bookings: no connection to ")) &&
+        // the record names the reason (the first connection of the server is the web check-in's)
+        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/participants: no connection to ")) &&
                      record.endsWith(s("\r\n\r\n")),
                  qPrintable(record));
         QCOMPARE(demo.rows(counts), next);
