@@ -1,5 +1,6 @@
 // The cash-program takeover's form: reached by name for administrators only, its value sets,
 // its question (No changes nothing), and a run from its button to the end message.
+// "test_w_hqnelv show w_hqnelv2" opens a form on a fresh house and waits (for a look at it).
 #include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
@@ -126,5 +127,20 @@ private slots:
     }
 };
 
-QTEST_MAIN(test_w_hqnelv)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "show") {
+        takeover::register_cash_forms();
+        form_house m;
+        forms::messages::set_responder({});
+        nelvform* f = forms::form_registry::make(QString::fromLocal8Bit(argv[2]), {});
+        if (!f)
+            return 1;
+        f->show_form(nullptr);
+        return app.exec();
+    }
+    test_w_hqnelv t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_w_hqnelv.moc"
