@@ -80,6 +80,8 @@ void cash_takeover::deljournal(const inputs& in)
         fileerror = true;
         return;
     }
+    for (const char* t : {"s_jhead", "s_journal"})
+        s_.at(l1(t)).revert_all();
     s_.execute(l1("DELETE FROM s_jhead"));
     s_.execute(l1("DELETE FROM s_journal"));
     s_.at(l1("s_jhead")).refresh();

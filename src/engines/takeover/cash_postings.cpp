@@ -187,7 +187,28 @@ bool posting_writer::write(const posting& p)
     num.save(true);
     last_head_ = std::move(head);
     ++written_;
+    if (++pending_ >= batch)
+        flush();
     return true;
+}
+
+void posting_writer::flush()
+{
+    if (pending_ == 0)
+        return;
+    s_.save({&s_.at(QStringLiteral("s_jhead")), &s_.at(QStringLiteral("s_journal"))}, true);
+    pending_ = 0;
+}
+
+posting_writer::flush_at_end::~flush_at_end()
+{
+    if (!w_)
+        return;
+    try {
+        w_->flush();
+    } catch (...) {
+        // An error of the store while another one leaves the step: the first one is told.
+    }
 }
 
 }  // namespace takeover::cash

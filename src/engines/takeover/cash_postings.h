@@ -7,6 +7,9 @@
 // both, writes head and lines, stores the two rows and lets both locks go. A posting that
 // cannot have its numbers writes its error line and nothing else: no counter moves.
 // The records a posting writes carry the user code "*CONV"; the signed-on user stays.
+// The counter rows are stored with each posting (other desks draw from them); heads and
+// lines, in tables the takeover holds alone, wait in their buffers and are stored every
+// `batch` postings and by flush(), which every step calls at its end, also when it fails.
 #pragma once
 
 #include <utility>
@@ -72,6 +75,21 @@ public:
 
     // Writes one posting; false (with its error line) when the numbers could not be had.
     bool write(const posting& p);
+    // Stores the heads and lines written since the last store.
+    void flush();
+    static constexpr int batch = 256;
+
+    // Flushes the writer when the scope ends, however it ends.
+    class flush_at_end {
+    public:
+        explicit flush_at_end(posting_writer* w) : w_(w) {}
+        ~flush_at_end();
+        flush_at_end(const flush_at_end&) = delete;
+        flush_at_end& operator=(const flush_at_end&) = delete;
+
+    private:
+        posting_writer* w_;
+    };
     // The fields of the last head written (its identity and numbers), for the caller's
     // totals and tests.
     const fields& last_head() const { return last_head_; }
@@ -87,6 +105,7 @@ private:
     bool own_numbers_ = false;
     fields last_head_;
     long long written_ = 0;
+    int pending_ = 0;
 };
 
 // Appends a row with these fields to `c` (names resolved by the cursor's layout).

@@ -85,6 +85,7 @@ void cash_takeover::readsuppli()
 
 void cash_takeover::readcash()
 {
+    posting_writer::flush_at_end stored(writer_.get());
     QByteArray bytes;
     if (!read_file(l1("exgeld.txt"), l1("Geldzählung"), &bytes))
         return;
@@ -160,6 +161,7 @@ void cash_takeover::readcash()
 
 void cash_takeover::readarticles()
 {
+    posting_writer::flush_at_end stored(writer_.get());
     QByteArray bytes;
     if (!read_file(l1("exart.txt"), l1("Artikelzählung"), &bytes))
         return;
@@ -208,6 +210,7 @@ fields cash_takeover::house_fields()
 
 bool cash_takeover::readdeposit(QChar mode, const inputs& in)
 {
+    posting_writer::flush_at_end stored(writer_.get());
     const bool prepay = mode == u'V';
     QByteArray bytes;
     if (!read_file(prepay ? l1("exvzlg.txt") : l1("exford.txt"), l1("VZLG/Ford."), &bytes))
@@ -283,6 +286,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
 
 bool cash_takeover::readtrans(const inputs& in)
 {
+    posting_writer::flush_at_end stored(writer_.get());
     QByteArray bytes;
     if (!read_file(l1("extrans.txt"), l1("Transfers"), &bytes))
         return false;
@@ -318,6 +322,7 @@ bool cash_takeover::readtrans(const inputs& in)
 
 bool cash_takeover::readlief(const inputs& in)
 {
+    posting_writer::flush_at_end stored(writer_.get());
     QByteArray bytes;
     if (!read_file(l1("exlief.txt"), l1("Lieferantenbuchungen"), &bytes))
         return false;
@@ -406,6 +411,7 @@ bool cash_takeover::post_saldo(long long cents, const QString& account)
 
 bool cash_takeover::readsaldo(const inputs& in)
 {
+    posting_writer::flush_at_end stored(writer_.get());
     const fields house = house_fields();
     bool found = false;
     const QString cash = forward_account(field_of(house, l1("account_ca")).text(), &found);

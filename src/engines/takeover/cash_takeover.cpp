@@ -161,8 +161,9 @@ bool cash_takeover::hold_journal()
         }
         holds_.push_back(std::move(h));
     }
+    // The postings' heads and lines wait in these buffers until the writer stores them.
     for (const auto& [table, refusal] : tables)
-        s_.open(l1(table), l1(table), db::buffering::none);
+        s_.open(l1(table), l1(table), db::buffering::table);
     return true;
 }
 
