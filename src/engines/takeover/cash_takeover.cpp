@@ -200,7 +200,22 @@ bool cash_takeover::check_ready(const inputs& in)
         notices.push_back({l1("Fehler"), l1("Nummernkreise defekt!")});
         return false;
     }
-    return hold_journal();
+    if (!hold_journal())
+        return false;
+    QStringList rewritten = {l1("s_article"), l1("s_article_p"), l1("s_pricelist")};
+    if (in.suppliers)
+        rewritten.prepend(l1("s_suppli"));
+    run_holds_.clear();
+    for (const QString& table : rewritten) {
+        auto h = db::table_hold::try_take(s_, table, db::table_hold::kind::alone);
+        if (!h) {
+            notices.push_back({l1("Fehler"), l1("Tabelle ") + table + l1(" wird von anderem Programmen/Benutzern verwendet!")});
+            run_holds_.clear();
+            return false;
+        }
+        run_holds_.push_back(std::move(h));
+    }
+    return true;
 }
 
 bool cash_takeover::read_file(const QString& name, const QString& word, QByteArray* bytes, bool master)
@@ -247,6 +262,7 @@ void cash_takeover::run_steps(const inputs& in, error_file& errors)
         closepos();
     if (fileerror)
         errors.set_failed();
+    run_holds_.clear();
 }
 
 }  // namespace takeover::cash

@@ -82,8 +82,9 @@ public:
     // The house of the run (must exist in s_firm); false when it does not.
     bool find_house(const QString& org, const QString& firm);
     // Before anything changes: the export folder from the house's nelvpos_dr, every file the
-    // ticked steps read, the journal counter, the journal tables to itself. False with a
-    // notice naming what is missing; nothing has changed then.
+    // ticked steps read, the journal counter, the journal tables to itself and the tables the
+    // run rewrites away from every other program (suppliers, articles, prices) for the run.
+    // False with a notice naming what is missing or held; nothing has changed then.
     bool check_ready(const inputs& in);
     // The steps after the question, in their order, each while fileerror is clear.
     void run_steps(const inputs& in, error_file& errors);
@@ -124,7 +125,8 @@ private:
     QString org_, firm_;
     error_file* errors_ = nullptr;
     std::unique_ptr<posting_writer> writer_;
-    std::vector<std::unique_ptr<db::table_hold>> holds_;
+    std::vector<std::unique_ptr<db::table_hold>> holds_;       // the journal tables, while the form lives
+    std::vector<std::unique_ptr<db::table_hold>> run_holds_;   // the tables the run rewrites, for the run
 };
 
 }  // namespace cash

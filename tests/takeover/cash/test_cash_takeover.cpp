@@ -156,7 +156,13 @@ private slots:
         cash_house c;
         c.empty_files();
         c.h.journal_head(house_fixture::ident(s("OLD")), 1);
-        for (const char* table : {"s_jhead", "s_journal"}) {
+        const std::pair<const char*, const char*> held[] = {
+            {"s_jhead", "Rechnungen werden von anderem Programmen/Benutzern verwendet!"},
+            {"s_journal", "Journal wird von anderem Programmen/Benutzern verwendet!"},
+            {"s_suppli", "Tabelle s_suppli wird von anderem Programmen/Benutzern verwendet!"},
+            {"s_pricelist", "Tabelle s_pricelist wird von anderem Programmen/Benutzern verwendet!"},
+        };
+        for (const auto& [table, refusal] : held) {
             const QString stop = c.program.path() + s("/stop");
             QFile::remove(stop);
             QProcess desk;
@@ -166,10 +172,10 @@ private slots:
             {
                 cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
                 QVERIFY(run.find_house(s("580"), s("011")));
-                QVERIFY(!run.check_ready(plain()));
-                QCOMPARE(run.notices.back().text, QString::fromLatin1(table) == u"s_jhead"
-                                                      ? s("Rechnungen werden von anderem Programmen/Benutzern verwendet!")
-                                                      : s("Journal wird von anderem Programmen/Benutzern verwendet!"));
+                inputs in = plain();
+                in.suppliers = true;
+                QVERIFY(!run.check_ready(in));
+                QCOMPARE(run.notices.back().text, s(refusal));
             }
             QFile f(stop);
             f.open(QIODevice::WriteOnly);
