@@ -237,10 +237,9 @@ void cash_takeover::prepare_articles()
             if (merge.complete())
                 merge.updateca(s_, {true, true, false, false}, org_, firm_);
         }
-        s_.execute(l1("DELETE FROM s_pricelist WHERE org = ? AND firm = ? AND (pricec = ? OR NOT EXISTS "
-                      "(SELECT 1 FROM s_article a WHERE a.org = s_pricelist.org AND a.firm = s_pricelist.firm "
-                      "AND a.article = s_pricelist.article))"),
-                   {org_, firm_, l1("DM  ")});
+        s_.execute(l1("DELETE FROM s_pricelist WHERE org = ? AND firm = ? AND (pricec = ? OR NOT article IN "
+                      "(SELECT article FROM s_article WHERE org = ? AND firm = ?))"),
+                   {org_, firm_, l1("DM  "), org_, firm_});
         break;
     }
     case variant::two:

@@ -341,6 +341,61 @@ private slots:
         QCOMPARE(c.rows("SELECT anumber, nnumber, nnumber2 FROM c_number WHERE field = 'journalno'"), s("11:1:0"));
     }
 
+    void house_preparation_per_value_set_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("articles");
+        QTest::addColumn<QString>("prices");
+        // the first deletes every article and price (its package is not there), the second
+        // moves organisation 221's rows into the house, the third QIV's and drops old prices
+        QTest::newRow("first") << 1 << QString() << QString();
+        QTest::newRow("second") << 2 << s("221:011:A221 580:011:OWN QIV:999:AQIV") << s("221:011:A221:20060101 580:011:OWN:20040601 580:011:OWN:20060101");
+        QTest::newRow("third") << 3 << s("221:999:A221 580:011:OWN QIV:011:AQIV") << s("221:999:A221:20060101 580:011:OWN:20060101");
+    }
+    void house_preparation_per_value_set()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, articles);
+        QFETCH(QString, prices);
+        cash_house c;
+        c.empty_files();
+        for (const auto& [org, firm, article] : {std::tuple{"221", "999", "A221"}, {"QIV", "999", "AQIV"}, {"580", "011", "OWN"}})
+            c.h.insert(s("s_article"), {{s("org"), s(org)}, {s("firm"), s(firm)}, {s("article"), s(article)}});
+        const auto price = [&](const char* org, const char* firm, const char* article, xbase::date d, const char* currency) {
+            c.h.insert(s("s_pricelist"), {{s("org"), s(org)}, {s("firm"), s(firm)}, {s("article"), s(article)}, {s("pricedate"), d},
+                                          {s("pricec"), s(currency)}});
+        };
+        price("580", "011", "OWN", fixtures::ymd(2004, 6, 1), "EURO");
+        price("580", "011", "OWN", fixtures::ymd(2006, 1, 1), "DM");
+        price("221", "999", "A221", fixtures::ymd(2006, 1, 1), "EURO");
+        // the same in every set: prepayment reminders closed once departed, the state of a
+        // German guest from the post codes, DM prepayments of stays after New Year 2003
+        const auto stay = [&](const char* tag, xbase::date arrival, xbase::date departure, const char* currency) {
+            c.h.reservation(house_fixture::ident(s(tag)), s("0200000000"), house_fixture::guest_no(1),
+                            {{s("arrival"), xbase::datetime::from_parts(arrival, 14)}, {s("departure"), xbase::datetime::from_parts(departure, 10)},
+                             {s("pinad1c"), s(currency)}});
+        };
+        stay("GONE", fixtures::ymd(2003, 1, 1), fixtures::ymd(2026, 3, 10), "DM  ");
+        stay("STAY", fixtures::ymd(2003, 1, 2), fixtures::ymd(2026, 3, 11), "DM  ");
+        for (const auto& [tag, type] : {std::pair{"GONE", "10"}, {"STAY", "15"}, {"GONE", "17"}, {"NONE", "15"}})
+            c.h.insert(s("s_dates"), {{s("ident"), house_fixture::ident(s(tag))}, {s("datetype"), s(type)},
+                                      {s("termdate"), xbase::datetime::from_parts(fixtures::ymd(2026, 1, 1))}});
+        c.h.guest(house_fixture::guest_no(1), s("01"), {{s("nation1"), s("D  ")}, {s("zip"), s("80331")}});
+        c.h.insert(s("s_zip"), {{s("country"), s("D  ")}, {s("zip"), s("80331")}, {s("state"), s("BY")}});
+
+        cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant(set), {c.program.path()});
+        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.check_ready(plain(variant(set))));
+        run.start(c.errors);
+        run.deljournal(plain(variant(set)));
+        QVERIFY(!run.fileerror);
+        QCOMPARE(c.rows("SELECT org, firm, article FROM s_article ORDER BY org, article"), articles);
+        QCOMPARE(c.rows("SELECT org, firm, article, pricedate FROM s_pricelist ORDER BY org, article, pricedate"), prices);
+        QCOMPARE(c.rows("SELECT datetype, closed FROM s_dates ORDER BY ident, datetype"), s("10:T 17:F 15:T 15:F"));
+        QCOMPARE(c.rows("SELECT state FROM s_guest"), s("BY"));
+        QCOMPARE(c.rows("SELECT pinad1c FROM s_reser ORDER BY arrival"), s("DM EURO"));
+    }
+
     void balances_and_their_accounts()
     {
         cash_house c;
