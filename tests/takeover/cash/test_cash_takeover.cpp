@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "cash_house.h"
+#include "engines/common/custom_package.h"
 #include "engines/takeover/cash_takeover.h"
 #include "engines/takeover/error_file.h"
 #include "fixtures/house_fixture.h"
@@ -394,6 +395,34 @@ private slots:
         QCOMPARE(c.rows("SELECT datetype, closed FROM s_dates ORDER BY ident, datetype"), s("10:T 17:F 15:T 15:F"));
         QCOMPARE(c.rows("SELECT state FROM s_guest"), s("BY"));
         QCOMPARE(c.rows("SELECT pinad1c FROM s_reser ORDER BY arrival"), s("DM EURO"));
+    }
+
+    void packages_merge_from_trusted_folders_only()
+    {
+        // a package folder others may write into is passed over; the program's own merges
+        for (bool foreign : {true, false}) {
+            cash_house c;
+            c.empty_files();
+            const QString folder = c.program.path() + s("/customqv");
+            QDir().mkpath(folder);
+            {
+                config::custom_package made(folder, c.h.installation());
+                made.make_empty();
+                db::session ps(made.store());
+                db::cursor& g = ps.open(s("c_genera"));
+                g.append({{g.index_of(s("field")), s("zzcash")}, {g.index_of(s("code")), s("pkg")}});
+                g.save();
+            }
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              (foreign ? QFileDevice::WriteOther | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                       : QFileDevice::Permissions()));
+            cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
+            QVERIFY(run.find_house(s("580"), s("011")));
+            QVERIFY(run.check_ready(plain()));
+            run.start(c.errors);
+            run.deljournal(plain());
+            QCOMPARE(framework::general_settings::text(c.h.session(), s("zzcash")), foreign ? QString() : s("pkg"));
+        }
     }
 
     void balances_and_their_accounts()
