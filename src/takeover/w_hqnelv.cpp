@@ -198,7 +198,10 @@ bool w_hqnelv::convert()
     if (!errors.open(&why))
         return fail(s("errors.txt kann nicht angelegt werden: ") + why);
     const auto& g = framework::g();
-    run_ = std::make_unique<cash::cash_takeover>(session(), nelv1, variant_, cash::places{framework::program_folder()});
+    // One run state for the form's life: the journal tables it holds stay held between runs.
+    if (!run_)
+        run_ = std::make_unique<cash::cash_takeover>(session(), nelv1, variant_, cash::places{framework::program_folder()});
+    run_->notices.clear();
     if (!run_->find_house(g.inst.g_org, g.inst.g_firm)) {
         errors.close();
         return fail(s("Das Haus muß in den Stammdaten bereits angelegt sein!"));

@@ -67,6 +67,7 @@ public:
 
     void set_own_numbers(bool on) { own_numbers_ = on; }
     void set_currency(const QString& c) { currency_ = c; }
+    const QString& currency() const { return currency_; }
     // Posting identity: desk + journal code + posting number right-aligned in 12.
     static QString identity(const QString& desk, const QString& journal, long long posting_no);
     // The shift of a closed desk when it opens: the next shift of its day when that day is

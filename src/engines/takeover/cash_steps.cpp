@@ -5,7 +5,6 @@
 #include "engines/takeover/cash_files.h"
 #include "engines/takeover/cash_takeover.h"
 #include "engines/takeover/error_file.h"
-#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -50,11 +49,12 @@ void cash_takeover::readsuppli()
     db::cursor& sup = s_.is_open(l1("cash_suppli")) ? s_.at(l1("cash_suppli"))
                                                     : s_.open(l1("s_suppli"), l1("cash_suppli"), db::buffering::table);
     sup.refresh();
+    sup.set_order(l1("lkey"));
     for (const QString& e : file.errors)
         errors_->line(e);
     for (const supplier_line& l : file.rows) {
         // A number met twice keeps its first supplier: the key holds one.
-        if (sup.set_order(l1("lkey")), sup.seek_fields({org_, firm_, l.suppli}, db::seek_mode::exact)) {
+        if (sup.seek_fields({org_, firm_, l.suppli}, db::seek_mode::exact)) {
             errors_->line(l1("Info: Lieferant doppelt, nicht übernommen: ") + l.suppli);
             continue;
         }
@@ -220,7 +220,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
         errors_->line(e);
     const fields house = house_fields();
     const QString account = field_of(house, prepay ? l1("account_p") : l1("account_c")).text();
-    const QString currency = framework::g().inst.g_currency;
+    const QString currency = writer_->currency();
     db::cursor& res = s_.is_open(l1("cash_reser")) ? s_.at(l1("cash_reser")) : s_.open(l1("s_reser"), l1("cash_reser"), db::buffering::none);
     res.set_order(l1("reg"));
     for (const deposit_line& d : file.rows) {

@@ -24,7 +24,6 @@ namespace ds = engines::desk_shift;
 
 namespace {
 
-xbase::decimal money(long long cents) { return xbase::decimal::from_raw(cents, 2); }
 QString l1(const char* t) { return QString::fromUtf8(t); }
 const QString tail_monthly() { return l1(" fehlt! Monatsabschluss alte Kasse mit neuen Programmen!"); }
 

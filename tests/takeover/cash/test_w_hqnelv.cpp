@@ -124,6 +124,12 @@ private slots:
         QVERIFY(!form->convert());
         QVERIFY(m.told[m.told.size() - 2].startsWith(s("Datei Geldzählung ")));
         QCOMPARE(m.told.last(), s("Es sind Fehler aufgetreten."));
+        // the next press runs again from the start, on the journal tables the form still holds
+        m.c.file("exgeld.txt", "02000010000 \r\n");
+        for (const char* card : {"i_karte1", "i_karte2", "i_karte3", "i_karte4"})
+            QVERIFY(forms::input(*form->findChild<nelvtextbox*>(s(card)), xbase::value(QString())));
+        QVERIFY(form->convert());
+        QCOMPARE(m.c.rows("SELECT jposno, transact, amount FROM s_jhead ORDER BY journalpno"), s("002:20:100 015:35:0"));
     }
 };
 
