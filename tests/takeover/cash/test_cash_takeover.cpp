@@ -194,6 +194,35 @@ private slots:
         QVERIFY(desk.exitCode() != 0);
     }
 
+    void money_count_desks()
+    {
+        // desk 02 before the template of desk 01: no definition; 03 after it: a copy; a desk on
+        // two lines counts twice, each time from a reset receipt counter; twelve desks before
+        // 015 fill its eleven cash points
+        cash_house c;
+        c.empty_files();
+        c.code(s("posd"), s("003"), s("old definition"));
+        QByteArray file = "02000000100 \r\n01000000100 \r\n03000000100 \r\n03000000200-\r\n";
+        for (int d = 4; d <= 12; ++d)
+            file += QByteArray::number(d).rightJustified(2, '0') + "000000000 \r\n";
+        file += "15000000000 \r\n";
+        c.file("exgeld.txt", file);
+        cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
+        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.check_ready(plain()));
+        run.start(c.errors);
+        run.deljournal(plain());
+        run.readcash();
+        QVERIFY(!run.fileerror);
+        QCOMPARE(c.rows("SELECT code, control FROM c_code WHERE field = 'posd' AND code < '005' ORDER BY code"),
+                 s("001:001XXX 003:001XXX 004:001XXX"));
+        QCOMPARE(c.rows("SELECT control FROM c_code WHERE field = 'posd' AND code = '015'"),
+                 s("015002001003003004005006007008009010rest"));
+        QCOMPARE(c.rows("SELECT jinvno, amount FROM s_jhead WHERE jposno = '003' ORDER BY journalpno"), s("1:1 1:-2"));
+        QCOMPARE(run.apos.size(), 14);
+        QCOMPARE(run.a_cash, 100LL);
+    }
+
     void counter_rows_of_the_postings()
     {
         // own receipt numbers; desk 015 made on first use, or opened from a closed shift
