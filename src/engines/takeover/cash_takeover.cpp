@@ -112,6 +112,10 @@ bool cash_takeover::find_house(const QString& org, const QString& firm)
         return false;
     org_ = org;
     firm_ = firm;
+    // The counters are the house's: a pool of the house finds its own rows first.
+    n_.set_house_scoped(true);
+    n_.set_house(org, firm);
+    n_.initpool();
     return true;
 }
 

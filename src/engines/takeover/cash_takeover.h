@@ -79,7 +79,8 @@ public:
     QString path;  // the export folder
     std::vector<notice> notices;
 
-    // The house of the run (must exist in s_firm); false when it does not.
+    // The house of the run (must exist in s_firm); false when it does not. The configuration
+    // lookups then work on the house and its pool.
     bool find_house(const QString& org, const QString& firm);
     // Before anything changes: the export folder from the house's nelvpos_dr, every file the
     // ticked steps read, the journal counter, the journal tables to itself and the tables the

@@ -11,6 +11,7 @@
 
 #include "cash_house.h"
 #include "engines/common/custom_package.h"
+#include "engines/common/param_package.h"
 #include "engines/takeover/cash_takeover.h"
 #include "engines/takeover/error_file.h"
 #include "fixtures/house_fixture.h"
@@ -452,6 +453,58 @@ private slots:
             run.deljournal(plain());
             QCOMPARE(framework::general_settings::text(c.h.session(), s("zzcash")), foreign ? QString() : s("pkg"));
         }
+    }
+
+    void first_value_set_takes_its_articles_from_the_package()
+    {
+        // the package customvu1 made from the house's own articles and prices: after the
+        // preparation the house holds them again, less the DM prices and prices of no article
+        cash_house c;
+        c.empty_files();
+        c.h.article(s("PKG1"));
+        const auto price = [&](const char* article, xbase::date d, const char* currency) {
+            c.h.insert(s("s_pricelist"), {{s("article"), s(article)}, {s("pricedate"), d}, {s("pricec"), s(currency)}});
+        };
+        price("PKG1", fixtures::ymd(2026, 1, 1), "EURO");
+        price("PKG1", fixtures::ymd(2026, 2, 1), "DM");
+        price("NOART", fixtures::ymd(2026, 1, 1), "EURO");
+        const QString folder = c.program.path() + s("/customvu1");
+        QDir().mkpath(folder);
+        engines::param_package package(folder, c.h.installation());
+        engines::param_package::ticks all{};
+        all.fill(true);
+        package.export_rows(true, s("580"), s("011"), {}, all, c.h.session());
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        c.h.insert(s("s_article"), {{s("org"), s("221")}, {s("firm"), s("999")}, {s("article"), s("OTHER")}});
+
+        cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::one, {c.program.path()});
+        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.check_ready(plain(variant::one)));
+        run.start(c.errors);
+        run.deljournal(plain(variant::one));
+        QCOMPARE(c.rows("SELECT org, firm, article FROM s_article"), s("580:011:PKG1"));
+        QCOMPARE(c.rows("SELECT article, pricec FROM s_pricelist"), s("PKG1:EURO"));
+    }
+
+    void postings_number_on_a_pooled_journal_counter()
+    {
+        // the house's pool has a journal counter of its own: the preparation resets only the
+        // installation's row, the postings draw from the pooled one
+        cash_house c;
+        c.empty_files();
+        c.h.insert(s("c_pool"), {{s("org"), s("580")}, {s("firm"), s("011")}, {s("pool"), s("P1")}});
+        c.h.insert(s("c_number"), {{s("pool"), s("P1")}, {s("field"), s("journalno")}, {s("anumber"), s("77")}, {s("nnumber"), 3}, {s("nnumber2"), 500}});
+        c.file("extrans.txt", text_amount("In", 100));
+        nelv& n = c.h.config(s("w_hqnelv"));
+        cash_takeover run(c.h.session(), n, variant::two, {c.program.path()});
+        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.check_ready(plain()));
+        run.start(c.errors);
+        run.deljournal(plain());
+        QVERIFY(run.readtrans(plain()));
+        QCOMPARE(c.rows("SELECT pool, anumber, nnumber, nnumber2 FROM c_number WHERE field = 'journalno' ORDER BY pool"),
+                 s(":11:1:0 P1:77:3:501"));
+        QCOMPARE(c.rows("SELECT journal, journalno, journalpno FROM s_jhead"), s("77:3:501"));
     }
 
     void balances_and_their_accounts()
