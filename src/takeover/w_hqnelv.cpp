@@ -218,12 +218,18 @@ bool w_hqnelv::convert()
         errors.close();
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (run_->check_ready(in))
-        run_->run_steps(in, errors);
-    else
-        run_->fileerror = true;
-    QApplication::restoreOverrideCursor();
+    {
+        // the wait cursor goes however the run ends (an error of the store goes on to the
+        // program's error handler)
+        struct wait_cursor {
+            wait_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~wait_cursor() { QApplication::restoreOverrideCursor(); }
+        } waiting;
+        if (run_->check_ready(in))
+            run_->run_steps(in, errors);
+        else
+            run_->fileerror = true;
+    }
     for (const cash::notice& n : run_->notices)
         forms::messages::tell(n.caption, n.text, forms::notice_icon::warning, this, form_name());
     const bool ok = !run_->fileerror;
