@@ -104,7 +104,7 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
     const std::optional<net::http_client::answer> a = http.send(server, tls ? 443 : 80, tls, q);
     q.body.fill('\0');
     if (!http.last_warning().isEmpty())
-        run.warning(id + QStringLiteral(": ") + http.last_warning());
+        run.connection_warning(http.last_warning());
     if (!a) {
         run.error(in_error::no_answer, in_error::query_failed, server, path, http.last_error());
         return std::nullopt;

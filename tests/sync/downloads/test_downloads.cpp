@@ -236,6 +236,7 @@ void test_downloads::own_server_request_and_answer()
     QVERIFY(f.requests()[1].body.contains("&count=42&"));
     QCOMPARE(run.hand_over_members().modifyregcode, QString());
     QCOMPARE(run.last_status(), s("WEB1: Web shop entries transferred: 0"));
+    QCOMPARE(run.warnings.size(), size_t(1));   // the plain line is said once for the connection
 }
 
 void test_downloads::answers_split_merged_and_failing()
