@@ -9,9 +9,12 @@
 //   hqchannelsim --answers FOLDER [--port PORT] [--cert PEM --key PEM]
 //                [--installation ROOT --endpoint HOST:PORT ...]
 //
-// --endpoint writes "HOST PORT <our port>" into ROOT/hqendpoints.txt, so that the programs of
-// a build for tests and the demo send that channel here (src/platform/net/README.md). Each
-// request is printed, passwords masked. Ends with Ctrl+C.
+// --endpoint writes "HOST PORT <our port>" into ROOT/hqendpoints.txt (in place of the line an
+// earlier start wrote for HOST PORT), so that the programs of a build for tests and the demo
+// send that channel here (src/platform/net/README.md). With --cert the line ends with the
+// certificate's file: a self-signed certificate for HOST (scripts/channelsim-cert makes one)
+// is then the authority the client trusts for that endpoint, and nothing else. Each request
+// is printed, passwords masked. Ends with Ctrl+C.
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -20,8 +23,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -119,18 +125,43 @@ void serve(QTcpSocket* s, const QString& folder)
     QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
 }
 
-bool write_endpoints(const QString& root, const QStringList& endpoints, int port)
+// Our entries in ROOT/hqendpoints.txt: each endpoint's line (host without regard to case,
+// port) takes the place of one an earlier start wrote, the other lines stay as they are, so
+// the file does not grow with every start. With a certificate its file is the entry's
+// authority: the client trusts it for that endpoint alone and checks it as any other.
+bool write_endpoints(const QString& root, const QStringList& endpoints, int port, const QString& cert_file)
 {
-    QFile f(QDir(root).filePath(QStringLiteral("hqendpoints.txt")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return false;
+    QStringList ours;
+    QSet<QString> keys;
     for (const QString& e : endpoints) {
         const qsizetype colon = e.lastIndexOf(u':');
-        if (colon <= 0)
+        bool numeric = false;
+        const int their_port = e.mid(colon + 1).toInt(&numeric);
+        if (colon <= 0 || !numeric)
             return false;
-        f.write(QStringLiteral("%1 %2 %3\n").arg(e.left(colon), e.mid(colon + 1)).arg(port).toUtf8());
+        const QString host = e.left(colon);
+        keys.insert(host.toLower() + u' ' + QString::number(their_port));
+        QString line = QStringLiteral("%1 %2 %3").arg(host).arg(their_port).arg(port);
+        if (!cert_file.isEmpty())
+            line += u' ' + QFileInfo(cert_file).absoluteFilePath();
+        ours << line;
     }
-    return true;
+    const QString path = QDir(root).filePath(QStringLiteral("hqendpoints.txt"));
+    QStringList kept;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QString& line : QString::fromUtf8(old.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() < 2 || !keys.contains(parts[0].toLower() + u' ' + parts[1]))
+                kept << line;
+        }
+        old.close();
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    f.write((kept + ours).join(u'\n').toUtf8() + '\n');
+    return f.commit();
 }
 
 }  // namespace
@@ -163,9 +194,16 @@ int main(int argc, char** argv)
             return 1;
         }
         const QByteArray key_pem = k.readAll();
-        conf.setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
+        const QSslCertificate certificate(c.readAll(), QSsl::Pem);
         QSslKey pk(key_pem, QSsl::Ec, QSsl::Pem);
-        conf.setPrivateKey(pk.isNull() ? QSslKey(key_pem, QSsl::Rsa, QSsl::Pem) : pk);
+        if (pk.isNull())
+            pk = QSslKey(key_pem, QSsl::Rsa, QSsl::Pem);
+        if (certificate.isNull() || pk.isNull()) {
+            std::fprintf(stderr, "hqchannelsim: the certificate or its key is not PEM\n");
+            return 1;
+        }
+        conf.setLocalCertificate(certificate);
+        conf.setPrivateKey(pk);
         ssl->setSslConfiguration(conf);
         server = std::move(ssl);
     } else {
@@ -180,7 +218,7 @@ int main(int argc, char** argv)
         while (QTcpSocket* s = server->nextPendingConnection())
             serve(s, folder);
     });
-    if (p.isSet(endpoint) && (!p.isSet(root) || !write_endpoints(p.value(root), p.values(endpoint), server->serverPort()))) {
+    if (p.isSet(endpoint) && (!p.isSet(root) || !write_endpoints(p.value(root), p.values(endpoint), server->serverPort(), p.value(cert)))) {
         std::fprintf(stderr, "hqchannelsim: --endpoint needs --installation and HOST:PORT\n");
         return 2;
     }
