@@ -7,6 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/run_context.h"
+#include "engines/sync/scan_bookings.h"
 
 namespace channels {
 
@@ -135,6 +136,21 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
 std::optional<QString> post_download(run_context& run, const channel_request& fields)
 {
     return post_form(run, fields, {QStringLiteral("in_path"), QByteArrayLiteral("ISO-8859-1"), in_error::no_bookings, {}});
+}
+
+int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Qt::CaseSensitivity cs,
+                const scan_hooks& hooks, const QString& status)
+{
+    const qsizetype at = body.indexOf(root, 0, cs);
+    if (at < 0) {
+        run.error(0, in_error::bad_data);
+        return -1;
+    }
+    const int count = scan_bookings(run, QStringView(body).sliced(at), hooks);
+    if (count < 0)
+        return -1;
+    run.replace_status(status + QStringLiteral(": ") + QString::number(count));
+    return count;
 }
 
 QString one_line(QString text, int longest)

@@ -21,6 +21,7 @@
 namespace channels {
 
 class run_context;
+struct scan_hooks;
 
 class channel_request {
 public:
@@ -66,6 +67,13 @@ struct post_target {
 std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to);
 // A download: path in_path, ISO-8859-1, an empty answer is "no bookings".
 std::optional<QString> post_download(run_context& run, const channel_request& fields);
+
+// A download's answer: its booking list from the first `root` element on (`cs`: whether
+// the tag's letter case counts; none is bad data), scanned with `hooks` into the import,
+// then `status` + ": " + the count in place of the last status line. The bookings handed to
+// the import, or -1 after a reported error.
+int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Qt::CaseSensitivity cs,
+                const scan_hooks& hooks, const QString& status);
 
 // A channel's own words as one line for the error display and the run log: control
 // characters as blanks, trimmed, at most `longest` characters.

@@ -64,19 +64,10 @@ int internet_one_download_hoe(run_context& run)
     const std::optional<QString> body = post_download(run, fields);
     if (!body)
         return -1;
-    const qsizetype root = body->indexOf(QLatin1String("<bookings>"));
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
-        return -1;
-    }
     scan_hooks hooks;
     hooks.pending_marks_house = false;
     hooks.entry = partner_entry;
-    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
-    if (n < 0)
-        return -1;
-    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
-    return n;
+    return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
 }  // namespace channels

@@ -77,11 +77,6 @@ int internet_one_download_howo(run_context& run)
         run.error(in_error::hostelworld_refused, in_error::invalid_access, message);
         return -1;
     }
-    const qsizetype root = body->indexOf(QLatin1String("<bookings"), 0, Qt::CaseInsensitive);
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
-        return -1;
-    }
     QString prices, quotas;
     scan_hooks hooks;
     hooks.cut_tag_at_blank = true;
@@ -106,11 +101,7 @@ int internet_one_download_howo(run_context& run)
         prices.clear();
         quotas.clear();
     };
-    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
-    if (n < 0)
-        return -1;
-    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
-    return n;
+    return scan_answer(run, *body, QLatin1StringView("<bookings"), Qt::CaseInsensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
 }  // namespace channels

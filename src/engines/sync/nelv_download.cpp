@@ -78,18 +78,9 @@ int internet_one_download_nelv(run_context& run)
 
     if (kind == u"2" || kind == u"3")
         return hand_to_reader(run, kind, *body);
-    const qsizetype root = body->indexOf(QLatin1String("<bookings>"));
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
-        return -1;
-    }
-    const int count = scan_bookings(run, QStringView(*body).sliced(root));
-    if (count < 0)
-        return -1;
     const QString line = kind == u"1" ? status_line(run, QStringLiteral("31"), QStringLiteral("Web shop entries transferred"))
                                       : status_line(run, QStringLiteral("3"));
-    run.replace_status(line + QStringLiteral(": ") + QString::number(count));
-    return count;
+    return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, {}, line);
 }
 
 }  // namespace channels
