@@ -11,8 +11,22 @@
 #include <QString>
 
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "platform/os/clock.h"
 
 namespace import_setup {
+
+// A case's start: the globals of a desk of house 001/001 in euros, user `user`, and the
+// clock at 10 June 2030 11:05:00.123.
+inline void start_case(const QString& user)
+{
+    framework::g() = {};
+    framework::g().user.g_user = user;
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+    framework::g().inst.g_currency = QStringLiteral("EUR ");
+    os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+}
 
 // A control text of `width` characters with each text at its 1-based position.
 inline QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 60)

@@ -128,13 +128,8 @@ private slots:
     void initTestCase() { reservation::register_forms(); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("ANNA      ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
+        import_setup::start_case(s("ANNA      "));
         framework::g().run.g_pos = s("WS1");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
     }
     void cleanup()
     {

@@ -83,12 +83,7 @@ class test_booking_lines : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("*KOVAUTO  ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+        import_setup::start_case(s("*KOVAUTO  "));
     }
     void cleanup() { os::clock::reset(); }
 
