@@ -602,7 +602,7 @@ void test_downloads::simulator_program()
     const auto start = [&](QProcess& sim) {
         sim.start(s(HQ_CHANNELSIM), {s("--answers"), dir.filePath(s("answers")), s("--cert"), dir.filePath(s("tls/channelsim.pem")),
                                       s("--key"), dir.filePath(s("tls/channelsim.key")), s("--installation"), h.root(),
-                                      s("--endpoint"), s("booking.demo:443")});
+                                      s("--tls-endpoint"), s("booking.demo:443"), s("--endpoint"), s("plain.demo:80")});
         return sim.waitForReadyRead(10000);
     };
     {
@@ -616,21 +616,32 @@ void test_downloads::simulator_program()
     QVERIFY(endpoints.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(endpoints.readAll()).split(u'\n', Qt::SkipEmptyParts);
     endpoints.close();
-    QCOMPARE(lines.size(), 2);   // the endpoint's line written once, in place of the earlier ones
+    QCOMPARE(lines.size(), 3);   // each endpoint's line written once, in place of the earlier ones
     QCOMPARE(lines[0], s("other.demo 80 4711"));
     QString problem;
     QVERIFY(net::endpoint_map::load_installation(h.root(), problem));
     const std::optional<net::endpoint_map::target> to = net::endpoint_map::find(s("booking.demo"), 443);
     QVERIFY(to && to->port != 9);
-    QCOMPARE(lines[1], s("booking.demo 443 %1 %2").arg(to->port).arg(QFileInfo(dir.filePath(s("tls/channelsim.pem"))).absoluteFilePath()));
+    const std::optional<net::endpoint_map::target> plain = net::endpoint_map::find(s("plain.demo"), 80);
+    QVERIFY(plain && plain->port != to->port && plain->ca_file.isEmpty());
+    QCOMPARE(lines[2], s("booking.demo 443 %1 %2").arg(to->port).arg(QFileInfo(dir.filePath(s("tls/channelsim.pem"))).absoluteFilePath()));
+    QCOMPARE(lines[1], s("plain.demo 80 %1").arg(plain->port));
 
     recording_run run(h);
     run.connect(s("WEB1"), {{s("in_server"), v("booking.demo")}, {s("in_secure"), xbase::value(true)},
                             {s("in_path"), v("/bookings.php")}, {s("in_user"), v("u")}, {s("in_passwd"), v("pw-sim")},
                             {s("in_count"), xbase::value(xbase::decimal(2))}});
     QCOMPARE(channels::internet_one_download_nelv(run), 1);
-    QVERIFY(run.errors.empty() && run.warnings.empty());
+    QVERIFY(run.errors.empty() && run.warnings.empty());   // loopback aside, TLS: no warning
     QCOMPARE(lines_of(run.imported.at(0)), QStringList({s("booking=START"), s("regnr=2"), s("lastname=M\xc3\xbcller")}));
+
+    // the plain port answers the same lists
+    run.connection().replace(s("in_server"), v("plain.demo"));
+    run.connection().replace(s("in_secure"), xbase::value(false));
+    run.imported.clear();
+    QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QCOMPARE(run.imported.size(), size_t(1));
+    run.connection().replace(s("in_secure"), xbase::value(true));
 
     // the same certificate for a host it does not name is refused
     net::endpoint_map::set(s("other.demo"), 443, *to);
