@@ -73,6 +73,17 @@ std::optional<QString> connection_password(run_context& run)
     return out;
 }
 
+std::optional<channel_request> login_request(run_context& run, const QString& user_key, const QString& password_key)
+{
+    const std::optional<QString> password = connection_password(run);
+    if (!password)
+        return std::nullopt;
+    channel_request fields;
+    fields.add(user_key, connection_field(run, "in_user"));
+    fields.add(password_key, *password);
+    return fields;
+}
+
 QString status_line(run_context& run, const QString& code, const QString& fallback)
 {
     QString text = run.config().code_descript(QStringLiteral("in_status"), xbase::value(code)).trimmed();

@@ -52,6 +52,9 @@ long long stored_count(run_context& run);
 // The clear password of the current connection (in_passwd, sealed); nothing after a
 // reported error.
 std::optional<QString> connection_password(run_context& run);
+// A download's request begun with the connection's login under the channel's keys: the user
+// (in_user) and the clear password; nothing after a reported error.
+std::optional<channel_request> login_request(run_context& run, const QString& user_key, const QString& password_key);
 
 // Where a form post goes and how its answer is judged: the connection's path field, the
 // character set of the body, the error of an empty answer and, before the "<ERROR>" test, a

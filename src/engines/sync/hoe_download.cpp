@@ -52,16 +52,13 @@ void control_init_hoe(run_context& run) { run.http().set_login({}, {}); }
 int internet_one_download_hoe(run_context& run)
 {
     run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("user"), QStringLiteral("passwd"));
+    if (!fields)
         return -1;
     const long long count = stored_count(run);
-    channel_request fields;
-    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("passwd"), *password);
-    fields.add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
-    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
+    fields->add(QStringLiteral("house"), connection_field(run, "in_house"));
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
     scan_hooks hooks;

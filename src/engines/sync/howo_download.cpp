@@ -57,17 +57,14 @@ void control_init_howo(run_context& run)
 int internet_one_download_howo(run_context& run)
 {
     run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("HostelNumber"), QStringLiteral("Pass"));
+    if (!fields)
         return -1;
     const long long count = stored_count(run);
-    channel_request fields;
-    fields.add(QStringLiteral("HostelNumber"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("Pass"), *password);
-    fields.add(QStringLiteral("Ref"), QString::number(count - 1), false);
-    fields.add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);
-    fields.add(QStringLiteral("RoomTypes"), run.hand_over_members().hwroomtypes);
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("Ref"), QString::number(count - 1), false);
+    fields->add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);
+    fields->add(QStringLiteral("RoomTypes"), run.hand_over_members().hwroomtypes);
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
     if (const qsizetype at = body->indexOf(QLatin1String("<error>")); at >= 0) {

@@ -63,16 +63,13 @@ int internet_one_download_nelv(run_context& run)
     if (config.code(QStringLiteral("is_reser"), xbase::value(kind)))
         members.modifyregcode = config.control().mid(16, 2).trimmed();
 
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("user"), QStringLiteral("passwd"));
+    if (!fields)
         return -1;
-    channel_request fields;
-    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("passwd"), *password);
-    fields.add(QStringLiteral("count"), QString::number(stored_count(run)), false);
-    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
-    fields.add(QStringLiteral("type"), connection_field(run, "in_type"));
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("count"), QString::number(stored_count(run)), false);
+    fields->add(QStringLiteral("house"), connection_field(run, "in_house"));
+    fields->add(QStringLiteral("type"), connection_field(run, "in_type"));
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
 
